@@ -105,6 +105,8 @@ void StompClient::attempt()
     auto *ws = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     _ws = ws;
     _stompConnected = false;
+    _opened = false;
+    _errorReported = false;
     _subscriptionCount = 0;
     _decoder.reset();
     _pending.clear();
@@ -126,6 +128,7 @@ void StompClient::onOpened(QWebSocket *ws)
 {
     if (ws != _ws)
         return;
+    _opened = true;
     if (!_active) {
         closeConnection(true);
         return;
@@ -232,6 +235,7 @@ void StompClient::onSocketError(QWebSocket *ws)
     qCDebug(lcSocket).noquote() << "KSocket onWebSocketError:" << ws->errorString();
     if (ws != _ws)
         return;
+    _errorReported = true;
     // A failed opening may not be followed by "disconnected"; look once the socket has settled.
     QTimer::singleShot(0, this, [this, ws] {
         if (ws == _ws && ws->state() == QAbstractSocket::UnconnectedState)
@@ -243,6 +247,9 @@ void StompClient::onEnded(QWebSocket *ws)
 {
     if (ws != _ws)
         return;
+    // A refused opening may end the socket before (or without) its error signal.
+    if (!_opened && !_errorReported)
+        qCDebug(lcSocket).noquote() << "KSocket onWebSocketError:" << ws->errorString();
     detach();
     ws->deleteLater();
     afterConnectionEnded();

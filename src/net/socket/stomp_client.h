@@ -75,6 +75,8 @@ private:
     bool _active = false;
     QWebSocket *_ws = nullptr;
     bool _stompConnected = false;
+    bool _opened = false;        // the WebSocket handshake completed
+    bool _errorReported = false; // the failure of this connection is already printed
     bool _disconnecting = false;
     QByteArray _subscriptionId;
     QByteArray _disconnectReceipt;

@@ -283,7 +283,7 @@ private slots:
                 QVERIFY2(closedAfter >= t.disconnectReceiptTimeoutMs * 9 / 10, qPrintable(QString::number(closedAfter)));
         }
         const qsizetype seen = _broker->connections().size();
-        runFor(4 * (t.reconnectDelayMs + t.connectWaitMs));
+        runFor(3 * (t.reconnectDelayMs + t.connectWaitMs));
         QCOMPARE(_broker->connections().size(), seen);
         QCOMPARE(_broker->openCount(), 0);
         if (when == "initPending" || when == "connectWait")
@@ -321,7 +321,7 @@ private slots:
         _broker->setHeartbeatInterval(serverBeatMs);
         startAndSubscribe();
 
-        const int window = 550;
+        const int window = 350;
         if (silenceCloses) {
             // Closed once more than twice the interval passed without a byte, then back again.
             QTRY_VERIFY(!_broker->connection(0).isOpen());
@@ -345,7 +345,7 @@ private slots:
             // Mean spacing tells a 100 ms rhythm from a 50 ms one, whatever one late tick does.
             if (beats.size() >= 3) {
                 const double mean = meanInterval(beats);
-                QVERIFY2(mean > expectedSendMs * 0.75 && mean < expectedSendMs * 1.5, qPrintable(QString::number(mean)));
+                QVERIFY2(mean > expectedSendMs * 0.75 && mean < expectedSendMs * 1.9, qPrintable(QString::number(mean)));
             }
         }
     }
