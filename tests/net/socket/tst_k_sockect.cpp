@@ -108,12 +108,13 @@ private slots:
     void commands_data()
     {
         QTest::addColumn<QByteArray>("body");      // sent as MESSAGE to the subscription
-        QTest::addColumn<QByteArray>("raw");       // or, when set, these exact bytes
+        QTest::addColumn<QList<QByteArray>>("raw"); // or, when set, these exact bytes, one message each
         QTest::addColumn<bool>("callbackThrows");
         QTest::addColumn<QList<SocketCmd>>("expected");
         QTest::addColumn<bool>("printsError");
         using L = QList<SocketCmd>;
-        const QByteArray none;
+        const QList<QByteArray> none;
+        using R = QList<QByteArray>;
         QTest::newRow("offline") << B("{\"command\":\"1010101\"}") << none << false << L{SocketCmd::offline} << false;
         QTest::newRow("joinOrgan") << B("{\"command\":\"1020202\",\"extra\":[1]}") << none << false
                                    << L{SocketCmd::joinOrgan} << false;
@@ -127,21 +128,24 @@ private slots:
         QTest::newRow("JSON list") << B("[\"1010101\"]") << none << false << L{} << true;
         QTest::newRow("callback throws") << B("{\"command\":\"999\"}") << none << true << L{} << true;
         QTest::newRow("other subscription")
-            << none << B("MESSAGE\nsubscription:sub-9\ndestination:/x\n\n{\"command\":\"1010101\"}\0") << false << L{}
+            << QByteArray() << R{B("MESSAGE\nsubscription:sub-9\ndestination:/x\n\n{\"command\":\"1010101\"}\0")} << false << L{}
             << false;
         QTest::newRow("malformed frame")
-            << none << B("MESSAGE\nsubscription:sub-0\nbad\\t:1\n\n{\"command\":\"1010101\"}\0") << false << L{}
+            << QByteArray() << R{B("MESSAGE\nsubscription:sub-0\nbad\\t:1\n\n{\"command\":\"1010101\"}\0")} << false << L{}
             << false;
         QTest::newRow("two frames in one message")
-            << none
-            << B("MESSAGE\nsubscription:sub-0\n\n{\"command\":\"1010101\"}\0\nMESSAGE\nsubscription:sub-0\n\n"
-                 "{\"command\":\"1020202\"}\0")
+            << QByteArray()
+            << R{B("MESSAGE\nsubscription:sub-0\n\n{\"command\":\"1010101\"}\0\nMESSAGE\nsubscription:sub-0\n\n"
+                   "{\"command\":\"1020202\"}\0")}
             << false << L{SocketCmd::offline, SocketCmd::joinOrgan} << false;
+        QTest::newRow("one frame over three messages")
+            << QByteArray() << R{B("MESSAGE\nsubscr"), B("iption:sub-0\ncontent-length:21\n\n{\"comm"), B("and\":\"1010101\"}\0")}
+            << false << L{SocketCmd::offline} << false;
     }
     void commands()
     {
         QFETCH(QByteArray, body);
-        QFETCH(QByteArray, raw);
+        QFETCH(QList<QByteArray>, raw);
         QFETCH(bool, callbackThrows);
         QFETCH(QList<SocketCmd>, expected);
         QFETCH(bool, printsError);
@@ -160,8 +164,8 @@ private slots:
             QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^KSocket error "));
         if (raw.isEmpty())
             _broker->sendMessage(body);
-        else
-            _broker->sendRaw(0, raw);
+        for (const QByteArray &message : raw)
+            _broker->sendRaw(0, message);
         // A sentinel behind it: once that arrives, the message before it has been dealt with.
         _broker->sendMessage(B("{\"command\":\"1020202\"}"));
         QTRY_VERIFY(!_received.isEmpty() && _received.last() == SocketCmd::joinOrgan
