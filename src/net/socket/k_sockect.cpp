@@ -39,7 +39,7 @@ QCoro::Task<void> KSocket::init(Callback callback)
     qCDebug(lcSocket).noquote() << "KSocket userId:" + userId;
 
     StompClientConfig config;
-    config.url = _settings.url;
+    config.url = _settings.url ? _settings.url() : QUrl();
     config.upgradeHeaders = {{"userId", userId.toUtf8()}};
     config.connectHeaders = {{"userId", userId.toUtf8()}};
     config.destination = kDestination;

@@ -17,10 +17,11 @@ SocketCmd socketCmdFromCode(const QString &code);
 // "SocketCmd." followed by the value's name.
 QString socketCmdName(SocketCmd cmd);
 
-// Where the socket connects and as whom. The defaults come from the build configuration and the
-// stored sign-in data; tests give their own broker, user and shortened intervals.
+// Where the socket connects and as whom, read afresh by every init. The defaults come from the
+// build configuration and the stored sign-in data; tests give their own broker, user and
+// shortened intervals.
 struct KSocketSettings {
-    QUrl url;
+    std::function<QUrl()> url;
     QString appName;
     std::function<QString()> userId;                  // the stored user's id
     std::function<QCoro::Task<QString>()> deviceId;   // the installation's device id

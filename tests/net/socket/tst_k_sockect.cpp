@@ -50,7 +50,7 @@ class TestKSocket : public QObject {
     void makeSocket(StompTimings timings)
     {
         KSocketSettings s;
-        s.url = _broker->url();
+        s.url = [url = _broker->url()] { return url; };
         s.appName = QStringLiteral("ridaviVev");
         s.userId = [] { return QStringLiteral("u42"); };
         s.deviceId = [this]() -> QCoro::Task<QString> {
