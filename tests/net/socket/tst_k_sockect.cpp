@@ -194,6 +194,7 @@ private slots:
         QTest::newRow("server closes") << "close";
         QTest::newRow("server sends ERROR and closes") << "error";
         QTest::newRow("server refuses for a while") << "refuse";
+        QTest::newRow("frame that never ends") << "endless";
     }
     void reconnects()
     {
@@ -204,7 +205,10 @@ private slots:
             _broker->sendFrame(0, {"ERROR", {{"message", "session expired"}}, {}});
         if (how == "refuse")
             QVERIFY(_broker->setRefusing(true));
-        _broker->closeConnection(0);
+        if (how == "endless") // past the decoder's limit: the client gives the connection up
+            _broker->sendRaw(0, "MESSAGE\nsubscription:sub-0\n\n" + QByteArray(1100 * 1024, 'x'));
+        else
+            _broker->closeConnection(0);
         QTRY_VERIFY(!_broker->connection(0).isOpen());
         if (how == "refuse") {
             runFor(4 * t.reconnectDelayMs); // several attempts fail meanwhile
