@@ -120,7 +120,7 @@ void StompClient::attempt()
             [this, ws](QAbstractSocket::SocketError) { onSocketError(ws); });
     QNetworkRequest request(_config.url);
     for (const auto &[name, value] : _config.upgradeHeaders)
-        request.setRawHeader(name, value);
+        request.setRawHeader(stomp::withoutLineBreaks(name), stomp::withoutLineBreaks(value));
     ws->open(request);
 }
 

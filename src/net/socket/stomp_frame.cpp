@@ -55,7 +55,6 @@ std::optional<QByteArray> unescapeHeader(QByteArrayView escaped)
     return out;
 }
 
-namespace {
 QByteArray withoutLineBreaks(QByteArrayView v)
 {
     QByteArray out;
@@ -67,6 +66,7 @@ QByteArray withoutLineBreaks(QByteArrayView v)
     return out;
 }
 
+namespace {
 bool isCommand(QByteArrayView line)
 {
     if (line.isEmpty())

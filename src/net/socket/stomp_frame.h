@@ -29,6 +29,9 @@ namespace stomp {
 bool escapesHeaders(QByteArrayView command);
 
 QByteArray escapeHeader(QByteArrayView raw);
+// For header lines that have no escapes (CONNECT, CONNECTED, the WebSocket upgrade): drops CR,
+// LF and NUL, which would end the line early and let a value inject lines of its own.
+QByteArray withoutLineBreaks(QByteArrayView v);
 // nullopt for an escape STOMP 1.2 does not define (a fatal protocol error by the standard).
 std::optional<QByteArray> unescapeHeader(QByteArrayView escaped);
 

@@ -46,13 +46,14 @@ class TestKSocket : public QObject {
     std::unique_ptr<KSocket> _socket;
     QList<SocketCmd> _received;
     int _deviceIdDelayMs = 0;
+    QString _userId = QStringLiteral("u42");
 
     void makeSocket(StompTimings timings)
     {
         KSocketSettings s;
         s.url = [url = _broker->url()] { return url; };
         s.appName = QStringLiteral("ridaviVev");
-        s.userId = [] { return QStringLiteral("u42"); };
+        s.userId = [this] { return _userId; };
         s.deviceId = [this]() -> QCoro::Task<QString> {
             if (_deviceIdDelayMs > 0)
                 co_await QCoro::sleepFor(std::chrono::milliseconds(_deviceIdDelayMs));
@@ -77,6 +78,7 @@ private slots:
         QVERIFY(_broker->listen());
         _received.clear();
         _deviceIdDelayMs = 0;
+        _userId = QStringLiteral("u42");
     }
     void cleanup()
     {
@@ -103,6 +105,20 @@ private slots:
         QCOMPARE(c.frames[1].header("destination"),
                  std::optional<QByteArray>("/user/exchange/stompUser/stompUserNotice"));
         QVERIFY(_socket->client()->isConnected());
+    }
+
+    // A stored id with line breaks stays one header value on both levels.
+    void userIdCannotInjectHeaders()
+    {
+        _userId = QStringLiteral("u42\r\nX-Injected: 1\nlogin:admin");
+        startAndSubscribe();
+        const auto &c = _broker->connection(0);
+        const QByteArray flat = "ridaviVev_u42X-Injected: 1login:admin_linux-0a1b";
+        QCOMPARE(c.upgrade.header("userId"), flat);
+        QVERIFY(c.upgrade.header("X-Injected").isEmpty());
+        QCOMPARE(c.frames[0].headers.size(), 3);
+        QCOMPARE(c.frames[0].headerValue("userId"), flat);
+        QVERIFY(!c.frames[0].header("login"));
     }
 
     void commands_data()
