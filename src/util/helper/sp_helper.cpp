@@ -13,7 +13,13 @@ std::optional<UserInfo> storedUser() {
             return std::nullopt;
         return UserInfo::fromJson(*object);
     } catch (const std::exception &e) {
-        qDebug().noquote() << "SpHelper: the stored user is unreadable (" << e.what() << "); treated as no user stored";
+        // Said once per stored text, not on every read.
+        static QString reported;
+        const QString stored = StorageManager::getString(SpHelper::kUser);
+        if (stored != reported) {
+            reported = stored;
+            qDebug().noquote() << "SpHelper: the stored user is unreadable (" << e.what() << "); treated as no user stored";
+        }
         return std::nullopt;
     }
 }
