@@ -43,6 +43,22 @@ private slots:
         QCOMPARE(SpHelper::getUserToken(), QString());
         QCOMPARE(SpHelper::getUserId(), QStringLiteral("u1"));
     }
+
+    // A token found in "kUser" leaves the file even when the credential store cannot take it.
+    void strayTokenNeverStaysInTheClear() {
+        StorageManager::resetForTesting();
+        {
+            QSettings raw(StorageManager::storePath(), QSettings::IniFormat);
+            raw.setValue("kUser", "{\"id\":\"u2\",\"accessToken\":\"stray-token-31\"}");
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("credential store is unavailable"));
+        QVERIFY(QCoro::waitFor(StorageManager::init()));
+        QCOMPARE(SpHelper::getUserToken(), QStringLiteral("stray-token-31"));
+        QFile file(StorageManager::storePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains("stray-token-31"));
+        QCOMPARE(SpHelper::getUserId(), QStringLiteral("u2"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStorageManagerNoKeyring)
