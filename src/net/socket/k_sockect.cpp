@@ -1,5 +1,8 @@
 #include "net/socket/k_sockect.h"
 #include <QCoreApplication>
+#include "config/build_config.h"
+#include "util/device_utils.h"
+#include "util/helper/sp_helper.h"
 #include "util/json.h"
 
 SocketCmd socketCmdFromCode(const QString &code)
@@ -30,7 +33,10 @@ QCoro::Task<void> KSocket::init(Callback callback)
     // already closed must not be left with a live socket.
     const quint64 generation = ++_generation;
     const QPointer<KSocket> self(this);
-    const QString deviceId = _settings.deviceId ? co_await _settings.deviceId() : QString();
+    // Not inside a conditional expression: GCC 12 miscompiles co_await there.
+    QString deviceId;
+    if (_settings.deviceId)
+        deviceId = co_await _settings.deviceId();
     if (!self || generation != _generation)
         co_return;
 
@@ -98,7 +104,10 @@ void KSocket::onMessage(const StompFrame &frame)
 KSocketSettings KSocketSettings::fromApp()
 {
     KSocketSettings s;
-    s.appName = QStringLiteral("ridaviVev");
+    s.url = [] { return QUrl(buildConfig().socketUrl()); };
+    s.appName = buildConfig().appName;
+    s.userId = [] { return SpHelper::getUserId(); };
+    s.deviceId = [] { return PlatformUtils::getDeviceId(); };
     return s;
 }
 

@@ -1,7 +1,10 @@
 #include <QtTest>
 #include <QCoroTimer>
 #include "net/socket/k_sockect.h"
+#include "config/build_config.h"
+#include "util/device_utils.h"
 #include "support/stomp_broker.h"
+#include "support/test_env.h"
 
 // How QtTest prints a command in a failed comparison.
 char *toString(SocketCmd c) { return qstrdup(qPrintable(socketCmdName(c))); }
@@ -72,6 +75,8 @@ class TestKSocket : public QObject {
     }
 
 private slots:
+    void initTestCase() { testenv::isolateSettings(); }
+
     void init()
     {
         _broker = std::make_unique<StompBroker>();
@@ -105,6 +110,27 @@ private slots:
         QCOMPARE(c.frames[1].header("destination"),
                  std::optional<QByteArray>("/user/exchange/stompUser/stompUserNotice"));
         QVERIFY(_socket->client()->isConnected());
+    }
+
+    // The app's own settings: the socket address derives from the base address, the user id
+    // begins with the application code and ends with the device id (no user is stored here).
+    void defaultsComeFromTheApp()
+    {
+        BuildConfig::setBaseUrlOverrideForTesting(QStringLiteral("http://127.0.0.1:%1/api").arg(_broker->port()));
+        KSocketSettings s = KSocketSettings::fromApp();
+        s.timings = fastTimings();
+        _socket = std::make_unique<KSocket>(std::move(s));
+        QCoro::waitFor(_socket->init({}));
+        BuildConfig::setBaseUrlOverrideForTesting(QString());
+        QTRY_VERIFY(_broker->lastOpen() >= 0 && !_broker->connection(0).subscriptionId.isEmpty());
+        const auto &c = _broker->connection(0);
+        QCOMPARE(c.upgrade.path, QStringLiteral("/api/web-socket/ws"));
+        const QByteArray userId = c.upgrade.header("userId");
+        QVERIFY2(userId.startsWith("ridaviVev__") && userId.size() > 11, userId.constData());
+        // Without a stored id the device id is formed anew, the same each time on a machine with an id.
+        if (const auto unique = QCoro::waitFor(PlatformUtils::getUniqueId()); unique && unique->size() >= 8)
+            QCOMPARE(userId, ("ridaviVev__" + PlatformUtils::getDevicePlatform() + '-' + *unique).toUtf8());
+        QCOMPARE(c.frames[0].headerValue("userId"), userId);
     }
 
     // A stored id with line breaks stays one header value on both levels.
