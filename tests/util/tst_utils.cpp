@@ -33,7 +33,11 @@ private slots:
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &_browser, "open");
         MyToast::setSink(&_sink);
     }
-    void cleanupTestCase() { MyToast::setSink(nullptr); }
+    void cleanupTestCase() {
+        for (const char *scheme : {"http", "https", "file", "ftp", "mailto", "javascript"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        MyToast::setSink(nullptr);
+    }
     void init() {
         _browser.opened.clear();
         _sink.toasts.clear();
