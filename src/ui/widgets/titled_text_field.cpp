@@ -3,6 +3,8 @@
 #include "ui/widgets/input_formatter_validator.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QContextMenuEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -167,24 +169,27 @@ void FormLineEdit::setOnTap(std::function<void()> onTap) {
 }
 
 QMenu *FormLineEdit::createContextMenu() {
-    QMenu *menu = createStandardContextMenu();
-    const QStringList keep = isReadOnly()
-                                 ? QStringList{QStringLiteral("edit-copy"), QStringLiteral("select-all")}
-                                 : QStringList{QStringLiteral("edit-cut"), QStringLiteral("edit-copy"),
-                                               QStringLiteral("edit-paste"), QStringLiteral("select-all")};
-    for (QAction *action : menu->actions())
-        if (!action->isSeparator() && !keep.contains(action->objectName()))
-            menu->removeAction(action);
-    // Drop separators left at the ends or doubled.
-    QAction *previous = nullptr;
-    for (QAction *action : menu->actions()) {
-        if (action->isSeparator() && (!previous || previous->isSeparator()))
-            menu->removeAction(action);
-        else
-            previous = action;
+    // Our own menu in the interface's language: read-only fields copy and select all, editable ones
+    // also cut and paste.
+    auto *menu = new QMenu(this);
+    auto add = [&](const char *name, const QString &text, QKeySequence::StandardKey key, bool enabled,
+                   std::function<void()> slot) {
+        QAction *action = menu->addAction(text + u'\t' + QKeySequence(key).toString(QKeySequence::NativeText));
+        action->setObjectName(QString::fromLatin1(name));
+        action->setEnabled(enabled);
+        connect(action, &QAction::triggered, this, std::move(slot));
+    };
+    const bool selected = hasSelectedText() && echoMode() == QLineEdit::Normal;
+    if (!isReadOnly())
+        add("edit-cut", QStringLiteral("剪切"), QKeySequence::Cut, selected, [this] { cut(); });
+    add("edit-copy", QStringLiteral("复制"), QKeySequence::Copy, selected, [this] { copy(); });
+    if (!isReadOnly()) {
+        const QClipboard *clipboard = QGuiApplication::clipboard();
+        add("edit-paste", QStringLiteral("粘贴"), QKeySequence::Paste,
+            clipboard && !clipboard->text().isEmpty(), [this] { paste(); });
     }
-    if (previous && previous->isSeparator())
-        menu->removeAction(previous);
+    menu->addSeparator();
+    add("select-all", QStringLiteral("全选"), QKeySequence::SelectAll, !text().isEmpty(), [this] { selectAll(); });
     return menu;
 }
 

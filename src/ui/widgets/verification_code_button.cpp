@@ -59,6 +59,7 @@ void SmsCodeBtn::startCountdown() {
     _count = _countdown;
     _timer.start();
     refresh();
+    emit countChanged(_count);
 }
 
 void SmsCodeBtn::tick() {
@@ -68,6 +69,7 @@ void SmsCodeBtn::tick() {
     }
     --_count;
     refresh();
+    emit countChanged(_count);
 }
 
 void SmsCodeBtn::refresh() {

@@ -25,6 +25,10 @@ public:
     // Starts (or restarts) the countdown at `countdown` seconds.
     void startCountdown();
 
+signals:
+    // After every change of the count (a start or a tick).
+    void countChanged(int count);
+
 protected:
     void showEvent(QShowEvent *event) override;
 
