@@ -45,9 +45,11 @@ QCoro::Task<void> SmsCodeBtn::requestCode() {
     if (!_onGetCode)
         co_return;
     QPointer<SmsCodeBtn> self(this);
+    // A copy in this frame: the action (and what it captured) must outlive the button while it runs.
+    const GetCode getCode = _onGetCode;
     bool sent = false;
     try {
-        sent = co_await _onGetCode();
+        sent = co_await getCode();
     } catch (...) {
         co_return; // the page reports its own failures
     }
