@@ -69,12 +69,15 @@ QIcon calendarIcon() {
 
 void styleField(FormLineEdit *field, Qt::Alignment alignment) {
     field->setFrame(false);
-    field->setTextMargins(0, 0, 0, 0);
+    // The line edit keeps 2 px of its own beside the text; take them back so the text lines up with
+    // the title above or the edge of the row.
+    field->setTextMargins(alignment & Qt::AlignRight ? 0 : -2, 0, alignment & Qt::AlignRight ? -2 : 0, 0);
     field->setContentsMargins(0, 0, 0, 0);
     field->setFont(pixelFont(13));
     field->setAlignment(alignment | Qt::AlignVCenter);
     QPalette pal = field->palette();
     pal.setColor(QPalette::Text, kBlack);
+    pal.setColor(QPalette::Disabled, QPalette::Text, kGrey);
     pal.setColor(QPalette::PlaceholderText, kHint);
     pal.setColor(QPalette::Base, Qt::transparent);
     field->setPalette(pal);
