@@ -3,11 +3,12 @@
 #include <QRandomGenerator>
 
 QString RandomUtil::randomBit() {
-    static const QString alphabet = QStringLiteral("012345qwertyuiopasdfghjklzxcvbnmQWERTYUIOPASDFGHJKLZXCVBNM6789");
-    QString out;
-    out.reserve(20);
-    // The system generator: a device id must not be guessable from the time the client started.
+    static constexpr char kAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    constexpr int kAlphabetSize = int(sizeof(kAlphabet) - 1);
+    QString text;
+    text.reserve(20);
+    auto *generator = QRandomGenerator::system();
     for (int i = 0; i < 20; ++i)
-        out += alphabet[QRandomGenerator::system()->bounded(int(alphabet.size()))];
-    return out;
+        text.append(QLatin1Char(kAlphabet[generator->bounded(kAlphabetSize)]));
+    return text;
 }
