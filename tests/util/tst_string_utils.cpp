@@ -1,4 +1,5 @@
 #include <QtTest>
+#include "model/entity/company.h"
 #include "util/random_util.h"
 #include "util/regex_util.h"
 #include "util/string_split_util.h"
@@ -159,6 +160,20 @@ private slots:
         QVERIFY(StringUtils::objEquals(shared, shared));
         QVERIFY(StringUtils::objEquals(shared, std::make_shared<Org>(Org{"1", "甲律所"})));
         QVERIFY(!StringUtils::objEquals(shared, std::shared_ptr<Org>()));
+
+        // Organisation lists compare by the JSON they are cached as (fields outside it do not count).
+        auto org = [](const char *id, const char *role, int people) {
+            json::object o;
+            o["id"] = id;
+            o["companyName"] = "甲律所";
+            o["businessType"] = "2";
+            o["role"] = role;
+            o["totalPeople"] = people;
+            return Company::fromJson(o);
+        };
+        const QList<Company> held{org("1", "1", 3), org("2", "3", 5)};
+        QVERIFY(StringUtils::objEquals(held, QList<Company>{org("1", "1", 30), org("2", "3", 50)}));
+        QVERIFY(!StringUtils::objEquals(held, QList<Company>{org("1", "1", 3), org("2", "2", 5)}));
 
         // Plain values: equal values are equal even when their JSON differs (1 and 1.0).
         QVERIFY(StringUtils::objEquals(1, 1.0));

@@ -1,5 +1,7 @@
 #include "ui/widgets/watermark.h"
 
+#include "util/helper/sp_helper.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <QtMath>
@@ -51,8 +53,15 @@ void WatermarkWidget::paintEvent(QPaintEvent *) {
 }
 
 namespace {
+// The stored sign-in user, unless something else was installed.
+std::optional<WatermarkUser> storedUser() {
+    const std::optional<UserInfo> info = SpHelper::getUserInfo();
+    if (!info)
+        return std::nullopt;
+    return WatermarkUser{info->employeeName, info->mobile};
+}
 WatermarkUtil::UserReader &userReader() {
-    static WatermarkUtil::UserReader reader;
+    static WatermarkUtil::UserReader reader = storedUser;
     return reader;
 }
 // The slot: the watermark currently held, shown in a window or in none.
@@ -62,7 +71,7 @@ QPointer<WatermarkWidget> &slot() {
 }
 } // namespace
 
-void WatermarkUtil::setUserReader(UserReader reader) { userReader() = std::move(reader); }
+void WatermarkUtil::setUserReader(UserReader reader) { userReader() = reader ? std::move(reader) : storedUser; }
 
 QString WatermarkUtil::watermarkText(const WatermarkUser &user) {
     const QString mobile = user.mobile.value_or(QString());

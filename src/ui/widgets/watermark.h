@@ -46,7 +46,8 @@ struct WatermarkUser {
 // selected tab and removes it when another tab is selected and when it closes.
 class WatermarkUtil {
 public:
-    // Reads the stored user; nothing when no user is stored. The application installs it at start-up.
+    // Reads the user the watermark names; nothing when no user is stored. By default the stored
+    // sign-in user (SpHelper::getUserInfo); an empty reader restores that.
     using UserReader = std::function<std::optional<WatermarkUser>()>;
     static void setUserReader(UserReader reader);
 

@@ -1,5 +1,9 @@
 #include <QtTest>
+#include "manager/storage_manager.h"
+#include "support/test_env.h"
 #include "ui/widgets/watermark.h"
+
+#include <QCoroTask>
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +15,21 @@ class TestWatermark : public QObject {
     std::optional<WatermarkUser> _stored;
 private slots:
     void initTestCase() {
+        testenv::isolateSettings();
+        WatermarkUtil::setUserReader([this] { return _stored; });
+    }
+
+    // Without a reader of its own the watermark names the stored sign-in user.
+    void storedUserByDefault() {
+        WatermarkUtil::setUserReader({});
+        StorageManager::resetForTesting();
+        QVERIFY(QCoro::waitFor(StorageManager::init()));
+        QVERIFY(QCoro::waitFor(StorageManager::putString(
+            QStringLiteral("kUser"), QStringLiteral("{\"id\":\"u1\",\"employeeName\":\"李四\",\"mobile\":\"13912345678\"}"))));
+        WatermarkUtil::addWatermark(nullptr);
+        QVERIFY(WatermarkUtil::current());
+        QCOMPARE(WatermarkUtil::current()->text(), QStringLiteral("李四 5678"));
+        WatermarkUtil::removeWatermark();
         WatermarkUtil::setUserReader([this] { return _stored; });
     }
     void init() {
