@@ -74,15 +74,16 @@ public:
         : _reply(reply), _options(options), _hasBody(hasBody), _progress(std::move(progress)), _sink(sink) {
         _timer.setSingleShot(true);
         QObject::connect(&_timer, &QTimer::timeout, this, [this] { onTimeout(); });
+        // Qt reports the request as sent once its head is written; the body counts as sent when the
+        // upload progress reaches its total.
         QObject::connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
-            if (sent > 0 && _phase == Phase::connecting)
-                enter(Phase::sending);
+            if (total > 0 && sent >= total)
+                _bodyWritten = true;
+            if (sent > 0)
+                connected();
             reportProgress(sent, total);
         });
-        QObject::connect(reply, &QNetworkReply::requestSent, this, [this] {
-            if (_phase == Phase::connecting || _phase == Phase::sending)
-                enter(Phase::receiving);
-        });
+        QObject::connect(reply, &QNetworkReply::requestSent, this, [this] { connected(); });
         const auto gotData = [this] {
             if (_phase != Phase::done)
                 enter(Phase::receiving); // every piece of reply data restarts the receive time-out
@@ -102,6 +103,13 @@ public:
     }
 
     std::optional<RequestErrorKind> timedOut() const { return _timedOut; }
+
+    void connected() {
+        if (_phase == Phase::connecting)
+            enter(_hasBody && !_bodyWritten ? Phase::sending : Phase::receiving);
+        else if (_phase == Phase::sending && _bodyWritten)
+            enter(Phase::receiving);
+    }
     const QString &timeoutText() const { return _timeoutText; }
     bool writeFailed() const { return _writeFailed; }
 
@@ -176,6 +184,7 @@ private:
     std::optional<RequestErrorKind> _timedOut;
     QString _timeoutText;
     bool _writeFailed = false;
+    bool _bodyWritten = false;
     qint64 _lastSent = -1;
     qint64 _lastTotal = -1;
 };
@@ -289,9 +298,14 @@ QCoro::Task<HttpResponse> BaseHttp::run(std::shared_ptr<Transfer> t) {
     std::optional<RequestError> failure;
     HttpResponse response;
     try {
-        for (auto &interceptor : _interceptors)
-            co_await interceptor->onRequest(options);
-        response = co_await perform(t, options);
+        // Each task is named before it is awaited: GCC 12 can destroy the by-value arguments of a
+        // coroutine call twice when the call stands inside the co_await expression.
+        for (auto &interceptor : _interceptors) {
+            auto step = interceptor->onRequest(options);
+            co_await std::move(step);
+        }
+        auto transfer = perform(t, options);
+        response = co_await std::move(transfer);
     } catch (const RequestError &e) {
         failure = e;
     } catch (...) {
@@ -370,6 +384,7 @@ QCoro::Task<HttpResponse> BaseHttp::perform(std::shared_ptr<Transfer> t, Request
     QUrl url = options.url;
     QByteArray method = options.method;
     bool sendBody = hasPayload || t->form.has_value();
+    const bool bodyHasBytes = !payload.isEmpty() || t->form.has_value();
     ReplyPtr reply;
     for (int redirects = 0;; ++redirects) {
         QNetworkRequest request(url);
@@ -396,7 +411,7 @@ QCoro::Task<HttpResponse> BaseHttp::perform(std::shared_ptr<Transfer> t, Request
             reply.reset(_manager->sendCustomRequest(request, method));
         }
 
-        ReplyWatch watch(reply.get(), options, sendBody, t->onSendProgress, sink.get());
+        ReplyWatch watch(reply.get(), options, sendBody && bodyHasBytes, t->onSendProgress, sink.get());
         co_await reply.get();
 
         if (const auto kind = watch.timedOut())
@@ -451,7 +466,7 @@ QCoro::Task<HttpResponse> BaseHttp::perform(std::shared_ptr<Transfer> t, Request
                 DecodeResult decoded;
                 if (!body.isEmpty()) {
                     const bool wantJson = options.responseType == ResponseType::json;
-                    decoded = co_await QtConcurrent::run([body, contentType, wantJson] {
+                    auto job = QtConcurrent::run([body, contentType, wantJson] {
                         DecodeResult r;
                         try {
                             r.value = decodeBody(body, contentType, wantJson);
@@ -460,6 +475,7 @@ QCoro::Task<HttpResponse> BaseHttp::perform(std::shared_ptr<Transfer> t, Request
                         }
                         return r;
                     });
+                    decoded = co_await job;
                 } else {
                     decoded.value = json::string();
                 }
@@ -483,9 +499,10 @@ QCoro::Task<HttpResponse> BaseHttp::perform(std::shared_ptr<Transfer> t, Request
         case ResponseType::plain:
             if (body.isEmpty())
                 result->data = json::string();
-            else
-                result->data = co_await decodeBodyInBackground(body, contentType,
-                                                               options.responseType == ResponseType::json);
+            else {
+                auto job = decodeBodyInBackground(body, contentType, options.responseType == ResponseType::json);
+                result->data = co_await std::move(job);
+            }
             break;
         }
         co_return std::move(*result);
@@ -518,7 +535,7 @@ json::value BaseHttp::decodeBody(const QByteArray &body, const QByteArray &conte
 }
 
 QCoro::Task<json::value> BaseHttp::decodeBodyInBackground(QByteArray body, QByteArray contentType, bool wantJson) {
-    DecodeResult result = co_await QtConcurrent::run([body = std::move(body), contentType, wantJson] {
+    auto job = QtConcurrent::run([body = std::move(body), contentType, wantJson] {
         DecodeResult r;
         try {
             r.value = decodeBody(body, contentType, wantJson);
@@ -527,6 +544,7 @@ QCoro::Task<json::value> BaseHttp::decodeBodyInBackground(QByteArray body, QByte
         }
         return r;
     });
+    DecodeResult result = co_await job;
     if (result.error)
         std::rethrow_exception(result.error);
     co_return std::move(result.value);
