@@ -112,6 +112,7 @@ public:
     }
     const QString &timeoutText() const { return _timeoutText; }
     bool writeFailed() const { return _writeFailed; }
+    qint64 sunkBytes() const { return _sunkBytes; }
 
 private:
     void enter(Phase phase) {
@@ -168,6 +169,7 @@ private:
         if (status < 200 || status > 299)
             return; // an error or redirect body stays in the reply
         const QByteArray chunk = _reply->readAll();
+        _sunkBytes += chunk.size();
         if (!chunk.isEmpty() && _sink->write(chunk) != chunk.size()) {
             _writeFailed = true;
             abortLater();
@@ -185,6 +187,7 @@ private:
     QString _timeoutText;
     bool _writeFailed = false;
     bool _bodyWritten = false;
+    qint64 _sunkBytes = 0;
     qint64 _lastSent = -1;
     qint64 _lastTotal = -1;
 };
@@ -459,6 +462,16 @@ QCoro::Task<HttpResponse> BaseHttp::perform(std::shared_ptr<Transfer> t, Request
         const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
         const QByteArray body = reply->readAll();
         const bool accepted = status >= 200 && status <= 299;
+        // A connection that closes early can end a reply without an error; a body shorter than its
+        // announced length is a broken transfer, never a complete file or document.
+        if (!reply->hasRawHeader("Content-Encoding") && reply->hasRawHeader("Content-Length")) {
+            bool ok = false;
+            const qint64 announced = reply->rawHeader("Content-Length").trimmed().toLongLong(&ok);
+            const qint64 received = (sink && accepted) ? watch.sunkBytes() + body.size() : body.size();
+            if (ok && received < announced)
+                throw NetworkSocketError(QNetworkReply::RemoteHostClosedError,
+                                         QStringLiteral("The connection closed before the whole reply arrived."));
+        }
 
         if (!accepted) {
             if (options.responseType == ResponseType::json || options.responseType == ResponseType::plain) {
