@@ -2,6 +2,7 @@
 
 #include "net/api/api.h"
 #include "net/api/http_environment.h"
+#include "util/broadcast/event_bus.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
@@ -234,6 +235,22 @@ private slots:
         const auto e = out.errorAs<RequestError>();
         QVERIFY(e);
         QCOMPARE(e->kind(), RequestErrorKind::badResponse);
+    }
+
+    // Wired to the real event bus, a 401 reaches the "Logout" listener with the server's text.
+    void logoutReachesTheEventBus() {
+        auto &env = HttpEnvironment::current();
+        const auto saved = env.logout;
+        env.logout = HttpEnvironment::defaults().logout;
+        QObject owner;
+        QList<json::value> received;
+        EventBus::instance().on(QStringLiteral("Logout"), &owner, [&](const json::value &v) { received.append(v); });
+        _server.replyRaw("GET", "/user-service/me", 401, kJson, "{\"code\":401,\"msg\":\"signed in elsewhere\"}");
+        const auto out = runTask(_client->get(QStringLiteral("/user-service/me")));
+        env.logout = saved;
+        QVERIFY(out.errorAs<RequestError>());
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(dump(received.first()), QByteArray("\"signed in elsewhere\""));
     }
 
     // Time-outs (shortened) and broken connections.
