@@ -4,7 +4,7 @@
 
 #include <QString>
 #include <optional>
-#include <vector>
+#include <QList>
 
 // A file attached to a bill.
 struct BillAnnexInfo {
@@ -38,7 +38,7 @@ struct BillDetailListItem {
     std::optional<QString> caseStatus; // the case's state text, shown as the tag
     std::optional<QString> costName;   // the tag when caseStatus is null
     QString caseNo;
-    std::vector<ExpenditureBill> billList;
+    QList<ExpenditureBill> billList;
 
     static BillDetailListItem fromJson(const json::object &o);
 };
@@ -72,7 +72,7 @@ struct WithdrawalBillInfo {
     QString repaymentTime; // when the platform paid
     QString cancelRepaymentReason;
     QString billType;
-    std::vector<ExpenditureBill> expenditureBillList;
+    QList<ExpenditureBill> expenditureBillList;
 
     static WithdrawalBillInfo fromJson(const json::object &o);
 };
@@ -81,7 +81,7 @@ struct WithdrawalBillInfo {
 struct WithdrawBillOtherInfo {
     double amount = 0.0;
     std::optional<QString> time;
-    std::vector<ExpenditureBill> billList;
+    QList<ExpenditureBill> billList;
 
     static WithdrawBillOtherInfo fromJson(const json::object &o);
 };
@@ -98,7 +98,7 @@ struct OrganBillRankItem {
 // The earnings ranking of one organisation.
 struct OrganBillRankInfo {
     QString companyName;
-    std::vector<OrganBillRankItem> list;
+    QList<OrganBillRankItem> list;
     bool expanded = false; // whether the ranking page shows the entry unfolded
 
     static OrganBillRankInfo fromJson(const json::object &o);

@@ -8,7 +8,7 @@
 #include <array>
 #include <map>
 #include <optional>
-#include <vector>
+#include <QList>
 
 enum class CaseRepaymentStatus { unRepay, inRepayment, repaid, timedOut, abolished };
 
@@ -113,7 +113,7 @@ struct CaseRepaymentInfoDetail {
     double remainingAmount = 0.0; // still owed
     bool repaymentMode = false;   // true: by instalments
     qint64 instalmentCount = 0;
-    std::vector<CaseRepaymentRecord> repaymentRecordList;
+    QList<CaseRepaymentRecord> repaymentRecordList;
 
     static CaseRepaymentInfoDetail fromJson(const json::object &o);
 };

@@ -38,7 +38,7 @@ ExternalMediationInfo ExternalMediationInfo::fromJson(const json::object &o) {
         r.mediateRecord = MediateRecord::fromJson(*record);
     if (const auto *repayment = jsonutil::member(o, "repaymentInfo").if_object())
         r.repaymentInfo = RepaymentInfo::fromJson(*repayment);
-    r.annexes = objectList(o, "annexes");
+    r.annexes = listOf<FileUploadInfo>(o, "annexes");
     r.assetPackageId = optText(o, "assetPackageId");
     r.projectEvidenceId = optText(o, "projectEvidenceId");
     return r;

@@ -2,12 +2,13 @@
 // One external-mediation case (a list row or the detail) and its mediation record.
 #include "model/entity/debtor.h"
 #include "model/entity/external_mediation_status.h"
+#include "model/entity/file_upload_info.h"
 #include "model/entity/repayment_info.h"
 #include "util/json.h"
 
 #include <QString>
 #include <optional>
-#include <vector>
+#include <QList>
 
 struct MediateRecord {
     std::optional<QString> id; // sent back when the record is edited
@@ -30,14 +31,12 @@ struct ExternalMediationInfo {
     std::optional<QString> creditorAddress;
     std::optional<QString> creditorLegalPerson;
     std::optional<QString> creditorLegalPersonTel;
-    std::vector<Debtor> debtorDtoList;
+    QList<Debtor> debtorDtoList;
     std::optional<MediateRecord> mediateRecord;
     std::optional<QString> projectEvidenceId;
     std::optional<QString> assetPackageId;
     std::optional<RepaymentInfo> repaymentInfo; // the agreement of a case in `repaymentAgreement`
-    // The stored files, each an object as the file service returns it; kept as JSON until the
-    // file record is available here (every element is already checked to be an object).
-    std::vector<json::object> annexes;
+    QList<FileUploadInfo> annexes;
 
     static ExternalMediationInfo fromJson(const json::object &o);
 };

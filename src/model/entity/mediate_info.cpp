@@ -56,7 +56,7 @@ MediateInfoDetail MediateInfoDetail::fromJson(const json::object &o) {
     r.createTime = optText(o, "createTime");
     r.isLitigation = flag(o, "isLitigation");
     r.isComplete = flag(o, "isComplete");
-    r.fileIds = objectList(o, "fileIds");
+    r.fileIds = listOf<FileUploadInfo>(o, "fileIds");
     r.repaymentInfoEntity = optRepayment(o, "repaymentInfoEntity");
     return r;
 }
@@ -74,6 +74,6 @@ CaseMediateDealTimeLine CaseMediateDealTimeLine::fromJson(const json::object &o)
     r.mediatorName = optText(o, "mediatorName");
     r.mediationDate = optText(o, "mediationDate");
     r.repaymentInfoEntity = optRepayment(o, "repaymentInfoEntity");
-    r.fileIds = objectList(o, "fileIds");
+    r.fileIds = listOf<FileUploadInfo>(o, "fileIds");
     return r;
 }

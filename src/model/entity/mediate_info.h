@@ -2,12 +2,13 @@
 // Court-attached mediation: list rows, a page of rows, one case in full and one step of its history.
 #include "model/entity/case_mediate_status.h"
 #include "model/entity/case_review_status.h"
+#include "model/entity/file_upload_info.h"
 #include "model/entity/repayment_info.h"
 #include "util/json.h"
 
 #include <QString>
 #include <optional>
-#include <vector>
+#include <QList>
 
 // One row of a mediation list or of the mediation review list.
 struct MediateInfo {
@@ -27,7 +28,7 @@ struct MediateInfo {
 };
 
 struct MediateInfoResponse {
-    std::vector<MediateInfo> content;
+    QList<MediateInfo> content;
 
     static MediateInfoResponse fromJson(const json::object &o);
 };
@@ -54,8 +55,7 @@ struct MediateInfoDetail {
     std::optional<QString> reviewTime;
     std::optional<QString> createTime;
     std::optional<QString> reviewExplain;
-    // The stored files, each an object as the file service returns it (checked to be objects).
-    std::vector<json::object> fileIds;
+    QList<FileUploadInfo> fileIds;
     std::optional<RepaymentInfo> repaymentInfoEntity;
 
     static MediateInfoDetail fromJson(const json::object &o);
@@ -69,7 +69,7 @@ struct CaseMediateDealTimeLine {
     std::optional<QString> mediationDate;
     std::optional<QString> note;
     std::optional<QString> createTime;
-    std::vector<json::object> fileIds; // stored files, as in MediateInfoDetail
+    QList<FileUploadInfo> fileIds;
     std::optional<CaseReviewStatus> approved;
     std::optional<QString> reviewDate;
     std::optional<RepaymentInfo> repaymentInfoEntity;

@@ -103,14 +103,4 @@ const json::object &elementObject(const json::value &v, const char *key) {
     fail(key, "a list of objects");
 }
 
-std::vector<json::object> objectList(const json::object &o, const char *key) {
-    std::vector<json::object> out;
-    if (const auto *a = jsonutil::member(o, key).if_array()) {
-        out.reserve(a->size());
-        for (const auto &e : *a)
-            out.push_back(elementObject(e, key));
-    }
-    return out;
-}
-
 } // namespace recordjson

@@ -4,10 +4,10 @@
 #include "util/json.h"
 #include "util/json_transform_util.h"
 
+#include <QList>
 #include <QString>
 #include <optional>
 #include <variant>
-#include <vector>
 
 // A JSON number kept as the platform sent it: an integer stays an integer when written back.
 using JsonNumber = std::variant<qint64, double>;
@@ -46,22 +46,19 @@ const json::object &elementObject(const json::value &v, const char *key);
 // list of X: the key through transformList (a non-list gives an empty list), each element cast
 // strictly to an object and read by X::fromJson.
 template <typename T>
-std::vector<T> listOf(const json::value &v, const char *key) {
-    std::vector<T> out;
+QList<T> listOf(const json::value &v, const char *key) {
+    QList<T> out;
     if (const auto *a = v.if_array()) {
-        out.reserve(a->size());
+        out.reserve(qsizetype(a->size()));
         for (const auto &e : *a)
             out.push_back(T::fromJson(elementObject(e, key)));
     }
     return out;
 }
 template <typename T>
-std::vector<T> listOf(const json::object &o, const char *key) {
+QList<T> listOf(const json::object &o, const char *key) {
     return listOf<T>(jsonutil::member(o, key), key);
 }
-
-// A list of objects kept as JSON: each element must be an object, as in listOf.
-std::vector<json::object> objectList(const json::object &o, const char *key);
 
 // Exact comparison of a code with a table's ASCII code; a missing code matches nothing.
 inline bool codeIs(const std::optional<QString> &code, const char *tableCode) {
