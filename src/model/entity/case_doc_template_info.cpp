@@ -1,8 +1,8 @@
 #include "model/entity/case_doc_template_info.h"
 
-#include "model/entity/record_json.h"
+#include "model/entity/field_reader.h"
 
-using namespace recordjson;
+using namespace fieldread;
 
 CaseDocTemplateDetail CaseDocTemplateDetail::fromJson(const json::object &o) {
     CaseDocTemplateDetail d;
