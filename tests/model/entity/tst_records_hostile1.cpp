@@ -28,6 +28,8 @@ using Run = std::function<void(const json::object &)>;
 
 // Every key the readers of this group take.
 const char *const kKeys[] = {
+    // the organisation record nested in an address-book item
+    "applyCount", "enterTime", "totalPeople", "adminPhone",
     "address", "adminIdCard", "adminIdCardExpireDate", "adminName", "adminPhone", "adminType", "advice", "amount",
     "amountOfAppointment", "announceFee", "announceRemark", "announceTime", "answer", "applierName", "applyAmount",
     "applyDate", "applyPerson", "applyPersonMobile", "applyPersonName", "applyRecordId", "applyStatus",
@@ -172,7 +174,7 @@ const std::vector<Reader> &readers() {
              for (const auto &ids : AddressIds::build({a, a}))
                  touch(ids.toJson());
          }},
-        {"AddressListItem", "{'company':{}}",
+        {"AddressListItem", "{'company':{'id':'C'}}",
          {{"empList", "{'id':'E','role':'0','ecId':'C'}", true}, {"company", "{'id':'C'}", false}},
          [](const json::object &o) { touch(AddressListItem::fromJson(o).toJson()); }},
         {"Emp", "{'id':'E','role':'0','ecId':'C'}", {}, [](const json::object &o) { touch(Emp::fromJson(o).toJson()); }},
