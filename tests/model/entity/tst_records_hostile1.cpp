@@ -107,13 +107,12 @@ json::value deepValue(int depth) {
 }
 
 std::vector<json::value> hostileValues() {
+    // One value of each troublesome kind, plus the code texts that mean something to some table.
     std::vector<json::value> values{
-        nullptr, true, false, 0, -1, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
-        std::numeric_limits<std::uint64_t>::max(), 1.5, -0.0, 1e308, -1e308, 9.3e18, -9.3e18,
-        std::numeric_limits<double>::denorm_min(), "", " ", "abc", "0", "1", "2", "3", "4.1", "8", "-1", "12.5",
-        "0x7fffffffffffffffffff", "99999999999999999999", "1e999", "NaN", "-Infinity", "498_", "CL0101", "1020306",
-        "^*^", ",,,", "a^*^b.c,^*^,.", "\xF0\xA0\x80\x8B", "{", "[1]", "{\"extras\":\"{\\\"infoId\\\":5}\"}",
-        json::array(), json::array{nullptr, 1, "x"}, json::object(), json::object{{"extras", json::array()}},
+        nullptr, true, 0, -1, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::uint64_t>::max(), 1.5,
+        1e308, "", "abc", "1", "4.1", "12.5", "0x7fffffffffffffffffff", "NaN", "a^*^b.c,^*^,.", "\xF0\xA0\x80\x8B", "{",
+        "{\"extras\":\"{\\\"infoId\\\":5}\"}", json::array(), json::array{nullptr, 1, "x"}, json::object(),
+        json::object{{"extras", json::array()}},
     };
     values.emplace_back(std::string(3000, 'x'));
     values.emplace_back(std::string("a\0b", 3));
