@@ -154,6 +154,17 @@ bool PageStack::popFrom(QWidget *inside, const QVariant &result) {
     return false;
 }
 
+bool PageStack::maybePopFrom(QWidget *inside, const QVariant &result) {
+    for (PageStack *s = of(inside); s; s = of(s)) {
+        if (Route *r = s->routeOf(inside)) {
+            if (auto *scope = dynamic_cast<WillPopScope *>(r->widget()); scope && !scope->willPop())
+                return false;
+            return popFrom(inside, result);
+        }
+    }
+    return false;
+}
+
 Route *PageStack::push(QWidget *page, RouteTransition transition) {
     auto *route = new Route(page, transition, this);
     page->setParent(this);

@@ -14,6 +14,13 @@
 class QVariantAnimation;
 class PageStack;
 
+// A page that may refuse to close (an unsaved form, a running upload) implements this.
+class WillPopScope {
+public:
+    virtual ~WillPopScope() = default;
+    virtual bool willPop() = 0;
+};
+
 enum class RouteTransition {
     slide,            // slides in from the right; the pages below keep their state
     fullScreenDialog, // rises from the bottom
@@ -82,6 +89,8 @@ public:
     static PageStack *of(const QWidget *w);
     // Closes the route that holds `inside` on its nearest stack, handing `result` to its opener.
     static bool popFrom(QWidget *inside, const QVariant &result = {});
+    // The same, but a page that implements WillPopScope may refuse.
+    static bool maybePopFrom(QWidget *inside, const QVariant &result = {});
 
     Route *push(QWidget *page, RouteTransition transition = RouteTransition::slide);
     Route *pushOverlay(ModalOverlay *overlay);
