@@ -9,7 +9,10 @@ namespace testenv {
 
 void isolateSettings() {
     QStandardPaths::setTestModeEnabled(true);
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    // The test-mode configuration folder is shared by every test program; each program keeps its
+    // preferences in its own application folder (named after the program), and only that folder
+    // is wiped, so programs running in parallel never delete each other's store.
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     QDir(dir).removeRecursively(); // a fresh store for every run
     QDir().mkpath(dir);
 }

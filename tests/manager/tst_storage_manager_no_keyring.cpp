@@ -1,0 +1,65 @@
+// Without a reachable credential store the token must stay in memory for the run only.
+#include <QtTest>
+#include <QCoroTask>
+#include "manager/storage_manager.h"
+#include "util/helper/sp_helper.h"
+#include "support/test_env.h"
+
+class TestStorageManagerNoKeyring : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        // Before any credential-store job: point the session bus at nothing.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/orvalin-test-bus");
+        qunsetenv("DISPLAY");
+        testenv::isolateSettings();
+        StorageManager::setKeychainService(testenv::uniqueKeychainService());
+    }
+
+    void tokenKeptInMemoryOnly() {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("credential store is unavailable.*memory for this run only"));
+        QVERIFY(QCoro::waitFor(StorageManager::init()));
+        QCOMPARE(SpHelper::getUserToken(), QString());
+
+        UserInfo user;
+        user.id = "u1";
+        user.mobile = "13800000001";
+        user.accessToken = "memory-only-token-77";
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("credential store is unavailable.*memory for this run only"));
+        QCOMPARE(QCoro::waitFor(SpHelper::saveUser(user)), false); // not persisted, and said so
+        QCOMPARE(SpHelper::getUserToken(), QStringLiteral("memory-only-token-77"));
+        QCOMPARE(SpHelper::getUserInfo()->accessToken, std::optional<QString>("memory-only-token-77"));
+
+        QFile file(StorageManager::storePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.contains("13800000001"));
+        QVERIFY(!bytes.contains("memory-only-token-77"));
+
+        // The next run has no token.
+        StorageManager::resetForTesting();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("credential store is unavailable"));
+        QVERIFY(QCoro::waitFor(StorageManager::init()));
+        QCOMPARE(SpHelper::getUserToken(), QString());
+        QCOMPARE(SpHelper::getUserId(), QStringLiteral("u1"));
+    }
+
+    // A token found in "kUser" leaves the file even when the credential store cannot take it.
+    void strayTokenNeverStaysInTheClear() {
+        StorageManager::resetForTesting();
+        {
+            QSettings raw(StorageManager::storePath(), QSettings::IniFormat);
+            raw.setValue("kUser", "{\"id\":\"u2\",\"accessToken\":\"stray-token-31\"}");
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("credential store is unavailable"));
+        QVERIFY(QCoro::waitFor(StorageManager::init()));
+        QCOMPARE(SpHelper::getUserToken(), QStringLiteral("stray-token-31"));
+        QFile file(StorageManager::storePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains("stray-token-31"));
+        QCOMPARE(SpHelper::getUserId(), QStringLiteral("u2"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStorageManagerNoKeyring)
+#include "tst_storage_manager_no_keyring.moc"
