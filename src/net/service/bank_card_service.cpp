@@ -5,12 +5,14 @@
 #include "net/service/service_path.h"
 
 QCoro::Task<QList<BankOrgan>> BankCardService::bankOrganList() const {
-    HttpResponse reply = co_await apiClient().get(QStringLiteral("/transfer-service/bankInfo/all"));
+    auto pending1 = apiClient().get(QStringLiteral("/transfer-service/bankInfo/all"));
+    HttpResponse reply = co_await std::move(pending1);
     co_return serviceframe::strictList<BankOrgan>(reply);
 }
 
 QCoro::Task<QList<BankCardInfo>> BankCardService::bankCardList() const {
-    HttpResponse reply = co_await apiClient().get(QStringLiteral("/user-service/bankCard/getBankCard"));
+    auto pending2 = apiClient().get(QStringLiteral("/user-service/bankCard/getBankCard"));
+    HttpResponse reply = co_await std::move(pending2);
     co_return serviceframe::strictList<BankCardInfo>(reply);
 }
 
@@ -32,13 +34,15 @@ QCoro::Task<json::value> BankCardService::addBankCard(AddBankCardParams p) const
     body["msgCode"] = nullptr;
     body["companyId"] = jsonutil::toJson(p.companyId);
     body["isDefault"] = false;
+    auto pending3 = apiClient().post(QStringLiteral("/user-service/bankCard/addBankCard"), json::value(std::move(body)));
     co_return serviceframe::data(
-        co_await apiClient().post(QStringLiteral("/user-service/bankCard/addBankCard"), json::value(std::move(body))));
+        co_await std::move(pending3));
 }
 
 QCoro::Task<json::value> BankCardService::deleteBank(std::optional<QString> id) const {
-    co_return serviceframe::data(co_await apiClient().get(QStringLiteral("/user-service/bankCard/cancelBankCard/") +
-                                                          servicepath::segment(id, "bank card id")));
+    auto pending4 = apiClient().get(QStringLiteral("/user-service/bankCard/cancelBankCard/") +
+                                                          servicepath::segment(id, "bank card id"));
+    co_return serviceframe::data(co_await std::move(pending4));
 }
 
 BankCardService &bankCardService() {

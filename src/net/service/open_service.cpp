@@ -5,9 +5,10 @@
 
 QCoro::Task<QList<OrganizationItem>> OpenService::getOrganizationDataWithOutLogin(
     std::optional<QString> companyCondition, int pageNumber) const {
-    HttpResponse reply =
-        co_await apiClient().post(QStringLiteral("/open-api/companyInfo/searchInfoPageByConditionWithOutLogin"),
+    auto pending1 = apiClient().post(QStringLiteral("/open-api/companyInfo/searchInfoPageByConditionWithOutLogin"),
                                   json::value(addressservice::organizationSearchBody(companyCondition, pageNumber)));
+    HttpResponse reply =
+        co_await std::move(pending1);
     co_return addressservice::readOrganizationPage(std::move(reply));
 }
 

@@ -4,18 +4,21 @@
 #include "net/service/service_frame.h"
 
 QCoro::Task<QList<BannerInfo>> SystemService::getHomeBanner() const {
-    HttpResponse reply = co_await apiClient().get(QStringLiteral("/order-service/appBanners/getAll"));
+    auto pending1 = apiClient().get(QStringLiteral("/order-service/appBanners/getAll"));
+    HttpResponse reply = co_await std::move(pending1);
     co_return serviceframe::lenientList<BannerInfo>(std::move(reply));
 }
 
 QCoro::Task<QList<CooperationScrollPanel>> SystemService::cooperationScrollPanel() const {
-    HttpResponse reply = co_await apiClient().get(QStringLiteral("/admin-service/scrollPanel/findAllEffective"));
+    auto pending2 = apiClient().get(QStringLiteral("/admin-service/scrollPanel/findAllEffective"));
+    HttpResponse reply = co_await std::move(pending2);
     co_return serviceframe::lenientList<CooperationScrollPanel>(std::move(reply));
 }
 
 QCoro::Task<QList<CooperationCase>> SystemService::cooperationCaseInfo(int pageNumber) const {
-    HttpResponse reply = co_await apiClient().post(QStringLiteral("/admin-service/vCaseInfo/app/findPage"),
+    auto pending3 = apiClient().post(QStringLiteral("/admin-service/vCaseInfo/app/findPage"),
                                                    json::value(serviceframe::pagedBody(pageNumber)));
+    HttpResponse reply = co_await std::move(pending3);
     if (reply.data.is_null())
         co_return QList<CooperationCase>{};
     co_return serviceframe::lenientListUnderContent<CooperationCase>(std::move(reply));

@@ -40,8 +40,9 @@ CalendarEvents TodoService::readCalendar(json::value data) {
 
 QCoro::Task<CalendarEvents> TodoService::getCalendarEvents(int month, int year) const {
     const QueryParams query{{"year", year}, {"month", month}};
-    HttpResponse reply = co_await apiClient().get(QStringLiteral("/msg-service/calendar/findBySubscriber"),
+    auto pending1 = apiClient().get(QStringLiteral("/msg-service/calendar/findBySubscriber"),
                                                   query);
+    HttpResponse reply = co_await std::move(pending1);
     co_return readCalendar(std::move(reply.data));
 }
 
@@ -51,8 +52,9 @@ QCoro::Task<QList<CaseTodoInfo>> TodoService::getCalendarEventDetailList(std::op
     search["code"] = jsonutil::fromQString(code);
     search["date"] = jsonutil::fromQString(date.toString(QStringLiteral("yyyy-MM-dd")));
     search["caseStage"] = jsonutil::toJson(caseStage);
+    auto pending2 = apiClient().post(kDetailPath, json::value(serviceframe::pagedBody(pageNumber, std::move(search))));
     HttpResponse reply =
-        co_await apiClient().post(kDetailPath, json::value(serviceframe::pagedBody(pageNumber, std::move(search))));
+        co_await std::move(pending2);
     co_return serviceframe::lenientListFromContent<CaseTodoInfo>(std::move(reply));
 }
 
@@ -61,8 +63,9 @@ QCoro::Task<QList<CaseTodoRepaymentInfo>> TodoService::getTodoRepaymentList(QStr
     json::object search;
     search["code"] = jsonutil::fromQString(code);
     search["date"] = jsonutil::fromQString(date.toString(QStringLiteral("yyyy-MM-dd")));
+    auto pending3 = apiClient().post(kDetailPath, json::value(serviceframe::pagedBody(pageNumber, std::move(search))));
     HttpResponse reply =
-        co_await apiClient().post(kDetailPath, json::value(serviceframe::pagedBody(pageNumber, std::move(search))));
+        co_await std::move(pending3);
     co_return serviceframe::lenientListFromContent<CaseTodoRepaymentInfo>(std::move(reply));
 }
 
