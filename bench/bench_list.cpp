@@ -44,7 +44,7 @@ public:
         _rows.reserve(n);
         for (int i = 0; i < n; ++i)
             _rows.push_back({QStringLiteral("案件编号：AJ2026%1").arg(i, 7, 10, QLatin1Char('0')),
-                             QStringLiteral("债务人：张%1").arg(QChar(0x4E00 + (i * 37) % 2000)),
+                             QStringLiteral("债务人：%1%2").arg(QString(QStringLiteral("张王李赵刘陈杨黄周吴")[i % 10]), QString(QStringLiteral("伟芳娜敏静磊洋勇艳杰")[(i / 10) % 10])),
                              QStringLiteral("委案金额：%1.00元").arg(1000 + (i * 7919) % 900000),
                              QString::fromUtf16(statuses[i % 5])});
     }

@@ -1,5 +1,6 @@
 // Time from process start to the first painted frame, and resident memory at that moment, of the
-// client's start-up (the same steps as the client's main: toolkit, Chinese texts, theme, root,
+// client's start-up (the same steps as the client's main: flavour, toolkit, Chinese texts, theme,
+// preferences store, root,
 // the route "splash") beside a bare Qt Widgets window, each started as its own process, in the same run.
 //
 //   bench_startup [runs]   (default 5 runs each; median printed; offscreen unless QT_QPA_PLATFORM or DISPLAY)
@@ -12,6 +13,8 @@
 #include <time.h>
 
 #include "bench_list_rss.h"
+#include "config/build_config.h"
+#include "manager/storage_manager.h"
 #include "res/theme.h"
 #include "ui/app/app_setup.h"
 #include "ui/app/my_app.h"
@@ -52,8 +55,10 @@ int child(int argc, char *argv[], const QByteArray &kind) {
         label.show();
         return app.exec();
     }
+    buildConfig().flavor = Flavor::production;
     appsetup::installChinese(app);
     appsetup::applyTheme(app);
+    QCoro::waitFor(StorageManager::init());
     MyApp root;
     root.resize(1334, 750);
     ScreenUtil::init(667, 375, QSizeF(1334, 750), root.devicePixelRatioF());

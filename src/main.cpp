@@ -3,13 +3,15 @@
 #include <QApplication>
 #include <QScreen>
 
+#include "config/build_config.h"
+#include "manager/storage_manager.h"
 #include "res/theme.h"
 #include "ui/app/app_setup.h"
 #include "ui/app/my_app.h"
 
 int main(int argc, char *argv[]) {
     // 1. Flavour: production.
-    // START-UP CALL SITE (flavour): BuildConfig::instance().setFlavor(Flavor::production);
+    buildConfig().flavor = Flavor::production;
 
     // 2. The toolkit, so platform services are reachable before the first frame.
     QApplication app(argc, argv);
@@ -18,7 +20,7 @@ int main(int argc, char *argv[]) {
     appsetup::applyTheme(app);
 
     // 3. The preferences store is open before any page or model can read it.
-    // START-UP CALL SITE (preferences store): co_await / QCoro::waitFor(StorageManager::init());
+    QCoro::waitFor(StorageManager::init());
 
     // 4. The application root: design size, the application-wide models (created on first use by the
     //    pages that need them), and the first route.

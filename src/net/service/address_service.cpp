@@ -36,8 +36,9 @@ QCoro::Task<QList<Company>> AddressService::getMyCompanyData() const {
 }
 
 QCoro::Task<Company> AddressService::getCompanyInfo(std::optional<QString> companyId) const {
+    const QueryParams query{{"companyId", companyId}};
     HttpResponse reply =
-        co_await apiClient().post(path("todoCompany/searchCreateCompanyInfoById"), {}, {{"companyId", companyId}});
+        co_await apiClient().post(path("todoCompany/searchCreateCompanyInfoById"), {}, query);
     co_return serviceframe::record<Company>(reply);
 }
 
@@ -57,9 +58,10 @@ QCoro::Task<Company> AddressService::editOrganization(EditOrganizationParams p) 
 }
 
 QCoro::Task<json::value> AddressService::hidePhoneChange(std::optional<QString> companyId, bool hide) const {
+    const QueryParams query{{"isHideMobile", hide ? "1" : "0"}, {"companyId", companyId}};
     co_return serviceframe::data(co_await apiClient().post(
         path("companyI/updateIsHideMobile"), {},
-        {{"isHideMobile", hide ? "1" : "0"}, {"companyId", companyId}}));
+        query));
 }
 
 QCoro::Task<QList<OrganizationItem>> AddressService::getOrganizationData(std::optional<QString> companyCondition,
@@ -98,36 +100,42 @@ QCoro::Task<QList<AddressListItem>> AddressService::getAddressListSearchData(std
 }
 
 QCoro::Task<QList<CompanyMember>> AddressService::getEmployeeList(std::optional<QString> companyId) const {
+    const QueryParams query{{"companyId", companyId}};
     HttpResponse reply =
-        co_await apiClient().get(path("employeeCompanyI/getAllEmployeeByCompanyId"), {{"companyId", companyId}});
+        co_await apiClient().get(path("employeeCompanyI/getAllEmployeeByCompanyId"), query);
     co_return serviceframe::lenientList<CompanyMember>(std::move(reply));
 }
 
 QCoro::Task<json::value> AddressService::getApplyNum(std::optional<QString> companyId) const {
+    const QueryParams query{{"companyId", companyId}};
     co_return serviceframe::data(
-        co_await apiClient().post(path("employeeAppI/countNewEmployee"), {}, {{"companyId", companyId}}));
+        co_await apiClient().post(path("employeeAppI/countNewEmployee"), {}, query));
 }
 
 QCoro::Task<QList<EmpApplyItem>> AddressService::getNewApplyData(std::optional<QString> companyId) const {
+    const QueryParams query{{"companyId", companyId}};
     HttpResponse reply =
-        co_await apiClient().post(path("employeeAppI/getTodoEmpByComId"), {}, {{"companyId", companyId}});
+        co_await apiClient().post(path("employeeAppI/getTodoEmpByComId"), {}, query);
     co_return serviceframe::strictList<EmpApplyItem>(reply);
 }
 
 QCoro::Task<void> AddressService::handleApply(std::optional<QString> id, std::optional<QString> approveStatus,
                                               std::optional<QString> approveRemark) const {
+    const QueryParams query{{"id", id}, {"approveStatus", approveStatus}, {"approveRemark", approveRemark}};
     co_await apiClient().post(path("todoEmployeeAppI/todoApproveEmployee"), {},
-                              {{"id", id}, {"approveStatus", approveStatus}, {"approveRemark", approveRemark}});
+                              query);
 }
 
 QCoro::Task<json::value> AddressService::applyJoinCompany(std::optional<QString> companyId) const {
+    const QueryParams query{{"companyId", companyId}};
     co_return serviceframe::data(
-        co_await apiClient().post(path("todoEmployeeAppI/saveApplyInfo"), {}, {{"companyId", companyId}}));
+        co_await apiClient().post(path("todoEmployeeAppI/saveApplyInfo"), {}, query));
 }
 
 QCoro::Task<json::value> AddressService::cancelApplyJoinCompany(std::optional<QString> id) const {
+    const QueryParams query{{"id", id}, {"status", "8"}};
     co_return serviceframe::data(
-        co_await apiClient().post(path("todoemployeeI/updateStatus"), {}, {{"id", id}, {"status", "8"}}));
+        co_await apiClient().post(path("todoemployeeI/updateStatus"), {}, query));
 }
 
 QCoro::Task<QList<CompanyReviewInfo>> AddressService::getApplyJoinRecord() const {
@@ -143,12 +151,14 @@ QCoro::Task<CompanyJoinReviewInfoDetail> AddressService::getCompanyJoinReviewDet
 }
 
 QCoro::Task<HttpResponse> AddressService::applyResign(std::optional<QString> ecId) const {
-    co_return co_await apiClient().post(path("employeeAppI/leaveAndDelete"), {}, {{"ecId", ecId}});
+    const QueryParams query{{"ecId", ecId}};
+    co_return co_await apiClient().post(path("employeeAppI/leaveAndDelete"), {}, query);
 }
 
 QCoro::Task<HttpResponse> AddressService::setAdmin(std::optional<QString> ecId, bool flag) const {
+    const QueryParams query{{"ecId", ecId}, {"isAdmin", flag ? "0" : "1"}};
     co_return co_await apiClient().post(path("employeeAppI/setAdmin"), {},
-                                        {{"ecId", ecId}, {"isAdmin", flag ? "0" : "1"}});
+                                        query);
 }
 
 QCoro::Task<json::value> AddressService::createOrganization(CompanyCreateInfo info) const {
@@ -180,8 +190,9 @@ QCoro::Task<std::optional<CompanyReviewInfoDetail>> AddressService::getCompanyCr
 }
 
 QCoro::Task<json::value> AddressService::cancelCreateCompany(std::optional<QString> id) const {
+    const QueryParams query{{"id", id}, {"status", "3"}};
     co_return serviceframe::data(
-        co_await apiClient().post(path("todoCompany/updateStatus"), {}, {{"id", id}, {"status", "3"}}));
+        co_await apiClient().post(path("todoCompany/updateStatus"), {}, query));
 }
 
 AddressService &addressService() {

@@ -5,9 +5,10 @@
 
 QCoro::Task<AppRemoteVersionInfo> AppVersionService::checkAppVersion(QString optSystem, QString projectCode,
                                                                      QString versionCode) const {
+    const QueryParams query{{"versionCode", versionCode}, {"projectType", "1"}, {"projectCode", projectCode}, {"optSystem", optSystem}};
     HttpResponse reply = co_await apiClient().get(
         QStringLiteral("/version-service/version/checkVersion"),
-        {{"versionCode", versionCode}, {"projectType", "1"}, {"projectCode", projectCode}, {"optSystem", optSystem}});
+        query);
     co_return serviceframe::record<AppRemoteVersionInfo>(reply);
 }
 

@@ -39,8 +39,9 @@ CalendarEvents TodoService::readCalendar(json::value data) {
 }
 
 QCoro::Task<CalendarEvents> TodoService::getCalendarEvents(int month, int year) const {
+    const QueryParams query{{"year", year}, {"month", month}};
     HttpResponse reply = co_await apiClient().get(QStringLiteral("/msg-service/calendar/findBySubscriber"),
-                                                  {{"year", year}, {"month", month}});
+                                                  query);
     co_return readCalendar(std::move(reply.data));
 }
 

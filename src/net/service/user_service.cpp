@@ -8,6 +8,7 @@
 namespace {
 const QString kBase = QStringLiteral("/user-service/");
 QString path(const char *tail) { return kBase + QLatin1String(tail); }
+int autoLoginTimeoutMs = 5000;
 } // namespace
 
 QCoro::Task<ImageCodeInfo> UserService::getImageVerificationCode() const {
@@ -16,9 +17,10 @@ QCoro::Task<ImageCodeInfo> UserService::getImageVerificationCode() const {
 }
 
 QCoro::Task<QString> UserService::sendVerificationCode(QString mobile, QString flag) const {
+    const QueryParams query{{"mobile", mobile}, {"flag", flag}, {"appName", buildConfig().appName}};
     HttpResponse reply = co_await apiClient().post(
         path("employeeAppI/getVCode"), {},
-        {{"mobile", mobile}, {"flag", flag}, {"appName", buildConfig().appName}});
+        query);
     const auto *data = reply.data.if_object();
     if (!data)
         throw JsonTypeError("reply data: expected a JSON object holding the code's \"id\"");
@@ -37,8 +39,7 @@ QCoro::Task<QString> UserService::sendRegisterSmsCode(QString mobile) const {
 }
 
 QCoro::Task<UserInfo> UserService::login(LoginParams p) const {
-    HttpResponse reply = co_await apiClient().post(path("employeeAppI/loginWithCode"), {},
-                                                   {{"mobile", p.mobile},
+    const QueryParams query{{"mobile", p.mobile},
                                                     {"codeId", p.codeId},
                                                     {"code", p.code},
                                                     {"imgCodeId", p.imgCodeId},
@@ -46,13 +47,14 @@ QCoro::Task<UserInfo> UserService::login(LoginParams p) const {
                                                     {"brand", p.brand},
                                                     {"model", p.model},
                                                     {"devicePlatform", p.devicePlatform},
-                                                    {"deviceId", p.deviceId}});
+                                                    {"deviceId", p.deviceId}};
+    HttpResponse reply = co_await apiClient().post(path("employeeAppI/loginWithCode"), {},
+                                                   query);
     co_return serviceframe::record<UserInfo>(reply);
 }
 
 QCoro::Task<UserInfo> UserService::registerUser(RegisterParams p) const {
-    HttpResponse reply = co_await apiClient().post(path("employeeAppI/register"), {},
-                                                   {{"employeeName", p.employeeName},
+    const QueryParams query{{"employeeName", p.employeeName},
                                                     {"mobile", p.mobile},
                                                     {"codeId", p.codeId},
                                                     {"code", p.code},
@@ -62,16 +64,19 @@ QCoro::Task<UserInfo> UserService::registerUser(RegisterParams p) const {
                                                     {"brand", p.brand},
                                                     {"model", p.model},
                                                     {"devicePlatform", p.devicePlatform},
-                                                    {"deviceId", p.deviceId}});
+                                                    {"deviceId", p.deviceId}};
+    HttpResponse reply = co_await apiClient().post(path("employeeAppI/register"), {},
+                                                   query);
     co_return serviceframe::record<UserInfo>(reply);
 }
 
 QCoro::Task<UserInfo> UserService::autoLogin(std::optional<QString> deviceId, std::optional<QString> mobile) const {
     CallOptions options;
-    options.sendTimeoutMs = 5000;
-    options.receiveTimeoutMs = 5000;
+    options.sendTimeoutMs = autoLoginTimeoutMs;
+    options.receiveTimeoutMs = autoLoginTimeoutMs;
+    const QueryParams query{{"mobile", mobile}, {"deviceId", deviceId}};
     HttpResponse reply = co_await apiClient().get(path("employeeAppI/fastLogin"),
-                                                  {{"mobile", mobile}, {"deviceId", deviceId}}, options);
+                                                  query, options);
     co_return serviceframe::record<UserInfo>(reply);
 }
 
@@ -203,6 +208,8 @@ QCoro::Task<HttpResponse> UserService::submitQuestionnaire(QList<AnswerInfo> ans
 QCoro::Task<json::value> UserService::cancelAccount() const {
     co_return serviceframe::data(co_await apiClient().get(path("employeeAppI/cancelAccount")));
 }
+
+void UserService::setAutoLoginTimeoutForTesting(int ms) { autoLoginTimeoutMs = ms; }
 
 UserService &userService() {
     static UserService *instance = new UserService;

@@ -99,6 +99,9 @@ public:
     QCoro::Task<QList<QuestionnaireInfo>> getQuestionnaireById() const;
     QCoro::Task<HttpResponse> submitQuestionnaire(QList<AnswerInfo> answers) const;
     QCoro::Task<json::value> cancelAccount() const;
+
+    // Test-only: the quiet re-login's send and receive time-outs (5000 ms unless changed).
+    static void setAutoLoginTimeoutForTesting(int ms);
 };
 
 UserService &userService();

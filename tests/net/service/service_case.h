@@ -2,8 +2,8 @@
 // The table form every service test uses: one row per call with the exact request it must send and
 // what it must complete with, run against the loopback platform server.
 #include "net/api/request_error.h"
-#include "platform_server.h"
-#include "task_runner.h"
+#include "support/platform_server.h"
+#include "support/task_runner.h"
 #include "util/json.h"
 
 #include <QCoroTask>

@@ -3,7 +3,7 @@
 #include "net/service/bank_card_service.h"
 #include "net/service/withdrawal_apply_service.h"
 #include "service_case.h"
-#include "test_env.h"
+#include "support/test_env.h"
 
 #include <QtTest>
 

@@ -5,7 +5,7 @@
 #include "net/service/information_service.h"
 #include "net/service/system_service.h"
 #include "service_case.h"
-#include "test_env.h"
+#include "support/test_env.h"
 
 #include <QtTest>
 

@@ -2,7 +2,7 @@
 // the court-fee confirmation.
 #include "net/service/todo_service.h"
 #include "service_case.h"
-#include "test_env.h"
+#include "support/test_env.h"
 
 #include <QtTest>
 
