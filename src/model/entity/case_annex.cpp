@@ -1,6 +1,6 @@
 #include "model/entity/case_annex.h"
 
-#include "model/entity/record_json.h"
+#include "model/entity/field_reader.h"
 
 #include <array>
 
@@ -104,7 +104,7 @@ CaseAnnex::CaseAnnex(const FileUploadInfo &file, std::optional<CaseAnnexType> ty
       fileUrl(file.fileUrl), modifyTime(file.createTime), type(type_), subtype(subtype_) {}
 
 json::object CaseAnnex::toJson() const {
-    using recordjson::text;
+    using fieldread::text;
     json::object o;
     o["caseId"] = text(caseId);
     o["createTime"] = text(createTime);

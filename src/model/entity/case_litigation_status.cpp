@@ -1,10 +1,10 @@
 #include "model/entity/case_litigation_status.h"
 
-#include "model/entity/record_json.h"
+#include "model/entity/field_reader.h"
 
 #include <array>
 
-using namespace recordjson;
+using namespace fieldread;
 
 namespace {
 struct StatusEntry {

@@ -1,8 +1,8 @@
 #include "model/entity/case_review_execution_info.h"
 
-#include "model/entity/record_json.h"
+#include "model/entity/field_reader.h"
 
-using namespace recordjson;
+using namespace fieldread;
 
 CaseReviewExecutionInfo CaseReviewExecutionInfo::fromJson(const json::object &o) {
     CaseReviewExecutionInfo r;

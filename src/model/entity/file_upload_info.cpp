@@ -1,10 +1,10 @@
 #include "model/entity/file_upload_info.h"
 
-#include "model/entity/record_json.h"
+#include "model/entity/field_reader.h"
 
 #include <array>
 
-using namespace recordjson;
+using namespace fieldread;
 
 FileUploadInfo FileUploadInfo::fromJson(const json::object &o) {
     FileUploadInfo f;

@@ -1,10 +1,10 @@
-#include "model/entity/record_json.h"
+#include "model/entity/field_reader.h"
 
 #include <cmath>
 #include <limits>
 #include <string>
 
-namespace recordjson {
+namespace fieldread {
 
 void typeError(json::string_view key, const char *expected) {
     throw JsonTypeError("\"" + std::string(key) + "\": expected " + expected);
@@ -91,4 +91,4 @@ QList<json::object> objectList(const json::object &o, json::string_view key) {
     return recordList<json::object>(o, key, [](const json::object &item) { return item; });
 }
 
-} // namespace recordjson
+} // namespace fieldread

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace recordjson {
+namespace fieldread {
 
 [[noreturn]] void typeError(json::string_view key, const char *expected);
 
@@ -88,4 +88,4 @@ inline json::value text(const char *s) { return s ? json::value(json::string(s))
 // four levels; the limit keeps a hostile reply from exhausting the stack.
 constexpr int kMaxRecordDepth = 64;
 
-} // namespace recordjson
+} // namespace fieldread
