@@ -49,7 +49,8 @@ QCoro::Task<QString> receive() {
 }
 
 QCoro::Task<QString> applyCommit() {
-    co_return jsonText(co_await caseService().litigationApplyCommit({u"北京"_s, u"上海"_s}, u"p1"_s, u"co1"_s,
+    QStringList places{u"北京"_s, u"上海"_s}; // a braced list inside co_await trips the compiler
+    co_return jsonText(co_await caseService().litigationApplyCommit(places, u"p1"_s, u"co1"_s,
                                                                     u"律所"_s, u"包1"_s));
 }
 
@@ -76,7 +77,8 @@ QCoro::Task<QString> uploadContract() {
     FileUploadInfo b;
     b.id = u"12"_s;
     b.fileSize = 5;
-    co_return replySummary(co_await caseService().uploadContract(u"a1"_s, {a, b}));
+    QList<FileUploadInfo> files{a, b};
+    co_return replySummary(co_await caseService().uploadContract(u"a1"_s, files));
 }
 
 QCoro::Task<QString> uploadedContract() {
