@@ -15,6 +15,8 @@ else
   EXTRA=()
 fi
 cmake -S . -B "$BUILD" -G Ninja "${EXTRA[@]}" >/dev/null
+# Ninja's automoc step does not notice a Q_OBJECT header that arrived with a merge; make it rescan.
+rm -f "$BUILD"/src/*_autogen/timestamp "$BUILD"/tests/*_autogen/timestamp
 cmake --build "$BUILD" -j "$JOBS"
 # The whole suite runs under one session bus with an unlocked keyring, so the access token
 # goes to the real credential store.

@@ -1,6 +1,6 @@
 #include "support/platform_server.h"
 
-#include "net/api/http_environment.h"
+#include "config/build_config.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -174,8 +174,7 @@ QString PlatformServer::origin() const { return QStringLiteral("http://127.0.0.1
 QString PlatformServer::baseUrl() const { return origin() + _basePath; }
 
 void PlatformServer::installAsPlatform() const {
-    const QString base = baseUrl();
-    HttpEnvironment::current().baseUrl = [base] { return base; };
+    BuildConfig::setBaseUrlOverrideForTesting(baseUrl());
 }
 
 void PlatformServer::addRoute(PlatformRoute route) {

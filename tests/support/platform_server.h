@@ -102,8 +102,8 @@ public:
     QString basePath() const { return _basePath; }
     void setBasePath(const QString &path) { _basePath = path; }
 
-    // Points the process's HTTP clients at this server (base address only; the token and the
-    // logout listener are the test's to set).
+    // Makes this server the platform of the process: the flavour's base address (and so the HTTP
+    // clients and every address derived from it) points here. The token is the test's to set.
     void installAsPlatform() const;
 
     // The route table. A later route for the same method and path replaces the earlier one.

@@ -74,15 +74,16 @@ public:
         : _reply(reply), _options(options), _hasBody(hasBody), _progress(std::move(progress)), _sink(sink) {
         _timer.setSingleShot(true);
         QObject::connect(&_timer, &QTimer::timeout, this, [this] { onTimeout(); });
+        // Qt reports the request as sent once its head is written; the body counts as sent when the
+        // upload progress reaches its total.
         QObject::connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
-            if (sent > 0 && _phase == Phase::connecting)
-                enter(Phase::sending);
+            if (total > 0 && sent >= total)
+                _bodyWritten = true;
+            if (sent > 0)
+                connected();
             reportProgress(sent, total);
         });
-        QObject::connect(reply, &QNetworkReply::requestSent, this, [this] {
-            if (_phase == Phase::connecting || _phase == Phase::sending)
-                enter(Phase::receiving);
-        });
+        QObject::connect(reply, &QNetworkReply::requestSent, this, [this] { connected(); });
         const auto gotData = [this] {
             if (_phase != Phase::done)
                 enter(Phase::receiving); // every piece of reply data restarts the receive time-out
@@ -102,8 +103,16 @@ public:
     }
 
     std::optional<RequestErrorKind> timedOut() const { return _timedOut; }
+
+    void connected() {
+        if (_phase == Phase::connecting)
+            enter(_hasBody && !_bodyWritten ? Phase::sending : Phase::receiving);
+        else if (_phase == Phase::sending && _bodyWritten)
+            enter(Phase::receiving);
+    }
     const QString &timeoutText() const { return _timeoutText; }
     bool writeFailed() const { return _writeFailed; }
+    qint64 sunkBytes() const { return _sunkBytes; }
 
 private:
     void enter(Phase phase) {
@@ -160,6 +169,7 @@ private:
         if (status < 200 || status > 299)
             return; // an error or redirect body stays in the reply
         const QByteArray chunk = _reply->readAll();
+        _sunkBytes += chunk.size();
         if (!chunk.isEmpty() && _sink->write(chunk) != chunk.size()) {
             _writeFailed = true;
             abortLater();
@@ -176,6 +186,8 @@ private:
     std::optional<RequestErrorKind> _timedOut;
     QString _timeoutText;
     bool _writeFailed = false;
+    bool _bodyWritten = false;
+    qint64 _sunkBytes = 0;
     qint64 _lastSent = -1;
     qint64 _lastTotal = -1;
 };
@@ -289,9 +301,14 @@ QCoro::Task<HttpResponse> BaseHttp::run(std::shared_ptr<Transfer> t) {
     std::optional<RequestError> failure;
     HttpResponse response;
     try {
-        for (auto &interceptor : _interceptors)
-            co_await interceptor->onRequest(options);
-        response = co_await perform(t, options);
+        // Each task is named before it is awaited: GCC 12 can destroy the by-value arguments of a
+        // coroutine call twice when the call stands inside the co_await expression.
+        for (auto &interceptor : _interceptors) {
+            auto step = interceptor->onRequest(options);
+            co_await std::move(step);
+        }
+        auto transfer = perform(t, options);
+        response = co_await std::move(transfer);
     } catch (const RequestError &e) {
         failure = e;
     } catch (...) {
@@ -370,6 +387,7 @@ QCoro::Task<HttpResponse> BaseHttp::perform(std::shared_ptr<Transfer> t, Request
     QUrl url = options.url;
     QByteArray method = options.method;
     bool sendBody = hasPayload || t->form.has_value();
+    const bool bodyHasBytes = !payload.isEmpty() || t->form.has_value();
     ReplyPtr reply;
     for (int redirects = 0;; ++redirects) {
         QNetworkRequest request(url);
@@ -396,7 +414,7 @@ QCoro::Task<HttpResponse> BaseHttp::perform(std::shared_ptr<Transfer> t, Request
             reply.reset(_manager->sendCustomRequest(request, method));
         }
 
-        ReplyWatch watch(reply.get(), options, sendBody, t->onSendProgress, sink.get());
+        ReplyWatch watch(reply.get(), options, sendBody && bodyHasBytes, t->onSendProgress, sink.get());
         co_await reply.get();
 
         if (const auto kind = watch.timedOut())
@@ -444,26 +462,30 @@ QCoro::Task<HttpResponse> BaseHttp::perform(std::shared_ptr<Transfer> t, Request
         const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
         const QByteArray body = reply->readAll();
         const bool accepted = status >= 200 && status <= 299;
+        // A connection that closes early can end a reply without an error; a body shorter than its
+        // announced length is a broken transfer, never a complete file or document.
+        if (!reply->hasRawHeader("Content-Encoding") && reply->hasRawHeader("Content-Length")) {
+            bool ok = false;
+            const qint64 announced = reply->rawHeader("Content-Length").trimmed().toLongLong(&ok);
+            const qint64 received = (sink && accepted) ? watch.sunkBytes() + body.size() : body.size();
+            if (ok && received < announced)
+                throw NetworkSocketError(QNetworkReply::RemoteHostClosedError,
+                                         QStringLiteral("The connection closed before the whole reply arrived."));
+        }
 
         if (!accepted) {
             if (options.responseType == ResponseType::json || options.responseType == ResponseType::plain) {
                 // The error's reply carries the decoded body; a broken one stays text.
-                DecodeResult decoded;
+                json::value decoded = json::string();
                 if (!body.isEmpty()) {
-                    const bool wantJson = options.responseType == ResponseType::json;
-                    decoded = co_await QtConcurrent::run([body, contentType, wantJson] {
-                        DecodeResult r;
-                        try {
-                            r.value = decodeBody(body, contentType, wantJson);
-                        } catch (...) {
-                            r.value = decodeBody(body, contentType, false);
-                        }
-                        return r;
-                    });
-                } else {
-                    decoded.value = json::string();
+                    auto job = decodeBodyInBackground(body, contentType, options.responseType == ResponseType::json);
+                    try {
+                        decoded = co_await std::move(job);
+                    } catch (const std::exception &) {
+                        decoded = decodeBody(body, contentType, false);
+                    }
                 }
-                result->data = std::move(decoded.value);
+                result->data = std::move(decoded);
             } else {
                 result->bytes = body;
             }
@@ -483,9 +505,10 @@ QCoro::Task<HttpResponse> BaseHttp::perform(std::shared_ptr<Transfer> t, Request
         case ResponseType::plain:
             if (body.isEmpty())
                 result->data = json::string();
-            else
-                result->data = co_await decodeBodyInBackground(body, contentType,
-                                                               options.responseType == ResponseType::json);
+            else {
+                auto job = decodeBodyInBackground(body, contentType, options.responseType == ResponseType::json);
+                result->data = co_await std::move(job);
+            }
             break;
         }
         co_return std::move(*result);
@@ -518,16 +541,19 @@ json::value BaseHttp::decodeBody(const QByteArray &body, const QByteArray &conte
 }
 
 QCoro::Task<json::value> BaseHttp::decodeBodyInBackground(QByteArray body, QByteArray contentType, bool wantJson) {
-    DecodeResult result = co_await QtConcurrent::run([body = std::move(body), contentType, wantJson] {
-        DecodeResult r;
+    // The worker hands back a pointer: a QFuture copies its result, and a copy of a large decoded
+    // list would cost the user-interface thread about as much as the parse itself.
+    auto job = QtConcurrent::run([body = std::move(body), contentType, wantJson] {
+        auto r = std::make_shared<DecodeResult>();
         try {
-            r.value = decodeBody(body, contentType, wantJson);
+            r->value = decodeBody(body, contentType, wantJson);
         } catch (...) {
-            r.error = std::current_exception();
+            r->error = std::current_exception();
         }
         return r;
     });
-    if (result.error)
-        std::rethrow_exception(result.error);
-    co_return std::move(result.value);
+    std::shared_ptr<DecodeResult> result = co_await job;
+    if (result->error)
+        std::rethrow_exception(result->error);
+    co_return std::move(result->value);
 }

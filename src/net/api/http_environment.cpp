@@ -1,34 +1,19 @@
 #include "net/api/http_environment.h"
 
-#include "config/build_settings.h"
-
-#include <QDebug>
-
-namespace {
-QString compiledPlatformName() {
-#if defined(Q_OS_WIN)
-    return QStringLiteral("windows");
-#elif defined(Q_OS_MACOS)
-    return QStringLiteral("macos");
-#elif defined(Q_OS_ANDROID)
-    return QStringLiteral("android");
-#elif defined(Q_OS_IOS)
-    return QStringLiteral("ios");
-#else
-    return QStringLiteral("linux");
-#endif
-}
-
-QCoro::Task<QString> compiledVersion() { co_return QStringLiteral(APP_VERSION_NAME); }
-} // namespace
+#include "config/build_config.h"
+#include "util/broadcast/event_bus.h"
+#include "util/device_utils.h"
+#include "util/helper/sp_helper.h"
 
 HttpEnvironment HttpEnvironment::defaults() {
     HttpEnvironment env;
-    env.baseUrl = [] { return QStringLiteral(PLATFORM_PRODUCTION_URL); };
-    env.userToken = [] { return QString(); };
-    env.appVersion = [] { return compiledVersion(); };
-    env.platformName = [] { return compiledPlatformName(); };
-    env.logout = [](const std::optional<QString> &) { qDebug() << "Logout: no listener"; };
+    env.baseUrl = [] { return buildConfig().baseUrl(); };
+    env.userToken = [] { return SpHelper::getUserToken(); };
+    env.appVersion = [] { return PlatformUtils::getAppVersion(); };
+    env.platformName = [] { return PlatformUtils::getDevicePlatform(); };
+    env.logout = [](const std::optional<QString> &message) {
+        EventBus::instance().commit(QStringLiteral("Logout"), message ? jsonutil::fromQString(*message) : json::value());
+    };
     return env;
 }
 

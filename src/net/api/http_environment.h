@@ -1,7 +1,8 @@
 #pragma once
 // What the HTTP clients need from the rest of the client, read afresh for every request: the base
 // address, the stored access token, the version name, the platform's name, and where a 401 goes.
-// Tests point the process-wide environment at their own loopback server.
+// By default they come from the build configuration, the stored sign-in data, the device
+// information and the event bus; a test may replace single members with values of its own.
 #include <QCoroTask>
 #include <QString>
 #include <functional>

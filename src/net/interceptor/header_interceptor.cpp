@@ -11,8 +11,10 @@ QCoro::Task<void> HeaderInterceptor::onRequest(RequestOptions &options) {
 
     std::optional<QString> version;
     try {
-        if (env.appVersion)
-            version = co_await env.appVersion();
+        if (env.appVersion) {
+            auto read = env.appVersion();
+            version = co_await std::move(read);
+        }
     } catch (const std::exception &e) {
         // Without a readable version the request still goes out, only without the header.
         qDebug() << "HeaderInterceptor: version unavailable:" << e.what();
@@ -21,7 +23,7 @@ QCoro::Task<void> HeaderInterceptor::onRequest(RequestOptions &options) {
     // The bare token, empty when signed out; only for the platform itself, never for another host
     // that a full address points at.
     if (requesturl::sameOrigin(options.url, options.baseUrl))
-        options.setHeader("Authorization", token.toUtf8());
+        options.setHeader("Authorization", token.isEmpty() ? QByteArray("") : token.toUtf8()); // not null: Qt drops null values
     else
         options.removeHeader("Authorization");
     if (version)

@@ -1,0 +1,19 @@
+#include "util/utils.h"
+
+#include "util/my_toast.h"
+
+#include <QDesktopServices>
+
+bool Utils::canLaunch(const QUrl &url) {
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+QCoro::Task<void> Utils::launchWebURL(QString address) {
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    if (!canLaunch(url) || !QDesktopServices::openUrl(url))
+        MyToast::show(QStringLiteral("打开链接失败！"));
+    co_return;
+}
