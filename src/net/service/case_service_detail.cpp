@@ -13,26 +13,30 @@ json::value optInt(const std::optional<std::int64_t> &v) { return v ? json::valu
 
 QCoro::Task<CaseInfoDetail> CaseService::getCaseInfo(QString caseId) {
     const QString path = pathsegment::append(QStringLiteral("/order-service/orderCase/findByCaseId/"), caseId, "caseId");
-    const HttpResponse reply = co_await apiClient().get(path);
+    auto pendingCall1 = apiClient().get(path);
+    const HttpResponse reply = co_await std::move(pendingCall1);
     co_return serviceframe::record<CaseInfoDetail>(reply);
 }
 
 QCoro::Task<void> CaseService::startExecution(QString caseId) {
     const QString path =
         pathsegment::append(QStringLiteral("/order-service/assetExecution/startExecution/"), caseId, "caseId");
-    co_await apiClient().put(path);
+    auto pendingCall2 = apiClient().put(path);
+    co_await std::move(pendingCall2);
 }
 
 QCoro::Task<QList<CaseLitigationDealTimeLine>> CaseService::getTimeline(QString caseId) {
     const QString path = pathsegment::append(QStringLiteral("/order-service/caseLog/getTimeline/"), caseId, "caseId");
-    HttpResponse reply = co_await apiClient().get(path);
+    auto pendingCall3 = apiClient().get(path);
+    HttpResponse reply = co_await std::move(pendingCall3);
     co_return serviceframe::lenientList<CaseLitigationDealTimeLine>(std::move(reply));
 }
 
 QCoro::Task<QList<CaseLitigationDealTimeLine>> CaseService::getTimelinePass(QString caseId) {
     const QString path =
         pathsegment::append(QStringLiteral("/order-service/caseLog/getTimelinePass/"), caseId, "caseId");
-    HttpResponse reply = co_await apiClient().get(path);
+    auto pendingCall4 = apiClient().get(path);
+    HttpResponse reply = co_await std::move(pendingCall4);
     co_return serviceframe::lenientList<CaseLitigationDealTimeLine>(std::move(reply));
 }
 
@@ -42,7 +46,8 @@ QCoro::Task<QList<CaseDocTemplateInfo>> CaseService::getCaseDocTemplateList(Text
                                              projectEvidenceId, "projectEvidenceId");
     // Built before the await: a braced list inside a co_await expression trips the compiler.
     QueryParams query{{QStringLiteral("assetPkgId"), assetPkgId}, {QStringLiteral("caseId"), caseId}};
-    HttpResponse reply = co_await apiClient().get(path, std::move(query));
+    auto pendingCall5 = apiClient().get(path, std::move(query));
+    HttpResponse reply = co_await std::move(pendingCall5);
     co_return serviceframe::lenientList<CaseDocTemplateInfo>(std::move(reply));
 }
 
@@ -52,7 +57,8 @@ QCoro::Task<QList<CaseDocTemplateInfo>> CaseService::getAssetPackageDocTemplateL
         QStringLiteral("/order-service/evidenceCatalog/assetPkgFindRootAndDetail/"), projectEvidenceId,
         "projectEvidenceId");
     QueryParams query{{QStringLiteral("assetPkgId"), assetPkgId}};
-    HttpResponse reply = co_await apiClient().get(path, std::move(query));
+    auto pendingCall6 = apiClient().get(path, std::move(query));
+    HttpResponse reply = co_await std::move(pendingCall6);
     co_return serviceframe::lenientList<CaseDocTemplateInfo>(std::move(reply));
 }
 
@@ -60,14 +66,16 @@ QCoro::Task<CaseDocSample> CaseService::getGroupVolumeSample(QString assetPkgId,
     const QString path =
         pathsegment::append(QStringLiteral("/order-service/projectEvidence/findSampleFileById/"), id, "id");
     QueryParams query{{QStringLiteral("assetPkgId"), assetPkgId}};
-    const HttpResponse reply = co_await apiClient().get(path, std::move(query));
+    auto pendingCall7 = apiClient().get(path, std::move(query));
+    const HttpResponse reply = co_await std::move(pendingCall7);
     co_return serviceframe::record<CaseDocSample>(reply);
 }
 
 QCoro::Task<CaseDocTemplateDetail> CaseService::getTemplateDetail(QString detailId) {
     const QString path =
         pathsegment::append(QStringLiteral("/order-service/evidenceDetail/findByDetailId/"), detailId, "detailId");
-    const HttpResponse reply = co_await apiClient().get(path);
+    auto pendingCall8 = apiClient().get(path);
+    const HttpResponse reply = co_await std::move(pendingCall8);
     co_return serviceframe::record<CaseDocTemplateDetail>(reply);
 }
 
@@ -86,7 +94,8 @@ QCoro::Task<void> CaseService::saveSelectedDoc(QString assetPkgId, QList<CaseDoc
     body["assetPkgId"] = jsonutil::fromQString(assetPkgId);
     body["detailList"] = std::move(detailList);
     body["projectEvidenceId"] = jsonutil::fromQString(projectEvidenceId);
-    co_await apiClient().post(QStringLiteral("/order-service/evidenceDetail/assetSelect"), json::value(std::move(body)));
+    auto pendingCall9 = apiClient().post(QStringLiteral("/order-service/evidenceDetail/assetSelect"), json::value(std::move(body)));
+    co_await std::move(pendingCall9);
 }
 
 QCoro::Task<CaseDocTemplateDetail> CaseService::replaceAssetDocTemplate(Text assetPkgId, Text catalogId, Text fileId,
@@ -104,8 +113,9 @@ QCoro::Task<CaseDocTemplateDetail> CaseService::replaceAssetDocTemplate(Text ass
     body["fileSuffix"] = jsonutil::toJson(fileSuffix);
     body["fileUrl"] = jsonutil::toJson(fileUrl);
     body["fileSize"] = optInt(fileSize);
-    const HttpResponse reply = co_await apiClient().post(QStringLiteral("/order-service/evidenceDetail/assetPkgReplace"),
+    auto pendingCall10 = apiClient().post(QStringLiteral("/order-service/evidenceDetail/assetPkgReplace"),
                                                          json::value(std::move(body)));
+    const HttpResponse reply = co_await std::move(pendingCall10);
     co_return serviceframe::record<CaseDocTemplateDetail>(reply);
 }
 
@@ -126,8 +136,9 @@ QCoro::Task<CaseDocTemplateDetail> CaseService::replaceCaseDocTemplate(Text asse
     body["fileSuffix"] = jsonutil::toJson(fileSuffix);
     body["fileUrl"] = jsonutil::toJson(fileUrl);
     body["fileSize"] = optInt(fileSize);
-    // The action is spelt with its trailing slash and takes nothing after it.
-    const HttpResponse reply = co_await apiClient().post(QStringLiteral("/order-service/evidenceDetail/caseReplace/"),
+    auto pendingCall11 = apiClient().post(QStringLiteral("/order-service/evidenceDetail/caseReplace/"),
                                                          json::value(std::move(body)));
+    // The action is spelt with its trailing slash and takes nothing after it.
+    const HttpResponse reply = co_await std::move(pendingCall11);
     co_return serviceframe::record<CaseDocTemplateDetail>(reply);
 }

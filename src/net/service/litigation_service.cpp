@@ -38,21 +38,24 @@ LitigationService &litigationService() {
 
 QCoro::Task<void> LitigationService::report(QString path, json::object body) {
     // Acceptance is the absence of an error; the reply's data is not read.
-    co_await apiClient().post(path, json::value(std::move(body)));
+    auto pendingCall1 = apiClient().post(path, json::value(std::move(body)));
+    co_await std::move(pendingCall1);
 }
 
 QCoro::Task<QList<CaseDealProcess>> LitigationService::getCaseNextProcess(QString caseId) {
     // Built before the await: a braced list inside a co_await expression trips the compiler.
     QueryParams query{{QStringLiteral("caseId"), caseId}};
+    auto pendingCall2 = apiClient().get(QStringLiteral("/order-service/caseInfoI/getUserTaskList"), std::move(query));
     const HttpResponse reply =
-        co_await apiClient().get(QStringLiteral("/order-service/caseInfoI/getUserTaskList"), std::move(query));
+        co_await std::move(pendingCall2);
     co_return serviceframe::strictList<CaseDealProcess>(reply);
 }
 
 QCoro::Task<std::optional<QString>> LitigationService::getJudgmentAmount(QString caseId) {
     const QString path =
         pathsegment::append(QStringLiteral("/order-service/litigation/getJudgmentAmount/"), caseId, "caseId");
-    const HttpResponse reply = co_await apiClient().get(path);
+    auto pendingCall3 = apiClient().get(path);
+    const HttpResponse reply = co_await std::move(pendingCall3);
     const double amount = JsonTransformUtil::parseDouble(reply.data);
     // No amount on record reads as 0; "NaN" or "Infinity" is no amount either.
     if (amount == 0 || !std::isfinite(amount))
@@ -243,16 +246,18 @@ QCoro::Task<QList<CaseReviewInfo>> LitigationService::getCaseReviewList(Text deb
     search["reviewStatus"] = text(reviewStatus);
     search["disposalMode"] = enforcementList ? "1" : "0";
     search["debtorName"] = text(debtorName);
-    const HttpResponse reply =
-        co_await apiClient().post(QStringLiteral("/order-service/caseReviewRecord/search/findPage"),
+    auto pendingCall4 = apiClient().post(QStringLiteral("/order-service/caseReviewRecord/search/findPage"),
                                   json::value(serviceframe::pagedBody(pageNumber, std::move(search), 40)));
+    const HttpResponse reply =
+        co_await std::move(pendingCall4);
     co_return serviceframe::record<CaseReviewInfoResponse>(reply).content;
 }
 
 QCoro::Task<CaseReviewInfo> LitigationService::getCaseReviewDetail(QString reviewId) {
     const QString path =
         pathsegment::append(QStringLiteral("/order-service/caseReviewRecord/findById/"), reviewId, "reviewId");
-    const HttpResponse reply = co_await apiClient().get(path);
+    auto pendingCall5 = apiClient().get(path);
+    const HttpResponse reply = co_await std::move(pendingCall5);
     co_return serviceframe::record<CaseReviewInfo>(reply);
 }
 

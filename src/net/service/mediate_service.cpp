@@ -21,14 +21,16 @@ MediateService &mediateService() {
 
 QCoro::Task<void> MediateService::report(QString path, json::value body) {
     // Acceptance is the absence of an error; the reply's data is not read.
-    co_await apiClient().post(path, std::move(body));
+    auto pendingCall1 = apiClient().post(path, std::move(body));
+    co_await std::move(pendingCall1);
 }
 
 QCoro::Task<MediateInfoResponse> MediateService::filterMediateInfo(std::int64_t pageNumber,
                                                                   json::object searchExample) {
-    const HttpResponse reply =
-        co_await apiClient().post(QStringLiteral("/order-service/mediate/search/findPage"),
+    auto pendingCall2 = apiClient().post(QStringLiteral("/order-service/mediate/search/findPage"),
                                   json::value(serviceframe::pagedBody(pageNumber, std::move(searchExample))));
+    const HttpResponse reply =
+        co_await std::move(pendingCall2);
     co_return serviceframe::record<MediateInfoResponse>(reply);
 }
 
@@ -36,8 +38,9 @@ QCoro::Task<CaseSearchCondition> MediateService::getFilterCondition(Text lawyerC
     json::object body;
     body["lawyerCoId"] = text(lawyerCoId);
     body["mediateStatus"] = text(mediateStatus);
-    const HttpResponse reply = co_await apiClient().post(QStringLiteral("/order-service/mediate/search/findCondition"),
+    auto pendingCall3 = apiClient().post(QStringLiteral("/order-service/mediate/search/findCondition"),
                                                          json::value(std::move(body)));
+    const HttpResponse reply = co_await std::move(pendingCall3);
     co_return serviceframe::record<CaseSearchCondition>(
         reply, [](const json::object &o) { return CaseSearchCondition::fromMediateJson(o); });
 }
@@ -57,13 +60,15 @@ QCoro::Task<void> MediateService::mediateReceiving(QStringList mediateIds, Text 
 
 QCoro::Task<MediateInfoDetail> MediateService::getMediateDetail(QString mediateId) {
     const QString path = pathsegment::append(QStringLiteral("/order-service/mediate/findById/"), mediateId, "mediateId");
-    const HttpResponse reply = co_await apiClient().get(path);
+    auto pendingCall4 = apiClient().get(path);
+    const HttpResponse reply = co_await std::move(pendingCall4);
     co_return serviceframe::record<MediateInfoDetail>(reply);
 }
 
 QCoro::Task<QList<CaseMediateDealTimeLine>> MediateService::getTimeLine(QString caseId) {
     const QString path = pathsegment::append(QStringLiteral("/order-service/mediate/getTimeLine/"), caseId, "caseId");
-    HttpResponse reply = co_await apiClient().get(path);
+    auto pendingCall5 = apiClient().get(path);
+    HttpResponse reply = co_await std::move(pendingCall5);
     co_return serviceframe::lenientList<CaseMediateDealTimeLine>(std::move(reply));
 }
 
@@ -83,8 +88,9 @@ QCoro::Task<void> MediateService::mediateRegister(Annexes annexes, Text mediatio
 QCoro::Task<QString> MediateService::startLitigationProcess(Text caseId) {
     json::object body;
     body["caseId"] = text(caseId);
+    auto pendingCall6 = apiClient().post(QStringLiteral("/order-service/mediate/startProcess"), json::value(std::move(body)));
     const HttpResponse reply =
-        co_await apiClient().post(QStringLiteral("/order-service/mediate/startProcess"), json::value(std::move(body)));
+        co_await std::move(pendingCall6);
     const auto *answer = reply.data.if_string();
     if (!answer)
         throw JsonTypeError("reply data: expected a text");
@@ -98,9 +104,10 @@ QCoro::Task<MediateInfoResponse> MediateService::getCaseReviewList(Text searchTe
     search["lawyerCoId"] = text(lawyerCoId);
     search["reviewStatus"] = text(reviewStatus);
     search["likeSearchStr"] = text(searchText);
-    const HttpResponse reply =
-        co_await apiClient().post(QStringLiteral("/order-service/mediate/search/findPage"),
+    auto pendingCall7 = apiClient().post(QStringLiteral("/order-service/mediate/search/findPage"),
                                   json::value(serviceframe::pagedBody(pageNumber, std::move(search), 40)));
+    const HttpResponse reply =
+        co_await std::move(pendingCall7);
     co_return serviceframe::record<MediateInfoResponse>(reply);
 }
 
@@ -108,8 +115,9 @@ QCoro::Task<QList<CaseReviewCountInfo>> MediateService::getMediateReviewConditio
     json::object body;
     body["lawyerCoId"] = text(lawyerCoId);
     body["mediateStatus"] = "3";
-    HttpResponse reply = co_await apiClient().post(QStringLiteral("/order-service/mediate/search/findCondition"),
+    auto pendingCall8 = apiClient().post(QStringLiteral("/order-service/mediate/search/findCondition"),
                                                    json::value(std::move(body)));
+    HttpResponse reply = co_await std::move(pendingCall8);
     auto *data = reply.data.if_object();
     if (!data)
         throw JsonTypeError("reply data: expected a JSON object");
@@ -122,7 +130,8 @@ QCoro::Task<QList<CaseReviewCountInfo>> MediateService::getMediateReviewConditio
 QCoro::Task<MediateInfoDetail> MediateService::getCaseReviewDetail(QString mediateId) {
     const QString path =
         pathsegment::append(QStringLiteral("/order-service/mediate/findReviewById/"), mediateId, "mediateId");
-    const HttpResponse reply = co_await apiClient().get(path);
+    auto pendingCall9 = apiClient().get(path);
+    const HttpResponse reply = co_await std::move(pendingCall9);
     co_return serviceframe::record<MediateInfoDetail>(reply);
 }
 

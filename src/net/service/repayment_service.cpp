@@ -15,7 +15,8 @@ RepaymentService &repaymentService() {
 
 QCoro::Task<RepaymentChannel> RepaymentService::paymentChannel(QString caseId) {
     const QString path = pathsegment::append(QStringLiteral("/order-service/project/findByCaseId/"), caseId, "caseId");
-    const HttpResponse reply = co_await apiClient().get(path);
+    auto pendingCall1 = apiClient().get(path);
+    const HttpResponse reply = co_await std::move(pendingCall1);
     co_return serviceframe::record<RepaymentChannel>(reply);
 }
 
@@ -38,7 +39,8 @@ QCoro::Task<json::value> RepaymentService::unLineRepayment(Text caseId, Text cas
     body["sourceType"] = text(sourceType);
     body["isLitigation"] = true;
     body["remark"] = text(remark);
-    HttpResponse reply = co_await apiClient().post(
+    auto pendingCall2 = apiClient().post(
         QStringLiteral("/order-service/repaymentRecordI/saveRepaymentRecord"), json::value(std::move(body)));
+    HttpResponse reply = co_await std::move(pendingCall2);
     co_return serviceframe::data(std::move(reply));
 }
