@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <qcoro/qcorosignal.h>
+#include <QCoroTimer>
 
 #include "support/test_env.h"
 #include "ui/app/my_app.h"
@@ -45,10 +46,9 @@ QCoro::Task<> awaitAlert(QWidget *opener, CenterAlertOptions o, std::shared_ptr<
 }
 
 QCoro::Task<int> delayed(int ms, int value, bool fail) {
-    QTimer t;
-    t.setSingleShot(true);
-    t.start(ms);
-    co_await qCoro(&t, &QTimer::timeout);
+    // QCoro's own sleep: awaiting QTimer::timeout through the signal awaiter binds Qt's private
+    // signal tag to a null reference, which UBSan rightly reports.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(ms));
     if (fail)
         throw std::runtime_error("task failed");
     co_return value;

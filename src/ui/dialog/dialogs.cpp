@@ -44,30 +44,14 @@ void CenterDialog::layoutCard() {
 
 void CenterDialog::setProgress(double p) {
     ModalOverlay::setProgress(p);
-    if (p >= 1.0) {
-        _card->setGraphicsEffect(nullptr);
-    } else {
-        auto *fx = qobject_cast<QGraphicsOpacityEffect *>(_card->graphicsEffect());
-        if (!fx) {
-            fx = new QGraphicsOpacityEffect(_card);
-            _card->setGraphicsEffect(fx);
-        }
-        fx->setOpacity(std::clamp(p, 0.0, 1.0));
-    }
+    fadeCard(_card, p);
 }
 
 void CenterDialog::resizeEvent(QResizeEvent *) { layoutCard(); }
 
 void CenterDialog::paintEvent(QPaintEvent *e) {
     ModalOverlay::paintEvent(e);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = _card->geometry();
-    for (int i = 1; i <= 6; ++i) {
-        QPainterPath path;
-        path.addRoundedRect(r.adjusted(-i, -i + 2, i, i + 2), 5 + i, 5 + i);
-        p.fillPath(path, QColor(0, 0, 0, qRound(6 * progress())));
-    }
+    paintCardShadow(_card->geometry(), 5);
 }
 
 Route *openCenterDialog(QWidget *content, QWidget *opener, std::function<void()> onConfirm,

@@ -136,30 +136,14 @@ void CenterAlert::layoutCard() {
 
 void CenterAlert::setProgress(double p) {
     ModalOverlay::setProgress(p);
-    if (p >= 1.0) {
-        _card->setGraphicsEffect(nullptr);
-    } else {
-        auto *fx = qobject_cast<QGraphicsOpacityEffect *>(_card->graphicsEffect());
-        if (!fx) {
-            fx = new QGraphicsOpacityEffect(_card);
-            _card->setGraphicsEffect(fx);
-        }
-        fx->setOpacity(std::clamp(p, 0.0, 1.0));
-    }
+    fadeCard(_card, p);
 }
 
 void CenterAlert::resizeEvent(QResizeEvent *) { layoutCard(); }
 
 void CenterAlert::paintEvent(QPaintEvent *e) {
     ModalOverlay::paintEvent(e);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = _card->geometry();
-    for (int i = 1; i <= 6; ++i) {
-        QPainterPath path;
-        path.addRoundedRect(r.adjusted(-i, -i + 2, i, i + 2), 8 + i, 8 + i);
-        p.fillPath(path, QColor(0, 0, 0, qRound(6 * progress())));
-    }
+    paintCardShadow(_card->geometry(), 8);
 }
 
 Route *CenterAlert::open(QWidget *opener, const QString &confirmLabel, const QString &title, CenterAlertOptions options) {

@@ -3,8 +3,10 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QEasingCurve>
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -33,6 +35,29 @@ void ModalOverlay::dismiss() {
     if (auto *stack = PageStack::of(this))
         if (auto *r = stack->routeOf(this))
             stack->removeRoute(r, {});
+}
+
+void ModalOverlay::fadeCard(QWidget *card, double p) {
+    if (p >= 1.0) {
+        card->setGraphicsEffect(nullptr);
+        return;
+    }
+    auto *fx = qobject_cast<QGraphicsOpacityEffect *>(card->graphicsEffect());
+    if (!fx) {
+        fx = new QGraphicsOpacityEffect(card);
+        card->setGraphicsEffect(fx);
+    }
+    fx->setOpacity(std::clamp(p, 0.0, 1.0));
+}
+
+void ModalOverlay::paintCardShadow(const QRectF &r, double radius) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int i = 1; i <= 6; ++i) {
+        QPainterPath path;
+        path.addRoundedRect(r.adjusted(-i, -i + 2, i, i + 2), radius + i, radius + i);
+        p.fillPath(path, QColor(0, 0, 0, qRound(6 * progress())));
+    }
 }
 
 void ModalOverlay::paintEvent(QPaintEvent *) {

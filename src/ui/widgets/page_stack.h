@@ -48,6 +48,10 @@ protected:
     void paintEvent(QPaintEvent *) override;
     void mousePressEvent(QMouseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    // For overlays that show one centred card: fades the card with the overlay's progress and
+    // paints its soft shadow with the given corner radius.
+    static void fadeCard(QWidget *card, double p);
+    void paintCardShadow(const QRectF &card, double radius);
 
 private:
     double _progress = 0;
