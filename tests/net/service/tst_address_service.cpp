@@ -20,7 +20,7 @@ CompanyCreateInfo createInfo() {
     CompanyCreateInfo info;
     info.socialCreditCode = QStringLiteral("91330100MA2");
     info.companyName = QStringLiteral("某某调解中心");
-    info.companyType = QStringLiteral("1");
+    info.companyType = CompanyType::mediation;
     return info;
 }
 
@@ -110,7 +110,7 @@ const std::vector<Case> &table() {
              "/user-service/area/getSimpleAreaTree", "-", "", "error type"},
             {"address book without keyword",
              [] { return show(addressService().getAddressListSearchData(), count<QList<AddressListItem>>); },
-             env("[{'companyId':'c1'}]"), "POST", "/user-service/employeeAppI/getAppEmployeeCompanyList", "-", bookBody,
+             env("[{'companyId':'c1','company':{'id':'c1'}}]"), "POST", "/user-service/employeeAppI/getAppEmployeeCompanyList", "-", bookBody,
              "ok 1"},
             {"members", [] { return show(addressService().getEmployeeList(QStringLiteral("c1")), count<QList<CompanyMember>>); },
              env("[{'employeeId':'e1','employeeName':'甲'}]"), "GET", "/user-service/employeeCompanyI/getAllEmployeeByCompanyId",

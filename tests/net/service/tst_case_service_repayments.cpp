@@ -169,8 +169,9 @@ const std::vector<Row> &rows() {
          u"TypeError"_s, {}},
 
         // getMediationByCompanyId
-        {"mediation distribution", distribution, data("{'waitReceive':4,'end':'2'}"), u"4/\"2\""_s,
+        {"mediation distribution", distribution, data("{'waitReceive':4,'mediation':1,'division':0,'end':2}"), u"4/2"_s,
          Wire{"GET", "/order-service/caseInfoI/getMediationByCompanyId/co1", std::nullopt, {}}},
+        {"mediation distribution: a count missing", distribution, data("{'waitReceive':4,'end':2}"), u"TypeError"_s, {}},
         {"mediation distribution: null data", distribution, data("null"), u"TypeError"_s, {}},
     };
     return table;

@@ -93,7 +93,8 @@ const std::vector<Case> &table() {
             {"banks", banks, env("[{'bankCodeId':'102','bankName':'工商银行'}]"), "GET", "/transfer-service/bankInfo/all",
              "-", "", "ok 1 工商银行"},
             {"banks map data", banks, env("{}"), "GET", "/transfer-service/bankInfo/all", "-", "", "error type"},
-            {"bank cards", cards, env("[{'id':'b1'},{'id':'b2'}]"), "GET", cardsPath, "-", "", "ok 2"},
+            {"bank cards", cards, env("[{'id':'b1','type':'1','employeeId':'e1','bankAccountName':'李四','bankName':'工商银行','bankCardNo':'6222','isDefault':true},"
+                                   "{'id':'b2','type':'1','employeeId':'e1','bankAccountName':'李四','bankName':'农业银行','bankCardNo':'6228','isDefault':false}]"), "GET", cardsPath, "-", "", "ok 2"},
             {"bank cards null data", cards, env("null"), "GET", cardsPath, "-", "", "error type"},
             {"bank cards envelope error", cards, envError("未登录"), "GET", cardsPath, "-", "", "error envelope 未登录"},
             {"add bank card sends every key", addCard, env("'card-1'"), "POST", "/user-service/bankCard/addBankCard", "-",
