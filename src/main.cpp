@@ -1,10 +1,41 @@
+// The client's entry point: flavour, toolkit, preferences store, then the application root with the
+// route "splash" as its only page. Nothing else runs before the first page: no request, no socket.
 #include <QApplication>
-#include <QLabel>
+#include <QScreen>
+
+#include "config/build_config.h"
+#include "manager/storage_manager.h"
+#include "res/theme.h"
+#include "ui/app/app_setup.h"
+#include "ui/app/my_app.h"
 
 int main(int argc, char *argv[]) {
+    // 1. Flavour: production.
+    buildConfig().flavor = Flavor::production;
+
+    // 2. The toolkit, so platform services are reachable before the first frame.
     QApplication app(argc, argv);
-    QLabel label(QStringLiteral("Orvalin律师"));
-    label.resize(667, 375);
-    label.show();
+    QApplication::setApplicationName(QStringLiteral("Orvalin律师"));
+    appsetup::installChinese(app);
+    appsetup::applyTheme(app);
+
+    // 3. The preferences store is open before any page or model can read it.
+    QCoro::waitFor(StorageManager::init());
+
+    // 4. The application root: design size, the application-wide models (created on first use by the
+    //    pages that need them), and the first route.
+    MyApp root;
+    root.setWindowTitle(QStringLiteral("Orvalin律师"));
+    QSize size(1334, 750);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QSize avail = screen->availableGeometry().size();
+        if (avail.width() < size.width() || avail.height() < size.height())
+            size = size.scaled(avail * 0.9, Qt::KeepAspectRatio);
+    }
+    root.resize(size);
+    ScreenUtil::init(Device::isDesktop() ? 667 : 375, Device::isDesktop() ? 375 : 667, QSizeF(size),
+                     root.devicePixelRatioF());
+    root.openInitialRoute(QStringLiteral("splash"));
+    root.show();
     return app.exec();
 }

@@ -1,0 +1,80 @@
+#include "ui/app/my_app.h"
+
+#include <QEvent>
+#include <QPointer>
+
+#include "ui/router/app_router.h"
+#include "ui/widgets/loading_overlay.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/toast.h"
+#include "util/my_toast.h"
+
+static void initResourcesOutsideNamespace() { Q_INIT_RESOURCE(res); }
+
+void initUiResources() {
+    static bool done = false;
+    if (!done) {
+        done = true;
+        initResourcesOutsideNamespace();
+    }
+}
+
+namespace {
+QPointer<MyApp> g_app;
+}
+
+MyApp::MyApp(QWidget *parent) : QWidget(parent) {
+    initUiResources();
+    g_app = this;
+    setObjectName(QStringLiteral("MyApp"));
+    _stack = new PageStack(this);
+    _stack->setObjectName(QStringLiteral("Main Navigator"));
+    _toasts = new ToastLayer(this);
+    _loading = new LoadingOverlay(this);
+    _loading->hide();
+    MyToast::setSink(_toasts);
+    setMinimumSize(667, 375);
+    installEventFilter(this);
+}
+
+MyApp::~MyApp() {
+    if (MyToast::sink() == _toasts)
+        MyToast::setSink(nullptr);
+}
+
+MyApp *MyApp::instance() { return g_app; }
+
+void MyApp::openInitialRoute(const QString &name) {
+    const auto made = AppRouter::generateRoute(RouteSettings{name, {}});
+    _stack->push(made.page, made.transition);
+}
+
+PageStack *MyApp::stackFor(const QWidget *opener) {
+    if (auto *s = qobject_cast<PageStack *>(const_cast<QWidget *>(opener)))
+        return s;
+    if (auto *s = PageStack::of(opener))
+        return s;
+    return g_app ? g_app->rootStack() : nullptr;
+}
+
+QWidget *MyApp::overlayHost(const QWidget *w) {
+    if (g_app)
+        return g_app;
+    return w ? w->window() : nullptr;
+}
+
+void MyApp::resizeEvent(QResizeEvent *) {
+    _stack->setGeometry(rect());
+    _toasts->setGeometry(rect());
+    _loading->setGeometry(rect());
+    _toasts->raise();
+}
+
+bool MyApp::eventFilter(QObject *o, QEvent *e) {
+    // Child layers are raised whenever something new is added to the window.
+    if (o == this && e->type() == QEvent::ChildAdded) {
+        _loading->raise();
+        _toasts->raise();
+    }
+    return QWidget::eventFilter(o, e);
+}

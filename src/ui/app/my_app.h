@@ -1,0 +1,40 @@
+#pragma once
+// The root of the window: the root page stack, and above it the layers that lie over the whole
+// window (toasts, the loading overlay, tip bubbles).
+#include <QWidget>
+
+class PageStack;
+class ToastLayer;
+class LoadingOverlay;
+
+class MyApp : public QWidget {
+    Q_OBJECT
+public:
+    explicit MyApp(QWidget *parent = nullptr);
+    ~MyApp() override;
+
+    static MyApp *instance(); // the live root, or null
+    PageStack *rootStack() const { return _stack; }
+    ToastLayer *toasts() const { return _toasts; }
+    LoadingOverlay *loading() const { return _loading; }
+
+    // Opens a route by name on the root stack through the route table.
+    void openInitialRoute(const QString &name);
+
+    // The stack on which a dialog of `opener` opens: its nearest stack, else the root stack.
+    static PageStack *stackFor(const QWidget *opener);
+    // The window-wide host of layers for `w` (the root when there is one, else w's window).
+    static QWidget *overlayHost(const QWidget *w = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    PageStack *_stack;
+    ToastLayer *_toasts;
+    LoadingOverlay *_loading;
+};
+
+// Makes the bundled pictures available (the ui library is static, so its resources need a nudge).
+void initUiResources();

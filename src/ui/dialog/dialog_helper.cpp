@@ -1,0 +1,109 @@
+#include "ui/dialog/dialog_helper.h"
+
+#include <QEasingCurve>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "res/image_names.h"
+#include "ui/app/my_app.h"
+#include "ui/widgets/divider.h"
+
+SideWindow::SideWindow(QWidget *page, const std::optional<QString> &title, double widthFlex, QWidget *parent)
+    : ModalOverlay(parent), _page(page), _widthFlex(widthFlex > 0 ? widthFlex : 2.6) {
+    initUiResources();
+    _panel = new QWidget(this);
+    _panel->setObjectName(QStringLiteral("sideWindowPanel"));
+    _panel->setAutoFillBackground(true);
+    QPalette pal = _panel->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    _panel->setPalette(pal);
+    auto *col = new QVBoxLayout(_panel);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    if (title) {
+        auto *header = new QWidget(_panel);
+        auto *row = new QHBoxLayout(header);
+        row->setContentsMargins(15, 15, 8, 15);
+        _title = new QLabel(*title, header);
+        _title->setStyleSheet(QStringLiteral("color:#000000;font-size:15px;"));
+        row->addWidget(_title, 1);
+        _close = new QToolButton(header);
+        _close->setIcon(QIcon(ImageNames::iconClose));
+        _close->setIconSize(QSize(24, 24));
+        _close->setAutoRaise(true);
+        _close->setCursor(Qt::PointingHandCursor);
+        _close->setFocusPolicy(Qt::StrongFocus);
+        _close->setAccessibleName(QStringLiteral("关闭"));
+        _close->setToolTip(QStringLiteral("关闭"));
+        _close->setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:4px;padding:2px;}"
+                                             "QToolButton:hover{background:#EFEFEF;}"
+                                             "QToolButton:focus{background:#E3F2FD;}"));
+        connect(_close, &QToolButton::clicked, this, [this] { dismissByButton(); });
+        row->addWidget(_close, 0, Qt::AlignVCenter);
+        col->addWidget(header);
+        col->addWidget(new HDivider(Colours::argb(Colours::kDivider), 0.8, {}, _panel));
+    }
+    page->setParent(_panel);
+    col->addWidget(page, 1);
+    setFocusProxy(nullptr);
+}
+
+void SideWindow::dismissByButton() {
+    // The close button closes the window without a value, also when the barrier is not dismissible.
+    if (auto *stack = PageStack::of(this))
+        if (auto *r = stack->routeOf(this))
+            stack->removeRoute(r, {});
+}
+
+QRect SideWindow::contentRect() const { return _panel->geometry(); }
+
+void SideWindow::layoutPanel() {
+    // Measured again on every layout, so resizing keeps the ratio.
+    const int pw = qRound(width() / _widthFlex);
+    const double e = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(std::clamp(progress(), 0.0, 1.0));
+    const int offset = qRound(width() * (1 - e));
+    _panel->setGeometry(width() - pw + offset, 0, pw, height());
+}
+
+void SideWindow::setProgress(double p) {
+    ModalOverlay::setProgress(p);
+    layoutPanel();
+    if (p >= 1.0) {
+        _panel->setGraphicsEffect(nullptr);
+    } else {
+        auto *fx = qobject_cast<QGraphicsOpacityEffect *>(_panel->graphicsEffect());
+        if (!fx) {
+            fx = new QGraphicsOpacityEffect(_panel);
+            _panel->setGraphicsEffect(fx);
+        }
+        fx->setOpacity(std::clamp(p, 0.0, 1.0));
+    }
+    update();
+}
+
+void SideWindow::resizeEvent(QResizeEvent *) { layoutPanel(); }
+
+void SideWindow::paintEvent(QPaintEvent *e) {
+    ModalOverlay::paintEvent(e);
+    // A soft shadow along the panel's left edge.
+    QPainter p(this);
+    const QRect pr = _panel->geometry();
+    QLinearGradient g(pr.left() - 14, 0, pr.left(), 0);
+    g.setColorAt(0, QColor(0, 0, 0, 0));
+    g.setColorAt(1, QColor(0, 0, 0, qRound(40 * std::clamp(progress(), 0.0, 1.0))));
+    p.fillRect(QRect(pr.left() - 14, 0, 14, height()), g);
+}
+
+Route *DialogHelper::openRightWindow(QWidget *page, QWidget *opener, const std::optional<QString> &title,
+                                     double widthFlex) {
+    PageStack *stack = MyApp::stackFor(opener);
+    Q_ASSERT(stack);
+    auto *window = new SideWindow(page, title, widthFlex);
+    return stack->pushOverlay(window);
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The right-hand side window: a white panel of the full height that slides in from the right over
+// the opener's page stack, above a dimming barrier, and hands a result back when it closes.
+//
+//   auto done = co_await DialogHelper::showRightWindow<bool>(new EditPage, this, QStringLiteral("编辑"));
+//   reload();
+#include <QPointer>
+#include <optional>
+
+#include "ui/widgets/page_stack.h"
+
+class QLabel;
+class QToolButton;
+
+class SideWindow : public ModalOverlay {
+    Q_OBJECT
+public:
+    SideWindow(QWidget *page, const std::optional<QString> &title, double widthFlex, QWidget *parent = nullptr);
+    QRect contentRect() const override;
+    void setProgress(double p) override;
+    int transitionDurationMs() const override { return 400; }
+    QWidget *panel() const { return _panel; }
+    QWidget *page() const { return _page; }
+    QToolButton *closeButton() const { return _close; }
+    QLabel *titleLabel() const { return _title; }
+    double widthFlex() const { return _widthFlex; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    void layoutPanel();
+    void dismissByButton();
+    QWidget *_panel;
+    QWidget *_page;
+    QLabel *_title = nullptr;
+    QToolButton *_close = nullptr;
+    double _widthFlex;
+};
+
+class DialogHelper {
+public:
+    // Opens the side window on the nearest page stack of `opener` and returns its route at once.
+    static Route *openRightWindow(QWidget *page, QWidget *opener, const std::optional<QString> &title = std::nullopt,
+                                  double widthFlex = 2.6);
+
+    // The same, awaited: the value the page popped (see close()), or nothing after the barrier, the
+    // close button or a pop without a value. If the opener is destroyed first, the awaiting
+    // coroutine is not resumed.
+    template <typename T = QVariant>
+    static QCoro::Task<std::optional<T>> showRightWindow(QWidget *page, QWidget *opener,
+                                                         const std::optional<QString> &title = std::nullopt,
+                                                         double widthFlex = 2.6) {
+        return awaitRoute<T>(openRightWindow(page, opener, title, widthFlex), opener);
+    }
+
+    // Closes the side window, dialog or page that holds `inside`, handing `result` to its opener.
+    static bool close(QWidget *inside, const QVariant &result = {}) { return PageStack::popFrom(inside, result); }
+};

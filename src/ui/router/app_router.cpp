@@ -1,0 +1,78 @@
+#include "ui/router/app_router.h"
+
+#include <QDebug>
+#include <QLabel>
+#include <QVBoxLayout>
+
+UnknownRoutePage::UnknownRoutePage(const QString &name, QWidget *parent) : QWidget(parent) {
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    auto *l = new QVBoxLayout(this);
+    auto *text = new QLabel(QStringLiteral("No route defined for ") + name, this);
+    text->setAlignment(Qt::AlignCenter);
+    text->setObjectName(QStringLiteral("unknownRouteText"));
+    l->addWidget(text);
+}
+
+namespace {
+// The table in its order of comparison. A row without a page maker is a page that is not built yet:
+// its name is served like a name the table lacks until the page's issue fills the maker in.
+struct RouteEntry {
+    const char16_t *name;
+    RouteTransition transition;
+    QWidget *(*make)(const QVariant &arguments);
+};
+
+const RouteEntry kRoutes[] = {
+    {u"litigationCaseDetail", RouteTransition::slide, nullptr},
+    {u"litigationCaseDetailReadOnly", RouteTransition::slide, nullptr},
+    {u"mediateCaseDetail", RouteTransition::slide, nullptr},
+    {u"caseDocumentTemplate", RouteTransition::slide, nullptr},
+    {u"externalMediationDetail", RouteTransition::slide, nullptr},
+    {u"addressList", RouteTransition::slide, nullptr},
+    {u"splash", RouteTransition::none, nullptr},
+    {u"/", RouteTransition::none, nullptr},
+    {u"login", RouteTransition::fullScreenDialog, nullptr},
+    {u"register", RouteTransition::slide, nullptr},
+    {u"organization", RouteTransition::slide, nullptr},
+    {u"addressListSelect", RouteTransition::slide, nullptr},
+    {u"personInfo", RouteTransition::slide, nullptr},
+    {u"bankCardDetail", RouteTransition::slide, nullptr},
+    {u"bankCardAddVerifyPhone", RouteTransition::slide, nullptr},
+    {u"accountCancellation", RouteTransition::slide, nullptr},
+    {u"serviceNotice", RouteTransition::slide, nullptr},
+    {u"myCase", RouteTransition::slide, nullptr},
+    {u"caseStatus", RouteTransition::none, nullptr},
+    {u"upcomingCalendar", RouteTransition::slide, nullptr},
+    {u"newsList", RouteTransition::slide, nullptr},
+    {u"bigImagePreview", RouteTransition::slide, nullptr},
+};
+
+const RouteEntry *find(const QString &name) {
+    for (const auto &e : kRoutes)
+        if (name == QString::fromUtf16(e.name)) // exact text: "Login" is not "login"
+            return &e;
+    return nullptr;
+}
+} // namespace
+
+RouteTransition AppRouter::transitionFor(const QString &name) {
+    const RouteEntry *e = find(name);
+    return e ? e->transition : RouteTransition::slide;
+}
+
+MadeRoute AppRouter::generateRoute(const RouteSettings &settings) {
+    qDebug().noquote() << QStringLiteral("arguments：") +
+                              (settings.arguments.isValid() ? settings.arguments.toString() : QStringLiteral("null"));
+    const RouteEntry *e = find(settings.name);
+    if (e && e->make)
+        return {e->make(settings.arguments), e->transition};
+    return {new UnknownRoutePage(settings.name), e ? e->transition : RouteTransition::slide};
+}
+
+Route *AppRouter::pushNamed(PageStack *stack, const QString &name, const QVariant &arguments) {
+    const MadeRoute r = generateRoute({name, arguments});
+    return stack->push(r.page, r.transition);
+}

@@ -1,0 +1,181 @@
+#include "ui/widgets/center_alert.h"
+
+#include <QAbstractButton>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "res/theme.h"
+#include "ui/app/my_app.h"
+#include "ui/widgets/card_decoration.h"
+#include "ui/widgets/divider.h"
+
+namespace {
+// One of the alert's buttons: a centred label whose pressed highlight follows the card's lower corners.
+class AlertButton : public QAbstractButton {
+public:
+    AlertButton(const QString &text, QColor color, bool roundLeft, bool roundRight, QWidget *parent)
+        : QAbstractButton(parent), _color(color), _roundLeft(roundLeft), _roundRight(roundRight) {
+        setText(text);
+        setAccessibleName(text);
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override {
+        QFont f = font();
+        f.setPixelSize(13);
+        return {QFontMetrics(f).horizontalAdvance(text()) + 30, QFontMetrics(f).height() + 30};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (isDown() || hasFocus()) {
+            const QRectF r = rect();
+            const double rr = 8;
+            QPainterPath path;
+            path.moveTo(r.topLeft());
+            path.lineTo(r.topRight());
+            if (_roundRight) {
+                path.lineTo(r.right(), r.bottom() - rr);
+                path.quadTo(r.bottomRight(), QPointF(r.right() - rr, r.bottom()));
+            } else {
+                path.lineTo(r.bottomRight());
+            }
+            if (_roundLeft) {
+                path.lineTo(r.left() + rr, r.bottom());
+                path.quadTo(r.bottomLeft(), QPointF(r.left(), r.bottom() - rr));
+            } else {
+                path.lineTo(r.bottomLeft());
+            }
+            path.closeSubpath();
+            p.fillPath(path, QColor(0xCC, 0xCC, 0xCC, isDown() ? 0x60 : 0x30));
+        }
+        QFont f = font();
+        f.setPixelSize(13);
+        p.setFont(f);
+        p.setPen(_color);
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+    void keyPressEvent(QKeyEvent *e) override {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            animateClick();
+            return;
+        }
+        QAbstractButton::keyPressEvent(e);
+    }
+
+private:
+    QColor _color;
+    bool _roundLeft, _roundRight;
+};
+} // namespace
+
+CenterAlert::CenterAlert(const QString &confirmLabel, const QString &title, CenterAlertOptions options, QWidget *parent)
+    : ModalOverlay(parent), _maxWidth(options.maxWidth.value_or(500)) {
+    setDismissible(options.dismissible);
+    _card = new DecoratedBox(getCardBoxDecoration(Qt::white, 8), this);
+    _card->setObjectName(QStringLiteral("centerAlertCard"));
+    auto *col = new QVBoxLayout(_card);
+    col->setContentsMargins(0, 15, 0, 0);
+    col->setSpacing(0);
+    auto *t = new QLabel(title, _card);
+    t->setAlignment(Qt::AlignCenter);
+    t->setWordWrap(true);
+    t->setStyleSheet(QStringLiteral("color:#000000;font-size:15px;"));
+    col->addWidget(t);
+    if (options.contentWidget) {
+        options.contentWidget->setParent(_card);
+        col->addWidget(options.contentWidget);
+    } else {
+        auto *c = new QLabel(options.content.value_or(QString()), _card);
+        c->setObjectName(QStringLiteral("centerAlertContent"));
+        c->setAlignment(Qt::AlignCenter);
+        c->setWordWrap(true);
+        c->setStyleSheet(QStringLiteral("color:#8A8A8F;font-size:12px;"));
+        c->setContentsMargins(22, 10, 22, 12);
+        col->addWidget(c);
+    }
+    col->addWidget(new HDivider(QColor(0xEE, 0xEE, 0xEE), 1, {}, _card));
+    auto *row = new QHBoxLayout;
+    row->setSpacing(0);
+    const bool withCancel = options.cancel.has_value();
+    if (withCancel) {
+        _cancel = new AlertButton(*options.cancel, QColor(0x99, 0x99, 0x99), true, false, _card);
+        row->addWidget(_cancel, 1);
+        auto cb = options.cancelCallback;
+        connect(_cancel, &QAbstractButton::clicked, this, [this, cb] { closeThen(cb); });
+    }
+    _confirm = new AlertButton(confirmLabel, Colours::argb(Colours::kTheme), !withCancel, true, _card);
+    row->addWidget(_confirm, 1);
+    auto cb = options.confirmCallback;
+    connect(_confirm, &QAbstractButton::clicked, this, [this, cb] { closeThen(cb); });
+    col->addLayout(row);
+    setFocusProxy(_confirm);
+}
+
+void CenterAlert::closeThen(const std::function<void()> &callback) {
+    dismiss(); // first close the alert, then run the callback
+    if (callback)
+        callback();
+}
+
+QRect CenterAlert::contentRect() const { return _card->geometry(); }
+
+void CenterAlert::layoutCard() {
+    const int w = std::max(0, std::min(qRound(_maxWidth), width() - 48));
+    const int h = _card->heightForWidth(w) > 0 ? _card->heightForWidth(w) : _card->sizeHint().height();
+    _card->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+}
+
+void CenterAlert::setProgress(double p) {
+    ModalOverlay::setProgress(p);
+    if (p >= 1.0) {
+        _card->setGraphicsEffect(nullptr);
+    } else {
+        auto *fx = qobject_cast<QGraphicsOpacityEffect *>(_card->graphicsEffect());
+        if (!fx) {
+            fx = new QGraphicsOpacityEffect(_card);
+            _card->setGraphicsEffect(fx);
+        }
+        fx->setOpacity(std::clamp(p, 0.0, 1.0));
+    }
+}
+
+void CenterAlert::resizeEvent(QResizeEvent *) { layoutCard(); }
+
+void CenterAlert::paintEvent(QPaintEvent *e) {
+    ModalOverlay::paintEvent(e);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = _card->geometry();
+    for (int i = 1; i <= 6; ++i) {
+        QPainterPath path;
+        path.addRoundedRect(r.adjusted(-i, -i + 2, i, i + 2), 8 + i, 8 + i);
+        p.fillPath(path, QColor(0, 0, 0, qRound(6 * progress())));
+    }
+}
+
+Route *CenterAlert::open(QWidget *opener, const QString &confirmLabel, const QString &title, CenterAlertOptions options) {
+    // The root stack: the alert covers the whole window, side windows included.
+    PageStack *stack = MyApp::instance() ? MyApp::instance()->rootStack() : nullptr;
+    if (!stack) {
+        stack = MyApp::stackFor(opener);
+        while (stack && PageStack::of(stack))
+            stack = PageStack::of(stack);
+    }
+    Q_ASSERT(stack);
+    auto *alert = new CenterAlert(confirmLabel, title, std::move(options));
+    return stack->pushOverlay(alert);
+}
+
+QCoro::Task<void> CenterAlert::show(QWidget *opener, const QString &confirmLabel, const QString &title,
+                                    CenterAlertOptions options) {
+    co_await awaitRoute<QVariant>(open(opener, confirmLabel, title, std::move(options)), opener);
+}

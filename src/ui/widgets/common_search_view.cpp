@@ -1,0 +1,108 @@
+#include "ui/widgets/common_search_view.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScroller>
+#include <QVBoxLayout>
+
+#include "res/image_names.h"
+#include "ui/app/my_app.h"
+#include "ui/widgets/ripple_widget.h"
+
+CommonSearchView::CommonSearchView(const QString &hint, std::function<void(const QString &)> onSubmitted, QWidget *parent)
+    : QWidget(parent) {
+    initUiResources();
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(14, 8, 14, 8);
+    _field = new QLineEdit(this);
+    _field->setPlaceholderText(hint);
+    _field->setAccessibleName(hint);
+    _field->setFixedHeight(34);
+    _field->addAction(QIcon(ImageNames::iconSearch), QLineEdit::LeadingPosition);
+    _field->setStyleSheet(QStringLiteral("QLineEdit{background:#F5F5F7;border:1px solid transparent;border-radius:17px;"
+                                         "padding:0 12px 0 4px;font-size:13px;}"
+                                         "QLineEdit:focus{border:1px solid #62B9F6;}"));
+    l->addWidget(_field);
+    connect(_field, &QLineEdit::returnPressed, this, [this, onSubmitted] {
+        if (onSubmitted)
+            onSubmitted(_field->text());
+    });
+}
+
+MyScrollView::MyScrollView(const QList<QWidget *> &children, QMargins padding, QWidget *bottom, QWidget *parent)
+    : QWidget(parent) {
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    _area = new QScrollArea(this);
+    _area->setWidgetResizable(true);
+    _area->setFrameShape(QFrame::NoFrame);
+    _area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    auto *cl = new QVBoxLayout(content);
+    cl->setContentsMargins(padding);
+    cl->setSpacing(0);
+    for (QWidget *c : children)
+        cl->addWidget(c);
+    cl->addStretch(1);
+    _area->setWidget(content);
+    // Forms are dragged with the mouse too; wheel and keyboard scroll as usual.
+    QScroller::grabGesture(_area->viewport(), QScroller::LeftMouseButtonGesture);
+    col->addWidget(_area, 1);
+    if (bottom)
+        col->addWidget(bottom);
+}
+
+MyExpansionTile::MyExpansionTile(QWidget *title, const QList<QWidget *> &children, bool initiallyExpanded,
+                                 QMargins tilePadding, QMargins childrenPadding,
+                                 std::function<void(bool)> onExpansionChanged, QWidget *parent)
+    : QWidget(parent), _expanded(initiallyExpanded), _onChanged(std::move(onExpansionChanged)) {
+    initUiResources();
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto *headContent = new QWidget;
+    auto *hl = new QHBoxLayout(headContent);
+    hl->setContentsMargins(tilePadding);
+    hl->setSpacing(4);
+    _arrow = new QLabel(headContent);
+    hl->addWidget(_arrow);
+    hl->addWidget(title, 1);
+    auto *ripple = new RippleWidget(headContent, [this] { toggle(); }, Qt::white);
+    if (auto *label = qobject_cast<QLabel *>(title))
+        ripple->setAccessibleName(label->text());
+    _header = ripple;
+    col->addWidget(_header);
+    _body = new QWidget(this);
+    _body->setAutoFillBackground(true);
+    QPalette pal = _body->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    _body->setPalette(pal);
+    auto *bl = new QVBoxLayout(_body);
+    bl->setContentsMargins(childrenPadding);
+    bl->setSpacing(0);
+    for (QWidget *c : children)
+        bl->addWidget(c);
+    col->addWidget(_body);
+    apply();
+}
+
+void MyExpansionTile::toggle() {
+    _expanded = !_expanded; // recorded first, so the arrow has turned when the listener hears of it
+    apply();
+    if (_onChanged)
+        _onChanged(_expanded);
+}
+
+void MyExpansionTile::apply() {
+    _arrow->setPixmap(QIcon(_expanded ? ImageNames::iconArrowDown : ImageNames::iconArrowRight).pixmap(16, 16));
+    _arrow->setProperty("expanded", _expanded);
+    _body->setVisible(_expanded);
+    _header->setAccessibleDescription(_expanded ? QStringLiteral("已展开") : QStringLiteral("已收起"));
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The application's loading overlay: a ring on a dark rounded box in the middle of the window that
+// blocks the page while shown. Overlapping tasks share it: it stays until the last of them ends.
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+#include <qcoro/qcorotask.h>
+
+class LoadingOverlay : public QWidget {
+    Q_OBJECT
+public:
+    explicit LoadingOverlay(QWidget *parent);
+    static LoadingOverlay *instance(); // the overlay of the live root, or null
+
+    // One holder per running task; the overlay shows while any holder is alive.
+    void acquire();
+    void release();
+    int holders() const { return _holders; }
+
+    class Hold {
+    public:
+        Hold();
+        ~Hold();
+        Hold(const Hold &) = delete;
+        Hold &operator=(const Hold &) = delete;
+
+    private:
+        QPointer<LoadingOverlay> _overlay;
+    };
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
+    void timerEvent(QTimerEvent *) override;
+    void showEvent(QShowEvent *) override;
+    void hideEvent(QHideEvent *) override;
+
+private:
+    int _holders = 0;
+    int _angle = 0;
+    int _timer = 0;
+    QPointer<QWidget> _previousFocus;
+};
+
+// Runs the task under the loading overlay and hands its outcome back unchanged (value or error).
+template <typename T>
+QCoro::Task<T> showProgressDialog(std::function<QCoro::Task<T>()> task) {
+    LoadingOverlay::Hold hold;
+    if constexpr (std::is_void_v<T>) {
+        co_await task();
+    } else {
+        co_return co_await task();
+    }
+}

@@ -1,0 +1,344 @@
+#include "ui/widgets/page_stack.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QEasingCurve>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QTimer>
+#include <QVariantAnimation>
+
+#include "res/theme.h"
+
+namespace {
+bool g_animations = true;
+}
+
+// ---- ModalOverlay ----------------------------------------------------------------------------
+
+ModalOverlay::ModalOverlay(QWidget *parent) : QWidget(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_NoSystemBackground);
+    // The barrier's accessible name is the localised "dismiss" label.
+    setAccessibleName(QStringLiteral("关闭"));
+}
+
+void ModalOverlay::setProgress(double p) {
+    _progress = p;
+    update();
+}
+
+void ModalOverlay::dismiss() {
+    if (auto *stack = PageStack::of(this))
+        if (auto *r = stack->routeOf(this))
+            stack->removeRoute(r, {});
+}
+
+void ModalOverlay::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    QColor c = Colours::argb(Colours::kBarrier);
+    c.setAlphaF(c.alphaF() * std::clamp(_progress, 0.0, 1.0));
+    p.fillRect(rect(), c);
+}
+
+void ModalOverlay::mousePressEvent(QMouseEvent *e) {
+    e->accept(); // the barrier swallows every press, so nothing below reacts
+    if (_dismissible && !contentRect().contains(e->position().toPoint()))
+        dismiss();
+}
+
+void ModalOverlay::keyPressEvent(QKeyEvent *e) {
+    if (e->key() == Qt::Key_Escape) {
+        e->accept();
+        if (_dismissible)
+            dismiss();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+// ---- Route -------------------------------------------------------------------------------------
+
+Route::Route(QWidget *widget, RouteTransition transition, QObject *parent)
+    : QObject(parent), _widget(widget), _transition(transition) {}
+
+Route::~Route() { finish({}); }
+
+void Route::finish(const QVariant &result) {
+    if (_finished)
+        return;
+    _finished = true;
+    _result = result;
+    emit finished(result);
+}
+
+// ---- RouteAwaiter ------------------------------------------------------------------------------
+
+RouteAwaiter::RouteAwaiter(Route *route, QObject *guard) : _route(route), _guard(guard), _hasGuard(guard != nullptr) {}
+
+bool RouteAwaiter::await_ready() const noexcept { return false; }
+
+void RouteAwaiter::await_suspend(std::coroutine_handle<> h) {
+    auto state = _state;
+    QPointer<QObject> guard = _guard;
+    const bool hasGuard = _hasGuard;
+    // Resumed from the event loop, never inside the stack's own bookkeeping: the opener may push or
+    // pop routes as soon as it resumes, and callbacks of the closing route run first.
+    auto resumeLater = [state, guard, hasGuard, h](const QVariant &v) {
+        state->value = v;
+        QTimer::singleShot(0, qApp, [guard, hasGuard, h] {
+            if (hasGuard && !guard)
+                return; // the opener is gone: leave its coroutine suspended
+            h.resume();
+        });
+    };
+    if (!_route || _route->isFinished()) {
+        resumeLater(_route ? _route->result() : QVariant());
+        return;
+    }
+    QObject::connect(_route, &Route::finished, qApp, resumeLater, Qt::DirectConnection);
+}
+
+// ---- PageStack ---------------------------------------------------------------------------------
+
+PageStack::PageStack(QWidget *parent) : QWidget(parent) {
+    setAttribute(Qt::WA_StyledBackground, false);
+}
+
+PageStack::~PageStack() {
+    // Openers that still wait learn that their routes are gone.
+    const auto routes = _routes;
+    _routes.clear();
+    for (auto *r : routes)
+        r->finish({});
+}
+
+void PageStack::setAnimationsEnabled(bool enabled) { g_animations = enabled; }
+bool PageStack::animationsEnabled() { return g_animations; }
+
+int PageStack::durationFor(RouteTransition t) {
+    switch (t) {
+    case RouteTransition::slide: return 350;
+    case RouteTransition::fullScreenDialog: return 350;
+    case RouteTransition::none: return 0;
+    case RouteTransition::overlay: return 250;
+    }
+    return 0;
+}
+
+PageStack *PageStack::of(const QWidget *w) {
+    for (QWidget *p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
+        if (auto *s = qobject_cast<PageStack *>(p))
+            return s;
+    return nullptr;
+}
+
+Route *PageStack::routeOf(const QWidget *inside) const {
+    for (auto it = _routes.crbegin(); it != _routes.crend(); ++it) {
+        QWidget *w = (*it)->widget();
+        if (w && (w == inside || w->isAncestorOf(inside)))
+            return *it;
+    }
+    return nullptr;
+}
+
+bool PageStack::popFrom(QWidget *inside, const QVariant &result) {
+    for (PageStack *s = of(inside); s; s = of(s)) {
+        if (Route *r = s->routeOf(inside)) {
+            if (!r->isOverlay() && s->_routes.size() <= 1)
+                return false; // the last page of a stack stays
+            return s->removeRoute(r, result);
+        }
+    }
+    return false;
+}
+
+bool PageStack::maybePopFrom(QWidget *inside, const QVariant &result) {
+    for (PageStack *s = of(inside); s; s = of(s)) {
+        if (Route *r = s->routeOf(inside)) {
+            if (auto *scope = dynamic_cast<WillPopScope *>(r->widget()); scope && !scope->willPop())
+                return false;
+            return popFrom(inside, result);
+        }
+    }
+    return false;
+}
+
+Route *PageStack::push(QWidget *page, RouteTransition transition) {
+    auto *route = new Route(page, transition, this);
+    page->setParent(this);
+    page->setGeometry(rect());
+    page->setAutoFillBackground(true);
+    _routes.append(route);
+    page->show();
+    page->raise();
+    startTransition(route, true);
+    emit routesChanged();
+    return route;
+}
+
+Route *PageStack::pushOverlay(ModalOverlay *overlay) {
+    auto *route = new Route(overlay, RouteTransition::overlay, this);
+    overlay->setParent(this);
+    overlay->setGeometry(rect());
+    _routes.append(route);
+    overlay->show();
+    overlay->raise();
+    startTransition(route, true);
+    emit routesChanged();
+    return route;
+}
+
+bool PageStack::pop(const QVariant &result) {
+    Route *r = top();
+    if (!r || (!r->isOverlay() && _routes.size() <= 1))
+        return false;
+    return removeRoute(r, result);
+}
+
+bool PageStack::removeRoute(Route *route, const QVariant &result) {
+    const auto idx = _routes.indexOf(route);
+    if (idx < 0)
+        return false;
+    _routes.removeAt(idx);
+    const bool wasTop = idx == _routes.size();
+    route->finish(result);
+    updateVisibility();
+    if (wasTop && route->widget()) {
+        startTransition(route, false);
+    } else {
+        if (route->widget())
+            route->widget()->deleteLater();
+        route->deleteLater();
+    }
+    focusTop();
+    emit routesChanged();
+    return true;
+}
+
+Route *PageStack::pushAndRemoveAll(QWidget *page, RouteTransition transition) {
+    const auto old = _routes;
+    Route *r = push(page, transition);
+    for (auto *o : old) {
+        _routes.removeAll(o);
+        o->finish({});
+        if (o->widget())
+            o->widget()->deleteLater();
+        o->deleteLater();
+    }
+    emit routesChanged();
+    return r;
+}
+
+void PageStack::applyProgress(Route *route, double p) {
+    QWidget *w = route->widget();
+    if (!w)
+        return;
+    switch (route->transition()) {
+    case RouteTransition::slide: {
+        const double e = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(p);
+        w->setGeometry(QRect(QPoint(qRound(width() * (1 - e)), 0), size()));
+        break;
+    }
+    case RouteTransition::fullScreenDialog: {
+        const double e = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(p);
+        w->setGeometry(QRect(QPoint(0, qRound(height() * (1 - e))), size()));
+        break;
+    }
+    case RouteTransition::none:
+        w->setGeometry(rect());
+        break;
+    case RouteTransition::overlay:
+        static_cast<ModalOverlay *>(w)->setProgress(p);
+        break;
+    }
+}
+
+void PageStack::startTransition(Route *route, bool entering) {
+    if (route->_animation) {
+        route->_animation->stop();
+        route->_animation->deleteLater();
+        route->_animation = nullptr;
+    }
+    int duration = durationFor(route->transition());
+    if (route->isOverlay())
+        duration = static_cast<ModalOverlay *>(route->widget())->transitionDurationMs();
+    auto finishExit = [this, route] {
+        if (route->widget())
+            route->widget()->deleteLater();
+        route->deleteLater();
+        updateVisibility();
+    };
+    if (!g_animations || duration <= 0) {
+        applyProgress(route, entering ? 1.0 : 0.0);
+        if (entering) {
+            updateVisibility();
+            focusTop();
+        } else {
+            finishExit();
+        }
+        return;
+    }
+    auto *anim = new QVariantAnimation(route);
+    route->_animation = anim;
+    anim->setDuration(duration);
+    anim->setStartValue(entering ? 0.0 : 1.0);
+    anim->setEndValue(entering ? 1.0 : 0.0);
+    applyProgress(route, entering ? 0.0 : 1.0);
+    connect(anim, &QVariantAnimation::valueChanged, route,
+            [this, route](const QVariant &v) { applyProgress(route, v.toDouble()); });
+    connect(anim, &QVariantAnimation::finished, route, [this, route, entering, finishExit] {
+        route->_animation = nullptr;
+        applyProgress(route, entering ? 1.0 : 0.0);
+        if (entering)
+            updateVisibility();
+        else
+            finishExit();
+    });
+    if (entering) {
+        updateVisibility();
+        focusTop();
+    }
+    anim->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void PageStack::updateVisibility() {
+    // Pages fully covered by a settled page above them are hidden (they keep their state), so a deep
+    // stack paints only what can be seen.
+    bool covered = false;
+    for (auto it = _routes.crbegin(); it != _routes.crend(); ++it) {
+        QWidget *w = (*it)->widget();
+        if (!w)
+            continue;
+        w->setVisible(!covered);
+        if (!(*it)->isOverlay() && !(*it)->_animation)
+            covered = true;
+    }
+}
+
+void PageStack::focusTop() {
+    Route *r = top();
+    if (!r || !r->widget() || !isVisible())
+        return;
+    QWidget *w = r->widget();
+    if (QWidget *f = QApplication::focusWidget(); f && w->isAncestorOf(f))
+        return;
+    if (w->focusPolicy() & Qt::TabFocus) {
+        w->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const auto children = w->findChildren<QWidget *>();
+    for (QWidget *c : children) {
+        if ((c->focusPolicy() & Qt::TabFocus) && c->isVisibleTo(w) && c->isEnabled()) {
+            c->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+void PageStack::resizeEvent(QResizeEvent *) {
+    for (auto *r : std::as_const(_routes))
+        if (r->widget() && !r->_animation)
+            r->widget()->setGeometry(rect());
+}

@@ -1,0 +1,158 @@
+#pragma once
+// A page stack: holds pages one above the other and plays their transitions. The root of the window
+// and every tab of the main window have one. Side windows, centre dialogs and alerts are overlay routes
+// inside the stack of the page that opens them, so they cover only that stack's area.
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+#include <coroutine>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class QVariantAnimation;
+class PageStack;
+
+// A page that may refuse to close (an unsaved form, a running upload) implements this.
+class WillPopScope {
+public:
+    virtual ~WillPopScope() = default;
+    virtual bool willPop() = 0;
+};
+
+enum class RouteTransition {
+    slide,            // slides in from the right; the pages below keep their state
+    fullScreenDialog, // rises from the bottom
+    none,             // shown at once
+    overlay,          // a modal overlay (barrier and content) that animates itself
+};
+
+// The base of overlay routes: a barrier over the whole stack with content of its own on top.
+class ModalOverlay : public QWidget {
+    Q_OBJECT
+public:
+    explicit ModalOverlay(QWidget *parent = nullptr);
+    // 0 = hidden, 1 = fully shown; the stack animates it on entry and, backwards, on exit.
+    virtual void setProgress(double p);
+    double progress() const { return _progress; }
+    virtual int transitionDurationMs() const { return 250; }
+    void setDismissible(bool d) { _dismissible = d; }
+    bool isDismissible() const { return _dismissible; }
+    // The area of the content: a press outside it is a press on the barrier.
+    virtual QRect contentRect() const = 0;
+    // Closes the overlay without a value, as the barrier does.
+    void dismiss();
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    double _progress = 0;
+    bool _dismissible = true;
+};
+
+class Route : public QObject {
+    Q_OBJECT
+public:
+    Route(QWidget *widget, RouteTransition transition, QObject *parent = nullptr);
+    ~Route() override;
+    QWidget *widget() const { return _widget; }
+    RouteTransition transition() const { return _transition; }
+    bool isOverlay() const { return _transition == RouteTransition::overlay; }
+    bool isFinished() const { return _finished; }
+    const QVariant &result() const { return _result; }
+
+signals:
+    // Emitted once, when the route leaves its stack (an invalid value means: closed without a value).
+    void finished(const QVariant &result);
+
+private:
+    friend class PageStack;
+    void finish(const QVariant &result);
+    QPointer<QWidget> _widget;
+    RouteTransition _transition;
+    QVariant _result;
+    bool _finished = false;
+    QVariantAnimation *_animation = nullptr;
+};
+
+class PageStack : public QWidget {
+    Q_OBJECT
+public:
+    explicit PageStack(QWidget *parent = nullptr);
+    ~PageStack() override;
+
+    // The nearest stack that holds `w` (the stack itself excluded).
+    static PageStack *of(const QWidget *w);
+    // Closes the route that holds `inside` on its nearest stack, handing `result` to its opener.
+    static bool popFrom(QWidget *inside, const QVariant &result = {});
+    // The same, but a page that implements WillPopScope may refuse.
+    static bool maybePopFrom(QWidget *inside, const QVariant &result = {});
+
+    Route *push(QWidget *page, RouteTransition transition = RouteTransition::slide);
+    Route *pushOverlay(ModalOverlay *overlay);
+    // Pops the top route; the last page of a stack is never popped.
+    bool pop(const QVariant &result = {});
+    bool removeRoute(Route *route, const QVariant &result = {});
+    // Pushes `page` and removes every other route (their openers get no value).
+    Route *pushAndRemoveAll(QWidget *page, RouteTransition transition = RouteTransition::none);
+
+    int depth() const { return static_cast<int>(_routes.size()); }
+    Route *top() const { return _routes.isEmpty() ? nullptr : _routes.last(); }
+    QList<Route *> routes() const { return _routes; }
+    Route *routeOf(const QWidget *inside) const;
+
+    // Test hook and reduced-motion switch: without animations every transition is instant.
+    static void setAnimationsEnabled(bool enabled);
+    static bool animationsEnabled();
+    static int durationFor(RouteTransition t);
+
+signals:
+    void routesChanged();
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    void applyProgress(Route *route, double p);
+    void startTransition(Route *route, bool entering);
+    void updateVisibility();
+    void focusTop();
+    QList<Route *> _routes;
+};
+
+// Awaits the end of a route. When the opener (the guard) is gone by then, the awaiting coroutine is
+// never resumed: it would run on a destroyed page.
+class RouteAwaiter {
+public:
+    RouteAwaiter(Route *route, QObject *guard);
+    bool await_ready() const noexcept;
+    void await_suspend(std::coroutine_handle<> h);
+    QVariant await_resume() const { return _state->value; }
+
+private:
+    struct State {
+        QVariant value;
+    };
+    QPointer<Route> _route;
+    QPointer<QObject> _guard;
+    bool _hasGuard;
+    std::shared_ptr<State> _state = std::make_shared<State>();
+};
+
+template <typename T>
+QCoro::Task<std::optional<T>> awaitRoute(Route *route, QObject *guard) {
+    const QVariant v = co_await RouteAwaiter(route, guard);
+    if (!v.isValid())
+        co_return std::nullopt;
+    if constexpr (std::is_same_v<T, QVariant>) {
+        co_return v;
+    } else {
+        if (!v.canConvert<T>())
+            co_return std::nullopt; // a page that pops a value of another type hands back nothing
+        co_return v.value<T>();
+    }
+}

@@ -1,0 +1,243 @@
+#include "ui/widgets/refresh_list_view.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QScrollEvent>
+#include <QScrollerProperties>
+#include <QTimer>
+
+namespace {
+constexpr int kArmDistance = 60; // how far to pull before a release refreshes or loads
+}
+
+RefreshListView::RefreshListView(QWidget *parent) : QListView(parent) {
+    _headerLabel = new QLabel(this);
+    _headerLabel->setAlignment(Qt::AlignCenter);
+    _headerLabel->setStyleSheet(QStringLiteral("color:#9E9E9E;font-size:13px;background:transparent;"));
+    _headerLabel->hide();
+    _footerLabel = new QLabel(viewport());
+    _footerLabel->setAlignment(Qt::AlignCenter);
+    _footerLabel->setStyleSheet(QStringLiteral("color:#9E9E9E;font-size:13px;background:transparent;"));
+    _footerLabel->installEventFilter(this);
+    _footerLabel->hide();
+
+    setUniformItemSizes(true);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setMouseTracking(true);
+    verticalScrollBar()->setSingleStep(24);
+
+    // Lists are dragged with the mouse as well as the touch screen.
+    QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
+    QScroller *scroller = QScroller::scroller(viewport());
+    QScrollerProperties props = scroller->scrollerProperties();
+    props.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy, QScrollerProperties::OvershootAlwaysOn);
+    props.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy, QScrollerProperties::OvershootAlwaysOff);
+    props.setScrollMetric(QScrollerProperties::MousePressEventDelay, 0);
+    props.setScrollMetric(QScrollerProperties::OvershootDragResistanceFactor, 0.5);
+    props.setScrollMetric(QScrollerProperties::OvershootDragDistanceFactor, 0.4);
+    scroller->setScrollerProperties(props);
+    connect(scroller, &QScroller::stateChanged, this, &RefreshListView::onScrollerState);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        placeIndicators();
+        maybeAutoLoad();
+    });
+    setHeader(HeaderState::idle);
+    setFooter(FooterState::idle);
+}
+
+void RefreshListView::setEnablePullUp(bool on) {
+    _pullUp = on;
+    updateGeometries();
+}
+
+int RefreshListView::contentHeight() const {
+    if (!model() || model()->rowCount(rootIndex()) == 0)
+        return 0;
+    const int rows = model()->rowCount(rootIndex());
+    const QSize one = sizeHintForIndex(model()->index(0, 0, rootIndex()));
+    return rows * (one.height() + 2 * spacing());
+}
+
+bool RefreshListView::contentFillsViewport() const { return contentHeight() > viewport()->height(); }
+
+bool RefreshListView::footerShown() const { return _pullUp && contentFillsViewport(); }
+
+void RefreshListView::updateGeometries() {
+    QListView::updateGeometries();
+    // The footer takes one row of space after the last card; it is hidden while the list does not
+    // fill its viewport.
+    if (footerShown()) {
+        QScrollBar *v = verticalScrollBar();
+        const int base = std::max(0, contentHeight() - viewport()->height());
+        if (v->maximum() != base + kFooterHeight)
+            v->setRange(0, base + kFooterHeight);
+    }
+    placeIndicators();
+}
+
+void RefreshListView::placeIndicators() {
+    if (!_headerLabel || !_footerLabel)
+        return;
+    // Header: in the space above the viewport revealed by a pull or kept open while refreshing.
+    const int top = viewport()->geometry().top();
+    const int frameTop = contentsRect().top();
+    const int headerSpace = top - frameTop;
+    if (headerSpace > 4 || _header == HeaderState::refreshing) {
+        _headerLabel->setGeometry(contentsRect().left(), std::max(frameTop, top - kHeaderHeight), contentsRect().width(),
+                                  std::min(kHeaderHeight, std::max(headerSpace, 0)));
+        _headerLabel->setVisible(headerSpace > 4);
+        _headerLabel->lower();
+    } else {
+        _headerLabel->hide();
+    }
+    if (footerShown()) {
+        const int y = contentHeight() - verticalScrollBar()->value();
+        _footerLabel->setGeometry(0, y, viewport()->width(), kFooterHeight);
+        _footerLabel->setVisible(y < viewport()->height());
+    } else {
+        _footerLabel->hide();
+    }
+}
+
+QString RefreshListView::headerText() const {
+    switch (_header) {
+    case HeaderState::idle:
+    case HeaderState::pulling: return QStringLiteral("下拉刷新");
+    case HeaderState::armed: return QStringLiteral("松开开始刷新数据");
+    case HeaderState::refreshing: return QStringLiteral("刷新中…");
+    case HeaderState::completed: return QStringLiteral("刷新成功");
+    case HeaderState::failed: return QStringLiteral("刷新失败");
+    }
+    return {};
+}
+
+QString RefreshListView::footerText() const {
+    switch (_footer) {
+    case FooterState::idle: return QStringLiteral("上拉加载");
+    case FooterState::armed: return QStringLiteral("松手开始加载数据");
+    case FooterState::loading: return QStringLiteral("加载中…");
+    case FooterState::noMore: return QStringLiteral("没有更多数据了");
+    case FooterState::failed: return QStringLiteral("加载失败");
+    }
+    return {};
+}
+
+void RefreshListView::setHeader(HeaderState s) {
+    _header = s;
+    _headerLabel->setText(headerText());
+    _headerLabel->setAccessibleName(headerText());
+    // While refreshing (and briefly for its outcome) the header stays open above the first card.
+    const bool open = s == HeaderState::refreshing || s == HeaderState::completed || s == HeaderState::failed;
+    setViewportMargins(0, open ? kHeaderHeight : 0, 0, 0);
+    placeIndicators();
+}
+
+void RefreshListView::setFooter(FooterState s) {
+    _footer = s;
+    _footerLabel->setText(footerText());
+    _footerLabel->setAccessibleName(footerText());
+    _footerLabel->setCursor(s == FooterState::failed ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void RefreshListView::requestRefresh() {
+    if (_header == HeaderState::refreshing)
+        return;
+    scrollToTop();
+    setHeader(HeaderState::refreshing);
+    emit refreshRequested();
+}
+
+void RefreshListView::refreshCompleted(bool resetFooter) {
+    setHeader(HeaderState::completed);
+    if (resetFooter || _footer == FooterState::loading || _footer == FooterState::failed)
+        setFooter(FooterState::idle);
+    QTimer::singleShot(500, this, [this] {
+        if (_header == HeaderState::completed)
+            setHeader(HeaderState::idle);
+    });
+}
+
+void RefreshListView::refreshFailed() {
+    setHeader(HeaderState::failed);
+    QTimer::singleShot(500, this, [this] {
+        if (_header == HeaderState::failed)
+            setHeader(HeaderState::idle);
+    });
+}
+
+void RefreshListView::loadComplete() { setFooter(FooterState::idle); }
+void RefreshListView::loadNoData() { setFooter(FooterState::noMore); }
+void RefreshListView::loadFailed() { setFooter(FooterState::failed); }
+
+bool RefreshListView::viewportEvent(QEvent *e) {
+    if (e->type() == QEvent::Scroll) {
+        auto *se = static_cast<QScrollEvent *>(e);
+        _pull = -qRound(se->overshootDistance().y());
+        const bool r = QListView::viewportEvent(e);
+        if (_scrollerState == QScroller::Dragging) {
+            if (_pull > 0 && _pullDown && _header != HeaderState::refreshing)
+                setHeader(_pull >= kArmDistance ? HeaderState::armed : HeaderState::pulling);
+            else if (_pull < 0 && footerShown() &&
+                     (_footer == FooterState::idle || _footer == FooterState::armed || _footer == FooterState::failed))
+                setFooter(-_pull >= kArmDistance ? FooterState::armed : FooterState::idle);
+        }
+        placeIndicators();
+        return r;
+    }
+    return QListView::viewportEvent(e);
+}
+
+void RefreshListView::onScrollerState(QScroller::State s) {
+    const QScroller::State was = _scrollerState;
+    _scrollerState = s;
+    if (was == QScroller::Dragging && s != QScroller::Dragging) {
+        if (_header == HeaderState::armed) {
+            setHeader(HeaderState::refreshing);
+            emit refreshRequested();
+        } else if (_header == HeaderState::pulling) {
+            setHeader(HeaderState::idle);
+        }
+        if (_footer == FooterState::armed) {
+            setFooter(FooterState::loading);
+            emit loadMoreRequested();
+        }
+    }
+}
+
+void RefreshListView::maybeAutoLoad() {
+    // Reaching the footer loads the next page, whether by wheel, keyboard or drag.
+    if (!footerShown() || _footer != FooterState::idle || _header == HeaderState::refreshing)
+        return;
+    QScrollBar *v = verticalScrollBar();
+    if (v->value() >= v->maximum() - kFooterHeight / 2) {
+        setFooter(FooterState::loading);
+        emit loadMoreRequested();
+    }
+}
+
+bool RefreshListView::eventFilter(QObject *o, QEvent *e) {
+    if (o == _footerLabel && e->type() == QEvent::MouseButtonRelease && _footer == FooterState::failed) {
+        setFooter(FooterState::loading);
+        emit loadMoreRequested();
+        return true;
+    }
+    return QListView::eventFilter(o, e);
+}
+
+void RefreshListView::keyPressEvent(QKeyEvent *e) {
+    if (e->key() == Qt::Key_F5 && _pullDown) {
+        requestRefresh();
+        return;
+    }
+    QListView::keyPressEvent(e);
+}
+
+void RefreshListView::resizeEvent(QResizeEvent *e) {
+    QListView::resizeEvent(e);
+    placeIndicators();
+}

@@ -1,0 +1,206 @@
+#include "ui/widgets/text_cell.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+#include "res/theme.h"
+#include "ui/widgets/divider.h"
+
+ElidedText::ElidedText(const QString &text, int maxLines, QWidget *parent)
+    : QWidget(parent), _text(text), _maxLines(maxLines) {
+    setAccessibleName(text);
+    QSizePolicy sp(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    sp.setHeightForWidth(true);
+    setSizePolicy(sp);
+}
+
+QStringList ElidedText::lines(int width, bool *elided) const {
+    QStringList out;
+    if (elided)
+        *elided = false;
+    if (width <= 0)
+        return {_text};
+    const QFontMetrics fm(font());
+    for (const QString &para : _text.split(QLatin1Char('\n'))) {
+        QTextLayout layout(para, font());
+        layout.beginLayout();
+        while (true) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width);
+            out << para.mid(line.textStart(), line.textLength());
+        }
+        layout.endLayout();
+        if (para.isEmpty())
+            out << QString();
+    }
+    if (_maxLines > 0 && out.size() > _maxLines) {
+        QString rest = out.mid(_maxLines - 1).join(QString());
+        out = out.mid(0, _maxLines - 1);
+        out << fm.elidedText(rest, Qt::ElideRight, width);
+        if (elided)
+            *elided = true;
+    }
+    return out;
+}
+
+bool ElidedText::isElided() const {
+    bool e = false;
+    lines(width(), &e);
+    return e;
+}
+
+int ElidedText::heightForWidth(int w) const { return std::max<int>(1, lines(w).size()) * QFontMetrics(font()).height(); }
+
+QSize ElidedText::sizeHint() const {
+    const int w = QFontMetrics(font()).horizontalAdvance(_text) + 2;
+    return {std::min(w, 400), heightForWidth(std::min(w, 400))};
+}
+
+QSize ElidedText::minimumSizeHint() const { return {20, QFontMetrics(font()).height()}; }
+
+void ElidedText::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    const int lh = QFontMetrics(font()).height();
+    const QStringList ls = lines(width());
+    int y = std::max(0, (height() - int(ls.size()) * lh) / 2);
+    for (const QString &l : ls) {
+        p.drawText(QRect(0, y, width(), lh), int(_align | Qt::AlignVCenter), l);
+        y += lh;
+    }
+}
+
+TextCell::TextCell(const QString &title, const TextCellOptions &o, QWidget *parent) : QWidget(parent) {
+    setMinimumHeight(o.minHeight);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(o.padding);
+    row->setSpacing(0);
+    const int size = o.small ? 12 : 13;
+    auto *t = new QLabel(title, this);
+    t->setObjectName(QStringLiteral("textCellTitle"));
+    t->setStyleSheet(o.titleTextStyle.isEmpty()
+                         ? QStringLiteral("color:rgba(60,60,67,153);font-size:%1px;").arg(size)
+                         : o.titleTextStyle);
+    row->addWidget(t, 0, Qt::AlignVCenter);
+    if (o.contentWidget) {
+        _value = o.contentWidget;
+    } else {
+        auto *v = new ElidedText(o.content ? o.content->toString() : QString(), o.contentTextMaxLines, this);
+        v->setObjectName(QStringLiteral("textCellValue"));
+        QFont f = v->font();
+        f.setPixelSize(size);
+        v->setFont(f);
+        QPalette pal = v->palette();
+        pal.setColor(QPalette::WindowText, o.contentColor);
+        v->setPalette(pal);
+        if (!o.contentTextStyle.isEmpty())
+            v->setStyleSheet(o.contentTextStyle);
+        if (o.expand)
+            v->setAlignment(Qt::AlignRight);
+        _value = v;
+    }
+    if (o.expand)
+        row->addSpacing(8);
+    row->addWidget(_value, 1, Qt::AlignVCenter);
+}
+
+QString TextCell::valueText() const {
+    if (auto *e = qobject_cast<ElidedText *>(_value))
+        return e->text();
+    return {};
+}
+
+ListCellTitle::ListCellTitle(const ListCellTitleOptions &o, QWidget *parent) : QWidget(parent), _o(o) {
+    _rowHeight = o.height > 0 ? o.height : 56;
+    const QMargins pad = o.padding.value_or(QMargins(16, 0, 16, 0));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(o.margin);
+    outer->setSpacing(0);
+    auto *rowW = new QWidget(this);
+    rowW->setFixedHeight(_rowHeight);
+    rowW->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *row = new QHBoxLayout(rowW);
+    row->setContentsMargins(pad);
+    row->setSpacing(0);
+    const QString titleColour = o.selected ? QStringLiteral("#62B9F6") : QStringLiteral("#000000");
+    auto *left = new QHBoxLayout;
+    left->setSpacing(0);
+    if (o.leading) {
+        left->addSpacing(5);
+        left->addWidget(o.leading);
+        left->addSpacing(5 + o.leadingGap);
+    }
+    auto *title = new QLabel(o.title, rowW);
+    title->setObjectName(QStringLiteral("listCellTitle"));
+    title->setStyleSheet(QStringLiteral("color:%1;font-size:15px;").arg(titleColour));
+    left->addWidget(title, 1);
+    const bool hasRight = !o.subtitle.isEmpty() || !o.trailing.isNull();
+    row->addLayout(left, hasRight ? 3 : 1);
+    if (hasRight) {
+        row->addSpacing(8);
+        auto *right = new QHBoxLayout;
+        right->setSpacing(4);
+        right->addStretch(1);
+        if (!o.subtitle.isEmpty()) {
+            auto *sub = new QLabel(o.subtitle, rowW);
+            sub->setStyleSheet(QStringLiteral("color:%1;font-size:14px;")
+                                   .arg(o.selected ? QStringLiteral("#62B9F6") : QStringLiteral("rgba(0,0,0,138)")));
+            right->addWidget(sub);
+        }
+        if (!o.trailing.isNull()) {
+            auto *icon = new QLabel(rowW);
+            icon->setPixmap(o.trailing.pixmap(16, 16));
+            right->addWidget(icon);
+        }
+        row->addLayout(right, 2);
+    }
+    outer->addWidget(rowW);
+    if (o.showDivider)
+        outer->addWidget(new HDivider(Colours::argb(Colours::kDivider), 0.8, o.dividerMargin.value_or(QMargins(pad.left(), 0, 0, 0)), this));
+    setAccessibleName(o.subtitle.isEmpty() ? o.title : o.title + QLatin1Char(' ') + o.subtitle);
+    setEnabled(static_cast<bool>(o.onTap));
+    setFocusPolicy(o.onTap ? Qt::StrongFocus : Qt::NoFocus);
+    setCursor(o.onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setAttribute(Qt::WA_Hover);
+}
+
+void ListCellTitle::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRect r = QRect(0, 0, width(), _rowHeight).marginsRemoved(QMargins(_o.margin.left(), _o.margin.top(), _o.margin.right(), 0));
+    QPainterPath path;
+    path.addRoundedRect(QRectF(r), _o.borderRadius, _o.borderRadius);
+    const bool highlight = _o.selected || (_o.onTap && _hover);
+    p.fillPath(path, highlight ? QColor(0xF7, 0xF7, 0xF7) : QColor(Qt::white));
+    if (hasFocus())
+        p.strokePath(path, QPen(QColor(0x62, 0xB9, 0xF6, 160), 1, Qt::DotLine));
+}
+
+void ListCellTitle::mouseReleaseEvent(QMouseEvent *e) {
+    if (_o.onTap && rect().contains(e->position().toPoint()))
+        _o.onTap();
+}
+
+void ListCellTitle::keyPressEvent(QKeyEvent *e) {
+    if (_o.onTap && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)) {
+        _o.onTap();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void ListCellTitle::enterEvent(QEnterEvent *) {
+    _hover = true;
+    update();
+}
+
+void ListCellTitle::leaveEvent(QEvent *) {
+    _hover = false;
+    update();
+}

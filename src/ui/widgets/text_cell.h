@@ -1,0 +1,92 @@
+#pragma once
+// The label/value row of detail pages, and the row of menu and settings lists.
+#include <QIcon>
+#include <QMargins>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QLabel;
+
+// A text cut with an ellipsis after a number of lines (0: no limit, it wraps freely).
+class ElidedText : public QWidget {
+    Q_OBJECT
+public:
+    ElidedText(const QString &text, int maxLines, QWidget *parent = nullptr);
+    QString text() const { return _text; }
+    bool isElided() const;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    void setAlignment(Qt::Alignment a) { _align = a; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QStringList lines(int width, bool *elided = nullptr) const;
+    QString _text;
+    int _maxLines;
+    Qt::Alignment _align = Qt::AlignLeft;
+};
+
+struct TextCellOptions {
+    std::optional<QVariant> content;
+    QColor contentColor = Qt::black;
+    int contentTextMaxLines = 0; // 0: unlimited
+    QString contentTextStyle;    // a style sheet for the value, replacing colour and size
+    QWidget *contentWidget = nullptr;
+    bool expand = false;         // value at the right end
+    int minHeight = 44;
+    QMargins padding;
+    bool small = false;
+    QString titleTextStyle;
+};
+
+class TextCell : public QWidget {
+    Q_OBJECT
+public:
+    explicit TextCell(const QString &title, const TextCellOptions &options = {}, QWidget *parent = nullptr);
+    QString valueText() const;
+    QWidget *valueWidget() const { return _value; }
+
+private:
+    QWidget *_value;
+};
+
+struct ListCellTitleOptions {
+    QWidget *leading = nullptr;
+    QString title;
+    QString subtitle;
+    QIcon trailing;
+    bool selected = false;
+    int height = 56; // 0 gives 56
+    int leadingGap = 0;
+    std::optional<QMargins> padding; // 16 left and right
+    bool showDivider = false;
+    std::optional<QMargins> dividerMargin;
+    QMargins margin;
+    std::function<void()> onTap; // without it the row is disabled
+    double borderRadius = 0;
+};
+
+class ListCellTitle : public QWidget {
+    Q_OBJECT
+public:
+    explicit ListCellTitle(const ListCellTitleOptions &options, QWidget *parent = nullptr);
+    int rowHeight() const { return _rowHeight; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void enterEvent(QEnterEvent *) override;
+    void leaveEvent(QEvent *) override;
+
+private:
+    ListCellTitleOptions _o;
+    int _rowHeight;
+    bool _hover = false;
+};

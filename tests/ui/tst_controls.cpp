@@ -1,0 +1,203 @@
+// The application's own controls: cells, buttons, the title bar, the collapsible section, the search
+// bar, the shapes, the card decorations and the tip bubble.
+#include <QtTest>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "support/test_env.h"
+#include "ui/app/my_app.h"
+#include "ui/widgets/card_decoration.h"
+#include "ui/widgets/common_search_view.h"
+#include "ui/widgets/my_app_bar.h"
+#include "ui/widgets/my_button.h"
+#include "ui/widgets/my_step.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/ripple_widget.h"
+#include "ui/widgets/text_cell.h"
+#include "ui/widgets/top_tip_pop_window.h"
+
+namespace {
+class GuardedPage : public QWidget, public WillPopScope {
+public:
+    bool allow = true;
+    bool willPop() override { return allow; }
+};
+} // namespace
+
+class TestControls : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        testenv::isolateSettings();
+        PageStack::setAnimationsEnabled(false);
+    }
+
+    void textCellValues_data() {
+        QTest::addColumn<QVariant>("content");
+        QTest::addColumn<int>("maxLines");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("elided");
+        QTest::newRow("no content") << QVariant() << 0 << "" << false;
+        QTest::newRow("a number") << QVariant(12.5) << 0 << "12.5" << false;
+        QTest::newRow("long text cut after one line") << QVariant(QString(60, QChar(0x6848))) << 1 << QString(60, QChar(0x6848)) << true;
+        QTest::newRow("long text wraps without a limit") << QVariant(QString(60, QChar(0x6848))) << 0 << QString(60, QChar(0x6848)) << false;
+    }
+    void textCellValues() {
+        QFETCH(QVariant, content);
+        QFETCH(int, maxLines);
+        QFETCH(QString, shown);
+        QFETCH(bool, elided);
+        TextCellOptions o;
+        if (content.isValid())
+            o.content = content;
+        o.contentTextMaxLines = maxLines;
+        TextCell cell(QStringLiteral("案件编号："), o);
+        cell.resize(300, 44);
+        cell.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&cell));
+        QCOMPARE(cell.valueText(), shown);
+        QVERIFY(cell.height() >= 44);
+        auto *v = qobject_cast<ElidedText *>(cell.valueWidget());
+        QCOMPARE(v->isElided(), elided);
+        if (!elided && maxLines == 0 && shown.size() > 30)
+            QVERIFY(v->height() > QFontMetrics(v->font()).height()); // wrapped onto several lines
+    }
+
+    void listCellTitleRows() {
+        ListCellTitleOptions o;
+        o.title = QStringLiteral("系统设置");
+        o.height = 0;
+        ListCellTitle disabled(o);
+        QCOMPARE(disabled.rowHeight(), 56);
+        QVERIFY(!disabled.isEnabled());
+        QCOMPARE(disabled.cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(disabled.focusPolicy(), Qt::NoFocus);
+
+        int taps = 0;
+        o.onTap = [&] { ++taps; };
+        o.showDivider = true;
+        ListCellTitle row(o);
+        row.resize(300, 60);
+        row.show();
+        QCOMPARE(row.accessibleName(), QStringLiteral("系统设置"));
+        QCOMPARE(row.cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(20, 20));
+        QTest::keyClick(&row, Qt::Key_Return);
+        QCOMPARE(taps, 2);
+    }
+
+    void myButtonEnabledOnlyWithAction() {
+        MyButton off(QStringLiteral("提交"), MyButton::primaryStyle());
+        QVERIFY(!off.isEnabled());
+        int presses = 0;
+        MyButton on(QStringLiteral("提交"), MyButton::primaryStyle(), [&] { ++presses; });
+        on.show();
+        QCOMPARE(on.accessibleName(), QStringLiteral("提交"));
+        QTest::mouseClick(&on, Qt::LeftButton);
+        QTest::keyClick(&on, Qt::Key_Return);
+        QTRY_COMPARE(presses, 2);
+    }
+
+    void appBarBackButton_data() {
+        QTest::addColumn<bool>("allow");
+        QTest::newRow("page closes") << true;
+        QTest::newRow("page refuses") << false;
+    }
+    void appBarBackButton() {
+        QFETCH(bool, allow);
+        MyApp app;
+        app.resize(800, 500);
+        app.rootStack()->push(new QWidget, RouteTransition::none);
+        auto *page = new GuardedPage;
+        page->allow = allow;
+        auto *l = new QVBoxLayout(page);
+        auto *bar = new MyAppBar(QStringLiteral("个人信息"));
+        auto *field = new QLineEdit;
+        l->addWidget(bar);
+        l->addWidget(field);
+        app.rootStack()->push(page, RouteTransition::none);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        QCOMPARE(bar->height(), 48);
+        QCOMPARE(bar->backButton()->accessibleName(), QStringLiteral("返回"));
+        QTest::mouseClick(bar->backButton(), Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY(!field->hasFocus());
+        QCOMPARE(app.rootStack()->depth(), allow ? 1 : 2);
+    }
+
+    void expansionTileReportsItsState() {
+        QList<bool> reported;
+        auto *body = new QLabel(QStringLiteral("明细"));
+        MyExpansionTile tile(new QLabel(QStringLiteral("2026年1月")), {body}, false, {16, 8, 16, 8}, {},
+                             [&](bool open) { reported << open; });
+        tile.show();
+        QVERIFY(!body->isVisible());
+        QTest::keyClick(tile.header(), Qt::Key_Space);
+        QVERIFY(body->isVisible());
+        QTest::mouseClick(tile.header(), Qt::LeftButton);
+        QVERIFY(!body->isVisible());
+        QCOMPARE(reported, (QList<bool>{true, false}));
+    }
+
+    void searchSubmitsOnlyOnEnter() {
+        QStringList submitted;
+        CommonSearchView view(QStringLiteral("机构名称/机构ID"), [&](const QString &t) { submitted << t; });
+        view.show();
+        QTest::keyClicks(view.field(), QStringLiteral("A01"));
+        QVERIFY(submitted.isEmpty());
+        QTest::keyClick(view.field(), Qt::Key_Return);
+        view.field()->clear();
+        QTest::keyClick(view.field(), Qt::Key_Return);
+        QCOMPARE(submitted, (QStringList{QStringLiteral("A01"), QString()}));
+    }
+
+    void shapesAndDecorations() {
+        QCOMPARE(SemicircleWidget(Direction::top, Qt::blue).size(), QSize(16, 8));
+        QCOMPARE(SemicircleWidget(Direction::left, Qt::blue).size(), QSize(8, 16));
+        StepContainer shortEntry(new QWidget, 10, 4);
+        shortEntry.adjustSize();
+        QVERIFY(shortEntry.height() >= 30); // the whole dot and a line past the content
+        const BoxDecoration card = getCardBoxDecoration();
+        QCOMPARE(card.color, QColor(Qt::white));
+        QCOMPARE(card.radius, 5.0);
+        QCOMPARE(card.borderWidth, 0.0);
+        const BoxDecoration square = getOutLineDecoration(QColor(0xED, 0xED, 0xED), 0);
+        QCOMPARE(square.radius, 0.0);
+        QCOMPARE(square.borderWidth, 0.5);
+    }
+
+    void tipBubbleAnchorsAndCloses_data() {
+        QTest::addColumn<int>("targetLeft");
+        QTest::addColumn<int>("bubbleLeft");
+        QTest::newRow("near the left edge") << 100 << 14;
+        QTest::newRow("further right") << 300 << 200;
+    }
+    void tipBubbleAnchorsAndCloses() {
+        QFETCH(int, targetLeft);
+        QFETCH(int, bubbleLeft);
+        MyApp app;
+        app.resize(900, 500);
+        auto *page = new QWidget;
+        auto *target = new QLabel(QStringLiteral("?"), page);
+        target->setGeometry(targetLeft, 200, 16, 16);
+        app.rootStack()->push(page, RouteTransition::none);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        TopTipPopWindow tip(target, QStringLiteral("请填写法院出具的案号"));
+        tip.show();
+        QVERIFY(tip.isShowing());
+        QCOMPARE(tip.showRect().topLeft(), QPoint(targetLeft, 200));
+        QCOMPARE(tip.bubbleRect().left(), bubbleLeft);
+        QCOMPARE(tip.bubbleRect().bottom() + 1, 200 - 17);
+        QCOMPARE(tip.bubbleRect().height(), 50);
+        QVERIFY(tip.bubbleRect().width() >= 120);
+        QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(!tip.isShowing());
+        tip.dismiss(); // twice is harmless
+    }
+};
+
+QTEST_MAIN(TestControls)
+#include "tst_controls.moc"

@@ -1,0 +1,313 @@
+// Centre dialogs and their buttons, the text input dialog, the blocking alert, toasts and the busy
+// overlay.
+#include <QtTest>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <qcoro/qcorosignal.h>
+
+#include "support/test_env.h"
+#include "ui/app/my_app.h"
+#include "ui/dialog/dialog_helper.h"
+#include "ui/dialog/dialogs.h"
+#include "ui/widgets/app_bottom_button.h"
+#include "ui/widgets/center_alert.h"
+#include "ui/widgets/loading_overlay.h"
+#include "ui/widgets/my_button.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/toast.h"
+#include "util/my_toast.h"
+
+namespace {
+struct Outcome {
+    bool done = false;
+    std::optional<QVariant> value;
+    QStringList order;
+};
+
+QCoro::Task<> awaitDialog(QWidget *content, QWidget *opener, std::function<void()> confirm, CenterDialogOptions o,
+                          std::shared_ptr<Outcome> out) {
+    out->value = co_await showCenterDialog<QVariant>(content, opener, std::move(confirm), o);
+    out->done = true;
+}
+
+QCoro::Task<> awaitText(QWidget *opener, std::optional<QString> content, std::shared_ptr<Outcome> out) {
+    const auto text = co_await showTextInputDialog(opener, QStringLiteral("请输入备注"), QStringLiteral("备注"), content);
+    if (text)
+        out->value = QVariant(*text);
+    out->done = true;
+}
+
+QCoro::Task<> awaitAlert(QWidget *opener, CenterAlertOptions o, std::shared_ptr<Outcome> out) {
+    co_await CenterAlert::show(opener, QStringLiteral("知道了"), QStringLiteral("账户安全提示"), std::move(o));
+    out->order << QStringLiteral("resumed");
+    out->done = true;
+}
+
+QCoro::Task<int> delayed(int ms, int value, bool fail) {
+    QTimer t;
+    t.setSingleShot(true);
+    t.start(ms);
+    co_await qCoro(&t, &QTimer::timeout);
+    if (fail)
+        throw std::runtime_error("task failed");
+    co_return value;
+}
+
+QCoro::Task<> underOverlay(int ms, int value, bool fail, std::shared_ptr<Outcome> out) {
+    try {
+        const int v = co_await showProgressDialog<int>([=] { return delayed(ms, value, fail); });
+        out->value = QVariant(v);
+    } catch (const std::runtime_error &e) {
+        out->order << QString::fromUtf8(e.what());
+    }
+    out->done = true;
+}
+} // namespace
+
+class TestDialogs : public QObject {
+    Q_OBJECT
+private:
+    MyApp *_app = nullptr;
+    QWidget *_page = nullptr;
+
+    template <typename T>
+    T *topOverlay() {
+        auto *r = _app->rootStack()->top();
+        return r ? qobject_cast<T *>(r->widget()) : nullptr;
+    }
+
+private slots:
+    void initTestCase() {
+        testenv::isolateSettings();
+        PageStack::setAnimationsEnabled(false);
+    }
+
+    void init() {
+        _app = new MyApp;
+        _app->resize(1200, 700);
+        _page = new QWidget;
+        _app->rootStack()->push(_page, RouteTransition::none);
+        _app->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_app));
+    }
+
+    void cleanup() {
+        delete _app;
+        _app = nullptr;
+    }
+
+    void centreDialogButtonsAndBarrier_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("barrier") << "barrier" << true << QVariant();
+        QTest::newRow("cancel without onLeftPressed") << "cancel" << true << QVariant();
+        QTest::newRow("confirm that closes with a value") << "confirmCloses" << true << QVariant(QStringLiteral("甲"));
+        QTest::newRow("confirm that does not close") << "confirmStays" << false << QVariant();
+        QTest::newRow("escape") << "escape" << true << QVariant();
+    }
+    void centreDialogButtonsAndBarrier() {
+        QFETCH(QString, action);
+        QFETCH(bool, closed);
+        QFETCH(QVariant, expected);
+        auto *content = new QLabel(QStringLiteral("请选择"));
+        int confirms = 0;
+        auto out = std::make_shared<Outcome>();
+        auto task = awaitDialog(content, _page, [&, content, action] {
+            ++confirms;
+            if (action == "confirmCloses")
+                DialogHelper::close(content, QStringLiteral("甲"));
+        }, {}, out);
+        auto *dlg = topOverlay<CenterDialog>();
+        QVERIFY(dlg);
+        QCOMPARE(dlg->card()->size(), QSize(400, 350)); // the default size
+        QCOMPARE(dlg->buttons()->leftButton()->accessibleName(), QStringLiteral("取消"));
+        QCOMPARE(dlg->buttons()->rightButton()->accessibleName(), QStringLiteral("确认"));
+        if (action == "barrier")
+            QTest::mouseClick(dlg, Qt::LeftButton, {}, QPoint(5, 5));
+        else if (action == "cancel")
+            QTest::mouseClick(dlg->buttons()->leftButton(), Qt::LeftButton);
+        else if (action == "escape")
+            QTest::keyClick(dlg, Qt::Key_Escape);
+        else
+            QTest::mouseClick(dlg->buttons()->rightButton(), Qt::LeftButton);
+        if (closed) {
+            QTRY_VERIFY(out->done);
+            QCOMPARE(out->value.has_value(), expected.isValid());
+            if (expected.isValid())
+                QCOMPARE(*out->value, expected);
+        } else {
+            QTest::qWait(20);
+            QVERIFY(!out->done);
+            QCOMPARE(confirms, 1);
+            QVERIFY(topOverlay<CenterDialog>());
+        }
+    }
+
+    void centreDialogCustomCancelAndSize() {
+        bool left = false;
+        CenterDialogOptions o;
+        o.width = 300;
+        o.height = 200;
+        o.onLeftPressed = [&] { left = true; };
+        openCenterDialog(new QWidget, _page, [] {}, o);
+        auto *dlg = topOverlay<CenterDialog>();
+        QCOMPARE(dlg->card()->size(), QSize(300, 200));
+        QTest::mouseClick(dlg->buttons()->leftButton(), Qt::LeftButton);
+        QVERIFY(left);
+        QVERIFY(topOverlay<CenterDialog>()); // a custom cancel action decides itself whether to close
+    }
+
+    void textInputDialog_data() {
+        QTest::addColumn<QString>("prefill");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("empty field refuses") << "" << "" << false;
+        QTest::newRow("spaces are handed over as typed") << "" << "   " << true;
+        QTest::newRow("prefilled text comes back unchanged") << " 原有备注 " << "" << true;
+    }
+    void textInputDialog() {
+        QFETCH(QString, prefill);
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        auto out = std::make_shared<Outcome>();
+        auto task = awaitText(_page, prefill.isEmpty() ? std::nullopt : std::optional<QString>(prefill), out);
+        auto *dlg = topOverlay<CenterDialog>();
+        QCOMPARE(dlg->card()->size(), QSize(400, 300));
+        auto *field = dlg->findChild<QPlainTextEdit *>(QStringLiteral("textInputField"));
+        QVERIFY(field);
+        QTest::keyClicks(field, typed);
+        QTest::mouseClick(dlg->buttons()->rightButton(), Qt::LeftButton);
+        if (accepted) {
+            QTRY_VERIFY(out->done);
+            QCOMPARE(out->value->toString(), prefill + typed);
+        } else {
+            QTest::qWait(20);
+            QVERIFY(!out->done);
+            const auto toasts = _app->toasts()->visibleToasts();
+            QCOMPARE(toasts.size(), 1);
+            QCOMPARE(toasts.first()->text(), QStringLiteral("请输入内容"));
+            QCOMPARE(toasts.first()->kind(), Toast::Kind::info);
+        }
+    }
+
+    void alertThatCannotBeDismissed() {
+        // Opened from inside a side window: the alert lies over the whole window.
+        auto *inner = new QWidget;
+        DialogHelper::openRightWindow(inner, _page, QStringLiteral("详情"));
+        auto out = std::make_shared<Outcome>();
+        CenterAlertOptions o;
+        o.dismissible = false;
+        o.content = QStringLiteral("您的账号已在其他设备登录");
+        o.confirmCallback = [out] { out->order << QStringLiteral("confirm"); };
+        auto task = awaitAlert(inner, o, out);
+        auto *alert = topOverlay<CenterAlert>();
+        QVERIFY(alert);
+        QCOMPARE(alert->parentWidget(), _app->rootStack());
+        QVERIFY(!alert->cancelButton());
+        QCOMPARE(alert->confirmButton()->width(), alert->contentRect().width()); // one button, full width
+        QTest::mouseClick(alert, Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::keyClick(alert, Qt::Key_Escape);
+        QTest::qWait(20);
+        QVERIFY(topOverlay<CenterAlert>());
+        QVERIFY(!out->done);
+        QTest::keyClick(alert->confirmButton(), Qt::Key_Return); // keyboard reaches the button
+        QTRY_VERIFY(out->done);
+        QCOMPARE(out->order, (QStringList{QStringLiteral("confirm"), QStringLiteral("resumed")}));
+        QVERIFY(qobject_cast<SideWindow *>(_app->rootStack()->top()->widget())); // the side window stays
+    }
+
+    void alertWithCancelAndContentWidget() {
+        auto out = std::make_shared<Outcome>();
+        CenterAlertOptions o;
+        o.cancel = QStringLiteral("取消");
+        o.content = QStringLiteral("不应显示");
+        o.contentWidget = new QLabel(QStringLiteral("自定义内容"));
+        o.cancelCallback = [out] { out->order << QStringLiteral("cancel"); };
+        auto task = awaitAlert(_page, o, out);
+        auto *alert = topOverlay<CenterAlert>();
+        QVERIFY(!alert->findChild<QLabel *>(QStringLiteral("centerAlertContent")));
+        QCOMPARE(alert->cancelButton()->accessibleName(), QStringLiteral("取消"));
+        QTest::mouseClick(alert->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(out->done);
+        QCOMPARE(out->order, (QStringList{QStringLiteral("cancel"), QStringLiteral("resumed")}));
+    }
+
+    void twoToastsShownTogetherAreBothReadable() {
+        MyToast::show(QStringLiteral("登录成功"));
+        MyToast::show(QStringLiteral("第二条提示，比第一条更长一些"));
+        MyToast::show(std::nullopt); // nothing
+        const auto toasts = _app->toasts()->visibleToasts();
+        QCOMPARE(toasts.size(), 2);
+        QVERIFY(!toasts[0]->geometry().intersects(toasts[1]->geometry()));
+        for (auto *t : toasts) {
+            QVERIFY(_app->rect().contains(t->geometry()));
+            QVERIFY(t->isVisible());
+            QFontMetrics fm(t->font());
+            Q_UNUSED(fm);
+            QVERIFY(t->width() >= t->sizeHint().width());
+        }
+        MyToast::show(QString()); // an empty text is still a toast
+        QCOMPARE(_app->toasts()->visibleToasts().size(), 3);
+        QVERIFY(_app->toasts()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+
+    void busyOverlayHeldByOverlappingTasks() {
+        LoadingOverlay *overlay = _app->loading();
+        auto first = std::make_shared<Outcome>();
+        auto second = std::make_shared<Outcome>();
+        auto t1 = underOverlay(30, 1, false, first);
+        auto t2 = underOverlay(120, 2, true, second);
+        QVERIFY(overlay->isVisible());
+        QCOMPARE(overlay->holders(), 2);
+        QTRY_VERIFY(first->done);
+        QCOMPARE(first->value, std::optional<QVariant>(QVariant(1)));
+        QVERIFY(overlay->isVisible()); // the second task still runs
+        QTRY_VERIFY(second->done);
+        QCOMPARE(second->order, QStringList{QStringLiteral("task failed")}); // its error reaches the caller
+        QVERIFY(!overlay->isVisible());
+        QCOMPARE(overlay->holders(), 0);
+    }
+
+    void busyOverlayHidesOnTap() {
+        auto out = std::make_shared<Outcome>();
+        auto t = underOverlay(80, 5, false, out);
+        QVERIFY(_app->loading()->isVisible());
+        QTest::mouseClick(_app->loading(), Qt::LeftButton);
+        QVERIFY(!_app->loading()->isVisible());
+        QTRY_VERIFY(out->done);
+        QCOMPARE(out->value, std::optional<QVariant>(QVariant(5)));
+    }
+
+    void bottomButtons() {
+        int left = 0, right = 0;
+        AppBottomButtons both(QStringLiteral("取消"), QStringLiteral("确认"), [&] { ++left; }, [&] { ++right; });
+        both.resize(400, 60);
+        both.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&both));
+        QCOMPARE(both.leftButton()->width(), both.rightButton()->width());
+        QTest::mouseClick(both.leftButton(), Qt::LeftButton);
+        both.rightButton()->setFocus();
+        QTest::keyClick(both.rightButton(), Qt::Key_Space);
+        QCOMPARE(left, 1);
+        QCOMPARE(right, 1);
+
+        AppBottomButtons onlyRight(QString(), QStringLiteral("提交"), {}, [&] { ++right; });
+        onlyRight.resize(400, 60);
+        onlyRight.show();
+        QVERIFY(!onlyRight.leftButton());
+        QCOMPARE(onlyRight.rightButton()->width(), 400 - 28);
+
+        int taps = 0;
+        AppBottomButton disabled(QStringLiteral("提交"), [&] { ++taps; }, false);
+        disabled.resize(400, 60);
+        disabled.show();
+        QTest::mouseClick(disabled.button(), Qt::LeftButton);
+        QCOMPARE(taps, 0);
+        QVERIFY(!disabled.button()->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestDialogs)
+#include "tst_dialogs.moc"

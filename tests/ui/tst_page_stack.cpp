@@ -1,0 +1,254 @@
+// The page machinery: side windows, their results and barriers, stacking, the transitions per route
+// kind, and openers that disappear while they wait.
+#include <QtTest>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "support/test_env.h"
+#include "ui/app/my_app.h"
+#include "ui/dialog/dialog_helper.h"
+#include "ui/router/app_router.h"
+#include "ui/widgets/page_stack.h"
+
+namespace {
+struct Outcome {
+    bool done = false;
+    std::optional<QVariant> value;
+};
+
+QCoro::Task<> awaitWindow(QWidget *page, QWidget *opener, std::optional<QString> title, double flex,
+                          std::shared_ptr<Outcome> out) {
+    out->value = co_await DialogHelper::showRightWindow<QVariant>(page, opener, title, flex);
+    out->done = true;
+}
+
+QPoint centreOf(QWidget *w) { return w->rect().center(); }
+} // namespace
+
+class TestPageStack : public QObject {
+    Q_OBJECT
+private:
+    MyApp *_app = nullptr;
+    QWidget *_base = nullptr;
+
+    SideWindow *topSideWindow() {
+        auto *r = _app->rootStack()->top();
+        return r ? qobject_cast<SideWindow *>(r->widget()) : nullptr;
+    }
+
+private slots:
+    void initTestCase() { testenv::isolateSettings(); }
+
+    void init() {
+        PageStack::setAnimationsEnabled(false);
+        _app = new MyApp;
+        _app->resize(1300, 700);
+        _base = new QWidget;
+        _app->rootStack()->push(_base, RouteTransition::none);
+        _app->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_app));
+    }
+
+    void cleanup() {
+        delete _app;
+        _app = nullptr;
+        PageStack::setAnimationsEnabled(true);
+    }
+
+    // How a side window closes decides what its opener gets.
+    void closingHandsBackItsResult_data() {
+        QTest::addColumn<bool>("withTitle");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QVariant>("expected"); // invalid: no value
+        QTest::newRow("barrier, no title") << false << "barrier" << QVariant();
+        QTest::newRow("barrier, titled") << true << "barrier" << QVariant();
+        QTest::newRow("close button") << true << "close" << QVariant();
+        QTest::newRow("escape key") << true << "escape" << QVariant();
+        QTest::newRow("page pops true") << false << "popTrue" << QVariant(true);
+        QTest::newRow("page pops without value") << true << "popNothing" << QVariant();
+    }
+    void closingHandsBackItsResult() {
+        QFETCH(bool, withTitle);
+        QFETCH(QString, how);
+        QFETCH(QVariant, expected);
+        auto *page = new QWidget;
+        auto *submit = new QPushButton(QStringLiteral("提交"), page);
+        connect(submit, &QPushButton::clicked, page, [page, how] {
+            DialogHelper::close(page, how == "popTrue" ? QVariant(true) : QVariant());
+        });
+        auto out = std::make_shared<Outcome>();
+        auto task = awaitWindow(page, _base, withTitle ? std::optional<QString>(QStringLiteral("更新")) : std::nullopt,
+                                2.6, out);
+        SideWindow *sw = topSideWindow();
+        QVERIFY(sw);
+        QCOMPARE(sw->closeButton() != nullptr, withTitle);
+        QCOMPARE(sw->titleLabel() != nullptr, withTitle);
+        if (how == "barrier")
+            QTest::mouseClick(sw, Qt::LeftButton, {}, QPoint(10, 10));
+        else if (how == "close")
+            QTest::mouseClick(sw->closeButton(), Qt::LeftButton);
+        else if (how == "escape")
+            QTest::keyClick(sw, Qt::Key_Escape);
+        else
+            QTest::mouseClick(submit, Qt::LeftButton);
+        QTRY_VERIFY(out->done);
+        QCOMPARE(out->value.has_value(), expected.isValid());
+        if (expected.isValid())
+            QCOMPARE(*out->value, expected);
+        QCOMPARE(_app->rootStack()->depth(), 1);
+    }
+
+    void clickInsidePanelKeepsWindowOpen() {
+        auto *page = new QLineEdit;
+        DialogHelper::openRightWindow(page, _base, QString());
+        SideWindow *sw = topSideWindow();
+        QVERIFY(sw->titleLabel()); // an empty title still has the header
+        QCOMPARE(sw->titleLabel()->text(), QString());
+        QTest::mouseClick(sw, Qt::LeftButton, {}, sw->panel()->geometry().center());
+        QCOMPARE(_app->rootStack()->depth(), 2);
+    }
+
+    void panelKeepsItsRatioAcrossResize_data() {
+        QTest::addColumn<double>("flex");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        QTest::newRow("default 2.6") << 2.6 << 500 << 400;
+        QTest::newRow("2.0") << 2.0 << 650 << 520;
+    }
+    void panelKeepsItsRatioAcrossResize() {
+        QFETCH(double, flex);
+        QFETCH(int, first);
+        QFETCH(int, second);
+        DialogHelper::openRightWindow(new QWidget, _base, std::nullopt, flex);
+        SideWindow *sw = topSideWindow();
+        QCOMPARE(sw->panel()->width(), first);
+        QCOMPARE(sw->panel()->geometry().right(), _app->width() - 1);
+        QCOMPARE(sw->panel()->height(), _app->height());
+        _app->resize(1040, 700);
+        QTRY_COMPARE(sw->panel()->width(), second);
+        QCOMPARE(sw->panel()->geometry().right(), 1039);
+    }
+
+    void stackedSideWindowKeepsTheFirstOnesState() {
+        auto *first = new QLineEdit;
+        DialogHelper::openRightWindow(first, _base, QStringLiteral("第一层"));
+        first->setText(QStringLiteral("已填写的内容"));
+        auto out = std::make_shared<Outcome>();
+        auto *second = new QWidget;
+        auto task = awaitWindow(second, first, QStringLiteral("第二层"), 2.6, out);
+        QCOMPARE(_app->rootStack()->depth(), 3);
+        QVERIFY(first->isVisibleTo(_app)); // still drawn under the second barrier
+        QTest::mouseClick(topSideWindow()->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY(out->done);
+        QCOMPARE(_app->rootStack()->depth(), 2);
+        QCOMPARE(first->text(), QStringLiteral("已填写的内容"));
+        QCOMPARE(topSideWindow()->page(), first);
+    }
+
+    void sideWindowOpensOnTheNearestStack() {
+        // A tab's own stack inside the root: the window covers that stack only.
+        auto *tabStack = new PageStack;
+        auto *tabHost = new QWidget;
+        auto *l = new QHBoxLayout(tabHost);
+        auto *rail = new QPushButton(QStringLiteral("首页"));
+        l->addWidget(rail);
+        l->addWidget(tabStack, 1);
+        _app->rootStack()->push(tabHost, RouteTransition::none);
+        auto *tabPage = new QWidget;
+        tabStack->push(tabPage, RouteTransition::none);
+        QTRY_VERIFY(tabStack->width() > 0);
+        DialogHelper::openRightWindow(new QWidget, tabPage, QStringLiteral("详情"));
+        QCOMPARE(tabStack->depth(), 2);
+        QCOMPARE(_app->rootStack()->depth(), 2);
+        int clicks = 0;
+        connect(rail, &QPushButton::clicked, this, [&] { ++clicks; });
+        QTest::mouseClick(rail, Qt::LeftButton);
+        QCOMPARE(clicks, 1); // the navigation rail stays usable
+    }
+
+    void openerDestroyedWhileWaitingIsNotResumed() {
+        auto *opener = new QWidget;
+        _app->rootStack()->push(opener, RouteTransition::none);
+        auto out = std::make_shared<Outcome>();
+        auto *page = new QWidget;
+        auto task = awaitWindow(page, opener, std::nullopt, 2.6, out);
+        // The opener's page goes away first (its stack entry is removed), then the window closes.
+        auto *openerRoute = _app->rootStack()->routeOf(opener);
+        _app->rootStack()->removeRoute(openerRoute);
+        QTest::qWait(10);
+        QVERIFY(!_app->rootStack()->routeOf(page) || DialogHelper::close(page, true));
+        QTest::qWait(20);
+        QVERIFY(!out->done);
+    }
+
+    void lastPageIsNeverPopped() {
+        QVERIFY(!_app->rootStack()->pop(true));
+        QCOMPARE(_app->rootStack()->depth(), 1);
+        QVERIFY(!DialogHelper::close(_base, true));
+    }
+
+    // Each route kind plays its own transition: slide from the right, rise from the bottom, or none.
+    void transitionsPerRouteKind_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("splash") << "splash" << int(RouteTransition::none);
+        QTest::newRow("/") << "/" << int(RouteTransition::none);
+        QTest::newRow("caseStatus") << "caseStatus" << int(RouteTransition::none);
+        QTest::newRow("login") << "login" << int(RouteTransition::fullScreenDialog);
+        QTest::newRow("register") << "register" << int(RouteTransition::slide);
+        QTest::newRow("Login is not login") << "Login" << int(RouteTransition::slide);
+        QTest::newRow("unknown settings") << "settings" << int(RouteTransition::slide);
+    }
+    void transitionsPerRouteKind() {
+        QFETCH(QString, name);
+        QFETCH(int, kind);
+        PageStack::setAnimationsEnabled(true);
+        QCOMPARE(int(AppRouter::transitionFor(name)), kind);
+        Route *r = AppRouter::pushNamed(_app->rootStack(), name);
+        QCOMPARE(int(r->transition()), kind);
+        QWidget *page = r->widget();
+        const QPoint start = page->pos();
+        switch (RouteTransition(kind)) {
+        case RouteTransition::none: QCOMPARE(start, QPoint(0, 0)); break;
+        case RouteTransition::slide: QVERIFY(start.x() > 0 && start.y() == 0); break;
+        case RouteTransition::fullScreenDialog: QVERIFY(start.y() > 0 && start.x() == 0); break;
+        default: QFAIL("unexpected kind");
+        }
+        QTRY_COMPARE(page->pos(), QPoint(0, 0));
+        QCOMPARE(page->size(), _app->rootStack()->size());
+        // The page below keeps its state and is only hidden once covered.
+        QTRY_VERIFY(!_base->isVisible());
+        QVERIFY(_app->rootStack()->pop());
+        QTRY_VERIFY(_base->isVisible());
+    }
+
+    void unknownRouteShowsItsName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("settings") << "settings";
+        QTest::newRow("case differs") << "Login";
+        QTest::newRow("empty") << "";
+        QTest::newRow("splash, page not built yet") << "splash";
+    }
+    void unknownRouteShowsItsName() {
+        QFETCH(QString, name);
+        const MadeRoute made = AppRouter::generateRoute({name, QVariant(42)});
+        std::unique_ptr<QWidget> page(made.page);
+        auto *label = page->findChild<QLabel *>(QStringLiteral("unknownRouteText"));
+        QVERIFY(label);
+        QCOMPARE(label->text(), QStringLiteral("No route defined for ") + name);
+    }
+
+    void startsWithExactlyTheSplashRoute() {
+        MyApp app;
+        app.openInitialRoute(QStringLiteral("splash"));
+        QCOMPARE(app.rootStack()->depth(), 1);
+        QCOMPARE(app.rootStack()->top()->transition(), RouteTransition::none);
+        auto *label = app.rootStack()->top()->widget()->findChild<QLabel *>(QStringLiteral("unknownRouteText"));
+        QVERIFY(label);
+        QCOMPARE(label->text(), QStringLiteral("No route defined for splash"));
+    }
+};
+
+QTEST_MAIN(TestPageStack)
+#include "tst_page_stack.moc"

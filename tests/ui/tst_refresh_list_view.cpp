@@ -1,0 +1,141 @@
+// The pull-to-refresh list: the outcomes a model reports, the header and footer texts, mouse drags
+// and loading more at the end.
+#include <QtTest>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStringListModel>
+
+#include "support/test_env.h"
+#include "ui/widgets/refresh_list_view.h"
+
+namespace {
+QStringList rows(int n) {
+    QStringList l;
+    for (int i = 0; i < n; ++i)
+        l << QStringLiteral("案件 %1").arg(i);
+    return l;
+}
+
+// Drags with the left button in small steps, the way a hand moves a mouse.
+void drag(QWidget *w, QPoint from, QPoint to, int steps = 12) {
+    QTest::mousePress(w, Qt::LeftButton, {}, from);
+    for (int i = 1; i <= steps; ++i) {
+        QTest::mouseMove(w, from + (to - from) * i / steps, 16);
+    }
+    QTest::qWait(30);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, to, 16);
+}
+} // namespace
+
+class TestRefreshListView : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<RefreshListView> _list;
+    std::unique_ptr<QStringListModel> _model;
+
+    void make(int n) {
+        _model = std::make_unique<QStringListModel>(rows(n));
+        _list = std::make_unique<RefreshListView>();
+        _list->setModel(_model.get());
+        _list->resize(360, 400);
+        _list->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_list.get()));
+    }
+
+private slots:
+    void initTestCase() { testenv::isolateSettings(); }
+    void cleanup() {
+        _list.reset();
+        _model.reset();
+    }
+
+    void outcomesSetTheTexts_data() {
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("footer");
+        QTest::newRow("start") << "" << "下拉刷新" << "上拉加载";
+        QTest::newRow("refresh completed") << "refreshCompleted" << "刷新成功" << "没有更多数据了";
+        QTest::newRow("refresh completed, footer reset") << "refreshReset" << "刷新成功" << "上拉加载";
+        QTest::newRow("refresh failed") << "refreshFailed" << "刷新失败" << "没有更多数据了";
+        QTest::newRow("load complete") << "loadComplete" << "下拉刷新" << "上拉加载";
+        QTest::newRow("no more data") << "loadNoData" << "下拉刷新" << "没有更多数据了";
+        QTest::newRow("load failed") << "loadFailed" << "下拉刷新" << "加载失败";
+    }
+    void outcomesSetTheTexts() {
+        QFETCH(QString, outcome);
+        QFETCH(QString, header);
+        QFETCH(QString, footer);
+        make(100);
+        RefreshController *c = _list.get();
+        if (!outcome.isEmpty() && outcome.startsWith(QStringLiteral("refresh")))
+            c->loadNoData(); // a refresh on a finished list: only a reset reopens loading more
+        if (outcome == "refreshCompleted")
+            c->refreshCompleted();
+        else if (outcome == "refreshReset")
+            c->refreshCompleted(true);
+        else if (outcome == "refreshFailed")
+            c->refreshFailed();
+        else if (outcome == "loadComplete")
+            c->loadComplete();
+        else if (outcome == "loadNoData")
+            c->loadNoData();
+        else if (outcome == "loadFailed")
+            c->loadFailed();
+        QCOMPARE(_list->headerText(), header);
+        QCOMPARE(_list->footerText(), footer);
+        if (outcome.startsWith(QStringLiteral("refresh")))
+            QTRY_COMPARE(_list->headerState(), RefreshListView::HeaderState::idle); // the header closes again
+    }
+
+    void mouseDragScrollsTheList() {
+        make(200);
+        QCOMPARE(_list->verticalScrollBar()->value(), 0);
+        drag(_list->viewport(), QPoint(180, 350), QPoint(180, 80));
+        QTRY_VERIFY(_list->verticalScrollBar()->value() > 100);
+    }
+
+    void pullingDownWithTheMouseRefreshes() {
+        make(200);
+        QSignalSpy spy(_list.get(), &RefreshListView::refreshRequested);
+        drag(_list->viewport(), QPoint(180, 40), QPoint(180, 390), 20);
+        QTRY_COMPARE(spy.count(), 1);
+        QCOMPARE(_list->headerText(), QStringLiteral("刷新中…"));
+        _list->refreshCompleted();
+        QCOMPARE(_list->headerText(), QStringLiteral("刷新成功"));
+    }
+
+    void keyboardRefreshes() {
+        make(50);
+        QSignalSpy spy(_list.get(), &RefreshListView::refreshRequested);
+        _list->setFocus();
+        QTest::keyClick(_list.get(), Qt::Key_F5);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(_list->headerState(), RefreshListView::HeaderState::refreshing);
+    }
+
+    void reachingTheEndLoadsMore() {
+        make(100);
+        QVERIFY(_list->footerShown());
+        QSignalSpy spy(_list.get(), &RefreshListView::loadMoreRequested);
+        _list->verticalScrollBar()->setValue(_list->verticalScrollBar()->maximum());
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(_list->footerText(), QStringLiteral("加载中…"));
+        _list->verticalScrollBar()->setValue(_list->verticalScrollBar()->maximum() - 1);
+        QCOMPARE(spy.count(), 1); // no second request while loading
+        _list->loadNoData();
+        _list->verticalScrollBar()->setValue(0);
+        _list->verticalScrollBar()->setValue(_list->verticalScrollBar()->maximum());
+        QCOMPARE(spy.count(), 1); // nothing more to load
+    }
+
+    void footerHiddenWhileListDoesNotFill() {
+        make(3);
+        QVERIFY(!_list->footerShown());
+        QSignalSpy spy(_list.get(), &RefreshListView::loadMoreRequested);
+        _list->verticalScrollBar()->setValue(_list->verticalScrollBar()->maximum());
+        QCOMPARE(spy.count(), 0);
+    }
+};
+
+QTEST_MAIN(TestRefreshListView)
+#include "tst_refresh_list_view.moc"
