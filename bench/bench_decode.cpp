@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cstdio>
 
 namespace {
@@ -91,6 +92,16 @@ int main(int argc, char **argv) {
     const qint64 bareMs = std::max<qint64>(1, t.elapsed());
     std::printf("bare Boost.JSON parse (blocking):     %6lld ms  %7.1f MB/s\n", (long long)bareMs,
                 mb(body.size()) * 1000.0 / double(bareMs));
+
+    {
+        // The same parse on a worker thread, waited for without an event loop: the worker's own cost.
+        t.restart();
+        auto job = QtConcurrent::run([&body] { return std::make_shared<json::value>(jsonutil::parse(body)); });
+        job.waitForFinished();
+        const qint64 workerMs = std::max<qint64>(1, t.elapsed());
+        std::printf("bare parse on a worker thread:        %6lld ms  %7.1f MB/s\n", (long long)workerMs,
+                    mb(body.size()) * 1000.0 / double(workerMs));
+    }
 
     Ticker ticker;
     ticker.start();

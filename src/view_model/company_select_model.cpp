@@ -3,15 +3,15 @@
 #include "net/api/request_error.h"
 #include "net/service/address_service.h"
 #include "util/helper/sp_helper.h"
+#include "util/string_utils.h"
 
 #include <QDebug>
 #include <QPointer>
 
-namespace {
-QByteArray jsonText(const Company &company) { return jsonutil::serialize(company.toJson()); }
-} // namespace
-
-CompanySelectModel::CompanySelectModel(QObject *parent) : BaseModel(parent) {}
+CompanySelectModel::CompanySelectModel(QObject *parent) : BaseModel(parent) {
+    // The class-wide mirror follows the model's selection, which starts as none.
+    s_company.reset();
+}
 
 CompanySelectModel &CompanySelectModel::instance() {
     // Never deleted: it lives as long as the application.
@@ -20,19 +20,11 @@ CompanySelectModel &CompanySelectModel::instance() {
 }
 
 bool CompanySelectModel::sameCompany(const std::optional<Company> &a, const std::optional<Company> &b) {
-    if (!a || !b)
-        return !a && !b;
-    return jsonText(*a) == jsonText(*b);
+    return StringUtils::objEquals(a, b);
 }
 
 bool CompanySelectModel::sameCompanies(const QList<Company> &a, const QList<Company> &b) {
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (jsonText(a[i]) != jsonText(b[i]))
-            return false;
-    }
-    return true;
+    return StringUtils::objEquals(a, b);
 }
 
 std::optional<Company> CompanySelectModel::_lastSelected(const QList<Company> &list) const {

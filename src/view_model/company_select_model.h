@@ -46,7 +46,7 @@ public:
     // in flight are dropped when they end, so a former user's list never comes back.
     void reset();
 
-    // Equality as the platform's records are compared: by their JSON texts.
+    // Equality of organisations and lists: StringUtils::objEquals (the same record or JSON text).
     static bool sameCompany(const std::optional<Company> &a, const std::optional<Company> &b);
     static bool sameCompanies(const QList<Company> &a, const QList<Company> &b);
 

@@ -476,23 +476,16 @@ QCoro::Task<HttpResponse> BaseHttp::perform(std::shared_ptr<Transfer> t, Request
         if (!accepted) {
             if (options.responseType == ResponseType::json || options.responseType == ResponseType::plain) {
                 // The error's reply carries the decoded body; a broken one stays text.
-                DecodeResult decoded;
+                json::value decoded = json::string();
                 if (!body.isEmpty()) {
-                    const bool wantJson = options.responseType == ResponseType::json;
-                    auto job = QtConcurrent::run([body, contentType, wantJson] {
-                        DecodeResult r;
-                        try {
-                            r.value = decodeBody(body, contentType, wantJson);
-                        } catch (...) {
-                            r.value = decodeBody(body, contentType, false);
-                        }
-                        return r;
-                    });
-                    decoded = co_await job;
-                } else {
-                    decoded.value = json::string();
+                    auto job = decodeBodyInBackground(body, contentType, options.responseType == ResponseType::json);
+                    try {
+                        decoded = co_await std::move(job);
+                    } catch (const std::exception &) {
+                        decoded = decodeBody(body, contentType, false);
+                    }
                 }
-                result->data = std::move(decoded.value);
+                result->data = std::move(decoded);
             } else {
                 result->bytes = body;
             }
@@ -548,17 +541,19 @@ json::value BaseHttp::decodeBody(const QByteArray &body, const QByteArray &conte
 }
 
 QCoro::Task<json::value> BaseHttp::decodeBodyInBackground(QByteArray body, QByteArray contentType, bool wantJson) {
+    // The worker hands back a pointer: a QFuture copies its result, and a copy of a large decoded
+    // list would cost the user-interface thread about as much as the parse itself.
     auto job = QtConcurrent::run([body = std::move(body), contentType, wantJson] {
-        DecodeResult r;
+        auto r = std::make_shared<DecodeResult>();
         try {
-            r.value = decodeBody(body, contentType, wantJson);
+            r->value = decodeBody(body, contentType, wantJson);
         } catch (...) {
-            r.error = std::current_exception();
+            r->error = std::current_exception();
         }
         return r;
     });
-    DecodeResult result = co_await job;
-    if (result.error)
-        std::rethrow_exception(result.error);
-    co_return std::move(result.value);
+    std::shared_ptr<DecodeResult> result = co_await job;
+    if (result->error)
+        std::rethrow_exception(result->error);
+    co_return std::move(result->value);
 }

@@ -78,7 +78,7 @@ private slots:
         QTest::newRow("from content with a text element fails")
             << Form::FromContent << "{\"content\":" + textInside + "}" << true << QStringList{};
         QTest::newRow("from records") << Form::FromRecords << "{\"records\":" + two + "}" << false << ab;
-        QTest::newRow("from records of a list") << Form::FromRecords << two << false << QStringList{};
+        QTest::newRow("from records of a list fails") << Form::FromRecords << two << true << QStringList{};
         QTest::newRow("under content") << Form::UnderContent << "{\"content\":" + two + "}" << false << ab;
         QTest::newRow("under content, content not a list")
             << Form::UnderContent << QByteArray("{\"content\":{\"id\":\"a\"}}") << false << QStringList{};
@@ -138,11 +138,12 @@ private slots:
         auto none = runTask(apiClient().get(QStringLiteral("/order-service/none")));
         QVERIFY(!serviceframe::bytes(*none.value).has_value());
 
-        _server.replyRaw("GET", "/file-service/file/preview/1", 200, "application/pdf", "%PDF-1.4 \xff\x00");
+        const QByteArray pdfBytes("%PDF-1.4 \xff\x00", 11);
+        _server.replyRaw("GET", "/file-service/file/preview/1", 200, "application/pdf", pdfBytes);
         CallOptions options;
         options.responseType = ResponseType::bytes;
         auto pdf = runTask(fileClient().get(QStringLiteral("/file-service/file/preview/1"), {}, options));
-        QCOMPARE(serviceframe::bytes(*pdf.value), std::optional<QByteArray>(QByteArray("%PDF-1.4 \xff\x00", 11)));
+        QCOMPARE(serviceframe::bytes(*pdf.value), std::optional<QByteArray>(pdfBytes));
     }
 };
 
