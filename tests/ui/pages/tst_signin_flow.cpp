@@ -73,6 +73,14 @@ class TestSigninFlow : public QObject {
     std::unique_ptr<MyApp> _app;
     QList<int> _exitCodes;
 
+    // With SIGNIN_SHOTS set to a folder, the window is saved there at the main steps.
+    void shot(const QString &name) {
+        const QString dir = qEnvironmentVariable("SIGNIN_SHOTS");
+        if (dir.isEmpty() || !_app)
+            return;
+        QTest::qWait(300);
+        _app->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
     MyApp &startApp() {
         _app.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -132,6 +140,7 @@ private slots:
         MyApp &app = startApp();
         UserAgreeDialog *sheet = nullptr;
         QTRY_VERIFY((sheet = topAs<UserAgreeDialog>(app)));
+        shot(QStringLiteral("splash_agreement"));
         QTest::mouseClick(sheet->refuseButton(), Qt::LeftButton);
         QTRY_COMPARE(_exitCodes, QList<int>{0});
         QVERIFY(!SpHelper::getUserAgree());
@@ -196,6 +205,7 @@ private slots:
         QTRY_VERIFY((page = topAs<LoginPage>(app)));
         QTRY_VERIFY(page->model()->imgBytes().has_value());
         QVERIFY(page->imgCodeField()->text().isEmpty()); // never pre-filled
+        shot(QStringLiteral("login"));
         SmsCodeBtn *btn = page->smsField()->smsButton();
         _server.clearRequests();
         QTest::mouseClick(btn, Qt::LeftButton);
@@ -256,6 +266,7 @@ private slots:
         TabPage *tabs = topAs<TabPage>(app);
         QVERIFY(tabs);
         QTRY_VERIFY(tabs->railItem(3)->hasDot()); // 3 unread
+        shot(QStringLiteral("main_window"));
         QVERIFY(!WatermarkUtil::current());
         struct Step {
             int tab;
@@ -274,11 +285,12 @@ private slots:
         }
         // A page opened inside the case tab stays there while another tab is shown.
         QTest::mouseClick(tabs->railItem(1), Qt::LeftButton);
+        shot(QStringLiteral("main_window_case_tab"));
         tabs->navigator(1)->push(new QWidget);
         QTest::mouseClick(tabs->railItem(0), Qt::LeftButton);
         QTest::mouseClick(tabs->railItem(1), Qt::LeftButton);
         QCOMPARE(tabs->navigator(1)->depth(), 2);
-        JPushModel::instance().clearMsgNum();
+        (void)JPushModel::instance().clearMsgNum();
         QVERIFY(!tabs->railItem(3)->hasDot());
     }
 
@@ -386,6 +398,8 @@ private slots:
         RegisterPage *page = nullptr;
         QTRY_VERIFY((page = topAs<RegisterPage>(app)));
         QTRY_VERIFY(page->model()->imgBytes().has_value());
+        if (QTest::currentDataTag() == QByteArrayLiteral("registered"))
+            shot(QStringLiteral("register"));
         page->nameField()->setText(name);
         type(page->mobileField(), QStringLiteral("13800001234"));
         type(page->imgCodeField(), QStringLiteral("abcd"));
