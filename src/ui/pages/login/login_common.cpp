@@ -76,6 +76,9 @@ LoginFrame::LoginFrame(QWidget *form, int topGap, int logoGap, QWidget *parent)
     _scroll = new QScrollArea(this);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setWidgetResizable(true);
+    _scroll->setPalette(pal);
+    _scroll->viewport()->setPalette(pal);
+    _scroll->viewport()->setAutoFillBackground(true);
     _body = new QWidget;
     _body->setAutoFillBackground(false);
     _bodyLayout = new QBoxLayout(QBoxLayout::TopToBottom, _body);
