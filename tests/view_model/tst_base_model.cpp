@@ -169,12 +169,12 @@ private slots:
             QCOMPARE(console.contains(QStringLiteral("-----error-----")), true);
             QCOMPARE(console.contains(QStringLiteral("-----trace-----")), trace);
         }
-        QCOMPARE(model.viewState(), ViewState::error);
+        QCOMPARE(toString(model.viewState()), toString(ViewState::error));
         QCOMPARE(listener.joined(), QStringLiteral("error"));
         QCOMPARE(recordedAtNotification, model.viewStateError()->message);
         QVERIFY(model.viewStateError());
         const ViewStateError recorded = *model.viewStateError();
-        QCOMPARE(recorded.errorType, type);
+        QCOMPARE(toString(recorded.errorType), toString(type));
         if (errorMessage.isEmpty()) // a text of the JSON parser; only its presence matters
             QVERIFY(!recorded.errorMessage.isEmpty());
         else
@@ -199,7 +199,7 @@ private slots:
         RecordingToastSink sink;
         NamedModel model;
         Listener listener(&model);
-        QCOMPARE(model.viewState(), ViewState::idle);
+        QCOMPARE(toString(model.viewState()), toString(ViewState::idle));
         QCOMPARE(model.toString(), QStringLiteral("BaseModel{_viewState: ViewState.idle, _viewStateError: null}"));
         model.setBusy();
         model.setBusy();

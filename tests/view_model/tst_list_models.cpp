@@ -226,7 +226,7 @@ private slots:
         QCOMPARE(model.list().size(), listSize);
         QCOMPARE(controller.joined(), outcome);
         QCOMPARE(listener.count(), notified);
-        QCOMPARE(model.viewState(), ViewState::idle); // load-more never changes the state
+        QCOMPARE(toString(model.viewState()), toString(ViewState::idle)); // load-more never changes the state
         QCOMPARE(console.contains(QStringLiteral("error--->\n")), page2 < 0);
         QCOMPARE(console.contains(QStringLiteral("statck--->\n")), page2 < 0);
         settle();
