@@ -1,5 +1,7 @@
 #include "util/my_toast.h"
 
+#include "net/api/request_error.h"
+
 #include <QDebug>
 
 namespace {
@@ -19,8 +21,30 @@ void MyToast::show(const std::optional<QString> &text) {
 }
 
 std::optional<QString> MyToast::errorText(std::exception_ptr error, const std::optional<QString> &fallback) {
-    Q_UNUSED(error);
-    return fallback; // the request-error texts are added with the HTTP layer
+    if (!error)
+        return fallback;
+    const QString timeoutText = QStringLiteral("网络连接超时");
+    try {
+        std::rethrow_exception(error);
+    } catch (const RequestError &e) {
+        switch (e.kind()) {
+        case RequestErrorKind::connectTimeout:
+        case RequestErrorKind::sendTimeout:
+        case RequestErrorKind::receiveTimeout:
+        case RequestErrorKind::cancelled:
+            return timeoutText;
+        case RequestErrorKind::badResponse:
+            return e.message();
+        case RequestErrorKind::otherError:
+            if (const auto *refused = e.notSuccess())
+                return refused->message();
+            if (e.socketFailure())
+                return timeoutText;
+            return QStringLiteral("出现未知错误");
+        }
+    } catch (...) {
+    }
+    return fallback;
 }
 
 void MyToast::showErrorToast(std::exception_ptr error, const std::optional<QString> &fallback) {

@@ -1,0 +1,94 @@
+#include "model/entity/field_reader.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace fieldread {
+
+void typeError(json::string_view key, const char *expected) {
+    throw JsonTypeError("\"" + std::string(key) + "\": expected " + expected);
+}
+
+std::optional<QString> optText(const json::object &o, json::string_view key) {
+    const json::value &v = jsonutil::member(o, key);
+    if (v.is_null())
+        return std::nullopt;
+    if (const auto *s = v.if_string())
+        return jsonutil::toQString(*s);
+    typeError(key, "a text");
+}
+
+QString reqText(const json::object &o, json::string_view key) {
+    if (const auto *s = jsonutil::member(o, key).if_string())
+        return jsonutil::toQString(*s);
+    typeError(key, "a text (required)");
+}
+
+QString textOr(const json::object &o, json::string_view key, const QString &fallback) {
+    return optText(o, key).value_or(fallback);
+}
+
+std::optional<bool> optFlag(const json::object &o, json::string_view key) {
+    const json::value &v = jsonutil::member(o, key);
+    if (v.is_null())
+        return std::nullopt;
+    if (const auto *b = v.if_bool())
+        return *b;
+    typeError(key, "a boolean");
+}
+
+bool flag(const json::object &o, json::string_view key) { return optFlag(o, key).value_or(false); }
+
+bool equalsOne(const json::object &o, json::string_view key) {
+    const auto *s = jsonutil::member(o, key).if_string();
+    return s && *s == "1";
+}
+
+std::optional<double> optNumber(const json::object &o, json::string_view key) {
+    const json::value &v = jsonutil::member(o, key);
+    switch (v.kind()) {
+    case json::kind::null: return std::nullopt;
+    case json::kind::int64: return double(v.get_int64());
+    case json::kind::uint64: return double(v.get_uint64());
+    case json::kind::double_: return v.get_double();
+    default: typeError(key, "a number");
+    }
+}
+
+std::optional<std::int64_t> optWholeNumber(const json::object &o, json::string_view key) {
+    const json::value &v = jsonutil::member(o, key);
+    switch (v.kind()) {
+    case json::kind::null: return std::nullopt;
+    case json::kind::int64: return v.get_int64();
+    case json::kind::uint64:
+        if (v.get_uint64() <= std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+            return std::int64_t(v.get_uint64());
+        break;
+    case json::kind::double_: {
+        const double d = v.get_double();
+        // Only integral values inside the 64-bit range; the upper bound is exclusive since
+        // 2^63 itself does not fit.
+        if (std::isfinite(d) && std::trunc(d) == d && d >= -9223372036854775808.0 && d < 9223372036854775808.0)
+            return std::int64_t(d);
+        break;
+    }
+    default: break;
+    }
+    typeError(key, "a whole number");
+}
+
+const json::object *optObject(const json::object &o, json::string_view key) {
+    const json::value &v = jsonutil::member(o, key);
+    if (v.is_null())
+        return nullptr;
+    if (const auto *obj = v.if_object())
+        return obj;
+    typeError(key, "an object");
+}
+
+QList<json::object> objectList(const json::object &o, json::string_view key) {
+    return recordList<json::object>(o, key, [](const json::object &item) { return item; });
+}
+
+} // namespace fieldread

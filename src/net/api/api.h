@@ -1,0 +1,88 @@
+#pragma once
+// The two HTTP clients of the platform. Every call is a task that completes with the reply or
+// throws RequestError; the interceptor chain adds the headers, unwraps the envelope and turns a
+// 401 into the event "Logout".
+#include "net/api/http_request.h"
+#include "net/api/http_response.h"
+#include "net/api/request_error.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <memory>
+#include <vector>
+
+class QNetworkAccessManager;
+class Interceptor;
+struct RequestOptions;
+
+// Time-outs of a client in milliseconds; 0 disables one.
+struct ClientTimeouts {
+    int connectMs = 0;
+    int sendMs = 0;
+    int receiveMs = 0;
+};
+
+class BaseHttp {
+public:
+    virtual ~BaseHttp();
+    BaseHttp(const BaseHttp &) = delete;
+    BaseHttp &operator=(const BaseHttp &) = delete;
+
+    QCoro::Task<HttpResponse> get(QString path, QueryParams query = {}, CallOptions options = {});
+    QCoro::Task<HttpResponse> post(QString path, RequestBody body = {}, QueryParams query = {},
+                                   CallOptions options = {});
+    QCoro::Task<HttpResponse> put(QString path, RequestBody body = {}, QueryParams query = {},
+                                  CallOptions options = {});
+    QCoro::Task<HttpResponse> request(QByteArray method, QString path, QueryParams query = {}, RequestBody body = {},
+                                      CallOptions options = {});
+    // POST of multipart form data. Every file is opened before anything is sent, so an unreadable
+    // path fails the call (otherError with a LocalFileError) without a request.
+    QCoro::Task<HttpResponse> postMultipart(QString path, MultipartForm form, ProgressCallback onSendProgress = {},
+                                            QueryParams query = {}, CallOptions options = {});
+    // GET whose body is written to targetPath (folders created). The file appears only once the whole
+    // body has arrived; a failed transfer leaves the target as it was.
+    QCoro::Task<HttpResponse> download(QString path, QString targetPath, QueryParams query = {},
+                                       CallOptions options = {});
+
+    const ClientTimeouts &timeouts() const { return _timeouts; }
+    // Tests shorten the time-outs of their own client; the defaults of the shared clients stay.
+    void setTimeouts(const ClientTimeouts &timeouts) { _timeouts = timeouts; }
+
+    // Decodes a reply body as a JSON call does: UTF-8 with malformed sequences replaced; parsed as
+    // JSON when wantJson and the content type is a JSON type, else kept as a text (a JSON string).
+    // Throws JsonFormatError for a JSON reply that does not parse.
+    static json::value decodeBody(const QByteArray &body, const QByteArray &contentType, bool wantJson);
+    // decodeBody on a short-lived background worker.
+    static QCoro::Task<json::value> decodeBodyInBackground(QByteArray body, QByteArray contentType, bool wantJson);
+    static bool isJsonContentType(const QByteArray &contentType);
+
+protected:
+    explicit BaseHttp(ClientTimeouts timeouts);
+
+private:
+    struct Transfer;
+    QCoro::Task<HttpResponse> run(std::shared_ptr<Transfer> transfer);
+    QCoro::Task<HttpResponse> perform(std::shared_ptr<Transfer> transfer, RequestOptions &options);
+
+    ClientTimeouts _timeouts;
+    std::unique_ptr<QNetworkAccessManager> _manager;
+    std::vector<std::unique_ptr<Interceptor>> _interceptors;
+};
+
+// Ordinary calls: connect and receive time-outs of 10 s, no send time-out.
+class ApiClient : public BaseHttp {
+public:
+    ApiClient();
+    static ClientTimeouts defaultTimeouts() { return {10000, 0, 10000}; }
+};
+
+// File uploads, downloads and previews: 60 s for connect, send and receive.
+class FileClient : public BaseHttp {
+public:
+    FileClient();
+    static ClientTimeouts defaultTimeouts() { return {60000, 60000, 60000}; }
+};
+
+// The process-wide clients, created on first use on the user-interface thread.
+ApiClient &apiClient();
+FileClient &fileClient();

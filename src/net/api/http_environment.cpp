@@ -1,0 +1,23 @@
+#include "net/api/http_environment.h"
+
+#include "config/build_config.h"
+#include "util/broadcast/event_bus.h"
+#include "util/device_utils.h"
+#include "util/helper/sp_helper.h"
+
+HttpEnvironment HttpEnvironment::defaults() {
+    HttpEnvironment env;
+    env.baseUrl = [] { return buildConfig().baseUrl(); };
+    env.userToken = [] { return SpHelper::getUserToken(); };
+    env.appVersion = [] { return PlatformUtils::getAppVersion(); };
+    env.platformName = [] { return PlatformUtils::getDevicePlatform(); };
+    env.logout = [](const std::optional<QString> &message) {
+        EventBus::instance().commit(QStringLiteral("Logout"), message ? jsonutil::fromQString(*message) : json::value());
+    };
+    return env;
+}
+
+HttpEnvironment &HttpEnvironment::current() {
+    static HttpEnvironment env = defaults();
+    return env;
+}

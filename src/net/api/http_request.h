@@ -1,0 +1,81 @@
+#pragma once
+// What a service hands the client: query parameters, a body, per-call options, multipart forms.
+#include "net/api/http_response.h"
+#include "util/json.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <variant>
+#include <vector>
+
+// A query parameter's value: its text, or null (sent as the bare key).
+class QueryValue {
+public:
+    QueryValue() = default;                 // null
+    QueryValue(std::nullptr_t) {}           // null
+    QueryValue(std::nullopt_t) {}           // null
+    QueryValue(const QString &s) : _text(s) {}
+    QueryValue(const char *s) : _text(s ? std::optional<QString>(QString::fromUtf8(s)) : std::nullopt) {}
+    QueryValue(const std::optional<QString> &s) : _text(s) {}
+    QueryValue(bool b) : _text(b ? QStringLiteral("true") : QStringLiteral("false")) {}
+    QueryValue(int v) : _text(QString::number(v)) {}
+    QueryValue(long v) : _text(QString::number(v)) {}
+    QueryValue(long long v) : _text(QString::number(v)) {}
+    QueryValue(unsigned v) : _text(QString::number(v)) {}
+    QueryValue(unsigned long v) : _text(QString::number(v)) {}
+    QueryValue(unsigned long long v) : _text(QString::number(v)) {}
+    QueryValue(double v); // the shortest text that reads back the same; whole numbers keep ".0"
+    template <class T>
+    QueryValue(const std::optional<T> &v) {
+        if (v)
+            *this = QueryValue(*v);
+    }
+    const std::optional<QString> &text() const { return _text; }
+    bool isNull() const { return !_text.has_value(); }
+
+private:
+    std::optional<QString> _text;
+};
+
+// Query parameters in the order they are sent.
+using QueryParams = std::vector<std::pair<QString, QueryValue>>;
+
+// The body of a request: none, a text sent unchanged, or a JSON value sent as its compact text.
+using RequestBody = std::variant<std::monostate, QString, json::value>;
+
+// Upload progress: bytes of the whole body written so far, and the body's total length.
+using ProgressCallback = std::function<void(qint64 sent, qint64 total)>;
+
+// Settings a single call may change for itself. A time-out of 0 disables it.
+struct CallOptions {
+    std::optional<int> sendTimeoutMs;
+    std::optional<int> receiveTimeoutMs;
+    ResponseType responseType = ResponseType::json;
+};
+
+// Multipart form data: text fields and file parts, sent in the order they were added.
+class MultipartForm {
+public:
+    struct Field {
+        QString name;
+        QString value;     // text fields
+        QString localPath; // file parts
+        bool isFile = false;
+    };
+    MultipartForm &addText(const QString &name, const QString &value) {
+        _fields.push_back({name, value, {}, false});
+        return *this;
+    }
+    // A file part: its file name is the last segment of the path, its type application/octet-stream.
+    MultipartForm &addFile(const QString &name, const QString &localPath) {
+        _fields.push_back({name, {}, localPath, true});
+        return *this;
+    }
+    const std::vector<Field> &fields() const { return _fields; }
+
+private:
+    std::vector<Field> _fields;
+};

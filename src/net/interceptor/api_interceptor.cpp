@@ -1,0 +1,46 @@
+#include "net/interceptor/api_interceptor.h"
+
+#include "net/api/http_environment.h"
+#include "net/api/request_error.h"
+#include "net/api/response_data.h"
+
+#include <QDebug>
+
+void ApiInterceptor::onResponse(HttpResponse &response) {
+    auto *object = response.data.if_object();
+    if (!object) {
+        qDebug().noquote() << "---------ApiInterceptor: " << "the reply body is not a JSON object";
+        return;
+    }
+    ResponseData envelope;
+    try {
+        envelope = ResponseData::take(std::move(*object));
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "---------ApiInterceptor: " << e.what();
+        return;
+    }
+    if (!envelope.success())
+        throw NotSuccessException(envelope.message);
+    response.data = std::move(envelope.data);
+}
+
+void ApiInterceptor::onError(const RequestError &error) {
+    const HttpResponse *response = error.response();
+    const int status = response ? response->statusCode : 500;
+    if (status != 401)
+        return;
+    std::optional<QString> message;
+    if (const auto *object = response->data.if_object()) {
+        try {
+            message = ResponseData::fromJson(*object).message;
+        } catch (const std::exception &) {
+            message.reset();
+        }
+    }
+    try {
+        if (const auto &logout = HttpEnvironment::current().logout)
+            logout(message);
+    } catch (...) {
+        // The listener's failure must not replace the error the caller is about to see.
+    }
+}

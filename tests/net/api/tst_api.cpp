@@ -1,0 +1,586 @@
+#include <QtTest>
+
+#include "net/api/api.h"
+#include "net/api/http_environment.h"
+#include "util/broadcast/event_bus.h"
+#include "support/platform_server.h"
+#include "support/task_runner.h"
+#include "support/test_env.h"
+
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+using testsupport::runTask;
+
+namespace {
+enum class Outcome { Value, NotSuccess, FormatError };
+const QByteArray kJson = "application/json;charset=UTF-8";
+const QString kNull = QStringLiteral("<null>"); // a logout message of null, in a data table
+
+QByteArray dump(const json::value &v) { return jsonutil::serialize(v); }
+
+QCoro::Task<QStringList> callAndRecord(BaseHttp &client, QString path, QStringList *events) {
+    try {
+        auto call = client.get(path);
+        co_await std::move(call);
+        events->append(QStringLiteral("completed"));
+    } catch (const RequestError &) {
+        events->append(QStringLiteral("caller saw the error"));
+    }
+    co_return *events;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Outcome)
+Q_DECLARE_METATYPE(QueryParams)
+Q_DECLARE_METATYPE(RequestBody)
+Q_DECLARE_METATYPE(RequestErrorKind)
+Q_DECLARE_METATYPE(PlatformReply)
+
+class TestApi : public QObject {
+    Q_OBJECT
+
+    PlatformServer _server;
+    PlatformServer _other; // another origin
+    std::unique_ptr<ApiClient> _client;
+    QString _token;
+    bool _versionFails = false;
+    QStringList _events;
+    QList<std::optional<QString>> _logouts;
+
+private slots:
+    void initTestCase() {
+        testenv::isolateSettings();
+        QVERIFY(_server.listen());
+        QVERIFY(_other.listen());
+        _server.installAsPlatform();
+        auto &env = HttpEnvironment::current();
+        env.userToken = [this] { return _token; };
+        env.appVersion = [this]() -> QCoro::Task<QString> {
+            if (_versionFails)
+                throw std::runtime_error("no version resource");
+            co_return QStringLiteral("1.0.3");
+        };
+        env.platformName = [] { return QStringLiteral("windows"); };
+        env.logout = [this](const std::optional<QString> &msg) {
+            _logouts.append(msg);
+            _events.append(QStringLiteral("logout"));
+        };
+        _client = std::make_unique<ApiClient>();
+    }
+
+    void init() {
+        _server.clearRoutes();
+        _server.clearRequests();
+        _other.clearRoutes();
+        _other.clearRequests();
+        _token = QStringLiteral("tok-1");
+        _versionFails = false;
+        _events.clear();
+        _logouts.clear();
+        _client->setTimeouts(ApiClient::defaultTimeouts());
+    }
+
+    // The three headers go with every request; signed out still sends an empty "Authorization".
+    void headers_data() {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<bool>("versionFails");
+        QTest::addColumn<QByteArray>("version"); // empty: no header
+        QTest::newRow("signed in") << "eyJ.tok" << false << QByteArray("{appVersion: 1.0.3}");
+        QTest::newRow("signed out") << "" << false << QByteArray("{appVersion: 1.0.3}");
+        QTest::newRow("version unreadable: sent without it") << "eyJ.tok" << true << QByteArray();
+    }
+    void headers() {
+        QFETCH(QString, token);
+        QFETCH(bool, versionFails);
+        QFETCH(QByteArray, version);
+        _token = token;
+        _versionFails = versionFails;
+        _server.replyEnvelope("GET", "/user-service/ping", 1);
+        const auto out = runTask(_client->get(QStringLiteral("/user-service/ping")));
+        QVERIFY(out.finished);
+        QVERIFY(!out.error);
+        const RecordedRequest r = _server.lastRequest();
+        QVERIFY(r.hasHeader("Authorization"));
+        QCOMPARE(r.header("Authorization"), token.toUtf8());
+        QCOMPARE(r.hasHeader("version"), !version.isEmpty());
+        QCOMPARE(r.header("version"), version);
+        QCOMPARE(r.header("platform"), QByteArray("windows"));
+        QVERIFY(!r.hasHeader("Content-Type")); // no body, no body type
+    }
+
+    // The envelope rule on a 200 reply, and how bodies that are no envelope pass.
+    void envelope_data() {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<Outcome>("outcome");
+        QTest::addColumn<QByteArray>("expected"); // the data as JSON text, or the server's msg
+        QTest::newRow("code 200 with data") << kJson << QByteArray("{\"code\":200,\"msg\":null,\"data\":[1,2]}")
+                                            << Outcome::Value << QByteArray("[1,2]");
+        QTest::newRow("code 200 without data") << kJson << QByteArray("{\"code\":200}") << Outcome::Value
+                                               << QByteArray("null");
+        QTest::newRow("code 500 with msg") << kJson
+                                           << QByteArray("{\"code\":500,\"msg\":\"\xe4\xbd\x99\xe9\xa2\x9d\xe4\xb8\x8d\xe8\xb6\xb3\",\"data\":null}")
+                                           << Outcome::NotSuccess << QByteArray("\xe4\xbd\x99\xe9\xa2\x9d\xe4\xb8\x8d\xe8\xb6\xb3");
+        QTest::newRow("envelope code 401 is an ordinary refusal")
+            << kJson << QByteArray("{\"code\":401,\"msg\":\"expired\"}") << Outcome::NotSuccess << QByteArray("expired");
+        QTest::newRow("code as text is no envelope")
+            << kJson << QByteArray("{\"code\":\"200\",\"data\":5}") << Outcome::Value
+            << QByteArray("{\"code\":\"200\",\"data\":5}");
+        QTest::newRow("code as float is no envelope")
+            << kJson << QByteArray("{\"code\":200.0,\"data\":5}") << Outcome::Value
+            << QByteArray("{\"code\":2E2,\"data\":5}");
+        QTest::newRow("msg of the wrong kind is no envelope")
+            << kJson << QByteArray("{\"code\":500,\"msg\":7}") << Outcome::Value << QByteArray("{\"code\":500,\"msg\":7}");
+        QTest::newRow("a list passes") << kJson << QByteArray("[1,{\"a\":2}]") << Outcome::Value
+                                       << QByteArray("[1,{\"a\":2}]");
+        QTest::newRow("text/html stays text") << QByteArray("text/html") << QByteArray("<html>{\"code\":500}</html>")
+                                              << Outcome::Value << QByteArray("\"<html>{\\\"code\\\":500}</html>\"");
+        QTest::newRow("empty body is the empty text") << kJson << QByteArray() << Outcome::Value << QByteArray("\"\"");
+        QTest::newRow("+json type is parsed") << QByteArray("application/problem+json") << QByteArray("{\"code\":200,\"data\":true}")
+                                              << Outcome::Value << QByteArray("true");
+        QTest::newRow("declared JSON that does not parse") << kJson << QByteArray("{\"code\":200,") << Outcome::FormatError
+                                                           << QByteArray();
+        QTest::newRow("malformed UTF-8 is replaced")
+            << kJson << QByteArray("{\"code\":200,\"data\":\"a\xff" "b\"}") << Outcome::Value
+            << QByteArray("\"a\xef\xbf\xbd" "b\"");
+    }
+    void envelope() {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(Outcome, outcome);
+        QFETCH(QByteArray, expected);
+        _server.replyRaw("GET", "/order-service/x", 200, contentType, body);
+        const auto out = runTask(_client->get(QStringLiteral("/order-service/x")));
+        QVERIFY(out.finished);
+        switch (outcome) {
+        case Outcome::Value:
+            QVERIFY2(!out.error, qPrintable(errorText(out.error)));
+            QCOMPARE(dump(out.value->data), dump(jsonutil::parse(expected)));
+            break;
+        case Outcome::NotSuccess: {
+            const auto e = out.errorAs<RequestError>();
+            QVERIFY(e);
+            QCOMPARE(e->kind(), RequestErrorKind::otherError);
+            QVERIFY(e->notSuccess());
+            QCOMPARE(e->notSuccess()->message(), std::optional<QString>(QString::fromUtf8(expected)));
+            QCOMPARE(e->message(), QStringLiteral("NotExpectedException{respData: %1}").arg(QString::fromUtf8(expected)));
+            break;
+        }
+        case Outcome::FormatError: {
+            const auto e = out.errorAs<RequestError>();
+            QVERIFY(e);
+            QCOMPARE(e->kind(), RequestErrorKind::otherError);
+            QVERIFY(e->errorAs<JsonFormatError>());
+            break;
+        }
+        }
+        QVERIFY(_logouts.isEmpty());
+    }
+
+    // Bad statuses fail with badResponse; a 401 raises "Logout" first, with the envelope's msg or null.
+    void errorStatus_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("logout");
+        QTest::addColumn<QString>("logoutMessage");
+        QTest::newRow("401 with envelope") << 401 << kJson << QByteArray("{\"code\":401,\"msg\":\"signed in elsewhere\"}")
+                                           << true << "signed in elsewhere";
+        QTest::newRow("401 envelope without msg") << 401 << kJson << QByteArray("{\"code\":401,\"msg\":null}") << true
+                                                  << kNull;
+        QTest::newRow("401 with HTML") << 401 << QByteArray("text/html") << QByteArray("<html>401</html>") << true
+                                       << kNull;
+        QTest::newRow("401 with broken JSON") << 401 << kJson << QByteArray("{\"code\":") << true << kNull;
+        QTest::newRow("500 with envelope") << 500 << kJson << QByteArray("{\"code\":500,\"msg\":\"boom\"}") << false
+                                           << QString();
+        QTest::newRow("404 empty") << 404 << QByteArray("text/plain") << QByteArray() << false << QString();
+    }
+    void errorStatus() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, logout);
+        QFETCH(QString, logoutMessage);
+        _server.replyRaw("GET", "/user-service/me", status, contentType, body);
+
+        const auto order = runTask(callAndRecord(*_client, QStringLiteral("/user-service/me"), &_events));
+        QVERIFY(order.finished);
+        if (logout) {
+            QCOMPARE(*order.value, (QStringList{QStringLiteral("logout"), QStringLiteral("caller saw the error")}));
+            QCOMPARE(_logouts.size(), 1);
+            QCOMPARE(_logouts.first(), logoutMessage == kNull ? std::nullopt : std::optional<QString>(logoutMessage));
+        } else {
+            QCOMPARE(*order.value, QStringList{QStringLiteral("caller saw the error")});
+        }
+
+        const auto out = runTask(_client->get(QStringLiteral("/user-service/me")));
+        const auto e = out.errorAs<RequestError>();
+        QVERIFY(e);
+        QCOMPARE(e->kind(), RequestErrorKind::badResponse);
+        QCOMPARE(e->message(), QStringLiteral("Http status error [%1]").arg(status));
+        QVERIFY(e->response());
+        QCOMPARE(e->response()->statusCode, status);
+    }
+
+    // A 401 listener that throws must not replace the error the caller sees.
+    void throwingLogoutListenerIsSwallowed() {
+        auto &env = HttpEnvironment::current();
+        const auto saved = env.logout;
+        env.logout = [](const std::optional<QString> &) { throw std::runtime_error("listener failed"); };
+        _server.replyRaw("GET", "/user-service/me", 401, kJson, "{\"code\":401,\"msg\":\"x\"}");
+        const auto out = runTask(_client->get(QStringLiteral("/user-service/me")));
+        env.logout = saved;
+        const auto e = out.errorAs<RequestError>();
+        QVERIFY(e);
+        QCOMPARE(e->kind(), RequestErrorKind::badResponse);
+    }
+
+    // Wired to the real event bus, a 401 reaches the "Logout" listener with the server's text.
+    void logoutReachesTheEventBus() {
+        auto &env = HttpEnvironment::current();
+        const auto saved = env.logout;
+        env.logout = HttpEnvironment::defaults().logout;
+        QObject owner;
+        QList<json::value> received;
+        EventBus::instance().on(QStringLiteral("Logout"), &owner, [&](const json::value &v) { received.append(v); });
+        _server.replyRaw("GET", "/user-service/me", 401, kJson, "{\"code\":401,\"msg\":\"signed in elsewhere\"}");
+        const auto out = runTask(_client->get(QStringLiteral("/user-service/me")));
+        env.logout = saved;
+        QVERIFY(out.errorAs<RequestError>());
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(dump(received.first()), QByteArray("\"signed in elsewhere\""));
+    }
+
+    // Time-outs (shortened) and broken connections.
+    void transportFailures_data() {
+        QTest::addColumn<PlatformReply>("reply");
+        QTest::addColumn<int>("receiveMs");         // the client's receive time-out
+        QTest::addColumn<int>("callReceiveMs");     // per-call override, -1 none
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<RequestErrorKind>("kind");
+        QTest::addColumn<bool>("socketFailure");
+        const PlatformReply ok = PlatformReply::envelope(7);
+        QTest::newRow("slow reply hits the receive time-out")
+            << PlatformReply(ok).delayed(600) << 150 << -1 << true << RequestErrorKind::receiveTimeout << false;
+        QTest::newRow("per-call receive time-out lets it through")
+            << PlatformReply(ok).delayed(300) << 100 << 3000 << false << RequestErrorKind::otherError << false;
+        QTest::newRow("per-call receive time-out shorter than the client's")
+            << PlatformReply(ok).delayed(600) << 5000 << 150 << true << RequestErrorKind::receiveTimeout << false;
+        QTest::newRow("connection cut before the reply")
+            << PlatformReply::dropped() << 5000 << -1 << true << RequestErrorKind::otherError << true;
+        PlatformReply half = PlatformReply::envelope(QStringLiteral("x").repeated(2000).toStdString().c_str());
+        half.drop = PlatformReply::Drop::midBody;
+        QTest::newRow("connection cut mid-body") << half << 5000 << -1 << true << RequestErrorKind::otherError << true;
+    }
+    void transportFailures() {
+        QFETCH(PlatformReply, reply);
+        QFETCH(int, receiveMs);
+        QFETCH(int, callReceiveMs);
+        QFETCH(bool, fails);
+        QFETCH(RequestErrorKind, kind);
+        QFETCH(bool, socketFailure);
+        _client->setTimeouts({5000, 0, receiveMs});
+        _server.setReply("GET", "/order-service/slow", reply);
+        CallOptions options;
+        if (callReceiveMs >= 0)
+            options.receiveTimeoutMs = callReceiveMs;
+        const auto out = runTask(_client->get(QStringLiteral("/order-service/slow"), {}, options));
+        QVERIFY(out.finished);
+        if (!fails) {
+            QVERIFY2(!out.error, qPrintable(errorText(out.error)));
+            QCOMPARE(out.value->data.as_int64(), 7);
+            return;
+        }
+        const auto e = out.errorAs<RequestError>();
+        QVERIFY2(e, qPrintable(errorText(out.error)));
+        QCOMPARE(e->kind(), kind);
+        QCOMPARE(e->socketFailure() != nullptr, socketFailure);
+        QVERIFY(!e->message().contains(QStringLiteral("order-service"))); // addresses stay out of error texts
+        QVERIFY(_logouts.isEmpty());
+    }
+
+    void refusedConnectionIsASocketFailure() {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const QString address = QStringLiteral("http://127.0.0.1:%1/api/x").arg(closed.serverPort());
+        closed.close(); // the port is free again and nobody listens on it
+        const auto out = runTask(_client->get(address));
+        const auto e = out.errorAs<RequestError>();
+        QVERIFY(e);
+        QCOMPARE(e->kind(), RequestErrorKind::otherError);
+        QVERIFY(e->socketFailure());
+    }
+
+    // A body the server does not take in fails with the send time-out; without one it would wait.
+    void sendTimeout() {
+        _client->setTimeouts({5000, 200, 5000});
+        _server.setStallReading(true);
+        const QString big(24 * 1024 * 1024, u'a');
+        const auto out = runTask(_client->post(QStringLiteral("/file-service/x"), big));
+        _server.setStallReading(false);
+        const auto e = out.errorAs<RequestError>();
+        QVERIFY(e);
+        QCOMPARE(e->kind(), RequestErrorKind::sendTimeout);
+    }
+
+    // The query forms: blank as "+", null as the bare key, "&" after an existing "?".
+    void query_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QueryParams>("query");
+        QTest::addColumn<QByteArray>("rawPath");
+        QTest::addColumn<QByteArray>("rawQuery"); // "<none>": no "?" at all
+        QTest::newRow("null value is the bare key")
+            << "/order-service/a" << QueryParams{{"id", nullptr}, {"status", "1"}} << QByteArray("/api/order-service/a")
+            << QByteArray("id&status=1");
+        QTest::newRow("blank as plus, reserved characters encoded")
+            << "/order-service/a" << QueryParams{{"q", "a b&c=d/e?+"}} << QByteArray("/api/order-service/a")
+            << QByteArray("q=a+b%26c%3Dd%2Fe%3F%2B");
+        QTest::newRow("unreserved characters stay") << "/order-service/a" << QueryParams{{"k", "AZaz09-._~"}}
+                                                    << QByteArray("/api/order-service/a") << QByteArray("k=AZaz09-._~");
+        QTest::newRow("Chinese text as UTF-8")
+            << "/order-service/a" << QueryParams{{"name", QString::fromUtf8("\xe5\xbc\xa0\xe4\xb8\x89")}}
+            << QByteArray("/api/order-service/a") << QByteArray("name=%E5%BC%A0%E4%B8%89");
+        QTest::newRow("numbers and flags as text")
+            << "/order-service/a" << QueryParams{{"n", 20}, {"b", true}, {"d", 2.0}, {"e", 0.5}}
+            << QByteArray("/api/order-service/a") << QByteArray("n=20&b=true&d=2.0&e=0.5");
+        QTest::newRow("keys in the given order") << "/order-service/a" << QueryParams{{"z", "1"}, {"a", "2"}}
+                                                 << QByteArray("/api/order-service/a") << QByteArray("z=1&a=2");
+        QTest::newRow("after an existing question mark")
+            << "/order-service/a?x=1" << QueryParams{{"k", "v"}} << QByteArray("/api/order-service/a")
+            << QByteArray("x=1&k=v");
+        QTest::newRow("no parameters, no question mark")
+            << "/order-service/a" << QueryParams{} << QByteArray("/api/order-service/a") << QByteArray("<none>");
+        QTest::newRow("doubled slashes collapse")
+            << "//order-service//a/" << QueryParams{} << QByteArray("/api/order-service/a/") << QByteArray("<none>");
+        QTest::newRow("id appended as text") << "/order-service/detail/" + QString::fromUtf8("a b")
+                                             << QueryParams{} << QByteArray("/api/order-service/detail/a%20b")
+                                             << QByteArray("<none>");
+    }
+    void query() {
+        QFETCH(QString, path);
+        QFETCH(QueryParams, query);
+        QFETCH(QByteArray, rawPath);
+        QFETCH(QByteArray, rawQuery);
+        _server.setReply("*", "*", PlatformReply::envelope(nullptr));
+        const auto out = runTask(_client->get(path, query));
+        QVERIFY2(!out.error, qPrintable(errorText(out.error)));
+        const RecordedRequest r = _server.lastRequest();
+        QCOMPARE(r.rawPath, rawPath);
+        if (rawQuery == "<none>") {
+            QVERIFY(!r.hasQuery);
+        } else {
+            QVERIFY(r.hasQuery);
+            QCOMPARE(r.query, rawQuery);
+        }
+    }
+
+    // Bodies go out as given: JSON keys in their order with nulls written, texts unchanged.
+    void bodies_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<RequestBody>("body");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<QByteArray>("contentType");
+        json::object o;
+        o["caseId"] = "0012";
+        o["amount"] = 12.5;
+        o["remark"] = nullptr;
+        o["annexes"] = json::array{1, 2};
+        QTest::newRow("JSON object") << QByteArray("POST") << RequestBody(json::value(o))
+                                     << QByteArray("{\"caseId\":\"0012\",\"amount\":1.25E1,\"remark\":null,\"annexes\":[1,2]}")
+                                     << QByteArray("application/json; charset=utf-8");
+        QTest::newRow("JSON list on PUT") << QByteArray("PUT") << RequestBody(json::value(json::array{"a", nullptr}))
+                                          << QByteArray("[\"a\",null]") << QByteArray("application/json; charset=utf-8");
+        QTest::newRow("text unchanged") << QByteArray("POST") << RequestBody(QString::fromUtf8("\xe4\xbd\xa0 {x}"))
+                                        << QByteArray("\xe4\xbd\xa0 {x}") << QByteArray("application/json; charset=utf-8");
+        QTest::newRow("no body") << QByteArray("POST") << RequestBody() << QByteArray() << QByteArray();
+    }
+    void bodies() {
+        QFETCH(QByteArray, method);
+        QFETCH(RequestBody, body);
+        QFETCH(QByteArray, sent);
+        QFETCH(QByteArray, contentType);
+        _server.replyEnvelope(method, "/order-service/save", nullptr);
+        const auto out = runTask(_client->request(method, QStringLiteral("/order-service/save"), {}, body));
+        QVERIFY2(!out.error, qPrintable(errorText(out.error)));
+        const RecordedRequest r = _server.lastRequest();
+        QCOMPARE(r.method, method);
+        QCOMPARE(r.body, sent);
+        QCOMPARE(r.header("Content-Type"), contentType);
+    }
+
+    // Multipart: field names, file name from the path, octet-stream, whole-body progress.
+    void multipart() {
+        QTemporaryDir dir;
+        const QString first = dir.filePath(QString::fromUtf8("\xe5\x90\x88\xe5\x90\x8c v1.pdf"));
+        const QString second = dir.filePath(QStringLiteral("scan.png"));
+        QFile f1(first), f2(second);
+        QVERIFY(f1.open(QIODevice::WriteOnly));
+        f1.write(QByteArray(300 * 1024, 'p'));
+        f1.close();
+        QVERIFY(f2.open(QIODevice::WriteOnly));
+        f2.write("PNG\r\n--not a boundary");
+        f2.close();
+        _server.replyEnvelope("POST", "/file-service/file/multiUpload", json::array{});
+
+        QList<QPair<qint64, qint64>> progress;
+        MultipartForm form;
+        form.addText(QStringLiteral("kind"), QStringLiteral("contract")).addFile("files", first).addFile("files", second);
+        const auto out = runTask(fileClient().postMultipart(QStringLiteral("/file-service/file/multiUpload"), form,
+                                                            [&](qint64 sent, qint64 total) { progress.append({sent, total}); }));
+        QVERIFY2(!out.error, qPrintable(errorText(out.error)));
+
+        const RecordedRequest r = _server.lastRequest();
+        QVERIFY(r.header("Content-Type").startsWith("multipart/form-data; boundary="));
+        const auto parts = r.multipartParts();
+        QCOMPARE(parts.size(), 3);
+        QCOMPARE(parts[0].name, QByteArray("kind"));
+        QVERIFY(!parts[0].fileName);
+        QCOMPARE(parts[0].data, QByteArray("contract"));
+        QCOMPARE(parts[1].name, QByteArray("files"));
+        QCOMPARE(parts[1].fileName, std::optional<QByteArray>(QByteArray("\xe5\x90\x88\xe5\x90\x8c v1.pdf")));
+        QCOMPARE(parts[1].contentType, QByteArray("application/octet-stream"));
+        QCOMPARE(parts[1].data, QByteArray(300 * 1024, 'p'));
+        QCOMPARE(parts[2].fileName, std::optional<QByteArray>(QByteArray("scan.png")));
+        QCOMPARE(parts[2].data, QByteArray("PNG\r\n--not a boundary"));
+
+        QVERIFY(!progress.isEmpty());
+        for (qsizetype i = 1; i < progress.size(); ++i)
+            QVERIFY(progress[i].first >= progress[i - 1].first);
+        QCOMPARE(progress.last().first, progress.last().second);
+        QCOMPARE(progress.last().second, qint64(r.body.size())); // the whole body, not the file alone
+    }
+
+    void unreadableUploadSendsNothing() {
+        MultipartForm form;
+        form.addFile(QStringLiteral("file"), QStringLiteral("/nonexistent/dir/a.pdf"));
+        const auto out = runTask(fileClient().postMultipart(QStringLiteral("/file-service/file/upload"), form));
+        const auto e = out.errorAs<RequestError>();
+        QVERIFY(e);
+        QCOMPARE(e->kind(), RequestErrorKind::otherError);
+        QVERIFY(e->errorAs<LocalFileError>());
+        QVERIFY(_server.requests().isEmpty());
+    }
+
+    // A download appears whole or not at all, and never damages an earlier file.
+    void download_data() {
+        QTest::addColumn<PlatformReply>("reply");
+        QTest::addColumn<bool>("earlierFile");
+        QTest::addColumn<bool>("succeeds");
+        const QByteArray content(256 * 1024, 'd');
+        PlatformReply whole = PlatformReply::raw(200, "application/octet-stream", content);
+        PlatformReply cut = whole;
+        cut.drop = PlatformReply::Drop::midBody;
+        QTest::newRow("complete, into new folders") << whole << false << true;
+        QTest::newRow("complete, over an earlier file") << whole << true << true;
+        QTest::newRow("cut midway leaves nothing") << cut << false << false;
+        QTest::newRow("cut midway keeps the earlier file") << cut << true << false;
+        QTest::newRow("server error keeps the earlier file")
+            << PlatformReply::raw(500, "text/html", "<html>error</html>") << true << false;
+    }
+    void download() {
+        QFETCH(PlatformReply, reply);
+        QFETCH(bool, earlierFile);
+        QFETCH(bool, succeeds);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("cases/2024/%1.docx").arg(QTest::currentDataTag()));
+        const QByteArray earlier("earlier content");
+        if (earlierFile) {
+            QVERIFY(QDir().mkpath(QFileInfo(target).absolutePath()));
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(earlier);
+        }
+        _server.setReply("GET", "/file-service/file/downLoad/f1", reply);
+        const auto out = runTask(fileClient().download(_server.baseUrl() + "/file-service/file/downLoad/f1", target));
+        QVERIFY(out.finished);
+        QFile f(target);
+        if (succeeds) {
+            QVERIFY2(!out.error, qPrintable(errorText(out.error)));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), reply.body);
+        } else {
+            QVERIFY(out.errorAs<RequestError>());
+            if (earlierFile) {
+                QVERIFY(f.open(QIODevice::ReadOnly));
+                QCOMPARE(f.readAll(), earlier);
+            } else {
+                QVERIFY(!f.exists());
+            }
+            // no temporary leftovers beside the target
+            QCOMPARE(QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files).size(), earlierFile ? 1 : 0);
+        }
+        QCOMPARE(_server.lastRequest().header("Authorization"), QByteArray("tok-1"));
+    }
+
+    // The token goes to the platform's own origin only, also across redirects.
+    void authorizationStaysWithThePlatform_data() {
+        QTest::addColumn<bool>("redirect");   // the platform redirects; else the call names the address
+        QTest::addColumn<bool>("toOther");    // the final address is another origin
+        QTest::addColumn<bool>("tokenThere"); // the final request carries the token
+        QTest::newRow("full address of another host") << false << true << false;
+        QTest::newRow("full address of the platform") << false << false << true;
+        QTest::newRow("redirect to another host") << true << true << false;
+        QTest::newRow("redirect within the platform") << true << false << true;
+    }
+    void authorizationStaysWithThePlatform() {
+        QFETCH(bool, redirect);
+        QFETCH(bool, toOther);
+        QFETCH(bool, tokenThere);
+        PlatformServer &finalServer = toOther ? _other : _server;
+        finalServer.replyEnvelope("GET", "/file-service/target", 5);
+        const QString finalAddress = finalServer.baseUrl() + QStringLiteral("/file-service/target");
+        QString path = finalAddress;
+        if (redirect) {
+            _server.setReply("GET", "/file-service/hop", PlatformReply::redirect(finalAddress));
+            path = QStringLiteral("/file-service/hop");
+        }
+        const auto out = runTask(_client->get(path));
+        QVERIFY2(!out.error, qPrintable(errorText(out.error)));
+        QCOMPARE(out.value->data.as_int64(), 5);
+        const RecordedRequest r = finalServer.requestsTo(QStringLiteral("/file-service/target")).last();
+        QCOMPARE(r.hasHeader("Authorization"), tokenThere);
+        if (tokenThere)
+            QCOMPARE(r.header("Authorization"), QByteArray("tok-1"));
+        QCOMPARE(r.header("platform"), QByteArray("windows"));
+        if (redirect)
+            QCOMPARE(_server.requestsTo(QStringLiteral("/file-service/hop")).last().header("Authorization"),
+                     QByteArray("tok-1"));
+    }
+
+    void redirectLimit() {
+        _server.setReply("GET", "/order-service/loop", PlatformReply::redirect(QStringLiteral("/api/order-service/loop")));
+        const auto out = runTask(_client->get(QStringLiteral("/order-service/loop")));
+        const auto e = out.errorAs<RequestError>();
+        QVERIFY(e);
+        QCOMPARE(e->kind(), RequestErrorKind::otherError);
+        QCOMPARE(_server.requests().size(), 6); // the first request and five redirects
+    }
+
+    // Byte replies pass as they come: no envelope test, no text decode.
+    void bytesReplyPassesUnchanged() {
+        const QByteArray body("{\"code\":500,\"msg\":\"no\"}");
+        _server.replyRaw("GET", "/file-service/file/preview/9", 200, kJson, body);
+        CallOptions options;
+        options.responseType = ResponseType::bytes;
+        const auto out = runTask(fileClient().get(QStringLiteral("/file-service/file/preview/9"), {}, options));
+        QVERIFY2(!out.error, qPrintable(errorText(out.error)));
+        QCOMPARE(out.value->bytes, body);
+        QVERIFY(out.value->data.is_null());
+    }
+
+    // Overlapping calls each complete with their own reply, even when answered out of order.
+    void overlappingCalls() {
+        _server.setReply("GET", "/order-service/a", PlatformReply::envelope("slow").delayed(200));
+        _server.replyEnvelope("GET", "/order-service/b", "fast");
+        auto slow = _client->get(QStringLiteral("/order-service/a"));
+        const auto fast = runTask(_client->get(QStringLiteral("/order-service/b")));
+        const auto slowOut = runTask(std::move(slow));
+        QCOMPARE(fast.value->data.as_string(), "fast");
+        QCOMPARE(slowOut.value->data.as_string(), "slow");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestApi)
+#include "tst_api.moc"
