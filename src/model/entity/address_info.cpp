@@ -108,7 +108,7 @@ AddressListItem AddressListItem::fromJson(const json::object &o) {
     const json::object *company = optObject(o, "company");
     if (!company)
         typeError("company", "an object (required)");
-    a.company = *company;
+    a.company = Company::fromJson(*company);
     a.empList = recordList<Emp>(o, "empList");
     for (Emp &e : a.empList)
         e.myRole = a.role;
@@ -127,7 +127,7 @@ json::object AddressListItem::toJson() const {
         members.push_back(e.toJson());
     o["empList"] = std::move(members);
     o["totalNewEmployee"] = totalNewEmployee;
-    o["company"] = company;
+    o["company"] = company.toJson();
     return o;
 }
 

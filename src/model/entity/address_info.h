@@ -1,6 +1,7 @@
 #pragma once
 // The address book: the region tree of service areas, the user's organisations with their members,
 // join requests, case-handler colleagues and organisation search hits.
+#include "model/entity/company.h"
 #include "util/json.h"
 
 #include <QList>
@@ -67,9 +68,7 @@ struct AddressListItem {
     std::optional<QString> role; // the user's role in this organisation
     std::optional<QString> status;
     QList<Emp> empList; // each member carries role as myRole
-    // The organisation, kept as the object the platform sent (required) until the organisation
-    // record is available here.
-    json::object company;
+    Company company; // required
     std::int64_t totalNewEmployee = 0;
 
     static AddressListItem fromJson(const json::object &o);

@@ -27,9 +27,6 @@ const ReviewEntry *reviewEntry(std::optional<CompanyReviewStatus> status) {
                 return &e;
     return nullptr;
 }
-
-// The three organisation types the form offers.
-bool isCompanyTypeCode(const QString &code) { return code == u"1" || code == u"2" || code == u"4.1"; }
 } // namespace
 
 std::optional<CompanyReviewStatus> getCompanyReviewStatus(const std::optional<QString> &code) {
@@ -195,14 +192,14 @@ CompanyCreateInfo CompanyCreateInfo::fromCompanyReviewInfo(const CompanyReviewIn
     c.serviceAreas = detail.serviceAreas;
     c.serviceAreasName = detail.serviceAreasName;
     c.todoCompanyAnnexList = detail.todoCompanyAnnexList;
-    if (detail.businessType && isCompanyTypeCode(*detail.businessType))
-        c.companyType = detail.businessType;
+    c.companyType = company_codes::companyTypeFromCode(detail.businessType);
     c.reSubmit = true;
     return c;
 }
 
 QString CompanyCreateInfo::businessType() const {
-    return companyType && isCompanyTypeCode(*companyType) ? *companyType : QString("");
+    const QString code = companyType ? company_codes::companyTypeCode(*companyType) : QString();
+    return code.isNull() ? QString("") : code;
 }
 
 json::object CompanyCreateInfo::toJson() const {

@@ -1,6 +1,7 @@
 #pragma once
 // The user's own applications to create or join an organisation, their review state, and the
 // form data of creating or resubmitting an organisation.
+#include "model/entity/company.h"
 #include "model/entity/file_upload_info.h"
 
 #include <QList>
@@ -99,9 +100,7 @@ struct CompanyCreateInfo {
     std::optional<QString> socialCreditCode;
     std::optional<QString> companyName;
     std::optional<QString> nickName;
-    // The organisation's business as its code: "1" mediation, "2" law firm, "4.1" external
-    // mediation, null for none. Held as the code until the organisation type is available here.
-    std::optional<QString> companyType;
+    std::optional<CompanyType> companyType;
     std::optional<QString> address;
     std::optional<QString> serviceAreasName;
     std::optional<QString> serviceAreas;

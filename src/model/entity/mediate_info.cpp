@@ -38,7 +38,7 @@ MediateInfoResponse MediateInfoResponse::fromJson(const json::object &o) {
 MediateInfoDetail MediateInfoDetail::fromJson(const json::object &o) {
     MediateInfoDetail r;
     r.mediateId = optText(o, "mediateId");
-    r.caseInfo = o;
+    r.caseInfo = CaseInfoDetail::fromJson(o);
     r.caseId = optText(o, "caseId");
     r.caseNo = optText(o, "caseNo");
     r.creditorName = optText(o, "creditorName");

@@ -1,5 +1,6 @@
 #pragma once
 // Court-attached mediation: list rows, a page of rows, one case in full and one step of its history.
+#include "model/entity/case_info.h"
 #include "model/entity/case_mediate_status.h"
 #include "model/entity/case_review_status.h"
 #include "model/entity/file_upload_info.h"
@@ -36,9 +37,7 @@ struct MediateInfoResponse {
 // One mediation case in full.
 struct MediateInfoDetail {
     std::optional<QString> mediateId;
-    // The case data (parties, debtors, amounts, stage), the whole object as received; kept as JSON
-    // until the case-detail record is available here.
-    json::object caseInfo;
+    CaseInfoDetail caseInfo; // the case data (parties, debtors, amounts, stage), read from the same object
     std::optional<QString> caseId;
     std::optional<QString> caseNo;
     std::optional<QString> creditorName;

@@ -75,14 +75,18 @@ private slots:
         QCOMPARE(item.totalNewEmployee, 3);
         const QString written = dump(item.toJson());
         QVERIFY(written.startsWith("{'companyId':'CO','role':'-1','businessType':'2','status':'1','empList':[{"));
-        QVERIFY(written.endsWith("'totalNewEmployee':3,'company':{'id':'CO','companyName':'律所'}}"));
+        // The organisation is written in its own five-key form.
+        QVERIFY(written.endsWith("'totalNewEmployee':3,'company':{'id':'CO','companyName':'律所','nickName':null,"
+                                 "'businessType':null,'role':null}}"));
+        QCOMPARE(item.company.id, QString("CO"));
 
         // A member that cannot be read fails the whole item, as does a missing organisation.
-        QVERIFY_THROWS_EXCEPTION(JsonTypeError, AddressListItem::fromJson(obj("{'company':{},'empList':[{'id':'E'}]}")));
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, AddressListItem::fromJson(obj("{'company':{'id':'C'},'empList':[{'id':'E'}]}")));
         QVERIFY_THROWS_EXCEPTION(JsonTypeError, AddressListItem::fromJson(obj("{'empList':[]}")));
         QVERIFY_THROWS_EXCEPTION(JsonTypeError, AddressListItem::fromJson(obj("{'company':'CO'}")));
-        QVERIFY_THROWS_EXCEPTION(JsonTypeError, AddressListItem::fromJson(obj("{'company':{},'totalNewEmployee':[]}")));
-        QCOMPARE(AddressListItem::fromJson(obj("{'company':{},'empList':'none'}")).empList.size(), 0);
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, AddressListItem::fromJson(obj("{'company':{}}"))); // organisation without id
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, AddressListItem::fromJson(obj("{'company':{'id':'C'},'totalNewEmployee':[]}")));
+        QCOMPARE(AddressListItem::fromJson(obj("{'company':{'id':'C'},'empList':'none'}")).empList.size(), 0);
     }
 
     void smallRecords() {

@@ -126,9 +126,14 @@ private slots:
                  expected);
     }
 
-    void detailKeepsWholeCaseObject() {
-        const auto o = fx::obj("{'mediateId':'m','caseNo':'N','creditorName':'甲'}");
-        QCOMPARE(MediateInfoDetail::fromJson(o).caseInfo, o);
+    void detailReadsCaseDataFromSameObject() {
+        const auto d = MediateInfoDetail::fromJson(fx::obj("{'mediateId':'m','caseNo':'N','creditorName':'甲','caseStage':'412'}"));
+        QCOMPARE(str(d.caseInfo.caseNo), QStringLiteral("N"));
+        QCOMPARE(str(d.caseInfo.creditorName), QStringLiteral("甲"));
+        QCOMPARE(d.caseInfo.caseStage, LitigationStatus::register_);
+        QCOMPARE(str(d.caseNo), QStringLiteral("N"));
+        // What the case reader rejects fails the mediation detail too.
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, MediateInfoDetail::fromJson(fx::obj("{'assetPkgId':5}")));
     }
 
     void timeLine_data() {

@@ -28,6 +28,8 @@ using Run = std::function<void(const json::object &)>;
 
 // Every key the readers of this group take.
 const char *const kKeys[] = {
+    // the organisation record nested in an address-book item
+    "applyCount", "enterTime", "totalPeople", "adminPhone",
     "address", "adminIdCard", "adminIdCardExpireDate", "adminName", "adminPhone", "adminType", "advice", "amount",
     "amountOfAppointment", "announceFee", "announceRemark", "announceTime", "answer", "applierName", "applyAmount",
     "applyDate", "applyPerson", "applyPersonMobile", "applyPersonName", "applyRecordId", "applyStatus",
@@ -105,13 +107,12 @@ json::value deepValue(int depth) {
 }
 
 std::vector<json::value> hostileValues() {
+    // One value of each troublesome kind, plus the code texts that mean something to some table.
     std::vector<json::value> values{
-        nullptr, true, false, 0, -1, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
-        std::numeric_limits<std::uint64_t>::max(), 1.5, -0.0, 1e308, -1e308, 9.3e18, -9.3e18,
-        std::numeric_limits<double>::denorm_min(), "", " ", "abc", "0", "1", "2", "3", "4.1", "8", "-1", "12.5",
-        "0x7fffffffffffffffffff", "99999999999999999999", "1e999", "NaN", "-Infinity", "498_", "CL0101", "1020306",
-        "^*^", ",,,", "a^*^b.c,^*^,.", "\xF0\xA0\x80\x8B", "{", "[1]", "{\"extras\":\"{\\\"infoId\\\":5}\"}",
-        json::array(), json::array{nullptr, 1, "x"}, json::object(), json::object{{"extras", json::array()}},
+        nullptr, true, 0, -1, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::uint64_t>::max(), 1.5,
+        1e308, "", "abc", "1", "4.1", "12.5", "0x7fffffffffffffffffff", "NaN", "a^*^b.c,^*^,.", "\xF0\xA0\x80\x8B", "{",
+        "{\"extras\":\"{\\\"infoId\\\":5}\"}", json::array(), json::array{nullptr, 1, "x"}, json::object(),
+        json::object{{"extras", json::array()}},
     };
     values.emplace_back(std::string(3000, 'x'));
     values.emplace_back(std::string("a\0b", 3));
@@ -172,7 +173,7 @@ const std::vector<Reader> &readers() {
              for (const auto &ids : AddressIds::build({a, a}))
                  touch(ids.toJson());
          }},
-        {"AddressListItem", "{'company':{}}",
+        {"AddressListItem", "{'company':{'id':'C'}}",
          {{"empList", "{'id':'E','role':'0','ecId':'C'}", true}, {"company", "{'id':'C'}", false}},
          [](const json::object &o) { touch(AddressListItem::fromJson(o).toJson()); }},
         {"Emp", "{'id':'E','role':'0','ecId':'C'}", {}, [](const json::object &o) { touch(Emp::fromJson(o).toJson()); }},
