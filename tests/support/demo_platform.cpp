@@ -151,19 +151,19 @@ bool DemoPlatform::load(const QString &dataDir, QString *error) {
     }
 
     // The sign-in road: answered here so the codes are real and checked.
-    const QString user = QStringLiteral("/user-service/");
-    _server->setHandler("POST", user + "employeeAppI/getImgCode", [this](const RecordedRequest &) { return pictureCode(); });
-    _server->setHandler("POST", user + "employeeAppI/getVCode",
+    const QString svc = QStringLiteral("/user-service/");
+    _server->setHandler("POST", svc + "employeeAppI/getImgCode", [this](const RecordedRequest &) { return pictureCode(); });
+    _server->setHandler("POST", svc + "employeeAppI/getVCode",
                         [this](const RecordedRequest &r) { return smsCodeSent(r); });
-    _server->setHandler("POST", user + "employeeAppI/loginWithCode",
+    _server->setHandler("POST", svc + "employeeAppI/loginWithCode",
                         [this](const RecordedRequest &r) { return signIn(r, false); });
-    _server->setHandler("POST", user + "employeeAppI/register",
+    _server->setHandler("POST", svc + "employeeAppI/register",
                         [this](const RecordedRequest &r) { return signIn(r, true); });
     const auto signedInUser = [this](const RecordedRequest &) {
         return PlatformReply::envelope(jsonutil::parse(_userJson));
     };
-    _server->setHandler("GET", user + "employeeAppI/fastLogin", signedInUser);
-    _server->setHandler("GET", user + "employeeI/getEmployeeInfo", signedInUser);
+    _server->setHandler("GET", svc + "employeeAppI/fastLogin", signedInUser);
+    _server->setHandler("GET", svc + "employeeI/getEmployeeInfo", signedInUser);
     _server->setHandler("POST", QStringLiteral("/demo/push"), [this](const RecordedRequest &r) { return push(r); });
 
     _server->setFallback([](const RecordedRequest &r) {
