@@ -71,7 +71,7 @@ private slots:
         QTRY_COMPARE(_server.requestsTo(kImg).size(), 1);
         QTRY_COMPARE(model.errorTimes(), freshFails ? 3 : 0);
         QTRY_COMPARE(toasts.toasts.contains(QStringLiteral("图片服务繁忙")), freshFails);
-        QCOMPARE(model.imgCodeId(), QStringLiteral(freshFails ? "img1" : "img2"));
+        QCOMPARE(model.imgCodeId(), (freshFails ? QStringLiteral("img1") : QStringLiteral("img2")));
         QVERIFY(model.imgBytes()); // a failed fetch leaves the earlier picture
         _server.clearRequests();
         QCOMPARE(runTask(model.loginByCode("138", "1", "abcd")).value, std::optional<bool>(false));
