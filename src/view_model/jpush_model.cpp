@@ -63,7 +63,7 @@ QCoro::Task<void> JPushModel::clearMsgNum() {
 void JPushModel::setHasNewMessage(bool v) {
     _hasNewMessage = v;
     if (!_disposed)
-        emit notified();
+        emit changed();
 }
 
 void JPushModel::dispose() {

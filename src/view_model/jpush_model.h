@@ -25,7 +25,7 @@ public:
     static void setReadRefreshDelayForTesting(int ms);
 
 signals:
-    void notified();
+    void changed();
 
 private:
     void setHasNewMessage(bool v);

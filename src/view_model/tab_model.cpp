@@ -7,7 +7,7 @@ void TabModel::changeSelectPage(int index) {
     if (_disposed)
         return;
     _index = index;
-    emit notified();
+    emit changed();
     // A copy: a listener may remove itself (or the window may close) while the list is walked.
     const auto listeners = _listeners;
     for (const auto &l : listeners)

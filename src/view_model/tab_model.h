@@ -39,7 +39,7 @@ public:
     bool isDisposed() const { return _disposed; }
 
 signals:
-    void notified();
+    void changed();
 
 private:
     std::function<void(int)> _onPageChanged;

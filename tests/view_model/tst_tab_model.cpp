@@ -24,7 +24,7 @@ private slots:
         QFETCH(QString, log);
         QStringList calls;
         TabModel model([&](int i) { calls << QStringLiteral("p%1").arg(i); });
-        connect(&model, &TabModel::notified, this, [&] { calls << QStringLiteral("n%1").arg(model.index()); });
+        connect(&model, &TabModel::changed, this, [&] { calls << QStringLiteral("n%1").arg(model.index()); });
         auto fixed = std::make_shared<TabModel::Listener>([&](int i) { calls << QStringLiteral("l%1").arg(i); });
         auto second = std::make_shared<TabModel::Listener>([&](int i) { calls << QStringLiteral("l%1").arg(i); });
         if (!ops.contains(QLatin1Char('a')))

@@ -101,7 +101,6 @@ void BaseModel::notifyListeners() {
     if (_disposed)
         return;
     emit changed();
-    emit notified();
 }
 
 void BaseModel::dispose() {
@@ -110,7 +109,6 @@ void BaseModel::dispose() {
     _disposed = true;
     qDebug().noquote() << QStringLiteral("view_state_model dispose -->") + QString::fromLatin1(metaObject()->className());
     disconnect(this, &BaseModel::changed, nullptr, nullptr);
-    disconnect(this, &BaseModel::notified, nullptr, nullptr);
 }
 
 QString BaseModel::toString() const {

@@ -2,7 +2,7 @@
 // The base of every view model: one view state (idle, busy, empty, error), the error that put the
 // model into the error state, and the one mapping from a caught error to the kind and the text a
 // user sees. Models are plain QObjects so they build and test without a window; listeners connect
-// to `changed` (the page binding also listens on `notified`, emitted together with it).
+// to `changed`.
 //
 // Loads are coroutines. A model may be disposed and even destroyed while a load is in flight: the
 // loads of this library check, after every wait, that the model still exists (QPointer) and that
@@ -74,7 +74,6 @@ protected:
 
 signals:
     void changed();
-    void notified();
 
 private:
     bool _disposed = false;

@@ -151,7 +151,7 @@ TabPage::TabPage(QWidget *parent) : QWidget(parent) {
         else
             WatermarkUtil::removeWatermark();
     }, this);
-    connect(_model, &TabModel::notified, this, &TabPage::rebuild);
+    connect(_model, &TabModel::changed, this, &TabPage::rebuild);
 
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -213,7 +213,7 @@ TabPage::TabPage(QWidget *parent) : QWidget(parent) {
     row->addWidget(_stacks, 1);
 
     JPushModel &jpush = JPushModel::instance();
-    connect(&jpush, &JPushModel::notified, this, [this] { _items[3]->setDot(JPushModel::instance().hasNewMessage()); });
+    connect(&jpush, &JPushModel::changed, this, [this] { _items[3]->setDot(JPushModel::instance().hasNewMessage()); });
     _items[3]->setDot(jpush.hasNewMessage());
     rebuild();
 
