@@ -6,6 +6,7 @@
 #include "net/api/request_error.h"
 #include "net/service/path_segment.h"
 #include "support/platform_server.h"
+#include "support/quoted_json.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
 #include "util/json.h"
@@ -22,12 +23,8 @@
 namespace servicetest {
 
 // Single quotes stand for double quotes, so that expected JSON reads without escapes.
-inline QByteArray j(const char *text) {
-    QByteArray b(text);
-    b.replace('\'', '"');
-    return b;
-}
-inline json::value jv(const char *text) { return jsonutil::parse(j(text)); }
+inline QByteArray j(const char *text) { return testsupport::unquoteJson(text); }
+inline json::value jv(const char *text) { return testsupport::parseQuotedJson(text); }
 
 // The text form of an optional text in a result summary.
 inline QString t(const std::optional<QString> &s) { return s ? *s : QStringLiteral("null"); }

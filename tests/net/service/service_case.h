@@ -3,6 +3,7 @@
 // what it must complete with, run against the loopback platform server.
 #include "net/api/request_error.h"
 #include "support/platform_server.h"
+#include "support/quoted_json.h"
 #include "support/task_runner.h"
 #include "util/json.h"
 
@@ -16,8 +17,8 @@
 namespace servicetest {
 
 // JSON text written with ' for " so fixtures stay readable in a C++ string.
-inline QByteArray q(const char *text) { return QByteArray(text).replace('\'', '"'); }
-inline json::value js(const char *text) { return jsonutil::parse(q(text)); }
+inline QByteArray q(const char *text) { return testsupport::unquoteJson(text); }
+inline json::value js(const char *text) { return testsupport::parseQuotedJson(text); }
 inline PlatformReply env(const char *dataText) { return PlatformReply::envelope(js(dataText)); }
 inline PlatformReply envError(const char *msg, int code = 500) {
     return PlatformReply::envelope(nullptr, code, QString::fromUtf8(msg));
