@@ -7,7 +7,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-svg-dev qt6-pdf-dev qt6-httpserver-dev
   qt6-translations-l10n qt6-l10n-tools
   qcoro-qt6-dev libboost-json1.81-dev qtkeychain-qt6-dev libsecret-1-0 gnome-keyring
-  dbus dbus-x11 fonts-noto-cjk xvfb xauth imagemagick
+  dbus dbus-x11 fonts-noto-cjk xvfb xauth imagemagick curl
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

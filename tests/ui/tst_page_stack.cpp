@@ -7,6 +7,7 @@
 
 #include "support/test_env.h"
 #include "ui/app/my_app.h"
+#include "ui/pages/login/splash_page.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/router/app_router.h"
 #include "ui/widgets/page_stack.h"
@@ -228,7 +229,6 @@ private slots:
         QTest::newRow("settings") << "settings";
         QTest::newRow("case differs") << "Login";
         QTest::newRow("empty") << "";
-        QTest::newRow("splash, page not built yet") << "splash";
     }
     void unknownRouteShowsItsName() {
         QFETCH(QString, name);
@@ -244,9 +244,7 @@ private slots:
         app.openInitialRoute(QStringLiteral("splash"));
         QCOMPARE(app.rootStack()->depth(), 1);
         QCOMPARE(app.rootStack()->top()->transition(), RouteTransition::none);
-        auto *label = app.rootStack()->top()->widget()->findChild<QLabel *>(QStringLiteral("unknownRouteText"));
-        QVERIFY(label);
-        QCOMPARE(label->text(), QStringLiteral("No route defined for splash"));
+        QVERIFY(dynamic_cast<SplashPage *>(app.rootStack()->top()->widget()));
     }
 };
 

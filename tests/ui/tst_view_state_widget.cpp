@@ -16,13 +16,13 @@ public:
     void dispose() { ++*_disposed; }
     void bump() {
         ++value;
-        emit notified();
+        emit changed();
     }
     int value = 0;
     int loads = 0;
 
 signals:
-    void notified();
+    void changed();
 
 private:
     int *_disposed;

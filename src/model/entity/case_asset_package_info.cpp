@@ -1,4 +1,5 @@
 #include "model/entity/case_asset_package_info.h"
+#include "model/entity/external_mediation_info.h"
 
 #include "model/entity/field_reader.h"
 
@@ -70,9 +71,8 @@ CaseAssetPackageInfo CaseAssetPackageInfo::fromJson(const json::object &o) {
     p.incentiveAmountStr = optText(o, "incentiveAmountStr");
     p.claimableFlag = flag(o, "claimableFlag");
     p.caseInfoList = recordList<CaseInfo>(o, "caseInfoList");
-    // External-mediation entries of the package: not kept. Each must at least be an object; the
-    // full check by the external-mediation reader joins once that record is available here.
-    (void)objectList(o, "mediateIndexList");
+    // External-mediation entries of the package: not kept, but each must read as such an entry.
+    (void)recordList<ExternalMediationInfo>(o, "mediateIndexList");
     if (const auto *sample = optObject(o, "projectEvidenceSampleFile"))
         p.projectEvidenceSampleFile = CaseDocSample::fromJson(*sample);
     p.applyStatus = getCaseApplyStatus(optText(o, "applyStatus"));

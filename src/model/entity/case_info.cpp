@@ -32,7 +32,7 @@ CaseInfoDetail CaseInfoDetail::fromJson(const json::object &o) {
     d.debtorName = optText(o, "debtorName");
     if (const auto *elements = optObject(o, "detailEleInfos"))
         d.detailEleInfos = *elements;
-    d.debtorDtoList = objectList(o, "debtorDtoList");
+    d.debtorDtoList = recordList<Debtor>(o, "debtorDtoList");
     (void)optText(o, "guaranteeName");
     d.guarantorName = optText(o, "guarantorName");
     d.guarantorAddress = optText(o, "guarantorAddress");
@@ -62,7 +62,7 @@ CaseInfoDetail CaseInfoDetail::fromJson(const json::object &o) {
     d.startExecution = flag(o, "startExecution");
     d.isOver = flag(o, "isOver");
     if (const auto *repayment = optObject(o, "repaymentInfo"))
-        d.repaymentInfo = *repayment;
+        d.repaymentInfo = RepaymentInfo::fromJson(*repayment);
     d.subCases = recordList<CaseInfo>(o, "subCases");
     d.judgeNumber = lenientIntOrNull(o, "judgeNumber");
     return d;

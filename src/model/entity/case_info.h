@@ -1,6 +1,8 @@
 #pragma once
 // A case as a list row and as its full detail.
 #include "model/entity/case_litigation_status.h"
+#include "model/entity/debtor.h"
+#include "model/entity/repayment_info.h"
 
 #include <QList>
 #include <QString>
@@ -34,8 +36,7 @@ struct CaseInfoDetail {
     std::optional<QString> debtorName;
     LitigationStatus caseStage = LitigationStatus::pending;
     std::optional<json::object> detailEleInfos;
-    // The debtors, each object as the platform sent it until the debtor record is available here.
-    QList<json::object> debtorDtoList;
+    QList<Debtor> debtorDtoList;
     std::optional<QString> guarantorName;
     std::optional<QString> guarantorAddress;
     std::optional<QString> guarantorPhone;
@@ -61,9 +62,7 @@ struct CaseInfoDetail {
     bool isOver = false;
     bool startExecution = false;
     bool isComplete = false;
-    // The repayment data, held as the object the platform sent until the repayment record is
-    // available here.
-    std::optional<json::object> repaymentInfo;
+    std::optional<RepaymentInfo> repaymentInfo; // the case's agreed repayment plan
     QList<CaseInfo> subCases;
     std::optional<std::int64_t> judgeNumber;
 

@@ -92,16 +92,14 @@ CaseLitigationDealTimeLine CaseLitigationDealTimeLine::fromJson(const json::obje
     t.operator_ = optText(o, "operator");
     t.createTime = optText(o, "createTime");
     if (const auto *repayment = optObject(o, "repaymentInfoEntity"))
-        t.repaymentInfoEntity = *repayment;
+        t.repaymentInfoEntity = RepaymentInfo::fromJson(*repayment);
     if (const auto *litigation = optObject(o, "litigationEntity"))
         t.litigationEntity = CaseReviewLitigationInfo::fromJson(*litigation);
     if (const auto *execution = optObject(o, "caseExecutionEntity"))
         t.caseExecutionEntity = CaseReviewExecutionInfo::fromJson(*execution);
     t.fileIds = recordList<FileUploadInfo>(o, "fileIds");
     t.caseReviewDate = optText(o, "caseReviewDate");
-    const auto review = optText(o, "caseReviewStatus");
-    if (review && (*review == u"0" || *review == u"1" || *review == u"2" || *review == u"3"))
-        t.caseReviewStatus = review;
+    t.caseReviewStatus = caseReviewStatusFromCode(optText(o, "caseReviewStatus"));
     return t;
 }
 

@@ -2,8 +2,10 @@
 // The stages of a litigation case with their wire codes and texts, one step of a case's history,
 // and the next steps the platform's workflow permits.
 #include "model/entity/case_review_execution_info.h"
+#include "model/entity/case_review_status.h"
 #include "model/entity/case_review_litigation_info.h"
 #include "model/entity/file_upload_info.h"
+#include "model/entity/repayment_info.h"
 
 #include <QList>
 #include <QString>
@@ -59,15 +61,11 @@ struct CaseLitigationDealTimeLine {
     std::optional<QString> operator_; // the JSON key "operator": the lawyer who reported the step
     std::optional<QString> createTime;
     QList<FileUploadInfo> fileIds;
-    // The review state's code, kept only when it is one of "0".."3" (under review, passed,
-    // rejected, cancelled); the shared review-state enumeration maps it.
-    std::optional<QString> caseReviewStatus;
+    std::optional<CaseReviewStatus> caseReviewStatus; // none for codes outside "0".."3"
     std::optional<QString> caseReviewDate;
     std::optional<CaseReviewLitigationInfo> litigationEntity;
     std::optional<CaseReviewExecutionInfo> caseExecutionEntity;
-    // The repayment data of the step, held as the object the platform sent until the repayment
-    // record is available here.
-    std::optional<json::object> repaymentInfoEntity;
+    std::optional<RepaymentInfo> repaymentInfoEntity;
     bool expanded = false; // view flag of the status-tracking page
 
     static CaseLitigationDealTimeLine fromJson(const json::object &o);

@@ -4,6 +4,11 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "ui/pages/login/login_page.h"
+#include "ui/pages/login/register_page.h"
+#include "ui/pages/login/splash_page.h"
+#include "ui/pages/root/tab_page.h"
+
 UnknownRoutePage::UnknownRoutePage(const QString &name, QWidget *parent) : QWidget(parent) {
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -32,10 +37,10 @@ const RouteEntry kRoutes[] = {
     {u"caseDocumentTemplate", RouteTransition::slide, nullptr},
     {u"externalMediationDetail", RouteTransition::slide, nullptr},
     {u"addressList", RouteTransition::slide, nullptr},
-    {u"splash", RouteTransition::none, nullptr},
-    {u"/", RouteTransition::none, nullptr},
-    {u"login", RouteTransition::fullScreenDialog, nullptr},
-    {u"register", RouteTransition::slide, nullptr},
+    {u"splash", RouteTransition::none, [](const QVariant &) -> QWidget * { return new SplashPage; }},
+    {u"/", RouteTransition::none, [](const QVariant &) -> QWidget * { return new TabPage; }},
+    {u"login", RouteTransition::fullScreenDialog, [](const QVariant &) -> QWidget * { return new LoginPage; }},
+    {u"register", RouteTransition::slide, [](const QVariant &) -> QWidget * { return new RegisterPage; }},
     {u"organization", RouteTransition::slide, nullptr},
     {u"addressListSelect", RouteTransition::slide, nullptr},
     {u"personInfo", RouteTransition::slide, nullptr},

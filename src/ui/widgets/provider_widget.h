@@ -2,7 +2,7 @@
 // Binds a page to its view model: runs the model's first load, rebuilds the content on every
 // notification and disposes the model with the page.
 //
-// The model is any QObject with a signal `notified()` (emitted by notifyListeners) and `dispose()`.
+// The model is any QObject with a signal `changed()` (emitted by notifyListeners) and `dispose()`.
 // The builder returns the content to show; returning the widget already shown keeps it.
 #include <QPointer>
 #include <QVBoxLayout>
@@ -18,7 +18,7 @@ public:
         : QWidget(parent), _model(model), _builder(std::move(builder)) {
         auto *l = new QVBoxLayout(this);
         l->setContentsMargins(0, 0, 0, 0);
-        QObject::connect(_model, &M::notified, this, [this] { rebuild(); });
+        QObject::connect(_model, &M::changed, this, [this] { rebuild(); });
         rebuild();
         if (onModelReady)
             onModelReady(_model);

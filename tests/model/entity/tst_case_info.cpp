@@ -88,10 +88,12 @@ private slots:
         QCOMPARE(d.caseStage, LitigationStatus::compromiseBecauseExecute);
         QVERIFY(d.detailEleInfos);
         QCOMPARE(d.debtorDtoList.size(), 2);
+        QCOMPARE(d.debtorDtoList[1].debtorName, QString("乙"));
         QCOMPARE(d.guarantorIdCard, QString("110"));
         QCOMPARE(d.creditorLegalPersonTel, QString("010"));
         QVERIFY(d.isReviewing && d.isOver && !d.isComplete && !d.startExecution);
         QVERIFY(d.repaymentInfo);
+        QCOMPARE(recordjson::toDouble(d.repaymentInfo->repaymentAmount), 5.0);
         QCOMPARE(d.subCases.size(), 2);
         QCOMPARE(d.subCases[1].litigationStatus, LitigationStatus::register_);
 
@@ -108,6 +110,7 @@ private slots:
         QTest::newRow("dropped forumCompetent object") << QByteArray("{'forumCompetent':{}}");
         QTest::newRow("isComplete as text") << QByteArray("{'isComplete':'true'}");
         QTest::newRow("repayment as text") << QByteArray("{'repaymentInfo':'x'}");
+        QTest::newRow("debtor phone as number") << QByteArray("{'debtorDtoList':[{'debtorPhone':138}]}");
         QTest::newRow("bad sub-case") << QByteArray("{'subCases':[{'isRepayment':'1'}]}");
     }
     void detailFails() {
@@ -151,6 +154,8 @@ private slots:
                           "'delegationEndTime':'2025-01-01'}")
             << false;
         QTest::newRow("mediation entry as text fails") << QByteArray("{'mediateIndexList':['x']}") << true;
+        QTest::newRow("mediation entry the external reader rejects fails")
+            << QByteArray("{'mediateIndexList':[{'caseNo':7}]}") << true;
         QTest::newRow("dropped lawyerName number fails") << QByteArray("{'lawyerName':5}") << true;
         QTest::newRow("size as boolean fails") << QByteArray("{'pkgSize':true}") << true;
         QTest::newRow("claimable as text fails") << QByteArray("{'claimableFlag':'true'}") << true;

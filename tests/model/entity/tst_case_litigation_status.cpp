@@ -6,6 +6,7 @@
 using fixture::obj;
 
 Q_DECLARE_METATYPE(LitigationStatus)
+Q_DECLARE_METATYPE(std::optional<CaseReviewStatus>)
 
 namespace {
 QStringList codesOf(const QList<LitigationStatus> &list) {
@@ -127,29 +128,29 @@ private slots:
     void timeLineReads_data() {
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<bool>("fails");
-        QTest::addColumn<std::optional<QString>>("review");
+        QTest::addColumn<std::optional<CaseReviewStatus>>("review");
         QTest::addColumn<int>("files");
         QTest::newRow("passed with files")
             << QByteArray("{'id':'1','operateCode':'412','operator':'张律师','operateNote':{'any':1},'createTime':'t',"
                           "'fileIds':[{'fileId':'a'},{'id':'b'}],'caseReviewStatus':'1','caseReviewDate':'d'}")
-            << false << std::optional<QString>("1") << 2;
-        QTest::newRow("review 4 is none") << QByteArray("{'caseReviewStatus':'4'}") << false << std::optional<QString>() << 0;
-        QTest::newRow("review absent is none") << QByteArray("{}") << false << std::optional<QString>() << 0;
-        QTest::newRow("fileIds as text is empty") << QByteArray("{'fileIds':'a,b'}") << false << std::optional<QString>() << 0;
-        QTest::newRow("review as number fails") << QByteArray("{'caseReviewStatus':1}") << true << std::optional<QString>() << 0;
-        QTest::newRow("dropped caseNo number fails") << QByteArray("{'caseNo':12}") << true << std::optional<QString>() << 0;
-        QTest::newRow("dropped operatorId object fails") << QByteArray("{'operatorId':{}}") << true << std::optional<QString>() << 0;
-        QTest::newRow("litigation data as text fails") << QByteArray("{'litigationEntity':'x'}") << true << std::optional<QString>() << 0;
-        QTest::newRow("execution data as list fails") << QByteArray("{'caseExecutionEntity':[]}") << true << std::optional<QString>() << 0;
-        QTest::newRow("repayment data as number fails") << QByteArray("{'repaymentInfoEntity':5}") << true << std::optional<QString>() << 0;
-        QTest::newRow("file element text fails") << QByteArray("{'fileIds':['a']}") << true << std::optional<QString>() << 0;
+            << false << std::optional<CaseReviewStatus>(CaseReviewStatus::passed) << 2;
+        QTest::newRow("review 4 is none") << QByteArray("{'caseReviewStatus':'4'}") << false << std::optional<CaseReviewStatus>() << 0;
+        QTest::newRow("review absent is none") << QByteArray("{}") << false << std::optional<CaseReviewStatus>() << 0;
+        QTest::newRow("fileIds as text is empty") << QByteArray("{'fileIds':'a,b'}") << false << std::optional<CaseReviewStatus>() << 0;
+        QTest::newRow("review as number fails") << QByteArray("{'caseReviewStatus':1}") << true << std::optional<CaseReviewStatus>() << 0;
+        QTest::newRow("dropped caseNo number fails") << QByteArray("{'caseNo':12}") << true << std::optional<CaseReviewStatus>() << 0;
+        QTest::newRow("dropped operatorId object fails") << QByteArray("{'operatorId':{}}") << true << std::optional<CaseReviewStatus>() << 0;
+        QTest::newRow("litigation data as text fails") << QByteArray("{'litigationEntity':'x'}") << true << std::optional<CaseReviewStatus>() << 0;
+        QTest::newRow("execution data as list fails") << QByteArray("{'caseExecutionEntity':[]}") << true << std::optional<CaseReviewStatus>() << 0;
+        QTest::newRow("repayment data as number fails") << QByteArray("{'repaymentInfoEntity':5}") << true << std::optional<CaseReviewStatus>() << 0;
+        QTest::newRow("file element text fails") << QByteArray("{'fileIds':['a']}") << true << std::optional<CaseReviewStatus>() << 0;
         QTest::newRow("nested failure fails the step")
-            << QByteArray("{'caseExecutionEntity':{'courtName':1}}") << true << std::optional<QString>() << 0;
+            << QByteArray("{'caseExecutionEntity':{'courtName':1}}") << true << std::optional<CaseReviewStatus>() << 0;
     }
     void timeLineReads() {
         QFETCH(QByteArray, input);
         QFETCH(bool, fails);
-        QFETCH(std::optional<QString>, review);
+        QFETCH(std::optional<CaseReviewStatus>, review);
         QFETCH(int, files);
         const json::object o = obj(input.constData());
         if (fails) {

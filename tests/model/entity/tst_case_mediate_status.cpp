@@ -1,9 +1,9 @@
 #include <QtTest>
 #include "model/entity/case_mediate_status.h"
 #include "model/entity/mediate_info.h"
-#include "records2_fixture.h"
+#include "record_fixture.h"
 
-using fx::str;
+using fixture::str;
 
 class TestCaseMediateStatus : public QObject {
     Q_OBJECT
@@ -60,8 +60,8 @@ private slots:
     void mediateRow() {
         QFETCH(QByteArray, input);
         QFETCH(QString, expected);
-        QCOMPARE(fx::outcome([&] {
-                     const auto r = MediateInfo::fromJson(fx::obj(input));
+        QCOMPARE(fixture::outcome([&] {
+                     const auto r = MediateInfo::fromJson(fixture::obj(input));
                      return QStringList{r.caseId, r.mediateId, str(r.disposalAmount), str(r.incentiveAmount),
                                         str(caseReviewStatusCode(r.reviewStatus)), getMediateStatusDescription(r.mediationStatus),
                                         str(r.selected)}
@@ -81,9 +81,9 @@ private slots:
     void page() {
         QFETCH(QByteArray, input);
         QFETCH(QString, expected);
-        QCOMPARE(fx::outcome([&] {
+        QCOMPARE(fixture::outcome([&] {
                      QStringList ids;
-                     for (const auto &r : MediateInfoResponse::fromJson(fx::obj(input)).content)
+                     for (const auto &r : MediateInfoResponse::fromJson(fixture::obj(input)).content)
                          ids << r.caseId;
                      return ids.join(u',');
                  }),
@@ -109,8 +109,8 @@ private slots:
     void detail() {
         QFETCH(QByteArray, input);
         QFETCH(QString, expected);
-        QCOMPARE(fx::outcome([&] {
-                     const auto r = MediateInfoDetail::fromJson(fx::obj(input));
+        QCOMPARE(fixture::outcome([&] {
+                     const auto r = MediateInfoDetail::fromJson(fixture::obj(input));
                      QStringList files;
                      for (const auto &f : r.fileIds)
                          files << str(f.id);
@@ -127,13 +127,13 @@ private slots:
     }
 
     void detailReadsCaseDataFromSameObject() {
-        const auto d = MediateInfoDetail::fromJson(fx::obj("{'mediateId':'m','caseNo':'N','creditorName':'甲','caseStage':'412'}"));
+        const auto d = MediateInfoDetail::fromJson(fixture::obj("{'mediateId':'m','caseNo':'N','creditorName':'甲','caseStage':'412'}"));
         QCOMPARE(str(d.caseInfo.caseNo), QStringLiteral("N"));
         QCOMPARE(str(d.caseInfo.creditorName), QStringLiteral("甲"));
         QCOMPARE(d.caseInfo.caseStage, LitigationStatus::register_);
         QCOMPARE(str(d.caseNo), QStringLiteral("N"));
         // What the case reader rejects fails the mediation detail too.
-        QVERIFY_THROWS_EXCEPTION(JsonTypeError, MediateInfoDetail::fromJson(fx::obj("{'assetPkgId':5}")));
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, MediateInfoDetail::fromJson(fixture::obj("{'assetPkgId':5}")));
     }
 
     void timeLine_data() {
@@ -152,8 +152,8 @@ private slots:
     void timeLine() {
         QFETCH(QByteArray, input);
         QFETCH(QString, expected);
-        QCOMPARE(fx::outcome([&] {
-                     const auto r = CaseMediateDealTimeLine::fromJson(fx::obj(input));
+        QCOMPARE(fixture::outcome([&] {
+                     const auto r = CaseMediateDealTimeLine::fromJson(fixture::obj(input));
                      QStringList files;
                      for (const auto &f : r.fileIds)
                          files << str(f.id);

@@ -1,8 +1,8 @@
 #include <QtTest>
 #include "model/entity/case_review_info.h"
-#include "records2_fixture.h"
+#include "record_fixture.h"
 
-using fx::str;
+using fixture::str;
 
 class TestCaseReviewInfo : public QObject {
     Q_OBJECT
@@ -38,8 +38,8 @@ private slots:
     void report() {
         QFETCH(QByteArray, input);
         QFETCH(QString, expected);
-        QCOMPARE(fx::outcome([&] {
-                     const auto r = CaseReviewInfo::fromJson(fx::obj(input));
+        QCOMPARE(fixture::outcome([&] {
+                     const auto r = CaseReviewInfo::fromJson(fixture::obj(input));
                      const QString unread = r.expanded || r.mediateDetail ? QStringLiteral("|read a view flag") : QString();
                      return QStringList{str(r.id), getLitigationStatusCode(r.caseStage),
                                         str(getExternalMediationStatusCode(r.externalMediationStatus)),
@@ -52,7 +52,7 @@ private slots:
 
     void nestedRecordsAreRead() {
         const auto r = CaseReviewInfo::fromJson(
-            fx::obj("{'litigationEntity':{'judgmentResult':'1'},'caseExecutionEntity':{},'repaymentRecord':{'paymentMode':'2'},"
+            fixture::obj("{'litigationEntity':{'judgmentResult':'1'},'caseExecutionEntity':{},'repaymentRecord':{'paymentMode':'2'},"
                     "'annexEntityList':[{'fileId':'f1'},{'id':'f2'}]}"));
         QVERIFY(r.litigationEntity && r.litigationEntity->judgmentResult);
         QVERIFY(r.caseExecutionEntity.has_value());
@@ -63,7 +63,7 @@ private slots:
 
     void fromMediationDetail() {
         const auto detail = MediateInfoDetail::fromJson(
-            fx::obj("{'mediateId':'m','reviewStatus':'2','reviewTime':'rt','createTime':'ct','reviewExplain':'材料不全','mediateStage':'391',"
+            fixture::obj("{'mediateId':'m','reviewStatus':'2','reviewTime':'rt','createTime':'ct','reviewExplain':'材料不全','mediateStage':'391',"
                     "'fileIds':[{'fileId':'f'}],'repaymentInfoEntity':{'caseNo':'N'}}"));
         const auto r = CaseReviewInfo::fromMediateDetail(detail);
         QCOMPARE(str(r.id), QStringLiteral("m"));
@@ -96,8 +96,8 @@ private slots:
         QFETCH(QByteArray, input);
         QFETCH(QString, expected);
         const bool counter = QByteArray(QTest::currentDataTag()).startsWith("counter");
-        QCOMPARE(fx::outcome([&] {
-                     const auto o = fx::obj(input);
+        QCOMPARE(fixture::outcome([&] {
+                     const auto o = fixture::obj(input);
                      if (counter) {
                          const auto c = CaseReviewCountInfo::fromJson(o);
                          return QStringLiteral("count:") + str(caseReviewStatusCode(c.reviewStatus)) + u'=' + str(c.number);

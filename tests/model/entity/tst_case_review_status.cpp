@@ -1,9 +1,9 @@
 #include <QtTest>
 #include "model/entity/case_review_item_data.h"
 #include "model/entity/case_review_status.h"
-#include "records2_fixture.h"
+#include "record_fixture.h"
 
-using fx::str;
+using fixture::str;
 
 class TestCaseReviewStatus : public QObject {
     Q_OBJECT
@@ -55,8 +55,8 @@ private slots:
     void reviewRow() {
         QFETCH(QByteArray, input);
         QFETCH(QString, expected);
-        QCOMPARE(fx::outcome([&] {
-                     const auto r = CaseReviewItemData::fromJson(fx::obj(input));
+        QCOMPARE(fixture::outcome([&] {
+                     const auto r = CaseReviewItemData::fromJson(fixture::obj(input));
                      return QStringList{str(r.id), str(r.debtorName), str(r.stageText), str(caseReviewStatusCode(r.reviewStatus))}
                          .join(u'|');
                  }),

@@ -1,8 +1,8 @@
 #include <QtTest>
 #include "model/entity/case_search_condition.h"
-#include "records2_fixture.h"
+#include "record_fixture.h"
 
-using fx::str;
+using fixture::str;
 
 namespace {
 // areas;creditors;stages;projects;count, each option as name or id with * when ticked.
@@ -32,11 +32,11 @@ private slots:
     void plainConstructor() {
         const CaseSearchCondition c;
         QCOMPARE(describe(c), QStringLiteral("true;;;;;0"));
-        QCOMPARE(fx::dump(c.toLitigationJson()),
+        QCOMPARE(fixture::dump(c.toLitigationJson()),
                  "{'status':'','lawyerCoId':null,'likeStr':null,'maxSueAmount':null,'minSueAmount':null,'minAgencyFee':null,"
                  "'maxAgencyFee':null,'maxAverageBidAmount':null,'minAverageBidAmount':null,'areaNames':[],"
                  "'partyACoIdAndName':[],'processNumber':{},'projectIdAndName':[]}");
-        QCOMPARE(fx::dump(c.toMediateJson()),
+        QCOMPARE(fixture::dump(c.toMediateJson()),
                  "{'mediateStatus':'','likeSearchStr':null,'lawyerCoId':null,'maxSueAmount':null,'minSueAmount':null,"
                  "'debtorDomicileAreas':[],'creditorIds':[],'processNumber':{},'projectIdAndName':[]}");
     }
@@ -66,7 +66,7 @@ private slots:
     void litigationAnswer() {
         QFETCH(QByteArray, input);
         QFETCH(QString, expected);
-        QCOMPARE(fx::outcome([&] { return describe(CaseSearchCondition::fromLitigationJson(fx::obj(quoted(input)))); }), expected);
+        QCOMPARE(fixture::outcome([&] { return describe(CaseSearchCondition::fromLitigationJson(fixture::obj(quoted(input)))); }), expected);
     }
 
     void mediationAnswer_data() {
@@ -87,12 +87,12 @@ private slots:
     void mediationAnswer() {
         QFETCH(QByteArray, input);
         QFETCH(QString, expected);
-        QCOMPARE(fx::outcome([&] { return describe(CaseSearchCondition::fromMediateJson(fx::obj(quoted(input)))); }), expected);
+        QCOMPARE(fixture::outcome([&] { return describe(CaseSearchCondition::fromMediateJson(fixture::obj(quoted(input)))); }), expected);
     }
 
     void writers() {
         auto c = CaseSearchCondition::fromLitigationJson(
-            fx::obj("{'areaNames':[{'partyACoId':'a1','partyACoName':'北京'}],'partyACoIdAndName':[{'partyACoId':'c1','partyACoName':'银行'}],"
+            fixture::obj("{'areaNames':[{'partyACoId':'a1','partyACoName':'北京'}],'partyACoIdAndName':[{'partyACoId':'c1','partyACoName':'银行'}],"
                     "'processNumber':{'x':1,'412':3,'y':2},'projectIdAndName':[{'projectId':'p','projectName':'项目'}]}"));
         c.caseStatus = CaseStatus::doing;
         c.likeStr = QStringLiteral("张");
@@ -100,18 +100,18 @@ private slots:
         c.minSueAmount = QStringLiteral("100");
         c.maxAgencyFee = QStringLiteral("9");
         // Two unknown stages both fall back to "0": one key, the later count.
-        QCOMPARE(fx::dump(c.toLitigationJson()),
+        QCOMPARE(fixture::dump(c.toLitigationJson()),
                  "{'status':'1','lawyerCoId':'co','likeStr':'张','maxSueAmount':null,'minSueAmount':'100','minAgencyFee':null,"
                  "'maxAgencyFee':'9','maxAverageBidAmount':null,'minAverageBidAmount':null,"
                  "'areaNames':[{'partyACoId':'a1','partyACoName':'北京'}],'partyACoIdAndName':[{'partyACoId':'c1','partyACoName':'银行'}],"
                  "'processNumber':{'0':2,'412':3},'projectIdAndName':[{'projectId':'p','projectName':'项目'}]}");
 
         auto m = CaseSearchCondition::fromMediateJson(
-            fx::obj("{'debtorDomicileAreas':['上海'],'creditorIds':[{'partyACoId':'c1'}],'processNumber':{'392':4},'mediateCaseNumber':1}"));
+            fixture::obj("{'debtorDomicileAreas':['上海'],'creditorIds':[{'partyACoId':'c1'}],'processNumber':{'392':4},'mediateCaseNumber':1}"));
         m.caseStatus = CaseStatus::completed;
         m.likeStr = QStringLiteral("李");
         m.maxAverageBidAmount = QStringLiteral("not sent");
-        QCOMPARE(fx::dump(m.toMediateJson()),
+        QCOMPARE(fixture::dump(m.toMediateJson()),
                  "{'mediateStatus':'2','likeSearchStr':'李','lawyerCoId':null,'maxSueAmount':null,'minSueAmount':null,"
                  "'debtorDomicileAreas':['上海'],'creditorIds':[{'partyACoId':'c1','partyACoName':null}],"
                  "'processNumber':{'392':4},'projectIdAndName':[]}");
@@ -121,7 +121,7 @@ private slots:
 
     void merge() {
         auto previous = CaseSearchCondition::fromLitigationJson(
-            fx::obj("{'areaNames':[{'partyACoId':'a1','partyACoName':'北京'},{'partyACoId':'a2','partyACoName':'天津'}],"
+            fixture::obj("{'areaNames':[{'partyACoId':'a1','partyACoName':'北京'},{'partyACoId':'a2','partyACoName':'天津'}],"
                     "'partyACoIdAndName':[{'partyACoId':'c1'},{'partyACoId':'c2'}],'processNumber':{'412':1,'420':1},"
                     "'projectIdAndName':[{'projectId':null},{'projectId':'p'}]}"));
         previous.areas[1].selected = true;      // 天津, which will not come back
@@ -133,7 +133,7 @@ private slots:
         previous.likeStr = QStringLiteral("old keyword");
 
         auto fresh = CaseSearchCondition::fromLitigationJson(
-            fx::obj("{'areaNames':[{'partyACoId':'a1','partyACoName':'北京'}],'partyACoIdAndName':[{'partyACoId':'c2'},{'partyACoId':'c3'}],"
+            fixture::obj("{'areaNames':[{'partyACoId':'a1','partyACoName':'北京'}],'partyACoIdAndName':[{'partyACoId':'c2'},{'partyACoId':'c3'}],"
                     "'processNumber':{'412':9,'431':2},'projectIdAndName':[{'projectId':'p'},{'projectId':null}],'caseInfoNumber':3}"));
         fresh.maxAgencyFee = QStringLiteral("stale");
         fresh.likeStr = QStringLiteral("new keyword");
@@ -157,7 +157,7 @@ private slots:
     void statusMaps() {
         QList<MediateStatusAndNumber> list{{MediateStatus::mediated, 1, false}, {MediateStatus::pending, std::nullopt, true},
                                            {MediateStatus::mediated, 3, false}};
-        QCOMPARE(fx::dump(CaseSearchCondition::getMediateStatusMap(list)), "{'391':3,'300':null}");
+        QCOMPARE(fixture::dump(CaseSearchCondition::getMediateStatusMap(list)), "{'391':3,'300':null}");
     }
 };
 

@@ -1,6 +1,6 @@
 #include <QtTest>
 #include "model/entity/case_status_info.h"
-#include "records2_fixture.h"
+#include "record_fixture.h"
 
 namespace {
 // "group=count:leaf=count(stage code),..."
@@ -77,12 +77,12 @@ private slots:
     void counters() {
         QFETCH(QByteArray, input);
         QFETCH(QString, expected);
-        QCOMPARE(fx::outcome([&] { return describe(convertPageCaseStatus(CaseStatusInfo::fromJson(fx::obj(input))).process); }),
+        QCOMPARE(fixture::outcome([&] { return describe(convertPageCaseStatus(CaseStatusInfo::fromJson(fixture::obj(input))).process); }),
                  expected);
     }
 
     void treeCopiesCounters() {
-        auto info = CaseStatusInfo::fromJson(fx::obj("{'disposal':3}"));
+        auto info = CaseStatusInfo::fromJson(fixture::obj("{'disposal':3}"));
         const auto tree = convertPageCaseStatus(info);
         info.disposal = 50;
         QCOMPARE(tree.process.count, 3);

@@ -1,8 +1,8 @@
 #include <QtTest>
 #include "model/entity/debtor.h"
-#include "records2_fixture.h"
+#include "record_fixture.h"
 
-using fx::str;
+using fixture::str;
 
 class TestDebtor : public QObject {
     Q_OBJECT
@@ -24,8 +24,8 @@ private slots:
     void reading() {
         QFETCH(QByteArray, input);
         QFETCH(QString, expected);
-        QCOMPARE(fx::outcome([&] {
-                     const auto d = Debtor::fromJson(fx::obj(input));
+        QCOMPARE(fixture::outcome([&] {
+                     const auto d = Debtor::fromJson(fixture::obj(input));
                      return QStringList{str(d.debtorName), str(d.debtorSex), str(d.debtorNation), str(d.debtorBirthday),
                                         str(d.debtorIdCard), str(d.debtorDomicile), str(d.debtorPhone), str(d.debtorAddress),
                                         str(d.debtorAddressIdCard)}

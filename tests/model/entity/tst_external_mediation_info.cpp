@@ -1,8 +1,8 @@
 #include <QtTest>
 #include "model/entity/external_mediation_info.h"
-#include "records2_fixture.h"
+#include "record_fixture.h"
 
-using fx::str;
+using fixture::str;
 
 class TestExternalMediationInfo : public QObject {
     Q_OBJECT
@@ -62,8 +62,8 @@ private slots:
     void caseReading() {
         QFETCH(QByteArray, input);
         QFETCH(QString, expected);
-        QCOMPARE(fx::outcome([&] {
-                     const auto r = ExternalMediationInfo::fromJson(fx::obj(input));
+        QCOMPARE(fixture::outcome([&] {
+                     const auto r = ExternalMediationInfo::fromJson(fixture::obj(input));
                      QStringList debtors, annexes;
                      for (const auto &d : r.debtorDtoList)
                          debtors << str(d.debtorName);
@@ -97,7 +97,7 @@ private slots:
         QFETCH(QString, isConnect);
         QFETCH(int, connectType);
         QFETCH(bool, isMan);
-        const auto c = MediationContactInfo::fromJson(fx::obj(input));
+        const auto c = MediationContactInfo::fromJson(fixture::obj(input));
         QCOMPARE(str(c.isConnect), isConnect);
         QCOMPARE(int(c.connectType()), connectType);
         QCOMPARE(c.isMan(), isMan);
@@ -105,16 +105,16 @@ private slots:
 
     void contactWriterOrderAndFailures() {
         const auto c = MediationContactInfo::fromJson(
-            fx::obj("{'isSelf':true,'idCard':'110','name':'甲','createCoId':'co','relatedIdCard':'220','phone':'138'}"));
-        QCOMPARE(fx::dump(c.toJson()),
+            fixture::obj("{'isSelf':true,'idCard':'110','name':'甲','createCoId':'co','relatedIdCard':'220','phone':'138'}"));
+        QCOMPARE(fixture::dump(c.toJson()),
                  "{'id':null,'name':'甲','phone':'138','relationship':null,'sex':null,'isConnect':'0','createCoId':'co',"
                  "'createCoName':null,'relatedIdCard':'220','idCard':'110','isSelf':true}");
         // A new contact from the page's own map reads like any other.
-        const auto fresh = MediationContactInfo::fromJson(fx::obj("{'createCoId':'co','createCoName':'机构','relatedIdCard':'220'}"));
+        const auto fresh = MediationContactInfo::fromJson(fixture::obj("{'createCoId':'co','createCoName':'机构','relatedIdCard':'220'}"));
         QCOMPARE(fresh.isSelf, false);
         QCOMPARE(str(fresh.isConnect), "0");
         for (const char *bad : {"{'isConnect':1}", "{'isSelf':'true'}", "{'phone':13800000000}", "{'sex':{}}"})
-            QVERIFY_THROWS_EXCEPTION(JsonTypeError, MediationContactInfo::fromJson(fx::obj(bad)));
+            QVERIFY_THROWS_EXCEPTION(JsonTypeError, MediationContactInfo::fromJson(fixture::obj(bad)));
     }
 };
 

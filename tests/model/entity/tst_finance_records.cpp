@@ -1,9 +1,9 @@
 #include <QtTest>
 #include "model/entity/bank_card_info.h"
 #include "model/entity/bill_info.h"
-#include "records2_fixture.h"
+#include "record_fixture.h"
 
-using fx::str;
+using fixture::str;
 
 namespace {
 QString describe(const ExpenditureBill &b) {
@@ -37,26 +37,26 @@ private slots:
     void payableBill() {
         QFETCH(QByteArray, input);
         QFETCH(QString, expected);
-        QCOMPARE(fx::outcome([&] {
-                     const auto b = PayAbleBill::fromJson(fx::obj(input));
+        QCOMPARE(fixture::outcome([&] {
+                     const auto b = PayAbleBill::fromJson(fixture::obj(input));
                      return QStringList{str(b.applyAmount), b.invoiceStatus, b.invoiceType, b.billType, b.payerCoName}.join(u'|');
                  }),
                  expected);
     }
 
     void writers() {
-        const auto bill = PayAbleBill::fromJson(fx::obj("{'applyTime':'t','id':'b','applyAmount':100.0,'invoice':'f1,f2'}"));
-        QCOMPARE(fx::dump(bill.toJson()),
+        const auto bill = PayAbleBill::fromJson(fixture::obj("{'applyTime':'t','id':'b','applyAmount':100.0,'invoice':'f1,f2'}"));
+        QCOMPARE(fixture::dump(bill.toJson()),
                  "{'id':'b','applyAmount':1E2,'invoiceStatus':'0','invoiceType':'1','billType':'1','payerCoId':'','payerCoName':'',"
                  "'linkPhone':'','linkName':'','courierNote':'','address':'','invoice':'f1,f2','applyTime':'t'}");
-        const auto card = BankCardInfo::fromJson(fx::obj("{'isDefault':true,'bankCardNo':'6222','bankName':'工行','bankAccountName':'张',"
+        const auto card = BankCardInfo::fromJson(fixture::obj("{'isDefault':true,'bankCardNo':'6222','bankName':'工行','bankAccountName':'张',"
                                                          "'employeeId':'e','type':'1','id':'k'}"));
-        QCOMPARE(fx::dump(card.toJson()),
+        QCOMPARE(fixture::dump(card.toJson()),
                  "{'id':'k','type':'1','employeeId':'e','bankAccountName':'张','bankName':'工行','bankCardNo':'6222','mobile':null,"
                  "'companyId':null,'companyName':null,'isDefault':true}");
-        const auto annex = BillAnnexInfo::fromJson(fx::obj("{'fileSize':35,'fileUrl':'u','fileSuffix':'pdf','fileName':'n','fileId':'f',"
+        const auto annex = BillAnnexInfo::fromJson(fixture::obj("{'fileSize':35,'fileUrl':'u','fileSuffix':'pdf','fileName':'n','fileId':'f',"
                                                            "'billId':'b','id':'a'}"));
-        QCOMPARE(fx::dump(annex.toJson()),
+        QCOMPARE(fixture::dump(annex.toJson()),
                  "{'id':'a','billId':'b','fileId':'f','fileName':'n','fileSuffix':'pdf','fileUrl':'u','fileSize':35}");
     }
 
@@ -77,7 +77,7 @@ private slots:
     void expenditureBill() {
         QFETCH(QByteArray, input);
         QFETCH(QString, expected);
-        QCOMPARE(fx::outcome([&] { return describe(ExpenditureBill::fromJson(fx::obj(input))); }), expected);
+        QCOMPARE(fixture::outcome([&] { return describe(ExpenditureBill::fromJson(fixture::obj(input))); }), expected);
     }
 
     void statusTexts() {
@@ -104,8 +104,8 @@ private slots:
     void withdrawals() {
         QFETCH(QByteArray, input);
         QFETCH(QString, expected);
-        QCOMPARE(fx::outcome([&] {
-                     const auto w = WithdrawalBillInfo::fromJson(fx::obj(input));
+        QCOMPARE(fixture::outcome([&] {
+                     const auto w = WithdrawalBillInfo::fromJson(fixture::obj(input));
                      return QStringList{str(w.applyAmount), w.status, describeBills(w.expenditureBillList)}.join(u'|');
                  }),
                  expected);
@@ -123,8 +123,8 @@ private slots:
     void otherWithdrawalItems() {
         QFETCH(QByteArray, input);
         QFETCH(QString, expected);
-        QCOMPARE(fx::outcome([&] {
-                     const auto w = WithdrawBillOtherInfo::fromJson(fx::obj(input));
+        QCOMPARE(fixture::outcome([&] {
+                     const auto w = WithdrawBillOtherInfo::fromJson(fixture::obj(input));
                      return QStringList{str(w.amount), str(w.time), describeBills(w.billList)}.join(u'|');
                  }),
                  expected);
@@ -146,8 +146,8 @@ private slots:
     void ranking() {
         QFETCH(QByteArray, input);
         QFETCH(QString, expected);
-        QCOMPARE(fx::outcome([&] {
-                     const auto r = OrganBillRankInfo::fromJson(fx::obj(input));
+        QCOMPARE(fixture::outcome([&] {
+                     const auto r = OrganBillRankInfo::fromJson(fixture::obj(input));
                      QStringList members;
                      for (const auto &m : r.list)
                          members << m.employeeName + u'=' + str(m.totalAmount);
@@ -166,8 +166,8 @@ private slots:
     void totals() {
         QFETCH(QByteArray, input);
         QFETCH(QString, expected);
-        QCOMPARE(fx::outcome([&] {
-                     const auto t = IncomeExpensesStatistics::fromJson(fx::obj(input));
+        QCOMPARE(fixture::outcome([&] {
+                     const auto t = IncomeExpensesStatistics::fromJson(fixture::obj(input));
                      return QStringList{str(t.settle), str(t.repaymentAmount), str(t.applyAmount)}.join(u'|');
                  }),
                  expected);
@@ -185,8 +185,8 @@ private slots:
     void bankCards() {
         QFETCH(QByteArray, input);
         QFETCH(QString, expected);
-        QCOMPARE(fx::outcome([&] {
-                     const auto o = fx::obj(input);
+        QCOMPARE(fixture::outcome([&] {
+                     const auto o = fixture::obj(input);
                      if (!o.contains("id"))
                          return BankOrgan::fromJson(o).bankName;
                      const auto c = BankCardInfo::fromJson(o);
@@ -220,13 +220,13 @@ private slots:
 
     void feeBillsOfCase() {
         const auto item = BillDetailListItem::fromJson(
-            fx::obj("{'id':'i','debtorName':'甲','caseStatus':null,'costName':'受理费','billList':[{'status':'8'}]}"));
+            fixture::obj("{'id':'i','debtorName':'甲','caseStatus':null,'costName':'受理费','billList':[{'status':'8'}]}"));
         QCOMPARE(item.debtorName, QStringLiteral("甲"));
         QCOMPARE(item.caseStatus, std::nullopt);
         QCOMPARE(str(item.costName), QStringLiteral("受理费"));
         QCOMPARE(item.caseNo, QString());
         QCOMPARE(describeBills(item.billList), QStringLiteral("[,,,,0,8]"));
-        QVERIFY_THROWS_EXCEPTION(JsonTypeError, BillDetailListItem::fromJson(fx::obj("{'id':5}")));
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, BillDetailListItem::fromJson(fixture::obj("{'id':5}")));
     }
 };
 

@@ -15,7 +15,7 @@
 #include "model/entity/mediate_info.h"
 #include "model/entity/repayment_info.h"
 #include "model/entity/todo_info.h"
-#include "records2_fixture.h"
+#include "record_fixture.h"
 
 #include <functional>
 #include <limits>

@@ -1,9 +1,9 @@
 #include <QtTest>
 #include "model/entity/case_repayment_info.h"
 #include "model/entity/repayment_info.h"
-#include "records2_fixture.h"
+#include "record_fixture.h"
 
-using fx::str;
+using fixture::str;
 
 namespace {
 QString describe(const RepaymentInfo &r) {
@@ -97,7 +97,7 @@ private slots:
     void repaymentInfoReading() {
         QFETCH(QByteArray, input);
         QFETCH(QString, expected);
-        QCOMPARE(fx::outcome([&] { return describe(RepaymentInfo::fromJson(fx::obj(input))); }), expected);
+        QCOMPARE(fixture::outcome([&] { return describe(RepaymentInfo::fromJson(fixture::obj(input))); }), expected);
     }
 
     void repaymentInfoWriting_data() {
@@ -123,8 +123,8 @@ private slots:
     void repaymentInfoWriting() {
         QFETCH(QByteArray, input);
         QFETCH(QString, expected);
-        const RepaymentInfo r = input.isEmpty() ? RepaymentInfo() : RepaymentInfo::fromJson(fx::obj(input));
-        QCOMPARE(fx::dump(r.toJson()), expected);
+        const RepaymentInfo r = input.isEmpty() ? RepaymentInfo() : RepaymentInfo::fromJson(fixture::obj(input));
+        QCOMPARE(fixture::dump(r.toJson()), expected);
     }
 
     void formFilledInfoIsWritten() {
@@ -134,10 +134,10 @@ private slots:
         r.paymentMode = PaymentModeEnum::cash;
         r.agreedRepaymentAmount = 300.5;
         const json::object o = r.toJson();
-        QCOMPARE(fx::dump(o.at("repaymentCompanyId")), "'co1'");
-        QCOMPARE(fx::dump(o.at("repaymentChannel")), "'1'");
-        QCOMPARE(fx::dump(o.at("paymentMode")), "'4'");
-        QCOMPARE(fx::dump(o.at("agreedRepaymentAmount")), "3.005E2");
+        QCOMPARE(fixture::dump(o.at("repaymentCompanyId")), "'co1'");
+        QCOMPARE(fixture::dump(o.at("repaymentChannel")), "'1'");
+        QCOMPARE(fixture::dump(o.at("paymentMode")), "'4'");
+        QCOMPARE(fixture::dump(o.at("agreedRepaymentAmount")), "3.005E2");
     }
 
     void repaymentChannel_data() {
@@ -155,7 +155,7 @@ private slots:
         QFETCH(QByteArray, input);
         QFETCH(QString, value);
         QFETCH(QString, company);
-        const auto c = RepaymentChannel::fromJson(fx::obj(input));
+        const auto c = RepaymentChannel::fromJson(fixture::obj(input));
         QCOMPARE(c.repaymentValue(), value);
         QCOMPARE(c.repaymentCompany(), company);
         QCOMPARE(c.repaymentCompanyIds().size(), 2);
@@ -163,10 +163,10 @@ private slots:
     }
 
     void repaymentChannelWriterAndFailures() {
-        const auto c = RepaymentChannel::fromJson(fx::obj("{'repaymentCompanyId':'B','partyBCoName':'乙','partyACoId':'A'}"));
-        QCOMPARE(fx::dump(c.toJson()),
+        const auto c = RepaymentChannel::fromJson(fixture::obj("{'repaymentCompanyId':'B','partyBCoName':'乙','partyACoId':'A'}"));
+        QCOMPARE(fixture::dump(c.toJson()),
                  "{'partyACoId':'A','partyACoName':'','partyBCoId':'','partyBCoName':'乙','repaymentCompanyId':'B'}");
-        QVERIFY_THROWS_EXCEPTION(JsonTypeError, RepaymentChannel::fromJson(fx::obj("{'partyACoId':1}")));
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, RepaymentChannel::fromJson(fixture::obj("{'partyACoId':1}")));
     }
 
     void caseRepaymentInfo_data() {
@@ -185,7 +185,7 @@ private slots:
     void caseRepaymentInfo() {
         QFETCH(QByteArray, input);
         QFETCH(QString, expected);
-        QCOMPARE(fx::outcome([&] { return describe(CaseRepaymentInfo::fromJson(fx::obj(input))); }), expected);
+        QCOMPARE(fixture::outcome([&] { return describe(CaseRepaymentInfo::fromJson(fixture::obj(input))); }), expected);
     }
 
     void searchCondition_data() {
@@ -208,7 +208,7 @@ private slots:
         QFETCH(QString, expected);
         // The fixture escapes quotes inside the JSON text as \' which must stay a quote after the swap.
         input.replace("\\'", "\\\"");
-        QCOMPARE(fx::outcome([&] { return describe(CaseRepaymentSearchCondition::fromJson(fx::obj(input))); }), expected);
+        QCOMPARE(fixture::outcome([&] { return describe(CaseRepaymentSearchCondition::fromJson(fixture::obj(input))); }), expected);
     }
 
     void repaymentNote_data() {
@@ -230,7 +230,7 @@ private slots:
     void repaymentNote() {
         QFETCH(QByteArray, input);
         QFETCH(QString, expected);
-        QCOMPARE(fx::outcome([&] { return describe(CaseRepaymentInfoDetail::fromJson(fx::obj(input))); }), expected);
+        QCOMPARE(fixture::outcome([&] { return describe(CaseRepaymentInfoDetail::fromJson(fixture::obj(input))); }), expected);
     }
 
     void todoRepayment_data() {
@@ -247,7 +247,7 @@ private slots:
     void todoRepayment() {
         QFETCH(QByteArray, input);
         QFETCH(QString, expected);
-        QCOMPARE(fx::outcome([&] { return describe(CaseTodoRepaymentInfo::fromJson(fx::obj(input))); }), expected);
+        QCOMPARE(fixture::outcome([&] { return describe(CaseTodoRepaymentInfo::fromJson(fixture::obj(input))); }), expected);
     }
 };
 

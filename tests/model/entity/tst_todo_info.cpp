@@ -2,9 +2,9 @@
 #include "model/entity/case_todo_info.h"
 #include "model/entity/todo_info.h"
 #include "model/entity/todo_type.h"
-#include "records2_fixture.h"
+#include "record_fixture.h"
 
-using fx::str;
+using fixture::str;
 
 class TestTodoInfo : public QObject {
     Q_OBJECT
@@ -47,8 +47,8 @@ private slots:
     void calendarEntry() {
         QFETCH(QByteArray, input);
         QFETCH(QString, expected);
-        QCOMPARE(fx::outcome([&] {
-                     const auto t = TodoInfo::fromJson(fx::obj(input));
+        QCOMPARE(fixture::outcome([&] {
+                     const auto t = TodoInfo::fromJson(fixture::obj(input));
                      return str(t.msgTypeCode) + u'|' + getTodoTypeDesc(t.todoType);
                  }),
                  expected);
@@ -77,8 +77,8 @@ private slots:
         QFETCH(QByteArray, input);
         QFETCH(QString, expected);
         input.replace("\\'", "\\\"");
-        QCOMPARE(fx::outcome([&] {
-                     const auto r = CaseTodoInfo::fromJson(fx::obj(input));
+        QCOMPARE(fixture::outcome([&] {
+                     const auto r = CaseTodoInfo::fromJson(fixture::obj(input));
                      QStringList counts;
                      for (const auto &e : r.processNumber)
                          counts << getLitigationStatusCode(e.status) + u'=' + str(e.number);

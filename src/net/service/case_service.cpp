@@ -1,0 +1,203 @@
+// Asset packages, claim applications and their contracts.
+#include "net/service/case_service.h"
+
+#include "net/api/api.h"
+#include "net/service/path_segment.h"
+#include "net/service/service_frame.h"
+
+#include <QLocale>
+#include <cmath>
+#include <exception>
+
+namespace {
+
+json::value flagText(bool flag) { return json::value(flag ? "1" : "0"); }
+
+// What an element of the places list reads as when shown: its text, or the JSON form of anything else.
+QString elementText(const json::value &v) {
+    switch (v.kind()) {
+    case json::kind::string: return jsonutil::toQString(v.get_string());
+    case json::kind::null: return QStringLiteral("null");
+    case json::kind::bool_: return v.get_bool() ? QStringLiteral("true") : QStringLiteral("false");
+    case json::kind::int64: return QString::number(v.get_int64());
+    case json::kind::uint64: return QString::number(v.get_uint64());
+    case json::kind::double_: {
+        const double d = v.get_double();
+        QString s = QString::number(d, 'g', QLocale::FloatingPointShortest);
+        if (std::isfinite(d) && !s.contains(u'.') && !s.contains(u'e'))
+            s += QStringLiteral(".0");
+        return s;
+    }
+    default: return jsonutil::toQString(json::serialize(v));
+    }
+}
+
+} // namespace
+
+CaseService &caseService() {
+    static CaseService instance;
+    return instance;
+}
+
+QCoro::Task<QList<CaseAssetPackageInfo>> CaseService::filterAssetPackages(bool disposalMode, std::int64_t pageNumber,
+                                                                          std::int64_t pageSize, Text role,
+                                                                          json::object &searchExample,
+                                                                          Text assignedLawyerId) {
+    // The caller's own map receives the entries (a key it holds keeps its place), before anything is
+    // sent; the request then carries a copy, so nothing here touches the map once the call has begun.
+    searchExample["disposalMode"] = flagText(disposalMode);
+    searchExample["assignedLawyerId"] = jsonutil::toJson(assignedLawyerId);
+    searchExample["role"] = jsonutil::toJson(role);
+    return postAssetPackageSearch(serviceframe::pagedBody(pageNumber, searchExample, pageSize));
+}
+
+QCoro::Task<QList<CaseAssetPackageInfo>> CaseService::postAssetPackageSearch(json::object body) {
+    auto pendingCall1 = apiClient().post(QStringLiteral("/order-service/assetPackage/condition/findPage"), json::value(std::move(body)));
+    HttpResponse reply =
+        co_await std::move(pendingCall1);
+    // The claimable tab asks for the whole list in one page: the reply's data is moved, not copied.
+    co_return serviceframe::lenientListFromContent<CaseAssetPackageInfo>(std::move(reply));
+}
+
+QCoro::Task<CaseSearchCondition> CaseService::getFilterCondition(Text assignedLawyerId, bool disposalMode,
+                                                                 QString lawyerCoId, Text role, Text status) {
+    json::object body;
+    body["lawyerCoId"] = jsonutil::fromQString(lawyerCoId);
+    body["status"] = jsonutil::toJson(status);
+    body["disposalMode"] = flagText(disposalMode);
+    body["assignedLawyerId"] = jsonutil::toJson(assignedLawyerId);
+    body["role"] = jsonutil::toJson(role);
+    auto pendingCall2 = apiClient().post(QStringLiteral("/order-service/assetPackage/condition"), json::value(std::move(body)));
+    const HttpResponse reply =
+        co_await std::move(pendingCall2);
+    co_return serviceframe::record<CaseSearchCondition>(
+        reply, [](const json::object &o) { return CaseSearchCondition::fromLitigationJson(o); });
+}
+
+QCoro::Task<QStringList> CaseService::getAssetJurisdictionalAddresses(QString assetPkgId) {
+    const QString path =
+        pathsegment::append(QStringLiteral("/order-service/assetPackage/findCaseDomicileByAssetPkgId/"), assetPkgId,
+                            "assetPkgId");
+    auto pendingCall3 = apiClient().get(path);
+    HttpResponse reply = co_await std::move(pendingCall3);
+    const json::array list = JsonTransformUtil::transformList(std::move(reply.data));
+    QStringList out;
+    out.reserve(qsizetype(list.size()));
+    for (const json::value &element : list)
+        out.append(elementText(element));
+    co_return out;
+}
+
+QCoro::Task<json::value> CaseService::litigationReceiving(QString id, QString lawyerCoId, Text lawyerCoName) {
+    json::object body;
+    body["id"] = jsonutil::fromQString(id);
+    body["lawyerCoId"] = jsonutil::fromQString(lawyerCoId);
+    body["lawyerCoName"] = jsonutil::toJson(lawyerCoName);
+    auto pendingCall4 = apiClient().post(QStringLiteral("/order-service/assetPackage/receiving"), json::value(std::move(body)));
+    HttpResponse reply =
+        co_await std::move(pendingCall4);
+    co_return serviceframe::data(std::move(reply));
+}
+
+QCoro::Task<json::value> CaseService::litigationApplyCommit(QStringList purposeAreas, QString assetPkgId,
+                                                            QString applierCoId, Text applierCoName, Text pkgName) {
+    json::array areas;
+    areas.reserve(std::size_t(purposeAreas.size()));
+    for (const QString &area : purposeAreas)
+        areas.push_back(jsonutil::fromQString(area));
+    json::object body;
+    body["assetPkgId"] = jsonutil::fromQString(assetPkgId);
+    body["pkgName"] = jsonutil::toJson(pkgName);
+    body["applierCoId"] = jsonutil::fromQString(applierCoId);
+    body["applierCoName"] = jsonutil::toJson(applierCoName);
+    body["purposeAreas"] = std::move(areas);
+    auto pendingCall5 = apiClient().post(QStringLiteral("/order-service/assetPkgApply/applyCommit"), json::value(std::move(body)));
+    HttpResponse reply =
+        co_await std::move(pendingCall5);
+    co_return serviceframe::data(std::move(reply));
+}
+
+QCoro::Task<QList<CaseAssetPackageInfo>> CaseService::getCaseApplyHistories(std::int64_t pageNumber) {
+    auto pendingCall6 = apiClient().post(QStringLiteral("/order-service/assetPkgApply/searchAppPage"),
+                                                   json::value(serviceframe::pagedBodyWithoutSearch(pageNumber)));
+    HttpResponse reply = co_await std::move(pendingCall6);
+    const json::array list = JsonTransformUtil::transformListFromContent(std::move(reply.data));
+    QList<CaseAssetPackageInfo> out;
+    out.reserve(qsizetype(list.size()));
+    for (const json::value &element : list) {
+        const auto *application = element.if_object();
+        if (!application)
+            throw JsonTypeError("claim application: expected a JSON object");
+        const json::value &package = jsonutil::member(*application, "assetPackage");
+        if (package.is_null())
+            continue; // an application whose package is gone is not listed
+        const auto *packageObject = package.if_object();
+        if (!packageObject)
+            throw JsonTypeError("assetPackage: expected a JSON object");
+        CaseAssetPackageInfo info = CaseAssetPackageInfo::fromJson(*packageObject);
+        info.applyRecordId = jsonutil::optString(jsonutil::member(*application, "id"), "id");
+        out.append(std::move(info));
+    }
+    co_return out;
+}
+
+QCoro::Task<CaseApplyReceiveDetail> CaseService::getCaseApplyDetail(Text applyId, Text assetPkgId) {
+    // Built before the await: a braced list inside a co_await expression trips the compiler.
+    QueryParams query{{QStringLiteral("assetPkgId"), assetPkgId}, {QStringLiteral("applyId"), applyId}};
+    auto pendingCall7 = apiClient().post(
+        QStringLiteral("/order-service/assetPkgApply/findDetailByAssetPkgIdApp"), RequestBody(), std::move(query));
+    const HttpResponse reply = co_await std::move(pendingCall7);
+    co_return serviceframe::record<CaseApplyReceiveDetail>(reply);
+}
+
+QCoro::Task<std::optional<std::int64_t>> CaseService::getCaseApplyRank(Text id) {
+    QueryParams query{{QStringLiteral("id"), id}};
+    auto pendingCall8 = apiClient().post(QStringLiteral("/order-service/assetPkgApply/findRealOrderNum"),
+                                                         RequestBody(), std::move(query));
+    const HttpResponse reply = co_await std::move(pendingCall8);
+    co_return JsonTransformUtil::parseIntOrNull(reply.data);
+}
+
+QCoro::Task<HttpResponse> CaseService::cancelApply(QString applyId) {
+    QString path;
+    try {
+        path = pathsegment::append(QStringLiteral("/order-service/assetPkgApply/cancel/"), applyId, "applyId");
+    } catch (...) {
+        return pathsegment::failed<HttpResponse>(std::current_exception());
+    }
+    return apiClient().get(std::move(path));
+}
+
+QCoro::Task<std::optional<QString>> CaseService::getContractId(QString assetPkgId) {
+    const QString path = pathsegment::append(
+        QStringLiteral("/order-service/assetPackageAnnex/findByAssetPackageId/"), assetPkgId, "assetPkgId");
+    auto pendingCall9 = apiClient().get(path);
+    HttpResponse reply = co_await std::move(pendingCall9);
+    const json::array annexes = JsonTransformUtil::transformList(std::move(reply.data));
+    if (annexes.empty())
+        co_return std::nullopt;
+    // Only the first annex is the template; the others are never read.
+    const auto *first = annexes.front().if_object();
+    if (!first)
+        throw JsonTypeError("annex: expected a JSON object");
+    co_return CommonAnnex::fromJson(*first).fileId;
+}
+
+QCoro::Task<HttpResponse> CaseService::uploadContract(QString applyId, QList<FileUploadInfo> files) {
+    json::array fileInfos;
+    fileInfos.reserve(std::size_t(files.size()));
+    for (const FileUploadInfo &file : files)
+        fileInfos.push_back(file.toJson());
+    json::object body;
+    body["id"] = jsonutil::fromQString(applyId);
+    body["fileInfos"] = std::move(fileInfos);
+    return apiClient().post(QStringLiteral("/order-service/assetPkgApply/contractSign"), json::value(std::move(body)));
+}
+
+QCoro::Task<QList<FileUploadInfo>> CaseService::getUploadedContract(QString applyId) {
+    const QString path = pathsegment::append(
+        QStringLiteral("/order-service/assetPkgApplyContractAnnex/findByAssetPkgApplyId/"), applyId, "applyId");
+    auto pendingCall10 = apiClient().get(path);
+    HttpResponse reply = co_await std::move(pendingCall10);
+    co_return serviceframe::lenientList<FileUploadInfo>(std::move(reply));
+}

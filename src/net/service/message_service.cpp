@@ -1,0 +1,53 @@
+#include "net/service/message_service.h"
+
+#include "net/api/api.h"
+#include "net/service/service_frame.h"
+#include "net/service/service_path.h"
+
+namespace {
+QCoro::Task<HttpResponse> failed(std::exception_ptr error) {
+    std::rethrow_exception(error);
+    co_return HttpResponse{};
+}
+} // namespace
+
+QCoro::Task<std::int64_t> MessageService::getUnReadCount() const {
+    auto pending1 = apiClient().get(QStringLiteral("/msg-service/msgRecord/getUnReadCount"));
+    HttpResponse reply = co_await std::move(pending1);
+    if (const auto *n = reply.data.if_int64())
+        co_return *n;
+    if (const auto *n = reply.data.if_uint64(); n && *n <= std::uint64_t(INT64_MAX))
+        co_return std::int64_t(*n);
+    throw JsonTypeError("reply data: expected the unread count as an integer");
+}
+
+QCoro::Task<HttpResponse> MessageService::readMsg(std::optional<QString> id) const {
+    QString target;
+    try {
+        target = QStringLiteral("/msg-service/msgRecord/updateReadFlag/") + servicepath::segment(id, "message id");
+    } catch (...) {
+        return failed(std::current_exception());
+    }
+    return apiClient().get(target);
+}
+
+QCoro::Task<QList<MessageInfo>> MessageService::getMessages(int pageNumber, int pageSize) const {
+    json::object search;
+    // The message backend files this client's messages under its own fixed code.
+    search["appName"] = "ridaviVev";
+    auto pending2 = apiClient().post(QStringLiteral("/msg-service/msgRecord/findPage"),
+                                                   json::value(serviceframe::pagedBody(pageNumber, std::move(search), pageSize)));
+    HttpResponse reply = co_await std::move(pending2);
+    co_return serviceframe::record<MessageInfoResponse>(reply).content;
+}
+
+QCoro::Task<QList<NewestDynamic>> MessageService::getNewestDynamic() const {
+    auto pending3 = apiClient().get(QStringLiteral("/order-service/withdrawalApply/getLastBill"));
+    HttpResponse reply = co_await std::move(pending3);
+    co_return serviceframe::lenientList<NewestDynamic>(std::move(reply));
+}
+
+MessageService &messageService() {
+    static MessageService *instance = new MessageService;
+    return *instance;
+}

@@ -1,0 +1,39 @@
+#include "net/service/service_path.h"
+
+#include "net/api/api.h"
+#include "net/api/request_error.h"
+#include "net/api/response_data.h"
+#include "net/service/service_frame.h"
+#include "util/json.h"
+
+#include <QUrl>
+#include <memory>
+
+namespace servicepath {
+
+QString segment(const std::optional<QString> &id, const char *what) {
+    if (!id)
+        throw std::invalid_argument(std::string(what) + " is missing");
+    if (*id == QLatin1String(".") || *id == QLatin1String(".."))
+        throw std::invalid_argument(std::string(what) + " is not a valid id");
+    return QString::fromLatin1(QUrl::toPercentEncoding(*id));
+}
+
+std::optional<QByteArray> checkedBytes(const HttpResponse &reply) {
+    if (reply.responseType == ResponseType::bytes && BaseHttp::isJsonContentType(reply.header("Content-Type"))) {
+        std::optional<ResponseData> envelope;
+        try {
+            const json::value parsed = jsonutil::parse(reply.bytes);
+            if (const auto *object = parsed.if_object())
+                envelope = ResponseData::fromJson(*object);
+        } catch (const std::exception &) {
+            // Not an envelope: a stored JSON file is handed over as it is.
+        }
+        if (envelope && !envelope->success())
+            throw RequestError::wrap(std::make_exception_ptr(NotSuccessException(envelope->message)),
+                                     std::make_shared<const HttpResponse>(reply));
+    }
+    return serviceframe::bytes(reply);
+}
+
+} // namespace servicepath

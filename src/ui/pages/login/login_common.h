@@ -1,0 +1,45 @@
+#pragma once
+// What the login and registration pages share: the logo block, the footer, the main buttons and the
+// frame that switches between the landscape and the portrait layout with the window's shape.
+#include <QTimer>
+#include <QWidget>
+
+class QBoxLayout;
+class QScrollArea;
+class MyButton;
+class LoginModel;
+
+namespace loginui {
+QWidget *buildLogoBlock(QWidget *parent);
+QWidget *buildFooter(QWidget *parent);
+// The full-width 45-high primary button with its spinner while busy.
+MyButton *buildPrimaryButton(const QString &text, const QString &objectName, QWidget *parent);
+void setButtonBusy(MyButton *button, const QString &text, bool busy);
+} // namespace loginui
+
+// The frame of both pages: logo block and form side by side while the window is wider than tall,
+// one above the other otherwise; re-evaluated 200 ms after every change of the size.
+class LoginFrame : public QWidget {
+    Q_OBJECT
+public:
+    LoginFrame(QWidget *form, int topGap, int logoGap, QWidget *parent = nullptr);
+    bool isVertical() const { return _isVertical; }
+    void evaluateOrientation();
+    static void setReorientDelayForTesting(int ms);
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
+
+private:
+    void apply(bool vertical);
+    QWidget *_logo;
+    QWidget *_form;
+    QScrollArea *_scroll;
+    QWidget *_body;
+    QBoxLayout *_bodyLayout;
+    QTimer _timer;
+    int _topGap, _logoGap;
+    bool _isVertical = true;
+    bool _applied = false;
+};

@@ -1,0 +1,136 @@
+#include "ui/pages/login/login_page.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "ui/dialog/dialogs.h"
+#include "ui/pages/login/login_common.h"
+#include "ui/pages/login/widgets/my_text_field.h"
+#include "ui/pages/root/root_nav.h"
+#include "ui/router/app_router.h"
+#include "ui/widgets/my_button.h"
+#include "util/my_toast.h"
+#include "view_model/company_select_model.h"
+#include "view_model/user_model.h"
+
+LoginPage::LoginPage(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("LoginPage"));
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    _provider = new ProviderWidget<LoginModel>(
+        new LoginModel(&UserModel::instance()),
+        [this](ProviderWidget<LoginModel> *self, LoginModel *model, QWidget *current) -> QWidget * {
+            if (current) {
+                refresh();
+                return current;
+            }
+            auto *form = new QWidget;
+            form->setObjectName(QStringLiteral("loginForm"));
+            auto *col = new QVBoxLayout(form);
+            col->setContentsMargins(0, 0, 0, 0);
+            col->setSpacing(0);
+            QPointer<LoginPage> page(this);
+            _mobile = new MyTextField({11, QStringLiteral("请输入手机号"), true, {}, {}, {}}, form);
+            _mobile->setObjectName(QStringLiteral("mobile"));
+            _imgCode = new MyTextField(
+                {4, QStringLiteral("请输入图形验证码"), false, {}, [model] { (void)model->getImgCode(); }, {}}, form);
+            _imgCode->setObjectName(QStringLiteral("imgCode"));
+            _sms = new MyTextField({6, QStringLiteral("请输入手机验证码"), true,
+                                    [page]() -> QCoro::Task<bool> {
+                                        if (!page)
+                                            co_return false;
+                                        auto t = page->requestSms();
+                                        co_return co_await std::move(t);
+                                    },
+                                    {}, {}},
+                                   form);
+            _sms->setObjectName(QStringLiteral("smsCode"));
+            _login = loginui::buildPrimaryButton(QStringLiteral("登录"), QStringLiteral("login"), form);
+            _login->setOnPressed([page] {
+                if (page)
+                    (void)page->onLogin();
+            });
+            MyButtonStyle rs;
+            rs.fontSize = 13;
+            rs.height = 45;
+            rs.radius = 22;
+            rs.padding = {16, 0, 16, 0};
+            rs.outlined = true;
+            rs.borderColor = QColor(0xE5, 0xE5, 0xE5);
+            rs.backgroundColor = Qt::white;
+            rs.textColor = QColor::fromRgba(0x40000000);
+            _register = new MyButton(QStringLiteral("注册"), rs, [page] {
+                if (page)
+                    AppRouter::pushNamed(PageStack::of(page), QStringLiteral("register"));
+            }, form);
+            _register->setObjectName(QStringLiteral("register"));
+            col->addWidget(_mobile);
+            col->addSpacing(10);
+            col->addWidget(_imgCode);
+            col->addSpacing(10);
+            col->addWidget(_sms);
+            col->addSpacing(50);
+            col->addWidget(_login);
+            col->addSpacing(16);
+            col->addWidget(_register);
+            _frame = new LoginFrame(form, 60, 30);
+            Q_UNUSED(self);
+            return _frame;
+        },
+        [](LoginModel *model) { (void)model->getImgCode(); }, this);
+    l->addWidget(_provider);
+    refresh();
+}
+
+void LoginPage::refresh() {
+    if (!_login)
+        return;
+    _imgCode->setImage(model()->imgBytes());
+    loginui::setButtonBusy(_login, QStringLiteral("登录"), model()->isBusy());
+}
+
+QCoro::Task<bool> LoginPage::requestSms() {
+    if (_mobile->text().trimmed().isEmpty()) {
+        MyToast::show(QStringLiteral("请输入手机号！"));
+        co_return false;
+    }
+    if (_imgCode->text().toUpper() != model()->imgCode().toUpper()) {
+        MyToast::show(QStringLiteral("请输入正确的图形验证码！"));
+        co_return false;
+    }
+    auto t = model()->sendLoginSmsCode(_mobile->text());
+    co_return co_await std::move(t);
+}
+
+QCoro::Task<void> LoginPage::onLogin() {
+    if (model()->isBusy())
+        co_return;
+    if (QWidget *f = QApplication::focusWidget())
+        f->clearFocus();
+    if (_mobile->text().trimmed().isEmpty()) {
+        showInfoToast(QStringLiteral("请输入手机号！"));
+        co_return;
+    }
+    if (_imgCode->text().trimmed().isEmpty()) {
+        showInfoToast(QStringLiteral("请输入图形验证码！"));
+        co_return;
+    }
+    if (_sms->text().trimmed().isEmpty()) {
+        showInfoToast(QStringLiteral("请输入手机验证码！"));
+        co_return;
+    }
+    QPointer<LoginPage> self(this);
+    auto t = model()->loginByCode(_mobile->text(), _sms->text(), _imgCode->text());
+    const bool ok = co_await std::move(t);
+    if (!self)
+        co_return;
+    if (ok) {
+        showSuccessToast(QStringLiteral("登录成功"));
+        (void)CompanySelectModel::instance().preLoad();
+        rootnav::openAndRemoveAll(self, QStringLiteral("/"));
+    } else {
+        model()->showErrorMessage();
+    }
+}

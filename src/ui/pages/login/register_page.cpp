@@ -1,0 +1,197 @@
+#include "ui/pages/login/register_page.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "config/build_config.h"
+#include "ui/dialog/dialogs.h"
+#include "ui/pages/login/login_common.h"
+#include "ui/pages/login/widgets/my_text_field.h"
+#include "ui/pages/root/root_nav.h"
+#include "ui/pages/webview_page.h"
+#include "ui/router/app_router.h"
+#include "ui/widgets/my_app_bar.h"
+#include "ui/widgets/my_button.h"
+#include "util/my_toast.h"
+#include "util/regex_util.h"
+#include "view_model/user_model.h"
+
+RegisterPage::RegisterPage(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("RegisterPage"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    l->addWidget(new MyAppBar(QString(), Qt::white, this));
+    _provider = new ProviderWidget<LoginModel>(
+        new LoginModel(&UserModel::instance()),
+        [this](ProviderWidget<LoginModel> *, LoginModel *model, QWidget *current) -> QWidget * {
+            if (current) {
+                refresh();
+                return current;
+            }
+            QPointer<RegisterPage> page(this);
+            auto *form = new QWidget;
+            auto *col = new QVBoxLayout(form);
+            col->setContentsMargins(0, 0, 0, 0);
+            col->setSpacing(0);
+            _name = new MyTextField({10, QStringLiteral("请输入真实姓名"), false, {}, {}, {}}, form);
+            _name->setObjectName(QStringLiteral("name"));
+            _mobile = new MyTextField({11, QStringLiteral("请输入手机号"), true, {}, {}, {}}, form);
+            _mobile->setObjectName(QStringLiteral("mobile"));
+            _imgCode = new MyTextField(
+                {4, QStringLiteral("请输入图形验证码"), false, {}, [model] { (void)model->getImgCode(); }, {}}, form);
+            _imgCode->setObjectName(QStringLiteral("imgCode"));
+            _sms = new MyTextField({6, QStringLiteral("请输入手机验证码"), true,
+                                    [page]() -> QCoro::Task<bool> {
+                                        if (!page)
+                                            co_return false;
+                                        auto t = page->requestSms();
+                                        co_return co_await std::move(t);
+                                    },
+                                    {}, {}},
+                                   form);
+            _sms->setObjectName(QStringLiteral("smsCode"));
+            _organ = new MyTextField({11, QStringLiteral("机构ID（非必填）"), true, {}, {}, [page] {
+                                          if (page)
+                                              (void)page->queryOrgan();
+                                      }},
+                                     form);
+            _organ->setObjectName(QStringLiteral("organId"));
+            _submit = loginui::buildPrimaryButton(QStringLiteral("立即注册"), QStringLiteral("register"), form);
+            _submit->setOnPressed([page] {
+                if (page)
+                    (void)page->onRegister();
+            });
+            auto *agreeRow = new QWidget(form);
+            auto *ar = new QHBoxLayout(agreeRow);
+            ar->setContentsMargins(0, 0, 0, 0);
+            ar->setSpacing(6);
+            auto *marker = new QRadioButton(QStringLiteral("我已阅读并同意："), agreeRow);
+            marker->setObjectName(QStringLiteral("agreeMarker"));
+            marker->setAutoExclusive(false); // a second click clears it again
+            marker->setStyleSheet(QStringLiteral("QRadioButton{color:rgba(60,60,67,0.6);font-size:12px;}"));
+            _marker = marker;
+            auto link = [](const QString &href, const QString &text) {
+                return QStringLiteral("<a href=\"%1\" style=\"color:#62B9F6;text-decoration:none;\">%2</a>").arg(href, text);
+            };
+            _links = new QLabel(link(QStringLiteral("user"), QStringLiteral("服务协议")) + QStringLiteral("&nbsp;&nbsp;") +
+                                    link(QStringLiteral("privacy"), QStringLiteral("隐私政策")) +
+                                    QStringLiteral("&nbsp;&nbsp;") + link(QStringLiteral("secrecy"), QStringLiteral("保密协议")),
+                                agreeRow);
+            _links->setObjectName(QStringLiteral("agreementLinks"));
+            _links->setTextFormat(Qt::RichText);
+            _links->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+            _links->setStyleSheet(QStringLiteral("font-size:12px;"));
+            _links->setAccessibleName(QStringLiteral("服务协议 隐私政策 保密协议"));
+            connect(_links, &QLabel::linkActivated, this, [this](const QString &which) {
+                const BuildConfig &c = buildConfig();
+                WebViewPage::nav(this, which == QLatin1String("user")      ? c.userAgreementUrl()
+                                       : which == QLatin1String("privacy") ? c.privacyAgreementUrl()
+                                                                           : c.secrecyAgreementUrl());
+            });
+            ar->addStretch(1);
+            ar->addWidget(marker);
+            ar->addWidget(_links);
+            ar->addStretch(1);
+            col->addWidget(_name);
+            col->addSpacing(10);
+            col->addWidget(_mobile);
+            col->addSpacing(10);
+            col->addWidget(_imgCode);
+            col->addSpacing(10);
+            col->addWidget(_sms);
+            col->addSpacing(10);
+            col->addWidget(_organ);
+            col->addSpacing(50);
+            col->addWidget(_submit);
+            col->addSpacing(10);
+            col->addWidget(agreeRow);
+            return new LoginFrame(form, 20, 15);
+        },
+        [](LoginModel *model) { (void)model->getImgCode(); }, this);
+    l->addWidget(_provider, 1);
+    refresh();
+}
+
+void RegisterPage::refresh() {
+    if (!_submit)
+        return;
+    _imgCode->setImage(model()->imgBytes());
+    loginui::setButtonBusy(_submit, QStringLiteral("立即注册"), model()->isBusy());
+}
+
+QCoro::Task<bool> RegisterPage::requestSms() {
+    if (_mobile->text().trimmed().isEmpty()) {
+        MyToast::show(QStringLiteral("请输入手机号！"));
+        co_return false;
+    }
+    if (_imgCode->text().toUpper() != model()->imgCode().toUpper()) {
+        MyToast::show(QStringLiteral("请输入正确的图形验证码！"));
+        co_return false;
+    }
+    auto t = model()->sendRegisterSmsCode(_mobile->text());
+    co_return co_await std::move(t);
+}
+
+QCoro::Task<void> RegisterPage::queryOrgan() {
+    QPointer<RegisterPage> self(this);
+    Route *r = AppRouter::pushNamed(PageStack::of(this), QStringLiteral("organization"));
+    auto t = awaitRoute<QVariant>(r, this);
+    const std::optional<QVariant> v = co_await std::move(t);
+    if (!self || !v || !v->isValid())
+        co_return;
+    const QString id = v->toString();
+    if (!id.isEmpty())
+        _organ->setText(id);
+}
+
+QCoro::Task<void> RegisterPage::onRegister() {
+    if (model()->isBusy())
+        co_return;
+    if (QWidget *f = QApplication::focusWidget())
+        f->clearFocus();
+    const QString name = _name->text().trimmed();
+    if (name.isEmpty()) {
+        showInfoToast(QStringLiteral("请输入真实姓名！"));
+        co_return;
+    }
+    if (!RegexUtil::isZh(name)) {
+        showInfoToast(QStringLiteral("请输入中文姓名！"));
+        co_return;
+    }
+    if (_mobile->text().trimmed().isEmpty()) {
+        showInfoToast(QStringLiteral("请输入手机号！"));
+        co_return;
+    }
+    if (_imgCode->text().trimmed().isEmpty()) {
+        showInfoToast(QStringLiteral("请输入图形验证码！"));
+        co_return;
+    }
+    if (_sms->text().trimmed().isEmpty()) {
+        showInfoToast(QStringLiteral("请输入手机验证码！"));
+        co_return;
+    }
+    if (!_marker->isChecked()) {
+        showInfoToast(QStringLiteral("请阅读并同意协议！"));
+        co_return;
+    }
+    QPointer<RegisterPage> self(this);
+    auto t = model()->registerUser(_name->text(), _mobile->text(), _imgCode->text(), _sms->text(), _organ->text());
+    const bool ok = co_await std::move(t);
+    if (!self)
+        co_return;
+    if (ok) {
+        showSuccessToast(QStringLiteral("注册成功"));
+        rootnav::openAndRemoveAll(self, QStringLiteral("/"));
+    } else {
+        model()->showErrorMessage();
+    }
+}

@@ -1,0 +1,97 @@
+#include "ui/pages/login/splash_page.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QPainter>
+#include <QPointer>
+#include <QSvgRenderer>
+#include <QTimer>
+
+#include "res/theme.h"
+#include "ui/pages/login/user_agree_dialog.h"
+#include "ui/pages/root/root_nav.h"
+#include "util/helper/sp_helper.h"
+#include "view_model/company_select_model.h"
+#include "view_model/user_model.h"
+
+static void initSigninResources() { Q_INIT_RESOURCE(signin); }
+
+namespace {
+std::function<void(int)> g_exit;
+}
+
+void SplashPage::setExitHandler(std::function<void(int)> handler) { g_exit = std::move(handler); }
+
+SplashPage::SplashPage(QWidget *parent) : QWidget(parent), _userModel(&UserModel::instance()) {
+    initSigninResources();
+    setObjectName(QStringLiteral("SplashPage"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+}
+
+void SplashPage::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QSvgRenderer top(QStringLiteral(":/images/signin/img_splash_top.svg"));
+    QSvgRenderer bottom(QStringLiteral(":/images/signin/img_splash_bottom.svg"));
+    const QSize ts = top.defaultSize();
+    top.render(&p, QRectF((width() - ts.width()) / 2.0, 164, ts.width(), ts.height()));
+    const QSize bs = bottom.defaultSize();
+    bottom.render(&p, QRectF((width() - bs.width()) / 2.0, height() - 28 - bs.height(), bs.width(), bs.height()));
+}
+
+void SplashPage::showEvent(QShowEvent *) {
+    if (_started)
+        return;
+    _started = true;
+    // Once the first frame is on the screen.
+    QTimer::singleShot(0, this, [this] { (void)start(); });
+}
+
+QCoro::Task<void> SplashPage::start() {
+    QPointer<SplashPage> self(this);
+    if (!SpHelper::getUserAgree()) {
+        auto ask = UserAgreeDialog::show(this);
+        const std::optional<bool> answer = co_await std::move(ask);
+        if (!self)
+            co_return;
+        if (answer != std::optional<bool>(true)) {
+            // Refused (or closed without an answer): the process ends, nothing is stored.
+            if (g_exit)
+                g_exit(0);
+            else
+                QCoreApplication::exit(0);
+            co_return;
+        }
+        bool stored = false;
+        try {
+            auto t = SpHelper::setUserAgree();
+            stored = co_await std::move(t);
+        } catch (...) {
+        }
+        if (!stored)
+            qDebug().noquote() << "SplashPage: the acceptance could not be stored; it will be asked again";
+        if (self)
+            rootnav::openAndRemoveAll(self, QStringLiteral("login"));
+        co_return;
+    }
+    if (!_userModel->isLogin()) {
+        rootnav::openAndRemoveAll(this, QStringLiteral("login"));
+        co_return;
+    }
+    bool signedIn = false;
+    if (Device::isDesktop()) {
+        auto t = _userModel->autoLogin();
+        signedIn = co_await std::move(t);
+    }
+    if (!self)
+        co_return;
+    if (signedIn) {
+        (void)CompanySelectModel::instance().preLoad();
+        rootnav::openAndRemoveAll(self, QStringLiteral("/"));
+    } else {
+        rootnav::openAndRemoveAll(self, QStringLiteral("login"));
+    }
+}

@@ -1,0 +1,143 @@
+#include "ui/pages/login/user_agree_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+#include "config/build_config.h"
+#include "res/theme.h"
+#include "ui/app/my_app.h"
+#include "ui/pages/webview_page.h"
+#include "ui/widgets/my_button.h"
+
+namespace {
+// The white sheet with its two upper corners rounded.
+class SheetCard : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = rect();
+        const double rad = 30;
+        QPainterPath path;
+        path.moveTo(r.left(), r.bottom() + 1);
+        path.lineTo(r.left(), r.top() + rad);
+        path.arcTo(QRectF(r.left(), r.top(), 2 * rad, 2 * rad), 180, -90);
+        path.lineTo(r.right() - rad, r.top());
+        path.arcTo(QRectF(r.right() - 2 * rad, r.top(), 2 * rad, 2 * rad), 90, -90);
+        path.lineTo(r.right(), r.bottom() + 1);
+        path.closeSubpath();
+        p.fillPath(path, Qt::white);
+    }
+};
+
+QString link(const QString &href, const QString &text) {
+    return QStringLiteral("<a href=\"%1\" style=\"color:#62B9F6;text-decoration:none;\">%2</a>")
+        .arg(href.toHtmlEscaped(), text.toHtmlEscaped());
+}
+} // namespace
+
+UserAgreeDialog::UserAgreeDialog(QWidget *parent) : ModalOverlay(parent) {
+    setDismissible(false);
+    setObjectName(QStringLiteral("userAgreeDialog"));
+    const QString title = buildConfig().appTitle;
+    _card = new SheetCard(this);
+    auto *col = new QVBoxLayout(_card);
+    col->setContentsMargins(28, 28, 28, 30);
+    col->setSpacing(0);
+
+    auto *heading = new QLabel(QStringLiteral("感谢使用") + title + QStringLiteral("APP"), _card);
+    heading->setStyleSheet(QStringLiteral("color:#000000;font-size:13px;"));
+    heading->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    col->addWidget(heading);
+    col->addSpacing(24);
+
+    const QString html =
+        (QStringLiteral("感谢您使用") + title +
+         QStringLiteral("APP，我们将按照法律法规要求，采取严格的安全保护措施，保护你的个人隐私信息。在使用") + title +
+         QStringLiteral("提供的服务时，请详细阅读"))
+            .toHtmlEscaped() +
+        link(QStringLiteral("user"), QStringLiteral("《用户协议》")) + QStringLiteral(" ") +
+        link(QStringLiteral("privacy"), QStringLiteral("《隐私政策》")) + QStringLiteral(" ") +
+        link(QStringLiteral("secrecy"), QStringLiteral("《保密协议》。")) +
+        QStringLiteral("如您同意我们的政策内容，请点击同意并继续使用我们提供的服务。");
+    _paragraph = new QLabel(html, _card);
+    _paragraph->setObjectName(QStringLiteral("userAgreeText"));
+    _paragraph->setTextFormat(Qt::RichText);
+    _paragraph->setWordWrap(true);
+    _paragraph->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    _paragraph->setStyleSheet(QStringLiteral("color:rgba(60,60,67,0.6);font-size:12px;"));
+    _paragraph->setAccessibleName(_paragraph->text().remove(QRegularExpression(QStringLiteral("<[^>]*>"))));
+    connect(_paragraph, &QLabel::linkActivated, this, [this](const QString &which) {
+        // The sheet stays open with its answer pending.
+        const BuildConfig &c = buildConfig();
+        if (which == QLatin1String("user"))
+            WebViewPage::nav(this, c.userAgreementUrl());
+        else if (which == QLatin1String("privacy"))
+            WebViewPage::nav(this, c.privacyAgreementUrl());
+        else if (which == QLatin1String("secrecy"))
+            WebViewPage::nav(this, c.secrecyAgreementUrl());
+    });
+    col->addWidget(_paragraph);
+    col->addSpacing(24);
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(30);
+    MyButtonStyle refuse;
+    refuse.fontSize = 13;
+    refuse.height = 42;
+    refuse.padding = {};
+    refuse.radius = 22;
+    refuse.outlined = true;
+    refuse.textColor = Colours::argb(0xFFBBBBBB);
+    refuse.borderColor = Colours::argb(0x1A000000);
+    refuse.backgroundColor = Qt::white;
+    _refuse = new MyButton(QStringLiteral("不同意"), refuse, [this] { PageStack::popFrom(this, false); }, _card);
+    _refuse->setObjectName(QStringLiteral("refuse"));
+    MyButtonStyle agree = refuse;
+    agree.outlined = false;
+    agree.textColor = Qt::white;
+    agree.borderColor = Colours::argb(Colours::kTheme);
+    agree.backgroundColor = Colours::argb(Colours::kTheme);
+    _agree = new MyButton(QStringLiteral("同意并继续"), agree, [this] { PageStack::popFrom(this, true); }, _card);
+    _agree->setObjectName(QStringLiteral("agree"));
+    row->addWidget(_refuse, 1);
+    row->addWidget(_agree, 1);
+    col->addLayout(row);
+    setFocusProxy(_agree);
+}
+
+QRect UserAgreeDialog::contentRect() const { return _card->geometry(); }
+
+void UserAgreeDialog::layoutCard() {
+    const int w = width();
+    const int h = _card->heightForWidth(w) > 0 ? _card->heightForWidth(w) : _card->sizeHint().height();
+    // Rises from the bottom edge as the sheet comes in.
+    const int y = height() - qRound(h * std::clamp(progress(), 0.0, 1.0));
+    _card->setGeometry(0, y, w, h);
+}
+
+void UserAgreeDialog::setProgress(double p) {
+    ModalOverlay::setProgress(p);
+    layoutCard();
+}
+
+void UserAgreeDialog::resizeEvent(QResizeEvent *) { layoutCard(); }
+
+void UserAgreeDialog::paintEvent(QPaintEvent *e) { ModalOverlay::paintEvent(e); }
+
+Route *UserAgreeDialog::open(QWidget *context) {
+    PageStack *stack = MyApp::stackFor(context);
+    return stack->pushOverlay(new UserAgreeDialog);
+}
+
+QCoro::Task<std::optional<bool>> UserAgreeDialog::show(QWidget *context) {
+    auto task = awaitRoute<bool>(open(context), context);
+    co_return co_await std::move(task);
+}

@@ -1,0 +1,141 @@
+#include "ui/pages/login/widgets/my_text_field.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+#include "res/theme.h"
+#include "ui/widgets/verification_code_button.h"
+
+namespace {
+int g_tick = 1000;
+const QString kNoImage = QStringLiteral("获取图形验证码");
+} // namespace
+
+void MyTextField::setTickIntervalForTesting(int ms) { g_tick = ms; }
+
+ImgCodeBox::ImgCodeBox(QWidget *parent) : QAbstractButton(parent) {
+    setObjectName(QStringLiteral("imgCodeBox"));
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(kNoImage);
+}
+
+void ImgCodeBox::setImage(const std::optional<QByteArray> &bytes) {
+    QPixmap pm;
+    if (bytes)
+        pm.loadFromData(*bytes);
+    _pixmap = pm;
+    // The picture itself is not readable text; its name says what a click does.
+    setAccessibleName(_pixmap.isNull() ? kNoImage : QStringLiteral("图形验证码，点击更换"));
+    updateGeometry();
+    update();
+}
+
+QSize ImgCodeBox::sizeHint() const {
+    if (!_pixmap.isNull()) {
+        const QSize s = _pixmap.size().scaled(90, 36, Qt::KeepAspectRatio);
+        return {s.width() + 2, s.height() + 2};
+    }
+    QFont f = font();
+    f.setPixelSize(13);
+    const QFontMetrics fm(f);
+    return {fm.horizontalAdvance(kNoImage) + 12 + 2, fm.height() + 4 + 2};
+}
+
+void ImgCodeBox::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRect inner = rect().adjusted(1, 1, -1, -1);
+    if (!_pixmap.isNull()) {
+        const QSize s = _pixmap.size().scaled(inner.size(), Qt::KeepAspectRatio);
+        p.drawPixmap(QRect(inner.center() - QPoint(s.width() / 2, s.height() / 2), s), _pixmap);
+    } else {
+        QFont f = font();
+        f.setPixelSize(13);
+        p.setFont(f);
+        p.setPen(QColor(0x33, 0x33, 0x33));
+        p.drawText(inner, Qt::AlignCenter, kNoImage);
+    }
+    p.setPen(QPen(hasFocus() ? Colours::argb(Colours::kTheme) : QColor(0xBB, 0xBB, 0xBB), 1));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void ImgCodeBox::keyPressEvent(QKeyEvent *e) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        animateClick();
+        return;
+    }
+    QAbstractButton::keyPressEvent(e);
+}
+
+MyTextField::MyTextField(MyTextFieldOptions o, QWidget *parent) : QWidget(parent) {
+    _edit = new QLineEdit(this);
+    _edit->setPlaceholderText(o.hintText);
+    _edit->setAccessibleName(o.hintText);
+    if (o.maxLength > 0)
+        _edit->setMaxLength(o.maxLength);
+    if (o.digitsOnly)
+        _edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), _edit));
+    _edit->setStyleSheet(QStringLiteral(
+        "QLineEdit{border:none;border-bottom:1px solid #EDEDED;background:transparent;color:#000000;font-size:13px;"
+        "padding:16px 0px;}"
+        "QLineEdit:focus{border-bottom:1px solid #62B9F6;}"));
+    auto *l = new QHBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(15);
+    l->addWidget(_edit, 1);
+    if (o.onGetVCode) {
+        auto action = o.onGetVCode;
+        QPointer<MyTextField> self(this);
+        // Presses while the request is outstanding are ignored.
+        _sms = new SmsCodeBtn([self, action]() -> QCoro::Task<bool> {
+            if (!self || self->_requesting)
+                co_return false;
+            self->_requesting = true;
+            bool sent = false;
+            try {
+                auto t = action();
+                sent = co_await std::move(t);
+            } catch (...) {
+            }
+            if (self)
+                self->_requesting = false;
+            co_return sent;
+        }, 60, false, this);
+        _sms->setTickInterval(g_tick);
+        _sms->setStyleSheet(QStringLiteral(
+            "QPushButton{background:#62B9F6;color:white;border:1px solid #62B9F6;border-radius:16px;padding:0 12px;"
+            "font-size:12px;}"
+            "QPushButton:focus{border:2px solid #2F8FD8;}"
+            "QPushButton:disabled{background:#CCCCCC;border-color:transparent;color:white;}"));
+        l->addWidget(_sms);
+    }
+    if (o.onGetImgCode) {
+        _img = new ImgCodeBox(this);
+        connect(_img, &QAbstractButton::clicked, this, o.onGetImgCode);
+        l->addWidget(_img);
+    }
+    if (o.onQueryOrgan) {
+        auto *b = new QPushButton(QStringLiteral("查询机构ID"), this);
+        b->setObjectName(QStringLiteral("queryOrgan"));
+        b->setCursor(Qt::PointingHandCursor);
+        b->setFlat(true);
+        b->setStyleSheet(QStringLiteral("QPushButton{color:#62B9F6;font-size:13px;text-decoration:underline;border:none;"
+                                        "background:transparent;}QPushButton:focus{border:1px dotted #62B9F6;}"));
+        connect(b, &QPushButton::clicked, this, o.onQueryOrgan);
+        _query = b;
+        l->addWidget(b);
+    }
+}
+
+QString MyTextField::text() const { return _edit->text(); }
+void MyTextField::setText(const QString &t) { _edit->setText(t); }
+void MyTextField::setImage(const std::optional<QByteArray> &bytes) {
+    if (_img)
+        _img->setImage(bytes);
+}

@@ -1,0 +1,317 @@
+#include "ui/pages/root/tab_page.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QSvgRenderer>
+#include <QSvgWidget>
+#include <QVBoxLayout>
+
+#include "config/build_config.h"
+#include "res/image_names.h"
+#include "res/theme.h"
+#include "ui/pages/root/root_nav.h"
+#include "ui/widgets/center_alert.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/watermark.h"
+#include "util/broadcast/event_bus.h"
+#include "view_model/company_select_model.h"
+#include "view_model/jpush_model.h"
+#include "view_model/user_model.h"
+
+static void initSigninTabResources() { Q_INIT_RESOURCE(signin); }
+
+namespace {
+QPointer<TabPage> g_tabPage;
+QPointer<KSocket> g_testSocket;
+KSocket &socket() { return g_testSocket ? *g_testSocket : kSocket(); }
+std::function<QWidget *()> g_builders[5];
+
+struct TabSpec {
+    const char16_t *label;
+    const char *icon;
+};
+const TabSpec kTabs[5] = {
+    {u"首页", "icon_tab_home"}, {u"案件", "icon_tab_case"}, {u"通讯录", "icon_tab_address"},
+    {u"消息", "icon_tab_news"}, {u"我的", "icon_tab_mine"},
+};
+
+// The root page of a tab whose own page is not built yet.
+QWidget *placeholderPage(int index) {
+    auto *w = new QWidget;
+    w->setObjectName(QStringLiteral("tabPlaceholder%1").arg(index));
+    w->setAutoFillBackground(true);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, Colours::argb(Colours::kDivider));
+    w->setPalette(pal);
+    auto *l = new QVBoxLayout(w);
+    auto *t = new QLabel(TabPage::tabLabel(index), w);
+    t->setAlignment(Qt::AlignCenter);
+    t->setStyleSheet(QStringLiteral("color:#9E9E9E;font-size:18px;"));
+    l->addWidget(t);
+    return w;
+}
+} // namespace
+
+// ---- TabRailItem ------------------------------------------------------------------------------
+
+TabRailItem::TabRailItem(const QString &label, const QString &icon, QWidget *parent)
+    : QAbstractButton(parent), _icon(icon) {
+    setText(label);
+    setAccessibleName(label);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void TabRailItem::setSelected(bool s) {
+    _selected = s;
+    update();
+}
+
+void TabRailItem::setDot(bool d) {
+    if (_dot == d)
+        return;
+    _dot = d;
+    setAccessibleDescription(d ? QStringLiteral("有未读消息") : QString());
+    update();
+}
+
+QSize TabRailItem::sizeHint() const {
+    QFont f = font();
+    f.setPixelSize(14);
+    const int textW = QFontMetrics(f).horizontalAdvance(text());
+    const int inner = std::max(84, 15 + 24 + 8 + textW + 15);
+    return {15 + inner + 15, 15 + 10 + std::max(24, QFontMetrics(f).height()) + 10 + 15};
+}
+
+void TabRailItem::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(15, 15, -15, -15);
+    if (_selected || hasFocus()) {
+        QPainterPath path;
+        path.addRoundedRect(box, 5, 5);
+        p.fillPath(path, _selected ? QColor(0xF8, 0xF8, 0xF8) : QColor(0xF0, 0xF6, 0xFC));
+    }
+    QFont f = font();
+    f.setPixelSize(14);
+    p.setFont(f);
+    const int textW = QFontMetrics(f).horizontalAdvance(text());
+    const double contentW = 24 + 8 + textW;
+    const double x = box.center().x() - contentW / 2;
+    QSvgRenderer svg(QStringLiteral(":/images/signin/%1.svg").arg(_icon));
+    svg.render(&p, QRectF(x, box.center().y() - 12, 24, 24));
+    p.setPen(Qt::black);
+    p.drawText(QRectF(x + 32, box.top(), textW + 2, box.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    if (_dot) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::red);
+        p.drawEllipse(QRectF(box.right() - 15 - 8, box.top() + 10, 8, 8));
+    }
+}
+
+void TabRailItem::keyPressEvent(QKeyEvent *e) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        animateClick();
+        return;
+    }
+    QAbstractButton::keyPressEvent(e);
+}
+
+// ---- TabPage ------------------------------------------------------------------------------------
+
+TabPage *TabPage::tabPageKey() { return g_tabPage; }
+
+void TabPage::setSocketForTesting(KSocket *s) { g_testSocket = s; }
+
+void TabPage::setPageBuilder(int index, std::function<QWidget *()> builder) {
+    if (index >= 0 && index < 5)
+        g_builders[index] = std::move(builder);
+}
+
+QString TabPage::tabLabel(int index) {
+    return index >= 0 && index < 5 ? QString::fromUtf16(kTabs[index].label) : QString();
+}
+
+TabPage::TabPage(QWidget *parent) : QWidget(parent) {
+    initSigninTabResources();
+    setObjectName(QStringLiteral("TabPage"));
+    g_tabPage = this;
+    QPointer<TabPage> self(this);
+    _model = new TabModel([self](int index) {
+        // The watermark lies over the window exactly while the case tab is shown.
+        if (!self)
+            return;
+        if (index == 1)
+            WatermarkUtil::addWatermark(self);
+        else
+            WatermarkUtil::removeWatermark();
+    }, this);
+    connect(_model, &TabModel::changed, this, &TabPage::rebuild);
+
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Colours::argb(Colours::kDivider));
+    setPalette(pal);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    // The rail.
+    auto *railScroll = new QScrollArea(this);
+    railScroll->setObjectName(QStringLiteral("tabRail"));
+    railScroll->setFrameShape(QFrame::NoFrame);
+    railScroll->setWidgetResizable(true);
+    railScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *rail = new QWidget;
+    rail->setAutoFillBackground(true);
+    QPalette rp = rail->palette();
+    rp.setColor(QPalette::Window, Qt::white);
+    rail->setPalette(rp);
+    railScroll->setPalette(rp);
+    auto *col = new QVBoxLayout(rail);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto *logoBlock = new QWidget(rail);
+    auto *lb = new QVBoxLayout(logoBlock);
+    lb->setContentsMargins(15, 35, 15, 5);
+    lb->setSpacing(8);
+    auto *logo = new QSvgWidget(ImageNames::logo, logoBlock);
+    logo->setFixedSize(40, 40);
+    lb->addWidget(logo, 0, Qt::AlignHCenter);
+    auto *title = new QLabel(buildConfig().appTitle, logoBlock);
+    title->setStyleSheet(QStringLiteral("color:#000000;font-size:16px;"));
+    title->setAlignment(Qt::AlignCenter);
+    lb->addWidget(title, 0, Qt::AlignHCenter);
+    col->addWidget(logoBlock, 0, Qt::AlignHCenter);
+    for (int i = 0; i < 5; ++i) {
+        auto *item = new TabRailItem(tabLabel(i), QString::fromLatin1(kTabs[i].icon), rail);
+        item->setObjectName(QStringLiteral("tabItem%1").arg(i));
+        connect(item, &QAbstractButton::clicked, this, [this, i] { changeSelectPage(i); });
+        _items.append(item);
+        col->addWidget(item, 0, Qt::AlignHCenter);
+    }
+    col->addStretch(1);
+    railScroll->setWidget(rail);
+    railScroll->setFixedWidth(rail->sizeHint().width());
+    row->addWidget(railScroll);
+
+    // The five page stacks, all built now and kept alive.
+    _stacks = new QStackedWidget(this);
+    for (int i = 0; i < 5; ++i) {
+        auto *nav = new PageStack(_stacks);
+        nav->setObjectName(QStringLiteral("tabNavigator%1").arg(i));
+        QWidget *page = g_builders[i] ? g_builders[i]() : placeholderPage(i);
+        nav->push(page, RouteTransition::none);
+        _navigators.append(nav);
+        _stacks->addWidget(nav);
+    }
+    row->addWidget(_stacks, 1);
+
+    JPushModel &jpush = JPushModel::instance();
+    connect(&jpush, &JPushModel::changed, this, [this] { _items[3]->setDot(JPushModel::instance().hasNewMessage()); });
+    _items[3]->setDot(jpush.hasNewMessage());
+    rebuild();
+
+    // Opening: alert flag, listeners, unread counter, socket.
+    _alertShown = false;
+    EventBus::instance().on(QStringLiteral("Logout"), this, [self](const json::value &arg) {
+        if (!self)
+            return;
+        if (const auto *s = arg.if_string(); s && !s->empty())
+            (void)self->showLogoutAlert(jsonutil::toQString(*s));
+        else
+            self->logout();
+    });
+    EventBus::instance().on(QStringLiteral("changeTabIndex"), this, [self](const json::value &arg) {
+        if (!self)
+            return;
+        if (const auto *n = arg.if_int64())
+            self->_model->changeSelectPage(int(*n));
+        else if (const auto *u = arg.if_uint64(); u && *u < 5)
+            self->_model->changeSelectPage(int(*u));
+    });
+    jpush.initJPush();
+    (void)socket().init([self](SocketCmd cmd) {
+        if (self)
+            self->onSocketCommand(cmd);
+    });
+}
+
+TabPage::~TabPage() {
+    socket().deactivate();
+    WatermarkUtil::removeWatermark();
+    _model->dispose();
+}
+
+PageStack *TabPage::navigator(int index) const { return _navigators.value(index); }
+TabRailItem *TabPage::railItem(int index) const { return _items.value(index); }
+
+void TabPage::rebuild() {
+    const int index = _model->index();
+    for (int i = 0; i < _items.size(); ++i)
+        _items[i]->setSelected(i == index);
+    if (index >= 0 && index < _navigators.size())
+        _stacks->setCurrentIndex(index);
+}
+
+void TabPage::changeSelectPage(int index) {
+    _model->changeSelectPage(index);
+    if (index >= 0 && index <= 2)
+        (void)CompanySelectModel::instance().loadData();
+}
+
+void TabPage::onSocketCommand(SocketCmd cmd) {
+    switch (cmd) {
+    case SocketCmd::joinOrgan:
+        (void)joinedOrgan();
+        break;
+    case SocketCmd::offline:
+        (void)showLogoutAlert(QStringLiteral("该账号已在其他设备上登录，请重新登录！"));
+        break;
+    case SocketCmd::unknown:
+        (void)JPushModel::instance().getUnReadMessageCount();
+        break;
+    }
+}
+
+QCoro::Task<void> TabPage::joinedOrgan() {
+    QPointer<TabPage> self(this);
+    {
+        auto t = CompanySelectModel::instance().loadData();
+        co_await std::move(t);
+    }
+    if (self)
+        (void)JPushModel::instance().getUnReadMessageCount();
+}
+
+QCoro::Task<void> TabPage::showLogoutAlert(QString text) {
+    if (_alertShown)
+        co_return; // one alert at a time; its own logout follows
+    _alertShown = true;
+    QPointer<TabPage> self(this);
+    CenterAlertOptions o;
+    o.content = text;
+    o.dismissible = false;
+    auto t = CenterAlert::show(this, QStringLiteral("知道了"), QStringLiteral("账户安全提示"), std::move(o));
+    co_await std::move(t);
+    if (!self)
+        co_return;
+    _alertShown = false;
+    logout();
+}
+
+void TabPage::logout() {
+    if (_alertShown)
+        return;
+    CompanySelectModel::instance().reset();
+    (void)JPushModel::instance().clearMsgNum();
+    (void)UserModel::instance().clearUser();
+    WatermarkUtil::removeWatermark();
+    socket().deactivate();
+    rootnav::openAndRemoveAll(this, QStringLiteral("login"));
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The signed-in main window: a navigation rail with five tabs and, beside it, the page stack of the
+// selected tab. While it is open it listens for forced logouts and tab changes, keeps the unread
+// count running and holds the push socket.
+#include <QAbstractButton>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+#include <QCoroTask>
+
+#include "net/socket/k_sockect.h"
+#include "view_model/tab_model.h"
+
+class PageStack;
+class QStackedWidget;
+
+// One entry of the rail: icon, label and, on "消息", the red dot of unread messages.
+class TabRailItem : public QAbstractButton {
+    Q_OBJECT
+public:
+    TabRailItem(const QString &label, const QString &icon, QWidget *parent = nullptr);
+    void setSelected(bool s);
+    bool isSelected() const { return _selected; }
+    void setDot(bool d);
+    bool hasDot() const { return _dot; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    QString _icon;
+    bool _selected = false;
+    bool _dot = false;
+};
+
+class TabPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TabPage(QWidget *parent = nullptr);
+    ~TabPage() override;
+
+    // The open main window, or null (pages reach it through here).
+    static TabPage *tabPageKey();
+    // The page a tab shows at its root; until a tab's page is built, a placeholder with its name.
+    static void setPageBuilder(int index, std::function<QWidget *()> builder);
+    static QString tabLabel(int index);
+    // Test hook: the socket the window holds (the process-wide one unless set; null restores it).
+    static void setSocketForTesting(KSocket *socket);
+
+    TabModel *model() const { return _model; }
+    PageStack *navigator(int index) const;
+    TabRailItem *railItem(int index) const;
+    bool isAlertShown() const { return _alertShown; }
+
+    // Selects a tab as a click on the rail does (tabs 0 to 2 also reload the organisations).
+    void changeSelectPage(int index);
+    void logout();
+    // The forced logout with the text shown in "账户安全提示" first; one alert at a time.
+    QCoro::Task<void> showLogoutAlert(QString text);
+    void onSocketCommand(SocketCmd cmd);
+
+private:
+    void rebuild();
+    QCoro::Task<void> joinedOrgan();
+    TabModel *_model;
+    QStackedWidget *_stacks;
+    QList<PageStack *> _navigators;
+    QList<TabRailItem *> _items;
+    bool _alertShown = false;
+};

@@ -1,0 +1,124 @@
+#pragma once
+// The paging shared by the pull-to-refresh list models: pages counted from 1, the platform's page
+// of 20 items, the controller of the list control, and the rules for a refresh and a load-more.
+//
+// Overlapping loads: a refresh supersedes every load started before it (its reply, or that of an
+// older load-more, is dropped when it arrives late, so stale pages never mix with new ones); a
+// load-more asked for while another load is still running is not sent, since the page it would
+// ask for is not known yet.
+#include "view_model/base/base_list_model.h"
+#include "view_model/base/model_refresh_controller.h"
+
+#include <functional>
+#include <optional>
+
+template <class T>
+class PagedListModel : public ItemListModel<T> {
+public:
+    // A page of this many items (or more) leaves loading more open.
+    static constexpr int kPageSize = 20;
+
+    using ItemListModel<T>::ItemListModel;
+
+    // The controller the model reports each outcome to; the page attaches its list control.
+    ModelRefreshController &refreshController() { return _refreshController; }
+    // The number of the last page loaded, counted from 1.
+    int currentPage() const { return _currentPage; }
+    // Whether a refresh or a load-more is waiting for its reply.
+    bool isLoading() const { return _activeRefresh != 0 || _activeLoadMore != 0; }
+
+    void dispose() override {
+        _refreshController.dispose();
+        BaseModel::dispose();
+    }
+
+protected:
+    using PageLoader = std::function<QCoro::Task<QList<T>>(int pageNum)>;
+
+    // Page 1 replaces the list. Completes with the page's items; nullopt when the load failed or its
+    // reply was dropped.
+    QCoro::Task<std::optional<QList<T>>> refreshPages(PageLoader load, bool init) {
+        QPointer<BaseModel> self(this);
+        const auto loadId = this->nextLoadId();
+        _activeRefresh = loadId;
+        _activeLoadMore = 0; // an older load-more's reply no longer counts
+        _currentPage = 1;
+        std::exception_ptr failure;
+        QList<T> items;
+        try {
+            items = co_await load(1);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self || _activeRefresh != loadId)
+            co_return std::nullopt;
+        _activeRefresh = 0;
+        if (failure) {
+            if (init)
+                this->_list.clear();
+            _refreshController.refreshFailed();
+            this->setError(failure);
+            co_return std::nullopt;
+        }
+        if (items.isEmpty()) {
+            _refreshController.refreshCompleted(true);
+            this->_list.clear();
+            this->setEmpty();
+            co_return items;
+        }
+        this->_list = items;
+        _refreshController.refreshCompleted();
+        reportMore(items);
+        this->setIdle();
+        co_return items;
+    }
+
+    // The next page is appended. Completes with its items (empty when there were none); nullopt when
+    // the load failed, was not sent, or its reply was dropped.
+    QCoro::Task<std::optional<QList<T>>> loadMorePages(PageLoader load) {
+        if (isLoading())
+            co_return std::nullopt;
+        QPointer<BaseModel> self(this);
+        const auto loadId = this->nextLoadId();
+        _activeLoadMore = loadId;
+        const int page = ++_currentPage;
+        std::exception_ptr failure;
+        QList<T> items;
+        try {
+            items = co_await load(page);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self || _activeLoadMore != loadId)
+            co_return std::nullopt;
+        _activeLoadMore = 0;
+        if (failure) {
+            --_currentPage; // scrolling again asks for the same page
+            _refreshController.loadFailed();
+            BaseModel::printLoadMoreFailure(failure);
+            co_return std::nullopt;
+        }
+        if (items.isEmpty()) {
+            --_currentPage;
+            _refreshController.loadNoData();
+            co_return items;
+        }
+        this->_list.append(items);
+        reportMore(items);
+        this->notifyListeners();
+        co_return items;
+    }
+
+private:
+    void reportMore(const QList<T> &items) {
+        if (items.size() >= kPageSize)
+            _refreshController.loadComplete();
+        else
+            _refreshController.loadNoData();
+    }
+
+    ModelRefreshController _refreshController;
+    int _currentPage = 1;
+    std::uint64_t _activeRefresh = 0;
+    std::uint64_t _activeLoadMore = 0;
+};

@@ -1,0 +1,188 @@
+#include "view_model/login_model.h"
+
+#include "net/service/user_service.h"
+#include "util/device_utils.h"
+#include "util/helper/sp_helper.h"
+#include "util/my_toast.h"
+#include "view_model/user_model.h"
+
+#include <QDebug>
+#include <QPointer>
+
+LoginModel::LoginModel(UserModel *userModel, QObject *parent) : BaseModel(parent), _userModel(userModel) {}
+
+QCoro::Task<bool> LoginModel::getImgCode() {
+    QPointer<LoginModel> self(this);
+    try {
+        auto task = userService().getImageVerificationCode();
+        const ImageCodeInfo info = co_await std::move(task);
+        if (!self)
+            co_return true;
+        const auto decoded = QByteArray::fromBase64Encoding(info.codeImage.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            throw std::runtime_error("图形验证码无法读取");
+        self->_imgBytes = *decoded;
+        self->_imgCode = info.imgCode;
+        self->_imgCodeId = info.id;
+        self->notifyListeners();
+        co_return true;
+    } catch (...) {
+        const auto e = std::current_exception();
+        if (self) {
+            self->setError(e);
+            if (const auto &err = self->viewStateError(); err && !err->message.isEmpty())
+                MyToast::show(err->message);
+        }
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> LoginModel::sendSms(QString mobile, bool forRegister) {
+    QPointer<LoginModel> self(this);
+    try {
+        QString id;
+        if (forRegister) {
+            auto task = userService().sendRegisterSmsCode(mobile);
+            id = co_await std::move(task);
+        } else {
+            auto task = userService().sendLoginSmsCode(mobile);
+            id = co_await std::move(task);
+        }
+        if (self)
+            self->_codeId = id;
+        co_return true;
+    } catch (...) {
+        const auto e = std::current_exception();
+        if (self) {
+            self->setError(e);
+            if (const auto &err = self->viewStateError(); err && !err->message.isEmpty())
+                MyToast::show(err->message);
+        }
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> LoginModel::sendLoginSmsCode(QString mobile) {
+    auto task = sendSms(mobile, false);
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<bool> LoginModel::sendRegisterSmsCode(QString mobile) {
+    auto task = sendSms(mobile, true);
+    co_return co_await std::move(task);
+}
+
+void LoginModel::failed(std::exception_ptr e) {
+    setError(e);
+    ++_errorTimes;
+    (void)checkErrorTimes();
+}
+
+QCoro::Task<void> LoginModel::checkErrorTimes() {
+    if (_errorTimes < 3)
+        co_return;
+    QPointer<LoginModel> self(this);
+    auto task = getImgCode();
+    const bool ok = co_await std::move(task);
+    if (self && ok)
+        self->_errorTimes = 0;
+}
+
+QCoro::Task<bool> LoginModel::loginByCode(QString mobile, QString code, QString imgCode) {
+    QPointer<LoginModel> self(this);
+    setBusy();
+    try {
+        LoginParams p;
+        p.devicePlatform = PlatformUtils::getDevicePlatform();
+        {
+            auto t = PlatformUtils::getDeviceId();
+            p.deviceId = co_await std::move(t);
+        }
+        {
+            auto t = PlatformUtils::getDeviceName();
+            p.brand = co_await std::move(t);
+        }
+        {
+            auto t = PlatformUtils::getDeviceMode();
+            p.model = co_await std::move(t);
+        }
+        if (!self)
+            co_return false;
+        p.mobile = mobile;
+        p.codeId = _codeId;
+        p.code = code;
+        p.imgCodeId = _imgCodeId;
+        p.imgCode = imgCode;
+        auto loginTask = userService().login(std::move(p));
+        const UserInfo user = co_await std::move(loginTask);
+        if (!self)
+            co_return false;
+        {
+            auto t = _userModel->saveUser(user);
+            co_await std::move(t);
+        }
+        {
+            auto t = SpHelper::setLoginName(mobile);
+            const bool stored = co_await std::move(t);
+            if (!stored)
+                throw std::runtime_error("登录信息保存失败");
+        }
+        if (self)
+            self->setIdle();
+        co_return true;
+    } catch (...) {
+        if (self)
+            self->failed(std::current_exception());
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> LoginModel::registerUser(QString employeeName, QString mobile, QString imgCode, QString code,
+                                           QString companyId) {
+    QPointer<LoginModel> self(this);
+    setBusy();
+    UserInfo user;
+    try {
+        RegisterParams p;
+        p.devicePlatform = PlatformUtils::getDevicePlatform();
+        {
+            auto t = PlatformUtils::getDeviceId();
+            p.deviceId = co_await std::move(t);
+        }
+        {
+            auto t = PlatformUtils::getDeviceName();
+            p.brand = co_await std::move(t);
+        }
+        {
+            auto t = PlatformUtils::getDeviceMode();
+            p.model = co_await std::move(t);
+        }
+        if (!self)
+            co_return false;
+        p.employeeName = employeeName;
+        p.mobile = mobile;
+        p.codeId = _codeId;
+        p.code = code;
+        p.imgCodeId = _imgCodeId;
+        p.imgCode = imgCode;
+        p.companyId = companyId; // an empty text when none was typed
+        auto task = userService().registerUser(std::move(p));
+        user = co_await std::move(task);
+    } catch (...) {
+        if (self)
+            self->failed(std::current_exception());
+        co_return false;
+    }
+    if (!self)
+        co_return false;
+    (void)_userModel->saveUser(user);
+    try {
+        auto t = SpHelper::setLoginName(mobile);
+        co_await std::move(t);
+    } catch (...) {
+        qDebug().noquote() << "LoginModel: the login name could not be stored";
+    }
+    if (self)
+        self->setIdle();
+    co_return true;
+}

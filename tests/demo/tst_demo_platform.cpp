@@ -1,0 +1,170 @@
+// The demo platform with the repository's data set: every call of the sign-in road and of the main
+// window's first screen, made by the client's own services, must succeed against it, and a wrong
+// code must be refused the way the platform refuses it. Keeps demo/*.json in step with the client.
+#include "config/build_config.h"
+#include "net/service/address_service.h"
+#include "net/service/message_service.h"
+#include "net/service/user_service.h"
+#include "support/demo_platform.h"
+#include "support/platform_server.h"
+#include "support/stomp_broker.h"
+#include "support/task_runner.h"
+#include "support/test_env.h"
+#include "../net/service/service_case.h"
+
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QWebSocket>
+#include <QtTest>
+
+using namespace servicetest;
+
+namespace {
+
+DemoPlatform *demo = nullptr;
+
+QCoro::Task<ImageCodeInfo> picture() {
+    auto t = userService().getImageVerificationCode();
+    co_return co_await std::move(t);
+}
+
+QCoro::Task<QString> smsId() {
+    auto t = userService().sendLoginSmsCode(QStringLiteral("13800138000"));
+    co_return co_await std::move(t);
+}
+
+// Signs in through the whole road: picture code, SMS code, then login with the given answers.
+QCoro::Task<UserInfo> signIn(QString smsCode, bool rightPicture) {
+    const ImageCodeInfo img = co_await picture();
+    const QString codeId = co_await smsId();
+    LoginParams p{.brand = QStringLiteral("PC"),
+                  .code = smsCode,
+                  .codeId = codeId,
+                  .deviceId = QStringLiteral("demo-device"),
+                  .devicePlatform = QStringLiteral("linux"),
+                  .imgCode = rightPicture ? img.imgCode.toLower() : QStringLiteral("????"),
+                  .imgCodeId = img.id,
+                  .mobile = QStringLiteral("13800138000"),
+                  .model = QStringLiteral("PC")};
+    auto t = userService().login(std::move(p));
+    co_return co_await std::move(t);
+}
+
+QString userText(const UserInfo &u) {
+    return (u.accessToken && !u.accessToken->isEmpty() ? QStringLiteral("token ") : QStringLiteral("no token ")) +
+           u.mobile.value_or(QStringLiteral("-"));
+}
+
+struct Step {
+    const char *name;
+    std::function<QCoro::Task<QString>()> call;
+    QString result; // a regular expression the whole result must match
+};
+
+const std::vector<Step> &steps() {
+    static const std::vector<Step> list = {
+        {"picture code is a PNG with its 4-character answer",
+         [] {
+             return show(picture(), [](const ImageCodeInfo &i) {
+                 const QImage image = QImage::fromData(QByteArray::fromBase64(i.codeImage.toLatin1()), "PNG");
+                 return QStringLiteral("%1x%2 %3 %4")
+                     .arg(image.width())
+                     .arg(image.height())
+                     .arg(i.imgCode.size())
+                     .arg(i.id.isEmpty() ? "no id" : "id");
+             });
+         },
+         QStringLiteral("ok [1-9]\\d*x[1-9]\\d* 4 id")},
+        {"SMS code sent", [] { return show(smsId(), [](const QString &id) { return QString::number(!id.isEmpty()); }); },
+         QStringLiteral("ok 1")},
+        {"SMS code to a malformed number",
+         [] { return show(userService().sendLoginSmsCode(QStringLiteral("123")), [](const QString &s) { return s; }); },
+         QStringLiteral("envelope \\S*[\\x{4e00}-\\x{9fff}]+\\S*")},
+        {"login with the documented code",
+         [] { return show(signIn(demo->smsCode(), true), userText); }, QStringLiteral("ok token 13800138000")},
+        {"login with a wrong SMS code",
+         [] { return show(signIn(QStringLiteral("000000"), true), userText); },
+         QStringLiteral("envelope \\S*[\\x{4e00}-\\x{9fff}]+\\S*")},
+        {"login with a wrong picture code",
+         [] { return show(signIn(demo->smsCode(), false), userText); },
+         QStringLiteral("envelope \\S*[\\x{4e00}-\\x{9fff}]+\\S*")},
+        {"quiet re-login",
+         [] { return show(userService().autoLogin(QStringLiteral("demo-device"), QStringLiteral("13800138000")), userText); },
+         QStringLiteral("ok token \\d{11}")},
+        {"user info",
+         [] {
+             return show(userService().getUserInfo(),
+                         [](const UserInfo &u) { return u.employeeName.value_or(QStringLiteral("-")); });
+         },
+         QStringLiteral("ok [^-].*")},
+        {"organisations",
+         [] { return show(addressService().getMyCompanyData(), [](const QList<Company> &l) { return count(l); }); },
+         QStringLiteral("ok [1-9]\\d*")},
+        {"unread message count",
+         [] { return show(messageService().getUnReadCount(), [](std::int64_t n) { return QString::number(n); }); },
+         QStringLiteral("ok \\d+")},
+    };
+    return list;
+}
+
+} // namespace
+
+class TestDemoPlatform : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        testenv::isolateSettings();
+        demo = new DemoPlatform(this);
+        QString error;
+        QVERIFY2(demo->load(QFINDTESTDATA("../../demo/account.json").section(u'/', 0, -2), &error), qPrintable(error));
+        QVERIFY2(demo->start(0, &error), qPrintable(error));
+        BuildConfig::setBaseUrlOverrideForTesting(demo->baseUrl());
+    }
+
+    void signInRoad_data() {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < int(steps().size()); ++i)
+            QTest::newRow(steps()[size_t(i)].name) << i;
+    }
+    void signInRoad() {
+        QFETCH(int, index);
+        const Step &step = steps()[size_t(index)];
+        const auto outcome = testsupport::runTask(step.call());
+        QVERIFY(outcome.finished);
+        const QString result = outcome.error ? errorKind(outcome.error) : *outcome.value;
+        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(step.result)).match(result).hasMatch(),
+                 qPrintable(result));
+    }
+
+    // The socket shares the HTTP port, as the client derives its address; the control endpoint
+    // pushes a command to it.
+    void pushReachesTheSocket() {
+        QWebSocket socket;
+        QSignalSpy received(&socket, &QWebSocket::textMessageReceived);
+        socket.open(QUrl(buildConfig().socketUrl()));
+        QTRY_VERIFY(socket.state() == QAbstractSocket::ConnectedState);
+        socket.sendTextMessage(QStringLiteral("CONNECT\naccept-version:1.2\n\n") + QChar(0));
+        QTRY_COMPARE(received.size(), 1);
+        QVERIFY(received.at(0).at(0).toString().startsWith(QStringLiteral("CONNECTED")));
+        socket.sendTextMessage(QStringLiteral("SUBSCRIBE\nid:sub-0\ndestination:/user/queue/demo\n\n") + QChar(0));
+
+        QNetworkAccessManager http;
+        QNetworkRequest request(QUrl(demo->baseUrl().chopped(4) + QStringLiteral("/demo/push?command=1010101")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("text/plain"));
+        // The subscription may still be on its way; push until the message arrives.
+        for (int i = 0; i < 50 && received.size() < 2; ++i) {
+            std::unique_ptr<QNetworkReply> reply(http.post(request, QByteArray()));
+            QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+            QVERIFY(reply->isFinished() || finished.wait(5000));
+            QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+            if (received.size() < 2)
+                received.wait(100);
+        }
+        QCOMPARE(received.size(), 2);
+        QVERIFY(received.last().at(0).toString().contains(QStringLiteral("{\"command\":\"1010101\"}")));
+    }
+};
+
+QTEST_MAIN(TestDemoPlatform)
+#include "tst_demo_platform.moc"

@@ -1,0 +1,141 @@
+#pragma once
+// The table on which the service tests run: one row per call of a service method with its
+// arguments, the reply the loopback platform gives, the exact request expected on the wire, and
+// what the call completes with, as a short text.
+#include "net/api/http_environment.h"
+#include "net/api/request_error.h"
+#include "net/service/path_segment.h"
+#include "support/platform_server.h"
+#include "support/quoted_json.h"
+#include "support/task_runner.h"
+#include "support/test_env.h"
+#include "util/json.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace servicetest {
+
+// Single quotes stand for double quotes, so that expected JSON reads without escapes.
+inline QByteArray j(const char *text) { return testsupport::unquoteJson(text); }
+inline json::value jv(const char *text) { return testsupport::parseQuotedJson(text); }
+
+// The text form of an optional text in a result summary.
+inline QString t(const std::optional<QString> &s) { return s ? *s : QStringLiteral("null"); }
+
+// "[a,b,c]" from a list, each element turned into text by f.
+template <class L, class F>
+QString list(const L &items, F f) {
+    QStringList parts;
+    for (const auto &item : items)
+        parts.append(f(item));
+    return QStringLiteral("[") + parts.join(u',') + QStringLiteral("]");
+}
+
+inline QString jsonText(const json::value &v) { return QString::fromUtf8(jsonutil::serialize(v)); }
+
+// What the calls of a row expect on the wire.
+struct Wire {
+    QByteArray method;
+    QString path;                    // below the base path, exactly as sent (percent-encoding kept)
+    std::optional<QByteArray> query; // the raw query; nullopt: no "?" at all
+    QByteArray body;                 // the raw body; empty for none
+};
+
+struct Row {
+    const char *name;
+    std::function<QCoro::Task<QString>()> call;
+    PlatformReply reply;
+    QString expected;          // the summary, or an error text (see outcomeText)
+    std::optional<Wire> wire;  // checked when given
+};
+
+// A reply whose envelope carries this data (single quotes for double quotes).
+inline PlatformReply data(const char *jsonText) { return PlatformReply::envelope(jv(jsonText)); }
+// A refusal by the platform: envelope code 500 with its message.
+inline PlatformReply refused(const char *msg = "案件不存在") {
+    return PlatformReply::envelope(nullptr, 500, QString::fromUtf8(msg));
+}
+
+// How a call ended, as text: its summary, or "TypeError", "FormatError", "InvalidId",
+// "NotSuccess: <msg>", "RequestError: <kind>", "Error: <what>".
+inline QString outcomeText(const testsupport::TaskOutcome<QString> &outcome) {
+    if (!outcome.finished)
+        return QStringLiteral("(still running)");
+    if (!outcome.error)
+        return *outcome.value;
+    try {
+        std::rethrow_exception(outcome.error);
+    } catch (const JsonTypeError &) {
+        return QStringLiteral("TypeError");
+    } catch (const JsonFormatError &) {
+        return QStringLiteral("FormatError");
+    } catch (const InvalidPathIdError &) {
+        return QStringLiteral("InvalidId");
+    } catch (const RequestError &e) {
+        if (const auto *refusal = e.notSuccess())
+            return QStringLiteral("NotSuccess: ") + refusal->message().value_or(QStringLiteral("null"));
+        return QStringLiteral("RequestError: ") + requestErrorKindName(e.kind());
+    } catch (const std::exception &e) {
+        return QStringLiteral("Error: ") + QString::fromUtf8(e.what());
+    }
+    return QStringLiteral("Error: unknown");
+}
+
+// The loopback platform with the process's clients pointed at it.
+class Platform {
+public:
+    Platform() {
+        testenv::isolateSettings();
+        if (!server.listen())
+            qFatal("the loopback platform does not listen");
+        server.installAsPlatform();
+        HttpEnvironment &env = HttpEnvironment::current();
+        env.userToken = [] { return QStringLiteral("test-token"); };
+        env.appVersion = nullptr;
+        env.platformName = [] { return QStringLiteral("desktop"); };
+        env.logout = [](const std::optional<QString> &) {};
+    }
+
+    // Runs one row: every request answered with the row's reply; checks the request and the outcome.
+    void run(const Row &row) {
+        server.clearRequests();
+        const PlatformReply reply = row.reply;
+        server.setHandler("*", QStringLiteral("*"), [reply](const RecordedRequest &) { return reply; });
+        const auto outcome = testsupport::runTask(row.call(), 5000);
+        QCOMPARE(outcomeText(outcome), row.expected);
+        if (row.expected == u"InvalidId") {
+            QCOMPARE(server.requests().size(), 0); // refused before anything went out
+            return;
+        }
+        QCOMPARE(server.requests().size(), 1);
+        if (!row.wire)
+            return;
+        const RecordedRequest &request = server.requests().first();
+        QCOMPARE(request.method, row.wire->method);
+        QCOMPARE(QString::fromUtf8(request.rawPath), server.basePath() + row.wire->path);
+        QCOMPARE(request.hasQuery, row.wire->query.has_value());
+        if (row.wire->query)
+            QCOMPARE(request.query, *row.wire->query);
+        QCOMPARE(request.body, row.wire->body);
+        if (!row.wire->body.isEmpty())
+            QVERIFY(request.header("Content-Type").startsWith("application/json"));
+    }
+
+    PlatformServer server;
+};
+
+// Registers the rows of a table as the test's data rows (column "row": the index).
+inline void addRows(const std::vector<Row> &rows) {
+    QTest::addColumn<int>("row");
+    for (int i = 0; i < int(rows.size()); ++i)
+        QTest::newRow(rows[std::size_t(i)].name) << i;
+}
+
+} // namespace servicetest

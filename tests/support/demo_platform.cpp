@@ -1,0 +1,293 @@
+#include "demo_platform.h"
+
+#include "platform_server.h"
+#include "stomp_broker.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTextStream>
+#include <QUrlQuery>
+#include <QUuid>
+
+namespace {
+
+// A request line and headers larger than this are not a client of ours; the connection is dropped.
+constexpr qsizetype kMaxHead = 64 * 1024;
+
+QString queryValue(const RecordedRequest &request, const QString &name) {
+    const QUrlQuery query(QString::fromUtf8(request.query));
+    return query.queryItemValue(name, QUrl::FullyDecoded);
+}
+
+PlatformReply failure(const QString &msg) { return PlatformReply::envelope(nullptr, 500, msg); }
+
+json::value readJsonFile(const QString &path, QString *error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        return nullptr;
+    }
+    try {
+        return jsonutil::parse(file.readAll());
+    } catch (const std::exception &e) {
+        *error = QStringLiteral("%1 is not valid JSON: %2").arg(path, QString::fromUtf8(e.what()));
+        return nullptr;
+    }
+}
+
+QString randomCode(int length) {
+    // No 0/O, 1/I/L: a person has to read it off the picture.
+    static const char kAlphabet[] = "ABCDEFGHJKMNPQRSTUVWXYZ23456789";
+    QString code;
+    for (int i = 0; i < length; ++i)
+        code.append(QLatin1Char(kAlphabet[QRandomGenerator::global()->bounded(int(sizeof kAlphabet - 1))]));
+    return code;
+}
+
+QByteArray pictureOf(const QString &code) {
+    auto *rng = QRandomGenerator::global();
+    QImage image(120, 44, QImage::Format_RGB32);
+    image.fill(QColor(0xf2, 0xf5, 0xfa));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < 6; ++i) {
+        p.setPen(QPen(QColor::fromHsv(rng->bounded(360), 90, 200), 1));
+        p.drawLine(rng->bounded(120), rng->bounded(44), rng->bounded(120), rng->bounded(44));
+    }
+    QFont font;
+    font.setPixelSize(28);
+    font.setBold(true);
+    p.setFont(font);
+    for (int i = 0; i < code.size(); ++i) {
+        p.save();
+        p.translate(12 + i * 26, 34);
+        p.rotate(rng->bounded(-15, 16));
+        p.setPen(QColor::fromHsv(rng->bounded(360), 200, 140));
+        p.drawText(0, 0, code.mid(i, 1));
+        p.restore();
+    }
+    p.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+// Relays the bytes of one front connection to the back end chosen by its first request.
+void relay(QTcpSocket *front, QTcpSocket *back) {
+    QObject::connect(front, &QTcpSocket::readyRead, back, [front, back] { back->write(front->readAll()); });
+    QObject::connect(back, &QTcpSocket::readyRead, front, [front, back] { front->write(back->readAll()); });
+    QObject::connect(front, &QTcpSocket::disconnected, back, [back] { back->disconnectFromHost(); });
+    QObject::connect(back, &QTcpSocket::disconnected, front, [front, back] {
+        front->write(back->readAll());
+        front->disconnectFromHost();
+    });
+}
+
+} // namespace
+
+DemoPlatform::DemoPlatform(QObject *parent)
+    : QObject(parent), _server(std::make_unique<PlatformServer>()), _broker(std::make_unique<StompBroker>()),
+      _front(std::make_unique<QTcpServer>()) {
+    QObject::connect(_front.get(), &QTcpServer::newConnection, this, [this] { onFrontConnection(); });
+}
+
+DemoPlatform::~DemoPlatform() = default;
+
+bool DemoPlatform::load(const QString &dataDir, QString *error) {
+    const QDir dir(dataDir);
+    const json::value account = readJsonFile(dir.filePath(QStringLiteral("account.json")), error);
+    const json::object *a = account.if_object();
+    if (!a) {
+        if (error->isEmpty())
+            *error = QStringLiteral("account.json: expected an object");
+        return false;
+    }
+    const json::value &sms = jsonutil::member(*a, "smsCode");
+    const json::value &mobile = jsonutil::member(*a, "mobile");
+    const json::value &user = jsonutil::member(*a, "user");
+    if (!sms.is_string() || !mobile.is_string() || !user.is_object()) {
+        *error = QStringLiteral("account.json: needs the texts \"smsCode\" and \"mobile\" and the object \"user\"");
+        return false;
+    }
+    _smsCode = jsonutil::toQString(sms.get_string());
+    _mobile = jsonutil::toQString(mobile.get_string());
+    _userJson = jsonutil::serialize(user);
+
+    const json::value routes = readJsonFile(dir.filePath(QStringLiteral("routes.json")), error);
+    const json::array *list = routes.if_array();
+    if (!list) {
+        if (error->isEmpty())
+            *error = QStringLiteral("routes.json: expected an array");
+        return false;
+    }
+    for (const json::value &entry : *list) {
+        const json::object *r = entry.if_object();
+        const json::value *method = r ? r->if_contains("method") : nullptr;
+        const json::value *path = r ? r->if_contains("path") : nullptr;
+        if (!method || !method->is_string() || !path || !path->is_string()) {
+            *error = QStringLiteral("routes.json: every entry needs the texts \"method\" and \"path\"");
+            return false;
+        }
+        json::value data = nullptr;
+        if (const json::value *file = r->if_contains("dataFile"); file && file->is_string()) {
+            data = readJsonFile(dir.filePath(jsonutil::toQString(file->get_string())), error);
+            if (!error->isEmpty())
+                return false;
+        } else if (const json::value *d = r->if_contains("data")) {
+            data = *d;
+        }
+        _server->replyEnvelope(QByteArray(method->get_string().data(), qsizetype(method->get_string().size())),
+                               jsonutil::toQString(path->get_string()), data);
+    }
+
+    // The sign-in road: answered here so the codes are real and checked.
+    const QString svc = QStringLiteral("/user-service/");
+    _server->setHandler("POST", svc + "employeeAppI/getImgCode", [this](const RecordedRequest &) { return pictureCode(); });
+    _server->setHandler("POST", svc + "employeeAppI/getVCode",
+                        [this](const RecordedRequest &r) { return smsCodeSent(r); });
+    _server->setHandler("POST", svc + "employeeAppI/loginWithCode",
+                        [this](const RecordedRequest &r) { return signIn(r, false); });
+    _server->setHandler("POST", svc + "employeeAppI/register",
+                        [this](const RecordedRequest &r) { return signIn(r, true); });
+    const auto signedInUser = [this](const RecordedRequest &) {
+        return PlatformReply::envelope(jsonutil::parse(_userJson));
+    };
+    _server->setHandler("GET", svc + "employeeAppI/fastLogin", signedInUser);
+    _server->setHandler("GET", svc + "employeeI/getEmployeeInfo", signedInUser);
+    _server->setHandler("POST", QStringLiteral("/demo/push"), [this](const RecordedRequest &r) { return push(r); });
+
+    _server->setFallback([](const RecordedRequest &r) {
+        QTextStream(stdout) << "demo: no demo data for " << r.method << ' ' << r.path << Qt::endl;
+        return PlatformReply::envelope(nullptr, 404, QStringLiteral("演示数据中没有这个接口"));
+    });
+    return true;
+}
+
+bool DemoPlatform::start(quint16 port, QString *error) {
+    if (!_server->listen(0) || !_broker->listen()) {
+        *error = QStringLiteral("cannot listen on loopback");
+        return false;
+    }
+    if (!_front->listen(QHostAddress::LocalHost, port)) {
+        *error = QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(port).arg(_front->errorString());
+        return false;
+    }
+    return true;
+}
+
+quint16 DemoPlatform::port() const { return _front->serverPort(); }
+
+QString DemoPlatform::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/api").arg(port()); }
+
+int DemoPlatform::pushCommand(const QString &command) {
+    json::object body;
+    body["command"] = jsonutil::fromQString(command);
+    _broker->sendMessage(jsonutil::serialize(body));
+    return _broker->openCount();
+}
+
+PlatformReply DemoPlatform::pictureCode() {
+    // Requests are kept by the server for the tests; a long demo session needs none of them.
+    _server->clearRequests();
+    const QString code = randomCode(4);
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (_pictureCodes.size() > 1000)
+        _pictureCodes.clear();
+    _pictureCodes.insert(id, code);
+    json::object data;
+    data["codeImage"] = jsonutil::fromQString(QString::fromLatin1(pictureOf(code).toBase64()));
+    data["imgCode"] = jsonutil::fromQString(code);
+    data["id"] = jsonutil::fromQString(id);
+    return PlatformReply::envelope(data);
+}
+
+PlatformReply DemoPlatform::smsCodeSent(const RecordedRequest &request) {
+    const QString mobile = queryValue(request, QStringLiteral("mobile"));
+    if (mobile.size() != 11 || !mobile.startsWith(u'1'))
+        return failure(QStringLiteral("请输入正确的手机号"));
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (_smsIds.size() > 1000)
+        _smsIds.clear();
+    _smsIds.insert(id);
+    QTextStream(stdout) << "demo: SMS code for " << mobile << " (" << queryValue(request, QStringLiteral("flag"))
+                        << "): " << _smsCode << Qt::endl;
+    json::object data;
+    data["id"] = jsonutil::fromQString(id);
+    return PlatformReply::envelope(data);
+}
+
+PlatformReply DemoPlatform::signIn(const RecordedRequest &request, bool registering) {
+    const QString mobile = queryValue(request, QStringLiteral("mobile"));
+    if (mobile.isEmpty())
+        return failure(QStringLiteral("请输入手机号"));
+    const QString imgCodeId = queryValue(request, QStringLiteral("imgCodeId"));
+    const auto picture = _pictureCodes.constFind(imgCodeId);
+    if (picture != _pictureCodes.cend() &&
+        picture->compare(queryValue(request, QStringLiteral("imgCode")), Qt::CaseInsensitive) != 0)
+        return failure(QStringLiteral("图形验证码错误"));
+    if (!_smsIds.contains(queryValue(request, QStringLiteral("codeId"))) ||
+        queryValue(request, QStringLiteral("code")) != _smsCode)
+        return failure(QStringLiteral("短信验证码错误"));
+    json::value user = jsonutil::parse(_userJson);
+    json::object &u = user.as_object();
+    u["mobile"] = jsonutil::fromQString(mobile);
+    if (registering) {
+        const QString name = queryValue(request, QStringLiteral("employeeName"));
+        if (!name.isEmpty())
+            u["employeeName"] = jsonutil::fromQString(name);
+    }
+    // The profile calls that follow answer with the user who signed in.
+    _userJson = jsonutil::serialize(user);
+    return PlatformReply::envelope(user);
+}
+
+PlatformReply DemoPlatform::push(const RecordedRequest &request) {
+    const QString command = queryValue(request, QStringLiteral("command"));
+    if (command.isEmpty())
+        return PlatformReply::envelope(nullptr, 400, QStringLiteral("缺少 command 参数"));
+    const int clients = pushCommand(command);
+    QTextStream(stdout) << "demo: pushed command " << command << " to " << clients << " socket connection(s)"
+                        << Qt::endl;
+    json::object data;
+    data["connections"] = clients;
+    return PlatformReply::envelope(data);
+}
+
+void DemoPlatform::onFrontConnection() {
+    while (QTcpSocket *front = _front->nextPendingConnection()) {
+        // Read the first request's head, then hand the connection to the broker (a WebSocket
+        // upgrade) or the platform server (anything else) and relay from then on.
+        auto decided = std::make_shared<bool>(false);
+        QObject::connect(front, &QTcpSocket::readyRead, this, [this, front, decided] {
+            if (*decided)
+                return;
+            const QByteArray head = front->peek(kMaxHead);
+            const qsizetype end = head.indexOf("\r\n\r\n");
+            if (end < 0) {
+                if (head.size() >= kMaxHead)
+                    front->abort();
+                return;
+            }
+            *decided = true;
+            const bool upgrade = head.left(end).toLower().contains("\r\nupgrade: websocket");
+            auto *back = new QTcpSocket(front);
+            relay(front, back);
+            QObject::connect(back, &QTcpSocket::connected, front, [front, back] { back->write(front->readAll()); });
+            QObject::connect(back, &QTcpSocket::errorOccurred, front, [front](QAbstractSocket::SocketError) {
+                front->disconnectFromHost();
+            });
+            back->connectToHost(QHostAddress::LocalHost, upgrade ? _broker->port() : _server->port());
+        });
+        QObject::connect(front, &QTcpSocket::disconnected, front, &QObject::deleteLater);
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The local demo platform: the loopback platform server and STOMP broker of the tests, fed from the
+// data set in the repository's demo/ folder, behind one port. HTTP requests go to the platform
+// server; WebSocket upgrades go to the broker (the client derives its socket address from the same
+// base address). The sign-in road is answered by code so the picture code is a real picture and
+// the SMS code is checked; everything else comes from demo/routes.json.
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <memory>
+
+class PlatformServer;
+class StompBroker;
+class QTcpServer;
+class QTcpSocket;
+struct RecordedRequest;
+struct PlatformReply;
+
+class DemoPlatform : public QObject {
+public:
+    explicit DemoPlatform(QObject *parent = nullptr);
+    ~DemoPlatform() override;
+
+    // Reads the data set from dataDir; false with a message in *error when a file is missing or
+    // malformed.
+    bool load(const QString &dataDir, QString *error);
+    // Listens on 127.0.0.1:port (0 takes a free one); false with a message when the port is taken.
+    bool start(quint16 port, QString *error);
+
+    quint16 port() const;
+    QString baseUrl() const; // "http://127.0.0.1:<port>/api"
+    QString smsCode() const { return _smsCode; }
+    QString mobile() const { return _mobile; }
+
+    // Sends {"command": command} to every connected client's subscription; the number of open
+    // socket connections it went to.
+    int pushCommand(const QString &command);
+
+    PlatformServer &server() { return *_server; }
+
+private:
+    PlatformReply pictureCode();
+    PlatformReply smsCodeSent(const RecordedRequest &request);
+    PlatformReply signIn(const RecordedRequest &request, bool registering);
+    PlatformReply push(const RecordedRequest &request);
+    void onFrontConnection();
+
+    std::unique_ptr<PlatformServer> _server;
+    std::unique_ptr<StompBroker> _broker;
+    std::unique_ptr<QTcpServer> _front;
+    QString _smsCode;
+    QString _mobile;
+    QByteArray _userJson;                   // the user record as stored
+    QHash<QString, QString> _pictureCodes;  // id -> answer
+    QSet<QString> _smsIds;                  // ids of the SMS codes sent
+};

@@ -1,0 +1,426 @@
+// The way from the first start to the main window and back: the agreement sheet, the login and the
+// registration pages, the quiet re-login, the main window's tabs, socket commands and forced logouts.
+#include "manager/storage_manager.h"
+#include "net/socket/k_sockect.h"
+#include "signin_fixture.h"
+#include "support/stomp_broker.h"
+#include "support/test_env.h"
+#include "ui/app/my_app.h"
+#include "ui/pages/login/login_common.h"
+#include "ui/pages/login/login_page.h"
+#include "ui/pages/login/register_page.h"
+#include "ui/pages/login/splash_page.h"
+#include "ui/pages/login/user_agree_dialog.h"
+#include "ui/pages/login/widgets/my_text_field.h"
+#include "ui/pages/root/tab_page.h"
+#include "ui/widgets/center_alert.h"
+#include "ui/widgets/my_button.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/toast.h"
+#include "ui/widgets/verification_code_button.h"
+#include "ui/widgets/watermark.h"
+#include "util/broadcast/event_bus.h"
+#include "util/helper/sp_helper.h"
+#include "view_model/jpush_model.h"
+#include "view_model/user_model.h"
+#include "view_model/company_select_model.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QtTest>
+#include <memory>
+
+using namespace signinfixture;
+
+namespace {
+QWidget *topPage(MyApp &app) {
+    Route *r = app.rootStack()->top();
+    return r ? r->widget() : nullptr;
+}
+template <class T>
+T *topAs(MyApp &app) {
+    return qobject_cast<T *>(topPage(app));
+}
+QStringList toastTexts(MyApp &app) {
+    QStringList out;
+    for (Toast *t : app.toasts()->visibleToasts())
+        out << t->text();
+    return out;
+}
+void type(MyTextField *f, const QString &text) {
+    f->edit()->clear();
+    QTest::keyClicks(f->edit(), text);
+}
+CenterAlert *openAlert(MyApp &app) {
+    for (Route *r : app.rootStack()->routes())
+        if (auto *a = qobject_cast<CenterAlert *>(r->widget()))
+            return a;
+    return nullptr;
+}
+int alertCount(MyApp &app) {
+    int n = 0;
+    for (Route *r : app.rootStack()->routes())
+        n += qobject_cast<CenterAlert *>(r->widget()) ? 1 : 0;
+    return n;
+}
+} // namespace
+
+class TestSigninFlow : public QObject {
+    Q_OBJECT
+    PlatformServer _server;
+    StompBroker _broker;
+    std::unique_ptr<KSocket> _socket;
+    std::unique_ptr<MyApp> _app;
+    QList<int> _exitCodes;
+
+    // With SIGNIN_SHOTS set to a folder, the window is saved there at the main steps.
+    void shot(const QString &name) {
+        const QString dir = qEnvironmentVariable("SIGNIN_SHOTS");
+        if (dir.isEmpty() || !_app)
+            return;
+        QTest::qWait(300);
+        _app->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+    MyApp &startApp() {
+        _app.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        _app = std::make_unique<MyApp>();
+        _app->resize(1334, 750);
+        _app->openInitialRoute(QStringLiteral("splash"));
+        _app->show();
+        return *_app;
+    }
+    // Signs in through the login page, as a user would.
+    void signIn(MyApp &app) {
+        LoginPage *page = nullptr;
+        QTRY_VERIFY((page = topAs<LoginPage>(app)));
+        QTRY_VERIFY(page->model()->imgBytes().has_value());
+        type(page->mobileField(), QStringLiteral("13800001234"));
+        type(page->imgCodeField(), QStringLiteral("abcd"));
+        type(page->smsField(), QStringLiteral("123456"));
+        QTest::mouseClick(page->loginButton(), Qt::LeftButton);
+        QTRY_VERIFY(topAs<TabPage>(app));
+    }
+
+private slots:
+    void initTestCase() {
+        testenv::isolateSettings();
+        StorageManager::setKeychainService(testenv::uniqueKeychainService());
+        StorageManager::resetForTesting();
+        QVERIFY(QCoro::waitFor(StorageManager::init()));
+        PageStack::setAnimationsEnabled(false);
+        ToastLayer::setDurations(60000, 60000);
+        MyTextField::setTickIntervalForTesting(20);
+        LoginFrame::setReorientDelayForTesting(10);
+        SplashPage::setExitHandler([this](int code) { _exitCodes << code; });
+        QVERIFY(_server.listen());
+        _server.installAsPlatform();
+        install(_server);
+        QVERIFY(_broker.listen());
+        KSocketSettings s;
+        s.url = [this] { return _broker.url(); };
+        s.appName = QStringLiteral("test");
+        s.userId = [] { return SpHelper::getUserId(); };
+        s.deviceId = []() -> QCoro::Task<QString> { co_return QStringLiteral("dev-1"); };
+        s.timings.connectWaitMs = 0;
+        s.timings.reconnectDelayMs = 100;
+        s.timings.disconnectReceiptTimeoutMs = 100;
+        _socket = std::make_unique<KSocket>(s);
+        TabPage::setSocketForTesting(_socket.get());
+        UserModel::instance(); // made now, with nobody stored
+    }
+    void cleanupTestCase() {
+        _app.reset();
+        TabPage::setSocketForTesting(nullptr);
+    }
+
+    // First start: the sheet; "不同意" ends the process with 0 and stores nothing, the next start
+    // asks again and "同意并继续" stores the flag and opens the login page.
+    void firstStart() {
+        MyApp &app = startApp();
+        UserAgreeDialog *sheet = nullptr;
+        QTRY_VERIFY((sheet = topAs<UserAgreeDialog>(app)));
+        shot(QStringLiteral("splash_agreement"));
+        QTest::mouseClick(sheet->refuseButton(), Qt::LeftButton);
+        QTRY_COMPARE(_exitCodes, QList<int>{0});
+        QVERIFY(!SpHelper::getUserAgree());
+
+        MyApp &again = startApp();
+        QTRY_VERIFY((sheet = topAs<UserAgreeDialog>(again)));
+        QTest::keyClick(sheet, Qt::Key_Escape); // the back key does not close it
+        QVERIFY(topAs<UserAgreeDialog>(again));
+        QTest::mouseClick(sheet->agreeButton(), Qt::LeftButton);
+        QTRY_VERIFY(topAs<LoginPage>(again));
+        QVERIFY(SpHelper::getUserAgree());
+        QCOMPARE(again.rootStack()->depth(), 1);
+        QCOMPARE(_exitCodes.size(), 1);
+    }
+
+    // The login checks run in order, each a toast and no request.
+    void loginChecks_data() {
+        QTest::addColumn<QString>("mobile");
+        QTest::addColumn<QString>("img");
+        QTest::addColumn<QString>("sms");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("all empty") << "" << "" << "" << "请输入手机号！";
+        QTest::newRow("blank mobile") << "   " << "abcd" << "1" << "请输入手机号！";
+        QTest::newRow("mobile only") << "138" << "" << "" << "请输入图形验证码！";
+        QTest::newRow("no sms code") << "138" << "ab" << "" << "请输入手机验证码！";
+    }
+    void loginChecks() {
+        QFETCH(QString, mobile);
+        QFETCH(QString, img);
+        QFETCH(QString, sms);
+        QFETCH(QString, toast);
+        MyApp &app = startApp();
+        LoginPage *page = nullptr;
+        QTRY_VERIFY((page = topAs<LoginPage>(app)));
+        _server.clearRequests();
+        page->mobileField()->setText(mobile);
+        page->imgCodeField()->setText(img);
+        page->smsField()->setText(sms);
+        QTest::mouseClick(page->loginButton(), Qt::LeftButton);
+        QTRY_COMPARE(toastTexts(app), QStringList{toast});
+        QVERIFY(_server.requestsTo(kLoginPath).isEmpty());
+        QVERIFY(topAs<LoginPage>(app));
+    }
+
+    // The typed fields keep to their rules.
+    void fieldRules() {
+        MyApp &app = startApp();
+        LoginPage *page = nullptr;
+        QTRY_VERIFY((page = topAs<LoginPage>(app)));
+        type(page->mobileField(), QStringLiteral("13a 8000012345"));
+        QCOMPARE(page->mobileField()->text(), QStringLiteral("13800001234"));
+        type(page->smsField(), QStringLiteral("12x34567"));
+        QCOMPARE(page->smsField()->text(), QStringLiteral("123456"));
+        type(page->imgCodeField(), QStringLiteral("abcde"));
+        QCOMPARE(page->imgCodeField()->text(), QStringLiteral("abcd"));
+    }
+
+    // The SMS button: no number, a wrong picture code, then a code sent and the countdown.
+    void smsCountdown() {
+        MyApp &app = startApp();
+        LoginPage *page = nullptr;
+        QTRY_VERIFY((page = topAs<LoginPage>(app)));
+        QTRY_VERIFY(page->model()->imgBytes().has_value());
+        QVERIFY(page->imgCodeField()->text().isEmpty()); // never pre-filled
+        shot(QStringLiteral("login"));
+        SmsCodeBtn *btn = page->smsField()->smsButton();
+        _server.clearRequests();
+        QTest::mouseClick(btn, Qt::LeftButton);
+        QTRY_COMPARE(toastTexts(app), QStringList{QStringLiteral("请输入手机号！")});
+        type(page->mobileField(), QStringLiteral("13800001234"));
+        type(page->imgCodeField(), QStringLiteral("abce"));
+        QTest::mouseClick(btn, Qt::LeftButton);
+        QTRY_VERIFY(toastTexts(app).contains(QStringLiteral("请输入正确的图形验证码！")));
+        QVERIFY(_server.requestsTo(kSmsPath).isEmpty());
+        QVERIFY(!btn->isCounting());
+        type(page->imgCodeField(), QStringLiteral("abcd")); // lower case matches "AbCd"
+        QTest::mouseClick(btn, Qt::LeftButton);
+        QTRY_VERIFY(btn->isCounting());
+        QCOMPARE(_server.requestsTo(kSmsPath).size(), 1);
+        QVERIFY(!_server.requestsTo(kSmsPath).first().query.contains("imgCode"));
+        QVERIFY(btn->text().startsWith(QStringLiteral("获取验证码（")));
+        QVERIFY(!btn->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(btn->text(), QStringLiteral("获取验证码"), 5000);
+        QVERIFY(btn->isEnabled());
+        QCOMPARE(page->model()->codeId(), QStringLiteral("sms1"));
+    }
+
+    // A refused sign-in shows the platform's text and keeps the fields; a good one stores the user
+    // and the login name and opens the main window in place of every other page.
+    void loginRefusedThenSignedIn() {
+        MyApp &app = startApp();
+        LoginPage *page = nullptr;
+        QTRY_VERIFY((page = topAs<LoginPage>(app)));
+        QTRY_VERIFY(page->model()->imgBytes().has_value());
+        _server.replyEnvelope("POST", kLoginPath, nullptr, 500, QStringLiteral("验证码错误"));
+        type(page->mobileField(), QStringLiteral("13800001234"));
+        type(page->imgCodeField(), QStringLiteral("abcd"));
+        type(page->smsField(), QStringLiteral("123456"));
+        QTest::mouseClick(page->loginButton(), Qt::LeftButton);
+        QTRY_VERIFY(toastTexts(app).contains(QStringLiteral("验证码错误")));
+        QVERIFY(topAs<LoginPage>(app));
+        QCOMPARE(page->smsField()->text(), QStringLiteral("123456"));
+        QVERIFY(!SpHelper::getUserInfo());
+
+        install(_server);
+        _server.clearRequests();
+        QTest::mouseClick(page->loginButton(), Qt::LeftButton);
+        QTRY_VERIFY(topAs<TabPage>(app));
+        QCOMPARE(app.rootStack()->depth(), 1);
+        const RecordedRequest login = _server.requestsTo(kLoginPath).value(0);
+        QVERIFY(login.query.contains("imgCode=abcd"));
+        QVERIFY(login.query.contains("codeId=sms1") || login.query.contains("codeId"));
+        QCOMPARE(SpHelper::getUserId(), QStringLiteral("u1"));
+        QCOMPARE(SpHelper::getLoginName(), QStringLiteral("13800001234"));
+        QVERIFY(UserModel::instance().isLogin());
+        QTRY_VERIFY(!_server.requestsTo(kCompanyPath).isEmpty()); // organisations preloaded
+    }
+
+    // The main window: five tabs, the unread dot, the watermark on the case tab only, and which
+    // tabs reload the organisations.
+    void mainWindowTabs() {
+        MyApp &app = *_app;
+        TabPage *tabs = topAs<TabPage>(app);
+        QVERIFY(tabs);
+        QTRY_VERIFY(tabs->railItem(3)->hasDot()); // 3 unread
+        shot(QStringLiteral("main_window"));
+        QVERIFY(!WatermarkUtil::current());
+        struct Step {
+            int tab;
+            bool watermark;
+            bool reloads;
+        };
+        const Step steps[] = {{1, true, true}, {1, true, true}, {3, false, false}, {2, false, true},
+                              {4, false, false}, {0, false, true}};
+        for (const Step &s : steps) {
+            _server.clearRequests();
+            QTest::mouseClick(tabs->railItem(s.tab), Qt::LeftButton);
+            QCOMPARE(tabs->model()->index(), s.tab);
+            QCOMPARE(bool(WatermarkUtil::current()), s.watermark);
+            QTest::qWait(50);
+            QCOMPARE(!_server.requestsTo(kCompanyPath).isEmpty(), s.reloads);
+        }
+        // A page opened inside the case tab stays there while another tab is shown.
+        QTest::mouseClick(tabs->railItem(1), Qt::LeftButton);
+        shot(QStringLiteral("main_window_case_tab"));
+        tabs->navigator(1)->push(new QWidget);
+        QTest::mouseClick(tabs->railItem(0), Qt::LeftButton);
+        QTest::mouseClick(tabs->railItem(1), Qt::LeftButton);
+        QCOMPARE(tabs->navigator(1)->depth(), 2);
+        (void)JPushModel::instance().clearMsgNum();
+        QVERIFY(!tabs->railItem(3)->hasDot());
+    }
+
+    // Socket commands: "1020202" reloads organisations and the count; any other refreshes the count;
+    // "1010101" twice shows one alert, and confirming it signs out: no user, no socket, no watermark.
+    void socketCommands() {
+        MyApp &app = *_app;
+        TabPage *tabs = topAs<TabPage>(app);
+        QVERIFY(tabs);
+        QTRY_VERIFY(_broker.lastOpen() >= 0 && !_broker.connection(_broker.lastOpen()).subscriptionId.isEmpty());
+        _server.clearRequests();
+        _broker.sendMessage("{\"command\":\"1020202\"}");
+        QTRY_VERIFY(!_server.requestsTo(kCompanyPath).isEmpty());
+        QTRY_VERIFY(!_server.requestsTo(kUnreadPath).isEmpty());
+        _server.clearRequests();
+        _broker.sendMessage("{\"command\":\"9\"}");
+        QTRY_VERIFY(!_server.requestsTo(kUnreadPath).isEmpty());
+        QTest::qWait(50);
+        QVERIFY(_server.requestsTo(kCompanyPath).isEmpty());
+
+        QTest::mouseClick(tabs->railItem(1), Qt::LeftButton); // logging out from the case tab
+        QVERIFY(WatermarkUtil::current());
+        _server.clearRequests();
+        _broker.sendMessage("{\"command\":\"1010101\"}");
+        _broker.sendMessage("{\"command\":\"1010101\"}");
+        QTRY_VERIFY(openAlert(app));
+        QTest::qWait(100);
+        QCOMPARE(alertCount(app), 1);
+        QVERIFY(_server.requestsTo(kUnreadPath).isEmpty());
+        CenterAlert *alert = openAlert(app);
+        QVERIFY(alert->findChild<QLabel *>(QStringLiteral("centerAlertContent")));
+        QCOMPARE(alert->findChild<QLabel *>(QStringLiteral("centerAlertContent"))->text(),
+                 QStringLiteral("该账号已在其他设备上登录，请重新登录！"));
+        EventBus::instance().commit(QStringLiteral("Logout")); // ignored while the alert is up
+        QVERIFY(topAs<CenterAlert>(app));
+        QTest::mouseClick(alert->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(topAs<LoginPage>(app));
+        QCOMPARE(app.rootStack()->depth(), 1);
+        QTRY_VERIFY(!SpHelper::getUserInfo());
+        QVERIFY(!UserModel::instance().isLogin());
+        QVERIFY(!WatermarkUtil::current());
+        QVERIFY(CompanySelectModel::instance().companies().isEmpty());
+        QVERIFY(!JPushModel::instance().hasNewMessage());
+        QTRY_COMPARE(_broker.openCount(), 0);
+    }
+
+    // An HTTP 401 with a text signs out after "账户安全提示" shows that text.
+    void unauthorisedSignsOut() {
+        MyApp &app = startApp(); // the agreement is stored, nobody signed in
+        signIn(app);
+        TabPage *tabs = topAs<TabPage>(app);
+        _server.setReply("GET", kCompanyPath,
+                         PlatformReply::jsonBody(json::object{{"code", 401}, {"msg", "登录已失效"}}, 401));
+        QTest::mouseClick(tabs->railItem(0), Qt::LeftButton);
+        QTRY_VERIFY(openAlert(app));
+        QCOMPARE(openAlert(app)->findChild<QLabel *>(QStringLiteral("centerAlertContent"))->text(),
+                 QStringLiteral("登录已失效"));
+        QTest::mouseClick(openAlert(app)->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(topAs<LoginPage>(app));
+        QTRY_VERIFY(!SpHelper::getUserInfo());
+        install(_server);
+    }
+
+    // A later start with a stored user signs in quietly: the main window when the platform accepts,
+    // the login page (and the user still stored) when it refuses.
+    void restartWithStoredUser() {
+        {
+            MyApp &app = startApp();
+            signIn(app);
+        }
+        _server.clearRequests();
+        MyApp &app = startApp();
+        QTRY_VERIFY(topAs<TabPage>(app));
+        QCOMPARE(_server.requestsTo(kFastLoginPath).size(), 1);
+        QVERIFY(_server.requestsTo(kFastLoginPath).first().query.contains("mobile=13800001234"));
+
+        _server.replyEnvelope("GET", kFastLoginPath, nullptr, 500, QStringLiteral("设备已失效"));
+        MyApp &refused = startApp();
+        QTRY_VERIFY(topAs<LoginPage>(refused));
+        QVERIFY(toastTexts(refused).isEmpty());
+        QVERIFY(SpHelper::getUserInfo());
+        install(_server);
+    }
+
+    // Registration: its checks in order, then the account is made and the main window opens.
+    void registration_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("agree");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("blank name") << "  " << true << "请输入真实姓名！";
+        QTest::newRow("latin name") << "Tom" << true << "请输入中文姓名！";
+        QTest::newRow("not agreed") << "张三" << false << "请阅读并同意协议！";
+        QTest::newRow("registered") << "张三" << true << "注册成功";
+    }
+    void registration() {
+        QFETCH(QString, name);
+        QFETCH(bool, agree);
+        QFETCH(QString, toast);
+        (void)UserModel::instance().clearUser();
+        QTest::qWait(20);
+        MyApp &app = startApp();
+        LoginPage *login = nullptr;
+        QTRY_VERIFY((login = topAs<LoginPage>(app)));
+        QTest::mouseClick(login->registerButton(), Qt::LeftButton);
+        RegisterPage *page = nullptr;
+        QTRY_VERIFY((page = topAs<RegisterPage>(app)));
+        QTRY_VERIFY(page->model()->imgBytes().has_value());
+        if (QTest::currentDataTag() == QByteArrayLiteral("registered"))
+            shot(QStringLiteral("register"));
+        page->nameField()->setText(name);
+        type(page->mobileField(), QStringLiteral("13800001234"));
+        type(page->imgCodeField(), QStringLiteral("abcd"));
+        type(page->smsField(), QStringLiteral("123456"));
+        if (agree)
+            QTest::mouseClick(page->agreeMarker(), Qt::LeftButton, {}, QPoint(6, page->agreeMarker()->height() / 2));
+        QCOMPARE(page->agreeMarker()->isChecked(), agree);
+        _server.clearRequests();
+        QTest::mouseClick(page->registerButton(), Qt::LeftButton);
+        QTRY_VERIFY(toastTexts(app).contains(toast));
+        if (toast == QStringLiteral("注册成功")) {
+            QTRY_VERIFY(topAs<TabPage>(app));
+            const RecordedRequest r = _server.requestsTo(kRegisterPath).value(0);
+            QVERIFY(r.query.contains("companyId=&") || r.query.endsWith("companyId=") ||
+                    r.query.contains("companyId&") || r.query.endsWith("companyId"));
+            QTRY_COMPARE(SpHelper::getUserId(), QStringLiteral("u1"));
+        } else {
+            QVERIFY(_server.requestsTo(kRegisterPath).isEmpty());
+        }
+    }
+};
+
+QTEST_MAIN(TestSigninFlow)
+#include "tst_signin_flow.moc"
