@@ -8,7 +8,11 @@
 #include "config/build_config.h"
 #include "res/image_names.h"
 #include "res/theme.h"
+#include "ui/dialog/dialogs.h"
+#include "ui/pages/login/widgets/my_text_field.h"
 #include "ui/widgets/my_button.h"
+#include "util/my_toast.h"
+#include "view_model/login_model.h"
 
 namespace {
 int g_reorient = 200;
@@ -138,3 +142,43 @@ void LoginFrame::mousePressEvent(QMouseEvent *e) {
     setFocus(Qt::MouseFocusReason);
     QWidget::mousePressEvent(e);
 }
+
+namespace loginui {
+
+CodeFields buildCodeFields(LoginModel *model, std::function<QCoro::Task<bool>()> requestSms, QWidget *parent) {
+    CodeFields f;
+    f.mobile = new MyTextField({11, QStringLiteral("请输入手机号"), true, {}, {}, {}}, parent);
+    f.mobile->setObjectName(QStringLiteral("mobile"));
+    f.imgCode = new MyTextField(
+        {4, QStringLiteral("请输入图形验证码"), false, {}, [model] { (void)model->getImgCode(); }, {}}, parent);
+    f.imgCode->setObjectName(QStringLiteral("imgCode"));
+    f.sms = new MyTextField({6, QStringLiteral("请输入手机验证码"), true, std::move(requestSms), {}, {}}, parent);
+    f.sms->setObjectName(QStringLiteral("smsCode"));
+    return f;
+}
+
+bool smsRequestAllowed(const CodeFields &fields, const LoginModel *model) {
+    if (fields.mobile->text().trimmed().isEmpty()) {
+        MyToast::show(QStringLiteral("请输入手机号！"));
+        return false;
+    }
+    if (fields.imgCode->text().toUpper() != model->imgCode().toUpper()) {
+        MyToast::show(QStringLiteral("请输入正确的图形验证码！"));
+        return false;
+    }
+    return true;
+}
+
+bool codeFieldsFilled(const CodeFields &fields) {
+    const std::pair<const MyTextField *, const char16_t *> checks[] = {
+        {fields.mobile, u"请输入手机号！"}, {fields.imgCode, u"请输入图形验证码！"}, {fields.sms, u"请输入手机验证码！"}};
+    for (const auto &[field, toast] : checks) {
+        if (field->text().trimmed().isEmpty()) {
+            showInfoToast(QString::fromUtf16(toast));
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace loginui

@@ -1,13 +1,16 @@
 #pragma once
 // What the login and registration pages share: the logo block, the footer, the main buttons and the
 // frame that switches between the landscape and the portrait layout with the window's shape.
+#include <QCoroTask>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 
 class QBoxLayout;
 class QScrollArea;
 class MyButton;
 class LoginModel;
+class MyTextField;
 
 namespace loginui {
 QWidget *buildLogoBlock(QWidget *parent);
@@ -15,6 +18,19 @@ QWidget *buildFooter(QWidget *parent);
 // The full-width 45-high primary button with its spinner while busy.
 MyButton *buildPrimaryButton(const QString &text, const QString &objectName, QWidget *parent);
 void setButtonBusy(MyButton *button, const QString &text, bool busy);
+
+// The mobile number, picture code and SMS code fields of both pages: a click on the picture fetches
+// a new one, the SMS button runs requestSms.
+struct CodeFields {
+    MyTextField *mobile;
+    MyTextField *imgCode;
+    MyTextField *sms;
+};
+CodeFields buildCodeFields(LoginModel *model, std::function<QCoro::Task<bool>()> requestSms, QWidget *parent);
+// Before an SMS code is asked for: a number typed and the picture code matching, else a toast.
+bool smsRequestAllowed(const CodeFields &fields, const LoginModel *model);
+// Before signing in or registering: each of the three fields filled, in order, else its toast.
+bool codeFieldsFilled(const CodeFields &fields);
 } // namespace loginui
 
 // The frame of both pages: logo block and form side by side while the window is wider than tall,

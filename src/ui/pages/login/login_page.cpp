@@ -32,21 +32,18 @@ LoginPage::LoginPage(QWidget *parent) : QWidget(parent) {
             col->setContentsMargins(0, 0, 0, 0);
             col->setSpacing(0);
             QPointer<LoginPage> page(this);
-            _mobile = new MyTextField({11, QStringLiteral("请输入手机号"), true, {}, {}, {}}, form);
-            _mobile->setObjectName(QStringLiteral("mobile"));
-            _imgCode = new MyTextField(
-                {4, QStringLiteral("请输入图形验证码"), false, {}, [model] { (void)model->getImgCode(); }, {}}, form);
-            _imgCode->setObjectName(QStringLiteral("imgCode"));
-            _sms = new MyTextField({6, QStringLiteral("请输入手机验证码"), true,
-                                    [page]() -> QCoro::Task<bool> {
-                                        if (!page)
-                                            co_return false;
-                                        auto t = page->requestSms();
-                                        co_return co_await std::move(t);
-                                    },
-                                    {}, {}},
-                                   form);
-            _sms->setObjectName(QStringLiteral("smsCode"));
+            const loginui::CodeFields fields = loginui::buildCodeFields(
+                model,
+                [page]() -> QCoro::Task<bool> {
+                    if (!page)
+                        co_return false;
+                    auto t = page->requestSms();
+                    co_return co_await std::move(t);
+                },
+                form);
+            _mobile = fields.mobile;
+            _imgCode = fields.imgCode;
+            _sms = fields.sms;
             _login = loginui::buildPrimaryButton(QStringLiteral("登录"), QStringLiteral("login"), form);
             _login->setOnPressed([page] {
                 if (page)
@@ -92,14 +89,8 @@ void LoginPage::refresh() {
 }
 
 QCoro::Task<bool> LoginPage::requestSms() {
-    if (_mobile->text().trimmed().isEmpty()) {
-        MyToast::show(QStringLiteral("请输入手机号！"));
+    if (!loginui::smsRequestAllowed({_mobile, _imgCode, _sms}, model()))
         co_return false;
-    }
-    if (_imgCode->text().toUpper() != model()->imgCode().toUpper()) {
-        MyToast::show(QStringLiteral("请输入正确的图形验证码！"));
-        co_return false;
-    }
     auto t = model()->sendLoginSmsCode(_mobile->text());
     co_return co_await std::move(t);
 }
@@ -109,18 +100,8 @@ QCoro::Task<void> LoginPage::onLogin() {
         co_return;
     if (QWidget *f = QApplication::focusWidget())
         f->clearFocus();
-    if (_mobile->text().trimmed().isEmpty()) {
-        showInfoToast(QStringLiteral("请输入手机号！"));
+    if (!loginui::codeFieldsFilled({_mobile, _imgCode, _sms}))
         co_return;
-    }
-    if (_imgCode->text().trimmed().isEmpty()) {
-        showInfoToast(QStringLiteral("请输入图形验证码！"));
-        co_return;
-    }
-    if (_sms->text().trimmed().isEmpty()) {
-        showInfoToast(QStringLiteral("请输入手机验证码！"));
-        co_return;
-    }
     QPointer<LoginPage> self(this);
     auto t = model()->loginByCode(_mobile->text(), _sms->text(), _imgCode->text());
     const bool ok = co_await std::move(t);

@@ -44,21 +44,18 @@ RegisterPage::RegisterPage(QWidget *parent) : QWidget(parent) {
             col->setSpacing(0);
             _name = new MyTextField({10, QStringLiteral("请输入真实姓名"), false, {}, {}, {}}, form);
             _name->setObjectName(QStringLiteral("name"));
-            _mobile = new MyTextField({11, QStringLiteral("请输入手机号"), true, {}, {}, {}}, form);
-            _mobile->setObjectName(QStringLiteral("mobile"));
-            _imgCode = new MyTextField(
-                {4, QStringLiteral("请输入图形验证码"), false, {}, [model] { (void)model->getImgCode(); }, {}}, form);
-            _imgCode->setObjectName(QStringLiteral("imgCode"));
-            _sms = new MyTextField({6, QStringLiteral("请输入手机验证码"), true,
-                                    [page]() -> QCoro::Task<bool> {
-                                        if (!page)
-                                            co_return false;
-                                        auto t = page->requestSms();
-                                        co_return co_await std::move(t);
-                                    },
-                                    {}, {}},
-                                   form);
-            _sms->setObjectName(QStringLiteral("smsCode"));
+            const loginui::CodeFields fields = loginui::buildCodeFields(
+                model,
+                [page]() -> QCoro::Task<bool> {
+                    if (!page)
+                        co_return false;
+                    auto t = page->requestSms();
+                    co_return co_await std::move(t);
+                },
+                form);
+            _mobile = fields.mobile;
+            _imgCode = fields.imgCode;
+            _sms = fields.sms;
             _organ = new MyTextField({11, QStringLiteral("机构ID（非必填）"), true, {}, {}, [page] {
                                           if (page)
                                               (void)page->queryOrgan();
@@ -129,14 +126,8 @@ void RegisterPage::refresh() {
 }
 
 QCoro::Task<bool> RegisterPage::requestSms() {
-    if (_mobile->text().trimmed().isEmpty()) {
-        MyToast::show(QStringLiteral("请输入手机号！"));
+    if (!loginui::smsRequestAllowed({_mobile, _imgCode, _sms}, model()))
         co_return false;
-    }
-    if (_imgCode->text().toUpper() != model()->imgCode().toUpper()) {
-        MyToast::show(QStringLiteral("请输入正确的图形验证码！"));
-        co_return false;
-    }
     auto t = model()->sendRegisterSmsCode(_mobile->text());
     co_return co_await std::move(t);
 }
@@ -167,18 +158,8 @@ QCoro::Task<void> RegisterPage::onRegister() {
         showInfoToast(QStringLiteral("请输入中文姓名！"));
         co_return;
     }
-    if (_mobile->text().trimmed().isEmpty()) {
-        showInfoToast(QStringLiteral("请输入手机号！"));
+    if (!loginui::codeFieldsFilled({_mobile, _imgCode, _sms}))
         co_return;
-    }
-    if (_imgCode->text().trimmed().isEmpty()) {
-        showInfoToast(QStringLiteral("请输入图形验证码！"));
-        co_return;
-    }
-    if (_sms->text().trimmed().isEmpty()) {
-        showInfoToast(QStringLiteral("请输入手机验证码！"));
-        co_return;
-    }
     if (!_marker->isChecked()) {
         showInfoToast(QStringLiteral("请阅读并同意协议！"));
         co_return;
