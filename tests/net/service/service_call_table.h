@@ -5,6 +5,7 @@
 #include "net/api/http_environment.h"
 #include "net/api/request_error.h"
 #include "net/service/path_segment.h"
+#include "service_test_common.h"
 #include "support/platform_server.h"
 #include "support/quoted_json.h"
 #include "support/task_runner.h"
@@ -92,10 +93,8 @@ inline QString outcomeText(const testsupport::TaskOutcome<QString> &outcome) {
 class Platform {
 public:
     Platform() {
-        testenv::isolateSettings();
-        if (!server.listen())
+        if (!startPlatform(server))
             qFatal("the loopback platform does not listen");
-        server.installAsPlatform();
         HttpEnvironment &env = HttpEnvironment::current();
         env.userToken = [] { return QStringLiteral("test-token"); };
         env.appVersion = nullptr;
@@ -130,12 +129,5 @@ public:
 
     PlatformServer server;
 };
-
-// Registers the rows of a table as the test's data rows (column "row": the index).
-inline void addRows(const std::vector<Row> &rows) {
-    QTest::addColumn<int>("row");
-    for (int i = 0; i < int(rows.size()); ++i)
-        QTest::newRow(rows[std::size_t(i)].name) << i;
-}
 
 } // namespace servicetest

@@ -5,6 +5,7 @@
 #include "support/platform_server.h"
 #include "support/quoted_json.h"
 #include "support/task_runner.h"
+#include "service_test_common.h"
 #include "util/json.h"
 
 #include <QCoroTask>

@@ -201,11 +201,7 @@ private slots:
         _server.installAsPlatform();
     }
 
-    void calls_data() {
-        QTest::addColumn<int>("row");
-        for (int i = 0; i < int(table().size()); ++i)
-            QTest::newRow(table()[size_t(i)].name) << i;
-    }
+    void calls_data() { addRows(table()); }
     void calls() {
         QFETCH(int, row);
         run(_server, table()[size_t(row)]);

@@ -107,17 +107,9 @@ class TestHomeServices : public QObject {
     PlatformServer _server;
 
 private slots:
-    void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
-    }
+    void initTestCase() { QVERIFY(startPlatform(_server)); }
 
-    void calls_data() {
-        QTest::addColumn<int>("row");
-        for (int i = 0; i < int(table().size()); ++i)
-            QTest::newRow(table()[size_t(i)].name) << i;
-    }
+    void calls_data() { addRows(table()); }
     void calls() {
         QFETCH(int, row);
         run(_server, table()[size_t(row)]);
