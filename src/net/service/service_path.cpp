@@ -3,21 +3,15 @@
 #include "net/api/api.h"
 #include "net/api/request_error.h"
 #include "net/api/response_data.h"
+#include "net/service/path_segment.h"
 #include "net/service/service_frame.h"
 #include "util/json.h"
 
-#include <QUrl>
 #include <memory>
 
 namespace servicepath {
 
-QString segment(const std::optional<QString> &id, const char *what) {
-    if (!id)
-        throw std::invalid_argument(std::string(what) + " is missing");
-    if (*id == QLatin1String(".") || *id == QLatin1String(".."))
-        throw std::invalid_argument(std::string(what) + " is not a valid id");
-    return QString::fromLatin1(QUrl::toPercentEncoding(*id));
-}
+QString segment(const std::optional<QString> &id, const char *what) { return pathsegment::append({}, id, what); }
 
 std::optional<QByteArray> checkedBytes(const HttpResponse &reply) {
     if (reply.responseType == ResponseType::bytes && BaseHttp::isJsonContentType(reply.header("Content-Type"))) {

@@ -10,10 +10,8 @@
 
 namespace servicepath {
 
-// An id made into exactly one path segment: percent-encoded, so that "/", "?", "#" or ".." inside
-// it cannot reach another path or add a query. An absent id, or one that is a bare "." or "..",
-// throws std::invalid_argument before anything is sent (the platform would otherwise see ".../null"
-// or a different resource).
+// An id made into exactly one path segment, as pathsegment::append makes it (refused ids throw
+// InvalidPathIdError before anything is sent).
 QString segment(const std::optional<QString> &id, const char *what = "id");
 
 // The bytes of a bytes call, or nullopt for an empty data. A reply that is the platform's envelope
