@@ -6,46 +6,36 @@
 
 namespace fieldread {
 
-void typeError(json::string_view key, const char *expected) {
+void typeError(const char *key, const char *expected) {
     throw JsonTypeError("\"" + std::string(key) + "\": expected " + expected);
 }
 
-std::optional<QString> optText(const json::object &o, json::string_view key) {
-    const json::value &v = jsonutil::member(o, key);
-    if (v.is_null())
-        return std::nullopt;
-    if (const auto *s = v.if_string())
-        return jsonutil::toQString(*s);
-    typeError(key, "a text");
+std::optional<QString> optText(const json::object &o, const char *key) {
+    return jsonutil::optString(jsonutil::member(o, key), key);
 }
 
-QString reqText(const json::object &o, json::string_view key) {
+QString reqText(const json::object &o, const char *key) {
     if (const auto *s = jsonutil::member(o, key).if_string())
         return jsonutil::toQString(*s);
     typeError(key, "a text (required)");
 }
 
-QString textOr(const json::object &o, json::string_view key, const QString &fallback) {
+QString textOr(const json::object &o, const char *key, const QString &fallback) {
     return optText(o, key).value_or(fallback);
 }
 
-std::optional<bool> optFlag(const json::object &o, json::string_view key) {
-    const json::value &v = jsonutil::member(o, key);
-    if (v.is_null())
-        return std::nullopt;
-    if (const auto *b = v.if_bool())
-        return *b;
-    typeError(key, "a boolean");
+std::optional<bool> optFlag(const json::object &o, const char *key) {
+    return jsonutil::optBool(jsonutil::member(o, key), key);
 }
 
-bool flag(const json::object &o, json::string_view key) { return optFlag(o, key).value_or(false); }
+bool flag(const json::object &o, const char *key) { return optFlag(o, key).value_or(false); }
 
-bool equalsOne(const json::object &o, json::string_view key) {
+bool isText(const json::object &o, const char *key, const char *expected) {
     const auto *s = jsonutil::member(o, key).if_string();
-    return s && *s == "1";
+    return s && *s == expected;
 }
 
-std::optional<double> optNumber(const json::object &o, json::string_view key) {
+std::optional<double> optNumber(const json::object &o, const char *key) {
     const json::value &v = jsonutil::member(o, key);
     switch (v.kind()) {
     case json::kind::null: return std::nullopt;
@@ -56,8 +46,11 @@ std::optional<double> optNumber(const json::object &o, json::string_view key) {
     }
 }
 
-std::optional<std::int64_t> optWholeNumber(const json::object &o, json::string_view key) {
-    const json::value &v = jsonutil::member(o, key);
+std::optional<std::int64_t> optWholeNumber(const json::object &o, const char *key) {
+    return optWholeNumber(jsonutil::member(o, key), key);
+}
+
+std::optional<std::int64_t> optWholeNumber(const json::value &v, const char *key) {
     switch (v.kind()) {
     case json::kind::null: return std::nullopt;
     case json::kind::int64: return v.get_int64();
@@ -78,7 +71,7 @@ std::optional<std::int64_t> optWholeNumber(const json::object &o, json::string_v
     typeError(key, "a whole number");
 }
 
-const json::object *optObject(const json::object &o, json::string_view key) {
+const json::object *optObject(const json::object &o, const char *key) {
     const json::value &v = jsonutil::member(o, key);
     if (v.is_null())
         return nullptr;
@@ -87,7 +80,7 @@ const json::object *optObject(const json::object &o, json::string_view key) {
     typeError(key, "an object");
 }
 
-QList<json::object> objectList(const json::object &o, json::string_view key) {
+QList<json::object> objectList(const json::object &o, const char *key) {
     return recordList<json::object>(o, key, [](const json::object &item) { return item; });
 }
 

@@ -11,53 +11,55 @@
 
 namespace fieldread {
 
-[[noreturn]] void typeError(json::string_view key, const char *expected);
+[[noreturn]] void typeError(const char *key, const char *expected);
 
 // Text or null: absent/null gives nullopt, any other kind throws.
-std::optional<QString> optText(const json::object &o, json::string_view key);
+std::optional<QString> optText(const json::object &o, const char *key);
 // Required text: absent, null or another kind throws.
-QString reqText(const json::object &o, json::string_view key);
+QString reqText(const json::object &o, const char *key);
 // Text with a default for absent/null; another kind throws.
-QString textOr(const json::object &o, json::string_view key, const QString &fallback = QString(""));
+QString textOr(const json::object &o, const char *key, const QString &fallback = QString(""));
 // Flag: absent/null gives false, a non-boolean throws.
-bool flag(const json::object &o, json::string_view key);
+bool flag(const json::object &o, const char *key);
 // Nullable flag: absent/null gives nullopt, a non-boolean throws.
-std::optional<bool> optFlag(const json::object &o, json::string_view key);
+std::optional<bool> optFlag(const json::object &o, const char *key);
 // True exactly when the value is the text "1"; never throws.
-bool equalsOne(const json::object &o, json::string_view key);
+bool isText(const json::object &o, const char *key, const char *expected);
+inline bool equalsOne(const json::object &o, const char *key) { return isText(o, key, "1"); }
 
 // Lenient numbers (absent reads as null).
-inline std::int64_t lenientInt(const json::object &o, json::string_view key) {
+inline std::int64_t lenientInt(const json::object &o, const char *key) {
     try {
         return JsonTransformUtil::parseInt(jsonutil::member(o, key));
     } catch (const JsonTypeError &) {
         typeError(key, "a number or a text holding one");
     }
 }
-inline std::optional<std::int64_t> lenientIntOrNull(const json::object &o, json::string_view key) {
+inline std::optional<std::int64_t> lenientIntOrNull(const json::object &o, const char *key) {
     return JsonTransformUtil::parseIntOrNull(jsonutil::member(o, key));
 }
-inline double lenientDouble(const json::object &o, json::string_view key) {
+inline double lenientDouble(const json::object &o, const char *key) {
     return JsonTransformUtil::parseDouble(jsonutil::member(o, key));
 }
-inline std::optional<double> lenientDoubleOrNull(const json::object &o, json::string_view key) {
+inline std::optional<double> lenientDoubleOrNull(const json::object &o, const char *key) {
     return JsonTransformUtil::parseDoubleOrNull(jsonutil::member(o, key));
 }
 
 // A JSON number of either kind (integer or fractional) as a double, or nullopt for absent/null;
 // a text, boolean, list or object throws.
-std::optional<double> optNumber(const json::object &o, json::string_view key);
+std::optional<double> optNumber(const json::object &o, const char *key);
 // A whole number or nullopt for absent/null. A fractional number with an integral value (12.0)
 // is the same count and is read; 12.5, texts and other kinds throw, as do values past 64 bits.
-std::optional<std::int64_t> optWholeNumber(const json::object &o, json::string_view key);
+std::optional<std::int64_t> optWholeNumber(const json::object &o, const char *key);
+std::optional<std::int64_t> optWholeNumber(const json::value &v, const char *key);
 
 // Nested object: absent/null gives nullptr, a non-object throws.
-const json::object *optObject(const json::object &o, json::string_view key);
+const json::object *optObject(const json::object &o, const char *key);
 
 // A list of records under a key, read leniently: anything but a list gives an empty list; every
 // element must be an object, read by Reader.
 template <typename T, typename Reader>
-QList<T> recordList(const json::object &o, json::string_view key, Reader &&read) {
+QList<T> recordList(const json::object &o, const char *key, Reader &&read) {
     QList<T> out;
     const auto *list = jsonutil::member(o, key).if_array();
     if (!list)
@@ -72,12 +74,12 @@ QList<T> recordList(const json::object &o, json::string_view key, Reader &&read)
     return out;
 }
 template <typename T>
-QList<T> recordList(const json::object &o, json::string_view key) {
+QList<T> recordList(const json::object &o, const char *key) {
     return recordList<T>(o, key, [](const json::object &item) { return T::fromJson(item); });
 }
 
 // A list of raw objects under a key (same leniency and element check as recordList).
-QList<json::object> objectList(const json::object &o, json::string_view key);
+QList<json::object> objectList(const json::object &o, const char *key);
 
 // Writers.
 inline json::value text(const std::optional<QString> &s) { return jsonutil::toJson(s); }

@@ -1,6 +1,6 @@
 #pragma once
-// The reading terms shared by the platform records: strict text casts, booleans that default to
-// false, strict numbers, and lists of nested records. Every function names the key it failed on.
+// The reading terms of the records that keep numbers as sent (JsonNumber) and read nested lists
+// element by element; the casts themselves are fieldread's.
 #include "util/json.h"
 #include "util/json_transform_util.h"
 
