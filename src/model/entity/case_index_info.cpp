@@ -35,7 +35,7 @@ CaseIndexNotify CaseIndexNotify::fromJson(const json::object &o) {
 }
 
 namespace {
-json::value requiredNumber(const json::object &o, json::string_view key) {
+json::value requiredNumber(const json::object &o, const char *key) {
     const json::value &v = jsonutil::member(o, key);
     if (!v.is_number())
         typeError(key, "a number (required)");
