@@ -1,6 +1,8 @@
 #pragma once
 // The business sections of the case workbench and the states by which its lists are divided. Plain
 // values without widgets: the case search condition and the tab model use them as well.
+#include "model/entity/case_status.h"
+
 #include <QString>
 #include <optional>
 
@@ -24,9 +26,6 @@ inline std::optional<QString> getCaseHandleTypeDescription(std::optional<CaseHan
     }
     return std::nullopt;
 }
-
-// The first three status tabs of the litigation, execution and court-mediation sections.
-enum class CaseStatus { pending, doing, completed };
 
 // The first three status tabs of the external-mediation section.
 enum class ExternalMediationCaseStatus { pending, mediating, completed };
