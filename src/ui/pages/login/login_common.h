@@ -2,6 +2,7 @@
 // What the login and registration pages share: the logo block, the footer, the main buttons and the
 // frame that switches between the landscape and the portrait layout with the window's shape.
 #include <QCoroTask>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -27,6 +28,17 @@ struct CodeFields {
     MyTextField *sms;
 };
 CodeFields buildCodeFields(LoginModel *model, std::function<QCoro::Task<bool>()> requestSms, QWidget *parent);
+
+// call(page) while the page lives; false once it is gone.
+template <class Page, class Call>
+std::function<QCoro::Task<bool>()> whileAlive(Page *page, Call call) {
+    return [p = QPointer<Page>(page), call]() -> QCoro::Task<bool> {
+        if (!p)
+            co_return false;
+        auto t = call(p.data());
+        co_return co_await std::move(t);
+    };
+}
 // Before an SMS code is asked for: a number typed and the picture code matching, else a toast.
 bool smsRequestAllowed(const CodeFields &fields, const LoginModel *model);
 // Before signing in or registering: each of the three fields filled, in order, else its toast.

@@ -33,14 +33,7 @@ LoginPage::LoginPage(QWidget *parent) : QWidget(parent) {
             col->setSpacing(0);
             QPointer<LoginPage> page(this);
             const loginui::CodeFields fields = loginui::buildCodeFields(
-                model,
-                [page]() -> QCoro::Task<bool> {
-                    if (!page)
-                        co_return false;
-                    auto t = page->requestSms();
-                    co_return co_await std::move(t);
-                },
-                form);
+                model, loginui::whileAlive(this, [](LoginPage *p) { return p->requestSms(); }), form);
             _mobile = fields.mobile;
             _imgCode = fields.imgCode;
             _sms = fields.sms;

@@ -45,14 +45,7 @@ RegisterPage::RegisterPage(QWidget *parent) : QWidget(parent) {
             _name = new MyTextField({10, QStringLiteral("请输入真实姓名"), false, {}, {}, {}}, form);
             _name->setObjectName(QStringLiteral("name"));
             const loginui::CodeFields fields = loginui::buildCodeFields(
-                model,
-                [page]() -> QCoro::Task<bool> {
-                    if (!page)
-                        co_return false;
-                    auto t = page->requestSms();
-                    co_return co_await std::move(t);
-                },
-                form);
+                model, loginui::whileAlive(this, [](RegisterPage *p) { return p->requestSms(); }), form);
             _mobile = fields.mobile;
             _imgCode = fields.imgCode;
             _sms = fields.sms;
