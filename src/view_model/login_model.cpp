@@ -88,23 +88,35 @@ QCoro::Task<void> LoginModel::checkErrorTimes() {
         self->_errorTimes = 0;
 }
 
+namespace {
+// Sign-in and registration both tell the platform which device they come from.
+template <class Params>
+QCoro::Task<Params> withDevice(Params p) {
+    p.devicePlatform = PlatformUtils::getDevicePlatform();
+    {
+        auto t = PlatformUtils::getDeviceId();
+        p.deviceId = co_await std::move(t);
+    }
+    {
+        auto t = PlatformUtils::getDeviceName();
+        p.brand = co_await std::move(t);
+    }
+    {
+        auto t = PlatformUtils::getDeviceMode();
+        p.model = co_await std::move(t);
+    }
+    co_return p;
+}
+} // namespace
+
 QCoro::Task<bool> LoginModel::loginByCode(QString mobile, QString code, QString imgCode) {
     QPointer<LoginModel> self(this);
     setBusy();
     try {
         LoginParams p;
-        p.devicePlatform = PlatformUtils::getDevicePlatform();
         {
-            auto t = PlatformUtils::getDeviceId();
-            p.deviceId = co_await std::move(t);
-        }
-        {
-            auto t = PlatformUtils::getDeviceName();
-            p.brand = co_await std::move(t);
-        }
-        {
-            auto t = PlatformUtils::getDeviceMode();
-            p.model = co_await std::move(t);
+            auto t = withDevice(std::move(p));
+            p = co_await std::move(t);
         }
         if (!self)
             co_return false;
@@ -144,18 +156,9 @@ QCoro::Task<bool> LoginModel::registerUser(QString employeeName, QString mobile,
     UserInfo user;
     try {
         RegisterParams p;
-        p.devicePlatform = PlatformUtils::getDevicePlatform();
         {
-            auto t = PlatformUtils::getDeviceId();
-            p.deviceId = co_await std::move(t);
-        }
-        {
-            auto t = PlatformUtils::getDeviceName();
-            p.brand = co_await std::move(t);
-        }
-        {
-            auto t = PlatformUtils::getDeviceMode();
-            p.model = co_await std::move(t);
+            auto t = withDevice(std::move(p));
+            p = co_await std::move(t);
         }
         if (!self)
             co_return false;
