@@ -2,31 +2,46 @@
 # Builds the client against a local demo platform on loopback and runs both; the demo stops when
 # the client exits. The demo serves the data set in demo/*.json.
 # Usage: scripts/run.sh            (DEMO_PORT=18080 by default)
+#        scripts/run.sh --check    builds, then only checks that the client and the demo are where this
+#                                  script starts them (no window, no demo)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 PORT=${DEMO_PORT:-18080}
 BUILD=build-demo
 DEMO_URL="http://127.0.0.1:${PORT}/api"
+CLIENT_BIN="$BUILD/orvalin_client"
+DEMO_BIN="$BUILD/tests/demo_platform"
+CHECK=0
+[ "${1:-}" = "--check" ] && CHECK=1
 
 port_open() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
+source scripts/build_env.sh
 bash scripts/install_deps.sh
 
-if port_open "$PORT"; then
+if [ "$CHECK" = 0 ] && port_open "$PORT"; then
   echo "run.sh: port $PORT on 127.0.0.1 is already in use (another demo still running?)." >&2
   echo "        Stop that program, or pick another port: DEMO_PORT=18081 scripts/run.sh" >&2
   exit 1
 fi
 
 # Every flavour's address points at the demo, so the client reaches it whichever flavour it runs.
-cmake -S . -B "$BUILD" -G Ninja -DBUILD_BENCH=OFF \
-  -DPLATFORM_PRODUCTION_URL="$DEMO_URL" -DPLATFORM_STAGING_URL="$DEMO_URL" -DPLATFORM_DEVELOP_URL="$DEMO_URL" >/dev/null
-rm -f "$BUILD"/src/*_autogen/timestamp "$BUILD"/tests/*_autogen/timestamp
-cmake --build "$BUILD" -j "$(nproc)" --target orvalin_client demo_platform
+configure_demo "$BUILD" "$DEMO_URL" "$(grep -q 'BUILD_BENCH:BOOL=ON' "$BUILD/CMakeCache.txt" 2>/dev/null && echo ON || echo OFF)"
+cmake --build "$BUILD" -j "$JOBS" --target orvalin_client demo_platform
+for bin in "$CLIENT_BIN" "$DEMO_BIN"; do
+  if [ ! -x "$bin" ]; then
+    echo "run.sh: the build did not produce $bin, which this script starts." >&2
+    exit 1
+  fi
+done
+if [ "$CHECK" = 1 ]; then
+  echo "run.sh: $CLIENT_BIN and $DEMO_BIN are built."
+  exit 0
+fi
 
 LOG="$ROOT/$BUILD/demo_platform.log"
-"$BUILD/tests/demo_platform" --port "$PORT" --data "$ROOT/demo" </dev/null > >(tee "$LOG") 2>&1 &
+"$DEMO_BIN" --port "$PORT" --data "$ROOT/demo" </dev/null > >(tee "$LOG") 2>&1 &
 DEMO_PID=$!
 stop_demo() {
   if kill -0 "$DEMO_PID" 2>/dev/null; then
@@ -56,7 +71,7 @@ echo "  SMS code: 123456 (any mobile number; the picture code is the one shown)"
 echo "  Forced logout: curl -X POST 'http://127.0.0.1:${PORT}/demo/push?command=1010101'"
 echo
 
-CLIENT=("$BUILD/src/orvalin_client")
+CLIENT=("$CLIENT_BIN")
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "run.sh: no display found; running the client under xvfb-run (nothing will be visible)." >&2
   CLIENT=(xvfb-run -a -s "-screen 0 1334x750x24" "${CLIENT[@]}")
@@ -64,9 +79,7 @@ fi
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
   # No desktop session: give the client a session bus and an unlocked keyring for its sign-in.
   echo "run.sh: no session bus found; starting one with a keyring for the client." >&2
-  CLIENT=(dbus-run-session -- bash -c \
-    'echo -n demo | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true; exec "$@"' \
-    bash "${CLIENT[@]}")
+  CLIENT=(bash scripts/with_keyring.sh demo "${CLIENT[@]}")
 fi
 set +e
 "${CLIENT[@]}"

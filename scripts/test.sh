@@ -1,26 +1,31 @@
 #!/usr/bin/env bash
-# Builds the client and runs every test. With SANITIZE=1 the build uses ASan and UBSan.
+# Builds the client and runs every test.
+# The suite is built once, with AddressSanitizer and UndefinedBehaviorSanitizer, and runs once; the plain build
+# then compiles the client, the demo platform and the benchmarks (not the tests again) and checks that
+# scripts/run.sh finds what it starts.
 # Usage: scripts/test.sh [ctest arguments...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install_deps.sh
-JOBS=$(nproc)
-if [ "${SANITIZE:-0}" = "1" ]; then
-  BUILD=build-asan
-  EXTRA=(-DENABLE_SANITIZERS=ON -DCMAKE_BUILD_TYPE=Debug -DBUILD_BENCH=OFF)
-  export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_string_checks=1"
-  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-else
-  BUILD=build
-  EXTRA=()
-fi
-cmake -S . -B "$BUILD" -G Ninja "${EXTRA[@]}" >/dev/null
-# Ninja's automoc step does not notice a Q_OBJECT header that arrived with a merge; make it rescan.
-rm -f "$BUILD"/src/*_autogen/timestamp "$BUILD"/tests/*_autogen/timestamp
-cmake --build "$BUILD" -j "$JOBS"
+source scripts/build_env.sh
+phase "install missing packages" bash scripts/install_deps.sh
+ccache -z >/dev/null 2>&1 || true
+
+BUILD=build
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_string_checks=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+configure_tests() {
+  cmake -S . -B "$BUILD" "${CMAKE_COMMON[@]}" -DCMAKE_BUILD_TYPE=Debug -DENABLE_SANITIZERS=ON -DBUILD_BENCH=OFF >/dev/null
+  rm -f "$BUILD"/src/*_autogen/timestamp "$BUILD"/tests/*_autogen/timestamp
+}
+phase "configure (sanitizers)" configure_tests
+phase "build suite (sanitizers)" cmake --build "$BUILD" -j "$JOBS"
 # The whole suite runs under one session bus with an unlocked keyring, so the access token
 # goes to the real credential store.
-exec dbus-run-session -- bash -c '
-  echo -n pass | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
-  ctest --test-dir "$0" --output-on-failure -j "$1" "${@:2}"
-' "$BUILD" "$JOBS" "$@"
+run_suite() { bash scripts/with_keyring.sh pass ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" "$@"; }
+phase "run suite" run_suite "$@"
+
+DEMO_BUILD=build-demo
+phase "configure (client, benchmarks)" configure_demo "$DEMO_BUILD" "http://127.0.0.1:${DEMO_PORT:-18080}/api" ON
+phase "build client and benchmarks" cmake --build "$DEMO_BUILD" -j "$JOBS"
+phase "check the run command" bash scripts/run.sh --check
+print_phases

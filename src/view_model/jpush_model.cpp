@@ -26,8 +26,7 @@ QCoro::Task<void> JPushModel::getUnReadMessageCount() {
     QPointer<JPushModel> self(this);
     const auto generation = ++_generation;
     try {
-        auto task = messageService().getUnReadCount();
-        const std::int64_t n = co_await std::move(task);
+        const std::int64_t n = co_await messageService().getUnReadCount();
         if (!self || self->_disposed || self->_generation != generation)
             co_return; // overtaken by a newer refresh or a clear
         self->_msgNum = n;
@@ -40,8 +39,7 @@ QCoro::Task<void> JPushModel::getUnReadMessageCount() {
 QCoro::Task<bool> JPushModel::readMsg(QString id) {
     QPointer<JPushModel> self(this);
     try {
-        auto task = messageService().readMsg(id);
-        co_await std::move(task);
+        co_await messageService().readMsg(id);
     } catch (...) {
         co_return false;
     }

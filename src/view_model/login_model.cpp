@@ -14,8 +14,7 @@ LoginModel::LoginModel(UserModel *userModel, QObject *parent) : BaseModel(parent
 QCoro::Task<bool> LoginModel::getImgCode() {
     QPointer<LoginModel> self(this);
     try {
-        auto task = userService().getImageVerificationCode();
-        const ImageCodeInfo info = co_await std::move(task);
+        const ImageCodeInfo info = co_await userService().getImageVerificationCode();
         if (!self)
             co_return true;
         const auto decoded = QByteArray::fromBase64Encoding(info.codeImage.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
@@ -42,11 +41,9 @@ QCoro::Task<bool> LoginModel::sendSms(QString mobile, bool forRegister) {
     try {
         QString id;
         if (forRegister) {
-            auto task = userService().sendRegisterSmsCode(mobile);
-            id = co_await std::move(task);
+            id = co_await userService().sendRegisterSmsCode(mobile);
         } else {
-            auto task = userService().sendLoginSmsCode(mobile);
-            id = co_await std::move(task);
+            id = co_await userService().sendLoginSmsCode(mobile);
         }
         if (self)
             self->_codeId = id;
@@ -62,15 +59,9 @@ QCoro::Task<bool> LoginModel::sendSms(QString mobile, bool forRegister) {
     }
 }
 
-QCoro::Task<bool> LoginModel::sendLoginSmsCode(QString mobile) {
-    auto task = sendSms(mobile, false);
-    co_return co_await std::move(task);
-}
+QCoro::Task<bool> LoginModel::sendLoginSmsCode(QString mobile) { co_return co_await sendSms(mobile, false); }
 
-QCoro::Task<bool> LoginModel::sendRegisterSmsCode(QString mobile) {
-    auto task = sendSms(mobile, true);
-    co_return co_await std::move(task);
-}
+QCoro::Task<bool> LoginModel::sendRegisterSmsCode(QString mobile) { co_return co_await sendSms(mobile, true); }
 
 void LoginModel::failed(std::exception_ptr e) {
     setError(e);
@@ -82,8 +73,7 @@ QCoro::Task<void> LoginModel::checkErrorTimes() {
     if (_errorTimes < 3)
         co_return;
     QPointer<LoginModel> self(this);
-    auto task = getImgCode();
-    const bool ok = co_await std::move(task);
+    const bool ok = co_await getImgCode();
     if (self && ok)
         self->_errorTimes = 0;
 }
@@ -93,18 +83,9 @@ namespace {
 template <class Params>
 QCoro::Task<Params> withDevice(Params p) {
     p.devicePlatform = PlatformUtils::getDevicePlatform();
-    {
-        auto t = PlatformUtils::getDeviceId();
-        p.deviceId = co_await std::move(t);
-    }
-    {
-        auto t = PlatformUtils::getDeviceName();
-        p.brand = co_await std::move(t);
-    }
-    {
-        auto t = PlatformUtils::getDeviceMode();
-        p.model = co_await std::move(t);
-    }
+    { p.deviceId = co_await PlatformUtils::getDeviceId(); }
+    { p.brand = co_await PlatformUtils::getDeviceName(); }
+    { p.model = co_await PlatformUtils::getDeviceMode(); }
     co_return p;
 }
 } // namespace
@@ -114,10 +95,7 @@ QCoro::Task<bool> LoginModel::loginByCode(QString mobile, QString code, QString 
     setBusy();
     try {
         LoginParams p;
-        {
-            auto t = withDevice(std::move(p));
-            p = co_await std::move(t);
-        }
+        { p = co_await withDevice(std::move(p)); }
         if (!self)
             co_return false;
         p.mobile = mobile;
@@ -125,17 +103,12 @@ QCoro::Task<bool> LoginModel::loginByCode(QString mobile, QString code, QString 
         p.code = code;
         p.imgCodeId = _imgCodeId;
         p.imgCode = imgCode;
-        auto loginTask = userService().login(std::move(p));
-        const UserInfo user = co_await std::move(loginTask);
+        const UserInfo user = co_await userService().login(std::move(p));
         if (!self)
             co_return false;
+        { co_await _userModel->saveUser(user); }
         {
-            auto t = _userModel->saveUser(user);
-            co_await std::move(t);
-        }
-        {
-            auto t = SpHelper::setLoginName(mobile);
-            const bool stored = co_await std::move(t);
+            const bool stored = co_await SpHelper::setLoginName(mobile);
             if (!stored)
                 throw std::runtime_error("登录信息保存失败");
         }
@@ -156,10 +129,7 @@ QCoro::Task<bool> LoginModel::registerUser(QString employeeName, QString mobile,
     UserInfo user;
     try {
         RegisterParams p;
-        {
-            auto t = withDevice(std::move(p));
-            p = co_await std::move(t);
-        }
+        { p = co_await withDevice(std::move(p)); }
         if (!self)
             co_return false;
         p.employeeName = employeeName;
@@ -169,8 +139,7 @@ QCoro::Task<bool> LoginModel::registerUser(QString employeeName, QString mobile,
         p.imgCodeId = _imgCodeId;
         p.imgCode = imgCode;
         p.companyId = companyId; // an empty text when none was typed
-        auto task = userService().registerUser(std::move(p));
-        user = co_await std::move(task);
+        user = co_await userService().registerUser(std::move(p));
     } catch (...) {
         if (self)
             self->failed(std::current_exception());
@@ -180,8 +149,7 @@ QCoro::Task<bool> LoginModel::registerUser(QString employeeName, QString mobile,
         co_return false;
     (void)_userModel->saveUser(user);
     try {
-        auto t = SpHelper::setLoginName(mobile);
-        co_await std::move(t);
+        co_await SpHelper::setLoginName(mobile);
     } catch (...) {
         qDebug().noquote() << "LoginModel: the login name could not be stored";
     }

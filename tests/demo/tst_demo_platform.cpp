@@ -24,15 +24,9 @@ namespace {
 
 DemoPlatform *demo = nullptr;
 
-QCoro::Task<ImageCodeInfo> picture() {
-    auto t = userService().getImageVerificationCode();
-    co_return co_await std::move(t);
-}
+QCoro::Task<ImageCodeInfo> picture() { co_return co_await userService().getImageVerificationCode(); }
 
-QCoro::Task<QString> smsId() {
-    auto t = userService().sendLoginSmsCode(QStringLiteral("13800138000"));
-    co_return co_await std::move(t);
-}
+QCoro::Task<QString> smsId() { co_return co_await userService().sendLoginSmsCode(QStringLiteral("13800138000")); }
 
 // Signs in through the whole road: picture code, SMS code, then login with the given answers.
 QCoro::Task<UserInfo> signIn(QString smsCode, bool rightPicture) {
@@ -47,8 +41,7 @@ QCoro::Task<UserInfo> signIn(QString smsCode, bool rightPicture) {
                   .imgCodeId = img.id,
                   .mobile = QStringLiteral("13800138000"),
                   .model = QStringLiteral("PC")};
-    auto t = userService().login(std::move(p));
-    co_return co_await std::move(t);
+    co_return co_await userService().login(std::move(p));
 }
 
 QString userText(const UserInfo &u) {

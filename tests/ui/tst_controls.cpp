@@ -3,6 +3,7 @@
 #include <QtTest>
 #include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 #include "support/test_env.h"
 #include "ui/app/my_app.h"

@@ -1,6 +1,8 @@
 // The page machinery: side windows, their results and barriers, stacking, the transitions per route
 // kind, and openers that disappear while they wait.
 #include <QtTest>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>

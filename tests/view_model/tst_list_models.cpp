@@ -27,8 +27,8 @@ const QString kListPath = QStringLiteral("/test-service/row/list");
 QCoro::Task<QList<Row>> fetchRows(int pageNum, QString keyword) {
     json::object search;
     search["keyword"] = jsonutil::fromQString(keyword);
-    auto request = apiClient().post(kListPath, json::value(serviceframe::pagedBody(pageNum, std::move(search))));
-    HttpResponse reply = co_await std::move(request);
+    HttpResponse reply =
+        co_await apiClient().post(kListPath, json::value(serviceframe::pagedBody(pageNum, std::move(search))));
     co_return serviceframe::lenientListFromContent<Row>(std::move(reply));
 }
 

@@ -304,11 +304,9 @@ QCoro::Task<HttpResponse> BaseHttp::run(std::shared_ptr<Transfer> t) {
         // Each task is named before it is awaited: GCC 12 can destroy the by-value arguments of a
         // coroutine call twice when the call stands inside the co_await expression.
         for (auto &interceptor : _interceptors) {
-            auto step = interceptor->onRequest(options);
-            co_await std::move(step);
+            co_await interceptor->onRequest(options);
         }
-        auto transfer = perform(t, options);
-        response = co_await std::move(transfer);
+        response = co_await perform(t, options);
     } catch (const RequestError &e) {
         failure = e;
     } catch (...) {
@@ -506,8 +504,8 @@ QCoro::Task<HttpResponse> BaseHttp::perform(std::shared_ptr<Transfer> t, Request
             if (body.isEmpty())
                 result->data = json::string();
             else {
-                auto job = decodeBodyInBackground(body, contentType, options.responseType == ResponseType::json);
-                result->data = co_await std::move(job);
+                result->data =
+                    co_await decodeBodyInBackground(body, contentType, options.responseType == ResponseType::json);
             }
             break;
         }

@@ -12,8 +12,7 @@ QCoro::Task<void> HeaderInterceptor::onRequest(RequestOptions &options) {
     std::optional<QString> version;
     try {
         if (env.appVersion) {
-            auto read = env.appVersion();
-            version = co_await std::move(read);
+            version = co_await env.appVersion();
         }
     } catch (const std::exception &e) {
         // Without a readable version the request still goes out, only without the header.

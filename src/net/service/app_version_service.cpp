@@ -6,10 +6,7 @@
 QCoro::Task<AppRemoteVersionInfo> AppVersionService::checkAppVersion(QString optSystem, QString projectCode,
                                                                      QString versionCode) const {
     const QueryParams query{{"versionCode", versionCode}, {"projectType", "1"}, {"projectCode", projectCode}, {"optSystem", optSystem}};
-    auto pending1 = apiClient().get(
-        QStringLiteral("/version-service/version/checkVersion"),
-        query);
-    HttpResponse reply = co_await std::move(pending1);
+    HttpResponse reply = co_await apiClient().get(QStringLiteral("/version-service/version/checkVersion"), query);
     co_return serviceframe::record<AppRemoteVersionInfo>(reply);
 }
 

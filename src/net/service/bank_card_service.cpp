@@ -5,14 +5,12 @@
 #include "net/service/service_path.h"
 
 QCoro::Task<QList<BankOrgan>> BankCardService::bankOrganList() const {
-    auto pending1 = apiClient().get(QStringLiteral("/transfer-service/bankInfo/all"));
-    HttpResponse reply = co_await std::move(pending1);
+    HttpResponse reply = co_await apiClient().get(QStringLiteral("/transfer-service/bankInfo/all"));
     co_return serviceframe::strictList<BankOrgan>(reply);
 }
 
 QCoro::Task<QList<BankCardInfo>> BankCardService::bankCardList() const {
-    auto pending2 = apiClient().get(QStringLiteral("/user-service/bankCard/getBankCard"));
-    HttpResponse reply = co_await std::move(pending2);
+    HttpResponse reply = co_await apiClient().get(QStringLiteral("/user-service/bankCard/getBankCard"));
     co_return serviceframe::strictList<BankCardInfo>(reply);
 }
 
@@ -34,15 +32,13 @@ QCoro::Task<json::value> BankCardService::addBankCard(AddBankCardParams p) const
     body["msgCode"] = nullptr;
     body["companyId"] = jsonutil::toJson(p.companyId);
     body["isDefault"] = false;
-    auto pending3 = apiClient().post(QStringLiteral("/user-service/bankCard/addBankCard"), json::value(std::move(body)));
     co_return serviceframe::data(
-        co_await std::move(pending3));
+        co_await apiClient().post(QStringLiteral("/user-service/bankCard/addBankCard"), json::value(std::move(body))));
 }
 
 QCoro::Task<json::value> BankCardService::deleteBank(std::optional<QString> id) const {
-    auto pending4 = apiClient().get(QStringLiteral("/user-service/bankCard/cancelBankCard/") +
-                                                          servicepath::segment(id, "bank card id"));
-    co_return serviceframe::data(co_await std::move(pending4));
+    co_return serviceframe::data(co_await apiClient().get(QStringLiteral("/user-service/bankCard/cancelBankCard/") +
+                                                          servicepath::segment(id, "bank card id")));
 }
 
 BankCardService &bankCardService() {

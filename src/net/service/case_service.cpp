@@ -52,9 +52,8 @@ QCoro::Task<QList<CaseAssetPackageInfo>> CaseService::filterAssetPackages(bool d
 }
 
 QCoro::Task<QList<CaseAssetPackageInfo>> CaseService::postAssetPackageSearch(json::object body) {
-    auto pendingCall1 = apiClient().post(QStringLiteral("/order-service/assetPackage/condition/findPage"), json::value(std::move(body)));
-    HttpResponse reply =
-        co_await std::move(pendingCall1);
+    HttpResponse reply = co_await apiClient().post(QStringLiteral("/order-service/assetPackage/condition/findPage"),
+                                                   json::value(std::move(body)));
     // The claimable tab asks for the whole list in one page: the reply's data is moved, not copied.
     co_return serviceframe::lenientListFromContent<CaseAssetPackageInfo>(std::move(reply));
 }
@@ -67,9 +66,8 @@ QCoro::Task<CaseSearchCondition> CaseService::getFilterCondition(Text assignedLa
     body["disposalMode"] = flagText(disposalMode);
     body["assignedLawyerId"] = jsonutil::toJson(assignedLawyerId);
     body["role"] = jsonutil::toJson(role);
-    auto pendingCall2 = apiClient().post(QStringLiteral("/order-service/assetPackage/condition"), json::value(std::move(body)));
-    const HttpResponse reply =
-        co_await std::move(pendingCall2);
+    const HttpResponse reply = co_await apiClient().post(QStringLiteral("/order-service/assetPackage/condition"),
+                                                         json::value(std::move(body)));
     co_return serviceframe::record<CaseSearchCondition>(
         reply, [](const json::object &o) { return CaseSearchCondition::fromLitigationJson(o); });
 }
@@ -78,8 +76,7 @@ QCoro::Task<QStringList> CaseService::getAssetJurisdictionalAddresses(QString as
     const QString path =
         pathsegment::append(QStringLiteral("/order-service/assetPackage/findCaseDomicileByAssetPkgId/"), assetPkgId,
                             "assetPkgId");
-    auto pendingCall3 = apiClient().get(path);
-    HttpResponse reply = co_await std::move(pendingCall3);
+    HttpResponse reply = co_await apiClient().get(path);
     const json::array list = JsonTransformUtil::transformList(std::move(reply.data));
     QStringList out;
     out.reserve(qsizetype(list.size()));
@@ -93,9 +90,8 @@ QCoro::Task<json::value> CaseService::litigationReceiving(QString id, QString la
     body["id"] = jsonutil::fromQString(id);
     body["lawyerCoId"] = jsonutil::fromQString(lawyerCoId);
     body["lawyerCoName"] = jsonutil::toJson(lawyerCoName);
-    auto pendingCall4 = apiClient().post(QStringLiteral("/order-service/assetPackage/receiving"), json::value(std::move(body)));
-    HttpResponse reply =
-        co_await std::move(pendingCall4);
+    HttpResponse reply = co_await apiClient().post(QStringLiteral("/order-service/assetPackage/receiving"),
+                                                   json::value(std::move(body)));
     co_return serviceframe::data(std::move(reply));
 }
 
@@ -111,16 +107,14 @@ QCoro::Task<json::value> CaseService::litigationApplyCommit(QStringList purposeA
     body["applierCoId"] = jsonutil::fromQString(applierCoId);
     body["applierCoName"] = jsonutil::toJson(applierCoName);
     body["purposeAreas"] = std::move(areas);
-    auto pendingCall5 = apiClient().post(QStringLiteral("/order-service/assetPkgApply/applyCommit"), json::value(std::move(body)));
-    HttpResponse reply =
-        co_await std::move(pendingCall5);
+    HttpResponse reply = co_await apiClient().post(QStringLiteral("/order-service/assetPkgApply/applyCommit"),
+                                                   json::value(std::move(body)));
     co_return serviceframe::data(std::move(reply));
 }
 
 QCoro::Task<QList<CaseAssetPackageInfo>> CaseService::getCaseApplyHistories(std::int64_t pageNumber) {
-    auto pendingCall6 = apiClient().post(QStringLiteral("/order-service/assetPkgApply/searchAppPage"),
+    HttpResponse reply = co_await apiClient().post(QStringLiteral("/order-service/assetPkgApply/searchAppPage"),
                                                    json::value(serviceframe::pagedBodyWithoutSearch(pageNumber)));
-    HttpResponse reply = co_await std::move(pendingCall6);
     const json::array list = JsonTransformUtil::transformListFromContent(std::move(reply.data));
     QList<CaseAssetPackageInfo> out;
     out.reserve(qsizetype(list.size()));
@@ -144,17 +138,15 @@ QCoro::Task<QList<CaseAssetPackageInfo>> CaseService::getCaseApplyHistories(std:
 QCoro::Task<CaseApplyReceiveDetail> CaseService::getCaseApplyDetail(Text applyId, Text assetPkgId) {
     // Built before the await: a braced list inside a co_await expression trips the compiler.
     QueryParams query{{QStringLiteral("assetPkgId"), assetPkgId}, {QStringLiteral("applyId"), applyId}};
-    auto pendingCall7 = apiClient().post(
+    const HttpResponse reply = co_await apiClient().post(
         QStringLiteral("/order-service/assetPkgApply/findDetailByAssetPkgIdApp"), RequestBody(), std::move(query));
-    const HttpResponse reply = co_await std::move(pendingCall7);
     co_return serviceframe::record<CaseApplyReceiveDetail>(reply);
 }
 
 QCoro::Task<std::optional<std::int64_t>> CaseService::getCaseApplyRank(Text id) {
     QueryParams query{{QStringLiteral("id"), id}};
-    auto pendingCall8 = apiClient().post(QStringLiteral("/order-service/assetPkgApply/findRealOrderNum"),
-                                                         RequestBody(), std::move(query));
-    const HttpResponse reply = co_await std::move(pendingCall8);
+    const HttpResponse reply = co_await apiClient().post(
+        QStringLiteral("/order-service/assetPkgApply/findRealOrderNum"), RequestBody(), std::move(query));
     co_return JsonTransformUtil::parseIntOrNull(reply.data);
 }
 
@@ -171,8 +163,7 @@ QCoro::Task<HttpResponse> CaseService::cancelApply(QString applyId) {
 QCoro::Task<std::optional<QString>> CaseService::getContractId(QString assetPkgId) {
     const QString path = pathsegment::append(
         QStringLiteral("/order-service/assetPackageAnnex/findByAssetPackageId/"), assetPkgId, "assetPkgId");
-    auto pendingCall9 = apiClient().get(path);
-    HttpResponse reply = co_await std::move(pendingCall9);
+    HttpResponse reply = co_await apiClient().get(path);
     const json::array annexes = JsonTransformUtil::transformList(std::move(reply.data));
     if (annexes.empty())
         co_return std::nullopt;
@@ -197,7 +188,6 @@ QCoro::Task<HttpResponse> CaseService::uploadContract(QString applyId, QList<Fil
 QCoro::Task<QList<FileUploadInfo>> CaseService::getUploadedContract(QString applyId) {
     const QString path = pathsegment::append(
         QStringLiteral("/order-service/assetPkgApplyContractAnnex/findByAssetPkgApplyId/"), applyId, "applyId");
-    auto pendingCall10 = apiClient().get(path);
-    HttpResponse reply = co_await std::move(pendingCall10);
+    HttpResponse reply = co_await apiClient().get(path);
     co_return serviceframe::lenientList<FileUploadInfo>(std::move(reply));
 }

@@ -13,30 +13,26 @@ json::value optInt(const std::optional<std::int64_t> &v) { return v ? json::valu
 
 QCoro::Task<CaseInfoDetail> CaseService::getCaseInfo(QString caseId) {
     const QString path = pathsegment::append(QStringLiteral("/order-service/orderCase/findByCaseId/"), caseId, "caseId");
-    auto pendingCall1 = apiClient().get(path);
-    const HttpResponse reply = co_await std::move(pendingCall1);
+    const HttpResponse reply = co_await apiClient().get(path);
     co_return serviceframe::record<CaseInfoDetail>(reply);
 }
 
 QCoro::Task<void> CaseService::startExecution(QString caseId) {
     const QString path =
         pathsegment::append(QStringLiteral("/order-service/assetExecution/startExecution/"), caseId, "caseId");
-    auto pendingCall2 = apiClient().put(path);
-    co_await std::move(pendingCall2);
+    co_await apiClient().put(path);
 }
 
 QCoro::Task<QList<CaseLitigationDealTimeLine>> CaseService::getTimeline(QString caseId) {
     const QString path = pathsegment::append(QStringLiteral("/order-service/caseLog/getTimeline/"), caseId, "caseId");
-    auto pendingCall3 = apiClient().get(path);
-    HttpResponse reply = co_await std::move(pendingCall3);
+    HttpResponse reply = co_await apiClient().get(path);
     co_return serviceframe::lenientList<CaseLitigationDealTimeLine>(std::move(reply));
 }
 
 QCoro::Task<QList<CaseLitigationDealTimeLine>> CaseService::getTimelinePass(QString caseId) {
     const QString path =
         pathsegment::append(QStringLiteral("/order-service/caseLog/getTimelinePass/"), caseId, "caseId");
-    auto pendingCall4 = apiClient().get(path);
-    HttpResponse reply = co_await std::move(pendingCall4);
+    HttpResponse reply = co_await apiClient().get(path);
     co_return serviceframe::lenientList<CaseLitigationDealTimeLine>(std::move(reply));
 }
 
@@ -46,8 +42,7 @@ QCoro::Task<QList<CaseDocTemplateInfo>> CaseService::getCaseDocTemplateList(Text
                                              projectEvidenceId, "projectEvidenceId");
     // Built before the await: a braced list inside a co_await expression trips the compiler.
     QueryParams query{{QStringLiteral("assetPkgId"), assetPkgId}, {QStringLiteral("caseId"), caseId}};
-    auto pendingCall5 = apiClient().get(path, std::move(query));
-    HttpResponse reply = co_await std::move(pendingCall5);
+    HttpResponse reply = co_await apiClient().get(path, std::move(query));
     co_return serviceframe::lenientList<CaseDocTemplateInfo>(std::move(reply));
 }
 
@@ -57,8 +52,7 @@ QCoro::Task<QList<CaseDocTemplateInfo>> CaseService::getAssetPackageDocTemplateL
         QStringLiteral("/order-service/evidenceCatalog/assetPkgFindRootAndDetail/"), projectEvidenceId,
         "projectEvidenceId");
     QueryParams query{{QStringLiteral("assetPkgId"), assetPkgId}};
-    auto pendingCall6 = apiClient().get(path, std::move(query));
-    HttpResponse reply = co_await std::move(pendingCall6);
+    HttpResponse reply = co_await apiClient().get(path, std::move(query));
     co_return serviceframe::lenientList<CaseDocTemplateInfo>(std::move(reply));
 }
 
@@ -66,16 +60,14 @@ QCoro::Task<CaseDocSample> CaseService::getGroupVolumeSample(QString assetPkgId,
     const QString path =
         pathsegment::append(QStringLiteral("/order-service/projectEvidence/findSampleFileById/"), id, "id");
     QueryParams query{{QStringLiteral("assetPkgId"), assetPkgId}};
-    auto pendingCall7 = apiClient().get(path, std::move(query));
-    const HttpResponse reply = co_await std::move(pendingCall7);
+    const HttpResponse reply = co_await apiClient().get(path, std::move(query));
     co_return serviceframe::record<CaseDocSample>(reply);
 }
 
 QCoro::Task<CaseDocTemplateDetail> CaseService::getTemplateDetail(QString detailId) {
     const QString path =
         pathsegment::append(QStringLiteral("/order-service/evidenceDetail/findByDetailId/"), detailId, "detailId");
-    auto pendingCall8 = apiClient().get(path);
-    const HttpResponse reply = co_await std::move(pendingCall8);
+    const HttpResponse reply = co_await apiClient().get(path);
     co_return serviceframe::record<CaseDocTemplateDetail>(reply);
 }
 
@@ -94,8 +86,8 @@ QCoro::Task<void> CaseService::saveSelectedDoc(QString assetPkgId, QList<CaseDoc
     body["assetPkgId"] = jsonutil::fromQString(assetPkgId);
     body["detailList"] = std::move(detailList);
     body["projectEvidenceId"] = jsonutil::fromQString(projectEvidenceId);
-    auto pendingCall9 = apiClient().post(QStringLiteral("/order-service/evidenceDetail/assetSelect"), json::value(std::move(body)));
-    co_await std::move(pendingCall9);
+    co_await apiClient().post(QStringLiteral("/order-service/evidenceDetail/assetSelect"),
+                              json::value(std::move(body)));
 }
 
 QCoro::Task<CaseDocTemplateDetail> CaseService::replaceAssetDocTemplate(Text assetPkgId, Text catalogId, Text fileId,
@@ -113,9 +105,8 @@ QCoro::Task<CaseDocTemplateDetail> CaseService::replaceAssetDocTemplate(Text ass
     body["fileSuffix"] = jsonutil::toJson(fileSuffix);
     body["fileUrl"] = jsonutil::toJson(fileUrl);
     body["fileSize"] = optInt(fileSize);
-    auto pendingCall10 = apiClient().post(QStringLiteral("/order-service/evidenceDetail/assetPkgReplace"),
-                                                         json::value(std::move(body)));
-    const HttpResponse reply = co_await std::move(pendingCall10);
+    const HttpResponse reply = co_await apiClient().post(
+        QStringLiteral("/order-service/evidenceDetail/assetPkgReplace"), json::value(std::move(body)));
     co_return serviceframe::record<CaseDocTemplateDetail>(reply);
 }
 
@@ -136,9 +127,8 @@ QCoro::Task<CaseDocTemplateDetail> CaseService::replaceCaseDocTemplate(Text asse
     body["fileSuffix"] = jsonutil::toJson(fileSuffix);
     body["fileUrl"] = jsonutil::toJson(fileUrl);
     body["fileSize"] = optInt(fileSize);
-    auto pendingCall11 = apiClient().post(QStringLiteral("/order-service/evidenceDetail/caseReplace/"),
-                                                         json::value(std::move(body)));
     // The action is spelt with its trailing slash and takes nothing after it.
-    const HttpResponse reply = co_await std::move(pendingCall11);
+    const HttpResponse reply = co_await apiClient().post(QStringLiteral("/order-service/evidenceDetail/caseReplace/"),
+                                                         json::value(std::move(body)));
     co_return serviceframe::record<CaseDocTemplateDetail>(reply);
 }

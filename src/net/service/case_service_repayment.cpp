@@ -34,16 +34,14 @@ json::object repaymentListBody(const std::optional<QString> &businessType, const
 
 QCoro::Task<CaseRepaymentSearchCondition> CaseService::getRepaymentSearchCondition(Text businessType, Text lawyerCoId,
                                                                                    Text likeStr) {
-    auto pendingCall1 = apiClient().post(QStringLiteral("/order-service/repaymentInfo/getConditionByOwner"),
-                                  json::value(repaymentFilter(businessType, lawyerCoId, likeStr)));
     const HttpResponse reply =
-        co_await std::move(pendingCall1);
+        co_await apiClient().post(QStringLiteral("/order-service/repaymentInfo/getConditionByOwner"),
+                                  json::value(repaymentFilter(businessType, lawyerCoId, likeStr)));
     co_return serviceframe::record<CaseRepaymentSearchCondition>(reply);
 }
 
 QCoro::Task<QList<CaseRepaymentInfo>> CaseService::postRepaymentList(QString path, json::object body) {
-    auto pendingCall2 = apiClient().post(path, json::value(std::move(body)));
-    HttpResponse reply = co_await std::move(pendingCall2);
+    HttpResponse reply = co_await apiClient().post(path, json::value(std::move(body)));
     co_return serviceframe::lenientListUnderContent<CaseRepaymentInfo>(std::move(reply));
 }
 
@@ -57,10 +55,9 @@ QCoro::Task<QList<CaseRepaymentInfo>> CaseService::getRepaymentList(Text busines
 QCoro::Task<CaseRepaymentStatusCounts> CaseService::getMediationRepaymentSearchCondition(Text businessType,
                                                                                          Text lawyerCoId,
                                                                                          Text likeStr) {
-    auto pendingCall3 = apiClient().post(QStringLiteral("/order-service/repaymentInfo/getMediationRepaymentInfoCondition"),
-                                  json::value(repaymentFilter(businessType, lawyerCoId, likeStr)));
     HttpResponse reply =
-        co_await std::move(pendingCall3);
+        co_await apiClient().post(QStringLiteral("/order-service/repaymentInfo/getMediationRepaymentInfoCondition"),
+                                  json::value(repaymentFilter(businessType, lawyerCoId, likeStr)));
     const json::object counts = JsonTransformUtil::transformMap(std::move(reply.data));
     CaseRepaymentStatusCounts out;
     for (const auto &entry : counts) {
@@ -93,29 +90,25 @@ QCoro::Task<QList<CaseRepaymentInfo>> CaseService::getMediationRepaymentList(Tex
 
 QCoro::Task<CaseRepaymentInfoDetail> CaseService::getRepaymentBill(QString id) {
     const QString path = pathsegment::append(QStringLiteral("/order-service/repaymentInfo/getRepaymentBill/"), id, "id");
-    auto pendingCall4 = apiClient().get(path);
-    const HttpResponse reply = co_await std::move(pendingCall4);
+    const HttpResponse reply = co_await apiClient().get(path);
     co_return serviceframe::record<CaseRepaymentInfoDetail>(reply);
 }
 
 QCoro::Task<CaseRepaymentInfoDetail> CaseService::getMediationRepaymentBill(QString id) {
     const QString path =
         pathsegment::append(QStringLiteral("/order-service/repaymentInfo/findMediationRecordForApp/"), id, "id");
-    auto pendingCall5 = apiClient().get(path);
-    const HttpResponse reply = co_await std::move(pendingCall5);
+    const HttpResponse reply = co_await apiClient().get(path);
     co_return serviceframe::record<CaseRepaymentInfoDetail>(reply);
 }
 
 QCoro::Task<IncomeExpensesStatistics> CaseService::getSumByApplierId() {
-    auto pendingCall6 = apiClient().get(QStringLiteral("/order-service/repaymentInfo/sumByApplierId"));
-    const HttpResponse reply = co_await std::move(pendingCall6);
+    const HttpResponse reply = co_await apiClient().get(QStringLiteral("/order-service/repaymentInfo/sumByApplierId"));
     co_return serviceframe::record<IncomeExpensesStatistics>(reply);
 }
 
 QCoro::Task<CaseIndexNotify> CaseService::getCaseIndexNotify() {
-    auto pendingCall7 = apiClient().get(QStringLiteral("/order-service/caseIndexReport/caseIndexReportPush"));
     const HttpResponse reply =
-        co_await std::move(pendingCall7);
+        co_await apiClient().get(QStringLiteral("/order-service/caseIndexReport/caseIndexReportPush"));
     co_return serviceframe::record<CaseIndexNotify>(reply);
 }
 
@@ -124,9 +117,8 @@ QCoro::Task<QList<CaseIndexInfo>> CaseService::getCaseIndexList(std::int64_t pag
     json::object search;
     search["reportYear"] = reportYear;
     search["reportMonth"] = reportMonth;
-    auto pendingCall8 = apiClient().post(QStringLiteral("/order-service/caseIndexReport/findPage"),
+    HttpResponse reply = co_await apiClient().post(QStringLiteral("/order-service/caseIndexReport/findPage"),
                                                    json::value(serviceframe::pagedBody(pageNumber, std::move(search))));
-    HttpResponse reply = co_await std::move(pendingCall8);
     co_return serviceframe::lenientListUnderContent<CaseIndexInfo>(std::move(reply));
 }
 
@@ -149,8 +141,7 @@ QCoro::Task<void> CaseService::saveCaseIndex(QString batchCase, QString batchTri
     body["batchCase"] = jsonutil::fromQString(batchCase);
     body["onlineCase"] = onlineCase;
     body["batchTrial"] = jsonutil::fromQString(batchTrial);
-    auto pendingCall9 = apiClient().post(QStringLiteral("/order-service/caseIndexReport/save"), json::value(std::move(body)));
-    co_await std::move(pendingCall9);
+    co_await apiClient().post(QStringLiteral("/order-service/caseIndexReport/save"), json::value(std::move(body)));
 }
 
 QCoro::Task<QList<CaseReviewCountInfo>> CaseService::findPageCount(bool disposalMode, QString lawyerCoId) {
@@ -159,16 +150,14 @@ QCoro::Task<QList<CaseReviewCountInfo>> CaseService::findPageCount(bool disposal
     search["disposalMode"] = disposalMode ? "1" : "0";
     json::object body;
     body["searchExample"] = std::move(search);
-    auto pendingCall10 = apiClient().post(QStringLiteral("/order-service/caseReviewRecord/search/findPageCount"),
-                                                   json::value(std::move(body)));
-    HttpResponse reply = co_await std::move(pendingCall10);
+    HttpResponse reply = co_await apiClient().post(
+        QStringLiteral("/order-service/caseReviewRecord/search/findPageCount"), json::value(std::move(body)));
     co_return serviceframe::lenientList<CaseReviewCountInfo>(std::move(reply));
 }
 
 QCoro::Task<MediationDistributionInfo> CaseService::getMediationByCompanyId(QString companyId) {
     const QString path = pathsegment::append(QStringLiteral("/order-service/caseInfoI/getMediationByCompanyId/"),
                                              companyId, "companyId");
-    auto pendingCall11 = apiClient().get(path);
-    const HttpResponse reply = co_await std::move(pendingCall11);
+    const HttpResponse reply = co_await apiClient().get(path);
     co_return serviceframe::record<MediationDistributionInfo>(reply);
 }

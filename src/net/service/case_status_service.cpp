@@ -5,9 +5,8 @@
 #include "net/service/service_path.h"
 
 QCoro::Task<CaseStatusInfo> CaseStatusService::getCaseInfoByEmployee(std::optional<QString> companyId) const {
-    auto pending1 = apiClient().get(QStringLiteral("/order-service/caseInfoI/getCaseInfoByEmployee/") +
+    HttpResponse reply = co_await apiClient().get(QStringLiteral("/order-service/caseInfoI/getCaseInfoByEmployee/") +
                                                   servicepath::segment(companyId, "organisation id"));
-    HttpResponse reply = co_await std::move(pending1);
     co_return serviceframe::record<CaseStatusInfo>(reply);
 }
 

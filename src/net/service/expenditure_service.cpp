@@ -8,8 +8,7 @@ namespace {
 QCoro::Task<double> amount(const char *action, std::optional<QString> companyId) {
     const QString target = QStringLiteral("/order-service/expenditureBill/") + QLatin1String(action) +
                            servicepath::segment(companyId, "organisation id");
-    auto pending1 = apiClient().get(target);
-    HttpResponse reply = co_await std::move(pending1);
+    HttpResponse reply = co_await apiClient().get(target);
     if (!reply.data.is_number())
         throw JsonTypeError("reply data: expected the amount as a number");
     co_return reply.data.to_number<double>();

@@ -23,10 +23,8 @@ CallOptions bytesOptions() {
 QCoro::Task<FileUploadInfo> FileService::upload(QString localPath, ProgressCallback onSendProgress) const {
     MultipartForm form;
     form.addFile(QStringLiteral("file"), localPath);
-    auto pending1 = fileClient().postMultipart(QStringLiteral("/file-service/file/upload"), std::move(form),
-                                            std::move(onSendProgress));
-    HttpResponse reply =
-        co_await std::move(pending1);
+    HttpResponse reply = co_await fileClient().postMultipart(QStringLiteral("/file-service/file/upload"),
+                                                             std::move(form), std::move(onSendProgress));
     co_return serviceframe::record<FileUploadInfo>(reply);
 }
 
@@ -34,32 +32,29 @@ QCoro::Task<QList<FileUploadInfo>> FileService::multiUpload(QStringList localPat
     MultipartForm form;
     for (const QString &path : localPaths)
         form.addFile(QStringLiteral("files"), path);
-    auto pending2 = fileClient().postMultipart(QStringLiteral("/file-service/file/multiUpload"), std::move(form));
     HttpResponse reply =
-        co_await std::move(pending2);
+        co_await fileClient().postMultipart(QStringLiteral("/file-service/file/multiUpload"), std::move(form));
     co_return serviceframe::lenientList<FileUploadInfo>(std::move(reply));
 }
 
 QCoro::Task<DocOcrInfo> FileService::ocrFile(QString localPath) const {
     MultipartForm form;
     form.addFile(QStringLiteral("file"), localPath);
-    auto pending3 = fileClient().postMultipart(QStringLiteral("/msg-service/ocr/pdfIdentify"), std::move(form));
-    HttpResponse reply = co_await std::move(pending3);
+    HttpResponse reply =
+        co_await fileClient().postMultipart(QStringLiteral("/msg-service/ocr/pdfIdentify"), std::move(form));
     co_return serviceframe::record<DocOcrInfo>(reply);
 }
 
 QCoro::Task<std::optional<QByteArray>> FileService::previewFile(std::optional<QString> fileId) const {
     const QString path = QStringLiteral("/file-service/file/preview/") + servicepath::segment(fileId, "file id");
-    auto pending4 = fileClient().get(path, {}, bytesOptions());
-    HttpResponse reply = co_await std::move(pending4);
+    HttpResponse reply = co_await fileClient().get(path, {}, bytesOptions());
     co_return servicepath::checkedBytes(reply);
 }
 
 QCoro::Task<std::optional<QByteArray>> FileService::word2PdfPreview(std::optional<QString> fileId) const {
     const QString path =
         QStringLiteral("/file-service/fileConverter/word2PdfPreview/") + servicepath::segment(fileId, "file id");
-    auto pending5 = fileClient().get(path, {}, bytesOptions());
-    HttpResponse reply = co_await std::move(pending5);
+    HttpResponse reply = co_await fileClient().get(path, {}, bytesOptions());
     co_return servicepath::checkedBytes(reply);
 }
 
@@ -68,18 +63,15 @@ QCoro::Task<std::optional<QByteArray>> FileService::previewCaseDoc(std::optional
     json::object body;
     body["fileId"] = jsonutil::toJson(fileId);
     body["caseId"] = jsonutil::toJson(caseId);
-    auto pending6 = fileClient().post(QStringLiteral("/file-service/word/preview"), json::value(std::move(body)), {},
-                                   bytesOptions());
-    HttpResponse reply =
-        co_await std::move(pending6);
+    HttpResponse reply = co_await fileClient().post(QStringLiteral("/file-service/word/preview"),
+                                                    json::value(std::move(body)), {}, bytesOptions());
     co_return servicepath::checkedBytes(reply);
 }
 
 QCoro::Task<HttpResponse> FileService::downloadFile(std::optional<QString> fileId, QString targetPath) const {
     const QString url =
         baseUrl() + QStringLiteral("/file-service/file/downLoad/") + servicepath::segment(fileId, "file id");
-    auto pending7 = fileClient().download(url, std::move(targetPath));
-    co_return co_await std::move(pending7);
+    co_return co_await fileClient().download(url, std::move(targetPath));
 }
 
 QString FileService::previewFileUrl(const QString &fileId) const {
@@ -96,8 +88,7 @@ QCoro::Task<void> FileService::deleteFile(std::optional<QString> fileId) const {
         co_return;
     try {
         const QString path = QStringLiteral("/file-service/file/delete/") + servicepath::segment(fileId, "file id");
-        auto pending8 = apiClient().get(path);
-        co_await std::move(pending8);
+        co_await apiClient().get(path);
     } catch (...) {
         // The attachment is already gone from the form; a file left on the server is not the user's concern.
         qDebug().noquote() << errorText(std::current_exception());

@@ -12,15 +12,14 @@ QCoro::Task<QList<InformationInfo>> InformationService::getInformationList(int p
                                                                            std::optional<QString> type) const {
     json::object search;
     search["type"] = jsonutil::toJson(type);
-    auto pending1 = apiClient().post(path("loadInformationByPageDesc"),
-                                                   json::value(serviceframe::pagedBody(pageNumber, std::move(search), pageSize)));
-    HttpResponse reply = co_await std::move(pending1);
+    HttpResponse reply =
+        co_await apiClient().post(path("loadInformationByPageDesc"),
+                                  json::value(serviceframe::pagedBody(pageNumber, std::move(search), pageSize)));
     co_return serviceframe::strictList<InformationInfo>(reply);
 }
 
 QCoro::Task<InformationInfo> InformationService::information(std::optional<QString> id) const {
-    auto pending2 = apiClient().get(path("getInformationById/") + servicepath::segment(id, "news id"));
-    HttpResponse reply = co_await std::move(pending2);
+    HttpResponse reply = co_await apiClient().get(path("getInformationById/") + servicepath::segment(id, "news id"));
     co_return serviceframe::record<InformationInfo>(reply);
 }
 
@@ -28,21 +27,18 @@ QCoro::Task<InformationInfo> InformationService::noticeInformation(QString compa
     // An empty id (no organisation selected) asks the bare path, as the platform expects.
     const QString target =
         path("getLastInformation/") + (companyId.isEmpty() ? QString() : servicepath::segment(companyId, "organisation id"));
-    auto pending3 = apiClient().get(target);
-    HttpResponse reply = co_await std::move(pending3);
+    HttpResponse reply = co_await apiClient().get(target);
     co_return serviceframe::record<InformationInfo>(reply);
 }
 
 QCoro::Task<HttpResponse> InformationService::readInformation(std::optional<QString> id) const {
-    auto pending4 = apiClient().get(path("updateReadeNum/") + servicepath::segment(id, "news id") +
+    co_return co_await apiClient().get(path("updateReadeNum/") + servicepath::segment(id, "news id") +
                                        QStringLiteral("/true"));
-    co_return co_await std::move(pending4);
 }
 
 QCoro::Task<HttpResponse> InformationService::praiseInformation(bool value, std::optional<QString> id) const {
-    auto pending5 = apiClient().get(path("updateLikes/") + servicepath::segment(id, "news id") +
+    co_return co_await apiClient().get(path("updateLikes/") + servicepath::segment(id, "news id") +
                                        (value ? QStringLiteral("/true") : QStringLiteral("/false")));
-    co_return co_await std::move(pending5);
 }
 
 InformationService &informationService() {

@@ -38,24 +38,21 @@ LitigationService &litigationService() {
 
 QCoro::Task<void> LitigationService::report(QString path, json::object body) {
     // Acceptance is the absence of an error; the reply's data is not read.
-    auto pendingCall1 = apiClient().post(path, json::value(std::move(body)));
-    co_await std::move(pendingCall1);
+    co_await apiClient().post(path, json::value(std::move(body)));
 }
 
 QCoro::Task<QList<CaseDealProcess>> LitigationService::getCaseNextProcess(QString caseId) {
     // Built before the await: a braced list inside a co_await expression trips the compiler.
     QueryParams query{{QStringLiteral("caseId"), caseId}};
-    auto pendingCall2 = apiClient().get(QStringLiteral("/order-service/caseInfoI/getUserTaskList"), std::move(query));
     const HttpResponse reply =
-        co_await std::move(pendingCall2);
+        co_await apiClient().get(QStringLiteral("/order-service/caseInfoI/getUserTaskList"), std::move(query));
     co_return serviceframe::strictList<CaseDealProcess>(reply);
 }
 
 QCoro::Task<std::optional<QString>> LitigationService::getJudgmentAmount(QString caseId) {
     const QString path =
         pathsegment::append(QStringLiteral("/order-service/litigation/getJudgmentAmount/"), caseId, "caseId");
-    auto pendingCall3 = apiClient().get(path);
-    const HttpResponse reply = co_await std::move(pendingCall3);
+    const HttpResponse reply = co_await apiClient().get(path);
     const double amount = JsonTransformUtil::parseDouble(reply.data);
     // No amount on record reads as 0; "NaN" or "Infinity" is no amount either.
     if (amount == 0 || !std::isfinite(amount))
@@ -246,18 +243,16 @@ QCoro::Task<QList<CaseReviewInfo>> LitigationService::getCaseReviewList(Text deb
     search["reviewStatus"] = text(reviewStatus);
     search["disposalMode"] = enforcementList ? "1" : "0";
     search["debtorName"] = text(debtorName);
-    auto pendingCall4 = apiClient().post(QStringLiteral("/order-service/caseReviewRecord/search/findPage"),
-                                  json::value(serviceframe::pagedBody(pageNumber, std::move(search), 40)));
     const HttpResponse reply =
-        co_await std::move(pendingCall4);
+        co_await apiClient().post(QStringLiteral("/order-service/caseReviewRecord/search/findPage"),
+                                  json::value(serviceframe::pagedBody(pageNumber, std::move(search), 40)));
     co_return serviceframe::record<CaseReviewInfoResponse>(reply).content;
 }
 
 QCoro::Task<CaseReviewInfo> LitigationService::getCaseReviewDetail(QString reviewId) {
     const QString path =
         pathsegment::append(QStringLiteral("/order-service/caseReviewRecord/findById/"), reviewId, "reviewId");
-    auto pendingCall5 = apiClient().get(path);
-    const HttpResponse reply = co_await std::move(pendingCall5);
+    const HttpResponse reply = co_await apiClient().get(path);
     co_return serviceframe::record<CaseReviewInfo>(reply);
 }
 

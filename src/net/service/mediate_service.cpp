@@ -21,16 +21,14 @@ MediateService &mediateService() {
 
 QCoro::Task<void> MediateService::report(QString path, json::value body) {
     // Acceptance is the absence of an error; the reply's data is not read.
-    auto pendingCall1 = apiClient().post(path, std::move(body));
-    co_await std::move(pendingCall1);
+    co_await apiClient().post(path, std::move(body));
 }
 
 QCoro::Task<MediateInfoResponse> MediateService::filterMediateInfo(std::int64_t pageNumber,
                                                                   json::object searchExample) {
-    auto pendingCall2 = apiClient().post(QStringLiteral("/order-service/mediate/search/findPage"),
-                                  json::value(serviceframe::pagedBody(pageNumber, std::move(searchExample))));
     const HttpResponse reply =
-        co_await std::move(pendingCall2);
+        co_await apiClient().post(QStringLiteral("/order-service/mediate/search/findPage"),
+                                  json::value(serviceframe::pagedBody(pageNumber, std::move(searchExample))));
     co_return serviceframe::record<MediateInfoResponse>(reply);
 }
 
@@ -38,9 +36,8 @@ QCoro::Task<CaseSearchCondition> MediateService::getFilterCondition(Text lawyerC
     json::object body;
     body["lawyerCoId"] = text(lawyerCoId);
     body["mediateStatus"] = text(mediateStatus);
-    auto pendingCall3 = apiClient().post(QStringLiteral("/order-service/mediate/search/findCondition"),
+    const HttpResponse reply = co_await apiClient().post(QStringLiteral("/order-service/mediate/search/findCondition"),
                                                          json::value(std::move(body)));
-    const HttpResponse reply = co_await std::move(pendingCall3);
     co_return serviceframe::record<CaseSearchCondition>(
         reply, [](const json::object &o) { return CaseSearchCondition::fromMediateJson(o); });
 }
@@ -60,15 +57,13 @@ QCoro::Task<void> MediateService::mediateReceiving(QStringList mediateIds, Text 
 
 QCoro::Task<MediateInfoDetail> MediateService::getMediateDetail(QString mediateId) {
     const QString path = pathsegment::append(QStringLiteral("/order-service/mediate/findById/"), mediateId, "mediateId");
-    auto pendingCall4 = apiClient().get(path);
-    const HttpResponse reply = co_await std::move(pendingCall4);
+    const HttpResponse reply = co_await apiClient().get(path);
     co_return serviceframe::record<MediateInfoDetail>(reply);
 }
 
 QCoro::Task<QList<CaseMediateDealTimeLine>> MediateService::getTimeLine(QString caseId) {
     const QString path = pathsegment::append(QStringLiteral("/order-service/mediate/getTimeLine/"), caseId, "caseId");
-    auto pendingCall5 = apiClient().get(path);
-    HttpResponse reply = co_await std::move(pendingCall5);
+    HttpResponse reply = co_await apiClient().get(path);
     co_return serviceframe::lenientList<CaseMediateDealTimeLine>(std::move(reply));
 }
 
@@ -88,9 +83,8 @@ QCoro::Task<void> MediateService::mediateRegister(Annexes annexes, Text mediatio
 QCoro::Task<QString> MediateService::startLitigationProcess(Text caseId) {
     json::object body;
     body["caseId"] = text(caseId);
-    auto pendingCall6 = apiClient().post(QStringLiteral("/order-service/mediate/startProcess"), json::value(std::move(body)));
     const HttpResponse reply =
-        co_await std::move(pendingCall6);
+        co_await apiClient().post(QStringLiteral("/order-service/mediate/startProcess"), json::value(std::move(body)));
     const auto *answer = reply.data.if_string();
     if (!answer)
         throw JsonTypeError("reply data: expected a text");
@@ -104,10 +98,9 @@ QCoro::Task<MediateInfoResponse> MediateService::getCaseReviewList(Text searchTe
     search["lawyerCoId"] = text(lawyerCoId);
     search["reviewStatus"] = text(reviewStatus);
     search["likeSearchStr"] = text(searchText);
-    auto pendingCall7 = apiClient().post(QStringLiteral("/order-service/mediate/search/findPage"),
-                                  json::value(serviceframe::pagedBody(pageNumber, std::move(search), 40)));
     const HttpResponse reply =
-        co_await std::move(pendingCall7);
+        co_await apiClient().post(QStringLiteral("/order-service/mediate/search/findPage"),
+                                  json::value(serviceframe::pagedBody(pageNumber, std::move(search), 40)));
     co_return serviceframe::record<MediateInfoResponse>(reply);
 }
 
@@ -115,9 +108,8 @@ QCoro::Task<QList<CaseReviewCountInfo>> MediateService::getMediateReviewConditio
     json::object body;
     body["lawyerCoId"] = text(lawyerCoId);
     body["mediateStatus"] = "3";
-    auto pendingCall8 = apiClient().post(QStringLiteral("/order-service/mediate/search/findCondition"),
+    HttpResponse reply = co_await apiClient().post(QStringLiteral("/order-service/mediate/search/findCondition"),
                                                    json::value(std::move(body)));
-    HttpResponse reply = co_await std::move(pendingCall8);
     auto *data = reply.data.if_object();
     if (!data)
         throw JsonTypeError("reply data: expected a JSON object");
@@ -130,8 +122,7 @@ QCoro::Task<QList<CaseReviewCountInfo>> MediateService::getMediateReviewConditio
 QCoro::Task<MediateInfoDetail> MediateService::getCaseReviewDetail(QString mediateId) {
     const QString path =
         pathsegment::append(QStringLiteral("/order-service/mediate/findReviewById/"), mediateId, "mediateId");
-    auto pendingCall9 = apiClient().get(path);
-    const HttpResponse reply = co_await std::move(pendingCall9);
+    const HttpResponse reply = co_await apiClient().get(path);
     co_return serviceframe::record<MediateInfoDetail>(reply);
 }
 

@@ -26,9 +26,8 @@ QCoro::Task<QList<CaseAssetPackageInfo>> MediateService::getExternalMediationLis
     search["checkType"] = "1";
     search["checkStr"] = text(searchText);
     search["role"] = text(role);
-    auto pendingCall1 = apiClient().post(QStringLiteral("/order-service/peopleMediate/findPageApp"),
+    HttpResponse reply = co_await apiClient().post(QStringLiteral("/order-service/peopleMediate/findPageApp"),
                                                    json::value(serviceframe::pagedBody(pageNumber, std::move(search))));
-    HttpResponse reply = co_await std::move(pendingCall1);
     co_return serviceframe::lenientListFromContent<CaseAssetPackageInfo>(std::move(reply));
 }
 
@@ -44,18 +43,15 @@ QCoro::Task<QList<ExternalMediationInfo>> MediateService::getExternalMediationCa
     search["checkType"] = "1";
     search["checkStr"] = text(searchText);
     search["role"] = text(role);
-    auto pendingCall2 = apiClient().post(QStringLiteral("/order-service/peopleMediate/findPageAppCaseList"),
-                                  json::value(serviceframe::pagedBody(pageNumber, std::move(search))));
-    HttpResponse reply =
-        co_await std::move(pendingCall2);
+    HttpResponse reply = co_await apiClient().post(QStringLiteral("/order-service/peopleMediate/findPageAppCaseList"),
+                                                   json::value(serviceframe::pagedBody(pageNumber, std::move(search))));
     co_return serviceframe::lenientListFromRecords<ExternalMediationInfo>(std::move(reply));
 }
 
 QCoro::Task<ExternalMediationInfo> MediateService::getExternalMediationDetail(QString caseId, Text lawyerCoId) {
     const QString path =
         pathsegment::append(QStringLiteral("/order-service/peopleMediate/findByCaseId/"), caseId, "caseId");
-    auto pendingCall3 = apiClient().get(path, organisation(lawyerCoId));
-    const HttpResponse reply = co_await std::move(pendingCall3);
+    const HttpResponse reply = co_await apiClient().get(path, organisation(lawyerCoId));
     co_return serviceframe::record<ExternalMediationInfo>(reply);
 }
 
@@ -63,8 +59,7 @@ QCoro::Task<QList<CaseReviewInfo>> MediateService::getExternalMediationUpdateHis
                                                                                       Text lawyerCoId) {
     const QString path =
         pathsegment::append(QStringLiteral("/order-service/peopleMediate/findRecordByCaseId/"), caseId, "caseId");
-    auto pendingCall4 = apiClient().get(path, organisation(lawyerCoId));
-    HttpResponse reply = co_await std::move(pendingCall4);
+    HttpResponse reply = co_await apiClient().get(path, organisation(lawyerCoId));
     co_return serviceframe::lenientList<CaseReviewInfo>(std::move(reply));
 }
 
@@ -91,16 +86,14 @@ QCoro::Task<void> MediateService::externalMediateUpdateRemark(Text caseId, Text 
 
 QCoro::Task<RepaymentChannel> MediateService::getExternalMediatePayeeList(QString caseId) {
     const QString path = pathsegment::append(QStringLiteral("/order-service/project/findByCaseId/"), caseId, "caseId");
-    auto pendingCall5 = apiClient().get(path);
-    const HttpResponse reply = co_await std::move(pendingCall5);
+    const HttpResponse reply = co_await apiClient().get(path);
     co_return serviceframe::record<RepaymentChannel>(reply);
 }
 
 QCoro::Task<void> MediateService::getExternalMediatePreviousUpdateInfo(QString caseId, Text lawyerCoId) {
     const QString path =
         pathsegment::append(QStringLiteral("/order-service/repaymentInfo/findSimpleByCaseId/"), caseId, "caseId");
-    auto pendingCall6 = apiClient().get(path, organisation(lawyerCoId));
-    co_await std::move(pendingCall6);
+    co_await apiClient().get(path, organisation(lawyerCoId));
 }
 
 QCoro::Task<std::optional<QString>> MediateService::externalMediateUpdate(Annexes annexes, Text caseId, Text caseNo,
@@ -117,9 +110,8 @@ QCoro::Task<std::optional<QString>> MediateService::externalMediateUpdate(Annexe
     body["submitType"] = 2;
     body["repaymentInfoDto"] = repaymentInfoDto.toJson();
     body["proveAnnexList"] = mediateservice::annexList(annexes);
-    auto pendingCall7 = apiClient().post(QStringLiteral("/order-service/peopleMediate/submit"), json::value(std::move(body)));
     const HttpResponse reply =
-        co_await std::move(pendingCall7);
+        co_await apiClient().post(QStringLiteral("/order-service/peopleMediate/submit"), json::value(std::move(body)));
     co_return jsonutil::optString(reply.data, "reply data");
 }
 
@@ -132,9 +124,8 @@ QCoro::Task<QList<CaseReviewItemData>> MediateService::getExternalMediationRevie
     search["reviewStatus"] = text(reviewStatus);
     search["debtorName"] = text(debtorName);
     search["role"] = text(role);
-    auto pendingCall8 = apiClient().post(QStringLiteral("/order-service/peopleMediate/review/findPage"),
+    HttpResponse reply = co_await apiClient().post(QStringLiteral("/order-service/peopleMediate/review/findPage"),
                                                    json::value(serviceframe::pagedBody(pageNumber, std::move(search))));
-    HttpResponse reply = co_await std::move(pendingCall8);
     co_return serviceframe::lenientListFromContent<CaseReviewItemData>(std::move(reply));
 }
 
@@ -143,9 +134,8 @@ QCoro::Task<QList<CaseReviewCountInfo>> MediateService::getExternalMediationRevi
     json::object body;
     body["lawyerCoId"] = text(lawyerCoId);
     body["role"] = text(role);
-    auto pendingCall9 = apiClient().post(QStringLiteral("/order-service/peopleMediate/findReviewCondition"),
+    HttpResponse reply = co_await apiClient().post(QStringLiteral("/order-service/peopleMediate/findReviewCondition"),
                                                    json::value(std::move(body)));
-    HttpResponse reply = co_await std::move(pendingCall9);
     co_return mediateservice::reviewCounts(std::move(reply.data));
 }
 

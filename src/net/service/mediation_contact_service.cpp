@@ -16,16 +16,14 @@ MediationContactService &mediationContactService() {
 QCoro::Task<json::value> MediationContactService::delete_(QString contactId) {
     const QString path =
         pathsegment::append(QStringLiteral("/case-service/emergencyContact/deleteById/"), contactId, "contactId");
-    auto pendingCall1 = apiClient().get(path);
-    HttpResponse reply = co_await std::move(pendingCall1);
+    HttpResponse reply = co_await apiClient().get(path);
     co_return serviceframe::data(std::move(reply));
 }
 
 QCoro::Task<QList<MediationContactInfo>> MediationContactService::contactList(QString relatedIdCard) {
     const QString path = pathsegment::append(
         QStringLiteral("/case-service/emergencyContact/findAllInfoByRelatedIdCard/"), relatedIdCard, "relatedIdCard");
-    auto pendingCall2 = apiClient().get(path);
-    const HttpResponse reply = co_await std::move(pendingCall2);
+    const HttpResponse reply = co_await apiClient().get(path);
     co_return serviceframe::strictList<MediationContactInfo>(reply);
 }
 
@@ -34,9 +32,8 @@ QCoro::Task<json::value> MediationContactService::modifySelf(Text idCard, Text i
     body["phone"] = text(phone);
     body["isConnect"] = text(isConnect);
     body["idCard"] = text(idCard);
-    auto pendingCall3 = apiClient().post(QStringLiteral("/case-service/debtor/updateSelfDebtorInfo"),
+    HttpResponse reply = co_await apiClient().post(QStringLiteral("/case-service/debtor/updateSelfDebtorInfo"),
                                                    json::value(std::move(body)));
-    HttpResponse reply = co_await std::move(pendingCall3);
     co_return serviceframe::data(std::move(reply));
 }
 
@@ -54,8 +51,7 @@ QCoro::Task<json::value> MediationContactService::modify(Text createCoId, Text c
     body["createCoName"] = text(createCoName);
     body["relatedIdCard"] = text(relatedIdCard);
     body["sourceType"] = "2";
-    auto pendingCall4 = apiClient().post(QStringLiteral("/case-service/emergencyContact/save"), json::value(std::move(body)));
     HttpResponse reply =
-        co_await std::move(pendingCall4);
+        co_await apiClient().post(QStringLiteral("/case-service/emergencyContact/save"), json::value(std::move(body)));
     co_return serviceframe::data(std::move(reply));
 }

@@ -12,8 +12,7 @@ QCoro::Task<HttpResponse> failed(std::exception_ptr error) {
 } // namespace
 
 QCoro::Task<std::int64_t> MessageService::getUnReadCount() const {
-    auto pending1 = apiClient().get(QStringLiteral("/msg-service/msgRecord/getUnReadCount"));
-    HttpResponse reply = co_await std::move(pending1);
+    HttpResponse reply = co_await apiClient().get(QStringLiteral("/msg-service/msgRecord/getUnReadCount"));
     if (const auto *n = reply.data.if_int64())
         co_return *n;
     if (const auto *n = reply.data.if_uint64(); n && *n <= std::uint64_t(INT64_MAX))
@@ -35,15 +34,14 @@ QCoro::Task<QList<MessageInfo>> MessageService::getMessages(int pageNumber, int 
     json::object search;
     // The message backend files this client's messages under its own fixed code.
     search["appName"] = "ridaviVev";
-    auto pending2 = apiClient().post(QStringLiteral("/msg-service/msgRecord/findPage"),
-                                                   json::value(serviceframe::pagedBody(pageNumber, std::move(search), pageSize)));
-    HttpResponse reply = co_await std::move(pending2);
+    HttpResponse reply =
+        co_await apiClient().post(QStringLiteral("/msg-service/msgRecord/findPage"),
+                                  json::value(serviceframe::pagedBody(pageNumber, std::move(search), pageSize)));
     co_return serviceframe::record<MessageInfoResponse>(reply).content;
 }
 
 QCoro::Task<QList<NewestDynamic>> MessageService::getNewestDynamic() const {
-    auto pending3 = apiClient().get(QStringLiteral("/order-service/withdrawalApply/getLastBill"));
-    HttpResponse reply = co_await std::move(pending3);
+    HttpResponse reply = co_await apiClient().get(QStringLiteral("/order-service/withdrawalApply/getLastBill"));
     co_return serviceframe::lenientList<NewestDynamic>(std::move(reply));
 }
 

@@ -5,10 +5,9 @@
 
 QCoro::Task<QList<OrganizationItem>> OpenService::getOrganizationDataWithOutLogin(
     std::optional<QString> companyCondition, int pageNumber) const {
-    auto pending1 = apiClient().post(QStringLiteral("/open-api/companyInfo/searchInfoPageByConditionWithOutLogin"),
-                                  json::value(addressservice::organizationSearchBody(companyCondition, pageNumber)));
     HttpResponse reply =
-        co_await std::move(pending1);
+        co_await apiClient().post(QStringLiteral("/open-api/companyInfo/searchInfoPageByConditionWithOutLogin"),
+                                  json::value(addressservice::organizationSearchBody(companyCondition, pageNumber)));
     co_return addressservice::readOrganizationPage(std::move(reply));
 }
 

@@ -15,8 +15,7 @@ RepaymentService &repaymentService() {
 
 QCoro::Task<RepaymentChannel> RepaymentService::paymentChannel(QString caseId) {
     const QString path = pathsegment::append(QStringLiteral("/order-service/project/findByCaseId/"), caseId, "caseId");
-    auto pendingCall1 = apiClient().get(path);
-    const HttpResponse reply = co_await std::move(pendingCall1);
+    const HttpResponse reply = co_await apiClient().get(path);
     co_return serviceframe::record<RepaymentChannel>(reply);
 }
 
@@ -39,8 +38,7 @@ QCoro::Task<json::value> RepaymentService::unLineRepayment(Text caseId, Text cas
     body["sourceType"] = text(sourceType);
     body["isLitigation"] = true;
     body["remark"] = text(remark);
-    auto pendingCall2 = apiClient().post(
+    HttpResponse reply = co_await apiClient().post(
         QStringLiteral("/order-service/repaymentRecordI/saveRepaymentRecord"), json::value(std::move(body)));
-    HttpResponse reply = co_await std::move(pendingCall2);
     co_return serviceframe::data(std::move(reply));
 }

@@ -40,9 +40,7 @@ CalendarEvents TodoService::readCalendar(json::value data) {
 
 QCoro::Task<CalendarEvents> TodoService::getCalendarEvents(int month, int year) const {
     const QueryParams query{{"year", year}, {"month", month}};
-    auto pending1 = apiClient().get(QStringLiteral("/msg-service/calendar/findBySubscriber"),
-                                                  query);
-    HttpResponse reply = co_await std::move(pending1);
+    HttpResponse reply = co_await apiClient().get(QStringLiteral("/msg-service/calendar/findBySubscriber"), query);
     co_return readCalendar(std::move(reply.data));
 }
 
@@ -52,9 +50,8 @@ QCoro::Task<QList<CaseTodoInfo>> TodoService::getCalendarEventDetailList(std::op
     search["code"] = jsonutil::fromQString(code);
     search["date"] = jsonutil::fromQString(date.toString(QStringLiteral("yyyy-MM-dd")));
     search["caseStage"] = jsonutil::toJson(caseStage);
-    auto pending2 = apiClient().post(kDetailPath, json::value(serviceframe::pagedBody(pageNumber, std::move(search))));
     HttpResponse reply =
-        co_await std::move(pending2);
+        co_await apiClient().post(kDetailPath, json::value(serviceframe::pagedBody(pageNumber, std::move(search))));
     co_return serviceframe::lenientListFromContent<CaseTodoInfo>(std::move(reply));
 }
 
@@ -63,9 +60,8 @@ QCoro::Task<QList<CaseTodoRepaymentInfo>> TodoService::getTodoRepaymentList(QStr
     json::object search;
     search["code"] = jsonutil::fromQString(code);
     search["date"] = jsonutil::fromQString(date.toString(QStringLiteral("yyyy-MM-dd")));
-    auto pending3 = apiClient().post(kDetailPath, json::value(serviceframe::pagedBody(pageNumber, std::move(search))));
     HttpResponse reply =
-        co_await std::move(pending3);
+        co_await apiClient().post(kDetailPath, json::value(serviceframe::pagedBody(pageNumber, std::move(search))));
     co_return serviceframe::lenientListFromContent<CaseTodoRepaymentInfo>(std::move(reply));
 }
 

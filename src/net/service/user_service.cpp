@@ -12,17 +12,13 @@ int autoLoginTimeoutMs = 5000;
 } // namespace
 
 QCoro::Task<ImageCodeInfo> UserService::getImageVerificationCode() const {
-    auto pending1 = apiClient().post(path("employeeAppI/getImgCode"));
-    HttpResponse reply = co_await std::move(pending1);
+    HttpResponse reply = co_await apiClient().post(path("employeeAppI/getImgCode"));
     co_return serviceframe::record<ImageCodeInfo>(reply);
 }
 
 QCoro::Task<QString> UserService::sendVerificationCode(QString mobile, QString flag) const {
     const QueryParams query{{"mobile", mobile}, {"flag", flag}, {"appName", buildConfig().appName}};
-    auto pending2 = apiClient().post(
-        path("employeeAppI/getVCode"), {},
-        query);
-    HttpResponse reply = co_await std::move(pending2);
+    HttpResponse reply = co_await apiClient().post(path("employeeAppI/getVCode"), {}, query);
     const auto *data = reply.data.if_object();
     if (!data)
         throw JsonTypeError("reply data: expected a JSON object holding the code's \"id\"");
@@ -50,9 +46,7 @@ QCoro::Task<UserInfo> UserService::login(LoginParams p) const {
                                                     {"model", p.model},
                                                     {"devicePlatform", p.devicePlatform},
                                                     {"deviceId", p.deviceId}};
-    auto pending3 = apiClient().post(path("employeeAppI/loginWithCode"), {},
-                                                   query);
-    HttpResponse reply = co_await std::move(pending3);
+    HttpResponse reply = co_await apiClient().post(path("employeeAppI/loginWithCode"), {}, query);
     co_return serviceframe::record<UserInfo>(reply);
 }
 
@@ -68,9 +62,7 @@ QCoro::Task<UserInfo> UserService::registerUser(RegisterParams p) const {
                                                     {"model", p.model},
                                                     {"devicePlatform", p.devicePlatform},
                                                     {"deviceId", p.deviceId}};
-    auto pending4 = apiClient().post(path("employeeAppI/register"), {},
-                                                   query);
-    HttpResponse reply = co_await std::move(pending4);
+    HttpResponse reply = co_await apiClient().post(path("employeeAppI/register"), {}, query);
     co_return serviceframe::record<UserInfo>(reply);
 }
 
@@ -79,15 +71,12 @@ QCoro::Task<UserInfo> UserService::autoLogin(std::optional<QString> deviceId, st
     options.sendTimeoutMs = autoLoginTimeoutMs;
     options.receiveTimeoutMs = autoLoginTimeoutMs;
     const QueryParams query{{"mobile", mobile}, {"deviceId", deviceId}};
-    auto pending5 = apiClient().get(path("employeeAppI/fastLogin"),
-                                                  query, options);
-    HttpResponse reply = co_await std::move(pending5);
+    HttpResponse reply = co_await apiClient().get(path("employeeAppI/fastLogin"), query, options);
     co_return serviceframe::record<UserInfo>(reply);
 }
 
 QCoro::Task<UserInfo> UserService::getUserInfo() const {
-    auto pending6 = apiClient().get(path("employeeI/getEmployeeInfo"));
-    HttpResponse reply = co_await std::move(pending6);
+    HttpResponse reply = co_await apiClient().get(path("employeeI/getEmployeeInfo"));
     co_return serviceframe::record<UserInfo>(reply);
 }
 
@@ -108,8 +97,7 @@ QCoro::Task<HttpResponse> UserService::updateUserInfo(UpdateUserInfoParams p) co
     } else {
         body["serviceAreaList"] = nullptr;
     }
-    auto pending7 = apiClient().post(path("employeeI/updateEmployeeInfo"), json::value(std::move(body)));
-    co_return co_await std::move(pending7);
+    co_return co_await apiClient().post(path("employeeI/updateEmployeeInfo"), json::value(std::move(body)));
 }
 
 QCoro::Task<HttpResponse> UserService::updatePhoneCode(std::optional<QString> mobile, std::optional<QString> msgCode,
@@ -118,44 +106,37 @@ QCoro::Task<HttpResponse> UserService::updatePhoneCode(std::optional<QString> mo
     body["mobile"] = jsonutil::toJson(mobile);
     body["msgId"] = jsonutil::toJson(msgId);
     body["msgCode"] = jsonutil::toJson(msgCode);
-    auto pending8 = apiClient().post(path("employeeI/updateMobile"), json::value(std::move(body)));
-    co_return co_await std::move(pending8);
+    co_return co_await apiClient().post(path("employeeI/updateMobile"), json::value(std::move(body)));
 }
 
 QCoro::Task<HttpResponse> UserService::checkSmsCode(std::optional<QString> msgCode, std::optional<QString> msgId) const {
     json::object body;
     body["msgId"] = jsonutil::toJson(msgId);
     body["msgCode"] = jsonutil::toJson(msgCode);
-    auto pending9 = apiClient().post(path("employeeI/checkCode"), json::value(std::move(body)));
-    co_return co_await std::move(pending9);
+    co_return co_await apiClient().post(path("employeeI/checkCode"), json::value(std::move(body)));
 }
 
 QCoro::Task<QList<RecentLoginDevice>> UserService::loginDeviceList() const {
-    auto pending10 = apiClient().get(path("employeeAppI/getLastEmployeeLogin"));
-    HttpResponse reply = co_await std::move(pending10);
+    HttpResponse reply = co_await apiClient().get(path("employeeAppI/getLastEmployeeLogin"));
     co_return serviceframe::lenientList<RecentLoginDevice>(std::move(reply));
 }
 
 QCoro::Task<HttpResponse> UserService::removeLoginDevice(std::optional<QString> id) const {
     const QString target = path("employeeAppI/delete/") + servicepath::segment(id, "device entry id");
-    auto pending11 = apiClient().get(target);
-    co_return co_await std::move(pending11);
+    co_return co_await apiClient().get(target);
 }
 
 QCoro::Task<json::value> UserService::pushFlag(QString flag) const {
     const QString target = path("employeeI/updatePushFlag/") + servicepath::segment(flag, "push flag");
-    auto pending12 = apiClient().get(target);
-    co_return serviceframe::data(co_await std::move(pending12));
+    co_return serviceframe::data(co_await apiClient().get(target));
 }
 
 QCoro::Task<json::value> UserService::judgeRealNameAuthentication() const {
-    auto pending13 = apiClient().post(path("employeeI/judgeRealNameAuthentication"));
-    co_return serviceframe::data(co_await std::move(pending13));
+    co_return serviceframe::data(co_await apiClient().post(path("employeeI/judgeRealNameAuthentication")));
 }
 
 QCoro::Task<CertificationInfo> UserService::getCertification() const {
-    auto pending14 = apiClient().get(path("certification/getByEmployee"));
-    HttpResponse reply = co_await std::move(pending14);
+    HttpResponse reply = co_await apiClient().get(path("certification/getByEmployee"));
     co_return CertificationInfo::fromJson(reply.data);
 }
 
@@ -172,50 +153,43 @@ QCoro::Task<CertificationInfo> UserService::addCertification(AddCertificationPar
     body["cardImageFrontName"] = jsonutil::toJson(p.cardImageFrontName);
     body["cardImageAfterName"] = jsonutil::toJson(p.cardImageAfterName);
     body["certificationImageName"] = jsonutil::toJson(p.certificationImageName);
-    auto pending15 = apiClient().post(path("certification/addCertification"), json::value(std::move(body)));
     HttpResponse reply =
-        co_await std::move(pending15);
+        co_await apiClient().post(path("certification/addCertification"), json::value(std::move(body)));
     co_return CertificationInfo::fromJson(reply.data);
 }
 
 QCoro::Task<BusinessLicenseInfo> UserService::businessLicenseRecognition(std::optional<QString> fileId) const {
     const QString target = path("companyI/getBusinessLicenseInfoById/") + servicepath::segment(fileId, "file id");
-    auto pending16 = apiClient().get(target);
-    HttpResponse reply = co_await std::move(pending16);
+    HttpResponse reply = co_await apiClient().get(target);
     co_return serviceframe::record<BusinessLicenseInfo>(reply);
 }
 
 QCoro::Task<IDCardInfo> UserService::iDCardRecognition(std::optional<QString> fileId, QString side) const {
     const QString target = path("companyI/getIdCardInfoById/") + servicepath::segment(fileId, "file id") +
                            QLatin1Char('/') + servicepath::segment(side, "card side");
-    auto pending17 = apiClient().get(target);
-    HttpResponse reply = co_await std::move(pending17);
+    HttpResponse reply = co_await apiClient().get(target);
     co_return serviceframe::record<IDCardInfo>(reply);
 }
 
 QCoro::Task<QList<HelpItemInfo>> UserService::helpList() const {
-    auto pending18 = apiClient().get(path("help/getAllHelp"));
-    HttpResponse reply = co_await std::move(pending18);
+    HttpResponse reply = co_await apiClient().get(path("help/getAllHelp"));
     co_return serviceframe::lenientList<HelpItemInfo>(std::move(reply));
 }
 
 QCoro::Task<json::value> UserService::feedback(std::optional<QString> advice) const {
     json::object body;
     body["advice"] = jsonutil::toJson(advice);
-    auto pending19 = apiClient().post(path("suggestion/save"), json::value(std::move(body)));
-    co_return serviceframe::data(co_await std::move(pending19));
+    co_return serviceframe::data(co_await apiClient().post(path("suggestion/save"), json::value(std::move(body))));
 }
 
 QCoro::Task<QList<HelpFeedbackInfo>> UserService::helpFeedList() const {
-    auto pending20 = apiClient().post(path("suggestion/getByPage"),
+    HttpResponse reply = co_await apiClient().post(path("suggestion/getByPage"),
                                                    json::value(serviceframe::pagedBodyWithoutSearch(1, 200)));
-    HttpResponse reply = co_await std::move(pending20);
     co_return serviceframe::lenientListFromContent<HelpFeedbackInfo>(std::move(reply));
 }
 
 QCoro::Task<QList<QuestionnaireInfo>> UserService::getQuestionnaireById() const {
-    auto pending21 = apiClient().get(path("questionnaire/getQuestionnaireById/1"));
-    HttpResponse reply = co_await std::move(pending21);
+    HttpResponse reply = co_await apiClient().get(path("questionnaire/getQuestionnaireById/1"));
     co_return serviceframe::lenientList<QuestionnaireInfo>(std::move(reply));
 }
 
@@ -223,13 +197,11 @@ QCoro::Task<HttpResponse> UserService::submitQuestionnaire(QList<AnswerInfo> ans
     json::array body;
     for (const AnswerInfo &answer : answers)
         body.push_back(answer.toJson());
-    auto pending22 = apiClient().post(path("questionnaire/submit"), json::value(std::move(body)));
-    co_return co_await std::move(pending22);
+    co_return co_await apiClient().post(path("questionnaire/submit"), json::value(std::move(body)));
 }
 
 QCoro::Task<json::value> UserService::cancelAccount() const {
-    auto pending23 = apiClient().get(path("employeeAppI/cancelAccount"));
-    co_return serviceframe::data(co_await std::move(pending23));
+    co_return serviceframe::data(co_await apiClient().get(path("employeeAppI/cancelAccount")));
 }
 
 void UserService::setAutoLoginTimeoutForTesting(int ms) { autoLoginTimeoutMs = ms; }

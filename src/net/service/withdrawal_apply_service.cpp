@@ -15,22 +15,21 @@ QCoro::Task<QList<BillDetailListItem>> WithdrawalApplyService::getBillDetailList
     body["searchExample"] = std::move(search);
     body["pageNumber"] = pageNumber;
     body["pageSize"] = 20;
-    auto pending1 = apiClient().post(path("expenditureBill/findDetailBill"), json::value(std::move(body)));
-    HttpResponse reply = co_await std::move(pending1);
+    HttpResponse reply =
+        co_await apiClient().post(path("expenditureBill/findDetailBill"), json::value(std::move(body)));
     co_return serviceframe::lenientListUnderContent<BillDetailListItem>(std::move(reply));
 }
 
 QCoro::Task<WithdrawBillOtherInfo> WithdrawalApplyService::getOtherCashLog(int pageNumber, int pageSize) const {
-    auto pending2 = apiClient().post(path("expenditureBill/findOtherExpenditureBills"),
-                                                   json::value(serviceframe::pagedBodyWithoutSearch(pageNumber, pageSize)));
-    HttpResponse reply = co_await std::move(pending2);
+    HttpResponse reply =
+        co_await apiClient().post(path("expenditureBill/findOtherExpenditureBills"),
+                                  json::value(serviceframe::pagedBodyWithoutSearch(pageNumber, pageSize)));
     co_return serviceframe::record<WithdrawBillOtherInfo>(reply);
 }
 
 QCoro::Task<QList<PayAbleBill>> WithdrawalApplyService::getPayAbleList(int pageNumber) const {
-    auto pending3 = apiClient().post(path("withdrawalApply/findWaitWithdrawalApply"),
+    HttpResponse reply = co_await apiClient().post(path("withdrawalApply/findWaitWithdrawalApply"),
                                                    json::value(serviceframe::pagedBodyWithoutSearch(pageNumber)));
-    HttpResponse reply = co_await std::move(pending3);
     co_return serviceframe::lenientListUnderContent<PayAbleBill>(std::move(reply));
 }
 
@@ -41,20 +40,17 @@ QCoro::Task<HttpResponse> WithdrawalApplyService::openInvoice(OpenInvoiceParams 
     body["invoiceName"] = jsonutil::toJson(p.invoiceName);
     body["invoiceType"] = jsonutil::toJson(p.invoiceType);
     body["courierNote"] = jsonutil::toJson(p.courierNote);
-    auto pending4 = apiClient().put(path("withdrawalApply/updateInvoice"), json::value(std::move(body)));
-    co_return co_await std::move(pending4);
+    co_return co_await apiClient().put(path("withdrawalApply/updateInvoice"), json::value(std::move(body)));
 }
 
 QCoro::Task<QList<WithdrawalBillInfo>> WithdrawalApplyService::getCashLog(int pageNumber) const {
-    auto pending5 = apiClient().post(path("withdrawalApply/getWithdrawalApplyByStatus"),
+    HttpResponse reply = co_await apiClient().post(path("withdrawalApply/getWithdrawalApplyByStatus"),
                                                    json::value(serviceframe::pagedBodyWithoutSearch(pageNumber)));
-    HttpResponse reply = co_await std::move(pending5);
     co_return serviceframe::lenientListUnderContent<WithdrawalBillInfo>(std::move(reply));
 }
 
 QCoro::Task<QList<OrganBillRankInfo>> WithdrawalApplyService::getOrganBillRank() const {
-    auto pending6 = apiClient().get(path("withdrawalApply/getCompanyBill"));
-    HttpResponse reply = co_await std::move(pending6);
+    HttpResponse reply = co_await apiClient().get(path("withdrawalApply/getCompanyBill"));
     co_return serviceframe::lenientList<OrganBillRankInfo>(std::move(reply));
 }
 

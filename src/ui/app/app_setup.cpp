@@ -1,6 +1,7 @@
 #include "ui/app/app_setup.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPalette>

@@ -21,8 +21,7 @@ QByteArray dump(const json::value &v) { return jsonutil::serialize(v); }
 
 QCoro::Task<QStringList> callAndRecord(BaseHttp &client, QString path, QStringList *events) {
     try {
-        auto call = client.get(path);
-        co_await std::move(call);
+        co_await client.get(path);
         events->append(QStringLiteral("completed"));
     } catch (const RequestError &) {
         events->append(QStringLiteral("caller saw the error"));

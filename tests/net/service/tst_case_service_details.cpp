@@ -21,32 +21,30 @@ QString catalogue(const QList<CaseDocTemplateInfo> &groups) {
     });
 }
 
-QCoro::Task<QString> caseInfo(QString id) { auto pendingCall1 = caseService().getCaseInfo(id); co_return t((co_await std::move(pendingCall1)).caseNo); }
+QCoro::Task<QString> caseInfo(QString id) { co_return t((co_await caseService().getCaseInfo(id)).caseNo); }
 
-QCoro::Task<QString> startExecution(QString id) { auto pendingCall2 = caseService().startExecution(id);
-    co_await std::move(pendingCall2);
+QCoro::Task<QString> startExecution(QString id) {
+    co_await caseService().startExecution(id);
     co_return u"done"_s;
 }
 
-QCoro::Task<QString> timeline() { auto pendingCall3 = caseService().getTimeline(u"c1"_s); co_return timeLine(co_await std::move(pendingCall3)); }
-QCoro::Task<QString> timelinePass() { auto pendingCall4 = caseService().getTimelinePass(u"c1"_s); co_return timeLine(co_await std::move(pendingCall4)); }
+QCoro::Task<QString> timeline() { co_return timeLine(co_await caseService().getTimeline(u"c1"_s)); }
+QCoro::Task<QString> timelinePass() { co_return timeLine(co_await caseService().getTimelinePass(u"c1"_s)); }
 
-QCoro::Task<QString> caseDocs(std::optional<QString> evidence) { auto pendingCall5 = caseService().getCaseDocTemplateList(u"p1"_s, std::nullopt, evidence);
-    co_return catalogue(co_await std::move(pendingCall5));
+QCoro::Task<QString> caseDocs(std::optional<QString> evidence) {
+    co_return catalogue(co_await caseService().getCaseDocTemplateList(u"p1"_s, std::nullopt, evidence));
 }
 
-QCoro::Task<QString> packageDocs() { auto pendingCall6 = caseService().getAssetPackageDocTemplateList(u"p1"_s, u"e1"_s);
-    co_return catalogue(co_await std::move(pendingCall6));
+QCoro::Task<QString> packageDocs() {
+    co_return catalogue(co_await caseService().getAssetPackageDocTemplateList(u"p1"_s, u"e1"_s));
 }
 
-QCoro::Task<QString> sample() { auto pendingCall7 = caseService().getGroupVolumeSample(u"p1"_s, u"e1"_s);
-    const CaseDocSample s = co_await std::move(pendingCall7);
+QCoro::Task<QString> sample() {
+    const CaseDocSample s = co_await caseService().getGroupVolumeSample(u"p1"_s, u"e1"_s);
     co_return t(s.sampleFileId) + u'.' + t(s.sampleFileSuffix);
 }
 
-QCoro::Task<QString> templateDetail() { auto pendingCall8 = caseService().getTemplateDetail(u"d1"_s);
-    co_return t((co_await std::move(pendingCall8)).fileId);
-}
+QCoro::Task<QString> templateDetail() { co_return t((co_await caseService().getTemplateDetail(u"d1"_s)).fileId); }
 
 QCoro::Task<QString> saveSelected() {
     QList<CaseDocTemplateDetail> details(3);
@@ -55,21 +53,21 @@ QCoro::Task<QString> saveSelected() {
         details[i].code = u"C"_s + QString::number(i + 1);
     }
     details[1].need = true;
-    details[2].code.reset(); auto pendingCall9 = caseService().saveSelectedDoc(u"p1"_s, details, u"e1"_s);
-    co_await std::move(pendingCall9);
+    details[2].code.reset();
+    co_await caseService().saveSelectedDoc(u"p1"_s, details, u"e1"_s);
     co_return u"done"_s;
 }
 
-QCoro::Task<QString> replaceAsset() { auto pendingCall10 = caseService().replaceAssetDocTemplate(
+QCoro::Task<QString> replaceAsset() {
+    const CaseDocTemplateDetail d = co_await caseService().replaceAssetDocTemplate(
         u"p1"_s, u"cat1"_s, u"f9"_s, u"起诉状.pdf"_s, 2048, u"pdf"_s, u"http://f/9"_s, u"d1"_s, u"e1"_s, std::nullopt);
-    const CaseDocTemplateDetail d = co_await std::move(pendingCall10);
     co_return t(d.fileId);
 }
 
-QCoro::Task<QString> replaceCase() { auto pendingCall11 = caseService().replaceCaseDocTemplate(
-        u"p1"_s, u"c1"_s, u"cat1"_s, u"f9"_s, std::nullopt, std::nullopt, u"pdf"_s, std::nullopt, u"d1"_s, u"e1"_s,
-        u"pr1"_s);
-    const CaseDocTemplateDetail d = co_await std::move(pendingCall11);
+QCoro::Task<QString> replaceCase() {
+    const CaseDocTemplateDetail d =
+        co_await caseService().replaceCaseDocTemplate(u"p1"_s, u"c1"_s, u"cat1"_s, u"f9"_s, std::nullopt, std::nullopt,
+                                                      u"pdf"_s, std::nullopt, u"d1"_s, u"e1"_s, u"pr1"_s);
     co_return t(d.fileId);
 }
 

@@ -23,52 +23,52 @@ QString replySummary(const HttpResponse &reply) {
 
 QCoro::Task<QString> filterLitigationPackages() {
     // The caller's own map: one key already there keeps its place.
-    json::object search = jv("{'likeStr':'张','role':'old'}").as_object(); auto pendingCall1 = caseService().filterAssetPackages(false, 1, 100000, u"0"_s, search, std::nullopt);
-    const auto result = co_await std::move(pendingCall1);
+    json::object search = jv("{'likeStr':'张','role':'old'}").as_object();
+    const auto result = co_await caseService().filterAssetPackages(false, 1, 100000, u"0"_s, search, std::nullopt);
     co_return packages(result) + QStringLiteral(" map ") + jsonText(search);
 }
 
 QCoro::Task<QString> filterExecutionPackages() {
-    json::object search; auto pendingCall2 = caseService().filterAssetPackages(true, 2, 20, std::nullopt, search, u"m1"_s);
-    const auto result = co_await std::move(pendingCall2);
+    json::object search;
+    const auto result = co_await caseService().filterAssetPackages(true, 2, 20, std::nullopt, search, u"m1"_s);
     co_return packages(result);
 }
 
-QCoro::Task<QString> filterCondition() { auto pendingCall3 = caseService().getFilterCondition(std::nullopt, true, u"co1"_s, u"-1"_s, std::nullopt);
+QCoro::Task<QString> filterCondition() {
     const CaseSearchCondition c =
-        co_await std::move(pendingCall3);
+        co_await caseService().getFilterCondition(std::nullopt, true, u"co1"_s, u"-1"_s, std::nullopt);
     co_return u"areas "_s + QString::number(c.areas.size()) + QStringLiteral(" count ") + QString::number(c.caseCount);
 }
 
-QCoro::Task<QString> places(QString pkg) { auto pendingCall4 = caseService().getAssetJurisdictionalAddresses(pkg);
-    co_return (co_await std::move(pendingCall4)).join(u'|');
+QCoro::Task<QString> places(QString pkg) {
+    co_return (co_await caseService().getAssetJurisdictionalAddresses(pkg)).join(u'|');
 }
 
-QCoro::Task<QString> receive() { auto pendingCall5 = caseService().litigationReceiving(u"p1"_s, u"co1"_s, std::nullopt);
-    co_return jsonText(co_await std::move(pendingCall5));
+QCoro::Task<QString> receive() {
+    co_return jsonText(co_await caseService().litigationReceiving(u"p1"_s, u"co1"_s, std::nullopt));
 }
 
 QCoro::Task<QString> applyCommit() {
-    QStringList places{u"北京"_s, u"上海"_s}; auto pendingCall6 = caseService().litigationApplyCommit(places, u"p1"_s, u"co1"_s,
-                                                                    u"律所"_s, u"包1"_s); // a braced list inside co_await trips the compiler
-    co_return jsonText(co_await std::move(pendingCall6));
+    QStringList places{u"北京"_s, u"上海"_s};
+    // a braced list inside co_await trips the compiler
+    co_return jsonText(co_await caseService().litigationApplyCommit(places, u"p1"_s, u"co1"_s, u"律所"_s, u"包1"_s));
 }
 
-QCoro::Task<QString> histories() { auto pendingCall7 = caseService().getCaseApplyHistories(2); co_return packages(co_await std::move(pendingCall7)); }
+QCoro::Task<QString> histories() { co_return packages(co_await caseService().getCaseApplyHistories(2)); }
 
-QCoro::Task<QString> applyDetail() { auto pendingCall8 = caseService().getCaseApplyDetail(std::nullopt, u"p1"_s);
-    const CaseApplyReceiveDetail d = co_await std::move(pendingCall8);
+QCoro::Task<QString> applyDetail() {
+    const CaseApplyReceiveDetail d = co_await caseService().getCaseApplyDetail(std::nullopt, u"p1"_s);
     co_return t(d.applyRecordId);
 }
 
-QCoro::Task<QString> rank(std::optional<QString> id) { auto pendingCall9 = caseService().getCaseApplyRank(id);
-    const auto r = co_await std::move(pendingCall9);
+QCoro::Task<QString> rank(std::optional<QString> id) {
+    const auto r = co_await caseService().getCaseApplyRank(id);
     co_return r ? QString::number(*r) : u"null"_s;
 }
 
-QCoro::Task<QString> cancel(QString id) { auto pendingCall10 = caseService().cancelApply(id); co_return replySummary(co_await std::move(pendingCall10)); }
+QCoro::Task<QString> cancel(QString id) { co_return replySummary(co_await caseService().cancelApply(id)); }
 
-QCoro::Task<QString> contractId() { auto pendingCall11 = caseService().getContractId(u"p1"_s); co_return t(co_await std::move(pendingCall11)); }
+QCoro::Task<QString> contractId() { co_return t(co_await caseService().getContractId(u"p1"_s)); }
 
 QCoro::Task<QString> uploadContract() {
     FileUploadInfo a;
@@ -77,12 +77,12 @@ QCoro::Task<QString> uploadContract() {
     FileUploadInfo b;
     b.id = u"12"_s;
     b.fileSize = 5;
-    QList<FileUploadInfo> files{a, b}; auto pendingCall12 = caseService().uploadContract(u"a1"_s, files);
-    co_return replySummary(co_await std::move(pendingCall12));
+    QList<FileUploadInfo> files{a, b};
+    co_return replySummary(co_await caseService().uploadContract(u"a1"_s, files));
 }
 
-QCoro::Task<QString> uploadedContract() { auto pendingCall13 = caseService().getUploadedContract(u"a1"_s);
-    const auto files = co_await std::move(pendingCall13);
+QCoro::Task<QString> uploadedContract() {
+    const auto files = co_await caseService().getUploadedContract(u"a1"_s);
     co_return list(files, [](const FileUploadInfo &f) { return t(f.id) + u':' + t(f.fileName); });
 }
 

@@ -19,45 +19,43 @@ QString statusText(const std::optional<CaseRepaymentStatus> &s) {
     return s ? *getCaseRepaymentStatusCode(s) : u"none"_s;
 }
 
-QCoro::Task<QString> searchCondition() { auto pendingCall1 = caseService().getRepaymentSearchCondition(u"2"_s, u"co1"_s, std::nullopt);
+QCoro::Task<QString> searchCondition() {
     const CaseRepaymentSearchCondition c =
-        co_await std::move(pendingCall1);
+        co_await caseService().getRepaymentSearchCondition(u"2"_s, u"co1"_s, std::nullopt);
     co_return QString::number(c.totalElements);
 }
 
-QCoro::Task<QString> repaymentList() { auto pendingCall2 = caseService().getRepaymentList(u"2"_s, u"co1"_s, 1, u"张"_s, std::nullopt);
-    co_return repayments(co_await std::move(pendingCall2));
+QCoro::Task<QString> repaymentList() {
+    co_return repayments(co_await caseService().getRepaymentList(u"2"_s, u"co1"_s, 1, u"张"_s, std::nullopt));
 }
 
-QCoro::Task<QString> mediationList() { auto pendingCall3 = caseService().getMediationRepaymentList(std::nullopt, u"co1"_s, 3, std::nullopt,
-                                                                          u"2"_s);
-    co_return repayments(co_await std::move(pendingCall3));
+QCoro::Task<QString> mediationList() {
+    co_return repayments(
+        co_await caseService().getMediationRepaymentList(std::nullopt, u"co1"_s, 3, std::nullopt, u"2"_s));
 }
 
-QCoro::Task<QString> mediationCounts() { auto pendingCall4 = caseService().getMediationRepaymentSearchCondition(u"3"_s, u"co1"_s, u"李"_s);
-    const auto counts = co_await std::move(pendingCall4);
+QCoro::Task<QString> mediationCounts() {
+    const auto counts = co_await caseService().getMediationRepaymentSearchCondition(u"3"_s, u"co1"_s, u"李"_s);
     co_return list(counts, [](const auto &c) { return statusText(c.first) + u'=' + QString::number(c.second); });
 }
 
-QCoro::Task<QString> bill() { auto pendingCall5 = caseService().getRepaymentBill(u"r1"_s);
-    co_return t((co_await std::move(pendingCall5)).caseNo);
-}
-QCoro::Task<QString> mediationBill() { auto pendingCall6 = caseService().getMediationRepaymentBill(u"r1"_s);
-    co_return t((co_await std::move(pendingCall6)).caseNo);
+QCoro::Task<QString> bill() { co_return t((co_await caseService().getRepaymentBill(u"r1"_s)).caseNo); }
+QCoro::Task<QString> mediationBill() {
+    co_return t((co_await caseService().getMediationRepaymentBill(u"r1"_s)).caseNo);
 }
 
-QCoro::Task<QString> sums() { auto pendingCall7 = caseService().getSumByApplierId();
-    const IncomeExpensesStatistics s = co_await std::move(pendingCall7);
+QCoro::Task<QString> sums() {
+    const IncomeExpensesStatistics s = co_await caseService().getSumByApplierId();
     co_return QString::number(recordjson::toDouble(s.settle));
 }
 
-QCoro::Task<QString> indexNotify() { auto pendingCall8 = caseService().getCaseIndexNotify();
-    const CaseIndexNotify n = co_await std::move(pendingCall8);
+QCoro::Task<QString> indexNotify() {
+    const CaseIndexNotify n = co_await caseService().getCaseIndexNotify();
     co_return QString::number(n.reportYear) + u'-' + QString::number(n.reportMonth);
 }
 
-QCoro::Task<QString> indexList() { auto pendingCall9 = caseService().getCaseIndexList(2, 6, 2024);
-    const auto items = co_await std::move(pendingCall9);
+QCoro::Task<QString> indexList() {
+    const auto items = co_await caseService().getCaseIndexList(2, 6, 2024);
     co_return list(items, [](const CaseIndexInfo &i) { return t(i.id); });
 }
 
@@ -65,20 +63,20 @@ AddressInfo area(const char *id, const char *text) {
     return AddressInfo(QString::fromUtf8(id), QString::fromUtf8(text), {}, false);
 }
 
-QCoro::Task<QString> saveIndex(bool withCounty) { auto pendingCall10 = caseService().saveCaseIndex(u"1"_s, u"4"_s, area("110100", "北京市"),
+QCoro::Task<QString> saveIndex(bool withCounty) {
+    co_await caseService().saveCaseIndex(u"1"_s, u"4"_s, area("110100", "北京市"),
                                          withCounty ? std::optional(area("110105", "朝阳区")) : std::nullopt,
                                          std::nullopt, true, area("110000", "北京"), 6, 30, 2024, u"0"_s);
-    co_await std::move(pendingCall10);
     co_return u"done"_s;
 }
 
-QCoro::Task<QString> reviewCounts(bool disposal) { auto pendingCall11 = caseService().findPageCount(disposal, u"co1"_s);
-    const auto counts = co_await std::move(pendingCall11);
+QCoro::Task<QString> reviewCounts(bool disposal) {
+    const auto counts = co_await caseService().findPageCount(disposal, u"co1"_s);
     co_return list(counts, [](const CaseReviewCountInfo &c) { return QString::number(c.number); });
 }
 
-QCoro::Task<QString> distribution() { auto pendingCall12 = caseService().getMediationByCompanyId(u"co1"_s);
-    const MediationDistributionInfo d = co_await std::move(pendingCall12);
+QCoro::Task<QString> distribution() {
+    const MediationDistributionInfo d = co_await caseService().getMediationByCompanyId(u"co1"_s);
     co_return jsonText(d.waitReceive) + u'/' + jsonText(d.end);
 }
 

@@ -12,34 +12,32 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QCoro::Task<QString> deleteContact(QString id) { auto pendingCall1 = mediationContactService().delete_(id);
-    co_return jsonText(co_await std::move(pendingCall1));
-}
+QCoro::Task<QString> deleteContact(QString id) { co_return jsonText(co_await mediationContactService().delete_(id)); }
 
-QCoro::Task<QString> contacts(QString idCard) { auto pendingCall2 = mediationContactService().contactList(idCard);
-    const auto items = co_await std::move(pendingCall2);
+QCoro::Task<QString> contacts(QString idCard) {
+    const auto items = co_await mediationContactService().contactList(idCard);
     co_return list(items, [](const MediationContactInfo &c) { return t(c.name); });
 }
 
-QCoro::Task<QString> modifySelf() { auto pendingCall3 = mediationContactService().modifySelf(u""_s, u"1"_s, u"13800000000"_s);
-    co_return jsonText(co_await std::move(pendingCall3));
+QCoro::Task<QString> modifySelf() {
+    co_return jsonText(co_await mediationContactService().modifySelf(u""_s, u"1"_s, u"13800000000"_s));
 }
 
-QCoro::Task<QString> addContact() { auto pendingCall4 = mediationContactService().modify(u"co1"_s, u"调解中心"_s, std::nullopt, u"0"_s,
+QCoro::Task<QString> addContact() {
+    co_return jsonText(co_await mediationContactService().modify(u"co1"_s, u"调解中心"_s, std::nullopt, u"0"_s,
                                                                  u"张父"_s, u"13900000000"_s, u"110101199001011234"_s,
-                                                                 u"父亲"_s, u"男"_s);
-    co_return jsonText(co_await std::move(pendingCall4));
+                                                                 u"父亲"_s, u"男"_s));
 }
 
-QCoro::Task<QString> channel() { auto pendingCall5 = repaymentService().paymentChannel(u"c1"_s);
-    const RepaymentChannel c = co_await std::move(pendingCall5);
+QCoro::Task<QString> channel() {
+    const RepaymentChannel c = co_await repaymentService().paymentChannel(u"c1"_s);
     co_return c.partyACoId + u'/' + c.partyBCoId;
 }
 
-QCoro::Task<QString> offlineRepayment() { auto pendingCall6 = repaymentService().unLineRepayment(
-        u"c1"_s, u"n1"_s, u"a.pdf;b.jpg"_s, u"SN1"_s, u"6222"_s, u"2"_s, std::nullopt, u"300.50"_s, u"11;12"_s,
-        u"1"_s, u"2024-06-01"_s, u"4"_s);
-    co_return jsonText(co_await std::move(pendingCall6));
+QCoro::Task<QString> offlineRepayment() {
+    co_return jsonText(co_await repaymentService().unLineRepayment(u"c1"_s, u"n1"_s, u"a.pdf;b.jpg"_s, u"SN1"_s,
+                                                                   u"6222"_s, u"2"_s, std::nullopt, u"300.50"_s,
+                                                                   u"11;12"_s, u"1"_s, u"2024-06-01"_s, u"4"_s));
 }
 
 const std::vector<Row> &rows() {

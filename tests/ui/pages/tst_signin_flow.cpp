@@ -1,5 +1,6 @@
 // The way from the first start to the main window and back: the agreement sheet, the login and the
 // registration pages, the quiet re-login, the main window's tabs, socket commands and forced logouts.
+#include <QLabel>
 #include "manager/storage_manager.h"
 #include "net/socket/k_sockect.h"
 #include "signin_fixture.h"

@@ -3,6 +3,7 @@
 
 #include <QClipboard>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 namespace {
 // Which boxes show a dot, read from the drawn control: a box is filled when its middle has dark pixels.

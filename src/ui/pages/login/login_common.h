@@ -35,8 +35,7 @@ std::function<QCoro::Task<bool>()> whileAlive(Page *page, Call call) {
     return [p = QPointer<Page>(page), call]() -> QCoro::Task<bool> {
         if (!p)
             co_return false;
-        auto t = call(p.data());
-        co_return co_await std::move(t);
+        co_return co_await call(p.data());
     };
 }
 // Before an SMS code is asked for: a number typed and the picture code matching, else a toast.

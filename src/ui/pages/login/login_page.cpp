@@ -84,8 +84,7 @@ void LoginPage::refresh() {
 QCoro::Task<bool> LoginPage::requestSms() {
     if (!loginui::smsRequestAllowed({_mobile, _imgCode, _sms}, model()))
         co_return false;
-    auto t = model()->sendLoginSmsCode(_mobile->text());
-    co_return co_await std::move(t);
+    co_return co_await model()->sendLoginSmsCode(_mobile->text());
 }
 
 QCoro::Task<void> LoginPage::onLogin() {
@@ -96,8 +95,7 @@ QCoro::Task<void> LoginPage::onLogin() {
     if (!loginui::codeFieldsFilled({_mobile, _imgCode, _sms}))
         co_return;
     QPointer<LoginPage> self(this);
-    auto t = model()->loginByCode(_mobile->text(), _sms->text(), _imgCode->text());
-    const bool ok = co_await std::move(t);
+    const bool ok = co_await model()->loginByCode(_mobile->text(), _sms->text(), _imgCode->text());
     if (!self)
         co_return;
     if (ok) {

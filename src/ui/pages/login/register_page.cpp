@@ -121,15 +121,13 @@ void RegisterPage::refresh() {
 QCoro::Task<bool> RegisterPage::requestSms() {
     if (!loginui::smsRequestAllowed({_mobile, _imgCode, _sms}, model()))
         co_return false;
-    auto t = model()->sendRegisterSmsCode(_mobile->text());
-    co_return co_await std::move(t);
+    co_return co_await model()->sendRegisterSmsCode(_mobile->text());
 }
 
 QCoro::Task<void> RegisterPage::queryOrgan() {
     QPointer<RegisterPage> self(this);
     Route *r = AppRouter::pushNamed(PageStack::of(this), QStringLiteral("organization"));
-    auto t = awaitRoute<QVariant>(r, this);
-    const std::optional<QVariant> v = co_await std::move(t);
+    const std::optional<QVariant> v = co_await awaitRoute<QVariant>(r, this);
     if (!self || !v || !v->isValid())
         co_return;
     const QString id = v->toString();
@@ -158,8 +156,8 @@ QCoro::Task<void> RegisterPage::onRegister() {
         co_return;
     }
     QPointer<RegisterPage> self(this);
-    auto t = model()->registerUser(_name->text(), _mobile->text(), _imgCode->text(), _sms->text(), _organ->text());
-    const bool ok = co_await std::move(t);
+    const bool ok =
+        co_await model()->registerUser(_name->text(), _mobile->text(), _imgCode->text(), _sms->text(), _organ->text());
     if (!self)
         co_return;
     if (ok) {

@@ -53,8 +53,7 @@ void SplashPage::showEvent(QShowEvent *) {
 QCoro::Task<void> SplashPage::start() {
     QPointer<SplashPage> self(this);
     if (!SpHelper::getUserAgree()) {
-        auto ask = UserAgreeDialog::show(this);
-        const std::optional<bool> answer = co_await std::move(ask);
+        const std::optional<bool> answer = co_await UserAgreeDialog::show(this);
         if (!self)
             co_return;
         if (answer != std::optional<bool>(true)) {
@@ -67,8 +66,7 @@ QCoro::Task<void> SplashPage::start() {
         }
         bool stored = false;
         try {
-            auto t = SpHelper::setUserAgree();
-            stored = co_await std::move(t);
+            stored = co_await SpHelper::setUserAgree();
         } catch (...) {
         }
         if (!stored)
@@ -83,8 +81,7 @@ QCoro::Task<void> SplashPage::start() {
     }
     bool signedIn = false;
     if (Device::isDesktop()) {
-        auto t = _userModel->autoLogin();
-        signedIn = co_await std::move(t);
+        signedIn = co_await _userModel->autoLogin();
     }
     if (!self)
         co_return;

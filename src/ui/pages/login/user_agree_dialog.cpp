@@ -138,6 +138,5 @@ Route *UserAgreeDialog::open(QWidget *context) {
 }
 
 QCoro::Task<std::optional<bool>> UserAgreeDialog::show(QWidget *context) {
-    auto task = awaitRoute<bool>(open(context), context);
-    co_return co_await std::move(task);
+    co_return co_await awaitRoute<bool>(open(context), context);
 }

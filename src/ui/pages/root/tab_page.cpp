@@ -281,10 +281,7 @@ void TabPage::onSocketCommand(SocketCmd cmd) {
 
 QCoro::Task<void> TabPage::joinedOrgan() {
     QPointer<TabPage> self(this);
-    {
-        auto t = CompanySelectModel::instance().loadData();
-        co_await std::move(t);
-    }
+    { co_await CompanySelectModel::instance().loadData(); }
     if (self)
         (void)JPushModel::instance().getUnReadMessageCount();
 }
@@ -297,8 +294,7 @@ QCoro::Task<void> TabPage::showLogoutAlert(QString text) {
     CenterAlertOptions o;
     o.content = text;
     o.dismissible = false;
-    auto t = CenterAlert::show(this, QStringLiteral("知道了"), QStringLiteral("账户安全提示"), std::move(o));
-    co_await std::move(t);
+    co_await CenterAlert::show(this, QStringLiteral("知道了"), QStringLiteral("账户安全提示"), std::move(o));
     if (!self)
         co_return;
     _alertShown = false;

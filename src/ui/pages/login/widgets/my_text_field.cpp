@@ -99,8 +99,7 @@ MyTextField::MyTextField(MyTextFieldOptions o, QWidget *parent) : QWidget(parent
             self->_requesting = true;
             bool sent = false;
             try {
-                auto t = action();
-                sent = co_await std::move(t);
+                sent = co_await action();
             } catch (...) {
             }
             if (self)

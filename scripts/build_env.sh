@@ -1,0 +1,39 @@
+# Sourced by the other scripts: the compiler, the compiler cache and the phase clock they share.
+#
+# Debian's clang builds the client: GCC 12 miscompiles C++20 coroutines (see CMakeLists.txt).
+export CC=${CC:-clang-14}
+export CXX=${CXX:-clang++-14}
+# One compiler cache in the home folder for every clone: CI's fresh clone in another folder reuses what was
+# compiled here. The base directory makes the paths in each command relative to the clone, and hash_dir=false
+# keeps the clone's folder out of the key (debug info then names relative paths).
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(pwd)}
+export CCACHE_NOHASHDIR=1
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
+CMAKE_COMMON=(-G Ninja)
+JOBS=${JOBS:-$(nproc)}
+
+PHASES=()
+# phase NAME COMMAND...: runs the command and remembers its wall time for print_phases.
+phase() {
+  local name=$1 start=$SECONDS
+  shift
+  "$@"
+  PHASES+=("$(printf '%-34s %5d s' "$name" $((SECONDS - start)))")
+}
+print_phases() {
+  echo
+  echo "Wall time by phase:"
+  printf '  %s\n' "${PHASES[@]}"
+  command -v ccache >/dev/null && ccache --show-stats 2>/dev/null | grep -iE '^ *(hits|misses|cacheable calls)' | sed 's/^ */  ccache: /' || true
+}
+
+# Configures the build that scripts/run.sh starts: the client and the demo platform, every flavour's address
+# pointing at the demo on loopback, plus the benchmarks when asked.
+configure_demo() {
+  local build=$1 url=$2 bench=${3:-OFF}
+  cmake -S . -B "$build" "${CMAKE_COMMON[@]}" -DBUILD_TESTING=OFF -DBUILD_BENCH="$bench" \
+    -DPLATFORM_PRODUCTION_URL="$url" -DPLATFORM_STAGING_URL="$url" -DPLATFORM_DEVELOP_URL="$url" >/dev/null
+  # Ninja's automoc step does not notice a Q_OBJECT header that arrived with a merge; make it rescan.
+  rm -f "$build"/src/*_autogen/timestamp "$build"/tests/*_autogen/timestamp
+}
