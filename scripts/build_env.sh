@@ -1,8 +1,9 @@
 # Sourced by the other scripts: the compiler, the compiler cache and the phase clock they share.
 #
-# Debian's clang builds the client: GCC 12 miscompiles C++20 coroutines (see CMakeLists.txt).
-export CC=${CC:-clang-14}
-export CXX=${CXX:-clang++-14}
+# Debian's clang 16 builds the client: GCC 12 miscompiles C++20 coroutines (see CMakeLists.txt), and clang 14
+# cannot emit debug information for coroutines under AddressSanitizer.
+export CC=${CC:-clang-16}
+export CXX=${CXX:-clang++-16}
 # One compiler cache in the home folder for every clone: CI's fresh clone in another folder reuses what was
 # compiled here. The base directory makes the paths in each command relative to the clone, and hash_dir=false
 # keeps the clone's folder out of the key (debug info then names relative paths).
