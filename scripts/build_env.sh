@@ -33,7 +33,8 @@ print_phases() {
 # pointing at the demo on loopback, plus the benchmarks when asked.
 configure_demo() {
   local build=$1 url=$2 bench=${3:-OFF}
-  cmake -S . -B "$build" "${CMAKE_COMMON[@]}" -DBUILD_TESTING=OFF -DBUILD_BENCH="$bench" \
+  cmake -S . -B "$build" "${CMAKE_COMMON[@]}" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+    -DBUILD_TESTING=OFF -DBUILD_BENCH="$bench" \
     -DPLATFORM_PRODUCTION_URL="$url" -DPLATFORM_STAGING_URL="$url" -DPLATFORM_DEVELOP_URL="$url" >/dev/null
   # Ninja's automoc step does not notice a Q_OBJECT header that arrived with a merge; make it rescan.
   rm -f "$build"/src/*_autogen/timestamp "$build"/tests/*_autogen/timestamp

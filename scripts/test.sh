@@ -13,8 +13,11 @@ ccache -z >/dev/null 2>&1 || true
 BUILD=build
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# Line tables are enough for the sanitizers' stack traces and cost far less to compile and link than full
+# debug information.
 configure_tests() {
-  cmake -S . -B "$BUILD" "${CMAKE_COMMON[@]}" -DCMAKE_BUILD_TYPE=Debug -DENABLE_SANITIZERS=ON -DBUILD_BENCH=OFF >/dev/null
+  cmake -S . -B "$BUILD" "${CMAKE_COMMON[@]}" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -gline-tables-only" \
+    -DENABLE_SANITIZERS=ON -DBUILD_BENCH=OFF >/dev/null
   rm -f "$BUILD"/src/*_autogen/timestamp "$BUILD"/tests/*_autogen/timestamp
 }
 phase "configure (sanitizers)" configure_tests
