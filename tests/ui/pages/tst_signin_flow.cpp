@@ -34,6 +34,10 @@
 using namespace signinfixture;
 
 namespace {
+// A page change goes through the keyring and the loopback platform: under the sanitizers on a loaded two-core
+// machine that takes longer than QTRY's five seconds.
+constexpr int kPageTimeoutMs = 20000;
+
 QWidget *topPage(MyApp &app) {
     Route *r = app.rootStack()->top();
     return r ? r->widget() : nullptr;
@@ -100,7 +104,7 @@ class TestSigninFlow : public QObject {
         type(page->imgCodeField(), QStringLiteral("abcd"));
         type(page->smsField(), QStringLiteral("123456"));
         QTest::mouseClick(page->loginButton(), Qt::LeftButton);
-        QTRY_VERIFY(topAs<TabPage>(app));
+        QTRY_VERIFY_WITH_TIMEOUT(topAs<TabPage>(app), kPageTimeoutMs);
     }
 
 private slots:
@@ -151,7 +155,7 @@ private slots:
         QTest::keyClick(sheet, Qt::Key_Escape); // the back key does not close it
         QVERIFY(topAs<UserAgreeDialog>(again));
         QTest::mouseClick(sheet->agreeButton(), Qt::LeftButton);
-        QTRY_VERIFY(topAs<LoginPage>(again));
+        QTRY_VERIFY_WITH_TIMEOUT(topAs<LoginPage>(again), kPageTimeoutMs);
         QVERIFY(SpHelper::getUserAgree());
         QCOMPARE(again.rootStack()->depth(), 1);
         QCOMPARE(_exitCodes.size(), 1);
@@ -249,7 +253,7 @@ private slots:
         install(_server);
         _server.clearRequests();
         QTest::mouseClick(page->loginButton(), Qt::LeftButton);
-        QTRY_VERIFY(topAs<TabPage>(app));
+        QTRY_VERIFY_WITH_TIMEOUT(topAs<TabPage>(app), kPageTimeoutMs);
         QCOMPARE(app.rootStack()->depth(), 1);
         const RecordedRequest login = _server.requestsTo(kLoginPath).value(0);
         QVERIFY(login.query.contains("imgCode=abcd"));
@@ -328,7 +332,7 @@ private slots:
         EventBus::instance().commit(QStringLiteral("Logout")); // ignored while the alert is up
         QVERIFY(topAs<CenterAlert>(app));
         QTest::mouseClick(alert->confirmButton(), Qt::LeftButton);
-        QTRY_VERIFY(topAs<LoginPage>(app));
+        QTRY_VERIFY_WITH_TIMEOUT(topAs<LoginPage>(app), kPageTimeoutMs);
         QCOMPARE(app.rootStack()->depth(), 1);
         QTRY_VERIFY(!SpHelper::getUserInfo());
         QVERIFY(!UserModel::instance().isLogin());
@@ -350,7 +354,7 @@ private slots:
         QCOMPARE(openAlert(app)->findChild<QLabel *>(QStringLiteral("centerAlertContent"))->text(),
                  QStringLiteral("登录已失效"));
         QTest::mouseClick(openAlert(app)->confirmButton(), Qt::LeftButton);
-        QTRY_VERIFY(topAs<LoginPage>(app));
+        QTRY_VERIFY_WITH_TIMEOUT(topAs<LoginPage>(app), kPageTimeoutMs);
         QTRY_VERIFY(!SpHelper::getUserInfo());
         install(_server);
     }
@@ -364,13 +368,13 @@ private slots:
         }
         _server.clearRequests();
         MyApp &app = startApp();
-        QTRY_VERIFY(topAs<TabPage>(app));
+        QTRY_VERIFY_WITH_TIMEOUT(topAs<TabPage>(app), kPageTimeoutMs);
         QCOMPARE(_server.requestsTo(kFastLoginPath).size(), 1);
         QVERIFY(_server.requestsTo(kFastLoginPath).first().query.contains("mobile=13800001234"));
 
         _server.replyEnvelope("GET", kFastLoginPath, nullptr, 500, QStringLiteral("设备已失效"));
         MyApp &refused = startApp();
-        QTRY_VERIFY(topAs<LoginPage>(refused));
+        QTRY_VERIFY_WITH_TIMEOUT(topAs<LoginPage>(refused), kPageTimeoutMs);
         QVERIFY(toastTexts(refused).isEmpty());
         QVERIFY(SpHelper::getUserInfo());
         install(_server);
@@ -394,10 +398,10 @@ private slots:
         QTest::qWait(20);
         MyApp &app = startApp();
         LoginPage *login = nullptr;
-        QTRY_VERIFY((login = topAs<LoginPage>(app)));
+        QTRY_VERIFY_WITH_TIMEOUT((login = topAs<LoginPage>(app)), kPageTimeoutMs);
         QTest::mouseClick(login->registerButton(), Qt::LeftButton);
         RegisterPage *page = nullptr;
-        QTRY_VERIFY((page = topAs<RegisterPage>(app)));
+        QTRY_VERIFY_WITH_TIMEOUT((page = topAs<RegisterPage>(app)), kPageTimeoutMs);
         QTRY_VERIFY(page->model()->imgBytes().has_value());
         if (QTest::currentDataTag() == QByteArrayLiteral("registered"))
             shot(QStringLiteral("register"));
@@ -412,7 +416,7 @@ private slots:
         QTest::mouseClick(page->registerButton(), Qt::LeftButton);
         QTRY_VERIFY(toastTexts(app).contains(toast));
         if (toast == QStringLiteral("注册成功")) {
-            QTRY_VERIFY(topAs<TabPage>(app));
+            QTRY_VERIFY_WITH_TIMEOUT(topAs<TabPage>(app), kPageTimeoutMs);
             const RecordedRequest r = _server.requestsTo(kRegisterPath).value(0);
             QVERIFY(r.query.contains("companyId=&") || r.query.endsWith("companyId=") ||
                     r.query.contains("companyId&") || r.query.endsWith("companyId"));
