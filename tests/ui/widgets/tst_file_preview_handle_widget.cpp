@@ -258,6 +258,38 @@ private slots:
         QVERIFY2(nearTop.red() < 150, qPrintable(nearTop.name()));
     }
 
+    void printsTextWithAChineseFont() {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString out = _dir.filePath(QStringLiteral("text-printed.pdf"));
+        printer.setOutputFileName(out);
+        QVERIFY(FilePreviewHandleWidget::printBytes(&printer, QStringLiteral("案件备注：被告已还款。").toUtf8(), "TXT"));
+        QPdfDocument doc;
+        doc.load(out);
+        QCOMPARE(doc.pageCount(), 1);
+        QVERIFY(doc.getAllText(0).text().contains(QStringLiteral("被告已还款")));
+    }
+
+    void bytesThatAreNoDocumentFailToPrint() {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(_dir.filePath(QStringLiteral("never.pdf")));
+        QVERIFY(!FilePreviewHandleWidget::printBytes(&printer, "not a pdf", "pdf"));
+        QVERIFY(!FilePreviewHandleWidget::printBytes(&printer, "not a picture", "png"));
+    }
+
+    void aPrintingErrorShowsItsToast() {
+        _server.setReply("GET", "/file-service/file/preview/broken", PlatformReply::raw(200, "application/pdf", "not a pdf"));
+        FilePreviewHandleOptions o;
+        o.previewFileId = QStringLiteral("broken");
+        o.previewSuffix = QStringLiteral("pdf");
+        auto *w = open(o);
+        QTRY_COMPARE(w->state(), FilePreviewHandleWidget::State::shown);
+        QVERIFY(w->pdfView()->failed()); // "加载失败" in place of the viewer
+        QVERIFY(!printed(w, QStringLiteral("broken-printed.pdf")));
+        QTRY_VERIFY(toastTexts().contains(QStringLiteral("打印出错")));
+    }
+
     void cancellingThePrintDialogShowsNothing() {
         FilePreviewHandleOptions o;
         o.previewFileId = QStringLiteral("contract-pdf");

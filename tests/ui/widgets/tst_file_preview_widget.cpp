@@ -19,6 +19,9 @@
 
 #include <QLabel>
 #include <QAbstractButton>
+#include <QApplication>
+#include <QToolButton>
+#include <QWheelEvent>
 #include <QPdfDocument>
 #include <QPdfView>
 #include <QPlainTextEdit>
@@ -271,6 +274,57 @@ private slots:
         QCOMPARE(viewer->hasPager(), pager);
         if (pager)
             QCOMPARE(viewer->currentPage(), initialPage);
+    }
+
+    // The viewer over the whole window at the largest and the smallest window: the pager's buttons lie
+    // inside it and the document is drawn (a picture of each is left in the temporary folder).
+    void viewerAtBothWindowSizes_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1400x900") << QSize(1400, 900);
+        QTest::newRow("667x375") << QSize(667, 375);
+    }
+    void viewerAtBothWindowSizes() {
+        QFETCH(QSize, size);
+        MyApp app;
+        app.resize(size);
+        app.rootStack()->push(new QWidget, RouteTransition::none);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        startBigImagePage(app.rootStack()->top()->widget(), {QStringLiteral("pic"), QStringLiteral("doc-pdf")}, 1,
+                          QStringList{QStringLiteral("png"), QStringLiteral("pdf")});
+        auto *viewer = qobject_cast<BigImagePage *>(app.rootStack()->top()->widget());
+        QVERIFY(viewer);
+        auto *doc = viewer->findChildren<FilePreviewWidget *>().at(1);
+        QTRY_COMPARE(doc->state(), FilePreviewWidget::State::shown);
+        QTest::qWait(400);
+        for (QToolButton *b : viewer->findChildren<QToolButton *>()) {
+            const QRect r(b->mapTo(&app, QPoint()), b->size());
+            QVERIFY(app.rect().contains(r));
+        }
+        const QImage shot = app.grab().toImage();
+        shot.save(QDir::temp().filePath(QStringLiteral("files_viewer_%1x%2.png").arg(size.width()).arg(size.height())));
+        const QRect view(doc->mapTo(&app, QPoint()), doc->size());
+        QVERIFY(filefixtures::inkShare(shot.copy(view)) > 0.002);
+    }
+
+    void viewerPicturesZoomAndPan() {
+        BigImagePage page({QStringLiteral("pic")}, 0, std::nullopt);
+        page.resize(600, 500);
+        page.show();
+        auto *image = page.findChild<AppCachedImage *>();
+        QVERIFY(image);
+        QTRY_COMPARE(image->state(), AppCachedImage::State::loaded);
+        const QPointF centre = QRectF(image->rect()).center();
+        QWheelEvent wheel(centre, image->mapToGlobal(centre), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(image, &wheel);
+        QVERIFY(image->zoom() > 1.5);
+        QTest::keyClick(image, Qt::Key_0);
+        QCOMPARE(image->zoom(), 1.0);
+        QTest::keyClick(image, Qt::Key_Plus);
+        QCOMPARE(image->zoom(), 1.25);
+        image->setZoom(50);
+        QCOMPARE(image->zoom(), 5.0); // bounded
     }
 
     void startBigImagePreviewWithoutUrlOpensNothing() {
