@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSize>
+#include <QTest>
 
 namespace filefixtures {
 
@@ -65,6 +67,13 @@ inline double inkShare(const QImage &image) {
                 ++ink;
     }
     return double(ink) / double(img.width() * img.height());
+}
+
+// The rows of a test run at the largest and the smallest window.
+inline void addWindowSizeRows() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1400x900") << QSize(1400, 900);
+    QTest::newRow("667x375") << QSize(667, 375);
 }
 
 } // namespace filefixtures

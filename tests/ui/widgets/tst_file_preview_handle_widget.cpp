@@ -305,11 +305,7 @@ private slots:
 
     // The template preview in its side window at the largest and the smallest window: the page is
     // drawn and the button lies inside the window (a picture of each is left in the temporary folder).
-    void sideWindowAtBothWindowSizes_data() {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("1400x900") << QSize(1400, 900);
-        QTest::newRow("667x375") << QSize(667, 375);
-    }
+    void sideWindowAtBothWindowSizes_data() { filefixtures::addWindowSizeRows(); }
     void sideWindowAtBothWindowSizes() {
         QFETCH(QSize, size);
         _app->resize(size);

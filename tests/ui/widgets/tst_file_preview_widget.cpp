@@ -278,11 +278,7 @@ private slots:
 
     // The viewer over the whole window at the largest and the smallest window: the pager's buttons lie
     // inside it and the document is drawn (a picture of each is left in the temporary folder).
-    void viewerAtBothWindowSizes_data() {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("1400x900") << QSize(1400, 900);
-        QTest::newRow("667x375") << QSize(667, 375);
-    }
+    void viewerAtBothWindowSizes_data() { filefixtures::addWindowSizeRows(); }
     void viewerAtBothWindowSizes() {
         QFETCH(QSize, size);
         MyApp app;

@@ -241,11 +241,7 @@ private slots:
 
     // The attachment list and a preview side by side at the largest and the smallest window: every
     // tile lies inside the window (a picture of each is left in the temporary folder).
-    void layoutAtBothWindowSizes_data() {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("1400x900") << QSize(1400, 900);
-        QTest::newRow("667x375") << QSize(667, 375);
-    }
+    void layoutAtBothWindowSizes_data() { filefixtures::addWindowSizeRows(); }
     void layoutAtBothWindowSizes() {
         QFETCH(QSize, size);
         answerUploads();
