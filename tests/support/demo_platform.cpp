@@ -138,6 +138,21 @@ bool DemoPlatform::load(const QString &dataDir, QString *error) {
             *error = QStringLiteral("routes.json: every entry needs the texts \"method\" and \"path\"");
             return false;
         }
+        // A stored file (a sample PDF or picture) is served as its raw bytes, not in an envelope.
+        if (const json::value *raw = r->if_contains("rawFile"); raw && raw->is_string()) {
+            QFile f(dir.filePath(jsonutil::toQString(raw->get_string())));
+            if (!f.open(QIODevice::ReadOnly)) {
+                *error = QStringLiteral("routes.json: cannot read ") + f.fileName();
+                return false;
+            }
+            const json::value *type = r->if_contains("contentType");
+            const QByteArray contentType = type && type->is_string()
+                                               ? QByteArray(type->get_string().data(), qsizetype(type->get_string().size()))
+                                               : QByteArray("application/octet-stream");
+            _server->replyRaw(QByteArray(method->get_string().data(), qsizetype(method->get_string().size())),
+                              jsonutil::toQString(path->get_string()), 200, contentType, f.readAll());
+            continue;
+        }
         json::value data = nullptr;
         if (const json::value *file = r->if_contains("dataFile"); file && file->is_string()) {
             data = readJsonFile(dir.filePath(jsonutil::toQString(file->get_string())), error);

@@ -2,6 +2,7 @@
 
 #include "net/api/http_environment.h"
 #include "net/api/request_url.h"
+#include "net/api/upload_file_device.h"
 #include "net/interceptor/api_interceptor.h"
 #include "net/interceptor/error_interceptor.h"
 #include "net/interceptor/header_interceptor.h"
@@ -356,8 +357,8 @@ QCoro::Task<HttpResponse> BaseHttp::perform(std::shared_ptr<Transfer> t, Request
             QByteArray disposition = "form-data; name=\"" + escapeDispositionValue(field.name) + "\"";
             if (field.isFile) {
                 const QFileInfo info(field.localPath);
-                auto file = std::make_unique<QFile>(field.localPath);
-                if (!info.isFile() || !file->open(QIODevice::ReadOnly))
+                auto file = std::make_unique<UploadFileDevice>(field.localPath);
+                if (!info.isFile() || !file->openForUpload())
                     throw LocalFileError(QStringLiteral("Cannot read the file %1").arg(field.localPath));
                 disposition += "; filename=\"" + escapeDispositionValue(info.fileName()) + "\"";
                 part.setRawHeader("Content-Disposition", disposition);

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "ui/pages/big_image_page.h"
 #include "ui/pages/login/login_page.h"
 #include "ui/pages/login/register_page.h"
 #include "ui/pages/login/splash_page.h"
@@ -52,7 +53,8 @@ const RouteEntry kRoutes[] = {
     {u"caseStatus", RouteTransition::none, nullptr},
     {u"upcomingCalendar", RouteTransition::slide, nullptr},
     {u"newsList", RouteTransition::slide, nullptr},
-    {u"bigImagePreview", RouteTransition::slide, nullptr},
+    {u"bigImagePreview", RouteTransition::slide,
+     [](const QVariant &a) -> QWidget * { return BigImagePage::fromArguments(a); }},
 };
 
 const RouteEntry *find(const QString &name) {

@@ -1,0 +1,43 @@
+#pragma once
+// The full-page viewer of the route "bigImagePreview": one or several stored files (ids or
+// addresses), paged sideways, each shown by its suffix.
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+#include <optional>
+
+class QStackedWidget;
+class QLabel;
+class QToolButton;
+
+class BigImagePage : public QWidget {
+    Q_OBJECT
+public:
+    BigImagePage(const QStringList &urls, int initialPage, const std::optional<QStringList> &fileSuffixes,
+                 QWidget *parent = nullptr);
+    // From the route's arguments map {"urls", "initialPage", "fileSuffixes"}.
+    static BigImagePage *fromArguments(const QVariant &arguments);
+
+    int currentPage() const;
+    int pageCount() const;
+    bool hasPager() const { return _pager != nullptr; }
+    void showPage(int index);
+    QWidget *body() const { return _body; }
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    void refreshPager();
+    QWidget *_body = nullptr;
+    QStackedWidget *_pager = nullptr;
+    QLabel *_indicator = nullptr;
+    QToolButton *_prev = nullptr;
+    QToolButton *_next = nullptr;
+};
+
+// Opens "bigImagePreview" on the nearest page stack of `context`.
+void startBigImagePage(QWidget *context, const QStringList &urls, int initialPage,
+                       const std::optional<QStringList> &fileSuffixes = std::nullopt);
+// One picture (avatars, news pictures); no url opens nothing.
+void startBigImagePreview(QWidget *context, const std::optional<QString> &url);

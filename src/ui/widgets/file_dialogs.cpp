@@ -1,0 +1,106 @@
+#include "ui/widgets/file_dialogs.h"
+
+#include "util/k_file_picker.h"
+
+#include <QApplication>
+#include <QCoroSignal>
+#include <QFileDialog>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRegularExpression>
+
+namespace {
+struct SaveHook {
+    bool armed = false;
+    std::optional<QString> path;
+    QString lastProposal;
+};
+SaveHook &saveHook() {
+    static SaveHook h;
+    return h;
+}
+std::function<bool(QPrinter *)> &printHook() {
+    static std::function<bool(QPrinter *)> h;
+    return h;
+}
+
+QWidget *dialogParent(QWidget *parent) { return parent ? parent->window() : nullptr; }
+
+QCoro::Task<QStringList> openDialog(QString filter, bool multiple) {
+    QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow());
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog->setNameFilter(filter);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!dialog)
+        co_return {};
+    const QStringList files = result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
+    dialog->deleteLater();
+    co_return files;
+}
+} // namespace
+
+namespace FileDialogs {
+
+void installPicker() {
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    KFilePicker::setBackend(openDialog);
+}
+
+QString bareFileName(const QString &name) {
+    QString n = name;
+    n.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]")), QStringLiteral("_"));
+    n = n.trimmed();
+    while (n.startsWith(u'.'))
+        n.remove(0, 1); // neither "." nor ".." nor a hidden file
+    return n.isEmpty() ? QStringLiteral("下载文件") : n;
+}
+
+QCoro::Task<std::optional<QString>> getSavePath(QWidget *parent, QString fileName) {
+    const QString proposal = bareFileName(fileName);
+    SaveHook &hook = saveHook();
+    hook.lastProposal = proposal;
+    if (hook.armed) {
+        hook.armed = false;
+        co_return std::exchange(hook.path, std::nullopt);
+    }
+    QPointer<QFileDialog> dialog = new QFileDialog(dialogParent(parent));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->selectFile(proposal);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!dialog)
+        co_return std::nullopt;
+    std::optional<QString> path;
+    if (result == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+        path = dialog->selectedFiles().first();
+    dialog->deleteLater();
+    co_return path;
+}
+
+void setNextSavePath(std::optional<QString> path) {
+    saveHook().armed = true;
+    saveHook().path = std::move(path);
+}
+
+QString lastProposedSaveName() { return saveHook().lastProposal; }
+
+bool execPrintDialog(QPrinter *printer, QWidget *parent) {
+    if (printHook())
+        return printHook()(printer);
+    QPrintDialog dialog(printer, dialogParent(parent));
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void setPrintDialogHook(std::function<bool(QPrinter *)> hook) { printHook() = std::move(hook); }
+
+} // namespace FileDialogs

@@ -1,0 +1,71 @@
+#pragma once
+// One stored file with the buttons to save it and, unless download-only, to print it. The file
+// previewed and the file saved may differ (a Word template previewed through its PDF conversion
+// and saved as the Word file). Printing uses the bytes already fetched for the preview.
+#include <QByteArray>
+#include <QCoroTask>
+#include <QWidget>
+#include <optional>
+
+class QPrinter;
+class QStackedLayout;
+class PdfPreviewView;
+class QPlainTextEdit;
+class QLabel;
+class MyButton;
+
+struct FilePreviewHandleOptions {
+    std::optional<QString> previewFileId;
+    std::optional<QString> downloadFileId; // none: the previewed file is saved
+    std::optional<QString> previewSuffix;
+    std::optional<QString> downloadSuffix; // none: previewSuffix
+    std::optional<QString> fileName;       // proposed name without suffix; none: the saved file's id
+    bool downloadOnly = false;
+};
+
+class FilePreviewHandleWidget : public QWidget {
+    Q_OBJECT
+public:
+    enum class State { missing, loading, failed, shown };
+
+    explicit FilePreviewHandleWidget(FilePreviewHandleOptions options, QWidget *parent = nullptr);
+
+    State state() const { return _state; }
+    const QByteArray &previewBytes() const { return _bytes; }
+    PdfPreviewView *pdfView() const { return _pdf; }
+    QPlainTextEdit *textView() const { return _text; }
+    MyButton *downloadButton() const { return _download; }
+    MyButton *printButton() const { return _print; }
+
+    // The save dialog's proposal: name, a point, the suffix; a bare file name.
+    QString proposedFileName() const;
+
+    // Asks where to save and downloads there; cancelling does nothing.
+    QCoro::Task<void> download();
+    // Opens the print dialog and prints the fetched bytes; cancelling does nothing.
+    void print();
+
+    // Renders `bytes` (a PDF for documents, else a picture, or text for "txt") on the printer.
+    // False when they cannot be printed.
+    static bool printBytes(QPrinter *printer, const QByteArray &bytes, const QString &suffix);
+
+signals:
+    void loaded(bool ok);
+    void downloadFinished(bool ok); // not emitted when the save dialog is cancelled
+    void printFinished(bool ok);    // not emitted when the print dialog is cancelled
+
+private:
+    QCoro::Task<void> fetch();
+    void showContent();
+
+    FilePreviewHandleOptions _o;
+    QString _suffix; // previewSuffix normalised
+    State _state = State::loading;
+    QByteArray _bytes;
+    QStackedLayout *_stack;
+    QWidget *_contentPage = nullptr;
+    PdfPreviewView *_pdf = nullptr;
+    QPlainTextEdit *_text = nullptr;
+    MyButton *_download = nullptr;
+    MyButton *_print = nullptr;
+};

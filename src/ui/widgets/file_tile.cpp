@@ -1,0 +1,114 @@
+#include "ui/widgets/file_tile.h"
+
+#include "res/theme.h"
+#include "ui/widgets/app_cached_image.h"
+
+#include <QIcon>
+#include <QPainter>
+#include <QResizeEvent>
+
+static void initFilesResources() { Q_INIT_RESOURCE(files); }
+
+QIcon FileImages::icon(const QString &path) {
+    static const bool loaded = [] {
+        initFilesResources();
+        return true;
+    }();
+    Q_UNUSED(loaded);
+    return QIcon(path);
+}
+
+QPixmap FileImages::pixmap(const QString &path, QSize size, qreal dpr) { return icon(path).pixmap(size, dpr); }
+
+FileTileFrame::FileTileFrame(QWidget *parent) : QWidget(parent) {
+    setFixedSize(kFileTileSize, kFileTileSize);
+}
+
+void FileTileFrame::setContent(QWidget *content) {
+    _content = content;
+    content->setParent(this);
+    content->setGeometry(rect());
+    content->show();
+    if (_delete)
+        _delete->raise();
+}
+
+QToolButton *FileTileFrame::addDeleteButton(std::function<void()> onDelete) {
+    _delete = new QToolButton(this);
+    _delete->setIcon(FileImages::icon(FileImages::deleteCross));
+    _delete->setIconSize(QSize(12, 12));
+    _delete->setFixedSize(16, 16);
+    _delete->setAutoRaise(true);
+    _delete->setCursor(Qt::PointingHandCursor);
+    _delete->setAccessibleName(QStringLiteral("删除"));
+    _delete->setToolTip(QStringLiteral("删除"));
+    _delete->setStyleSheet(QStringLiteral("QToolButton{background:rgba(0,0,0,0.45);border:none;padding:0;}"
+                                          "QToolButton:hover{background:rgba(0,0,0,0.65);}"
+                                          "QToolButton:focus{background:#62B9F6;}"));
+    _delete->move(width() - _delete->width(), 0);
+    _delete->raise();
+    QObject::connect(_delete, &QToolButton::clicked, this, [onDelete = std::move(onDelete)] { onDelete(); });
+    return _delete;
+}
+
+void FileTileFrame::resizeEvent(QResizeEvent *) {
+    if (_content)
+        _content->setGeometry(rect());
+    if (_delete)
+        _delete->move(width() - _delete->width(), 0);
+}
+
+void FileTileFrame::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    QPen pen(QColor(0xD6, 0xD7, 0xDC));
+    pen.setWidthF(0.5);
+    p.setPen(pen);
+    p.drawRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25));
+}
+
+AddFileTile::AddFileTile(QWidget *parent) : QAbstractButton(parent) {
+    setFixedSize(kFileTileSize, kFileTileSize);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setText(QStringLiteral("添加文件"));
+    setAccessibleName(QStringLiteral("添加文件"));
+    setToolTip(QStringLiteral("添加文件"));
+}
+
+void AddFileTile::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.drawPixmap(rect(), FileImages::pixmap(FileImages::addFile, size()));
+    if (hasFocus() || underMouse()) {
+        p.setPen(QPen(Colours::argb(Colours::kTheme), hasFocus() ? 2 : 1));
+        p.drawRect(rect().adjusted(1, 1, -1, -1));
+    }
+}
+
+TileButton::TileButton(const QString &accessibleText, QWidget *parent) : QAbstractButton(parent) {
+    setText(accessibleText);
+    setAccessibleName(accessibleText);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void TileButton::setPicture(const QPixmap &pixmap, bool cover) {
+    _pixmap = pixmap;
+    _cover = cover;
+    update();
+}
+
+void TileButton::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    if (!_pixmap.isNull()) {
+        if (_cover) {
+            paintImageFitted(p, QRectF(rect()), _pixmap.toImage(), Qt::KeepAspectRatioByExpanding);
+        } else {
+            p.drawPixmap(rect(), _pixmap);
+        }
+    }
+    if (hasFocus()) {
+        p.setPen(QPen(Colours::argb(Colours::kTheme), 2));
+        p.drawRect(rect().adjusted(1, 1, -1, -1));
+    }
+}

@@ -1,0 +1,73 @@
+#include "ui/widgets/image_helper.h"
+
+#include "ui/widgets/app_cached_image.h"
+#include "ui/widgets/file_tile.h"
+#include "ui/widgets/view_state_widget.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace {
+// A local or bundled picture covering the box, clipped to rounded corners.
+class CoverImage : public QWidget {
+public:
+    CoverImage(QImage image, double radius, QWidget *parent = nullptr)
+        : QWidget(parent), _image(std::move(image)), _radius(radius) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (_radius > 0) {
+            QPainterPath clip;
+            clip.addRoundedRect(QRectF(rect()), _radius, _radius);
+            p.setClipPath(clip);
+        }
+        paintImageFitted(p, QRectF(rect()), _image, Qt::KeepAspectRatioByExpanding);
+    }
+
+private:
+    QImage _image;
+    double _radius;
+};
+
+QImage assetImage(const QString &path, QSize size) {
+    const QString resource = path.startsWith(QLatin1String("assets/images/icon_avatar_def"))
+                                 ? FileImages::avatarDefault
+                                 : QStringLiteral(":/") + path.mid(int(qstrlen("assets/")));
+    return FileImages::pixmap(resource, size).toImage();
+}
+} // namespace
+
+QWidget *ImageHelper::buildImage(const std::optional<QString> &path, int height, int width, double radius) {
+    QWidget *box;
+    const QString p = path.value_or(QString());
+    if (p.isEmpty()) {
+        box = new CoverImage(FileImages::pixmap(FileImages::avatarDefault, QSize(width, height)).toImage(), radius);
+    } else if (p.startsWith(QLatin1String("assets"))) {
+        box = new CoverImage(assetImage(p, QSize(width, height)), radius);
+    } else if (!p.contains(u'/') || p.startsWith(QLatin1String("http"))) {
+        auto *spinner = new ViewStateBusyWidget;
+        auto *error = new QLabel;
+        error->setAlignment(Qt::AlignCenter);
+        error->setPixmap(FileImages::pixmap(FileImages::imageError, QSize(24, 24)));
+        auto *net = buildAPPNetImageWidget(Qt::KeepAspectRatioByExpanding, p, error, height, spinner, width);
+        net->setCornerRadius(radius);
+        box = net;
+    } else {
+        // A local file only when it exists now; otherwise an empty box of the size.
+        QImage image;
+        if (QFileInfo(p).isFile()) {
+            QImageReader reader(p);
+            reader.setAutoTransform(true);
+            image = reader.read();
+        }
+        box = new CoverImage(image, radius);
+    }
+    box->setFixedSize(width, height);
+    return box;
+}

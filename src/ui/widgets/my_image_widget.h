@@ -1,0 +1,26 @@
+#pragma once
+// A picture from the platform (an address or a file id) in a box of the given size with rounded
+// corners; the default avatar when it cannot be loaded. A tap runs onImageClick.
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class AppCachedImage;
+
+class MyImageWidget : public QWidget {
+    Q_OBJECT
+public:
+    // Height first, width last. No height or width: the picture takes the space it is given.
+    MyImageWidget(std::optional<int> height, const std::optional<QString> &url, std::optional<int> width,
+                  std::optional<Qt::AspectRatioMode> fit = std::nullopt, std::function<void()> onImageClick = {},
+                  double radius = 0.0, QWidget *parent = nullptr);
+    AppCachedImage *image() const { return _image; }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    AppCachedImage *_image;
+    std::function<void()> _onImageClick;
+};

@@ -1,0 +1,351 @@
+// The preview with download and print: the save dialog's proposal, downloads to the chosen path (a
+// failed one leaves the old file whole), cancelling, and printing the fetched bytes to a PDF file
+// through the print hook.
+#include "file_fixtures.h"
+#include "support/platform_server.h"
+#include "support/test_env.h"
+#include "ui/app/my_app.h"
+#include "ui/dialog/file_preview_dialogs.h"
+#include "ui/dialog/dialog_helper.h"
+#include "ui/widgets/file_dialogs.h"
+#include "ui/widgets/file_preview_handle_widget.h"
+#include "ui/widgets/file_preview_widget.h"
+#include "ui/widgets/loading_overlay.h"
+#include "ui/widgets/my_button.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/toast.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPrinter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(PlatformReply)
+
+class TestFilePreviewHandleWidget : public QObject {
+    Q_OBJECT
+    PlatformServer _server;
+    QTemporaryDir _dir;
+    QByteArray _pdf;
+    MyApp *_app = nullptr;
+
+    FilePreviewHandleWidget *open(FilePreviewHandleOptions o) {
+        auto *w = new FilePreviewHandleWidget(std::move(o));
+        _app->rootStack()->push(w, RouteTransition::none);
+        return w;
+    }
+    QStringList toastTexts() const {
+        QStringList texts;
+        for (Toast *t : _app->toasts()->visibleToasts())
+            texts << t->text();
+        return texts;
+    }
+    // Prints through the hook into a PDF file and reads it back.
+    std::unique_ptr<QPdfDocument> printed(FilePreviewHandleWidget *w, const QString &name) {
+        const QString out = _dir.filePath(name);
+        FileDialogs::setPrintDialogHook([out](QPrinter *printer) {
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(out);
+            return true;
+        });
+        QSignalSpy done(w, &FilePreviewHandleWidget::printFinished);
+        w->print();
+        FileDialogs::setPrintDialogHook({});
+        if (done.size() != 1 || !done.first().at(0).toBool())
+            return nullptr;
+        auto doc = std::make_unique<QPdfDocument>();
+        doc->load(out);
+        return doc;
+    }
+
+private slots:
+    void initTestCase() {
+        testenv::isolateSettings();
+        PageStack::setAnimationsEnabled(false);
+        ToastLayer::setDurations(60000, 60000);
+        QVERIFY(_dir.isValid());
+        QVERIFY(_server.listen());
+        _server.installAsPlatform();
+        _pdf = filefixtures::makePdf(2, QStringLiteral("委托代理合同"));
+    }
+    void init() {
+        _server.clearRoutes();
+        _server.clearRequests();
+        _server.setReply("GET", "/file-service/file/preview/contract-pdf", PlatformReply::raw(200, "application/pdf", _pdf));
+        _server.setReply("GET", "/file-service/fileConverter/word2PdfPreview/contract-word",
+                         PlatformReply::raw(200, "application/pdf", _pdf));
+        _server.setReply("GET", "/file-service/file/preview/photo",
+                         PlatformReply::raw(200, "image/png", filefixtures::makePng(300, 600)));
+        _server.setReply("GET", "/file-service/file/downLoad/contract-word",
+                         PlatformReply::raw(200, "application/octet-stream", "WORD-BYTES"));
+        _app = new MyApp;
+        _app->resize(900, 700);
+        _app->rootStack()->push(new QWidget, RouteTransition::none);
+        _app->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_app));
+    }
+    void cleanup() {
+        FileDialogs::setPrintDialogHook({});
+        delete _app;
+        _app = nullptr;
+    }
+
+    void buttonsAndStates_data() {
+        QTest::addColumn<QString>("fileId");
+        QTest::addColumn<bool>("downloadOnly");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::newRow("download only") << "contract-pdf" << true << "" << QStringList{"下载文件"};
+        QTest::newRow("download and print") << "contract-pdf" << false << "" << QStringList{"下载", "打印"};
+        QTest::newRow("fetch fails") << "nothing-here" << false << "请求出错" << QStringList{};
+        QTest::newRow("no file") << "" << false << "文件不存在" << QStringList{};
+    }
+    void buttonsAndStates() {
+        QFETCH(QString, fileId);
+        QFETCH(bool, downloadOnly);
+        QFETCH(QString, text);
+        QFETCH(QStringList, buttons);
+        FilePreviewHandleOptions o;
+        if (!fileId.isEmpty())
+            o.previewFileId = fileId;
+        o.previewSuffix = QStringLiteral("pdf");
+        o.downloadOnly = downloadOnly;
+        auto *w = open(o);
+        QTRY_VERIFY(w->state() != FilePreviewHandleWidget::State::loading);
+        QStringList shown;
+        for (MyButton *b : w->findChildren<MyButton *>())
+            if (b->isVisible())
+                shown << b->accessibleName();
+        shown.sort();
+        buttons.sort();
+        QCOMPARE(shown, buttons);
+        if (!text.isEmpty()) {
+            bool found = false;
+            for (QLabel *l : w->findChildren<QLabel *>())
+                found |= l->isVisible() && l->text() == text;
+            QVERIFY(found);
+        } else {
+            QCOMPARE(w->pdfView()->document()->pageCount(), 2);
+        }
+    }
+
+    // A template: the PDF form previewed, the Word form saved under the title with "docx".
+    void downloadSavesTheDownloadFileUnderTheProposedName() {
+        openFileReviewHandleDialog(_app->rootStack()->top()->widget(), QStringLiteral("contract-word"),
+                                   QStringLiteral("contract-pdf"), QStringLiteral("../委托/代理合同"));
+        auto *w = _app->findChild<FilePreviewHandleWidget *>();
+        QVERIFY(w);
+        QTRY_COMPARE(w->state(), FilePreviewHandleWidget::State::shown);
+        QCOMPARE(w->printButton(), nullptr);
+        const QString target = _dir.filePath(QStringLiteral("saved.docx"));
+        FileDialogs::setNextSavePath(target);
+        QSignalSpy done(w, &FilePreviewHandleWidget::downloadFinished);
+        QTest::mouseClick(w->downloadButton(), Qt::LeftButton);
+        QTRY_COMPARE(done.size(), 1);
+        QVERIFY(done.first().at(0).toBool());
+        // A server-sent or typed name never carries a folder into the proposal.
+        QCOMPARE(FileDialogs::lastProposedSaveName(), QStringLiteral("_委托_代理合同.docx"));
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("WORD-BYTES"));
+        QTRY_VERIFY(toastTexts().contains(QStringLiteral("下载成功")));
+        QCOMPARE(_app->loading()->holders(), 0);
+    }
+
+    void failedDownloadLeavesTheOldFileWhole_data() {
+        QTest::addColumn<PlatformReply>("reply");
+        QTest::newRow("server error") << PlatformReply::raw(500, "text/plain", "boom");
+        QTest::newRow("connection cut mid-body")
+            << PlatformReply::raw(200, "application/octet-stream", QByteArray(200000, 'n')).withHeader("X", "1");
+    }
+    void failedDownloadLeavesTheOldFileWhole() {
+        QFETCH(PlatformReply, reply);
+        PlatformReply r = reply;
+        if (r.status == 200) {
+            r.drop = PlatformReply::Drop::midBody;
+            r.dropAfterBytes = 1000;
+        }
+        _server.setReply("GET", "/file-service/file/downLoad/contract-pdf", r);
+        const QString target = _dir.filePath(QStringLiteral("existing.pdf"));
+        QVERIFY(filefixtures::writeFile(target, "OLD CONTENT"));
+        FilePreviewHandleOptions o;
+        o.previewFileId = QStringLiteral("contract-pdf");
+        o.previewSuffix = QStringLiteral("pdf");
+        auto *w = open(o);
+        QTRY_COMPARE(w->state(), FilePreviewHandleWidget::State::shown);
+        FileDialogs::setNextSavePath(target);
+        QSignalSpy done(w, &FilePreviewHandleWidget::downloadFinished);
+        QTest::mouseClick(w->downloadButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 15000);
+        QVERIFY(!done.first().at(0).toBool());
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("OLD CONTENT"));
+        QTRY_VERIFY(toastTexts().contains(QStringLiteral("下载失败")));
+        QCOMPARE(_app->loading()->holders(), 0);
+    }
+
+    void cancellingTheSaveDialogShowsNothing() {
+        FilePreviewHandleOptions o;
+        o.previewFileId = QStringLiteral("contract-pdf");
+        o.previewSuffix = QStringLiteral("pdf");
+        o.fileName = QStringLiteral("合同");
+        auto *w = open(o);
+        QTRY_COMPARE(w->state(), FilePreviewHandleWidget::State::shown);
+        _server.clearRequests();
+        FileDialogs::setNextSavePath(std::nullopt);
+        QSignalSpy done(w, &FilePreviewHandleWidget::downloadFinished);
+        QTest::mouseClick(w->downloadButton(), Qt::LeftButton);
+        QTest::qWait(100);
+        QCOMPARE(FileDialogs::lastProposedSaveName(), QStringLiteral("合同.pdf"));
+        QCOMPARE(done.size(), 0);
+        QVERIFY(toastTexts().isEmpty());
+        QCOMPARE(_app->loading()->holders(), 0);
+        QVERIFY(_server.requests().isEmpty());
+    }
+
+    // Printing renders the bytes already fetched: one printed page per PDF page, no new request.
+    void printsTheFetchedPdf_data() {
+        QTest::addColumn<QString>("fileId");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("pdf") << "contract-pdf" << "pdf";
+        QTest::newRow("Word through its PDF conversion") << "contract-word" << "docx";
+    }
+    void printsTheFetchedPdf() {
+        QFETCH(QString, fileId);
+        QFETCH(QString, suffix);
+        FilePreviewHandleOptions o;
+        o.previewFileId = fileId;
+        o.previewSuffix = suffix;
+        auto *w = open(o);
+        QTRY_COMPARE(w->state(), FilePreviewHandleWidget::State::shown);
+        _server.clearRequests();
+        auto doc = printed(w, suffix + QStringLiteral("-printed.pdf"));
+        QVERIFY(doc);
+        QCOMPARE(doc->pageCount(), 2);
+        QVERIFY(filefixtures::inkShare(doc->render(1, QSize(595, 842))) > 0.002);
+        QVERIFY(_server.requests().isEmpty());
+    }
+
+    void printsAPictureOnOneA4Page() {
+        FilePreviewHandleOptions o;
+        o.previewFileId = QStringLiteral("photo");
+        o.previewSuffix = QStringLiteral("png");
+        auto *w = open(o);
+        QTRY_COMPARE(w->state(), FilePreviewHandleWidget::State::shown);
+        auto doc = printed(w, QStringLiteral("photo-printed.pdf"));
+        QVERIFY(doc);
+        QCOMPARE(doc->pageCount(), 1);
+        const QSizeF page = doc->pagePointSize(0);
+        QVERIFY(qAbs(page.width() - 595.3) < 2 && qAbs(page.height() - 841.9) < 2);
+        // The picture (blue) lies inside the 2 cm margins, centred.
+        QImage img(595, 842, QImage::Format_ARGB32);
+        img.fill(Qt::white);
+        {
+            QPainter p(&img);
+            p.drawImage(0, 0, doc->render(0, QSize(595, 842)));
+        }
+        const int margin = 57; // 2 cm in points
+        const QColor inMargin(img.pixel(img.width() / 2, margin / 2));
+        QVERIFY2(inMargin.red() > 240 && inMargin.blue() > 240, qPrintable(inMargin.name()));
+        const QColor centre(img.pixel(img.width() / 2, img.height() / 2));
+        QVERIFY2(centre.blue() > 200 && centre.red() < 150, qPrintable(centre.name()));
+        // Height-bound (the picture is twice as high as wide): it reaches the top margin's edge.
+        const QColor nearTop(img.pixel(img.width() / 2, margin + 4));
+        QVERIFY2(nearTop.red() < 150, qPrintable(nearTop.name()));
+    }
+
+    void printsTextWithAChineseFont() {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString out = _dir.filePath(QStringLiteral("text-printed.pdf"));
+        printer.setOutputFileName(out);
+        QVERIFY(FilePreviewHandleWidget::printBytes(&printer, QStringLiteral("案件备注：被告已还款。").toUtf8(), "TXT"));
+        QPdfDocument doc;
+        doc.load(out);
+        QCOMPARE(doc.pageCount(), 1);
+        QVERIFY(doc.getAllText(0).text().contains(QStringLiteral("被告已还款")));
+    }
+
+    void bytesThatAreNoDocumentFailToPrint() {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(_dir.filePath(QStringLiteral("never.pdf")));
+        QVERIFY(!FilePreviewHandleWidget::printBytes(&printer, "not a pdf", "pdf"));
+        QVERIFY(!FilePreviewHandleWidget::printBytes(&printer, "not a picture", "png"));
+    }
+
+    void aPrintingErrorShowsItsToast() {
+        _server.setReply("GET", "/file-service/file/preview/broken", PlatformReply::raw(200, "application/pdf", "not a pdf"));
+        FilePreviewHandleOptions o;
+        o.previewFileId = QStringLiteral("broken");
+        o.previewSuffix = QStringLiteral("pdf");
+        auto *w = open(o);
+        QTRY_COMPARE(w->state(), FilePreviewHandleWidget::State::shown);
+        QVERIFY(w->pdfView()->failed()); // "加载失败" in place of the viewer
+        QVERIFY(!printed(w, QStringLiteral("broken-printed.pdf")));
+        QTRY_VERIFY(toastTexts().contains(QStringLiteral("打印出错")));
+    }
+
+    void cancellingThePrintDialogShowsNothing() {
+        FilePreviewHandleOptions o;
+        o.previewFileId = QStringLiteral("contract-pdf");
+        o.previewSuffix = QStringLiteral("pdf");
+        auto *w = open(o);
+        QTRY_COMPARE(w->state(), FilePreviewHandleWidget::State::shown);
+        FileDialogs::setPrintDialogHook([](QPrinter *) { return false; });
+        QSignalSpy done(w, &FilePreviewHandleWidget::printFinished);
+        QTest::mouseClick(w->printButton(), Qt::LeftButton);
+        QCOMPARE(done.size(), 0);
+        QVERIFY(toastTexts().isEmpty());
+    }
+
+    // The template preview in its side window at the largest and the smallest window: the page is
+    // drawn and the button lies inside the window (a picture of each is left in the temporary folder).
+    void sideWindowAtBothWindowSizes_data() { filefixtures::addWindowSizeRows(); }
+    void sideWindowAtBothWindowSizes() {
+        QFETCH(QSize, size);
+        _app->resize(size);
+        openFileReviewHandleDialog(_app->rootStack()->top()->widget(), QStringLiteral("contract-word"),
+                                   QStringLiteral("contract-pdf"), QStringLiteral("委托代理合同"));
+        auto *w = _app->findChild<FilePreviewHandleWidget *>();
+        QTRY_COMPARE(w->state(), FilePreviewHandleWidget::State::shown);
+        QTest::qWait(400);
+        const QRect button(w->downloadButton()->mapTo(_app, QPoint()), w->downloadButton()->size());
+        QVERIFY(_app->rect().contains(button));
+        const QImage shot = _app->grab().toImage();
+        shot.save(QDir::temp().filePath(QStringLiteral("files_preview_%1x%2.png").arg(size.width()).arg(size.height())));
+        const QRect view(w->pdfView()->mapTo(_app, QPoint()), w->pdfView()->size());
+        QVERIFY(filefixtures::inkShare(shot.copy(view)) > 0.002);
+    }
+
+    void previewSideWindowTitles_data() {
+        QTest::addColumn<bool>("given");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("no title") << false << "" << "文件预览";
+        QTest::newRow("empty title stays empty") << true << "" << "";
+        QTest::newRow("title") << true << "判决书" << "判决书";
+    }
+    void previewSideWindowTitles() {
+        QFETCH(bool, given);
+        QFETCH(QString, title);
+        QFETCH(QString, shown);
+        openFileReviewDialog(_app->rootStack()->top()->widget(), QStringLiteral("contract-pdf"),
+                             given ? std::optional<QString>(title) : std::nullopt, QStringLiteral("pdf"));
+        auto *side = qobject_cast<SideWindow *>(_app->rootStack()->top()->widget());
+        QVERIFY(side);
+        QVERIFY(side->titleLabel());
+        QCOMPARE(side->titleLabel()->text(), shown);
+        QCOMPARE(side->widthFlex(), 2.2);
+        auto *preview = side->findChild<FilePreviewWidget *>();
+        QVERIFY(preview);
+        QTRY_COMPARE(preview->state(), FilePreviewWidget::State::shown);
+    }
+};
+
+QTEST_MAIN(TestFilePreviewHandleWidget)
+#include "tst_file_preview_handle_widget.moc"
