@@ -110,7 +110,7 @@ private slots:
         testenv::isolateSettings();
         demo = new DemoPlatform(this);
         QString error;
-        QVERIFY2(demo->load(QFINDTESTDATA("../../demo/account.json").section(u'/', 0, -2), &error), qPrintable(error));
+        QVERIFY2(demo->load(QStringLiteral(DEMO_DATA_DIR), &error), qPrintable(error));
         QVERIFY2(demo->start(0, &error), qPrintable(error));
         BuildConfig::setBaseUrlOverrideForTesting(demo->baseUrl());
     }
