@@ -299,8 +299,9 @@ QStringList pickers::twoDigitRows(int count) {
 DatePickerContent::DatePickerContent(const QDateTime &now, const CupertinoDatePickerOptions &options, QWidget *parent)
     : QWidget(parent), _stored(now), _withTime(options.showDateAndTime) {
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(6, 6, 6, 4);
-    row->setSpacing(2);
+    // The calendar needs every pixel of the 400 wide card beside two 50 wide wheels.
+    row->setContentsMargins(4, 6, 4, 4);
+    row->setSpacing(0);
     _calendar = new QCalendarWidget(this);
     _calendar->setObjectName(QStringLiteral("datePickerCalendar"));
     _calendar->setLocale(QLocale(QLocale::Chinese, QLocale::China));
@@ -361,6 +362,7 @@ DatePickerContent::DatePickerContent(const QDateTime &now, const CupertinoDatePi
         _minute->setBandRounding(false, true);
         auto *colon = new QLabel(QStringLiteral(":"), this);
         colon->setAlignment(Qt::AlignCenter);
+        colon->setFixedWidth(10);
         colon->setStyleSheet(QStringLiteral("color:#333333;font-size:13px;"));
         row->addWidget(_hour);
         row->addWidget(colon);

@@ -455,6 +455,9 @@ bool MyReorderableList::eventFilter(QObject *watched, QEvent *e) {
                    static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
             pointerReleased();
             return true;
+        } else if (e->type() == QEvent::WindowDeactivate && watched == window()) {
+            // The window lost the pointer (another window came up): the release will never come.
+            pointerCancelled();
         }
     }
     return QWidget::eventFilter(watched, e);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QTableView>
 
+#include "ui/dialog/picker_fixture.h"
 #include "support/test_env.h"
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialog_helper.h"
@@ -57,21 +58,15 @@ QPoint dayCell(QCalendarWidget *cal, QDate day) {
 class TestPickers : public QObject {
     Q_OBJECT
 private:
+    pickertest::Window _win;
     MyApp *_app = nullptr;
     QWidget *_page = nullptr;
 
     template <typename T>
     T *top() {
-        auto *r = _app->rootStack()->top();
-        return r ? qobject_cast<T *>(r->widget()) : nullptr;
+        return _win.top<T>();
     }
-    void shot(const QString &name) {
-        const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QTest::qWait(50);
-        _app->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
+    void shot(const QString &name) { _win.shot(name); }
 
 private slots:
     void initTestCase() {
@@ -81,21 +76,13 @@ private slots:
 
     void init() {
         pickers::setClock([] { return at(2026, 3, 18, 12, 0); });
-        _app = new MyApp;
-        _app->resize(1400, 900);
-        _page = new QWidget;
-        _page->setObjectName(QStringLiteral("page"));
-        auto *label = new QLabel(QStringLiteral("回款登记"), _page);
-        label->move(40, 40);
-        _page->setStyleSheet(QStringLiteral("#page{background:#EDEDED;}"));
-        _app->rootStack()->push(_page, RouteTransition::none);
-        _app->show();
-        QVERIFY(QTest::qWaitForWindowExposed(_app));
+        QVERIFY(_win.open(QStringLiteral("回款登记")));
+        _app = _win.app;
+        _page = _win.page;
     }
 
     void cleanup() {
-        delete _app;
-        _app = nullptr;
+        _win.close();
         pickers::setClock({});
     }
 
@@ -407,6 +394,27 @@ private slots:
         QCOMPARE(out->value.has_value(), expected.isValid());
         if (expected.isValid())
             QCOMPARE(*out->value, expected);
+    }
+
+    void theSmallestWindow() {
+        // 667 by 375: the dialogs shrink to the window and the calendar keeps all its columns.
+        _app->resize(667, 375);
+        QTest::qWait(20);
+        CupertinoDatePickerOptions o;
+        o.showDateAndTime = true;
+        auto out = std::make_shared<Outcome<QDateTime>>();
+        auto task = await(showCupertinoDatePicker(_page, o), out);
+        auto *dlg = top<CenterDialog>();
+        QVERIFY(dlg->card()->geometry().top() >= 0 && dlg->card()->geometry().bottom() < 375);
+        auto *content = dlg->findChild<DatePickerContent *>();
+        QVERIFY2(content->calendar()->width() >= content->calendar()->minimumSizeHint().width(),
+                 qPrintable(QStringLiteral("%1 < %2").arg(content->calendar()->width())
+                                .arg(content->calendar()->minimumSizeHint().width())));
+        QVERIFY(content->minuteWheel()->geometry().right() < content->width());
+        shot(QStringLiteral("date_time_picker_small"));
+        QTest::keyClick(dlg, Qt::Key_Escape);
+        QTRY_VERIFY(out->done);
+        QVERIFY(!out->value);
     }
 
     void pickerOpensOnTheOpenersStack() {

@@ -4,6 +4,7 @@
 
 #include "support/platform_server.h"
 #include "support/test_env.h"
+#include "ui/dialog/picker_fixture.h"
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialogs.h"
 #include "ui/dialog/pickers.h"
@@ -58,20 +59,12 @@ class TestAddressList : public QObject {
     Q_OBJECT
 private:
     PlatformServer _server;
+    pickertest::Window _win;
     MyApp *_app = nullptr;
     QWidget *_page = nullptr;
 
-    CenterDialog *dialog() {
-        auto *r = _app->rootStack()->top();
-        return r ? qobject_cast<CenterDialog *>(r->widget()) : nullptr;
-    }
-    void shot(const QString &name) {
-        const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
-        if (!dir.isEmpty()) {
-            QTest::qWait(50);
-            _app->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-        }
-    }
+    CenterDialog *dialog() { return _win.top<CenterDialog>(); }
+    void shot(const QString &name) { _win.shot(name); }
 
 private slots:
     void initTestCase() {
@@ -84,17 +77,11 @@ private slots:
     void init() {
         _server.clearRoutes();
         _server.clearRequests();
-        _app = new MyApp;
-        _app->resize(1400, 900);
-        _page = new QWidget;
-        _app->rootStack()->push(_page, RouteTransition::none);
-        _app->show();
-        QVERIFY(QTest::qWaitForWindowExposed(_app));
+        QVERIFY(_win.open(QStringLiteral("机构资料")));
+        _app = _win.app;
+        _page = _win.page;
     }
-    void cleanup() {
-        delete _app;
-        _app = nullptr;
-    }
+    void cleanup() { _win.close(); }
 
     void wheelsStartOnTheFirstOfEachLevel() {
         AddressSelectorController c;
@@ -265,6 +252,23 @@ private slots:
         QTest::mouseClick(error->panel()->button(), Qt::LeftButton);
         QTRY_VERIFY(dlg->findChild<AddressListWidget *>());
         QCOMPARE(_server.requestsTo("/user-service/area/getAreaTree").size(), 2);
+        QTest::mouseClick(dlg->buttons()->rightButton(), Qt::LeftButton);
+        QTRY_VERIFY(out->done);
+        QCOMPARE(ids(*out->value), (QStringList{"33", "3301", "330106"}));
+    }
+
+    void theSmallestWindow() {
+        _app->resize(667, 375);
+        QTest::qWait(20);
+        auto out = std::make_shared<Outcome>();
+        auto task = await(showAddressSelected(_page, tree()), out);
+        auto *dlg = dialog();
+        QVERIFY(dlg->card()->geometry().bottom() < 375);
+        auto *w = dlg->findChild<AddressListWidget *>();
+        // The band stays in view, and so does the row below it.
+        const QRect band = w->cityWheel()->rowRect(0);
+        QVERIFY(w->cityWheel()->mapTo(dlg->card(), band.bottomLeft()).y() + 36 < dlg->buttons()->y());
+        shot(QStringLiteral("area_selector_small"));
         QTest::mouseClick(dlg->buttons()->rightButton(), Qt::LeftButton);
         QTRY_VERIFY(out->done);
         QCOMPARE(ids(*out->value), (QStringList{"33", "3301", "330106"}));
