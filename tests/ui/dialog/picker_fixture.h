@@ -5,6 +5,9 @@
 #include <QTest>
 
 #include "ui/app/my_app.h"
+#include "ui/dialog/dialogs.h"
+#include "ui/widgets/app_bottom_button.h"
+#include "ui/widgets/my_button.h"
 #include "ui/widgets/page_stack.h"
 
 namespace pickertest {
@@ -42,5 +45,16 @@ struct Window {
         app->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 };
+
+// Ends a centre dialog the way a row of a test table names it: "cancel", "barrier", or anything
+// else for "确认".
+inline void closeDialog(CenterDialog *dlg, const QString &action) {
+    if (action == QLatin1String("cancel"))
+        QTest::mouseClick(dlg->buttons()->leftButton(), Qt::LeftButton);
+    else if (action == QLatin1String("barrier"))
+        QTest::mouseClick(dlg, Qt::LeftButton, {}, QPoint(5, 5));
+    else
+        QTest::mouseClick(dlg->buttons()->rightButton(), Qt::LeftButton);
+}
 
 } // namespace pickertest

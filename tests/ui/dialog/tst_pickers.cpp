@@ -384,12 +384,7 @@ private slots:
         }
         if (action == "confirm" && !withTime)
             shot(QStringLiteral("date_picker"));
-        if (action == "cancel")
-            QTest::mouseClick(dlg->buttons()->leftButton(), Qt::LeftButton);
-        else if (action == "barrier")
-            QTest::mouseClick(dlg, Qt::LeftButton, {}, QPoint(5, 5));
-        else
-            QTest::mouseClick(dlg->buttons()->rightButton(), Qt::LeftButton);
+        pickertest::closeDialog(dlg, action);
         QTRY_VERIFY(out->done);
         QCOMPARE(out->value.has_value(), expected.isValid());
         if (expected.isValid())

@@ -205,12 +205,7 @@ private slots:
             QTest::keyClick(w->cityWheel(), Qt::Key_End);
             QTRY_VERIFY(!w->cityWheel()->isMoving());
         }
-        if (action == "cancel")
-            QTest::mouseClick(dlg->buttons()->leftButton(), Qt::LeftButton);
-        else if (action == "barrier")
-            QTest::mouseClick(dlg, Qt::LeftButton, {}, QPoint(5, 5));
-        else
-            QTest::mouseClick(dlg->buttons()->rightButton(), Qt::LeftButton);
+        pickertest::closeDialog(dlg, action);
         QTRY_VERIFY(out->done);
         QVERIFY(!dialog());
         QCOMPARE(out->value.has_value(), !expected.isEmpty());
