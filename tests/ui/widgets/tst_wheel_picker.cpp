@@ -112,6 +112,20 @@ private slots:
         QCOMPARE(reported, (QList<int>{1, 2, 3}));
     }
 
+    void aFlickCarriesTheWheelOn() {
+        // A quick drag of 2.5 rows released while moving turns the wheel further, to a whole row.
+        QTest::mousePress(_wheel, Qt::LeftButton, {}, QPoint(40, 180));
+        for (int y = 160; y >= 80; y -= 20) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(40, y), _wheel->mapToGlobal(QPointF(40, y)), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(_wheel, &move);
+        }
+        QTest::mouseRelease(_wheel, Qt::LeftButton, {}, QPoint(40, 80));
+        QVERIFY(_wheel->targetIndex() > 3);
+        settle();
+        QCOMPARE(_wheel->currentIndex(), _wheel->targetIndex());
+    }
+
     void clickingARowTurnsTheWheelToIt() {
         _wheel->setCurrentIndex(5);
         const QRect below = _wheel->rowRect(6);
