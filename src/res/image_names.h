@@ -13,4 +13,6 @@ inline const QString noSearchResult = QStringLiteral(":/images/no_search.svg"); 
 inline const QString networkError = QStringLiteral(":/images/network_error.svg"); // 网络异常
 inline const QString logo = QStringLiteral(":/images/logo.svg");
 inline const QString stateDefault = QStringLiteral(":/images/state_default.svg");
+inline const QString iconChecked = QStringLiteral(":/images/icon_checked.svg");
+inline const QString iconCheckRound = QStringLiteral(":/images/icon_check_round.svg");
 } // namespace ImageNames
