@@ -4,7 +4,9 @@
 #include <boost/json.hpp>
 #include <QByteArray>
 #include <QString>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace json = boost::json;
 
@@ -29,13 +31,19 @@ inline json::string toJsonString(const QString &s) {
 }
 inline json::value fromQString(const QString &s) { return json::value(toJsonString(s)); }
 
-// Compact JSON text (keys in their stored order).
-inline QByteArray serialize(const json::value &v) {
-    const std::string s = json::serialize(v);
-    return QByteArray(s.data(), qsizetype(s.size()));
-}
+// The one number-to-text form of the client for doubles: the shortest decimal that reads back as
+// the same double, always with a fractional part and never in exponent form ("100000.0", "0.1",
+// "1.0E-7" is written "0.0000001"). Non-finite numbers have no JSON form: nullopt.
+std::optional<std::string> decimalText(double d);
+// decimalText as a QString; the empty text for a non-finite number.
+QString decimalQString(double d);
 
-// Parses a complete document; throws JsonFormatError on anything that is not JSON.
+// Compact JSON text (keys in their stored order). Integers stay integers, doubles are written by
+// decimalText, and a non-finite double (which no parser hands out) is written as null.
+QByteArray serialize(const json::value &v);
+
+// Parses a complete document; throws JsonFormatError on anything that is not JSON, including a
+// number out of the range of a double (1e400), which would otherwise read as infinity.
 json::value parse(const QByteArray &bytes);
 
 // Reads a member of an object; absent keys read as null, as a lookup in the platform's JSON does.

@@ -56,10 +56,10 @@ std::optional<double> JsonTransformUtil::textToDouble(QStringView text) {
         sign = body.startsWith(u'-') ? -1.0 : 1.0;
         body = body.mid(1);
     }
-    if (body == u"NaN")
-        return std::numeric_limits<double>::quiet_NaN();
-    if (body == u"Infinity")
-        return sign * std::numeric_limits<double>::infinity();
+    // "NaN" and "Infinity" (and numbers past the range of a double) are no amounts: a non-finite
+    // value would reach a writer, and JSON has no form for it.
+    if (body == u"NaN" || body == u"Infinity")
+        return std::nullopt;
     // Digits with an optional fraction and exponent; nothing else (no hex, no words).
     qsizetype i = 0;
     const qsizetype n = body.size();
@@ -83,7 +83,10 @@ std::optional<double> JsonTransformUtil::textToDouble(QStringView text) {
     if (i != n)
         return std::nullopt;
     const QByteArray latin = body.toLatin1();
-    return sign * std::strtod(latin.constData(), nullptr);
+    const double value = sign * std::strtod(latin.constData(), nullptr);
+    if (!std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 namespace {
@@ -127,7 +130,10 @@ std::optional<double> JsonTransformUtil::parseDoubleOrNull(const json::value &v)
     switch (v.kind()) {
     case json::kind::int64: return double(v.get_int64());
     case json::kind::uint64: return double(v.get_uint64());
-    case json::kind::double_: return v.get_double();
+    case json::kind::double_:
+        if (!std::isfinite(v.get_double()))
+            return std::nullopt;
+        return v.get_double();
     case json::kind::string: return textToDouble(jsonutil::toQString(v.get_string()));
     default: return std::nullopt;
     }

@@ -3,12 +3,19 @@
 #include "net/api/request_error.h"
 #include "net/service/user_service.h"
 #include "util/device_utils.h"
+#include "manager/storage_manager.h"
 #include "util/helper/sp_helper.h"
 
 #include <QDebug>
 #include <QPointer>
 
-UserModel::UserModel(QObject *parent) : BaseModel(parent), _user(SpHelper::getUserInfo()) {}
+UserModel::UserModel(QObject *parent) : BaseModel(parent), _user(SpHelper::getUserInfo()) {
+    // A stored user that cannot be read is no user at all: its token must not go on being sent.
+    if (!_user && StorageManager::contains(SpHelper::kUser)) {
+        qDebug().noquote() << "UserModel: the stored user is unreadable; signing out";
+        (void)SpHelper::clearUser();
+    }
+}
 
 UserModel &UserModel::instance() {
     // Never deleted: it lives as long as the application, and nothing may outlive it.
@@ -20,15 +27,20 @@ QCoro::Task<void> UserModel::saveUser(UserInfo info) {
     QPointer<UserModel> self(this);
     _user = info;
     ++_userVersion;
-    bool stored = false;
+    bool userStored = false;
     try {
-        stored = co_await SpHelper::saveUser(info);
-        if (!stored)
+        const SpHelper::SavedUser saved = co_await SpHelper::storeUser(info);
+        userStored = saved.user;
+        if (!saved.user)
             qDebug().noquote() << "UserModel: the signed-in user could not be stored";
+        if (!saved.token)
+            qDebug().noquote() << "UserModel: the access token could not be stored in the keychain";
     } catch (...) {
         qDebug().noquote() << "UserModel: storing the signed-in user failed:" << errorText(std::current_exception());
     }
-    if (stored) {
+    // The push flag belongs with the stored user; a keychain that refuses the token does not make it
+    // any less stored.
+    if (userStored) {
         try {
             const bool flagStored = co_await SpHelper::setNewsStatus(info.pushFlag);
             if (!flagStored)

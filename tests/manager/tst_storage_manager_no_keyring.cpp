@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include "manager/storage_manager.h"
 #include "util/helper/sp_helper.h"
+#include "view_model/user_model.h"
 #include "support/test_env.h"
 
 class TestStorageManagerNoKeyring : public QObject {
@@ -58,6 +59,25 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(!file.readAll().contains("stray-token-31"));
         QCOMPARE(SpHelper::getUserId(), QStringLiteral("u2"));
+    }
+
+    // A credential store that refuses the token does not skip the push flag: the user himself was
+    // stored, and his flag belongs with him.
+    void pushFlagStoredWithoutKeyring() {
+        StorageManager::resetForTesting();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("credential store is unavailable"));
+        QVERIFY(QCoro::waitFor(StorageManager::init()));
+        QVERIFY(QCoro::waitFor(SpHelper::setNewsStatus(true)));
+        UserInfo user;
+        user.id = "u3";
+        user.mobile = "13800000003";
+        user.accessToken = "memory-only-token-78";
+        user.pushFlag = false;
+        UserModel model;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("credential store is unavailable"));
+        QCoro::waitFor(model.saveUser(user));
+        QCOMPARE(SpHelper::getUserId(), QStringLiteral("u3"));
+        QCOMPARE(SpHelper::getNewsStatus(), false);
     }
 };
 

@@ -234,15 +234,49 @@ void PlatformServer::setStallReading(bool stall) {
     }
 }
 
+void PlatformServer::setReadRate(qint64 bytes, int tickMs) {
+    _readRate = bytes;
+    if (!_rateTimer) {
+        _rateTimer = new QTimer(this);
+        QObject::connect(_rateTimer, &QTimer::timeout, this, [this] {
+            for (const auto &c : QList(_connections)) {
+                if (!c->socket || _stallReading)
+                    continue;
+                const QByteArray chunk = _readRate > 0 ? c->socket->read(_readRate) : c->socket->readAll();
+                if (chunk.isEmpty())
+                    continue;
+                c->buffer += chunk;
+                processBuffer(c);
+            }
+        });
+    }
+    for (const auto &c : _connections)
+        if (c->socket && !_stallReading)
+            c->socket->setReadBufferSize(bytes);
+    if (bytes > 0) {
+        _rateTimer->start(tickMs);
+        return;
+    }
+    _rateTimer->stop();
+    for (const auto &c : QList(_connections)) {
+        if (c->socket && !_stallReading) {
+            c->buffer += c->socket->readAll();
+            processBuffer(c);
+        }
+    }
+}
+
 void PlatformServer::onNewConnection() {
     while (QTcpSocket *socket = _server->nextPendingConnection()) {
         auto connection = std::make_shared<Connection>();
         connection->socket = socket;
         if (_stallReading)
             socket->setReadBufferSize(4096);
+        else if (_readRate > 0)
+            socket->setReadBufferSize(_readRate);
         _connections.append(connection);
         QObject::connect(socket, &QTcpSocket::readyRead, this, [this, connection] {
-            if (_stallReading || !connection->socket)
+            if (_stallReading || _readRate > 0 || !connection->socket)
                 return;
             connection->buffer += connection->socket->readAll();
             processBuffer(connection);

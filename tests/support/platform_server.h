@@ -19,6 +19,7 @@
 #include <optional>
 
 class QTcpServer;
+class QTimer;
 class QTcpSocket;
 
 using RawHeaders = QList<QPair<QByteArray, QByteArray>>;
@@ -127,6 +128,9 @@ public:
 
     // While stalled, the server stops reading request bodies, so a client's upload stops flowing.
     void setStallReading(bool stall);
+    // A slow link: takes in at most `bytes` of every connection per `tickMs` (0 bytes: as fast as
+    // the data comes, the default).
+    void setReadRate(qint64 bytes, int tickMs);
 
 private:
     struct Connection;
@@ -143,4 +147,6 @@ private:
     QList<RecordedRequest> _requests;
     QList<std::shared_ptr<Connection>> _connections;
     bool _stallReading = false;
+    qint64 _readRate = 0;
+    QTimer *_rateTimer = nullptr;
 };

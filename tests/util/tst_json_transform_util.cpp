@@ -1,6 +1,9 @@
 #include <QtTest>
 #include "util/json_transform_util.h"
 
+#include <cmath>
+#include <limits>
+
 namespace {
 // Expected outcome of a lenient read: a value, null, or a failure.
 enum class Outcome { Value, Null, Fails };
@@ -8,6 +11,7 @@ json::value js(const char *text) { return jsonutil::parse(QByteArray(text)); }
 } // namespace
 
 Q_DECLARE_METATYPE(Outcome)
+Q_DECLARE_METATYPE(json::value)
 
 class TestJsonTransformUtil : public QObject {
     Q_OBJECT
@@ -62,7 +66,11 @@ private slots:
         QTest::newRow("text integer") << QByteArray("\"3\"") << false << 3.0;
         QTest::newRow("text decimal") << QByteArray("\" 12.5 \"") << false << 12.5;
         QTest::newRow("text exponent") << QByteArray("\"-1.5e2\"") << false << -150.0;
-        QTest::newRow("text Infinity") << QByteArray("\"-Infinity\"") << false << -qInf();
+        // Non-finite numbers have no JSON form: such texts read as no number at all.
+        QTest::newRow("text -Infinity") << QByteArray("\"-Infinity\"") << true << 0.0;
+        QTest::newRow("text Infinity") << QByteArray("\"Infinity\"") << true << 0.0;
+        QTest::newRow("text NaN") << QByteArray("\"NaN\"") << true << 0.0;
+        QTest::newRow("text out of range") << QByteArray("\"-1e400\"") << true << 0.0;
         QTest::newRow("text letters") << QByteArray("\"abc\"") << true << 0.0;
         QTest::newRow("text with unit") << QByteArray("\"12元\"") << true << 0.0;
         QTest::newRow("empty text") << QByteArray("\"\"") << true << 0.0;
@@ -82,8 +90,42 @@ private slots:
             QCOMPARE(*orNull, expected);
     }
 
-    void nanText() {
-        QVERIFY(std::isnan(JsonTransformUtil::parseDouble(js("\"NaN\""))));
+    // A number out of the range of a double is no JSON the client takes: it would read as infinity.
+    void parserRefusesOutOfRangeNumbers_data() {
+        QTest::addColumn<QByteArray>("input");
+        QTest::newRow("1e400") << QByteArray("1e400");
+        QTest::newRow("-1e400 inside an object") << QByteArray("{\"a\":[1,{\"b\":-1e400}]}");
+    }
+    void parserRefusesOutOfRangeNumbers() {
+        QFETCH(QByteArray, input);
+        QVERIFY_THROWS_EXCEPTION(JsonFormatError, jsonutil::parse(input));
+    }
+
+    // Doubles are written as the shortest decimal that reads back the same, with a fraction and
+    // never in exponent form; integers stay integers; nothing non-finite is ever written.
+    void writerNumbers_data() {
+        QTest::addColumn<json::value>("value");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("whole double") << json::value(60000.0) << QByteArray("60000.0");
+        QTest::newRow("one tenth") << json::value(0.1) << QByteArray("0.1");
+        QTest::newRow("zero") << json::value(0.0) << QByteArray("0.0");
+        QTest::newRow("negative fraction") << json::value(-1234.5) << QByteArray("-1234.5");
+        QTest::newRow("large") << json::value(1e21) << QByteArray("1000000000000000000000.0");
+        QTest::newRow("small") << json::value(1.5e-7) << QByteArray("0.00000015");
+        QTest::newRow("shortest round trip") << json::value(0.1 + 0.2) << QByteArray("0.30000000000000004");
+        QTest::newRow("integer stays integer") << json::value(std::int64_t(100000)) << QByteArray("100000");
+        QTest::newRow("NaN is null") << json::value(std::nan("")) << QByteArray("null");
+        QTest::newRow("infinity is null")
+            << json::value(json::array{-std::numeric_limits<double>::infinity()}) << QByteArray("[null]");
+        QTest::newRow("text escaped") << json::value("a\"b\n") << QByteArray("\"a\\\"b\\n\"");
+    }
+    void writerNumbers() {
+        QFETCH(json::value, value);
+        QFETCH(QByteArray, expected);
+        const QByteArray written = jsonutil::serialize(value);
+        QCOMPARE(written, expected);
+        if (value.is_double() && std::isfinite(value.get_double()))
+            QCOMPARE(jsonutil::parse(written).as_double(), value.get_double());
     }
 
     void transformMap_data() {
@@ -92,7 +134,7 @@ private slots:
         QTest::addColumn<QByteArray>("expected");
         QTest::newRow("null") << QByteArray("null") << Outcome::Value << QByteArray("{}");
         QTest::newRow("object") << QByteArray("{\"b\":1,\"a\":2}") << Outcome::Value << QByteArray("{\"b\":1,\"a\":2}");
-        QTest::newRow("text of object") << QByteArray("\"{\\\"x\\\":1.0}\"") << Outcome::Value << QByteArray("{\"x\":1E0}");
+        QTest::newRow("text of object") << QByteArray("\"{\\\"x\\\":1.0}\"") << Outcome::Value << QByteArray("{\"x\":1.0}");
         QTest::newRow("text of list fails") << QByteArray("\"[1]\"") << Outcome::Fails << QByteArray();
         QTest::newRow("text of no JSON fails") << QByteArray("\"{oops\"") << Outcome::Fails << QByteArray();
         QTest::newRow("integer") << QByteArray("7") << Outcome::Value << QByteArray("{}");
@@ -150,7 +192,7 @@ private slots:
 
     void keyOrderAndNumberKindsSurvive() {
         const json::value v = js("{\"z\":1,\"a\":1.0}");
-        QCOMPARE(jsonutil::serialize(v), QByteArray("{\"z\":1,\"a\":1E0}"));
+        QCOMPARE(jsonutil::serialize(v), QByteArray("{\"z\":1,\"a\":1.0}"));
         QVERIFY(v.at("z").is_int64());
         QVERIFY(v.at("a").is_double());
     }

@@ -310,6 +310,20 @@ private slots:
         QCOMPARE(StorageManager::getString(QStringLiteral("kSelectCompanyId_13800000001")), QStringLiteral("c1"));
     }
 
+    // A stored user that cannot be read is no user all the way: his token is removed too, so no
+    // request carries it any more.
+    void unreadableStoredUserLeavesNoToken() {
+        REQUIRE_KEYRING();
+        storeUser(user("u1", "13800000001", "tok-A"));
+        QVERIFY(QCoro::waitFor(StorageManager::putString(SpHelper::kUser, QStringLiteral("{\"id\":"))));
+        QCOMPARE(SpHelper::getUserToken(), QStringLiteral("tok-A")); // the state the fault left
+        UserModel model;
+        QVERIFY(!model.isLogin());
+        QTRY_COMPARE(SpHelper::getUserToken(), QString());
+        QTRY_COMPARE(credentialStoreEntry(), std::nullopt);
+        QVERIFY(!StorageManager::contains(SpHelper::kUser));
+    }
+
     // The application's model is made once, on first use.
     void applicationWide() {
         UserModel &a = UserModel::instance();

@@ -1,5 +1,7 @@
 #include "model/entity/account_info.h"
 
+#include <QStringTokenizer>
+
 #include "model/entity/field_reader.h"
 
 #include <array>
@@ -186,12 +188,19 @@ QList<FileUploadInfo> QuestionnaireInfo::fileInfoList() const {
     QList<FileUploadInfo> files;
     if (!isUpload || !answer || answer->isEmpty())
         return files;
+    // An answer holds a handful of files; a hostile one of millions of commas must not make millions
+    // of entries, so reading stops at a bound far above any real questionnaire.
+    constexpr qsizetype kMaxFiles = 200;
     const QString marker = QStringLiteral("^*^");
-    for (const QString &entry : answer->split(u',')) {
-        const QStringList parts = entry.split(marker);
+    for (const QStringView entry : QStringTokenizer(*answer, u',')) {
+        if (files.size() >= kMaxFiles)
+            break;
         FileUploadInfo f;
-        f.id = parts.first();
-        f.fileSuffix = parts.last().split(u'.').last();
+        const qsizetype at = entry.indexOf(marker);
+        f.id = (at < 0 ? entry : entry.first(at)).toString();
+        const QStringView last = at < 0 ? entry : entry.sliced(entry.lastIndexOf(marker) + marker.size());
+        const qsizetype dot = last.lastIndexOf(u'.');
+        f.fileSuffix = (dot < 0 ? last : last.sliced(dot + 1)).toString();
         files.append(f);
     }
     return files;

@@ -84,7 +84,7 @@ CaseRepaymentSearchCondition CaseRepaymentSearchCondition::fromJson(const json::
     for (const auto &entry : counters) {
         const auto status = getCaseRepaymentStatus(jsonutil::toQString(entry.key()));
         if (status)
-            r.processNumber[*status] = JsonTransformUtil::parseInt(entry.value());
+            r.processNumber.append({*status, JsonTransformUtil::parseInt(entry.value())});
     }
     return r;
 }

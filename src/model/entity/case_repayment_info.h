@@ -87,7 +87,8 @@ struct CaseRepaymentInfo {
 
 struct CaseRepaymentSearchCondition {
     qint64 totalElements = 0;
-    std::map<CaseRepaymentStatus, qint64> processNumber;
+    // The tab counters in the order the server sent them.
+    QList<QPair<CaseRepaymentStatus, qint64>> processNumber;
 
     static CaseRepaymentSearchCondition fromJson(const json::object &o);
 };

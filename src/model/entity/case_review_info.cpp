@@ -1,5 +1,6 @@
 #include "model/entity/case_review_info.h"
 #include "model/entity/record_reading.h"
+#include "model/entity/field_reader.h"
 
 using namespace recordjson;
 
@@ -41,7 +42,7 @@ CaseReviewInfo CaseReviewInfo::fromJson(const json::object &o) {
     r.lawyerName = optTextOr(o, "lawyerName", "applierName");
     for (const char *key : {"waitingTime", "caseManager"})
         optText(o, key);
-    r.judgmentResult = isText(o, "judgmentResult", "1");
+    r.judgmentResult = fieldread::isCode(o, "judgmentResult", "1");
     for (const char *key : {"oldDelegationEndTime", "delegationEndTime"})
         optText(o, key);
     r.litigationEntity = optRecord<CaseReviewLitigationInfo>(o, "litigationEntity");

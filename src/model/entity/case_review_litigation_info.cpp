@@ -31,7 +31,7 @@ CaseReviewLitigationInfo CaseReviewLitigationInfo::fromJson(const json::object &
     r.trialSessionsDate = optText(o, "trialSessionsDate");
     r.trialSessionsResult = optText(o, "trialSessionsResult");
     r.defendantPresent = flag(o, "defendantPresent");
-    r.judgmentResult = equalsOne(o, "judgmentResult");
+    r.judgmentResult = isCode(o, "judgmentResult", "1");
     r.isAnnounced = flag(o, "isAnnounced");
     r.isAppeal = flag(o, "isAppeal");
     r.judgmentAmount = lenientDouble(o, "judgmentAmount");

@@ -47,12 +47,17 @@ void carryTicks(QList<T> &fresh, const QList<T> &previous, Same same) {
                 break;
             }
 }
-template <typename Entry, typename ToStatus>
-QList<Entry> readStageCounts(const json::value &v, ToStatus toStatus) {
+template <typename Entry, typename ToStatus, typename ToCode>
+QList<Entry> readStageCounts(const json::value &v, ToStatus toStatus, ToCode toCode) {
     QList<Entry> out;
     for (const auto &entry : JsonTransformUtil::transformMap(v)) {
         Entry e;
-        e.status = toStatus(jsonutil::toQString(entry.key()));
+        const QString code = jsonutil::toQString(entry.key());
+        e.status = toStatus(code);
+        // An unknown code reads as the first stage; it must neither add to that stage's counter nor
+        // be sent back under its code.
+        if (toCode(e.status) != code)
+            continue;
         e.number = optStrictInt(entry.value(), "processNumber");
         out.push_back(e);
     }
@@ -61,7 +66,9 @@ QList<Entry> readStageCounts(const json::value &v, ToStatus toStatus) {
 } // namespace
 
 QList<LitigationStatusAndNumber> readLitigationStageCounts(const json::value &v) {
-    return readStageCounts<LitigationStatusAndNumber>(v, [](const QString &code) { return getLitigationStatus(code); });
+    return readStageCounts<LitigationStatusAndNumber>(
+        v, [](const QString &code) { return getLitigationStatus(code); },
+        [](LitigationStatus status) { return getLitigationStatusCode(status); });
 }
 
 QString caseStatusCode(std::optional<CaseStatus> status) {
@@ -138,7 +145,8 @@ CaseSearchCondition CaseSearchCondition::fromMediateJson(const json::object &o) 
     }
     r.creditors = readOptions<Creditor>(o, "creditorIds", &Creditor::fromJson, hasId);
     r.mediateStatusList = readStageCounts<MediateStatusAndNumber>(
-        jsonutil::member(o, "processNumber"), [](const QString &code) { return getMediateStatus(code); });
+        jsonutil::member(o, "processNumber"), [](const QString &code) { return getMediateStatus(code); },
+        [](MediateStatus status) { return getMediateStatusCode(status); });
     r.projectList = readOptions<ProjectIdAndName>(o, "projectIdAndName", &ProjectIdAndName::fromJson, keepAll);
     const auto count = optStrictInt(jsonutil::member(o, "mediateCaseNumber"), "mediateCaseNumber");
     if (!count)

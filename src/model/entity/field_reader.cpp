@@ -35,6 +35,17 @@ bool isText(const json::object &o, const char *key, const char *expected) {
     return s && *s == expected;
 }
 
+bool isCode(const json::object &o, const char *key, const char *expected) {
+    const json::value &v = jsonutil::member(o, key);
+    if (const auto *s = v.if_string())
+        return *s == expected;
+    if (v.is_int64())
+        return std::to_string(v.get_int64()) == expected;
+    if (v.is_uint64())
+        return std::to_string(v.get_uint64()) == expected;
+    return false;
+}
+
 std::optional<double> optNumber(const json::object &o, const char *key) {
     const json::value &v = jsonutil::member(o, key);
     switch (v.kind()) {

@@ -1,6 +1,17 @@
 #pragma once
 // Field readers shared by the platform records. Each takes the record's object and a key, so a
 // failure names the key. Strict readers throw JsonTypeError; none of them reads past anything.
+//
+// Readers widened beyond the one kind the platform's own client takes, because the platform sends
+// the same field both ways:
+//   | reader                         | fields                                 | also accepts           |
+//   |--------------------------------|----------------------------------------|------------------------|
+//   | optNumber / strictDouble       | amounts ("repaymentAmount", fees, ...) | integers (120)         |
+//   | optWholeNumber / optStrictInt  | counts ("processNumber", case counts)  | integral doubles (2.0) |
+//   | optWholeNumber                 | AppRemoteVersionInfo "fileSize"        | integers (35)          |
+//   | isCode                         | "judgmentResult"                       | whole numbers (1)      |
+// Texts holding "NaN" or "Infinity", and numbers past the range of a double, read as no number: a
+// writer never has a non-finite value to send.
 #include "util/json.h"
 #include "util/json_transform_util.h"
 
@@ -26,6 +37,9 @@ std::optional<bool> optFlag(const json::object &o, const char *key);
 // True exactly when the value is the text "1"; never throws.
 bool isText(const json::object &o, const char *key, const char *expected);
 inline bool equalsOne(const json::object &o, const char *key) { return isText(o, key, "1"); }
+// A code the platform sends as a text ("1") and now and then as the number 1: a whole number is
+// read as its text would be.
+bool isCode(const json::object &o, const char *key, const char *expected);
 
 // Lenient numbers (absent reads as null).
 inline std::int64_t lenientInt(const json::object &o, const char *key) {

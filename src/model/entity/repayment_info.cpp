@@ -11,8 +11,11 @@ const PaymentModeRow *rowOf(std::optional<PaymentModeEnum> mode) {
     return nullptr;
 }
 
-PaymentModeEnum paymentModeFromCode(const std::optional<QString> &code) {
-    // Only the first four codes are looked for: "5", any other text and none all mean `other`.
+std::optional<PaymentModeEnum> paymentModeFromCode(const std::optional<QString> &code) {
+    // No mode stays no mode: written back it must not turn into "5".
+    if (!code)
+        return std::nullopt;
+    // Only the first four codes are looked for: "5" and any other text mean `other`.
     for (const auto &row : kPaymentModeTable)
         if (row.value != PaymentModeEnum::other && codeIs(code, row.code))
             return row.value;

@@ -2,6 +2,7 @@
 
 #include "net/api/http_environment.h"
 #include "net/api/request_url.h"
+#include "net/api/response_data.h"
 #include "net/api/upload_file_device.h"
 #include "net/interceptor/api_interceptor.h"
 #include "net/interceptor/error_interceptor.h"
@@ -12,7 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHttpMultiPart>
+#include <QRandomGenerator>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -20,10 +21,129 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <cstring>
+#include <limits>
+
 namespace {
 
 constexpr int kMaxRedirects = 5;
 const QByteArray kJsonContentType = "application/json; charset=utf-8";
+// The platform's texts ("msg") in the interface's language; Qt would announce English.
+const QByteArray kAcceptLanguage = "zh-CN";
+// An error envelope is a few hundred bytes; a file the size of this limit is looked at, a larger one
+// never is.
+constexpr qsizetype kEnvelopeProbeLimit = 64 * 1024;
+
+// A request body that can be read only once. After a dropped connection Qt sends a request again on
+// its own, rewinding its body first; this body refuses to rewind, so the call fails instead of
+// reaching the platform a second time (a sign-in, a report, a payment confirmation).
+class OneShotBody : public QIODevice {
+public:
+    OneShotBody(QByteArray data, QObject *parent) : QIODevice(parent), _data(std::move(data)) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return _data.size() - _pos; }
+    bool atEnd() const override { return _pos >= _data.size(); }
+
+protected:
+    qint64 readData(char *out, qint64 max) override {
+        if (_pos >= _data.size())
+            return -1;
+        const qint64 n = std::min<qint64>(max, _data.size() - _pos);
+        std::memcpy(out, _data.constData() + _pos, std::size_t(n));
+        _pos += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray _data;
+    qint64 _pos = 0;
+};
+
+// Multipart form data read once, in order, from texts and open files: like OneShotBody it cannot
+// rewind, so Qt cannot send an upload a second time on its own.
+class MultipartBody : public QIODevice {
+public:
+    explicit MultipartBody(QObject *parent = nullptr) : QIODevice(parent) {}
+    void addBytes(QByteArray bytes) {
+        _total += bytes.size();
+        _segments.push_back({std::move(bytes), nullptr});
+    }
+    // The file's length is taken once (UploadFileDevice keeps it fixed): a file that ends early fails the read.
+    void addFile(std::unique_ptr<QIODevice> file) {
+        _total += file->size();
+        file->setParent(this);
+        _segments.push_back({{}, file.release()});
+    }
+    qint64 total() const { return _total; }
+    bool start() { return open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return _total - _read; }
+    bool atEnd() const override { return _read >= _total; }
+
+protected:
+    qint64 readData(char *out, qint64 max) override {
+        qint64 done = 0;
+        while (done < max && _index < _segments.size()) {
+            Segment &segment = _segments[_index];
+            qint64 n = 0;
+            if (segment.file) {
+                n = segment.file->read(out + done, max - done);
+                if (n < 0)
+                    return -1;
+            } else {
+                n = std::min<qint64>(max - done, segment.bytes.size() - _offset);
+                std::memcpy(out + done, segment.bytes.constData() + _offset, std::size_t(n));
+                _offset += n;
+            }
+            if (n == 0 || (!segment.file && _offset >= segment.bytes.size())) {
+                ++_index;
+                _offset = 0;
+            }
+            done += n;
+        }
+        _read += done;
+        return done == 0 && _index >= _segments.size() ? -1 : done;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    struct Segment {
+        QByteArray bytes;
+        QIODevice *file;
+    };
+    std::vector<Segment> _segments;
+    std::size_t _index = 0;
+    qint64 _offset = 0;
+    qint64 _read = 0;
+    qint64 _total = 0;
+};
+
+// A small body that is a JSON object with an integer "code" other than 200 is the platform's
+// refusal, whatever content type it was declared with: a byte or file call must not hand it over
+// as the file.
+std::optional<NotSuccessException> errorEnvelope(const QByteArray &body) {
+    if (body.isEmpty() || body.size() > kEnvelopeProbeLimit)
+        return std::nullopt;
+    const QByteArray trimmed = body.trimmed();
+    if (!trimmed.startsWith('{') || !trimmed.endsWith('}'))
+        return std::nullopt;
+    try {
+        const json::value parsed = jsonutil::parse(trimmed);
+        if (const auto *object = parsed.if_object()) {
+            const ResponseData envelope = ResponseData::fromJson(*object);
+            if (!envelope.success())
+                return NotSuccessException(envelope.message);
+        }
+    } catch (const std::exception &) {
+        // Not an envelope: a stored JSON file is handed over as it is.
+    }
+    return std::nullopt;
+}
 
 struct ReplyDeleter {
     void operator()(QNetworkReply *reply) const {
@@ -56,6 +176,7 @@ bool isSocketFailure(QNetworkReply::NetworkError e) {
     case QNetworkReply::NetworkSessionFailedError:
     case QNetworkReply::BackgroundRequestNotAllowedError:
     case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ContentReSendError: // the connection dropped and the body may not be sent again
         return true;
     default:
         return false;
@@ -70,18 +191,29 @@ class ReplyWatch : public QObject {
 public:
     enum class Phase { connecting, sending, receiving, done };
 
-    ReplyWatch(QNetworkReply *reply, const RequestOptions &options, bool hasBody, ProgressCallback progress,
+    // bodySize: the bytes of the request body; -1 when the request has none Qt reports as sent.
+    ReplyWatch(QNetworkReply *reply, const RequestOptions &options, qint64 bodySize, ProgressCallback progress,
                QSaveFile *sink)
-        : _reply(reply), _options(options), _hasBody(hasBody), _progress(std::move(progress)), _sink(sink) {
+        : _reply(reply), _options(options), _hasBody(bodySize > 0), _bodySize(bodySize),
+          _progress(std::move(progress)), _sink(sink) {
+        // A coarse timer may fire up to 5 % early: a 10 s time-out would end a call at 9.5 s.
+        _timer.setTimerType(Qt::PreciseTimer);
         _timer.setSingleShot(true);
         QObject::connect(&_timer, &QTimer::timeout, this, [this] { onTimeout(); });
         // Qt reports the request as sent once its head is written; the body counts as sent when the
-        // upload progress reaches its total.
+        // upload progress reaches its total. For a body read once Qt reports what it has read so far
+        // as the total, so the body's own size is the total.
         QObject::connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
+            if (_bodySize > 0)
+                total = _bodySize;
             if (total > 0 && sent >= total)
                 _bodyWritten = true;
-            if (sent > 0)
+            if (sent > _sentSoFar) {
+                _sentSoFar = sent;
+                if (_phase == Phase::sending && !_bodyWritten)
+                    enter(Phase::sending); // data still flows: the send time-out starts again
                 connected();
+            }
             reportProgress(sent, total);
         });
         QObject::connect(reply, &QNetworkReply::requestSent, this, [this] { connected(); });
@@ -100,10 +232,14 @@ public:
             _phase = Phase::done;
             _timer.stop();
         });
-        enter(Phase::connecting);
+        // An empty body (a POST with its parameters in the query) gives Qt no moment to report the
+        // request as sent, so no connection can be seen: its whole wait is a wait for the reply.
+        enter(bodySize == 0 ? Phase::receiving : Phase::connecting);
     }
 
     std::optional<RequestErrorKind> timedOut() const { return _timedOut; }
+    // The first bytes written to the file (up to the probe limit), to recognise an error envelope.
+    const QByteArray &head() const { return _head; }
 
     void connected() {
         if (_phase == Phase::connecting)
@@ -122,7 +258,11 @@ private:
         switch (phase) {
         case Phase::connecting: ms = _options.connectTimeoutMs; break;
         case Phase::sending: ms = _hasBody ? _options.sendTimeoutMs : 0; break;
-        case Phase::receiving: ms = _options.receiveTimeoutMs; break;
+        case Phase::receiving:
+            ms = _options.receiveTimeoutMs;
+            if (_bodySize == 0 && ms <= 0)
+                ms = _options.connectTimeoutMs;
+            break;
         case Phase::done: break;
         }
         if (ms > 0)
@@ -170,6 +310,8 @@ private:
         if (status < 200 || status > 299)
             return; // an error or redirect body stays in the reply
         const QByteArray chunk = _reply->readAll();
+        if (_sunkBytes <= kEnvelopeProbeLimit)
+            _head += chunk.left(kEnvelopeProbeLimit + 1 - _head.size());
         _sunkBytes += chunk.size();
         if (!chunk.isEmpty() && _sink->write(chunk) != chunk.size()) {
             _writeFailed = true;
@@ -180,6 +322,7 @@ private:
     QNetworkReply *_reply;
     const RequestOptions &_options;
     bool _hasBody;
+    qint64 _bodySize;
     ProgressCallback _progress;
     QSaveFile *_sink;
     QTimer _timer;
@@ -189,6 +332,8 @@ private:
     bool _writeFailed = false;
     bool _bodyWritten = false;
     qint64 _sunkBytes = 0;
+    QByteArray _head;
+    qint64 _sentSoFar = 0;
     qint64 _lastSent = -1;
     qint64 _lastTotal = -1;
 };
@@ -348,29 +493,33 @@ QCoro::Task<HttpResponse> BaseHttp::perform(std::shared_ptr<Transfer> t, Request
         hasPayload = true;
     }
 
-    QHttpMultiPart *multipart = nullptr; // handed to the first reply, which owns it
-    std::unique_ptr<QHttpMultiPart> multipartOwner;
+    std::unique_ptr<MultipartBody> multipart; // handed to the first reply, which owns it
+    QByteArray multipartType;
     if (t->form) {
-        multipartOwner = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+        multipart = std::make_unique<MultipartBody>();
+        const QByteArray boundary =
+            "----OrvalinFormBoundary" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        multipartType = "multipart/form-data; boundary=" + boundary;
         for (const auto &field : t->form->fields()) {
-            QHttpPart part;
-            QByteArray disposition = "form-data; name=\"" + escapeDispositionValue(field.name) + "\"";
+            QByteArray head = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" +
+                              escapeDispositionValue(field.name) + "\"";
             if (field.isFile) {
                 const QFileInfo info(field.localPath);
                 auto file = std::make_unique<UploadFileDevice>(field.localPath);
                 if (!info.isFile() || !file->openForUpload())
                     throw LocalFileError(QStringLiteral("Cannot read the file %1").arg(field.localPath));
-                disposition += "; filename=\"" + escapeDispositionValue(info.fileName()) + "\"";
-                part.setRawHeader("Content-Disposition", disposition);
-                part.setRawHeader("Content-Type", "application/octet-stream");
-                part.setBodyDevice(file.get());
-                file.release()->setParent(multipartOwner.get());
+                head += "; filename=\"" + escapeDispositionValue(info.fileName()) +
+                        "\"\r\nContent-Type: application/octet-stream\r\n\r\n";
+                multipart->addBytes(head);
+                multipart->addFile(std::move(file));
             } else {
-                part.setRawHeader("Content-Disposition", disposition);
-                part.setBody(field.value.toUtf8());
+                multipart->addBytes(head + "\r\n\r\n");
+                multipart->addBytes(field.value.toUtf8());
             }
-            multipartOwner->append(part);
+            multipart->addBytes("\r\n");
         }
+        multipart->addBytes("--" + boundary + "--\r\n");
+        multipart->start();
     }
 
     std::unique_ptr<QSaveFile> sink;
@@ -386,11 +535,11 @@ QCoro::Task<HttpResponse> BaseHttp::perform(std::shared_ptr<Transfer> t, Request
     QUrl url = options.url;
     QByteArray method = options.method;
     bool sendBody = hasPayload || t->form.has_value();
-    const bool bodyHasBytes = !payload.isEmpty() || t->form.has_value();
     ReplyPtr reply;
     for (int redirects = 0;; ++redirects) {
         QNetworkRequest request(url);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        request.setRawHeader("Accept-Language", kAcceptLanguage);
         for (const auto &[name, value] : options.headers) {
             // A redirect may lead to another host; the token stays with the platform.
             if (name.compare("Authorization", Qt::CaseInsensitive) == 0 &&
@@ -401,19 +550,34 @@ QCoro::Task<HttpResponse> BaseHttp::perform(std::shared_ptr<Transfer> t, Request
         if (sendBody && hasPayload)
             request.setRawHeader("Content-Type", kJsonContentType);
 
-        if (sendBody && multipartOwner) {
-            multipart = multipartOwner.release();
-            reply.reset(_manager->sendCustomRequest(request, method, multipart));
-            multipart->setParent(reply.get());
-        } else if (sendBody && hasPayload) {
-            reply.reset(_manager->sendCustomRequest(request, method, payload));
-        } else if (method == "POST" || method == "PUT") {
-            reply.reset(_manager->sendCustomRequest(request, method, QByteArray()));
+        // Every request that may change something goes with a body that cannot be sent twice (see
+        // OneShotBody), an empty one included. A GET or HEAD without a body only reads: Qt may
+        // repeat it after a dropped connection, as HTTP allows for such requests.
+        const bool readOnlyMethod = method == "GET" || method == "HEAD";
+        qint64 bodySize = -1;
+        if (sendBody && multipart) {
+            bodySize = multipart->total();
+            request.setRawHeader("Content-Type", multipartType);
+            request.setHeader(QNetworkRequest::ContentLengthHeader, bodySize);
+            request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+            request.setAttribute(QNetworkRequest::EmitAllUploadProgressSignalsAttribute, true);
+            MultipartBody *body = multipart.release();
+            reply.reset(_manager->sendCustomRequest(request, method, body));
+            body->setParent(reply.get());
+        } else if ((sendBody && hasPayload) || !readOnlyMethod) {
+            const QByteArray bytes = sendBody ? payload : QByteArray();
+            bodySize = bytes.size();
+            request.setHeader(QNetworkRequest::ContentLengthHeader, bodySize);
+            request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+            request.setAttribute(QNetworkRequest::EmitAllUploadProgressSignalsAttribute, true);
+            auto *body = new OneShotBody(bytes, nullptr);
+            reply.reset(_manager->sendCustomRequest(request, method, body));
+            body->setParent(reply.get());
         } else {
             reply.reset(_manager->sendCustomRequest(request, method));
         }
 
-        ReplyWatch watch(reply.get(), options, sendBody && bodyHasBytes, t->onSendProgress, sink.get());
+        ReplyWatch watch(reply.get(), options, bodySize, t->onSendProgress, sink.get());
         co_await reply.get();
 
         if (const auto kind = watch.timedOut())
@@ -494,10 +658,20 @@ QCoro::Task<HttpResponse> BaseHttp::perform(std::shared_ptr<Transfer> t, Request
 
         switch (options.responseType) {
         case ResponseType::stream:
-            if (sink && !sink->commit())
-                throw LocalFileError(QStringLiteral("Cannot write the file %1").arg(*t->downloadPath));
+            if (sink) {
+                if (watch.sunkBytes() + body.size() <= kEnvelopeProbeLimit) {
+                    if (auto refusal = errorEnvelope(watch.head() + body)) {
+                        sink->cancelWriting(); // the target keeps what it held
+                        throw *refusal;
+                    }
+                }
+                if (!sink->commit())
+                    throw LocalFileError(QStringLiteral("Cannot write the file %1").arg(*t->downloadPath));
+            }
             break;
         case ResponseType::bytes:
+            if (auto refusal = errorEnvelope(body))
+                throw *refusal;
             result->bytes = body;
             break;
         case ResponseType::json:

@@ -1,12 +1,11 @@
 #include "net/api/request_url.h"
 
-#include <QLocale>
+#include "util/json.h"
 
 QueryValue::QueryValue(double v) {
-    QString s = QString::number(v, 'g', QLocale::FloatingPointShortest);
-    if (std::isfinite(v) && !s.contains(u'.') && !s.contains(u'e'))
-        s += QStringLiteral(".0");
-    _text = s;
+    // A non-finite number has no text the platform reads; it is sent as no value.
+    if (auto text = jsonutil::decimalText(v))
+        _text = QString::fromStdString(*text);
 }
 
 namespace requesturl {

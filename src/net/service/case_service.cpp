@@ -21,14 +21,8 @@ QString elementText(const json::value &v) {
     case json::kind::bool_: return v.get_bool() ? QStringLiteral("true") : QStringLiteral("false");
     case json::kind::int64: return QString::number(v.get_int64());
     case json::kind::uint64: return QString::number(v.get_uint64());
-    case json::kind::double_: {
-        const double d = v.get_double();
-        QString s = QString::number(d, 'g', QLocale::FloatingPointShortest);
-        if (std::isfinite(d) && !s.contains(u'.') && !s.contains(u'e'))
-            s += QStringLiteral(".0");
-        return s;
-    }
-    default: return jsonutil::toQString(json::serialize(v));
+    case json::kind::double_: return jsonutil::decimalQString(v.get_double());
+    default: return QString::fromUtf8(jsonutil::serialize(v));
     }
 }
 

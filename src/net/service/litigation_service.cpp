@@ -57,10 +57,7 @@ QCoro::Task<std::optional<QString>> LitigationService::getJudgmentAmount(QString
     // No amount on record reads as 0; "NaN" or "Infinity" is no amount either.
     if (amount == 0 || !std::isfinite(amount))
         co_return std::nullopt;
-    QString s = QString::number(amount, 'g', QLocale::FloatingPointShortest);
-    if (!s.contains(u'.') && !s.contains(u'e'))
-        s += QStringLiteral(".0");
-    co_return s;
+    co_return jsonutil::decimalQString(amount);
 }
 
 QCoro::Task<void> LitigationService::preMediate(Text caseId, Text casePreNo, Text taskId, Text preMediateDate) {

@@ -15,8 +15,8 @@ namespace servicepath {
 QString segment(const std::optional<QString> &id, const char *what = "id");
 
 // The bytes of a bytes call, or nullopt for an empty data. A reply that is the platform's envelope
-// with a code other than 200 (e.g. "file not found") is the server's refusal, not the file: it throws
-// the same RequestError that an envelope error of any JSON call raises.
+// with a code other than 200 (e.g. "file not found") never gets here: the client raises it as the
+// same RequestError that an envelope error of any JSON call raises.
 std::optional<QByteArray> checkedBytes(const HttpResponse &reply);
 
 } // namespace servicepath

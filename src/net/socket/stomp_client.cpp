@@ -8,6 +8,10 @@ Q_LOGGING_CATEGORY(lcSocket, "orvalin.socket")
 namespace {
 // Longest heart-beat interval we honour; a server may announce anything, QTimer takes an int.
 constexpr qint64 kMaxBeatMs = 24LL * 3600 * 1000;
+// The largest STOMP frame we take, and (with room for its command and headers) the largest
+// WebSocket message.
+constexpr qsizetype kMaxFrameBytes = 1024 * 1024;
+constexpr qsizetype kMaxMessageBytes = kMaxFrameBytes + 64 * 1024;
 
 // "sx,sy" of a CONNECTED frame; nullopt when the value is not two non-negative integers.
 std::optional<std::pair<qint64, qint64>> parseHeartbeat(const QByteArray &value)
@@ -28,9 +32,18 @@ StompClient::StompClient(StompClientConfig config, QObject *parent)
     : QObject(parent), _config(std::move(config))
 {
     // Precise timers: a coarse timer may fire a little early, and none of these is frequent.
-    for (QTimer *t : {&_waitTimer, &_reconnectTimer, &_sendBeatTimer, &_checkBeatTimer, &_receiptTimer})
+    for (QTimer *t : {&_waitTimer, &_reconnectTimer, &_sendBeatTimer, &_checkBeatTimer, &_receiptTimer,
+                      &_handshakeTimer})
         t->setTimerType(Qt::PreciseTimer);
     _waitTimer.setSingleShot(true);
+    _handshakeTimer.setSingleShot(true);
+    connect(&_handshakeTimer, &QTimer::timeout, this, [this] {
+        if (!_ws || _stompConnected)
+            return;
+        qCDebug(lcSocket).noquote() << "KSocket no CONNECTED within" << _config.timings.handshakeTimeoutMs
+                                    << "ms, closing the connection";
+        closeConnection(false);
+    });
     _reconnectTimer.setSingleShot(true);
     _receiptTimer.setSingleShot(true);
     connect(&_waitTimer, &QTimer::timeout, this, &StompClient::attempt);
@@ -103,7 +116,11 @@ void StompClient::attempt()
     if (!_active || _ws)
         return;
     auto *ws = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    // A frame is at most 1 MiB; a larger WebSocket message is refused before it fills memory.
+    ws->setMaxAllowedIncomingMessageSize(quint64(kMaxMessageBytes));
+    ws->setMaxAllowedIncomingFrameSize(quint64(kMaxMessageBytes));
     _ws = ws;
+    _handshakeTimer.start(_config.timings.handshakeTimeoutMs);
     _stompConnected = false;
     _opened = false;
     _errorReported = false;
@@ -147,19 +164,32 @@ void StompClient::onData(QWebSocket *ws, const QByteArray &data)
     if (ws != _ws)
         return;
     _lastReceived.start();
+    std::optional<QString> malformed;
     for (const auto &item : _decoder.feed(data)) {
-        if (item.kind == stomp::Decoder::Item::Kind::Malformed)
-            qCDebug(lcSocket).noquote() << "KSocket dropped a malformed frame:" << item.error;
-        else if (item.kind == stomp::Decoder::Item::Kind::Frame)
+        if (item.kind == stomp::Decoder::Item::Kind::Malformed) {
+            malformed = item.error;
+            break; // nothing after a broken frame can be trusted, its body least of all
+        }
+        if (item.kind == stomp::Decoder::Item::Kind::Frame)
             _pending.append(item.frame);
     }
-    if (_decoder.overflowed()) {
-        // No frame boundary can be trusted any more; start over on a fresh connection.
-        _pending.clear();
-        closeConnection(false);
+    if (malformed) {
+        protocolError(*malformed);
         return;
     }
     dispatchPending();
+}
+
+// A malformed frame is a protocol error (STOMP 1.2): the frames before it are still handled, in
+// order, then the connection is dropped and the usual reconnect follows.
+void StompClient::protocolError(const QString &why)
+{
+    qCDebug(lcSocket).noquote() << "KSocket dropped a malformed frame:" << why;
+    QWebSocket *ws = _ws;
+    const QPointer<StompClient> self(this);
+    dispatchPending();
+    if (self && _ws == ws && ws)
+        closeConnection(false);
 }
 
 // Frames are handled one at a time and in order, even when a receiver of messageReceived runs a
@@ -189,6 +219,7 @@ void StompClient::handleFrame(const StompFrame &frame)
             return;
         }
         _stompConnected = true;
+        _handshakeTimer.stop();
         startHeartbeats(frame);
         qCDebug(lcSocket).noquote() << "KSocket connect success ";
         _subscriptionId = "sub-" + QByteArray::number(_subscriptionCount++);
@@ -200,8 +231,11 @@ void StompClient::handleFrame(const StompFrame &frame)
         if (_disconnecting && frame.header("receipt-id") == _disconnectReceipt)
             closeConnection(true);
     } else if (frame.command == "ERROR") {
-        // The server closes the connection after an ERROR; the reconnect follows from that.
-        qCDebug(lcSocket).noquote() << "KSocket ERROR frame:" << QString::fromUtf8(frame.headerValue("message"));
+        // A broker may keep the connection open after an ERROR (for a minute, or for ever) while
+        // nothing arrives on it any more: end it here and let the reconnect run.
+        qCDebug(lcSocket).noquote() << "KSocket ERROR frame:" << QString::fromUtf8(frame.headerValue("message"))
+                                    << QString::fromUtf8(frame.body.left(200));
+        closeConnection(false);
     }
 }
 
@@ -290,6 +324,7 @@ QWebSocket *StompClient::detach()
     _sendBeatTimer.stop();
     _checkBeatTimer.stop();
     _receiptTimer.stop();
+    _handshakeTimer.stop();
     return ws;
 }
 

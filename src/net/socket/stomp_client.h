@@ -24,6 +24,9 @@ struct StompTimings {
     // How long a DISCONNECT waits for its receipt before the WebSocket is closed anyway, so that
     // a server that never answers cannot keep a signed-out connection open.
     int disconnectReceiptTimeoutMs = 3000;
+    // From the start of an attempt to the server's CONNECTED: a server that accepts the connection
+    // but never completes the upgrade or never answers CONNECT must not hold the client.
+    int handshakeTimeoutMs = 10000;
 };
 
 struct StompClientConfig {
@@ -70,6 +73,7 @@ private:
     void closeConnection(bool graceful);
     QWebSocket *detach();
     void afterConnectionEnded();
+    void protocolError(const QString &why);
 
     StompClientConfig _config;
     bool _active = false;
@@ -90,6 +94,7 @@ private:
     QTimer _sendBeatTimer;
     QTimer _checkBeatTimer;
     QTimer _receiptTimer;
+    QTimer _handshakeTimer;
     QElapsedTimer _lastReceived;
     qint64 _silenceLimitMs = 0;
 };

@@ -196,7 +196,7 @@ Decoder::Step Decoder::decodeOne(qsizetype &pos, QList<Item> &out)
     StompFrame frame;
     frame.command = line.toByteArray();
     if (!isCommand(frame.command))
-        return malformed(QStringLiteral("not a command: ") + QString::fromUtf8(frame.command.left(40)), at);
+        return malformed(QStringLiteral("not a command"), at);
     const bool escaped = escapesHeaders(frame.command);
     for (;;) {
         r = readLine();
@@ -237,6 +237,8 @@ Decoder::Step Decoder::decodeOne(qsizetype &pos, QList<Item> &out)
         const qsizetype nul = b.indexOf('\0', bodyStart);
         if (nul < 0)
             return Step::Incomplete;
+        if (nul - bodyStart > _maxFrameSize)
+            return malformed(QStringLiteral("frame larger than %1 bytes").arg(_maxFrameSize), bodyStart);
         frame.body = b.mid(bodyStart, nul - bodyStart);
         pos = nul + 1;
     }

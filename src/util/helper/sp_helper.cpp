@@ -57,13 +57,19 @@ QString SpHelper::getUserMobile() {
 }
 
 QCoro::Task<bool> SpHelper::saveUser(UserInfo info) {
+    const SavedUser saved = co_await storeUser(std::move(info));
+    co_return saved.user && saved.token;
+}
+
+QCoro::Task<SpHelper::SavedUser> SpHelper::storeUser(UserInfo info) {
     const QString token = info.accessToken.value_or(QString());
     info.accessToken = std::nullopt;
     // The token first: a request sent meanwhile already carries it.
     auto tokenStored = StorageManager::putAccessToken(token);
-    const bool userStored = co_await StorageManager::putObject(kUser, info.toJson());
-    const bool tokenOk = co_await tokenStored;
-    co_return userStored && tokenOk;
+    SavedUser saved;
+    saved.user = co_await StorageManager::putObject(kUser, info.toJson());
+    saved.token = co_await tokenStored;
+    co_return saved;
 }
 
 QCoro::Task<bool> SpHelper::clearUser() {

@@ -34,6 +34,12 @@ public:
     // store (a null or empty token removes it). The token takes effect on the next request at
     // once. Completes with true when both were stored.
     static QCoro::Task<bool> saveUser(UserInfo info);
+    // saveUser with the two stores told apart: the user under "kUser" and the token in the keychain.
+    struct SavedUser {
+        bool user = false;
+        bool token = false;
+    };
+    static QCoro::Task<SavedUser> storeUser(UserInfo info);
     // Removes "kUser" and the token; the per-mobile keys and flags stay.
     static QCoro::Task<bool> clearUser();
 

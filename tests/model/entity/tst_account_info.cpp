@@ -77,6 +77,10 @@ private slots:
         QTest::newRow("upload with empty answer") << QByteArray("{'id':'Q','isUpload':true,'answer':''}") << QStringList() << QStringList();
         QTest::newRow("not an upload item")
             << QByteArray("{'id':'Q','isUpload':false,'answer':'F1^*^a.jpg'}") << QStringList() << QStringList();
+        // A hostile answer of a million commas makes a bounded list, not a million entries.
+        QTest::newRow("hostile answer is bounded")
+            << "{'id':'Q','isUpload':true,'answer':'" + QByteArray(1000 * 1000, ',') + "'}"
+            << QStringList(200, QString()) << QStringList(200, QString());
     }
     void fileAnswer() {
         QFETCH(QByteArray, input);

@@ -232,7 +232,7 @@ private slots:
         QTest::newRow("integers") << QByteArray("{'end':4,'division':3,'mediation':2,'waitReceive':1}")
                                   << "{'waitReceive':1,'mediation':2,'division':3,'end':4}";
         QTest::newRow("fractions stay fractions") << QByteArray("{'waitReceive':1.5,'mediation':2,'division':0.25,'end':4}")
-                                                  << "{'waitReceive':1.5E0,'mediation':2,'division':2.5E-1,'end':4}";
+                                                  << "{'waitReceive':1.5,'mediation':2,'division':0.25,'end':4}";
         QTest::newRow("end missing") << QByteArray("{'waitReceive':1,'mediation':2,'division':3}") << QString();
         QTest::newRow("end null") << QByteArray("{'waitReceive':1,'mediation':2,'division':3,'end':null}") << QString();
         QTest::newRow("text counter") << QByteArray("{'waitReceive':'1','mediation':2,'division':3,'end':4}") << QString();

@@ -112,7 +112,7 @@ private slots:
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QString>("desc");
         QTest::newRow("won") << QByteArray("{'operateCode':'430','litigationEntity':{'judgmentResult':'1'}}") << "胜诉判决";
-        QTest::newRow("number 1 is lost") << QByteArray("{'operateCode':'430','litigationEntity':{'judgmentResult':1}}") << "败诉判决";
+        QTest::newRow("number 1 is won, as its text") << QByteArray("{'operateCode':'430','litigationEntity':{'judgmentResult':1}}") << "胜诉判决";
         QTest::newRow("'2' is lost") << QByteArray("{'operateCode':'430','litigationEntity':{'judgmentResult':'2'}}") << "败诉判决";
         QTest::newRow("no litigation data") << QByteArray("{'operateCode':'430'}") << "判决";
         QTest::newRow("litigation data null") << QByteArray("{'operateCode':'430','litigationEntity':null}") << "判决";

@@ -18,7 +18,7 @@ private slots:
         QTest::newRow("lawyer wins") << QByteArray("{'lawyerName':'律师','applierName':'代理人'}") << "null|0|null|null|律师|已接单|none";
         QTest::newRow("won judgment") << QByteArray("{'caseStage':'430','judgmentResult':'1'}") << "null|430|null|null|null|胜诉判决|none";
         QTest::newRow("lost judgment") << QByteArray("{'caseStage':'430','judgmentResult':'0'}") << "null|430|null|null|null|败诉判决|none";
-        QTest::newRow("judgment result as number") << QByteArray("{'caseStage':'430','judgmentResult':1}") << "null|430|null|null|null|败诉判决|none";
+        QTest::newRow("judgment result as number 1 is won") << QByteArray("{'caseStage':'430','judgmentResult':1}") << "null|430|null|null|null|胜诉判决|none";
         QTest::newRow("judgment without result") << QByteArray("{'caseStage':'430'}") << "null|430|null|null|null|败诉判决|none";
         QTest::newRow("391 in both tables") << QByteArray("{'caseStage':'391','reviewStatus':'3'}") << "null|391|391|3|null|已调解|none";
         QTest::newRow("external stage only") << QByteArray("{'caseStage':'383','reviewStatus':'4'}") << "null|0|383|null|null|已接单|none";

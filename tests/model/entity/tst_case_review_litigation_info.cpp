@@ -28,7 +28,10 @@ private slots:
         QTest::addColumn<bool>("defendantPresent");
         QTest::newRow("won judgment") << QByteArray("{'judgmentResult':'1'}") << false << true << 0.0 << false;
         QTest::newRow("lost judgment '2'") << QByteArray("{'judgmentResult':'2'}") << false << false << 0.0 << false;
-        QTest::newRow("number 1 is lost") << QByteArray("{'judgmentResult':1}") << false << false << 0.0 << false;
+        // A number is read as its text would be: 1 is won (and written back as "1"), 2 lost.
+        QTest::newRow("number 1 is won") << QByteArray("{'judgmentResult':1}") << false << true << 0.0 << false;
+        QTest::newRow("number 2 is lost") << QByteArray("{'judgmentResult':2}") << false << false << 0.0 << false;
+        QTest::newRow("amount NaN text is 0") << QByteArray("{'judgmentAmount':'NaN'}") << false << false << 0.0 << false;
         QTest::newRow("absent is lost") << QByteArray("{}") << false << false << 0.0 << false;
         QTest::newRow("amount numeric text") << QByteArray("{'judgmentAmount':'1200.50'}") << false << false << 1200.5 << false;
         QTest::newRow("amount integer") << QByteArray("{'judgmentAmount':1200}") << false << false << 1200.0 << false;
@@ -81,7 +84,7 @@ private slots:
                          "announceTime,announceRemark,judgmentAnnounceFee,judgmentAnnounceTime,judgmentAnnounceRemark,isAppeal,"
                          "judgmentAmount,judgmentDate,judgmentEffectiveDate,createTime,modifyUserId,modifyUserName,modifyTime,"
                          "loseTheLawsuitReason,litigationAnnexList"));
-        QCOMPARE(dump(w.at("announceFee")), QString("1.2E1"));
+        QCOMPARE(dump(w.at("announceFee")), QString("12.0"));
         QCOMPARE(w.at("litigationAnnexList"), json::value("a,b"));
     }
 

@@ -53,7 +53,9 @@ private slots:
             << "true;a1:北京;c1;412=5,420=null;null,p;40";
         QTest::newRow("count not numeric") << QByteArray("{'caseInfoNumber':'many'}") << "true;;;;;0";
         QTest::newRow("stages as JSON text") << QByteArray("{'processNumber':'{\\'412\\':5}'}") << "true;;;412=5;;0";
-        QTest::newRow("unknown stages fall back") << QByteArray("{'processNumber':{'x':1,'y':2}}") << "true;;;0=1,0=2;;0";
+        // An unknown code must not add to the first stage ("0") nor be sent back under its code.
+        QTest::newRow("unknown stages are left out")
+            << QByteArray("{'processNumber':{'x':1,'412':5,'999':2}}") << "true;;;412=5;;0";
         QTest::newRow("area element not an object fails") << QByteArray("{'areaNames':['北京']}") << "TypeError";
         QTest::newRow("creditor id as number fails") << QByteArray("{'partyACoIdAndName':[{'partyACoId':1}]}") << "TypeError";
         QTest::newRow("project name as number fails") << QByteArray("{'projectIdAndName':[{'projectName':1}]}") << "TypeError";
@@ -75,7 +77,7 @@ private slots:
         QTest::newRow("options")
             << QByteArray("{'debtorDomicileAreas':['上海',null,''],'creditorIds':[{'partyACoId':'c1'},{}],"
                           "'processNumber':{'391':2,'999':1},'projectIdAndName':[],'mediateCaseNumber':7}")
-            << "false;null:上海,null:;c1;391=2,300=1;;7";
+            << "false;null:上海,null:;c1;391=2;;7"; // the unknown stage 999 is left out
         QTest::newRow("whole floating count") << QByteArray("{'mediateCaseNumber':7.0}") << "false;;;;;7";
         QTest::newRow("no case count fails") << QByteArray("{}") << "TypeError";
         QTest::newRow("null case count fails") << QByteArray("{'mediateCaseNumber':null}") << "TypeError";
@@ -99,12 +101,12 @@ private slots:
         c.lawyerCoId = QStringLiteral("co");
         c.minSueAmount = QStringLiteral("100");
         c.maxAgencyFee = QStringLiteral("9");
-        // Two unknown stages both fall back to "0": one key, the later count.
+        // Unknown stages are never sent, least of all under the first stage's code "0".
         QCOMPARE(fixture::dump(c.toLitigationJson()),
                  "{'status':'1','lawyerCoId':'co','likeStr':'张','maxSueAmount':null,'minSueAmount':'100','minAgencyFee':null,"
                  "'maxAgencyFee':'9','maxAverageBidAmount':null,'minAverageBidAmount':null,"
                  "'areaNames':[{'partyACoId':'a1','partyACoName':'北京'}],'partyACoIdAndName':[{'partyACoId':'c1','partyACoName':'银行'}],"
-                 "'processNumber':{'0':2,'412':3},'projectIdAndName':[{'projectId':'p','projectName':'项目'}]}");
+                 "'processNumber':{'412':3},'projectIdAndName':[{'projectId':'p','projectName':'项目'}]}");
 
         auto m = CaseSearchCondition::fromMediateJson(
             fixture::obj("{'debtorDomicileAreas':['上海'],'creditorIds':[{'partyACoId':'c1'}],'processNumber':{'392':4},'mediateCaseNumber':1}"));

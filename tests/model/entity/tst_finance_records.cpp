@@ -47,7 +47,7 @@ private slots:
     void writers() {
         const auto bill = PayAbleBill::fromJson(fixture::obj("{'applyTime':'t','id':'b','applyAmount':100.0,'invoice':'f1,f2'}"));
         QCOMPARE(fixture::dump(bill.toJson()),
-                 "{'id':'b','applyAmount':1E2,'invoiceStatus':'0','invoiceType':'1','billType':'1','payerCoId':'','payerCoName':'',"
+                 "{'id':'b','applyAmount':100.0,'invoiceStatus':'0','invoiceType':'1','billType':'1','payerCoId':'','payerCoName':'',"
                  "'linkPhone':'','linkName':'','courierNote':'','address':'','invoice':'f1,f2','applyTime':'t'}");
         const auto card = BankCardInfo::fromJson(fixture::obj("{'isDefault':true,'bankCardNo':'6222','bankName':'工行','bankAccountName':'张',"
                                                          "'employeeId':'e','type':'1','id':'k'}"));

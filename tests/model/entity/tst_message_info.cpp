@@ -227,7 +227,7 @@ private slots:
 
         const auto offer = CooperationCase::fromJson(obj("{'partACoName':'银行','caseNum':20.0,'caseAvgPrice':3000,'id':'V'}"));
         QCOMPARE(dump(offer.toJson()),
-                 QString("{'id':'V','caseAvgPrice':3E3,'description':null,'caseNum':20,'createTime':null,'createUserId':null,"
+                 QString("{'id':'V','caseAvgPrice':3000.0,'description':null,'caseNum':20,'createTime':null,'createUserId':null,"
                          "'createUserName':null,'debtorDomicileArea':null,'partACoName':'银行'}"));
         QVERIFY(!CooperationCase::fromJson(obj("{}")).caseNum);
         QVERIFY_THROWS_EXCEPTION(JsonTypeError, CooperationCase::fromJson(obj("{'caseNum':'20'}")));

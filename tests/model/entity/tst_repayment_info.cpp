@@ -76,15 +76,15 @@ private slots:
     void repaymentInfoReading_data() {
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("empty map") << QByteArray("{}") << "||0.0|0|0|0.0|null|false||null|5|null|null";
+        QTest::newRow("empty map") << QByteArray("{}") << "||0.0|0|0|0.0|null|false||null|null|null|null";
         QTest::newRow("full") << QByteArray("{'id':'r1','caseNo':'C9','settleCertificateUrl':'u','repaymentAmount':100,"
                                             "'instalmentCount':'3','instalmentDate':15,'agreedRepaymentAmount':'1200.5',"
                                             "'agreedRepaymentDate':'2024-05-01','repaymentMode':'2','creditorName':'银行',"
                                             "'repaymentCompanyName':'甲','paymentMode':'3','paymentBankCardNo':'6222',"
                                             "'repaymentDate':'2024-04-01','remainingAmount':'x','disposalAmount':3.5}")
                               << "C9|u|100|3|15|1200.5|2024-05-01|true|银行|甲|3|6222|2024-04-01";
-        QTest::newRow("amount stays fractional") << QByteArray("{'repaymentAmount':99.5}") << "||99.5|0|0|0.0|null|false||null|5|null|null";
-        QTest::newRow("instalments as number 2 is one-off") << QByteArray("{'repaymentMode':2}") << "||0.0|0|0|0.0|null|false||null|5|null|null";
+        QTest::newRow("amount stays fractional") << QByteArray("{'repaymentAmount':99.5}") << "||99.5|0|0|0.0|null|false||null|null|null|null";
+        QTest::newRow("instalments as number 2 is one-off") << QByteArray("{'repaymentMode':2}") << "||0.0|0|0|0.0|null|false||null|null|null|null";
         QTest::newRow("payment mode 5 is other") << QByteArray("{'paymentMode':'5'}") << "||0.0|0|0|0.0|null|false||null|5|null|null";
         QTest::newRow("payment mode unknown is other") << QByteArray("{'paymentMode':'9'}") << "||0.0|0|0|0.0|null|false||null|5|null|null";
         QTest::newRow("amount as text fails") << QByteArray("{'repaymentAmount':'100'}") << "TypeError";
@@ -105,17 +105,23 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("plain constructor")
             << QByteArray() << "{'instalmentCount':0,'instalmentDate':0,'agreedRepaymentAmount':0,'agreedRepaymentDate':null,"
-                               "'settleCertificateUrl':'','creditorName':'','repaymentAmount':0E0,'repaymentDate':null,"
+                               "'settleCertificateUrl':'','creditorName':'','repaymentAmount':0.0,'repaymentDate':null,"
                                "'paymentBankCardNo':null,'paymentMode':null,'repaymentMode':'1','repaymentCompanyId':null,"
                                "'repaymentCompanyName':null,'repaymentChannel':null}";
-        QTest::newRow("read from empty map")
-            << QByteArray("{}") << "{'instalmentCount':0,'instalmentDate':0,'agreedRepaymentAmount':0E0,'agreedRepaymentDate':null,"
-                                   "'settleCertificateUrl':'','creditorName':'','repaymentAmount':0E0,'repaymentDate':null,"
-                                   "'paymentBankCardNo':null,'paymentMode':'5','repaymentMode':'1','repaymentCompanyId':null,"
+        QTest::newRow("read from empty map: no payment mode stays none")
+            << QByteArray("{}") << "{'instalmentCount':0,'instalmentDate':0,'agreedRepaymentAmount':0.0,'agreedRepaymentDate':null,"
+                                   "'settleCertificateUrl':'','creditorName':'','repaymentAmount':0.0,'repaymentDate':null,"
+                                   "'paymentBankCardNo':null,'paymentMode':null,'repaymentMode':'1','repaymentCompanyId':null,"
                                    "'repaymentCompanyName':null,'repaymentChannel':null}";
+        QTest::newRow("no NaN or exponent on the wire")
+            << QByteArray("{'agreedRepaymentAmount':'NaN','repaymentAmount':6E4,'paymentMode':'5'}")
+            << "{'instalmentCount':0,'instalmentDate':0,'agreedRepaymentAmount':0.0,'agreedRepaymentDate':null,"
+               "'settleCertificateUrl':'','creditorName':'','repaymentAmount':60000.0,'repaymentDate':null,"
+               "'paymentBankCardNo':null,'paymentMode':'5','repaymentMode':'1','repaymentCompanyId':null,"
+               "'repaymentCompanyName':null,'repaymentChannel':null}";
         QTest::newRow("integer amount written unchanged, instalments")
             << QByteArray("{'repaymentAmount':100,'repaymentMode':'2','paymentMode':'1','caseNo':'not written'}")
-            << "{'instalmentCount':0,'instalmentDate':0,'agreedRepaymentAmount':0E0,'agreedRepaymentDate':null,"
+            << "{'instalmentCount':0,'instalmentDate':0,'agreedRepaymentAmount':0.0,'agreedRepaymentDate':null,"
                "'settleCertificateUrl':'','creditorName':'','repaymentAmount':100,'repaymentDate':null,"
                "'paymentBankCardNo':null,'paymentMode':'1','repaymentMode':'2','repaymentCompanyId':null,"
                "'repaymentCompanyName':null,'repaymentChannel':null}";
@@ -137,7 +143,7 @@ private slots:
         QCOMPARE(fixture::dump(o.at("repaymentCompanyId")), "'co1'");
         QCOMPARE(fixture::dump(o.at("repaymentChannel")), "'1'");
         QCOMPARE(fixture::dump(o.at("paymentMode")), "'4'");
-        QCOMPARE(fixture::dump(o.at("agreedRepaymentAmount")), "3.005E2");
+        QCOMPARE(fixture::dump(o.at("agreedRepaymentAmount")), "300.5");
     }
 
     void repaymentChannel_data() {
@@ -195,6 +201,8 @@ private slots:
             << QByteArray("{'totalElements':'12','processNumber':{'0':3,'5':'2','4':9,'x':1}}") << "12|待还款=3|已作废=2";
         QTest::newRow("counters as JSON text")
             << QByteArray("{'processNumber':'{\\'0\\':3,\\'5\\':\\'2\\',\\'4\\':9,\\'x\\':1}'}") << "0|待还款=3|已作废=2";
+        QTest::newRow("counters keep the server's order")
+            << QByteArray("{'processNumber':{'5':1,'0':4}}") << "0|已作废=1|待还款=4";
         QTest::newRow("counters as list") << QByteArray("{'processNumber':[1,2]}") << "0";
         QTest::newRow("absent") << QByteArray("{}") << "0";
         QTest::newRow("skipped entry is not checked") << QByteArray("{'processNumber':{'9':true}}") << "0";

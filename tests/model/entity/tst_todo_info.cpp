@@ -64,8 +64,8 @@ private slots:
         QTest::newRow("empty stage code") << QByteArray("{'caseStage':'','stageName':'别的'}") << "别的|0|0||null";
         QTest::newRow("null stage code") << QByteArray("{'caseStage':null,'stageName':'别的'}") << "别的|0|0||null";
         QTest::newRow("stage name not read when code given") << QByteArray("{'caseStage':'412','stageName':5}") << "已立案|0|0||null";
-        QTest::newRow("counts in order") << QByteArray("{'processNumber':{'420':2,'999':null,'412':5},'waitTime':'3天'}")
-                                         << "null|0|0|420=2,0=null,412=5|3天";
+        QTest::newRow("counts in order, unknown stage left out") << QByteArray("{'processNumber':{'420':2,'999':null,'412':5},'waitTime':'3天'}")
+                                         << "null|0|0|420=2,412=5|3天";
         QTest::newRow("counts as JSON text") << QByteArray("{'processNumber':'{\\'412\\':1}'}") << "null|0|0|412=1|null";
         QTest::newRow("stage name as number fails") << QByteArray("{'stageName':5}") << "TypeError";
         QTest::newRow("count as text fails") << QByteArray("{'processNumber':{'412':'5'}}") << "TypeError";

@@ -106,6 +106,7 @@ private slots:
         QCOMPARE(r.hasHeader("version"), !version.isEmpty());
         QCOMPARE(r.header("version"), version);
         QCOMPARE(r.header("platform"), QByteArray("windows"));
+        QCOMPARE(r.header("Accept-Language"), QByteArray("zh-CN")); // the platform's "msg" in Chinese
         QVERIFY(!r.hasHeader("Content-Type")); // no body, no body type
     }
 
@@ -344,6 +345,9 @@ private slots:
         QTest::newRow("numbers and flags as text")
             << "/order-service/a" << QueryParams{{"n", 20}, {"b", true}, {"d", 2.0}, {"e", 0.5}}
             << QByteArray("/api/order-service/a") << QByteArray("n=20&b=true&d=2.0&e=0.5");
+        QTest::newRow("doubles never in exponent form")
+            << "/order-service/a" << QueryParams{{"big", 100000.0}, {"huge", 5e21}, {"tiny", 1e-7}}
+            << QByteArray("/api/order-service/a") << QByteArray("big=100000.0&huge=5000000000000000000000.0&tiny=0.0000001");
         QTest::newRow("keys in the given order") << "/order-service/a" << QueryParams{{"z", "1"}, {"a", "2"}}
                                                  << QByteArray("/api/order-service/a") << QByteArray("z=1&a=2");
         QTest::newRow("after an existing question mark")
@@ -387,7 +391,7 @@ private slots:
         o["remark"] = nullptr;
         o["annexes"] = json::array{1, 2};
         QTest::newRow("JSON object") << QByteArray("POST") << RequestBody(json::value(o))
-                                     << QByteArray("{\"caseId\":\"0012\",\"amount\":1.25E1,\"remark\":null,\"annexes\":[1,2]}")
+                                     << QByteArray("{\"caseId\":\"0012\",\"amount\":12.5,\"remark\":null,\"annexes\":[1,2]}")
                                      << QByteArray("application/json; charset=utf-8");
         QTest::newRow("JSON list on PUT") << QByteArray("PUT") << RequestBody(json::value(json::array{"a", nullptr}))
                                           << QByteArray("[\"a\",null]") << QByteArray("application/json; charset=utf-8");
@@ -558,15 +562,145 @@ private slots:
     }
 
     // Byte replies pass as they come: no envelope test, no text decode.
-    void bytesReplyPassesUnchanged() {
-        const QByteArray body("{\"code\":500,\"msg\":\"no\"}");
-        _server.replyRaw("GET", "/file-service/file/preview/9", 200, kJson, body);
+    // A byte or file call whose 200 reply is the platform's error envelope fails with the server's
+    // text, whatever type the reply declares; a download then leaves the target as it was.
+    void errorEnvelopeIsNoFile_data() {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("refused");
+        const QByteArray refusal = QString::fromUtf8("{\"code\":500,\"msg\":\"文件不存在\",\"data\":null}").toUtf8();
+        QTest::newRow("declared JSON") << kJson << refusal << true;
+        QTest::newRow("declared text/plain") << QByteArray("text/plain;charset=UTF-8") << refusal << true;
+        QTest::newRow("declared octet-stream, blanks around") << QByteArray("application/octet-stream")
+                                                               << QByteArray(" \n" + refusal + "\n") << true;
+        QTest::newRow("envelope with code 200 is a stored file")
+            << kJson << QByteArray("{\"code\":200,\"msg\":null,\"data\":1}") << false;
+        QTest::newRow("JSON file that is no envelope") << QByteArray("text/plain") << QByteArray("{\"code\":\"500\"}") << false;
+        QTest::newRow("a PDF") << QByteArray("application/pdf") << QByteArray("%PDF-1.4\n{\"code\":500}\n%%EOF") << false;
+    }
+    void errorEnvelopeIsNoFile() {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, refused);
+        _server.replyRaw("GET", "/file-service/file/preview/9", 200, contentType, body);
         CallOptions options;
         options.responseType = ResponseType::bytes;
         const auto out = runTask(fileClient().get(QStringLiteral("/file-service/file/preview/9"), {}, options));
+        QVERIFY(out.finished);
+        if (refused) {
+            const auto e = out.errorAs<RequestError>();
+            QVERIFY2(e && e->notSuccess(), qPrintable(errorText(out.error)));
+            QCOMPARE(e->notSuccess()->message(), QString::fromUtf8("文件不存在"));
+        } else {
+            QVERIFY2(!out.error, qPrintable(errorText(out.error)));
+            QCOMPARE(out.value->bytes, body);
+        }
+
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("a.pdf"));
+        {
+            QFile earlier(target);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("earlier");
+        }
+        _server.replyRaw("GET", "/file-service/file/downLoad/9", 200, contentType, body);
+        const auto saved = runTask(fileClient().download(QStringLiteral("/file-service/file/downLoad/9"), target));
+        QVERIFY(saved.finished);
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        if (refused) {
+            const auto e = saved.errorAs<RequestError>();
+            QVERIFY2(e && e->notSuccess(), qPrintable(errorText(saved.error)));
+            QCOMPARE(file.readAll(), QByteArray("earlier"));
+        } else {
+            QVERIFY2(!saved.error, qPrintable(errorText(saved.error)));
+            QCOMPARE(file.readAll(), body);
+        }
+    }
+
+    // A call that may change something reaches the platform at most once: when the connection
+    // drops before the reply, the call fails instead of being sent again.
+    void droppedConnectionIsNotSentAgain_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<RequestBody>("body");
+        QTest::newRow("POST without a body, as the sign-in") << QByteArray("POST") << RequestBody();
+        QTest::newRow("POST with a JSON body") << QByteArray("POST") << RequestBody(json::value(json::object{{"a", 1}}));
+        QTest::newRow("PUT with a text body") << QByteArray("PUT") << RequestBody(QStringLiteral("x"));
+    }
+    void droppedConnectionIsNotSentAgain() {
+        QFETCH(QByteArray, method);
+        QFETCH(RequestBody, body);
+        const QString path = QStringLiteral("/user-service/employeeAppI/loginWithCode");
+        _server.setReply(method, path, PlatformReply::dropped());
+        const auto out = runTask(_client->request(method, path, {}, body));
+        QVERIFY(out.finished);
+        const auto e = out.errorAs<RequestError>();
+        QVERIFY2(e, qPrintable(errorText(out.error)));
+        QCOMPARE(e->kind(), RequestErrorKind::otherError);
+        QVERIFY(e->socketFailure());
+        QTest::qWait(300); // a second copy would arrive by now
+        QCOMPARE(_server.requestsTo(path).size(), 1);
+    }
+
+    void droppedUploadIsNotSentAgain() {
+        QTemporaryDir dir;
+        const QString local = dir.filePath(QStringLiteral("a.txt"));
+        QFile file(local);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("content");
+        file.close();
+        const QString path = QStringLiteral("/file-service/file/upload");
+        _server.setReply("POST", path, PlatformReply::dropped());
+        MultipartForm form;
+        form.addFile(QStringLiteral("file"), local);
+        const auto out = runTask(_client->postMultipart(path, std::move(form)));
+        QVERIFY(out.finished);
+        QVERIFY(out.errorAs<RequestError>());
+        QTest::qWait(300);
+        QCOMPARE(_server.requestsTo(path).size(), 1);
+    }
+
+    // A server that takes the request and stays silent is a receive time-out, with or without a
+    // body, and the time-out never fires before its time.
+    void silentServerIsAReceiveTimeout_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<RequestBody>("body");
+        QTest::newRow("GET") << QByteArray("GET") << RequestBody();
+        QTest::newRow("POST without a body") << QByteArray("POST") << RequestBody();
+        QTest::newRow("POST with a body") << QByteArray("POST") << RequestBody(json::value(json::object{{"a", 1}}));
+    }
+    void silentServerIsAReceiveTimeout() {
+        QFETCH(QByteArray, method);
+        QFETCH(RequestBody, body);
+        constexpr int kMs = 600;
+        _client->setTimeouts({kMs, 0, kMs});
+        const QString path = QStringLiteral("/order-service/silent");
+        _server.setReply(method, path, PlatformReply::envelope(1).delayed(4 * kMs));
+        QElapsedTimer clock;
+        clock.start();
+        const auto out = runTask(_client->request(method, path, {}, body));
+        const qint64 took = clock.elapsed();
+        const auto e = out.errorAs<RequestError>();
+        QVERIFY2(e, qPrintable(errorText(out.error)));
+        QCOMPARE(e->kind(), RequestErrorKind::receiveTimeout);
+        QVERIFY2(took >= kMs, qPrintable(QStringLiteral("fired after %1 ms").arg(took)));
+    }
+
+    // The send time-out covers a stall, not the whole body: a long upload whose data keeps flowing
+    // succeeds.
+    void flowingUploadOutlastsTheSendTimeout() {
+        _client->setTimeouts({5000, 400, 5000});
+        _server.replyEnvelope("POST", "/file-service/x", 1);
+        _server.setReadRate(256 * 1024, 20); // about 12 MB/s
+        const QString big(24 * 1024 * 1024, u'a');
+        QElapsedTimer clock;
+        clock.start();
+        const auto out = runTask(_client->post(QStringLiteral("/file-service/x"), big), 30000);
+        const qint64 took = clock.elapsed();
+        _server.setReadRate(0, 0);
+        QVERIFY(out.finished);
         QVERIFY2(!out.error, qPrintable(errorText(out.error)));
-        QCOMPARE(out.value->bytes, body);
-        QVERIFY(out.value->data.is_null());
+        QVERIFY2(took > 400, "the upload should outlast the send time-out for this check to mean anything");
     }
 
     // Overlapping calls each complete with their own reply, even when answered out of order.

@@ -1,5 +1,7 @@
 #include <QtTest>
 #include <QCoroTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include "net/socket/k_sockect.h"
 #include "config/build_config.h"
 #include "util/device_utils.h"
@@ -172,9 +174,6 @@ private slots:
         QTest::newRow("other subscription")
             << QByteArray() << R{B("MESSAGE\nsubscription:sub-9\ndestination:/x\n\n{\"command\":\"1010101\"}\0")} << false << L{}
             << false;
-        QTest::newRow("malformed frame")
-            << QByteArray() << R{B("MESSAGE\nsubscription:sub-0\nbad\\t:1\n\n{\"command\":\"1010101\"}\0")} << false << L{}
-            << false;
         QTest::newRow("two frames in one message")
             << QByteArray()
             << R{B("MESSAGE\nsubscription:sub-0\n\n{\"command\":\"1010101\"}\0\nMESSAGE\nsubscription:sub-0\n\n"
@@ -219,6 +218,88 @@ private slots:
         // The connection stays up.
         QCOMPARE(_broker->connections().size(), 1);
         QVERIFY(_broker->connection(0).isOpen());
+    }
+
+    // A malformed frame, a frame too large and an ERROR end the connection: nothing in or after
+    // them is delivered (a whole MESSAGE can hide in a rejected frame's body), and the usual
+    // reconnect follows.
+    void protocolErrors_data()
+    {
+        QTest::addColumn<QByteArray>("raw"); // one WebSocket message; empty: send ERROR instead
+        const QByteArray forged = B("MESSAGE\nsubscription:sub-0\ndestination:/x\n\n{\"command\":\"1010101\"}\0");
+        QTest::newRow("undefined escape, forged frame in its body")
+            << B("MESSAGE\nsubscription:sub-0\nbad\\t:1\ncontent-length:") + QByteArray::number(forged.size() + 1)
+                   + B("\n\n\0") + forged;
+        QTest::newRow("content-length over 1 MiB, forged frame in its body")
+            << B("MESSAGE\nsubscription:sub-0\ncontent-length:2000000\n\n\0") + forged;
+        QTest::newRow("not a command, forged frame behind it") << B("hello\n\n\0") + forged;
+        QTest::newRow("2 MiB frame in one message")
+            << B("MESSAGE\nsubscription:sub-0\n\n{\"command\":\"1010101\",\"pad\":\"") + QByteArray(2 * 1024 * 1024, 'x')
+                   + B("\"}\0");
+        QTest::newRow("ERROR, connection left open") << QByteArray();
+    }
+    void protocolErrors()
+    {
+        QFETCH(QByteArray, raw);
+        startAndSubscribe();
+        if (raw.isEmpty())
+            _broker->sendFrame(0, {"ERROR", {{"message", "unknown destination"}}, B("no such queue")});
+        else
+            _broker->sendRaw(0, raw);
+        QTRY_VERIFY_WITH_TIMEOUT(!_broker->connection(0).isOpen(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(_broker->connections().size() == 2 && !_broker->connection(1).subscriptionId.isEmpty(),
+                                 5000);
+        runFor(100);
+        QCOMPARE(_received, QList<SocketCmd>());
+        _broker->sendMessage(B("{\"command\":\"1020202\"}"), 1);
+        QTRY_COMPARE(_received, (QList<SocketCmd>{SocketCmd::joinOrgan}));
+    }
+
+    // A server that accepts the connection but never completes the WebSocket upgrade, or never
+    // answers CONNECT, is given up after the handshake time-out and tried again.
+    void silentHandshakeTimesOut_data()
+    {
+        QTest::addColumn<bool>("upgradeAnswered");
+        QTest::newRow("silent upgrade") << false;
+        QTest::newRow("silent CONNECT") << true;
+    }
+    void silentHandshakeTimesOut()
+    {
+        QFETCH(bool, upgradeAnswered);
+        StompTimings t = fastTimings();
+        t.handshakeTimeoutMs = 300;
+        QTcpServer mute;
+        QList<QTcpSocket *> accepted;
+        if (!upgradeAnswered) {
+            QVERIFY(mute.listen(QHostAddress::LocalHost));
+            connect(&mute, &QTcpServer::newConnection, this, [&] {
+                while (QTcpSocket *c = mute.nextPendingConnection())
+                    accepted.append(c); // read nothing, answer nothing
+            });
+            _broker.reset(new StompBroker);
+            QVERIFY(_broker->listen());
+        } else {
+            _broker->setSilent(true);
+        }
+        KSocketSettings s;
+        const QUrl url = upgradeAnswered ? _broker->url()
+                                         : QUrl(QStringLiteral("ws://127.0.0.1:%1/api/web-socket/ws").arg(mute.serverPort()));
+        s.url = [url] { return url; };
+        s.appName = QStringLiteral("ridaviVev");
+        s.userId = [this] { return _userId; };
+        s.deviceId = []() -> QCoro::Task<QString> { co_return QStringLiteral("linux-0a1b"); };
+        s.timings = t;
+        _socket = std::make_unique<KSocket>(std::move(s));
+        QElapsedTimer clock;
+        clock.start();
+        QCoro::waitFor(_socket->init([this](SocketCmd c) { _received.append(c); }));
+        const auto attempts = [&] { return upgradeAnswered ? int(_broker->connections().size()) : int(accepted.size()); };
+        QTRY_VERIFY_WITH_TIMEOUT(attempts() >= 2, 5000);
+        QVERIFY2(clock.elapsed() >= t.handshakeTimeoutMs, qPrintable(QString::number(clock.elapsed())));
+        if (upgradeAnswered)
+            QTRY_VERIFY(!_broker->connection(0).isOpen());
+        _socket.reset();
+        qDeleteAll(accepted);
     }
 
     void socketCmdText()
