@@ -116,11 +116,12 @@ UserAgreeDialog::UserAgreeDialog(QWidget *parent) : ModalOverlay(parent) {
 QRect UserAgreeDialog::contentRect() const { return _card->geometry(); }
 
 void UserAgreeDialog::layoutCard() {
-    const int w = width();
+    // On a wide window the sheet stays at most 640 wide, centred, so that its lines stay readable.
+    const int w = std::min(width(), kMaxWidth);
     const int h = _card->heightForWidth(w) > 0 ? _card->heightForWidth(w) : _card->sizeHint().height();
     // Rises from the bottom edge as the sheet comes in.
     const int y = height() - qRound(h * std::clamp(progress(), 0.0, 1.0));
-    _card->setGeometry(0, y, w, h);
+    _card->setGeometry((width() - w) / 2, y, w, h);
 }
 
 void UserAgreeDialog::setProgress(double p) {

@@ -17,6 +17,8 @@ public:
     MyButton *refuseButton() const { return _refuse; }
     MyButton *agreeButton() const { return _agree; }
     QLabel *paragraph() const { return _paragraph; }
+    QWidget *card() const { return _card; }
+    static constexpr int kMaxWidth = 640;
 
     // Opens the sheet on the stack of `context`; true for "同意并继续", false for "不同意", no value
     // when it was closed any other way.

@@ -25,6 +25,9 @@ public:
     void setDot(bool d);
     bool hasDot() const { return _dot; }
     QSize sizeHint() const override;
+    // The icon and its label, and the red dot at that content's top right corner.
+    QRectF contentRect() const;
+    QRectF dotRect() const;
 
 protected:
     void paintEvent(QPaintEvent *) override;
