@@ -109,6 +109,9 @@ class TestSigninFlow : public QObject {
         _app->resize(size);
         _app->openInitialRoute(QStringLiteral("splash"));
         _app->show();
+        // The keyboard goes to the active window; under a real display it must be made so.
+        _app->activateWindow();
+        (void)QTest::qWaitForWindowActive(_app.get());
         return *_app;
     }
     // A start with nobody stored: the login page.
@@ -594,6 +597,40 @@ private slots:
             QVERIFY(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
         }
         QCOMPARE(names, (QStringList{QStringLiteral("服务协议"), QStringLiteral("隐私政策"), QStringLiteral("保密协议")}));
+    }
+
+    // The way at the widest and the smallest window: login page, main window, and the forced-logout
+    // alert over the case tab's watermark, readable above it (SIGNIN_SHOTS keeps the pictures).
+    void firstRoadAtTwoSizes_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1400x900") << QSize(1400, 900);
+        QTest::newRow("667x375") << QSize(667, 375);
+    }
+    void firstRoadAtTwoSizes() {
+        QFETCH(QSize, size);
+        const QString tag = QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
+        MyApp &app = startSignedOut(size);
+        LoginPage *page = nullptr;
+        QTRY_VERIFY((page = topAs<LoginPage>(app)));
+        QTRY_VERIFY(page->imgCodeField()->imgBox()->hasImage());
+        shot(QStringLiteral("login") + tag);
+        signIn(app);
+        TabPage *tabs = topAs<TabPage>(app);
+        QTRY_VERIFY(tabs->railItem(3)->hasDot());
+        shot(QStringLiteral("main_window") + tag);
+        QTest::mouseClick(tabs->railItem(1), Qt::LeftButton);
+        QVERIFY(WatermarkUtil::current());
+        EventBus::instance().commit(QStringLiteral("Logout"), json::value(json::string("登录已失效，请重新登录")));
+        CenterAlert *alert = nullptr;
+        QTRY_VERIFY((alert = openAlert(app)));
+        MyToast::show(QStringLiteral("登录已失效"));
+        const QObjectList order = app.rootStack()->children();
+        QVERIFY(order.indexOf(alert) > order.indexOf(WatermarkUtil::current()));
+        QVERIFY(order.indexOf(alert) > order.indexOf(app.toasts()));
+        shot(QStringLiteral("alert_over_watermark") + tag);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // the keyboard is on "知道了"
+        QTRY_VERIFY(topAs<LoginPage>(app));
+        QVERIFY(!WatermarkUtil::current());
     }
 };
 

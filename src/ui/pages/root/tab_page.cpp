@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QSvgRenderer>
 #include <QSvgWidget>
 #include <QVBoxLayout>
@@ -216,6 +217,7 @@ TabPage::TabPage(QWidget *parent) : QWidget(parent) {
     col->addStretch(1);
     railScroll->setWidget(rail);
     railScroll->setFixedWidth(rail->sizeHint().width());
+    _railScroll = railScroll;
     row->addWidget(railScroll);
 
     // The five page stacks, all built now and kept alive.
@@ -264,6 +266,15 @@ TabPage::~TabPage() {
     socket().deactivate();
     WatermarkUtil::removeWatermark();
     _model->dispose();
+}
+
+void TabPage::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    // In a window too low for the whole rail, its scroll bar comes beside the items, not over them.
+    QWidget *rail = _railScroll->widget();
+    const bool scrolls = rail->sizeHint().height() > height();
+    const int bar = scrolls ? _railScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, _railScroll) : 0;
+    _railScroll->setFixedWidth(rail->sizeHint().width() + bar);
 }
 
 PageStack *TabPage::navigator(int index) const { return _navigators.value(index); }
