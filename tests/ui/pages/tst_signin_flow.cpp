@@ -171,6 +171,20 @@ private slots:
         UserAgreeDialog *sheet = nullptr;
         QTRY_VERIFY((sheet = topAs<UserAgreeDialog>(app)));
         shot(QStringLiteral("splash_agreement"));
+        // Its three links are links a screen reader tells apart; on a wide window its lines stay short.
+        QAccessibleInterface *text = QAccessible::queryAccessibleInterface(sheet->paragraph());
+        QCOMPARE(text->childCount(), 3);
+        QStringList names;
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(text->child(i)->role(), QAccessible::Link);
+            QCOMPARE(text->child(i)->parent(), text);
+            QCOMPARE(text->indexOfChild(text->child(i)), i);
+            QVERIFY(text->child(i)->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+            names << text->child(i)->text(QAccessible::Name);
+        }
+        QCOMPARE(names, (QStringList{QStringLiteral("《用户协议》"), QStringLiteral("《隐私政策》"), QStringLiteral("《保密协议》")}));
+        QVERIFY(sheet->card()->width() <= UserAgreeDialog::kMaxWidth);
+        QCOMPARE(sheet->card()->geometry().center().x(), sheet->rect().center().x());
         QTest::mouseClick(sheet->refuseButton(), Qt::LeftButton);
         QTRY_COMPARE(_exitCodes, QList<int>{0});
         QVERIFY(!SpHelper::getUserAgree());
