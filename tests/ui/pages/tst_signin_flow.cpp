@@ -116,6 +116,8 @@ class TestSigninFlow : public QObject {
     }
     // A start with nobody stored: the login page.
     MyApp &startSignedOut(QSize size = QSize(1334, 750)) {
+        if (!SpHelper::getUserAgree()) // also when run on its own
+            (void)QCoro::waitFor(SpHelper::setUserAgree());
         (void)UserModel::instance().clearUser();
         QTest::qWait(20);
         return startApp(size);
@@ -525,6 +527,8 @@ private slots:
         QCOMPARE(app.rootStack()->depth(), 3);
         QWidget *focus = QApplication::focusWidget();
         QVERIFY(focus && opened->isAncestorOf(focus)); // the keyboard is on the new page
+        if (how == "escape")
+            shot(QStringLiteral("organisation_route"));
         if (how == "escape") {
             QTest::keyClick(focus, Qt::Key_Escape);
         } else if (how == "mouseBack") {
@@ -596,6 +600,7 @@ private slots:
         auto *frame = page->findChild<LoginFrame *>();
         QTRY_VERIFY(!frame->isVertical());
         QTRY_VERIFY(frame->scrollArea()->verticalScrollBar()->value() > 0); // scrolled towards the fields
+        shot(QStringLiteral("register_667x375"));
         QVERIFY(!frame->scrollArea()->horizontalScrollBar()->isVisible());
         for (QWidget *c : QList<QWidget *>{page->organField()->queryLink(), page->imgCodeField()->imgBox(),
                                            page->smsField()->smsButton(), page->registerButton()}) {
