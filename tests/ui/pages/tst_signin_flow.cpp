@@ -580,6 +580,7 @@ private slots:
                               page->smsField()->smsButton(), page->smsField()->edit(), page->loginButton(),
                               page->registerButton(), page->frame()->findChild<QLabel *>(QStringLiteral("loginTitle"))});
         QCOMPARE(page->frame()->scrollArea()->focusPolicy(), Qt::NoFocus); // no unnamed tab stop
+        shot(QStringLiteral("login_layout_%1x%2").arg(size.width()).arg(size.height()));
 
         // The window changes shape: the layout follows about 200 ms later, the form keeps its rules.
         app.resize(vertical ? QSize(1400, 900) : QSize(700, 880));
