@@ -1,7 +1,10 @@
 // Centre dialogs and their buttons, the text input dialog, the blocking alert, toasts and the busy
 // overlay.
 #include <QtTest>
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <qcoro/qcorosignal.h>
@@ -17,6 +20,7 @@
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/toast.h"
+#include "ui/widgets/watermark.h"
 #include "util/my_toast.h"
 
 namespace {
@@ -216,6 +220,122 @@ private slots:
         QTRY_VERIFY(out->done);
         QCOMPARE(out->order, (QStringList{QStringLiteral("confirm"), QStringLiteral("resumed")}));
         QVERIFY(qobject_cast<SideWindow *>(_app->rootStack()->top()->widget())); // the side window stays
+    }
+
+    // Tab and Shift+Tab go round the topmost overlay's own controls; the covered page never gets the
+    // keyboard, and it gets it back when the overlay closes.
+    void tabCyclesInsideTheTopmostOverlay_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("centre dialog") << "dialog";
+        QTest::newRow("alert") << "alert";
+        QTest::newRow("alert over a side window") << "alertOverSideWindow";
+    }
+    void tabCyclesInsideTheTopmostOverlay() {
+        QFETCH(QString, kind);
+        auto *below = new QLineEdit(_page);
+        below->show();
+        below->setFocus();
+        QTRY_VERIFY(below->hasFocus());
+        QSet<QWidget *> own;
+        ModalOverlay *overlay = nullptr;
+        if (kind == "dialog") {
+            auto *content = new QLineEdit;
+            openCenterDialog(content, _page, [] {});
+            auto *dlg = topOverlay<CenterDialog>();
+            own = {content, dlg->buttons()->leftButton(), dlg->buttons()->rightButton()};
+            overlay = dlg;
+        } else {
+            if (kind == "alertOverSideWindow") {
+                auto *inner = new QLineEdit;
+                DialogHelper::openRightWindow(inner, _page, QStringLiteral("详情"));
+                inner->setFocus();
+            }
+            CenterAlertOptions o;
+            o.cancel = QStringLiteral("取消");
+            o.content = QStringLiteral("确定提交吗？");
+            CenterAlert::open(_page, QStringLiteral("确定"), QStringLiteral("提示"), o);
+            auto *alert = topOverlay<CenterAlert>();
+            own = {alert->cancelButton(), alert->confirmButton()};
+            overlay = alert;
+        }
+        QVERIFY(own.contains(QApplication::focusWidget()) || QApplication::focusWidget() == overlay);
+        for (const bool forward : {true, false}) {
+            QSet<QWidget *> seen;
+            for (int i = 0; i < 2 * own.size() + 1; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                                forward ? Qt::NoModifier : Qt::ShiftModifier);
+                QVERIFY2(own.contains(QApplication::focusWidget()), qPrintable(QStringLiteral("left at %1").arg(i)));
+                seen << QApplication::focusWidget();
+            }
+            QCOMPARE(seen, own);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!topOverlay<ModalOverlay>() || (kind == "alertOverSideWindow" && topOverlay<SideWindow>()));
+        if (kind == "alertOverSideWindow") {
+            // Back in the side window, where the keyboard was; Escape then closes it too.
+            QTRY_VERIFY(topOverlay<SideWindow>()->isAncestorOf(QApplication::focusWidget()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        }
+        QTRY_COMPARE(_app->rootStack()->depth(), 1);
+        QTRY_VERIFY(below->hasFocus());
+    }
+
+    // The blocking alert lies over the watermark and the toasts, also over toasts that come after it,
+    // so that its title and button stay readable after a 401.
+    void alertLiesAboveWatermarkAndToasts() {
+        WatermarkUtil::setUserReader([] { return std::optional<WatermarkUser>(WatermarkUser{QStringLiteral("张三"), QStringLiteral("13800001234")}); });
+        WatermarkUtil::addWatermark(_page);
+        QVERIFY(WatermarkUtil::current());
+        MyToast::show(QStringLiteral("登录已失效"));
+        CenterAlertOptions o;
+        o.dismissible = false;
+        o.content = QStringLiteral("登录已失效");
+        CenterAlert::open(_page, QStringLiteral("知道了"), QStringLiteral("账户安全提示"), o);
+        auto *alert = topOverlay<CenterAlert>();
+        MyToast::showErrorToast(std::make_exception_ptr(std::runtime_error("x")), QStringLiteral("出现未知错误"));
+        const QObjectList order = _app->rootStack()->children();
+        const auto above = [&](QObject *top, QObject *under) { return order.indexOf(top) > order.indexOf(under); };
+        QVERIFY(above(alert, WatermarkUtil::current()));
+        QVERIFY(above(alert, _app->toasts()));
+        QVERIFY(above(WatermarkUtil::current(), _page)); // still over the pages
+        QVERIFY(above(_app->toasts(), _page));
+        // What the eye sees: the card's pixels are the card's, not a toast's or the watermark's.
+        const QImage shot = _app->grab().toImage();
+        const QRect card = alert->contentRect();
+        QCOMPARE(shot.pixelColor(card.left() + 6, card.center().y()), QColor(Qt::white));
+        WatermarkUtil::removeWatermark();
+        WatermarkUtil::setUserReader({});
+    }
+
+    // A screen reader hears the alert as an alert named by its title; a barrier that cannot be
+    // dismissed offers no "关闭", one that can offers it as an action, not as a button.
+    void overlaysAsAScreenReaderSeesThem_data() {
+        QTest::addColumn<bool>("dismissible");
+        QTest::newRow("not dismissible") << false;
+        QTest::newRow("dismissible") << true;
+    }
+    void overlaysAsAScreenReaderSeesThem() {
+        QFETCH(bool, dismissible);
+        CenterAlertOptions o;
+        o.dismissible = dismissible;
+        o.content = QStringLiteral("该账号已在其他设备上登录，请重新登录！");
+        CenterAlert::open(_page, QStringLiteral("知道了"), QStringLiteral("账户安全提示"), o);
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(topOverlay<CenterAlert>());
+        QVERIFY(a);
+        QCOMPARE(a->role(), QAccessible::AlertMessage);
+        QCOMPARE(a->text(QAccessible::Name), QStringLiteral("账户安全提示"));
+        QCOMPARE(a->text(QAccessible::Description), o.content.value());
+        QVERIFY(a->actionInterface());
+        QCOMPARE(a->actionInterface()->actionNames().contains(QStringLiteral("关闭")), dismissible);
+        if (dismissible) {
+            a->actionInterface()->doAction(QStringLiteral("关闭"));
+            QTRY_COMPARE(_app->rootStack()->depth(), 1);
+        }
+
+        openCenterDialog(new QLabel(QStringLiteral("请选择")), _page, [] {});
+        QAccessibleInterface *d = QAccessible::queryAccessibleInterface(topOverlay<CenterDialog>());
+        QCOMPARE(d->role(), QAccessible::Dialog);
+        QVERIFY(d->text(QAccessible::Name) != QStringLiteral("关闭"));
     }
 
     void alertWithCancelAndContentWidget() {

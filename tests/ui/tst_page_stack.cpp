@@ -1,7 +1,9 @@
 // The page machinery: side windows, their results and barriers, stacking, the transitions per route
 // kind, and openers that disappear while they wait.
 #include <QtTest>
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -183,6 +185,80 @@ private slots:
         QVERIFY(!_app->rootStack()->routeOf(page) || DialogHelper::close(page, true));
         QTest::qWait(20);
         QVERIFY(!out->done);
+    }
+
+    // Every page pushed on a stack can be left the same ways, also a name the table lacks; the page
+    // below keeps what was typed and gets the keyboard back. The first page of a stack stays.
+    void pushedPageIsLeftByEveryWayBack_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("back button of the title bar") << "button";
+        QTest::newRow("escape") << "escape";
+        QTest::newRow("mouse back button") << "mouseBack";
+    }
+    void pushedPageIsLeftByEveryWayBack() {
+        QFETCH(QString, how);
+        auto *field = new QLineEdit(_base);
+        field->setText(QStringLiteral("半填的表单"));
+        field->show();
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        Route *r = AppRouter::pushNamed(_app->rootStack(), QStringLiteral("settings"));
+        auto *page = qobject_cast<UnknownRoutePage *>(r->widget());
+        QVERIFY(page);
+        QCOMPARE(page->findChild<QLabel *>(QStringLiteral("unknownRouteText"))->text(),
+                 QStringLiteral("No route defined for settings"));
+        QVERIFY(page->backButton()->isVisible());
+        QVERIFY(page->isAncestorOf(QApplication::focusWidget())); // the keyboard left the covered page
+        if (how == "button")
+            QTest::mouseClick(page->backButton(), Qt::LeftButton);
+        else if (how == "escape")
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(page->findChild<QLabel *>(QStringLiteral("unknownRouteText")), Qt::BackButton);
+        QTRY_COMPARE(_app->rootStack()->depth(), 1);
+        QCOMPARE(field->text(), QStringLiteral("半填的表单"));
+        QTRY_VERIFY(field->hasFocus());
+        // Nothing more to leave: the first page stays.
+        QTest::keyClick(field, Qt::Key_Escape);
+        QTest::mouseClick(field, Qt::BackButton);
+        QCOMPARE(_app->rootStack()->depth(), 1);
+    }
+
+    // Tab and Shift+Tab go round the side window's own controls and never reach the covered page;
+    // Escape still closes it and the keyboard returns to where it was.
+    void tabCyclesInsideTheSideWindow() {
+        auto *below = new QLineEdit(_base);
+        below->show();
+        below->setFocus();
+        QTRY_VERIFY(below->hasFocus());
+        auto *page = new QWidget;
+        auto *col = new QVBoxLayout(page);
+        auto *name = new QLineEdit(page);
+        auto *submit = new QPushButton(QStringLiteral("提交"), page);
+        col->addWidget(name);
+        col->addWidget(submit);
+        DialogHelper::openRightWindow(page, _base, QStringLiteral("更新"));
+        SideWindow *sw = topSideWindow();
+        QVERIFY(sw->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == sw);
+        const QSet<QWidget *> own{sw->closeButton(), name, submit};
+        QSet<QWidget *> seen;
+        for (int i = 0; i < 7; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *f = QApplication::focusWidget();
+            QVERIFY2(own.contains(f), qPrintable(QStringLiteral("Tab %1 left the side window").arg(i)));
+            seen << f;
+        }
+        QCOMPARE(seen, own);
+        seen.clear();
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QVERIFY(own.contains(QApplication::focusWidget()));
+            seen << QApplication::focusWidget();
+        }
+        QCOMPARE(seen, own);
+        QTest::keyClick(name, Qt::Key_Escape);
+        QTRY_COMPARE(_app->rootStack()->depth(), 1);
+        QTRY_VERIFY(below->hasFocus());
     }
 
     void lastPageIsNeverPopped() {

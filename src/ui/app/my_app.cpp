@@ -1,6 +1,9 @@
 #include "ui/app/my_app.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 
 #include "ui/router/app_router.h"
@@ -29,12 +32,16 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("MyApp"));
     _stack = new PageStack(this);
     _stack->setObjectName(QStringLiteral("Main Navigator"));
-    _toasts = new ToastLayer(this);
+    // Toasts lie over every page and dialog but under the blocking alert, which must stay readable.
+    _toasts = new ToastLayer(_stack);
+    _stack->addLayer(_toasts);
     _loading = new LoadingOverlay(this);
     _loading->hide();
     MyToast::setSink(_toasts);
     setMinimumSize(667, 375);
     installEventFilter(this);
+    // The mouse's back button is a request to go back wherever it is pressed in the window.
+    qApp->installEventFilter(this);
 }
 
 MyApp::~MyApp() {
@@ -65,16 +72,29 @@ QWidget *MyApp::overlayHost(const QWidget *w) {
 
 void MyApp::resizeEvent(QResizeEvent *) {
     _stack->setGeometry(rect());
-    _toasts->setGeometry(rect());
     _loading->setGeometry(rect());
-    _toasts->raise();
+}
+
+void MyApp::keyPressEvent(QKeyEvent *e) {
+    // Escape that reached the window itself (nothing had the keyboard): back in the topmost stack.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        e->accept();
+        PageStack::goBack(PageStack::innermostOf(_stack));
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 bool MyApp::eventFilter(QObject *o, QEvent *e) {
     // Child layers are raised whenever something new is added to the window.
-    if (o == this && e->type() == QEvent::ChildAdded) {
+    if (o == this && e->type() == QEvent::ChildAdded)
         _loading->raise();
-        _toasts->raise();
+    if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(e)->button() == Qt::BackButton) {
+        auto *w = qobject_cast<QWidget *>(o);
+        if (w && (w == this || isAncestorOf(w)) && !_loading->isVisible()) {
+            PageStack::goBack(w == this ? PageStack::innermostOf(_stack) : w);
+            return true;
+        }
     }
     return QWidget::eventFilter(o, e);
 }

@@ -26,6 +26,8 @@ SideWindow::SideWindow(QWidget *page, const std::optional<QString> &title, doubl
     auto *col = new QVBoxLayout(_panel);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
+    if (title)
+        setAccessibleName(*title);
     if (title) {
         auto *header = new QWidget(_panel);
         auto *row = new QHBoxLayout(header);

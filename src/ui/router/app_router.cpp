@@ -9,6 +9,8 @@
 #include "ui/pages/login/register_page.h"
 #include "ui/pages/login/splash_page.h"
 #include "ui/pages/root/tab_page.h"
+#include "ui/widgets/my_app_bar.h"
+#include "ui/widgets/ripple_widget.h"
 
 UnknownRoutePage::UnknownRoutePage(const QString &name, QWidget *parent) : QWidget(parent) {
     setAutoFillBackground(true);
@@ -16,11 +18,19 @@ UnknownRoutePage::UnknownRoutePage(const QString &name, QWidget *parent) : QWidg
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
     auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    // A page pushed on a stack is never a trap: the title bar's back button, Escape and the mouse's back
+    // button return to the page that opened it, which kept its state.
+    _bar = new MyAppBar(QString(), Qt::white, this);
+    l->addWidget(_bar);
     auto *text = new QLabel(QStringLiteral("No route defined for ") + name, this);
     text->setAlignment(Qt::AlignCenter);
     text->setObjectName(QStringLiteral("unknownRouteText"));
-    l->addWidget(text);
+    l->addWidget(text, 1);
 }
+
+QWidget *UnknownRoutePage::backButton() const { return _bar->backButton(); }
 
 namespace {
 // The table in its order of comparison. A row without a page maker is a page that is not built yet:

@@ -5,6 +5,8 @@
 
 #include "ui/widgets/page_stack.h"
 
+class MyAppBar;
+
 struct RouteSettings {
     QString name;
     QVariant arguments;
@@ -32,4 +34,8 @@ class UnknownRoutePage : public QWidget {
     Q_OBJECT
 public:
     UnknownRoutePage(const QString &name, QWidget *parent = nullptr);
+    QWidget *backButton() const;
+
+private:
+    MyAppBar *_bar;
 };

@@ -1,6 +1,7 @@
 #include "ui/widgets/center_alert.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -85,6 +86,10 @@ CenterAlert::CenterAlert(const QString &confirmLabel, const QString &title, Cent
     auto *col = new QVBoxLayout(_card);
     col->setContentsMargins(0, 15, 0, 0);
     col->setSpacing(0);
+    // Read out as an alert: its title names it, its message describes it.
+    setAccessibleName(title);
+    if (!options.contentWidget && options.content)
+        setAccessibleDescription(*options.content);
     auto *t = new QLabel(title, _card);
     t->setAlignment(Qt::AlignCenter);
     t->setWordWrap(true);
@@ -156,7 +161,10 @@ Route *CenterAlert::open(QWidget *opener, const QString &confirmLabel, const QSt
     }
     Q_ASSERT(stack);
     auto *alert = new CenterAlert(confirmLabel, title, std::move(options));
-    return stack->pushOverlay(alert);
+    Route *route = stack->pushOverlay(alert);
+    QAccessibleEvent shown(alert, QAccessible::Alert);
+    QAccessible::updateAccessibility(&shown);
+    return route;
 }
 
 QCoro::Task<void> CenterAlert::show(QWidget *opener, const QString &confirmLabel, const QString &title,

@@ -23,6 +23,9 @@ public:
     CenterAlert(const QString &confirmLabel, const QString &title, CenterAlertOptions options, QWidget *parent = nullptr);
     QRect contentRect() const override;
     void setProgress(double p) override;
+    QAccessible::Role accessibleRole() const override { return QAccessible::AlertMessage; }
+    // It blocks the whole window: nothing that floats over the pages (watermark, toasts) may hide it.
+    bool liesAboveWindowLayers() const override { return true; }
     QAbstractButton *confirmButton() const { return _confirm; }
     QAbstractButton *cancelButton() const { return _cancel; }
 

@@ -1,6 +1,7 @@
 #include "ui/widgets/page_stack.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
@@ -15,15 +16,79 @@
 
 namespace {
 bool g_animations = true;
+
+// The overlay as a screen reader sees it: its own role (dialog, alert), and, only while the barrier may be
+// dismissed, the action "关闭" (the localised dismiss label). A barrier that cannot be dismissed is not
+// presented as something to press.
+class OverlayAccessible : public QAccessibleWidget {
+public:
+    explicit OverlayAccessible(ModalOverlay *o) : QAccessibleWidget(o, o->accessibleRole()) {}
+    ModalOverlay *overlay() const { return static_cast<ModalOverlay *>(widget()); }
+    QStringList actionNames() const override {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (overlay()->isDismissible())
+            names << dismissAction();
+        return names;
+    }
+    void doAction(const QString &name) override {
+        if (name == dismissAction() && overlay()->isDismissible())
+            overlay()->dismiss();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+    static QString dismissAction() { return QStringLiteral("关闭"); }
+};
+
+QAccessibleInterface *overlayAccessibleFactory(const QString &className, QObject *o) {
+    auto *overlay = qobject_cast<ModalOverlay *>(o);
+    // Asked once per class of the object's hierarchy; answer for the most derived one.
+    if (!overlay || className != QLatin1String(o->metaObject()->className()))
+        return nullptr;
+    return new OverlayAccessible(overlay);
 }
+
+void installOverlayAccessibility() {
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        QAccessible::installFactory(overlayAccessibleFactory);
+    }
+}
+
+bool focusableIn(const QWidget *w, const QWidget *root) {
+    return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(root) && !w->focusProxy();
+}
+} // namespace
 
 // ---- ModalOverlay ----------------------------------------------------------------------------
 
 ModalOverlay::ModalOverlay(QWidget *parent) : QWidget(parent) {
+    installOverlayAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_NoSystemBackground);
-    // The barrier's accessible name is the localised "dismiss" label.
-    setAccessibleName(QStringLiteral("关闭"));
+}
+
+bool ModalOverlay::focusNextPrevChild(bool next) {
+    // The focus chain of the whole window, kept to the overlay's own controls, in chain order.
+    QList<QWidget *> chain;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (isAncestorOf(w) && focusableIn(w, this))
+            chain << w;
+    if (chain.isEmpty()) {
+        setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    QWidget *current = QApplication::focusWidget();
+    while (current && current != this && !chain.contains(current))
+        current = current->parentWidget() && isAncestorOf(current->parentWidget()) ? current->parentWidget() : nullptr;
+    const qsizetype at = current ? chain.indexOf(current) : -1;
+    qsizetype to;
+    if (at < 0)
+        to = next ? 0 : chain.size() - 1;
+    else
+        to = (at + (next ? 1 : chain.size() - 1)) % chain.size();
+    chain[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void ModalOverlay::setProgress(double p) {
@@ -179,6 +244,46 @@ bool PageStack::popFrom(QWidget *inside, const QVariant &result) {
     return false;
 }
 
+bool PageStack::goBack(QWidget *from) {
+    PageStack *s = qobject_cast<PageStack *>(from);
+    for (s = s ? s : of(from); s; s = of(s)) {
+        Route *t = s->top();
+        if (!t || !t->widget())
+            continue;
+        if (t->isOverlay()) {
+            auto *overlay = static_cast<ModalOverlay *>(t->widget());
+            if (overlay->isDismissible())
+                overlay->dismiss();
+            return true;
+        }
+        if (s->depth() > 1) {
+            maybePopFrom(t->widget());
+            return true;
+        }
+    }
+    return false;
+}
+
+PageStack *PageStack::innermostOf(PageStack *s) {
+    while (s) {
+        Route *t = s->top();
+        if (!t || !t->widget() || t->isOverlay())
+            return s;
+        PageStack *inner = nullptr;
+        const auto stacks = t->widget()->findChildren<PageStack *>();
+        for (PageStack *c : stacks) {
+            if (of(c) == s && c->isVisible()) {
+                inner = c;
+                break;
+            }
+        }
+        if (!inner)
+            return s;
+        s = inner;
+    }
+    return s;
+}
+
 bool PageStack::maybePopFrom(QWidget *inside, const QVariant &result) {
     for (PageStack *s = of(inside); s; s = of(s)) {
         if (Route *r = s->routeOf(inside)) {
@@ -192,12 +297,14 @@ bool PageStack::maybePopFrom(QWidget *inside, const QVariant &result) {
 
 Route *PageStack::push(QWidget *page, RouteTransition transition) {
     auto *route = new Route(page, transition, this);
+    route->_focusBefore = QApplication::focusWidget();
     page->setParent(this);
     page->setGeometry(rect());
     page->setAutoFillBackground(true);
     _routes.append(route);
     page->show();
     page->raise();
+    restack();
     startTransition(route, true);
     emit routesChanged();
     return route;
@@ -205,11 +312,13 @@ Route *PageStack::push(QWidget *page, RouteTransition transition) {
 
 Route *PageStack::pushOverlay(ModalOverlay *overlay) {
     auto *route = new Route(overlay, RouteTransition::overlay, this);
+    route->_focusBefore = QApplication::focusWidget();
     overlay->setParent(this);
     overlay->setGeometry(rect());
     _routes.append(route);
     overlay->show();
     overlay->raise();
+    restack();
     startTransition(route, true);
     emit routesChanged();
     return route;
@@ -237,9 +346,59 @@ bool PageStack::removeRoute(Route *route, const QVariant &result) {
             route->widget()->deleteLater();
         route->deleteLater();
     }
-    focusTop();
+    if (wasTop && !restoreFocus(route))
+        focusTop();
     emit routesChanged();
     return true;
+}
+
+bool PageStack::restoreFocus(Route *closed) {
+    // The keyboard returns to where it was when the closed route opened, when that control still
+    // stands in what is now the top route (or outside this stack, as the rail of the main window).
+    QWidget *w = closed->_focusBefore;
+    if (!w || !w->isEnabled() || w == closed->widget() || (closed->widget() && closed->widget()->isAncestorOf(w)))
+        return false;
+    if (isAncestorOf(w)) {
+        Route *t = top();
+        if (!t || !t->widget() || !(t->widget() == w || t->widget()->isAncestorOf(w)))
+            return false;
+    }
+    if (!w->isVisible())
+        return false;
+    w->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void PageStack::addLayer(QWidget *layer) {
+    layer->setParent(this);
+    layer->setGeometry(rect());
+    _layers.removeAll(nullptr);
+    if (!_layers.contains(layer))
+        _layers.append(layer);
+    layer->show();
+    restack();
+}
+
+void PageStack::restack() {
+    _layers.removeAll(nullptr);
+    for (const auto &l : std::as_const(_layers))
+        l->raise();
+    for (auto *r : std::as_const(_routes))
+        if (r->isOverlay() && r->widget() && static_cast<ModalOverlay *>(r->widget())->liesAboveWindowLayers())
+            r->widget()->raise();
+}
+
+void PageStack::keyPressEvent(QKeyEvent *e) {
+    // Escape that no control of the page used leaves a pushed page; the first page of a stack stays,
+    // and the request goes on to the stack around this one.
+    Route *t = top();
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && t && !t->isOverlay() && depth() > 1 &&
+        t->widget()) {
+        e->accept();
+        maybePopFrom(t->widget());
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 Route *PageStack::pushAndRemoveAll(QWidget *page, RouteTransition transition) {
@@ -252,6 +411,7 @@ Route *PageStack::pushAndRemoveAll(QWidget *page, RouteTransition transition) {
             o->widget()->deleteLater();
         o->deleteLater();
     }
+    r->_focusBefore = nullptr; // what it pointed at is gone with the old pages
     emit routesChanged();
     return r;
 }
@@ -353,17 +513,22 @@ void PageStack::focusTop() {
         w->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const auto children = w->findChildren<QWidget *>();
-    for (QWidget *c : children) {
-        if ((c->focusPolicy() & Qt::TabFocus) && c->isVisibleTo(w) && c->isEnabled()) {
+    // The first control of the page in the focus chain; a page without one takes the focus itself, so
+    // that Escape reaches its stack and the covered page gets no key.
+    for (QWidget *c = w->nextInFocusChain(); c && c != w; c = c->nextInFocusChain()) {
+        if (w->isAncestorOf(c) && focusableIn(c, w)) {
             c->setFocus(Qt::TabFocusReason);
             return;
         }
     }
+    w->setFocus(Qt::OtherFocusReason);
 }
 
 void PageStack::resizeEvent(QResizeEvent *) {
     for (auto *r : std::as_const(_routes))
         if (r->widget() && !r->_animation)
             r->widget()->setGeometry(rect());
+    for (const auto &l : std::as_const(_layers))
+        if (l)
+            l->setGeometry(rect());
 }

@@ -2,6 +2,7 @@
 // A page stack: holds pages one above the other and plays their transitions. The root of the window
 // and every tab of the main window have one. Side windows, centre dialogs and alerts are overlay routes
 // inside the stack of the page that opens them, so they cover only that stack's area.
+#include <QAccessible>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -43,11 +44,18 @@ public:
     virtual QRect contentRect() const = 0;
     // Closes the overlay without a value, as the barrier does.
     void dismiss();
+    // How a screen reader sees the overlay: a dialog named by its title unless a subclass says otherwise.
+    // A dismissible barrier offers closing as an action; one that cannot be dismissed offers nothing.
+    virtual QAccessible::Role accessibleRole() const { return QAccessible::Dialog; }
+    // Overlays that lie over the window's own layers (toasts, watermark): the blocking alert.
+    virtual bool liesAboveWindowLayers() const { return false; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
     void mousePressEvent(QMouseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    // Tab and Shift+Tab cycle inside the overlay: the covered page never gets the keyboard.
+    bool focusNextPrevChild(bool next) override;
     // For overlays that show one centred card: fades the card with the overlay's progress and
     // paints its soft shadow with the given corner radius.
     static void fadeCard(QWidget *card, double p);
@@ -81,6 +89,7 @@ private:
     QVariant _result;
     bool _finished = false;
     QVariantAnimation *_animation = nullptr;
+    QPointer<QWidget> _focusBefore; // where the keyboard was when the route opened; it returns there
 };
 
 class PageStack : public QWidget {
@@ -95,6 +104,13 @@ public:
     static bool popFrom(QWidget *inside, const QVariant &result = {});
     // The same, but a page that implements WillPopScope may refuse.
     static bool maybePopFrom(QWidget *inside, const QVariant &result = {});
+    // A request to go back (Escape, the mouse's back button, the back button of a title bar) made from
+    // `from`: the topmost overlay of the nearest stack closes when it is dismissible (one that is not
+    // refuses, and the request ends there); otherwise the top page of the nearest stack that holds
+    // more than one page is popped, unless it refuses. True when something took the request.
+    static bool goBack(QWidget *from);
+    // The stack that is shown deepest inside `stack`'s top page (a tab's stack in the main window).
+    static PageStack *innermostOf(PageStack *stack);
 
     Route *push(QWidget *page, RouteTransition transition = RouteTransition::slide);
     Route *pushOverlay(ModalOverlay *overlay);
@@ -103,6 +119,10 @@ public:
     bool removeRoute(Route *route, const QVariant &result = {});
     // Pushes `page` and removes every other route (their openers get no value).
     Route *pushAndRemoveAll(QWidget *page, RouteTransition transition = RouteTransition::none);
+
+    // A layer that lies over every page and overlay of this stack but under the blocking alert (the
+    // root stack holds the toasts and the watermark this way). It follows the stack's size.
+    void addLayer(QWidget *layer);
 
     int depth() const { return static_cast<int>(_routes.size()); }
     Route *top() const { return _routes.isEmpty() ? nullptr : _routes.last(); }
@@ -119,13 +139,17 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *) override;
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    void restack();
+    bool restoreFocus(Route *closed);
     void applyProgress(Route *route, double p);
     void startTransition(Route *route, bool entering);
     void updateVisibility();
     void focusTop();
     QList<Route *> _routes;
+    QList<QPointer<QWidget>> _layers;
 };
 
 // Awaits the end of a route. When the opener (the guard) is gone by then, the awaiting coroutine is

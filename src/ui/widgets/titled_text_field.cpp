@@ -1,5 +1,7 @@
 #include "ui/widgets/titled_text_field.h"
 
+#include "ui/widgets/top_tip_pop_window.h"
+
 #include "ui/widgets/input_formatter_validator.h"
 
 #include <QAction>
@@ -12,7 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
-#include <QToolTip>
+#include <QAccessibleWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -116,8 +118,38 @@ StarText::StarText(const QString &text, bool showStar, std::optional<TextStyle> 
 
 // ---- LinkText
 
+namespace {
+// A screen reader meets a LinkText as a link named by its text, which it can press.
+class LinkTextAccessible : public QAccessibleWidget {
+public:
+    explicit LinkTextAccessible(LinkText *w) : QAccessibleWidget(w, QAccessible::Link, w->text()) {}
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &name) override {
+        if (name == pressAction())
+            static_cast<LinkText *>(widget())->activate();
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.linked = true;
+        return s;
+    }
+};
+
+QAccessibleInterface *linkTextAccessibleFactory(const QString &className, QObject *o) {
+    if (className == QLatin1String("LinkText"))
+        if (auto *w = qobject_cast<LinkText *>(o))
+            return new LinkTextAccessible(w);
+    return nullptr;
+}
+} // namespace
+
 LinkText::LinkText(const QString &text, std::function<void()> onTap, qreal fontSize, QWidget *parent)
     : QWidget(parent), _text(text), _onTap(std::move(onTap)) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(linkTextAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setFont(pixelFont(fontSize));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -130,14 +162,25 @@ QSize LinkText::sizeHint() const {
     return {fm.horizontalAdvance(_text) + 2, fm.height() + 2};
 }
 
+void LinkText::setColor(const QColor &color) {
+    _color = color;
+    update();
+}
+
+void LinkText::setUnderlined(bool underlined) {
+    _underlined = underlined;
+    update();
+}
+
 void LinkText::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    p.setPen(linkColor());
+    p.setPen(_color);
     p.setFont(font());
     p.drawText(rect().adjusted(1, 0, -1, -2), Qt::AlignLeft | Qt::AlignVCenter, _text);
-    p.fillRect(QRect(0, height() - 1, width(), 1), linkColor());
+    if (_underlined)
+        p.fillRect(QRect(0, height() - 1, width(), 1), _color);
     if (hasFocus()) {
-        QPen pen(linkColor(), 1, Qt::DotLine);
+        QPen pen(_color, 1, Qt::DotLine);
         p.setPen(pen);
         p.drawRect(rect().adjusted(0, 0, -1, -2));
     }
@@ -227,7 +270,8 @@ void TitleTextFieldItem::showPrompt(QWidget *context, QWidget *target, const QSt
         promptPresenter()(context, target, text);
         return;
     }
-    QToolTip::showText(target->mapToGlobal(QPoint(target->width() / 2, 0)), text, target);
+    // The tip bubble over the window, pointing at the question mark; made anew for each tap.
+    TopTipPopWindow::showFor(target, text);
 }
 
 void TitleTextFieldItem::onQuestion() { showPrompt(_context, _question, _prompt); }

@@ -42,6 +42,12 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
     static QColor linkColor() { return QColor::fromRgba(0xFF586B90); }
+    // Pages whose links follow another look (the agreement links: blue, not underlined).
+    void setColor(const QColor &color);
+    void setUnderlined(bool underlined);
+    QColor color() const { return _color; }
+    // What a screen reader's "press" does: the same as a click.
+    void activate();
 
 signals:
     void tapped();
@@ -52,9 +58,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void activate();
     QString _text;
     std::function<void()> _onTap;
+    QColor _color = linkColor();
+    bool _underlined = true;
 };
 
 // The field of the form items: no frame, no inner space; read-only fields (a picker chooses their value)

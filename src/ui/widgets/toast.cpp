@@ -1,5 +1,7 @@
 #include "ui/widgets/toast.h"
 
+#include "ui/widgets/page_stack.h"
+
 #include <QAccessible>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
@@ -95,7 +97,11 @@ QList<Toast *> ToastLayer::visibleToasts() const { return _toasts; }
 void ToastLayer::add(Toast::Kind kind, const QString &text, int ms) {
     auto *t = new Toast(kind, text, this);
     _toasts.append(t);
-    raise();
+    // Over every page and dialog, but under the blocking alert when the layer lives in a page stack.
+    if (auto *stack = qobject_cast<PageStack *>(parentWidget()))
+        stack->addLayer(this);
+    else
+        raise();
     show();
     relayout();
     t->show();

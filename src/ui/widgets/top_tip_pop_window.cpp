@@ -98,6 +98,19 @@ void TopTipPopWindow::dismiss() {
     _showing = false;
     qApp->removeEventFilter(this);
     delete _layer;
+    if (_deleteOnDismiss)
+        deleteLater();
+}
+
+TopTipPopWindow *TopTipPopWindow::showFor(QWidget *target, const QString &text) {
+    auto *tip = new TopTipPopWindow(target, text, target);
+    tip->show();
+    if (!tip->isShowing()) {
+        delete tip;
+        return nullptr;
+    }
+    tip->_deleteOnDismiss = true;
+    return tip;
 }
 
 bool TopTipPopWindow::eventFilter(QObject *, QEvent *e) {

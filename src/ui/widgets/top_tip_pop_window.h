@@ -12,6 +12,8 @@ public:
     QString text() const { return _text; }
     void show();
     void dismiss();
+    // Shows a new bubble at `target` that lives until it is dismissed (or the target goes).
+    static TopTipPopWindow *showFor(QWidget *target, const QString &text);
     bool isShowing() const { return _showing; }
     QRect showRect() const { return _showRect; }
     QRect bubbleRect() const;
@@ -24,6 +26,7 @@ private:
     QPointer<QWidget> _target;
     QString _text;
     bool _showing = false;
+    bool _deleteOnDismiss = false;
     QRect _showRect;
     QPointer<QWidget> _layer;
 };

@@ -1,5 +1,7 @@
 #include "ui/widgets/watermark.h"
 
+#include "ui/app/my_app.h"
+#include "ui/widgets/page_stack.h"
 #include "util/helper/sp_helper.h"
 
 #include <QEvent>
@@ -95,9 +97,16 @@ void WatermarkUtil::addWatermark(QWidget *context) {
     if (!user)
         return;
     QWidget *window = context ? context->window() : nullptr;
-    auto *w = new WatermarkWidget(5, 6, watermarkText(*user), window);
+    // In the application's window it lies in the root page stack's layers: over every page, side
+    // window and dialog, but under the blocking alert, which must stay readable.
+    MyApp *app = MyApp::instance();
+    PageStack *root = app && window == app->window() ? app->rootStack() : nullptr;
+    auto *w = new WatermarkWidget(5, 6, watermarkText(*user), root ? root : window);
     slot() = w;
-    if (window) {
+    if (root) {
+        w->coverParent();
+        root->addLayer(w);
+    } else if (window) {
         w->coverParent();
         w->raise();
         w->show();

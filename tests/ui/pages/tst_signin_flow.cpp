@@ -14,6 +14,8 @@
 #include "ui/pages/login/user_agree_dialog.h"
 #include "ui/pages/login/widgets/my_text_field.h"
 #include "ui/pages/root/tab_page.h"
+#include "ui/router/app_router.h"
+#include "ui/widgets/titled_text_field.h"
 #include "ui/widgets/center_alert.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/page_stack.h"
@@ -27,6 +29,9 @@
 #include "view_model/company_select_model.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QtTest>
 #include <memory>
@@ -62,6 +67,21 @@ CenterAlert *openAlert(MyApp &app) {
             return a;
     return nullptr;
 }
+// Every control of the form lies wholly inside the window and inside the scroll area's visible part.
+void verifyNothingClipped(MyApp &app, LoginFrame *frame, const QList<QWidget *> &controls) {
+    QWidget *viewport = frame->scrollArea()->viewport();
+    const QRect visible(viewport->mapTo(&app, QPoint(0, 0)), viewport->size());
+    for (QWidget *c : controls) {
+        QVERIFY2(c->isVisible(), qPrintable(c->objectName()));
+        const QRect g(c->mapTo(&app, QPoint(0, 0)), c->size());
+        QVERIFY2(app.rect().contains(g), qPrintable(c->objectName() + QStringLiteral(" outside the window")));
+        QVERIFY2(visible.contains(g), qPrintable(c->objectName() + QStringLiteral(" clipped by the scroll area")));
+        QVERIFY2(c->width() >= c->minimumSizeHint().width() || c->minimumSizeHint().width() <= 0,
+                 qPrintable(c->objectName() + QStringLiteral(" squeezed")));
+    }
+    QVERIFY(!frame->scrollArea()->horizontalScrollBar()->isVisible());
+}
+
 int alertCount(MyApp &app) {
     int n = 0;
     for (Route *r : app.rootStack()->routes())
@@ -86,14 +106,25 @@ class TestSigninFlow : public QObject {
         QTest::qWait(300);
         _app->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
-    MyApp &startApp() {
+    MyApp &startApp(QSize size = QSize(1334, 750)) {
         _app.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         _app = std::make_unique<MyApp>();
-        _app->resize(1334, 750);
+        _app->resize(size);
         _app->openInitialRoute(QStringLiteral("splash"));
         _app->show();
+        // The keyboard goes to the active window; under a real display it must be made so.
+        _app->activateWindow();
+        (void)QTest::qWaitForWindowActive(_app.get());
         return *_app;
+    }
+    // A start with nobody stored: the login page.
+    MyApp &startSignedOut(QSize size = QSize(1334, 750)) {
+        if (!SpHelper::getUserAgree()) // also when run on its own
+            (void)QCoro::waitFor(SpHelper::setUserAgree());
+        (void)UserModel::instance().clearUser();
+        QTest::qWait(20);
+        return startApp(size);
     }
     // Signs in through the login page, as a user would.
     void signIn(MyApp &app) {
@@ -146,6 +177,20 @@ private slots:
         UserAgreeDialog *sheet = nullptr;
         QTRY_VERIFY((sheet = topAs<UserAgreeDialog>(app)));
         shot(QStringLiteral("splash_agreement"));
+        // Its three links are links a screen reader tells apart; on a wide window its lines stay short.
+        QAccessibleInterface *text = QAccessible::queryAccessibleInterface(sheet->paragraph());
+        QCOMPARE(text->childCount(), 3);
+        QStringList names;
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(text->child(i)->role(), QAccessible::Link);
+            QCOMPARE(text->child(i)->parent(), text);
+            QCOMPARE(text->indexOfChild(text->child(i)), i);
+            QVERIFY(text->child(i)->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+            names << text->child(i)->text(QAccessible::Name);
+        }
+        QCOMPARE(names, (QStringList{QStringLiteral("《用户协议》"), QStringLiteral("《隐私政策》"), QStringLiteral("《保密协议》")}));
+        QVERIFY(sheet->card()->width() <= UserAgreeDialog::kMaxWidth);
+        QCOMPARE(sheet->card()->geometry().center().x(), sheet->rect().center().x());
         QTest::mouseClick(sheet->refuseButton(), Qt::LeftButton);
         QTRY_COMPARE(_exitCodes, QList<int>{0});
         QVERIFY(!SpHelper::getUserAgree());
@@ -271,6 +316,12 @@ private slots:
         TabPage *tabs = topAs<TabPage>(app);
         QVERIFY(tabs);
         QTRY_VERIFY(tabs->railItem(3)->hasDot()); // 3 unread
+        // The dot sits at the top right corner of the item's content, over the icon's corner, clear
+        // of the label.
+        TabRailItem *news = tabs->railItem(3);
+        const QRectF content = news->contentRect();
+        QCOMPARE(news->dotRect(), QRectF(content.right() - 8, content.top(), 8, 8));
+        QVERIFY(news->dotRect().bottom() <= content.top() + 24); // within the icon's row, above the label
         shot(QStringLiteral("main_window"));
         QVERIFY(!WatermarkUtil::current());
         struct Step {
@@ -285,8 +336,12 @@ private slots:
             QTest::mouseClick(tabs->railItem(s.tab), Qt::LeftButton);
             QCOMPARE(tabs->model()->index(), s.tab);
             QCOMPARE(bool(WatermarkUtil::current()), s.watermark);
-            QTest::qWait(50);
-            QCOMPARE(!_server.requestsTo(kCompanyPath).isEmpty(), s.reloads);
+            if (s.reloads) {
+                QTRY_VERIFY(!_server.requestsTo(kCompanyPath).isEmpty());
+            } else {
+                QTest::qWait(50);
+                QVERIFY(_server.requestsTo(kCompanyPath).isEmpty());
+            }
         }
         // A page opened inside the case tab stays there while another tab is shown.
         QTest::mouseClick(tabs->railItem(1), Qt::LeftButton);
@@ -424,6 +479,182 @@ private slots:
         } else {
             QVERIFY(_server.requestsTo(kRegisterPath).isEmpty());
         }
+    }
+
+    // Enter in a field submits the form, as its button does.
+    void enterSubmits() {
+        MyApp &app = startSignedOut();
+        LoginPage *page = nullptr;
+        QTRY_VERIFY((page = topAs<LoginPage>(app)));
+        QTest::keyClick(page->mobileField()->edit(), Qt::Key_Return);
+        QTRY_COMPARE(toastTexts(app), QStringList{QStringLiteral("请输入手机号！")}); // the checks ran
+        QTest::mouseClick(page->registerButton(), Qt::LeftButton);
+        RegisterPage *reg = nullptr;
+        QTRY_VERIFY((reg = topAs<RegisterPage>(app)));
+        QTest::keyClick(reg->organField()->edit(), Qt::Key_Enter);
+        QTRY_VERIFY(toastTexts(app).contains(QStringLiteral("请输入真实姓名！")));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : reg, Qt::Key_Escape);
+        QTRY_COMPARE(topAs<LoginPage>(app), page);
+
+        QTRY_VERIFY(page->model()->imgBytes().has_value());
+        type(page->mobileField(), QStringLiteral("13800001234"));
+        type(page->imgCodeField(), QStringLiteral("abcd"));
+        type(page->smsField(), QStringLiteral("123456"));
+        QTest::keyClick(page->smsField()->edit(), Qt::Key_Return);
+        QTRY_VERIFY(topAs<TabPage>(app));
+        (void)UserModel::instance().clearUser();
+        QTest::qWait(20);
+    }
+
+    // "查询机构ID" opens a page of its own; every way back returns to the registration with what was
+    // typed kept and the organisation ID left alone.
+    void registrationSurvivesTheOrganisationRoundTrip_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("escape") << "escape";
+        QTest::newRow("mouse back button") << "mouseBack";
+        QTest::newRow("back button") << "button";
+    }
+    void registrationSurvivesTheOrganisationRoundTrip() {
+        QFETCH(QString, how);
+        MyApp &app = startSignedOut();
+        LoginPage *login = nullptr;
+        QTRY_VERIFY((login = topAs<LoginPage>(app)));
+        QTest::mouseClick(login->registerButton(), Qt::LeftButton);
+        RegisterPage *page = nullptr;
+        QTRY_VERIFY((page = topAs<RegisterPage>(app)));
+        page->nameField()->setText(QStringLiteral("张三"));
+        type(page->mobileField(), QStringLiteral("13800001234"));
+        type(page->organField(), QStringLiteral("42"));
+        QTest::mouseClick(page->organField()->queryLink(), Qt::LeftButton);
+        QWidget *opened = nullptr;
+        QTRY_VERIFY((opened = topPage(app)) && opened != page);
+        QCOMPARE(app.rootStack()->depth(), 3);
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus && opened->isAncestorOf(focus)); // the keyboard is on the new page
+        if (how == "escape")
+            shot(QStringLiteral("organisation_route"));
+        if (how == "escape") {
+            QTest::keyClick(focus, Qt::Key_Escape);
+        } else if (how == "mouseBack") {
+            QTest::mouseClick(opened, Qt::BackButton, {}, opened->rect().center());
+        } else {
+            auto *unknown = qobject_cast<UnknownRoutePage *>(opened);
+            if (!unknown)
+                QSKIP("the organisation search has its own title bar");
+            QTest::mouseClick(unknown->backButton(), Qt::LeftButton);
+        }
+        QTRY_COMPARE(topAs<RegisterPage>(app), page);
+        QCOMPARE(app.rootStack()->depth(), 2);
+        QCOMPARE(page->nameField()->text(), QStringLiteral("张三"));
+        QCOMPARE(page->mobileField()->text(), QStringLiteral("13800001234"));
+        QCOMPARE(page->organField()->text(), QStringLiteral("42"));
+        QTRY_COMPARE(QApplication::focusWidget(), page->organField()->queryLink()); // where the user left
+        // Escape once more leaves the registration for the login page.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_COMPARE(topAs<LoginPage>(app), login);
+    }
+
+    // The login page at a wide, a portrait and the smallest window: the form is as wide as it may be
+    // (at most 420) and no control lies outside what can be seen.
+    void loginLayoutAtEveryWindowShape_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("vertical");
+        QTest::addColumn<int>("formWidth");
+        QTest::newRow("1400x900") << QSize(1400, 900) << false << 420;
+        QTest::newRow("700x880 portrait") << QSize(700, 880) << true << 420;
+        QTest::newRow("667x375 smallest") << QSize(667, 375) << false << -1; // whatever room is left
+    }
+    void loginLayoutAtEveryWindowShape() {
+        QFETCH(QSize, size);
+        QFETCH(bool, vertical);
+        QFETCH(int, formWidth);
+        MyApp &app = startSignedOut(size);
+        LoginPage *page = nullptr;
+        QTRY_VERIFY((page = topAs<LoginPage>(app)));
+        QTRY_VERIFY(page->model()->imgBytes().has_value());
+        QTRY_COMPARE(page->frame()->isVertical(), vertical);
+        QTest::qWait(50);
+        QWidget *form = page->frame()->form();
+        if (formWidth > 0)
+            QCOMPARE(form->width(), formWidth);
+        else
+            QVERIFY2(form->width() >= 360 && form->width() <= 420, qPrintable(QString::number(form->width())));
+        verifyNothingClipped(app, page->frame(),
+                             {page->mobileField()->edit(), page->imgCodeField()->imgBox(), page->imgCodeField()->edit(),
+                              page->smsField()->smsButton(), page->smsField()->edit(), page->loginButton(),
+                              page->registerButton(), page->frame()->findChild<QLabel *>(QStringLiteral("loginTitle"))});
+        QCOMPARE(page->frame()->scrollArea()->focusPolicy(), Qt::NoFocus); // no unnamed tab stop
+        shot(QStringLiteral("login_layout_%1x%2").arg(size.width()).arg(size.height()));
+
+        // The window changes shape: the layout follows about 200 ms later, the form keeps its rules.
+        app.resize(vertical ? QSize(1400, 900) : QSize(700, 880));
+        QTRY_COMPARE(page->frame()->isVertical(), !vertical);
+        QTRY_COMPARE(form->width(), 420);
+    }
+
+    // The registration at the smallest window: never wider than the window; the form scrolls to its
+    // fields after a change of the window.
+    void registrationAtTheSmallestWindow() {
+        MyApp &app = startSignedOut(QSize(900, 600));
+        LoginPage *login = nullptr;
+        QTRY_VERIFY((login = topAs<LoginPage>(app)));
+        QTest::mouseClick(login->registerButton(), Qt::LeftButton);
+        RegisterPage *page = nullptr;
+        QTRY_VERIFY((page = topAs<RegisterPage>(app)));
+        app.resize(667, 375);
+        auto *frame = page->findChild<LoginFrame *>();
+        QTRY_VERIFY(!frame->isVertical());
+        QTRY_VERIFY(frame->scrollArea()->verticalScrollBar()->value() > 0); // scrolled towards the fields
+        shot(QStringLiteral("register_667x375"));
+        QVERIFY(!frame->scrollArea()->horizontalScrollBar()->isVisible());
+        for (QWidget *c : QList<QWidget *>{page->organField()->queryLink(), page->imgCodeField()->imgBox(),
+                                           page->smsField()->smsButton(), page->registerButton()}) {
+            const QRect g(c->mapTo(&app, QPoint(0, 0)), c->size());
+            QVERIFY2(g.left() >= 0 && g.right() < app.width(), qPrintable(c->objectName()));
+        }
+        // The agreement links: three links a screen reader names and presses one by one.
+        QStringList names;
+        for (LinkText *l : page->agreementLinks()) {
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(l);
+            QCOMPARE(a->role(), QAccessible::Link);
+            names << a->text(QAccessible::Name);
+            QVERIFY(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        }
+        QCOMPARE(names, (QStringList{QStringLiteral("服务协议"), QStringLiteral("隐私政策"), QStringLiteral("保密协议")}));
+    }
+
+    // The way at the widest and the smallest window: login page, main window, and the forced-logout
+    // alert over the case tab's watermark, readable above it (SIGNIN_SHOTS keeps the pictures).
+    void firstRoadAtTwoSizes_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1400x900") << QSize(1400, 900);
+        QTest::newRow("667x375") << QSize(667, 375);
+    }
+    void firstRoadAtTwoSizes() {
+        QFETCH(QSize, size);
+        const QString tag = QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
+        MyApp &app = startSignedOut(size);
+        LoginPage *page = nullptr;
+        QTRY_VERIFY((page = topAs<LoginPage>(app)));
+        QTRY_VERIFY(page->imgCodeField()->imgBox()->hasImage());
+        shot(QStringLiteral("login") + tag);
+        signIn(app);
+        TabPage *tabs = topAs<TabPage>(app);
+        QTRY_VERIFY(tabs->railItem(3)->hasDot());
+        shot(QStringLiteral("main_window") + tag);
+        QTest::mouseClick(tabs->railItem(1), Qt::LeftButton);
+        QVERIFY(WatermarkUtil::current());
+        EventBus::instance().commit(QStringLiteral("Logout"), json::value(json::string("登录已失效，请重新登录")));
+        CenterAlert *alert = nullptr;
+        QTRY_VERIFY((alert = openAlert(app)));
+        MyToast::show(QStringLiteral("登录已失效"));
+        const QObjectList order = app.rootStack()->children();
+        QVERIFY(order.indexOf(alert) > order.indexOf(WatermarkUtil::current()));
+        QVERIFY(order.indexOf(alert) > order.indexOf(app.toasts()));
+        shot(QStringLiteral("alert_over_watermark") + tag);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // the keyboard is on "知道了"
+        QTRY_VERIFY(topAs<LoginPage>(app));
+        QVERIFY(!WatermarkUtil::current());
     }
 };
 

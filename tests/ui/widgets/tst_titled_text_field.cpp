@@ -4,6 +4,8 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
 
 Q_DECLARE_METATYPE(std::optional<InputType>)
 Q_DECLARE_METATYPE(std::optional<int>)
@@ -149,6 +151,34 @@ private slots:
         QCOMPARE(shown, QStringList(3, QStringLiteral("法院收取的费用")));
         QVERIFY(!explained->questionButton()->accessibleName().isEmpty());
         TitleTextFieldItem::setPromptPresenter({});
+    }
+
+    // Without a presenter of its own, the question mark opens the tip bubble over the window, pointing
+    // at the icon; the next press anywhere closes it.
+    void questionMarkOpensTheTipBubble() {
+        QWidget window;
+        window.resize(600, 400);
+        auto *col = new QVBoxLayout(&window);
+        col->addSpacing(150);
+        auto *item = buildVerticalTitleTextFieldItem(
+            QStringLiteral("立案费"), {.context = &window, .questionPrompt = QStringLiteral("法院收取的费用")}, &window);
+        col->addWidget(item);
+        col->addStretch(1);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto bubbles = [&] {
+            QList<QWidget *> out;
+            for (QWidget *w : window.findChildren<QWidget *>())
+                if (w->accessibleName() == QStringLiteral("法院收取的费用") && w->isVisible() && w->geometry() == window.rect())
+                    out << w;
+            return out;
+        };
+        QVERIFY(bubbles().isEmpty());
+        QTest::mouseClick(item->questionButton(), Qt::LeftButton);
+        QCOMPARE(bubbles().size(), 1);
+        QVERIFY(QToolTip::text().isEmpty()); // not a plain tool tip
+        QTest::mouseClick(item->field(), Qt::LeftButton);
+        QTRY_VERIFY(bubbles().isEmpty());
     }
 
     void tapOpensPicker() {

@@ -1,6 +1,11 @@
 #include "ui/pages/login/login_common.h"
 
 #include <QBoxLayout>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QPropertyAnimation>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QLabel>
 #include <QScrollArea>
 #include <QSvgWidget>
@@ -42,6 +47,13 @@ QWidget *loginui::buildFooter(QWidget *parent) {
     return f;
 }
 
+void loginui::addGap(QBoxLayout *column, int preferred, int least) {
+    // The least part stays; the rest gives way first when the window is too low for the whole form.
+    column->addSpacing(least);
+    if (preferred > least)
+        column->addSpacerItem(new QSpacerItem(0, preferred - least, QSizePolicy::Minimum, QSizePolicy::Preferred));
+}
+
 MyButton *loginui::buildPrimaryButton(const QString &text, const QString &objectName, QWidget *parent) {
     MyButtonStyle s;
     s.fontSize = 13;
@@ -67,8 +79,8 @@ void loginui::setButtonBusy(MyButton *button, const QString &text, bool busy) {
 
 void LoginFrame::setReorientDelayForTesting(int ms) { g_reorient = ms; }
 
-LoginFrame::LoginFrame(QWidget *form, int topGap, int logoGap, QWidget *parent)
-    : QWidget(parent), _form(form), _topGap(topGap), _logoGap(logoGap) {
+LoginFrame::LoginFrame(QWidget *form, LoginFrameSpacing spacing, QWidget *parent)
+    : QWidget(parent), _form(form), _spacing(spacing) {
     setFocusPolicy(Qt::ClickFocus);
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -80,20 +92,25 @@ LoginFrame::LoginFrame(QWidget *form, int topGap, int logoGap, QWidget *parent)
     _scroll = new QScrollArea(this);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setWidgetResizable(true);
+    // The form's controls are the tab stops; the scroll area follows the focus on its own.
+    _scroll->setFocusPolicy(Qt::NoFocus);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->setPalette(pal);
     _scroll->viewport()->setPalette(pal);
     _scroll->viewport()->setAutoFillBackground(true);
+    _scroll->viewport()->installEventFilter(this);
     _body = new QWidget;
     _body->setAutoFillBackground(false);
     _bodyLayout = new QBoxLayout(QBoxLayout::TopToBottom, _body);
     _logo = loginui::buildLogoBlock(_body);
     _form->setParent(_body);
-    _form->setMaximumWidth(420);
     _scroll->setWidget(_body);
     outer->addWidget(_scroll, 1);
     outer->addWidget(loginui::buildFooter(this));
     _timer.setSingleShot(true);
     connect(&_timer, &QTimer::timeout, this, &LoginFrame::evaluateOrientation);
+    // An on-screen keyboard that comes or goes changes the room below the form like a resize.
+    connect(QGuiApplication::inputMethod(), &QInputMethod::keyboardRectangleChanged, this, &LoginFrame::windowChanged);
     apply(true); // portrait until the first evaluation
     QTimer::singleShot(0, this, &LoginFrame::evaluateOrientation);
 }
@@ -114,14 +131,15 @@ void LoginFrame::apply(bool vertical) {
         _bodyLayout->setDirection(QBoxLayout::TopToBottom);
         _bodyLayout->setContentsMargins(16, 0, 16, 0);
         _bodyLayout->setSpacing(0);
-        _bodyLayout->addSpacing(_topGap);
+        _bodyLayout->addSpacing(_spacing.topGap);
         _bodyLayout->addWidget(_logo, 0, Qt::AlignHCenter);
-        _bodyLayout->addSpacing(_logoGap);
+        _bodyLayout->addSpacing(_spacing.logoGap);
         _bodyLayout->addWidget(_form, 0, Qt::AlignHCenter);
+        _bodyLayout->addSpacing(_spacing.bottomGap + _extra);
         _bodyLayout->addStretch(1);
     } else {
         _bodyLayout->setDirection(QBoxLayout::LeftToRight);
-        _bodyLayout->setContentsMargins(16, 16, 16, 16);
+        _bodyLayout->setContentsMargins(16, 8, 16, 8);
         _bodyLayout->setSpacing(0);
         _bodyLayout->addStretch(1);
         _bodyLayout->addWidget(_logo, 0, Qt::AlignVCenter);
@@ -129,12 +147,61 @@ void LoginFrame::apply(bool vertical) {
         _bodyLayout->addWidget(_form, 0, Qt::AlignVCenter);
         _bodyLayout->addStretch(1);
     }
-    _form->setMinimumWidth(vertical ? 0 : 420);
+    fitFormWidth();
+}
+
+void LoginFrame::fitFormWidth() {
+    // At most 420 wide, and no wider than the room the layout leaves it, so that no control of the form
+    // (the picture box and the SMS button stand at its right end) ever lies outside the window.
+    const int room = _scroll->viewport()->width() - 32 - (_isVertical ? 0 : _logo->sizeHint().width() + 96);
+    const int w = std::max(std::min(room, kMaxFormWidth), 200);
+    if (_form->width() != w || _form->minimumWidth() != w)
+        _form->setFixedWidth(w);
+}
+
+void LoginFrame::windowChanged() {
+    // The part of the page that something at the window's bottom (an on-screen keyboard) covers.
+    const QWidget *win = window();
+    const int top = mapTo(win, QPoint(0, 0)).y();
+    const QRectF keyboard = QGuiApplication::inputMethod()->keyboardRectangle();
+    const int bottomInset = QGuiApplication::inputMethod()->isVisible() ? qRound(keyboard.height()) : 0;
+    const int overlap = (top + height()) - (win->height() - bottomInset);
+    if (overlap >= 0) {
+        if (overlap != _extra) {
+            _extra = overlap;
+            if (_isVertical)
+                apply(true);
+        }
+        // Once the layout has taken the new size, so that the scroll range is the new one.
+        QTimer::singleShot(0, this, [this] {
+            auto *bar = _scroll->verticalScrollBar();
+            const int to = std::min(_spacing.scrollOffset, bar->maximum());
+            if (to == bar->value())
+                return;
+            auto *anim = new QPropertyAnimation(bar, "value", this);
+            anim->setDuration(300);
+            anim->setEasingCurve(QEasingCurve::InOutQuad);
+            anim->setStartValue(bar->value());
+            anim->setEndValue(to);
+            anim->start(QAbstractAnimation::DeleteWhenStopped);
+        });
+    }
+    _timer.start(g_reorient);
 }
 
 void LoginFrame::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
-    _timer.start(g_reorient);
+    fitFormWidth();
+    if (e->oldSize().isValid() && isVisible())
+        windowChanged();
+    else
+        _timer.start(g_reorient);
+}
+
+bool LoginFrame::eventFilter(QObject *o, QEvent *e) {
+    if (o == _scroll->viewport() && e->type() == QEvent::Resize)
+        fitFormWidth();
+    return QWidget::eventFilter(o, e);
 }
 
 void LoginFrame::mousePressEvent(QMouseEvent *e) {

@@ -61,11 +61,17 @@ LoginPage::LoginPage(QWidget *parent) : QWidget(parent) {
             col->addWidget(_imgCode);
             col->addSpacing(10);
             col->addWidget(_sms);
-            col->addSpacing(50);
+            loginui::addGap(col, 50, 16);
             col->addWidget(_login);
-            col->addSpacing(16);
+            loginui::addGap(col, 16, 10);
             col->addWidget(_register);
-            _frame = new LoginFrame(form, 60, 30);
+            // Enter in any field signs in, as the button does.
+            for (MyTextField *f : {_mobile, _imgCode, _sms})
+                connect(f->edit(), &QLineEdit::returnPressed, this, [page] {
+                    if (page)
+                        (void)page->onLogin();
+                });
+            _frame = new LoginFrame(form, {60, 30, 0, 48});
             Q_UNUSED(self);
             return _frame;
         },

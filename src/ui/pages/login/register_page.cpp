@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPointer>
 #include <QRadioButton>
@@ -16,6 +17,8 @@
 #include "ui/router/app_router.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/my_button.h"
+#include "ui/widgets/titled_text_field.h"
+#include "res/theme.h"
 #include "util/my_toast.h"
 #include "util/regex_util.h"
 #include "view_model/user_model.h"
@@ -69,27 +72,23 @@ RegisterPage::RegisterPage(QWidget *parent) : QWidget(parent) {
             marker->setAutoExclusive(false); // a second click clears it again
             marker->setStyleSheet(QStringLiteral("QRadioButton{color:rgba(60,60,67,0.6);font-size:12px;}"));
             _marker = marker;
-            auto link = [](const QString &href, const QString &text) {
-                return QStringLiteral("<a href=\"%1\" style=\"color:#62B9F6;text-decoration:none;\">%2</a>").arg(href, text);
-            };
-            _links = new QLabel(link(QStringLiteral("user"), QStringLiteral("服务协议")) + QStringLiteral("&nbsp;&nbsp;") +
-                                    link(QStringLiteral("privacy"), QStringLiteral("隐私政策")) +
-                                    QStringLiteral("&nbsp;&nbsp;") + link(QStringLiteral("secrecy"), QStringLiteral("保密协议")),
-                                agreeRow);
-            _links->setObjectName(QStringLiteral("agreementLinks"));
-            _links->setTextFormat(Qt::RichText);
-            _links->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-            _links->setStyleSheet(QStringLiteral("font-size:12px;"));
-            _links->setAccessibleName(QStringLiteral("服务协议 隐私政策 保密协议"));
-            connect(_links, &QLabel::linkActivated, this, [this](const QString &which) {
-                const BuildConfig &c = buildConfig();
-                WebViewPage::nav(this, which == QLatin1String("user")      ? c.userAgreementUrl()
-                                       : which == QLatin1String("privacy") ? c.privacyAgreementUrl()
-                                                                           : c.secrecyAgreementUrl());
-            });
             ar->addStretch(1);
             ar->addWidget(marker);
-            ar->addWidget(_links);
+            // Three links of their own, so that a screen reader names and presses each one.
+            const std::pair<const char16_t *, QString (BuildConfig::*)() const> links[] = {
+                {u"服务协议", &BuildConfig::userAgreementUrl},
+                {u"隐私政策", &BuildConfig::privacyAgreementUrl},
+                {u"保密协议", &BuildConfig::secrecyAgreementUrl}};
+            for (const auto &[text, url] : links) {
+                auto *l = new LinkText(QString::fromUtf16(text), [page, url] {
+                    if (page)
+                        WebViewPage::nav(page, (buildConfig().*url)());
+                }, 12, agreeRow);
+                l->setColor(Colours::argb(Colours::kTheme));
+                l->setUnderlined(false);
+                _links << l;
+                ar->addWidget(l);
+            }
             ar->addStretch(1);
             col->addWidget(_name);
             col->addSpacing(10);
@@ -100,11 +99,17 @@ RegisterPage::RegisterPage(QWidget *parent) : QWidget(parent) {
             col->addWidget(_sms);
             col->addSpacing(10);
             col->addWidget(_organ);
-            col->addSpacing(50);
+            loginui::addGap(col, 50, 16);
             col->addWidget(_submit);
             col->addSpacing(10);
             col->addWidget(agreeRow);
-            return new LoginFrame(form, 20, 15);
+            // Enter in any field registers, as the button does.
+            for (MyTextField *f : {_name, _mobile, _imgCode, _sms, _organ})
+                connect(f->edit(), &QLineEdit::returnPressed, this, [page] {
+                    if (page)
+                        (void)page->onRegister();
+                });
+            return new LoginFrame(form, {20, 15, 10, 146});
         },
         [](LoginModel *model) { (void)model->getImgCode(); }, this);
     l->addWidget(_provider, 1);

@@ -9,7 +9,7 @@
 class MyButton;
 class MyTextField;
 class QAbstractButton;
-class QLabel;
+class LinkText;
 
 class RegisterPage : public QWidget {
     Q_OBJECT
@@ -23,7 +23,7 @@ public:
     MyTextField *organField() const { return _organ; }
     MyButton *registerButton() const { return _submit; }
     QAbstractButton *agreeMarker() const { return _marker; }
-    QLabel *agreementLinks() const { return _links; }
+    QList<LinkText *> agreementLinks() const { return _links; }
 
 private:
     QCoro::Task<bool> requestSms();
@@ -39,5 +39,5 @@ private:
     MyTextField *_organ = nullptr;
     MyButton *_submit = nullptr;
     QAbstractButton *_marker = nullptr;
-    QLabel *_links = nullptr;
+    QList<LinkText *> _links;
 };

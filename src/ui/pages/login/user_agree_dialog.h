@@ -17,6 +17,11 @@ public:
     MyButton *refuseButton() const { return _refuse; }
     MyButton *agreeButton() const { return _agree; }
     QLabel *paragraph() const { return _paragraph; }
+    QWidget *card() const { return _card; }
+    static constexpr int kMaxWidth = 640;
+    // The paragraph's links, text and key, in reading order; openLink opens one by its key.
+    static QList<std::pair<QString, QString>> links();
+    void openLink(const QString &which);
 
     // Opens the sheet on the stack of `context`; true for "同意并继续", false for "不同意", no value
     // when it was closed any other way.

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QSvgRenderer>
 #include <QSvgWidget>
 #include <QVBoxLayout>
@@ -80,12 +81,30 @@ void TabRailItem::setDot(bool d) {
     update();
 }
 
+QRectF TabRailItem::contentRect() const {
+    // The icon above its label, centred in the box (15 of space around the box, 15 left and right and
+    // 10 above and below inside it).
+    QFont f = font();
+    f.setPixelSize(14);
+    const QFontMetrics fm(f);
+    const QRectF box = QRectF(rect()).adjusted(15, 15, -15, -15);
+    const double w = std::max(24, fm.horizontalAdvance(text()));
+    const double h = 24 + 8 + fm.height();
+    return {box.center().x() - w / 2, box.center().y() - h / 2, w, h};
+}
+
+QRectF TabRailItem::dotRect() const {
+    // At the top right corner of the box's content.
+    const QRectF c = contentRect();
+    return {c.right() - 8, c.top(), 8, 8};
+}
+
 QSize TabRailItem::sizeHint() const {
     QFont f = font();
     f.setPixelSize(14);
-    const int textW = QFontMetrics(f).horizontalAdvance(text());
-    const int inner = std::max(84, 15 + 24 + 8 + textW + 15);
-    return {15 + inner + 15, 15 + 10 + std::max(24, QFontMetrics(f).height()) + 10 + 15};
+    const QFontMetrics fm(f);
+    const int inner = std::max(84, 15 + std::max(24, fm.horizontalAdvance(text())) + 15);
+    return {15 + inner + 15, 15 + 10 + 24 + 8 + fm.height() + 10 + 15};
 }
 
 void TabRailItem::paintEvent(QPaintEvent *) {
@@ -100,17 +119,16 @@ void TabRailItem::paintEvent(QPaintEvent *) {
     QFont f = font();
     f.setPixelSize(14);
     p.setFont(f);
-    const int textW = QFontMetrics(f).horizontalAdvance(text());
-    const double contentW = 24 + 8 + textW;
-    const double x = box.center().x() - contentW / 2;
+    const QRectF c = contentRect();
     QSvgRenderer svg(QStringLiteral(":/images/signin/%1.svg").arg(_icon));
-    svg.render(&p, QRectF(x, box.center().y() - 12, 24, 24));
+    svg.render(&p, QRectF(c.center().x() - 12, c.top(), 24, 24));
     p.setPen(Qt::black);
-    p.drawText(QRectF(x + 32, box.top(), textW + 2, box.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    p.drawText(QRectF(c.left() - 4, c.top() + 32, c.width() + 8, c.height() - 32), Qt::AlignHCenter | Qt::AlignVCenter,
+               text());
     if (_dot) {
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::red);
-        p.drawEllipse(QRectF(box.right() - 15 - 8, box.top() + 10, 8, 8));
+        p.drawEllipse(dotRect());
     }
 }
 
@@ -167,6 +185,7 @@ TabPage::TabPage(QWidget *parent) : QWidget(parent) {
     railScroll->setFrameShape(QFrame::NoFrame);
     railScroll->setWidgetResizable(true);
     railScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    railScroll->setFocusPolicy(Qt::NoFocus); // the items are the tab stops; it follows the focus
     auto *rail = new QWidget;
     rail->setAutoFillBackground(true);
     QPalette rp = rail->palette();
@@ -198,6 +217,7 @@ TabPage::TabPage(QWidget *parent) : QWidget(parent) {
     col->addStretch(1);
     railScroll->setWidget(rail);
     railScroll->setFixedWidth(rail->sizeHint().width());
+    _railScroll = railScroll;
     row->addWidget(railScroll);
 
     // The five page stacks, all built now and kept alive.
@@ -246,6 +266,15 @@ TabPage::~TabPage() {
     socket().deactivate();
     WatermarkUtil::removeWatermark();
     _model->dispose();
+}
+
+void TabPage::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    // In a window too low for the whole rail, its scroll bar comes beside the items, not over them.
+    QWidget *rail = _railScroll->widget();
+    const bool scrolls = rail->sizeHint().height() > height();
+    const int bar = scrolls ? _railScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, _railScroll) : 0;
+    _railScroll->setFixedWidth(rail->sizeHint().width() + bar);
 }
 
 PageStack *TabPage::navigator(int index) const { return _navigators.value(index); }

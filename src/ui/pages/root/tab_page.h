@@ -16,6 +16,8 @@ class PageStack;
 class QStackedWidget;
 
 // One entry of the rail: icon, label and, on "消息", the red dot of unread messages.
+class QScrollArea;
+
 class TabRailItem : public QAbstractButton {
     Q_OBJECT
 public:
@@ -25,6 +27,9 @@ public:
     void setDot(bool d);
     bool hasDot() const { return _dot; }
     QSize sizeHint() const override;
+    // The icon and its label, and the red dot at that content's top right corner.
+    QRectF contentRect() const;
+    QRectF dotRect() const;
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -62,6 +67,9 @@ public:
     QCoro::Task<void> showLogoutAlert(QString text);
     void onSocketCommand(SocketCmd cmd);
 
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
 private:
     void rebuild();
     QCoro::Task<void> joinedOrgan();
@@ -69,5 +77,6 @@ private:
     QStackedWidget *_stacks;
     QList<PageStack *> _navigators;
     QList<TabRailItem *> _items;
+    QScrollArea *_railScroll = nullptr;
     bool _alertShown = false;
 };

@@ -85,6 +85,8 @@ MyTextField::MyTextField(MyTextFieldOptions o, QWidget *parent) : QWidget(parent
         "QLineEdit{border:none;border-bottom:1px solid #EDEDED;background:transparent;color:#000000;font-size:13px;"
         "padding:16px 0px;}"
         "QLineEdit:focus{border-bottom:1px solid #62B9F6;}"));
+    // Never squeezed in height: a low window shortens the form's gaps or scrolls, it does not cut a field.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *l = new QHBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(15);
