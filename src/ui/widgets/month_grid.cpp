@@ -51,6 +51,8 @@ void MonthGrid::setCursor(QDate day) {
 
 QDate MonthGrid::firstShownDay() const { return _month.addDays(-(_month.dayOfWeek() % 7)); }
 
+bool MonthGrid::compact() const { return rowHeight() < kMarksTop + kMarkRow; }
+
 double MonthGrid::colWidth() const { return width() / 7.0; }
 double MonthGrid::rowHeight() const { return (height() - kWeekdayRowHeight) / 6.0; }
 
@@ -66,7 +68,11 @@ QRect MonthGrid::markRect(QDate day, int index) const {
     const QRect cell = cellRect(day);
     if (cell.isNull())
         return {};
-    return QRect(cell.left() + 6, cell.top() + kMarksTop + index * (kMarkRow + kMarkGap), cell.width() - 12, kMarkRow);
+    if (compact())
+        return QRect(cell.center().x() - 3 + (index - 2) * 8, cell.bottom() - 6, 6, 6);
+    // The marks stand as a block under the number, at most 84 wide.
+    const int w = std::min(cell.width() - 12, 84);
+    return QRect(cell.center().x() - w / 2, cell.top() + kMarksTop + index * (kMarkRow + kMarkGap), w, kMarkRow);
 }
 
 void MonthGrid::paintEvent(QPaintEvent *) {
@@ -111,6 +117,16 @@ void MonthGrid::paintEvent(QPaintEvent *) {
         p.setFont(f);
         const QFontMetrics fm(f);
         p.save();
+        if (compact()) {
+            // Too low for text: one dot per kind in a row under the number.
+            p.setPen(Qt::NoPen);
+            for (int m = 0; m < marks.size(); ++m) {
+                p.setBrush(marks[m].color);
+                p.drawEllipse(QRectF(markRect(day, m)));
+            }
+            p.restore();
+            continue;
+        }
         p.setClipRect(cell.adjusted(0, kMarksTop, 0, 0));
         for (int m = 0; m < marks.size(); ++m) {
             const QRect r = markRect(day, m);
@@ -134,6 +150,10 @@ void MonthGrid::mousePressEvent(QMouseEvent *e) {
             continue;
         const int count = _marks ? int(_marks(day).size()) : 0;
         for (int m = 0; m < count; ++m) {
+            if (compact()) {
+                emit dayActivated(day); // the dots are too small to aim at: the day's kinds are offered
+                return;
+            }
             if (markRect(day, m).contains(e->pos())) {
                 emit markActivated(day, m);
                 return;

@@ -54,6 +54,8 @@ private:
     void moveCursor(int days);
     void describeCursor();
     double rowHeight() const;
+    // Rows too low for the marks' texts show coloured dots only.
+    bool compact() const;
     double colWidth() const;
     QDate _month; // the first day of the shown month
     QDate _today = QDate::currentDate();

@@ -161,6 +161,7 @@ MessagePage::MessagePage(QWidget *parent) : QWidget(parent) {
     auto *menu = new DecoratedBox(getCardBoxDecoration(Qt::white, 5));
     menu->setObjectName(QStringLiteral("messageMenu"));
     menu->setFixedWidth(280);
+    _menu = menu;
     auto *ml = new QVBoxLayout(menu);
     ml->setContentsMargins(0, 8, 0, 8);
     ml->setSpacing(0);
@@ -211,6 +212,12 @@ MessagePage::MessagePage(QWidget *parent) : QWidget(parent) {
     });
     selectEntry(0);
     refreshMenu();
+}
+
+void MessagePage::resizeEvent(QResizeEvent *e) {
+    // 280 wide, narrower in a small window so that the notices keep their room.
+    _menu->setFixedWidth(std::clamp(int(width() * 0.3), 200, 280));
+    QWidget::resizeEvent(e);
 }
 
 MessagePage::~MessagePage() {

@@ -70,8 +70,12 @@ public:
     // Selects an entry as a tap does; the already selected one leaves the pane as it is.
     void selectEntry(int index);
 
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
 private:
     void refreshMenu();
+    QWidget *_menu = nullptr;
     ProviderWidget<MessageModel> *_provider = nullptr;
     MessageMenuEntry *_notices;
     MessageMenuEntry *_calendar;

@@ -232,7 +232,8 @@ NewsListPage::NewsListPage(QWidget *parent) : QWidget(parent) {
     row->setSpacing(20);
 
     auto *listCard = new DecoratedBox(getCardBoxDecoration(Qt::white, 5));
-    listCard->setFixedWidth(375);
+    listCard->setMaximumWidth(375);
+    listCard->setMinimumWidth(260);
     auto *lc = new QVBoxLayout(listCard);
     lc->setContentsMargins(0, 0, 0, 0);
     lc->setSpacing(0);
@@ -264,14 +265,14 @@ NewsListPage::NewsListPage(QWidget *parent) : QWidget(parent) {
     lc->addWidget(new HDivider);
     _stack = new QStackedWidget;
     lc->addWidget(_stack, 1);
-    row->addWidget(listCard);
+    row->addWidget(listCard, 3);
 
     auto *detailCard = new DecoratedBox(getCardBoxDecoration(Qt::white, 5));
     auto *dc = new QVBoxLayout(detailCard);
     dc->setContentsMargins(0, 0, 0, 0);
     _detail = new NewsDetailPage(std::nullopt);
     dc->addWidget(_detail);
-    row->addWidget(detailCard, 1);
+    row->addWidget(detailCard, 5);
     col->addLayout(row, 1);
 
     for (int i = 0; i < 2; ++i)

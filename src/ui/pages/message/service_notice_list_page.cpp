@@ -42,7 +42,8 @@ public:
         QFont f = opt.font;
         int x = r.left();
         const int top = r.top() + 12;
-        if (m->createTime) {
+        // In a narrow pane the time column gives its room to the title.
+        if (m->createTime && r.width() >= 420) {
             const QString time = DateUtil::formatDateStr(*m->createTime, QStringLiteral("HH:mm:ss"));
             const QString date = DateUtil::formatDateStr(*m->createTime, QStringLiteral("yyyy-MM-dd"));
             f.setPixelSize(12);
