@@ -188,6 +188,9 @@ QWidget *NewsDetailPage::build(InformationModel *m, QWidget *current) {
         _seeAll->setObjectName(QStringLiteral("seeAllButton"));
         bl->addStretch(1);
         bl->addWidget(_praise);
+        _praiseBusy = new ButtonProgressIndicator(24, Colours::argb(Colours::kTheme));
+        _praiseBusy->hide();
+        bl->addWidget(_praiseBusy);
         bl->addStretch(1);
         bl->addWidget(_seeAll);
         col->addWidget(bar);
@@ -202,7 +205,6 @@ void NewsDetailPage::fill(const InformationInfo &info) {
     _meta->setText(metaLine(info));
     _body->setBody(info.content);
     _praise->setIcon(praiseIcon(info.isLike));
-    _praise->setEnabled(!_praising);
     _praise->setAccessibleName(info.isLike ? QStringLiteral("取消点赞") : QStringLiteral("点赞"));
     const bool hasNav = !info.navUrl.isEmpty();
     _seeAll->setVisible(hasNav);
@@ -216,12 +218,14 @@ QCoro::Task<void> NewsDetailPage::runPraise() {
         co_return;
     QPointer<NewsDetailPage> self(this);
     _praising = true;
-    _praise->setEnabled(false);
+    _praise->hide();
+    _praiseBusy->show();
     co_await model()->praise();
     if (!self)
         co_return;
     _praising = false;
-    _praise->setEnabled(true);
+    _praiseBusy->hide();
+    _praise->show();
 }
 
 void NewsDetailPage::navSeeAll() {

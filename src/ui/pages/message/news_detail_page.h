@@ -69,5 +69,6 @@ private:
     NewsBodyBrowser *_body = nullptr;
     QToolButton *_praise = nullptr;
     MyButton *_seeAll = nullptr;
+    QWidget *_praiseBusy = nullptr; // stands in for the praise picture while a praise runs
     bool _praising = false;
 };

@@ -247,6 +247,12 @@ private slots:
         RefreshListView *list = page->list(0)->listView();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(2, 0)).center());
         QTRY_COMPARE(title->text(), QStringLiteral("全文 r2"));
+        // Praise sends the new like state, then the item is reloaded.
+        _server.clearRequests();
+        QTest::mouseClick(page->detail()->praiseButton(), Qt::LeftButton);
+        QTRY_COMPARE(_server.requestsTo(QStringLiteral("/user-service/informationI/updateLikes/r2/true")).size(), 1);
+        QTRY_COMPARE(_server.requestsTo(QStringLiteral("/user-service/informationI/getInformationById/r2")).size(), 1);
+        QTRY_VERIFY(page->detail()->praiseButton()->isVisible());
     }
 
     void newsLinksOpenOnlyWebAddresses() {
