@@ -20,6 +20,7 @@
 #include "ui/pages/message/news_list_page.h"
 #include "ui/pages/message/service_notice_list_page.h"
 #include "ui/pages/message/todo_calendar_page.h"
+#include "ui/pages/root/tab_page.h"
 #include "ui/router/app_router.h"
 #include "ui/widgets/month_grid.h"
 #include "ui/widgets/my_button.h"
@@ -152,6 +153,32 @@ private slots:
             QCOMPARE(b->fontPixelSize(), font);
         QVERIFY(!page->entry(1)->badge()->isVisible());
         // The newest message's title is the subtitle of "服务通知".
+        QTRY_COMPARE(page->entry(0)->subtitle(), QStringLiteral("案件审核通知"));
+    }
+
+    // In the main window: the message tab is the message page, and selecting it (again) reloads the
+    // newest message for the subtitle.
+    int latestAsked() const {
+        int n = 0;
+        for (const auto &r : _server.requestsTo(kPagePath))
+            n += r.body.contains(R"("pageSize":1,)") ? 1 : 0;
+        return n;
+    }
+    void tabSelectionReloadsSubtitle() {
+        auto *tabs = open(new TabPage);
+        QVERIFY(tabs);
+        auto *page = tabs->navigator(3)->findChild<MessagePage *>();
+        QVERIFY(page);
+        QTRY_VERIFY(latestAsked() >= 1);
+        QTest::qWait(100);
+        const int before = latestAsked();
+        tabs->changeSelectPage(3);
+        QTRY_COMPARE(latestAsked(), before + 1);
+        tabs->changeSelectPage(3); // also when the tab is already shown
+        QTRY_COMPARE(latestAsked(), before + 2);
+        tabs->changeSelectPage(4);
+        QTest::qWait(100);
+        QCOMPARE(latestAsked(), before + 2);
         QTRY_COMPARE(page->entry(0)->subtitle(), QStringLiteral("案件审核通知"));
     }
 
