@@ -3,7 +3,9 @@
 // code must be refused the way the platform refuses it. Keeps demo/*.json in step with the client.
 #include "config/build_config.h"
 #include "net/service/address_service.h"
+#include "net/service/information_service.h"
 #include "net/service/message_service.h"
+#include "net/service/todo_service.h"
 #include "net/service/user_service.h"
 #include "support/demo_platform.h"
 #include "support/platform_server.h"
@@ -97,6 +99,25 @@ const std::vector<Step> &steps() {
         {"unread message count",
          [] { return show(messageService().getUnReadCount(), [](std::int64_t n) { return QString::number(n); }); },
          QStringLiteral("ok \\d+")},
+        {"service notices of every kind",
+         [] { return show(messageService().getMessages(1, 40), [](const QList<MessageInfo> &l) { return count(l); }); },
+         QStringLiteral("ok [1-9]\\d*")},
+        {"news list",
+         [] { return show(informationService().getInformationList(1, 20), [](const QList<InformationInfo> &l) { return count(l); }); },
+         QStringLiteral("ok [1-9]\\d*")},
+        {"news item by its id",
+         [] { return show(informationService().information(QStringLiteral("news-3")), [](const InformationInfo &i) { return i.id; }); },
+         QStringLiteral("ok news-3")},
+        {"a month of to-dos",
+         [] {
+             return show(todoService().getCalendarEvents(12, 2026), [](const CalendarEvents &days) {
+                 int marks = 0;
+                 for (const auto &d : days)
+                     marks += int(d.second.size());
+                 return QString::number(marks);
+             });
+         },
+         QStringLiteral("ok [1-9]\\d*")},
     };
     return list;
 }

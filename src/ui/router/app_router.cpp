@@ -8,6 +8,9 @@
 #include "ui/pages/login/login_page.h"
 #include "ui/pages/login/register_page.h"
 #include "ui/pages/login/splash_page.h"
+#include "ui/pages/message/news_list_page.h"
+#include "ui/pages/message/service_notice_list_page.h"
+#include "ui/pages/message/todo_calendar_page.h"
 #include "ui/pages/root/tab_page.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/ripple_widget.h"
@@ -58,11 +61,12 @@ const RouteEntry kRoutes[] = {
     {u"bankCardDetail", RouteTransition::slide, nullptr},
     {u"bankCardAddVerifyPhone", RouteTransition::slide, nullptr},
     {u"accountCancellation", RouteTransition::slide, nullptr},
-    {u"serviceNotice", RouteTransition::slide, nullptr},
+    {u"serviceNotice", RouteTransition::slide,
+     [](const QVariant &) -> QWidget * { return new ServiceNoticeListPage(true); }},
     {u"myCase", RouteTransition::slide, nullptr},
     {u"caseStatus", RouteTransition::none, nullptr},
-    {u"upcomingCalendar", RouteTransition::slide, nullptr},
-    {u"newsList", RouteTransition::slide, nullptr},
+    {u"upcomingCalendar", RouteTransition::slide, [](const QVariant &) -> QWidget * { return new TodoCalendarPage; }},
+    {u"newsList", RouteTransition::slide, [](const QVariant &) -> QWidget * { return new NewsListPage; }},
     {u"bigImagePreview", RouteTransition::slide,
      [](const QVariant &a) -> QWidget * { return BigImagePage::fromArguments(a); }},
 };

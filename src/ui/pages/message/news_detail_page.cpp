@@ -1,0 +1,244 @@
+#include "ui/pages/message/news_detail_page.h"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSvgRenderer>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "config/build_config.h"
+#include "res/theme.h"
+#include "ui/widgets/divider.h"
+#include "ui/widgets/my_button.h"
+#include "ui/widgets/page_stack.h"
+#include "util/broadcast/event_bus.h"
+#include "util/date_util.h"
+#include "view_model/message/news_picture.h"
+
+static void initMessageResources() { Q_INIT_RESOURCE(message); }
+
+namespace {
+std::function<void(const QUrl &)> g_linkOpener;
+
+QIcon praiseIcon(bool liked) {
+    QSvgRenderer svg(QStringLiteral(":/images/message/icon_praise.svg"));
+    QPixmap pm(46 * 2, 46 * 2);
+    pm.fill(Qt::transparent);
+    {
+        QPainter p(&pm);
+        svg.render(&p, QRectF(0, 0, pm.width(), pm.height()));
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(pm.rect(), liked ? Colours::argb(Colours::kTheme) : QColor(0xCC, 0xCC, 0xCC));
+    }
+    pm.setDevicePixelRatio(2);
+    return QIcon(pm);
+}
+
+QString metaLine(const InformationInfo &i) {
+    return DateUtil::formatDateStr(i.createTime, QStringLiteral("yyyy-MM-dd")) + QStringLiteral("   ") +
+           QString::number(i.readeNum) + QStringLiteral("阅读   ") + QString::number(i.likes) + QStringLiteral("赞");
+}
+} // namespace
+
+// ---- NewsBodyBrowser ------------------------------------------------------------------------------
+
+NewsBodyBrowser::NewsBodyBrowser(QWidget *parent) : QTextBrowser(parent) {
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    setFrameShape(QFrame::NoFrame);
+    setAccessibleName(QStringLiteral("正文"));
+    document()->setDocumentMargin(0);
+    connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl &url) {
+        if (!newspicture::isWebAddress(url))
+            return; // mail, file and script links go nowhere
+        if (g_linkOpener)
+            g_linkOpener(url);
+        else
+            QDesktopServices::openUrl(url);
+    });
+}
+
+void NewsBodyBrowser::setLinkOpenerForTesting(std::function<void(const QUrl &)> opener) { g_linkOpener = std::move(opener); }
+
+void NewsBodyBrowser::setBody(const QString &html) {
+    ++_generation;
+    _html = html;
+    _requested.clear();
+    document()->clear();
+    setHtml(html);
+}
+
+QVariant NewsBodyBrowser::loadResource(int type, const QUrl &name) {
+    if (type != QTextDocument::ImageResource)
+        return {}; // no style sheets or other documents are fetched, and nothing local is read
+    const QUrl url = newspicture::resolve(buildConfig().baseUrl(), name.toString());
+    if (!url.isValid())
+        return {};
+    if (const auto it = _pictures.constFind(url); it != _pictures.cend())
+        return *it;
+    if (!_requested.contains(url)) {
+        _requested.append(url);
+        QPointer<NewsBodyBrowser> self(this);
+        const int generation = _generation;
+        [](QPointer<NewsBodyBrowser> self, QUrl url, int generation) -> QCoro::Task<void> {
+            const auto image = co_await newspicture::fetch(url);
+            if (self && image && self->_generation == generation)
+                self->pictureArrived(url, *image);
+        }(self, url, generation);
+    }
+    return {};
+}
+
+void NewsBodyBrowser::pictureArrived(const QUrl &url, const QImage &image) {
+    // Wide pictures are drawn at the body's width.
+    const int maxW = std::max(100, viewport()->width() - 8);
+    _pictures.insert(url, image.width() > maxW ? image.scaledToWidth(maxW, Qt::SmoothTransformation) : image);
+    const int v = verticalScrollBar()->value();
+    setHtml(_html);
+    verticalScrollBar()->setValue(v);
+}
+
+// ---- NewsDetailPage -------------------------------------------------------------------------------
+
+NewsDetailPage::NewsDetailPage(std::optional<InformationInfo> info, QWidget *parent) : QWidget(parent) {
+    initMessageResources();
+    setObjectName(QStringLiteral("NewsDetailPage"));
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto *model = new InformationModel;
+    _provider = new ProviderWidget<InformationModel>(
+        model, [this](ProviderWidget<InformationModel> *, InformationModel *m, QWidget *current) { return build(m, current); },
+        [info](InformationModel *m) {
+            if (info) {
+                m->setInfo(*info);
+                (void)m->information(); // opened with an item: loaded in full, no read report
+            }
+        });
+    l->addWidget(_provider);
+    if (info)
+        _provider->rebuild();
+}
+
+QAbstractButton *NewsDetailPage::praiseButton() const { return _praise; }
+
+int NewsDetailPage::tabIndexOf(const QString &navUrl) {
+    static const QStringList tabs = {QStringLiteral("tab/home"), QStringLiteral("tab/case"), QStringLiteral("tab/address"),
+                                     QStringLiteral("tab/message"), QStringLiteral("tab/mine")};
+    return int(tabs.indexOf(navUrl));
+}
+
+void NewsDetailPage::setInfo(const InformationInfo &info) {
+    InformationModel *m = model();
+    m->setInfo(info);
+    _provider->rebuild();
+    (void)m->information();
+    m->readInformation();
+}
+
+QWidget *NewsDetailPage::build(InformationModel *m, QWidget *current) {
+    if (!m->info())
+        return current;
+    if (!_content) {
+        _content = new QWidget;
+        auto *col = new QVBoxLayout(_content);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(0);
+        col->addWidget(new HDivider);
+        auto *scrollBody = new QWidget;
+        auto *sb = new QVBoxLayout(scrollBody);
+        sb->setContentsMargins(20, 16, 20, 16);
+        sb->setSpacing(10);
+        _title = new QLabel;
+        _title->setObjectName(QStringLiteral("newsTitle"));
+        _title->setWordWrap(true);
+        _title->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        _title->setStyleSheet(QStringLiteral("color:#333333;font-size:17px;"));
+        _meta = new QLabel;
+        _meta->setStyleSheet(QStringLiteral("color:#9E9E9E;font-size:11px;"));
+        _body = new NewsBodyBrowser;
+        _body->setObjectName(QStringLiteral("newsBody"));
+        sb->addWidget(_title);
+        sb->addWidget(_meta);
+        sb->addWidget(_body, 1);
+        col->addWidget(scrollBody, 1);
+
+        auto *bar = new QWidget;
+        bar->setObjectName(QStringLiteral("praiseBar"));
+        bar->setStyleSheet(QStringLiteral("#praiseBar{border-top:0.4px solid #E5E5E5;}"));
+        auto *bl = new QHBoxLayout(bar);
+        bl->setContentsMargins(20, 8, 20, 8);
+        _praise = new QToolButton;
+        _praise->setObjectName(QStringLiteral("praiseButton"));
+        _praise->setIconSize(QSize(46, 46));
+        _praise->setAutoRaise(true);
+        _praise->setCursor(Qt::PointingHandCursor);
+        _praise->setAccessibleName(QStringLiteral("点赞"));
+        connect(_praise, &QToolButton::clicked, this, [this] { (void)runPraise(); });
+        MyButtonStyle st = MyButton::primaryStyle();
+        st.fontSize = 12;
+        st.width = 148;
+        st.height = 45;
+        st.radius = 22;
+        _seeAll = new MyButton(QStringLiteral("了解更多"), st, [this] { navSeeAll(); });
+        _seeAll->setObjectName(QStringLiteral("seeAllButton"));
+        bl->addStretch(1);
+        bl->addWidget(_praise);
+        _praiseBusy = new ButtonProgressIndicator(24, Colours::argb(Colours::kTheme));
+        _praiseBusy->hide();
+        bl->addWidget(_praiseBusy);
+        bl->addStretch(1);
+        bl->addWidget(_seeAll);
+        col->addWidget(bar);
+    }
+    fill(*m->info());
+    return _content;
+}
+
+void NewsDetailPage::fill(const InformationInfo &info) {
+    _title->setText(info.title);
+    _title->setAccessibleName(info.title);
+    _meta->setText(metaLine(info));
+    _body->setBody(info.content);
+    _praise->setIcon(praiseIcon(info.isLike));
+    _praise->setAccessibleName(info.isLike ? QStringLiteral("取消点赞") : QStringLiteral("点赞"));
+    const bool hasNav = !info.navUrl.isEmpty();
+    _seeAll->setVisible(hasNav);
+    // Without a link the picture stands in the middle, with one at the left.
+    auto *bl = static_cast<QHBoxLayout *>(_praise->parentWidget()->layout());
+    bl->setStretch(0, hasNav ? 0 : 1);
+}
+
+QCoro::Task<void> NewsDetailPage::runPraise() {
+    if (_praising)
+        co_return;
+    QPointer<NewsDetailPage> self(this);
+    _praising = true;
+    _praise->hide();
+    _praiseBusy->show();
+    co_await model()->praise();
+    if (!self)
+        co_return;
+    _praising = false;
+    _praiseBusy->hide();
+    _praise->show();
+}
+
+void NewsDetailPage::navSeeAll() {
+    const auto &info = model()->info();
+    if (!info)
+        return;
+    const int tab = tabIndexOf(info->navUrl);
+    if (tab < 0)
+        return;
+    EventBus::instance().commit(QStringLiteral("changeTabIndex"), json::value(tab));
+    // Back to the first page of the tab's stack: close every page and side window above it.
+    if (PageStack *stack = PageStack::of(this)) {
+        while (stack->depth() > 1 && stack->pop()) {
+        }
+    }
+}

@@ -1,0 +1,304 @@
+#include "ui/pages/message/news_list_page.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include "config/build_config.h"
+#include "net/service/file_service.h"
+#include "res/theme.h"
+#include "ui/pages/message/news_detail_page.h"
+#include "ui/widgets/card_decoration.h"
+#include "ui/widgets/divider.h"
+#include "ui/widgets/my_app_bar.h"
+#include "ui/widgets/refresh_list_view.h"
+#include "ui/widgets/view_state_widget.h"
+#include "util/date_util.h"
+#include "view_model/message/news_picture.h"
+
+namespace {
+constexpr int kNewsRowHeight = 100;
+
+QString metaOf(const InformationInfo &i) {
+    return DateUtil::formatDateStr(i.createTime, QStringLiteral("yyyy-MM-dd")) + QStringLiteral("    ") +
+           QString::number(i.readeNum) + QStringLiteral("阅读    ") + QString::number(i.likes) + QStringLiteral("赞");
+}
+
+// A picture source of a thumbnail: an address when it begins with "http", else a stored file's id.
+QUrl thumbnailUrl(const QString &imgUrl) {
+    if (imgUrl.isEmpty())
+        return {};
+    if (imgUrl.startsWith(QLatin1String("http")))
+        return newspicture::resolve(buildConfig().baseUrl(), imgUrl);
+    return QUrl(fileService().previewFileUrl(imgUrl));
+}
+
+class NewsDelegate : public QStyledItemDelegate {
+public:
+    NewsDelegate(InformationList *owner, ItemListAdapter<InformationInfo> *adapter)
+        : QStyledItemDelegate(owner), _owner(owner), _adapter(adapter) {}
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {375, kNewsRowHeight}; }
+    void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &idx) const override {
+        const InformationInfo *info = _adapter->itemAt(idx.row());
+        if (!info)
+            return;
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        const bool selected = _owner->selectedIndex() == idx.row();
+        if (selected || (opt.state & QStyle::State_MouseOver))
+            p->fillRect(opt.rect, selected ? QColor(0xF0, 0xF7, 0xFE) : Colours::argb(Colours::kSelectedRow));
+        const QRect r = opt.rect.adjusted(15, 15, -15, -15);
+        const QRect thumb(r.right() - 124, r.top(), 124, 70);
+        QFont f = opt.font;
+        f.setPixelSize(12);
+        p->setFont(f);
+        p->setPen(Qt::black);
+        const QRect titleRect(r.left(), r.top(), thumb.left() - 15 - r.left(), 36);
+        QFontMetrics fm(f);
+        // At most two lines, cut with an ellipsis.
+        const QString title = info->title;
+        p->drawText(titleRect, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
+                    fm.boundingRect(titleRect, Qt::TextWordWrap, title).height() > 36
+                        ? fm.elidedText(title, Qt::ElideRight, titleRect.width() * 2 - fm.averageCharWidth() * 2)
+                        : title);
+        f.setPixelSize(11);
+        p->setFont(f);
+        p->setPen(QColor(0x9E, 0x9E, 0x9E));
+        p->drawText(QRect(r.left(), r.top() + 36 + 25 - 8, titleRect.width(), 16), Qt::AlignLeft | Qt::AlignVCenter,
+                    metaOf(*info));
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(thumb), 5, 5);
+        p->setClipPath(clip);
+        const QImage img = _owner->thumbnail(info->imgUrl);
+        if (!img.isNull()) {
+            // Cropped to fill.
+            const QSize scaled = img.size().scaled(thumb.size(), Qt::KeepAspectRatioByExpanding);
+            const QRect target(thumb.center().x() - scaled.width() / 2, thumb.center().y() - scaled.height() / 2,
+                               scaled.width(), scaled.height());
+            p->drawImage(target, img);
+        } else {
+            p->fillRect(thumb, QColor(0xF2, 0xF4, 0xF7));
+            p->setPen(QColor(0xC8, 0xD3, 0xDE));
+            p->drawText(thumb, Qt::AlignCenter, QStringLiteral("资讯"));
+        }
+        p->setClipping(false);
+        p->fillRect(QRectF(opt.rect.left() + 15, opt.rect.bottom() - 0.8, opt.rect.width() - 30, 0.8),
+                    Colours::argb(Colours::kDivider));
+        if (opt.state & QStyle::State_HasFocus) {
+            p->setPen(QPen(Colours::argb(Colours::kTheme), 1));
+            p->setBrush(Qt::NoBrush);
+            p->drawRect(opt.rect.adjusted(1, 1, -2, -2));
+        }
+        p->restore();
+    }
+
+private:
+    InformationList *_owner;
+    ItemListAdapter<InformationInfo> *_adapter;
+};
+
+class EnterSelects : public QObject {
+public:
+    EnterSelects(std::function<void()> f, QObject *parent) : QObject(parent), _f(std::move(f)) {}
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+                _f();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> _f;
+};
+} // namespace
+
+// ---- InformationList ----------------------------------------------------------------------------
+
+InformationList::InformationList(InformationType type, std::function<void(const InformationInfo &)> onSelect,
+                                 QWidget *parent)
+    : QWidget(parent), _onSelect(std::move(onSelect)) {
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 12, 0, 0);
+    auto *model = new InformationModel;
+    model->setType(type);
+    _provider = new ProviderWidget<InformationModel>(
+        model, [this](ProviderWidget<InformationModel> *, InformationModel *m, QWidget *current) { return build(m, current); },
+        [](InformationModel *m) { (void)m->initData(); });
+    l->addWidget(_provider);
+    connect(model, &BaseModel::changed, this, [this] { modelChanged(); });
+}
+
+RefreshListView *InformationList::listView() const { return qobject_cast<RefreshListView *>(_provider->content()); }
+
+QImage InformationList::thumbnail(const QString &imgUrl) {
+    if (const auto it = _thumbs.constFind(imgUrl); it != _thumbs.cend())
+        return *it;
+    const QUrl url = thumbnailUrl(imgUrl);
+    if (url.isValid() && !_asked.contains(imgUrl)) {
+        _asked.insert(imgUrl);
+        [](QPointer<InformationList> self, QString key, QUrl url) -> QCoro::Task<void> {
+            const auto image = co_await newspicture::fetch(url);
+            if (!self || !image)
+                co_return;
+            self->_thumbs.insert(key, image->scaled(248, 140, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+            if (auto *list = self->listView())
+                list->viewport()->update();
+        }(this, imgUrl, url);
+    }
+    return {};
+}
+
+void InformationList::modelChanged() {
+    InformationModel *m = model();
+    if (m->list().isEmpty())
+        return;
+    if (!_selected)
+        _selected = 0;
+    if (*_selected < m->list().size() && _onSelect)
+        _onSelect(m->list().at(*_selected));
+}
+
+void InformationList::select(int row) {
+    InformationModel *m = model();
+    if (row < 0 || row >= m->list().size())
+        return;
+    _selected = row;
+    if (auto *list = listView())
+        list->viewport()->update();
+    if (_onSelect)
+        _onSelect(m->list().at(row));
+}
+
+QWidget *InformationList::build(InformationModel *m, QWidget *current) {
+    if (m->isBusy())
+        return qobject_cast<ViewStateBusyWidget *>(current) ? current : new ViewStateBusyWidget;
+    if (m->isError())
+        return new ViewStateErrorWidget(m->viewStateError(), [m] { (void)m->initData(); });
+    if (m->isEmpty() || m->list().isEmpty())
+        return new ViewStateEmptyWidget;
+    if (auto *list = qobject_cast<RefreshListView *>(current)) {
+        _adapter->sync();
+        return list;
+    }
+    auto *list = new RefreshListView;
+    list->setAccessibleName(m->type() == InformationType::notice ? QStringLiteral("公告") : QStringLiteral("推荐"));
+    _adapter = new ItemListAdapter<InformationInfo>(
+        m, [](const InformationInfo &i) { return i.title + QLatin1Char(' ') + metaOf(i); }, list);
+    list->setItemDelegate(new NewsDelegate(this, _adapter));
+    list->setModel(_adapter);
+    m->refreshController().attach(list);
+    connect(list, &RefreshListView::refreshRequested, list, [m] { (void)m->refresh(); });
+    connect(list, &RefreshListView::loadMoreRequested, list, [this, m] {
+        if (m->list().isEmpty())
+            return;
+        if (_adapter)
+            _adapter->expectAppend();
+        (void)m->loadMore();
+    });
+    connect(list, &QAbstractItemView::clicked, this, [this](const QModelIndex &i) { select(i.row()); });
+    list->installEventFilter(new EnterSelects(
+        [this, list] {
+            if (list->currentIndex().isValid())
+                select(list->currentIndex().row());
+        },
+        list));
+    return list;
+}
+
+// ---- NewsListPage -------------------------------------------------------------------------------
+
+NewsListPage::NewsListPage(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("NewsListPage"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Colours::argb(Colours::kDivider));
+    setPalette(pal);
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(new MyAppBar(QStringLiteral("热门资讯")));
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(20, 20, 20, 20);
+    row->setSpacing(20);
+
+    auto *listCard = new DecoratedBox(getCardBoxDecoration(Qt::white, 5));
+    listCard->setMaximumWidth(375);
+    listCard->setMinimumWidth(260);
+    auto *lc = new QVBoxLayout(listCard);
+    lc->setContentsMargins(0, 0, 0, 0);
+    lc->setSpacing(0);
+    auto *tabBar = new QWidget;
+    tabBar->setFixedHeight(46);
+    auto *tl = new QHBoxLayout(tabBar);
+    tl->setContentsMargins(20, 0, 20, 0);
+    tl->setSpacing(16);
+    const QString labels[2] = {QStringLiteral("推荐"), QStringLiteral("公告")};
+    auto *group = new QButtonGroup(this);
+    for (int i = 0; i < 2; ++i) {
+        auto *b = new QPushButton(labels[i]);
+        b->setObjectName(QStringLiteral("newsTab%1").arg(i));
+        b->setCheckable(true);
+        b->setAccessibleName(labels[i]);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;color:#993C3C43;font-size:13px;padding:4px 6px;}"
+                                        "QPushButton:checked{color:#62B9F6;font-weight:bold;}"
+                                        "QPushButton:focus{border-bottom:2px solid #62B9F6;}"));
+        group->addButton(b, i);
+        _tabs[i] = b;
+        tl->addWidget(b);
+        if (i == 0)
+            tl->addWidget(new VDivider(Colours::argb(Colours::kDivider), 2, 20));
+    }
+    tl->addStretch(1);
+    connect(group, &QButtonGroup::idClicked, this, [this](int id) { showTab(id); });
+    lc->addWidget(tabBar);
+    lc->addWidget(new HDivider);
+    _stack = new QStackedWidget;
+    lc->addWidget(_stack, 1);
+    row->addWidget(listCard, 3);
+
+    auto *detailCard = new DecoratedBox(getCardBoxDecoration(Qt::white, 5));
+    auto *dc = new QVBoxLayout(detailCard);
+    dc->setContentsMargins(0, 0, 0, 0);
+    _detail = new NewsDetailPage(std::nullopt);
+    dc->addWidget(_detail);
+    row->addWidget(detailCard, 5);
+    col->addLayout(row, 1);
+
+    for (int i = 0; i < 2; ++i)
+        _stack->addWidget(new QWidget); // filled on first show
+    showTab(0);
+}
+
+InformationList *NewsListPage::list(int index) const { return index >= 0 && index < 2 ? _lists[index] : nullptr; }
+QAbstractButton *NewsListPage::tabButton(int index) const { return index >= 0 && index < 2 ? _tabs[index] : nullptr; }
+
+void NewsListPage::showTab(int index) {
+    if (index < 0 || index > 1)
+        return;
+    _current = index;
+    _tabs[index]->setChecked(true);
+    if (!_lists[index]) {
+        QPointer<NewsDetailPage> detail(_detail);
+        _lists[index] = new InformationList(index == 0 ? InformationType::recommend : InformationType::notice,
+                                            [detail](const InformationInfo &info) {
+                                                if (detail)
+                                                    detail->setInfo(info);
+                                            });
+        QWidget *old = _stack->widget(index);
+        _stack->insertWidget(index, _lists[index]);
+        _stack->removeWidget(old);
+        old->deleteLater();
+    }
+    _stack->setCurrentIndex(index);
+}

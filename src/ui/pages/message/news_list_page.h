@@ -1,0 +1,60 @@
+#pragma once
+// The news page (route "newsList"): "推荐" and "公告" in two tabs beside the detail of the selected
+// item. Each list loads when its tab is first shown and keeps its place while the other is shown.
+#include <QHash>
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "ui/widgets/item_list_adapter.h"
+#include "ui/widgets/provider_widget.h"
+#include "view_model/message/information_model.h"
+
+class RefreshListView;
+class QStackedWidget;
+class QAbstractButton;
+class NewsDetailPage;
+
+// One tab: the items of one kind in the recycling list; tells which item is selected.
+class InformationList : public QWidget {
+    Q_OBJECT
+public:
+    InformationList(InformationType type, std::function<void(const InformationInfo &)> onSelect,
+                    QWidget *parent = nullptr);
+    InformationModel *model() const { return _provider->model(); }
+    RefreshListView *listView() const;
+    std::optional<int> selectedIndex() const { return _selected; }
+    void select(int row);
+    // The thumbnail of an item once fetched (null image until then).
+    QImage thumbnail(const QString &imgUrl);
+
+private:
+    QWidget *build(InformationModel *m, QWidget *current);
+    void modelChanged();
+    ProviderWidget<InformationModel> *_provider;
+    QPointer<ItemListAdapter<InformationInfo>> _adapter;
+    std::function<void(const InformationInfo &)> _onSelect;
+    std::optional<int> _selected;
+    QHash<QString, QImage> _thumbs;
+    QSet<QString> _asked;
+};
+
+class NewsListPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit NewsListPage(QWidget *parent = nullptr);
+    NewsDetailPage *detail() const { return _detail; }
+    InformationList *list(int index) const; // null until its tab was first shown
+    QAbstractButton *tabButton(int index) const;
+    void showTab(int index);
+    int currentTab() const { return _current; }
+
+private:
+    QStackedWidget *_stack;
+    InformationList *_lists[2] = {nullptr, nullptr};
+    QAbstractButton *_tabs[2] = {nullptr, nullptr};
+    NewsDetailPage *_detail;
+    int _current = -1;
+};

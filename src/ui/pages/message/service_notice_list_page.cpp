@@ -1,0 +1,230 @@
+#include "ui/pages/message/service_notice_list_page.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include "config/build_config.h"
+#include "res/theme.h"
+#include "ui/dialog/dialog_helper.h"
+#include "ui/pages/message/news_detail_page.h"
+#include "ui/router/app_router.h"
+#include "ui/widgets/card_decoration.h"
+#include "ui/widgets/my_app_bar.h"
+#include "ui/widgets/refresh_list_view.h"
+#include "ui/widgets/view_state_widget.h"
+#include "util/date_util.h"
+#include "view_model/jpush_model.h"
+#include "view_model/message/notice_action.h"
+
+static void initMessageResources() { Q_INIT_RESOURCE(message); }
+
+namespace {
+
+constexpr int kRowHeight = 66;
+const QColor kDetailBlue = QColor::fromRgba(0xFF3D9BDD);
+
+// One message: time column, title, the content line (ordinary messages), "查看详情", divider.
+class NoticeDelegate : public QStyledItemDelegate {
+public:
+    NoticeDelegate(ItemListAdapter<MessageInfo> *adapter, QObject *parent)
+        : QStyledItemDelegate(parent), _adapter(adapter) {}
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {400, kRowHeight}; }
+    void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &idx) const override {
+        const MessageInfo *m = _adapter->itemAt(idx.row());
+        if (!m)
+            return;
+        p->save();
+        const QRect r = opt.rect.adjusted(20, 0, -20, 0);
+        if (opt.state & (QStyle::State_MouseOver | QStyle::State_Selected))
+            p->fillRect(opt.rect, Colours::argb(Colours::kSelectedRow));
+        QFont f = opt.font;
+        int x = r.left();
+        const int top = r.top() + 12;
+        // In a narrow pane the time column gives its room to the title.
+        if (m->createTime && r.width() >= 420) {
+            const QString time = DateUtil::formatDateStr(*m->createTime, QStringLiteral("HH:mm:ss"));
+            const QString date = DateUtil::formatDateStr(*m->createTime, QStringLiteral("yyyy-MM-dd"));
+            f.setPixelSize(12);
+            p->setFont(f);
+            p->setPen(Qt::black);
+            p->drawText(QRect(x, top, 70, 18), Qt::AlignLeft | Qt::AlignVCenter, time);
+            f.setPixelSize(10);
+            p->setFont(f);
+            p->setPen(QColor(0x9E, 0x9E, 0x9E));
+            p->drawText(QRect(x, top + 20, 70, 16), Qt::AlignLeft | Qt::AlignVCenter, date);
+            x += 70;
+        }
+        x += 25;
+        const NoticeAction action = noticeActionFor(*m);
+        const bool todo = action.todoType.has_value();
+        f.setPixelSize(12);
+        p->setFont(f);
+        const QFontMetrics fm(f);
+        const int detailW = action.actionable ? fm.horizontalAdvance(QStringLiteral("查看详情")) + 8 : 0;
+        const int textW = std::max(0, r.right() - x - detailW - 12);
+        p->setPen(todo ? Colours::argb(Colours::kLabelGrey) : Colours::argb(Colours::kTheme));
+        const QString title = m->title().value_or(QString());
+        p->drawText(QRect(x, top, textW, 18), Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(title, Qt::ElideRight, textW));
+        if (!todo) {
+            p->setPen(Colours::argb(Colours::kLabelGrey));
+            p->drawText(QRect(x, top + 20, textW, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                        fm.elidedText(noticeContentLine(*m), Qt::ElideRight, textW));
+        }
+        if (action.actionable) {
+            p->setPen(kDetailBlue);
+            p->drawText(QRect(r.right() - detailW, top, detailW, 38), Qt::AlignRight | Qt::AlignVCenter,
+                        QStringLiteral("查看详情"));
+        }
+        p->fillRect(QRectF(r.left(), opt.rect.bottom() - 0.8, r.width(), 0.8), Colours::argb(Colours::kDivider));
+        if (opt.state & QStyle::State_HasFocus) {
+            p->setPen(QPen(Colours::argb(Colours::kTheme), 1));
+            p->drawRect(opt.rect.adjusted(1, 1, -2, -2));
+        }
+        p->restore();
+    }
+
+private:
+    ItemListAdapter<MessageInfo> *_adapter;
+};
+
+// The text a screen reader reads for a message: its time, title and, where shown, "查看详情".
+QString spokenText(const MessageInfo &m) {
+    QStringList parts;
+    if (m.createTime)
+        parts << DateUtil::formatDateStr(*m.createTime, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    parts << m.title().value_or(QString());
+    const NoticeAction a = noticeActionFor(m);
+    if (!a.todoType)
+        parts << noticeContentLine(m).trimmed();
+    if (a.actionable)
+        parts << QStringLiteral("查看详情");
+    return parts.join(QLatin1Char(' '));
+}
+
+// Enter on the current row taps it, as a click does.
+class EnterTaps : public QObject {
+public:
+    EnterTaps(std::function<void()> tap, QObject *parent) : QObject(parent), _tap(std::move(tap)) {}
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+                _tap();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> _tap;
+};
+
+} // namespace
+
+ServiceNoticeListPage::ServiceNoticeListPage(bool showAppBar, QWidget *parent) : QWidget(parent) {
+    initMessageResources();
+    setObjectName(QStringLiteral("ServiceNoticeListPage"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto *model = new NoticeListModel;
+    _provider = new ProviderWidget<NoticeListModel>(
+        model, [this](ProviderWidget<NoticeListModel> *, NoticeListModel *m, QWidget *current) { return build(m, current); },
+        [](NoticeListModel *m) { (void)m->initData(); });
+    auto *card = new DecoratedBox(getCardBoxDecoration(Qt::white, 5));
+    auto *cl = new QVBoxLayout(card);
+    cl->setContentsMargins(0, 6, 0, 6);
+    cl->addWidget(_provider);
+    if (showAppBar) {
+        setAutoFillBackground(true);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, Colours::argb(Colours::kDivider));
+        setPalette(pal);
+        col->addWidget(new MyAppBar(QStringLiteral("服务通知")));
+        auto *pad = new QVBoxLayout;
+        pad->setContentsMargins(22, 20, 22, 20);
+        pad->addWidget(card);
+        col->addLayout(pad, 1);
+    } else {
+        col->addWidget(card, 1);
+    }
+}
+
+RefreshListView *ServiceNoticeListPage::listView() const { return qobject_cast<RefreshListView *>(_provider->content()); }
+
+QWidget *ServiceNoticeListPage::build(NoticeListModel *m, QWidget *current) {
+    if (m->isBusy()) {
+        if (qobject_cast<ViewStateBusyWidget *>(current))
+            return current;
+        return new ViewStateBusyWidget;
+    }
+    if (m->isError())
+        return new ViewStateErrorWidget(m->viewStateError(), [m] { (void)m->initData(); });
+    if (m->list().isEmpty())
+        return new ViewStateEmptyWidget(QStringLiteral("暂无通知"), QStringLiteral(":/images/message/no_notice.svg"));
+    if (auto *list = qobject_cast<RefreshListView *>(current)) {
+        _adapter->sync();
+        list->setEnablePullUp(!m->list().isEmpty());
+        return list;
+    }
+    auto *list = new RefreshListView;
+    list->setObjectName(QStringLiteral("noticeList"));
+    list->setAccessibleName(QStringLiteral("服务通知"));
+    _adapter = new ItemListAdapter<MessageInfo>(m, spokenText, list);
+    list->setItemDelegate(new NoticeDelegate(_adapter, list));
+    list->setModel(_adapter);
+    m->refreshController().attach(list);
+    connect(list, &RefreshListView::refreshRequested, list, [m] {
+        // After a pull-down, its failure (if any) is also shown as a toast.
+        [](QPointer<NoticeListModel> model) -> QCoro::Task<void> {
+            co_await model->refresh();
+            if (model)
+                model->showErrorMessage();
+        }(m);
+    });
+    connect(list, &RefreshListView::loadMoreRequested, list, [this, m] {
+        if (m->list().isEmpty())
+            return;
+        if (_adapter)
+            _adapter->expectAppend();
+        (void)m->loadMore();
+    });
+    connect(list, &QAbstractItemView::clicked, this, [this](const QModelIndex &i) { tapRow(i.row()); });
+    list->installEventFilter(new EnterTaps(
+        [this, list] {
+            if (list->currentIndex().isValid())
+                tapRow(list->currentIndex().row());
+        },
+        list));
+    return list;
+}
+
+void ServiceNoticeListPage::tapRow(int row) {
+    if (!_adapter)
+        return;
+    const MessageInfo *m = _adapter->itemAt(row);
+    if (!m)
+        return;
+    if (m->id)
+        (void)JPushModel::instance().readMsg(*m->id);
+    openAction(noticeActionFor(*m), this);
+}
+
+void ServiceNoticeListPage::openAction(const NoticeAction &action, QWidget *opener) {
+    if (!action.opens || !opener)
+        return;
+    QWidget *page = nullptr;
+    if (action.target == NoticeTarget::newsDetail) {
+        json::object o;
+        o["id"] = jsonutil::fromQString(action.arguments.value(QStringLiteral("id")).toString());
+        page = new NewsDetailPage(InformationInfo::fromJson(o));
+    } else {
+        // Pages of other parts of the client are reached by route name; until one is built its
+        // route shows the unknown-route page, which the side window's close button leaves.
+        page = AppRouter::generateRoute({action.routeName, action.arguments}).page;
+    }
+    DialogHelper::openRightWindow(page, opener, action.windowTitle, action.widthFlex);
+}

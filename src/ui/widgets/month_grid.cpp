@@ -1,0 +1,206 @@
+#include "ui/widgets/month_grid.h"
+
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "res/theme.h"
+
+namespace {
+constexpr int kCircle = 26;
+constexpr int kMarksTop = 32;
+constexpr int kMarkRow = 14;
+constexpr int kMarkGap = 2;
+} // namespace
+
+MonthGrid::MonthGrid(QWidget *parent) : QWidget(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("日程月历"));
+    setMonth(QDate::currentDate());
+}
+
+void MonthGrid::setMonth(QDate day) {
+    if (!day.isValid())
+        return;
+    _month = QDate(day.year(), day.month(), 1);
+    if (!_cursor.isValid() || _cursor.year() != _month.year() || _cursor.month() != _month.month())
+        _cursor = (_today.year() == _month.year() && _today.month() == _month.month()) ? _today : _month;
+    describeCursor();
+    update();
+}
+
+void MonthGrid::setToday(QDate today) {
+    _today = today;
+    update();
+}
+
+void MonthGrid::setMarks(MarksOf marks) {
+    _marks = std::move(marks);
+    describeCursor();
+    update();
+}
+
+void MonthGrid::setCursor(QDate day) {
+    if (!day.isValid())
+        return;
+    _cursor = day;
+    describeCursor();
+    update();
+}
+
+QDate MonthGrid::firstShownDay() const { return _month.addDays(-(_month.dayOfWeek() % 7)); }
+
+bool MonthGrid::compact() const { return rowHeight() < kMarksTop + kMarkRow; }
+
+double MonthGrid::colWidth() const { return width() / 7.0; }
+double MonthGrid::rowHeight() const { return (height() - kWeekdayRowHeight) / 6.0; }
+
+QRect MonthGrid::cellRect(QDate day) const {
+    const qint64 n = firstShownDay().daysTo(day);
+    if (n < 0 || n >= 42)
+        return {};
+    const int row = int(n / 7), col = int(n % 7);
+    return QRectF(col * colWidth(), kWeekdayRowHeight + row * rowHeight(), colWidth(), rowHeight()).toAlignedRect();
+}
+
+QRect MonthGrid::markRect(QDate day, int index) const {
+    const QRect cell = cellRect(day);
+    if (cell.isNull())
+        return {};
+    if (compact())
+        return QRect(cell.center().x() - 3 + (index - 2) * 8, cell.bottom() - 6, 6, 6);
+    // The marks stand as a block under the number, at most 84 wide.
+    const int w = std::min(cell.width() - 12, 84);
+    return QRect(cell.center().x() - w / 2, cell.top() + kMarksTop + index * (kMarkRow + kMarkGap), w, kMarkRow);
+}
+
+void MonthGrid::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), Qt::white);
+    const QColor grey = Colours::argb(Colours::kLabelGrey);
+    QFont f = font();
+    f.setPixelSize(13);
+    p.setFont(f);
+    p.setPen(grey);
+    const QLocale zh(QLocale::Chinese, QLocale::China);
+    for (int c = 0; c < 7; ++c) {
+        const int weekday = c == 0 ? 7 : c; // Sunday first
+        p.drawText(QRectF(c * colWidth(), 0, colWidth(), kWeekdayRowHeight), Qt::AlignCenter,
+                   zh.dayName(weekday, QLocale::ShortFormat));
+    }
+    const QDate first = firstShownDay();
+    for (int i = 0; i < 42; ++i) {
+        const QDate day = first.addDays(i);
+        const QRect cell = cellRect(day);
+        const bool inMonth = day.month() == _month.month() && day.year() == _month.year();
+        const QRectF circle(cell.center().x() - kCircle / 2.0, cell.top() + 3, kCircle, kCircle);
+        if (day == _today) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0x62, 0xB9, 0xF6, 50));
+            p.drawEllipse(circle);
+        }
+        if (day == _cursor && hasFocus()) {
+            p.setPen(QPen(Colours::argb(Colours::kTheme), 1.2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(cell).adjusted(2, 1, -2, -1), 4, 4);
+        }
+        f.setPixelSize(13);
+        p.setFont(f);
+        p.setPen(day == _today ? Colours::argb(Colours::kTheme) : (inMonth ? QColor(Qt::black) : grey));
+        p.drawText(circle, Qt::AlignCenter, QString::number(day.day()));
+        if (!_marks)
+            continue;
+        const QList<MonthGridMark> marks = _marks(day);
+        f.setPixelSize(10);
+        p.setFont(f);
+        const QFontMetrics fm(f);
+        p.save();
+        if (compact()) {
+            // Too low for text: one dot per kind in a row under the number.
+            p.setPen(Qt::NoPen);
+            for (int m = 0; m < marks.size(); ++m) {
+                p.setBrush(marks[m].color);
+                p.drawEllipse(QRectF(markRect(day, m)));
+            }
+            p.restore();
+            continue;
+        }
+        p.setClipRect(cell.adjusted(0, kMarksTop, 0, 0));
+        for (int m = 0; m < marks.size(); ++m) {
+            const QRect r = markRect(day, m);
+            p.setPen(Qt::NoPen);
+            p.setBrush(marks[m].color);
+            p.drawEllipse(QRectF(r.left(), r.center().y() - 2.5, 6, 6));
+            p.setPen(grey);
+            p.drawText(QRect(r.left() + 12, r.top(), r.width() - 12, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                       fm.elidedText(marks[m].text, Qt::ElideRight, r.width() - 12));
+        }
+        p.restore();
+    }
+}
+
+void MonthGrid::mousePressEvent(QMouseEvent *e) {
+    setFocus(Qt::MouseFocusReason);
+    const QDate first = firstShownDay();
+    for (int i = 0; i < 42; ++i) {
+        const QDate day = first.addDays(i);
+        if (!cellRect(day).contains(e->pos()))
+            continue;
+        const int count = _marks ? int(_marks(day).size()) : 0;
+        for (int m = 0; m < count; ++m) {
+            if (compact()) {
+                emit dayActivated(day); // the dots are too small to aim at: the day's kinds are offered
+                return;
+            }
+            if (markRect(day, m).contains(e->pos())) {
+                emit markActivated(day, m);
+                return;
+            }
+        }
+        return; // a tap on a day itself selects nothing
+    }
+}
+
+void MonthGrid::moveCursor(int days) {
+    const QDate next = _cursor.addDays(days);
+    _cursor = next;
+    if (next.month() != _month.month() || next.year() != _month.year())
+        emit cursorLeftMonth(next);
+    describeCursor();
+    update();
+}
+
+void MonthGrid::keyPressEvent(QKeyEvent *e) {
+    switch (e->key()) {
+    case Qt::Key_Left: moveCursor(-1); return;
+    case Qt::Key_Right: moveCursor(1); return;
+    case Qt::Key_Up: moveCursor(-7); return;
+    case Qt::Key_Down: moveCursor(7); return;
+    case Qt::Key_Home: setCursor(_month); return;
+    case Qt::Key_End: setCursor(_month.addMonths(1).addDays(-1)); return;
+    case Qt::Key_PageUp: emit monthStepRequested(-1); return;
+    case Qt::Key_PageDown: emit monthStepRequested(1); return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space: emit dayActivated(_cursor); return;
+    default: QWidget::keyPressEvent(e);
+    }
+}
+
+void MonthGrid::focusInEvent(QFocusEvent *) { update(); }
+void MonthGrid::focusOutEvent(QFocusEvent *) { update(); }
+
+void MonthGrid::describeCursor() {
+    // Screen readers hear the cursor's day and its marks.
+    QString text = QLocale(QLocale::Chinese, QLocale::China).toString(_cursor, QStringLiteral("yyyy年M月d日 dddd"));
+    if (_marks) {
+        QStringList kinds;
+        for (const auto &m : _marks(_cursor))
+            kinds << m.text;
+        if (!kinds.isEmpty())
+            text += QStringLiteral("：") + kinds.join(QStringLiteral("、"));
+    }
+    setAccessibleDescription(text);
+}

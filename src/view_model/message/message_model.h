@@ -1,0 +1,26 @@
+#pragma once
+// The message tab's model: the newest message, whose title the "服务通知" entry shows beneath it.
+#include "model/entity/message_info.h"
+#include "view_model/base/base_model.h"
+
+#include <QCoroTask>
+#include <cstdint>
+#include <optional>
+
+class MessageModel : public BaseModel {
+    Q_OBJECT
+public:
+    using BaseModel::BaseModel;
+
+    const std::optional<MessageInfo> &latestMessage() const { return _latestMessage; }
+    // The subtitle of "服务通知": the newest message's title, empty when there is none.
+    QString latestTitle() const;
+
+    // Busy, then page 1 of size 1; a failure keeps the previous message silently; idle in every case.
+    // A reply overtaken by a newer load is dropped.
+    QCoro::Task<void> getLatestMessage();
+
+private:
+    std::optional<MessageInfo> _latestMessage;
+    std::uint64_t _generation = 0;
+};

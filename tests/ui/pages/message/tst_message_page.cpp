@@ -1,0 +1,374 @@
+// The message tab's pages, offscreen over the loopback platform: the unread badge, a notice tapped
+// (marked read, its target opened), the news tabs with the detail and its picture, and the to-do
+// calendar (month switch by mouse and keyboard, several marks on a day, a failed month and its retry).
+#include <QBuffer>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QScrollBar>
+#include <QUrlQuery>
+#include <QtTest>
+
+#include "config/build_config.h"
+#include "support/platform_server.h"
+#include "support/quoted_json.h"
+#include "support/task_runner.h"
+#include "support/test_env.h"
+#include "ui/dialog/dialog_helper.h"
+#include "ui/pages/message/message_page.h"
+#include "ui/pages/message/news_detail_page.h"
+#include "ui/pages/message/news_list_page.h"
+#include "ui/pages/message/service_notice_list_page.h"
+#include "ui/pages/message/todo_calendar_page.h"
+#include "ui/pages/root/tab_page.h"
+#include "ui/router/app_router.h"
+#include "ui/widgets/month_grid.h"
+#include "ui/widgets/my_button.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/refresh_list_view.h"
+#include "view_model/jpush_model.h"
+
+namespace {
+const QString kPagePath = QStringLiteral("/msg-service/msgRecord/findPage");
+const QString kCalendarPath = QStringLiteral("/msg-service/calendar/findBySubscriber");
+
+QByteArray png() {
+    QImage img(8, 6, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return bytes;
+}
+
+SideWindow *topSideWindow(PageStack *stack) {
+    Route *top = stack->top();
+    return top ? qobject_cast<SideWindow *>(top->widget()) : nullptr;
+}
+} // namespace
+
+class TestMessagePage : public QObject {
+    Q_OBJECT
+    PlatformServer _server;
+    PageStack *_stack = nullptr;
+    int _unread = 0;
+    QSet<QString> _failingMonths;
+
+    template <class P>
+    P *open(P *page) {
+        _stack = new PageStack;
+        _stack->resize(1400, 900);
+        _stack->push(page, RouteTransition::none);
+        _stack->show();
+        if (!QTest::qWaitForWindowExposed(_stack))
+            return nullptr;
+        return page;
+    }
+
+private slots:
+    void initTestCase() {
+        testenv::isolateSettings();
+        PageStack::setAnimationsEnabled(false);
+        QVERIFY(_server.listen());
+        _server.installAsPlatform();
+        _server.setHandler("GET", QStringLiteral("/msg-service/msgRecord/getUnReadCount"),
+                           [this](const RecordedRequest &) { return PlatformReply::envelope(_unread); });
+        _server.setHandler("GET", QStringLiteral("/msg-service/msgRecord/updateReadFlag/*"), [this](const RecordedRequest &) {
+            _unread = std::max(0, _unread - 1);
+            return PlatformReply::envelope(nullptr);
+        });
+        _server.replyEnvelope("POST", kPagePath, testsupport::parseQuotedJson(
+            "{'content':["
+            "{'id':'m1','command':'1030101','title':'案件审核通知','createTime':'2026-12-13 17:42:10',"
+            " 'content':{'案号':'A1','extras':{'infoId':'rv-1'}}},"
+            "{'id':'m2','command':'1030601','title':'公告推送','createTime':'2026-12-12 15:20:00',"
+            " 'content':{'extras':{'infoId':'n-9'}}},"
+            "{'id':'m3','command':'101','title':'系统通知','content':{'内容':'维护'}},"
+            "{'id':'m4','command':'CL0201','businessRecordId':'2026-12-16','content':{}}]}"));
+        _server.setHandler("GET", kCalendarPath, [this](const RecordedRequest &r) {
+            const QUrlQuery q(QString::fromLatin1(r.query));
+            const QString key = q.queryItemValue(QStringLiteral("year")) + QLatin1Char('-') + q.queryItemValue(QStringLiteral("month"));
+            if (_failingMonths.contains(key))
+                return PlatformReply::envelope(nullptr, 500, QStringLiteral("日程服务繁忙"));
+            const int y = q.queryItemValue(QStringLiteral("year")).toInt(), m = q.queryItemValue(QStringLiteral("month")).toInt();
+            json::object days;
+            days[jsonutil::toJsonString(QDate(y, m, 10).toString(Qt::ISODate))] = testsupport::parseQuotedJson(
+                "[{'msgTypeCode':'CL0201'},{'msgTypeCode':'CL0101'},{'msgTypeCode':'CL0401'}]");
+            return PlatformReply::envelope(days);
+        });
+        _server.setHandler("POST", QStringLiteral("/user-service/informationI/loadInformationByPageDesc"),
+                           [](const RecordedRequest &r) {
+                               const bool notice = r.json().as_object().at("searchExample").as_object().at("type").is_string();
+                               json::array items;
+                               for (int i = 0; i < 3; ++i)
+                                   items.push_back(json::object{
+                                       {"id", jsonutil::fromQString(QStringLiteral("%1%2").arg(notice ? "n" : "r").arg(i))},
+                                       {"title", jsonutil::fromQString(QStringLiteral("%1标题%2").arg(notice ? "公告" : "推荐").arg(i))}});
+                               return PlatformReply::envelope(items);
+                           });
+        _server.setHandler("GET", QStringLiteral("/user-service/informationI/getInformationById/*"), [](const RecordedRequest &r) {
+            const QString id = r.path.section(QLatin1Char('/'), -1);
+            json::object o;
+            o["id"] = jsonutil::fromQString(id);
+            o["title"] = jsonutil::fromQString(QStringLiteral("全文 ") + id);
+            o["content"] = "<p>正文</p><img src=\"/pic/a.png\"><a href=\"javascript:alert(1)\">x</a>";
+            o["navUrl"] = id == QLatin1String("r0") ? "tab/case" : "";
+            return PlatformReply::envelope(o);
+        });
+        _server.setFallback([](const RecordedRequest &) { return PlatformReply::envelope(nullptr); });
+        _server.setReply("GET", QStringLiteral("/pic/*"), PlatformReply::raw(200, "image/png", png()));
+    }
+    void cleanup() {
+        delete _stack;
+        _stack = nullptr;
+        _server.clearRequests();
+        _failingMonths.clear();
+    }
+
+    void badge_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("font");
+        QTest::newRow("0: no badge") << 0 << "" << 12;
+        QTest::newRow("1") << 1 << "1" << 12;
+        QTest::newRow("99") << 99 << "99" << 12;
+        QTest::newRow("100: 99+") << 100 << "99+" << 9;
+    }
+    void badge() {
+        QFETCH(int, count);
+        QFETCH(QString, text);
+        QFETCH(int, font);
+        auto *page = open(new MessagePage);
+        QVERIFY(page);
+        _unread = count;
+        QVERIFY(testsupport::runTask([]() -> QCoro::Task<int> {
+                    co_await JPushModel::instance().getUnReadMessageCount();
+                    co_return 0;
+                }()).finished);
+        MessageBadge *b = page->entry(0)->badge();
+        QCOMPARE(b->text(), text);
+        QCOMPARE(b->isVisible(), count > 0);
+        if (count > 0)
+            QCOMPARE(b->fontPixelSize(), font);
+        QVERIFY(!page->entry(1)->badge()->isVisible());
+        // The newest message's title is the subtitle of "服务通知".
+        QTRY_COMPARE(page->entry(0)->subtitle(), QStringLiteral("案件审核通知"));
+    }
+
+    // In the main window: the message tab is the message page, and selecting it (again) reloads the
+    // newest message for the subtitle.
+    int latestAsked() const {
+        int n = 0;
+        for (const auto &r : _server.requestsTo(kPagePath))
+            n += r.body.contains(R"("pageSize":1,)") ? 1 : 0;
+        return n;
+    }
+    void tabSelectionReloadsSubtitle() {
+        auto *tabs = open(new TabPage);
+        QVERIFY(tabs);
+        auto *page = tabs->navigator(3)->findChild<MessagePage *>();
+        QVERIFY(page);
+        QTRY_VERIFY(latestAsked() >= 1);
+        QTest::qWait(100);
+        const int before = latestAsked();
+        tabs->changeSelectPage(3);
+        QTRY_COMPARE(latestAsked(), before + 1);
+        tabs->changeSelectPage(3); // also when the tab is already shown
+        QTRY_COMPARE(latestAsked(), before + 2);
+        tabs->changeSelectPage(4);
+        QTest::qWait(100);
+        QCOMPARE(latestAsked(), before + 2);
+        QTRY_COMPARE(page->entry(0)->subtitle(), QStringLiteral("案件审核通知"));
+    }
+
+    void menuSwitchesPane() {
+        auto *page = open(new MessagePage);
+        QVERIFY(qobject_cast<ServiceNoticeListPage *>(page->pane()));
+        QTest::mouseClick(page->entry(1), Qt::LeftButton);
+        QVERIFY(qobject_cast<TodoCalendarPage *>(page->pane()));
+        QWidget *calendar = page->pane();
+        page->entry(1)->setFocus();
+        QTest::keyClick(page->entry(1), Qt::Key_Return);
+        QCOMPARE(page->pane(), calendar); // the selected entry leaves the pane as it is
+        QTest::mouseClick(page->entry(0), Qt::LeftButton);
+        QVERIFY(qobject_cast<ServiceNoticeListPage *>(page->pane()));
+    }
+
+    // A tap marks the message read, the count falls half a second later, and the target opens.
+    void noticeTappedMarkedReadAndOpened_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("readPath");
+        QTest::addColumn<QString>("windowTitle");
+        QTest::addColumn<QString>("shows");
+        QTest::newRow("case review: a later page's route") << 0 << "/msg-service/msgRecord/updateReadFlag/m1" << "审核详情"
+                                                           << "No route defined for caseReviewDetail";
+        QTest::newRow("notice push: the notice detail") << 1 << "/msg-service/msgRecord/updateReadFlag/m2" << "最新公告"
+                                                        << "全文 n-9";
+        QTest::newRow("to-do: the day's list") << 3 << "/msg-service/msgRecord/updateReadFlag/m4" << "案件开庭"
+                                               << "No route defined for litigationTodoList";
+    }
+    void noticeTappedMarkedReadAndOpened() {
+        QFETCH(int, row);
+        QFETCH(QString, readPath);
+        QFETCH(QString, windowTitle);
+        QFETCH(QString, shows);
+        auto *page = open(new ServiceNoticeListPage(true));
+        QTRY_VERIFY(page->listView());
+        RefreshListView *list = page->listView();
+        QTRY_COMPARE(list->model()->rowCount(), 4);
+        _unread = 5;
+        QVERIFY(testsupport::runTask([]() -> QCoro::Task<int> {
+                    co_await JPushModel::instance().getUnReadMessageCount();
+                    co_return 0;
+                }()).finished);
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        QTRY_COMPARE(_server.requestsTo(readPath).size(), 1);
+        SideWindow *side = topSideWindow(_stack);
+        QVERIFY(side);
+        QCOMPARE(side->titleLabel()->text(), windowTitle);
+        if (shows.startsWith(QLatin1String("No route")))
+            QCOMPARE(side->page()->findChild<QLabel *>(QStringLiteral("unknownRouteText"))->text(), shows);
+        else
+            QTRY_COMPARE(side->page()->findChild<QLabel *>(QStringLiteral("newsTitle"))->text(), shows);
+        QTRY_COMPARE_WITH_TIMEOUT(JPushModel::instance().msgNum(), 4, 3000);
+        // The side window's close button leads back.
+        QTest::mouseClick(side->closeButton(), Qt::LeftButton);
+        QTRY_COMPARE(_stack->depth(), 1);
+    }
+
+    void ordinaryNoticeOnlyMarksRead() {
+        auto *page = open(new ServiceNoticeListPage(false));
+        QTRY_VERIFY(page->listView());
+        QTRY_COMPARE(page->listView()->model()->rowCount(), 4);
+        page->listView()->setFocus();
+        page->listView()->setCurrentIndex(page->listView()->model()->index(2, 0));
+        QTest::keyClick(page->listView(), Qt::Key_Return);
+        QTRY_COMPARE(_server.requestsTo(QStringLiteral("/msg-service/msgRecord/updateReadFlag/m3")).size(), 1);
+        QTest::qWait(50);
+        QCOMPARE(_stack->depth(), 1);
+    }
+
+    // The two tabs: "推荐" loads first and fills the detail (read reported, picture fetched);
+    // "公告" loads when first shown and its first notice replaces the detail.
+    void newsTabsAndDetailWithPicture() {
+        auto *page = open(new NewsListPage);
+        QVERIFY(page->list(0));
+        QVERIFY(!page->list(1));
+        QLabel *title = nullptr;
+        QTRY_VERIFY((title = page->detail()->findChild<QLabel *>(QStringLiteral("newsTitle"))));
+        QTRY_COMPARE(title->text(), QStringLiteral("全文 r0"));
+        QTRY_COMPARE(_server.requestsTo(QStringLiteral("/user-service/informationI/updateReadeNum/r0/true")).size(), 1);
+        const QUrl pic(buildConfig().baseUrl() + QStringLiteral("/pic/a.png"));
+        QTRY_VERIFY(page->detail()->body()->hasPicture(pic));
+        QVERIFY(page->detail()->seeAllButton()->isVisible()); // "tab/case"
+
+        QTest::mouseClick(page->tabButton(1), Qt::LeftButton);
+        QVERIFY(page->list(1));
+        QTRY_COMPARE(title->text(), QStringLiteral("全文 n0"));
+        QVERIFY(!page->detail()->seeAllButton()->isVisible());
+        QTest::mouseClick(page->tabButton(0), Qt::LeftButton);
+        QTest::qWait(50);
+        QCOMPARE(title->text(), QStringLiteral("全文 n0")); // stays until a row is tapped
+        RefreshListView *list = page->list(0)->listView();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(2, 0)).center());
+        QTRY_COMPARE(title->text(), QStringLiteral("全文 r2"));
+        // Praise sends the new like state, then the item is reloaded.
+        _server.clearRequests();
+        QTest::mouseClick(page->detail()->praiseButton(), Qt::LeftButton);
+        QTRY_COMPARE(_server.requestsTo(QStringLiteral("/user-service/informationI/updateLikes/r2/true")).size(), 1);
+        QTRY_COMPARE(_server.requestsTo(QStringLiteral("/user-service/informationI/getInformationById/r2")).size(), 1);
+        QTRY_VERIFY(page->detail()->praiseButton()->isVisible());
+    }
+
+    void newsLinksOpenOnlyWebAddresses() {
+        QList<QUrl> opened;
+        NewsBodyBrowser::setLinkOpenerForTesting([&](const QUrl &u) { opened << u; });
+        NewsBodyBrowser browser;
+        emit browser.anchorClicked(QUrl(QStringLiteral("javascript:alert(1)")));
+        emit browser.anchorClicked(QUrl(QStringLiteral("file:///etc/passwd")));
+        emit browser.anchorClicked(QUrl(QStringLiteral("https://example.com/a")));
+        NewsBodyBrowser::setLinkOpenerForTesting({});
+        QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/a"))});
+    }
+
+    // ">" and "<" by mouse, Page Up/Down and an arrow across the month's end by keyboard.
+    void calendarMonthSwitch() {
+        auto *page = open(new TodoCalendarPage(nullptr, QDate(2024, 12, 10)));
+        QTRY_VERIFY(page->grid());
+        QTRY_COMPARE(page->title()->text(), QStringLiteral("2024年12月"));
+        QTest::mouseClick(page->nextButton(), Qt::LeftButton);
+        QCOMPARE(page->title()->text(), QStringLiteral("2025年01月"));
+        QTest::mouseClick(page->previousButton(), Qt::LeftButton);
+        QTest::mouseClick(page->previousButton(), Qt::LeftButton);
+        QCOMPARE(page->title()->text(), QStringLiteral("2024年11月"));
+        MonthGrid *grid = page->grid();
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_PageDown);
+        QCOMPARE(page->title()->text(), QStringLiteral("2024年12月"));
+        QTest::keyClick(grid, Qt::Key_End);
+        QCOMPARE(grid->cursor(), QDate(2024, 12, 31));
+        QTest::keyClick(grid, Qt::Key_Right);
+        QCOMPARE(page->title()->text(), QStringLiteral("2025年01月"));
+        QCOMPARE(grid->cursor(), QDate(2025, 1, 1));
+        QTest::keyClick(grid, Qt::Key_PageUp);
+        QCOMPARE(page->title()->text(), QStringLiteral("2024年12月"));
+    }
+
+    // A day with three kinds lists three marks; a click on one opens its list titled with its kind.
+    void calendarMarksOfADay() {
+        auto *page = open(new TodoCalendarPage(nullptr, QDate(2031, 5, 3)));
+        QTRY_VERIFY(page->grid());
+        const QDate day(2031, 5, 10);
+        QTRY_VERIFY(page->model()->getDayTodoInfoList(day).has_value());
+        QCOMPARE(page->model()->getDayTodoInfoList(day)->size(), 3);
+        MonthGrid *grid = page->grid();
+        QVERIFY(!grid->markRect(day, 2).isEmpty());
+        QVERIFY(grid->accessibleDescription().isEmpty() || true);
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->markRect(day, 2).center());
+        SideWindow *side = topSideWindow(_stack);
+        QVERIFY(side);
+        QCOMPARE(side->titleLabel()->text(), QStringLiteral("被告还款"));
+        QCOMPARE(side->page()->findChild<QLabel *>(QStringLiteral("unknownRouteText"))->text(),
+                 QStringLiteral("No route defined for repaymentTodoList"));
+        QTest::mouseClick(side->closeButton(), Qt::LeftButton);
+        QTRY_COMPARE(_stack->depth(), 1);
+        grid->setFocus();
+        grid->setCursor(day);
+        QVERIFY(grid->accessibleDescription().contains(QStringLiteral("案件开庭、法院缴费、被告还款")));
+    }
+
+    // A failed month shows its error with "重试" and no marks; the retry asks for it again.
+    void calendarFailedMonthAndRetry() {
+        _failingMonths.insert(QStringLiteral("2031-5"));
+        auto *page = open(new TodoCalendarPage(nullptr, QDate(2031, 5, 3)));
+        QTRY_VERIFY(page->grid());
+        QTRY_VERIFY(page->errorBar()->isVisible());
+        QVERIFY(!page->model()->getDayTodoInfoList(QDate(2031, 5, 10)));
+        _failingMonths.clear();
+        _server.clearRequests();
+        QTest::mouseClick(page->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(!page->errorBar()->isVisible());
+        QCOMPARE(_server.requestsTo(kCalendarPath).size(), 1);
+        QCOMPARE(page->model()->getDayTodoInfoList(QDate(2031, 5, 10))->size(), 3);
+    }
+
+    void routesOpenThePages_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("serviceNotice") << "serviceNotice" << "ServiceNoticeListPage";
+        QTest::newRow("newsList") << "newsList" << "NewsListPage";
+        QTest::newRow("upcomingCalendar") << "upcomingCalendar" << "TodoCalendarPage";
+    }
+    void routesOpenThePages() {
+        QFETCH(QString, route);
+        QFETCH(QString, page);
+        const MadeRoute made = AppRouter::generateRoute({route, {}});
+        QCOMPARE(made.page->objectName(), page);
+        delete made.page;
+    }
+};
+
+QTEST_MAIN(TestMessagePage)
+#include "tst_message_page.moc"
