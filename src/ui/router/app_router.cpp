@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "ui/pages/home/case_status_page.h"
 #include "ui/pages/login/login_page.h"
 #include "ui/pages/login/register_page.h"
 #include "ui/pages/login/splash_page.h"
@@ -48,8 +49,8 @@ const RouteEntry kRoutes[] = {
     {u"bankCardAddVerifyPhone", RouteTransition::slide, nullptr},
     {u"accountCancellation", RouteTransition::slide, nullptr},
     {u"serviceNotice", RouteTransition::slide, nullptr},
-    {u"myCase", RouteTransition::slide, nullptr},
-    {u"caseStatus", RouteTransition::none, nullptr},
+    {u"myCase", RouteTransition::slide, [](const QVariant &) -> QWidget * { return new MyCasePage; }},
+    {u"caseStatus", RouteTransition::none, [](const QVariant &) -> QWidget * { return new CaseStatusPage; }},
     {u"upcomingCalendar", RouteTransition::slide, nullptr},
     {u"newsList", RouteTransition::slide, nullptr},
     {u"bigImagePreview", RouteTransition::slide, nullptr},
