@@ -138,6 +138,19 @@ bool DemoPlatform::load(const QString &dataDir, QString *error) {
             *error = QStringLiteral("routes.json: every entry needs the texts \"method\" and \"path\"");
             return false;
         }
+        const QByteArray methodText(method->get_string().data(), qsizetype(method->get_string().size()));
+        // A stored file (a banner picture) is served as its bytes.
+        if (const json::value *raw = r->if_contains("file"); raw && raw->is_string()) {
+            const QString name = jsonutil::toQString(raw->get_string());
+            QFile f(dir.filePath(name));
+            if (!f.open(QIODevice::ReadOnly)) {
+                *error = QStringLiteral("cannot read %1").arg(f.fileName());
+                return false;
+            }
+            const QByteArray type = name.endsWith(QLatin1String(".png")) ? "image/png" : "application/octet-stream";
+            _server->setReply(methodText, jsonutil::toQString(path->get_string()), PlatformReply::raw(200, type, f.readAll()));
+            continue;
+        }
         json::value data = nullptr;
         if (const json::value *file = r->if_contains("dataFile"); file && file->is_string()) {
             data = readJsonFile(dir.filePath(jsonutil::toQString(file->get_string())), error);
