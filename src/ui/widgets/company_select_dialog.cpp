@@ -19,9 +19,9 @@ CompanySelectMenu::CompanySelectMenu(const QStringList &names, int selectedRow, 
     _list->setUniformItemSizes(true);
     _list->setStyleSheet(QStringLiteral(
         "QListWidget{background:white;border-radius:6px;outline:0;font-size:13px;color:#000000;padding:4px 0;}"
-        "QListWidget::item{padding-left:16px;padding-right:16px;}"
-        "QListWidget::item:hover{background:#EFEFEF;}"
-        "QListWidget::item:selected{background:#E8F4FD;color:#000000;}"));
+        "QListWidget::item{padding-left:16px;padding-right:16px;border:none;}"
+        "QListWidget::item:hover{padding-left:16px;background:#EFEFEF;}"
+        "QListWidget::item:selected{padding-left:16px;background:#E8F4FD;color:#000000;}"));
     for (const QString &name : names) {
         auto *item = new QListWidgetItem(name, _list);
         item->setSizeHint(QSize(kWidth, kEntryHeight));

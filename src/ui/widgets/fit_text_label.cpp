@@ -19,7 +19,7 @@ int FitTextLabel::fittedPixelSize() const {
     QFont f = font();
     for (int size = _max; size > _min; --size) {
         f.setPixelSize(size);
-        if (QFontMetrics(f).horizontalAdvance(_text) <= width())
+        if (QFontMetrics(f).horizontalAdvance(_text) + 2 <= width())
             return size;
     }
     return _min;
@@ -41,9 +41,11 @@ QSize FitTextLabel::minimumSizeHint() const {
 void FitTextLabel::paintEvent(QPaintEvent *) {
     QPainter p(this);
     QFont f = font();
-    f.setPixelSize(fittedPixelSize());
+    const int size = fittedPixelSize();
+    f.setPixelSize(size);
     p.setFont(f);
     p.setPen(_color);
-    const QFontMetrics fm(f);
-    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(_text, Qt::ElideRight, width()));
+    // Only at the smallest size may the text still be too wide: then it ends with an ellipsis.
+    const QString shown = size > _min ? _text : QFontMetrics(f).elidedText(_text, Qt::ElideRight, width());
+    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
 }
