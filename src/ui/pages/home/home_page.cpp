@@ -1,5 +1,6 @@
 #include "ui/pages/home/home_page.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -235,6 +236,14 @@ void HomePage::rebuildSections() {
     HomeModel *m = model();
     if (!_sections || !m || !_content)
         return;
+    // Where the keyboard focus was, so the control that takes its place gets it back.
+    QWidget *inner = _sections->parentWidget();
+    QWidget *focused = QApplication::focusWidget();
+    QString focusClass, focusName;
+    if (focused && inner->isAncestorOf(focused) && !(_dynamics && _dynamics->isAncestorOf(focused))) {
+        focusClass = QString::fromLatin1(focused->metaObject()->className());
+        focusName = focused->accessibleName();
+    }
     // Keep the long-lived pieces; everything else is laid out anew from the model.
     if (_dynamics)
         _sections->removeWidget(_dynamics);
@@ -273,6 +282,15 @@ void HomePage::rebuildSections() {
     _sections->addSpacing(20);
     _sections->addWidget(buildDistributionCard(m));
     _sections->addStretch(1);
+    if (!focusClass.isEmpty()) {
+        for (QWidget *w : inner->findChildren<QWidget *>()) {
+            if (w->isVisibleTo(inner) && w->accessibleName() == focusName &&
+                QString::fromLatin1(w->metaObject()->className()) == focusClass) {
+                w->setFocus();
+                break;
+            }
+        }
+    }
 }
 
 QWidget *HomePage::buildEarningsCard(HomeModel *m) {

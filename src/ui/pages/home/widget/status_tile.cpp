@@ -49,8 +49,9 @@ void StatusTile::paintEvent(QPaintEvent *) {
 }
 
 void StatusTile::keyPressEvent(QKeyEvent *e) {
+    // At once: an answer arriving meanwhile may lay the page out anew.
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        animateClick();
+        click();
         return;
     }
     QAbstractButton::keyPressEvent(e);
