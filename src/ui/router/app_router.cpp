@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "ui/pages/big_image_page.h"
+#include "ui/pages/home/case_status_page.h"
 #include "ui/pages/login/login_page.h"
 #include "ui/pages/login/register_page.h"
 #include "ui/pages/login/splash_page.h"
@@ -63,8 +64,8 @@ const RouteEntry kRoutes[] = {
     {u"accountCancellation", RouteTransition::slide, nullptr},
     {u"serviceNotice", RouteTransition::slide,
      [](const QVariant &) -> QWidget * { return new ServiceNoticeListPage(true); }},
-    {u"myCase", RouteTransition::slide, nullptr},
-    {u"caseStatus", RouteTransition::none, nullptr},
+    {u"myCase", RouteTransition::slide, [](const QVariant &) -> QWidget * { return new MyCasePage; }},
+    {u"caseStatus", RouteTransition::none, [](const QVariant &) -> QWidget * { return new CaseStatusPage; }},
     {u"upcomingCalendar", RouteTransition::slide, [](const QVariant &) -> QWidget * { return new TodoCalendarPage; }},
     {u"newsList", RouteTransition::slide, [](const QVariant &) -> QWidget * { return new NewsListPage; }},
     {u"bigImagePreview", RouteTransition::slide,

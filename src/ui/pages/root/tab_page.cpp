@@ -15,6 +15,7 @@
 #include "config/build_config.h"
 #include "res/image_names.h"
 #include "res/theme.h"
+#include "ui/pages/home/home_page.h"
 #include "ui/pages/message/message_page.h"
 #include "ui/pages/root/root_nav.h"
 #include "ui/widgets/center_alert.h"
@@ -226,7 +227,10 @@ TabPage::TabPage(QWidget *parent) : QWidget(parent) {
     for (int i = 0; i < 5; ++i) {
         auto *nav = new PageStack(_stacks);
         nav->setObjectName(QStringLiteral("tabNavigator%1").arg(i));
-        QWidget *page = g_builders[i] ? g_builders[i]() : i == 3 ? new MessagePage : placeholderPage(i);
+        QWidget *page = g_builders[i]   ? g_builders[i]()
+                        : i == 0 ? new HomePage(_model)
+                        : i == 3 ? new MessagePage
+                                 : placeholderPage(i);
         nav->push(page, RouteTransition::none);
         _navigators.append(nav);
         _stacks->addWidget(nav);

@@ -1,0 +1,549 @@
+#include "ui/pages/home/home_page.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSvgWidget>
+#include <QVBoxLayout>
+
+#include "model/entity/case_status.h"
+#include "res/image_names.h"
+#include "res/theme.h"
+#include "ui/pages/home/external_mediation/case_stat.h"
+#include "ui/pages/home/home_links.h"
+#include "ui/pages/home/newest_information_dialog.h"
+#include "ui/pages/home/todo/todo_helper.h"
+#include "ui/pages/home/widget/banner_carousel.h"
+#include "ui/pages/home/widget/home_remind_widget.h"
+#include "ui/pages/home/widget/newest_dynamic_widget.h"
+#include "ui/pages/home/widget/status_tile.h"
+#include "ui/pages/root/tab_page.h"
+#include "ui/router/app_router.h"
+#include "ui/widgets/auto_scroll_list.h"
+#include "ui/widgets/card_decoration.h"
+#include "ui/widgets/center_alert.h"
+#include "ui/widgets/fit_text_label.h"
+#include "ui/widgets/my_app_bar.h"
+#include "ui/widgets/text_cell.h"
+#include "ui/widgets/provider_widget.h"
+#include "ui/widgets/ripple_widget.h"
+#include "ui/widgets/company_select_dialog.h"
+#include "ui/widgets/view_state_widget.h"
+#include "util/string_utils.h"
+#include "view_model/case_index_register_notify_model.h"
+#include "view_model/company_select_model.h"
+#include "view_model/home_model.h"
+
+static void initHomeResources() { Q_INIT_RESOURCE(home); }
+
+namespace {
+const QString kGreyText = QStringLiteral("color:rgba(60,60,67,153);");
+
+QLabel *label(const QString &text, int px, const QString &style = {}, QWidget *parent = nullptr) {
+    auto *l = new QLabel(text, parent);
+    l->setStyleSheet(QStringLiteral("font-size:%1px;").arg(px) + style);
+    return l;
+}
+
+QLabel *cardTitle(const QString &text) {
+    return label(text, 20, QStringLiteral("font-weight:bold;color:#000000;"));
+}
+
+DecoratedBox *card() { return new DecoratedBox(getCardBoxDecoration()); }
+
+// A one-line text that ends with an ellipsis where it does not fit.
+QWidget *elided(const QString &text, const QString &style) {
+    auto *w = new ElidedText(text, 1);
+    w->setStyleSheet(style);
+    w->setAccessibleName(text);
+    w->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return w;
+}
+
+// The blue earnings panel.
+class EarningsPanel : public QWidget {
+public:
+    EarningsPanel(double month, double total) {
+        setAttribute(Qt::WA_StyledBackground);
+        setObjectName(QStringLiteral("earningsPanel"));
+        setStyleSheet(QStringLiteral("#earningsPanel{background:#62B9F6;border-radius:5px;}"));
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(16, 16, 16, 16);
+        row->setSpacing(16);
+        row->addLayout(column(QStringLiteral("本月预估收益(元)"), month, QStringLiteral("monthAmount")), 1);
+        auto *divider = new QWidget(this);
+        divider->setFixedSize(1, 28);
+        divider->setStyleSheet(QStringLiteral("background:rgba(255,255,255,180);"));
+        row->addWidget(divider, 0, Qt::AlignVCenter);
+        row->addLayout(column(QStringLiteral("累计收益(元)"), total, QStringLiteral("totalAmount")), 1);
+    }
+
+private:
+    QVBoxLayout *column(const QString &caption, double amount, const QString &name) {
+        auto *col = new QVBoxLayout;
+        col->setSpacing(6);
+        col->addWidget(label(caption, 11, QStringLiteral("color:white;"), this));
+        auto *value = new FitTextLabel(StringUtils::formatAmount(amount), 20, 12, Qt::white, this);
+        value->setObjectName(name);
+        value->setAccessibleName(caption + QLatin1Char(' ') + StringUtils::formatAmount(amount));
+        col->addWidget(value);
+        return col;
+    }
+};
+
+QString bannerKey(const QList<BannerInfo> &banners, bool autoplay) {
+    QString key = autoplay ? QStringLiteral("1") : QStringLiteral("0");
+    for (const BannerInfo &b : banners)
+        key += QLatin1Char('|') + b.fileId + QLatin1Char('>') + b.articleAddress;
+    return key;
+}
+} // namespace
+
+HomePage::HomePage(TabModel *tabModel, QWidget *parent)
+    : QWidget(parent), _companyModel(&CompanySelectModel::instance()), _tabModel(tabModel),
+      _caseIndexModel(&CaseIndexRegisterNotifyModel::instance()) {
+    initHomeResources();
+    setObjectName(QStringLiteral("HomePage"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xF5, 0xF6, 0xF8));
+    setPalette(pal);
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    // Title bar: 70 high, white, the title at the left and the organisation switch at the right.
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("homeTitleBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#homeTitleBar{background:white;}"));
+    bar->setFixedHeight(70);
+    auto *barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(20, 0, 20, 0);
+    barRow->addWidget(new AppBarTitle(QStringLiteral("首页"), bar));
+    barRow->addStretch(1);
+    auto *pill = new QWidget;
+    auto *pillRow = new QHBoxLayout(pill);
+    pillRow->setContentsMargins(14, 0, 6, 0);
+    pillRow->setSpacing(2);
+    auto *name = label(QString(), 13, QStringLiteral("color:#000000;"), pill);
+    name->setObjectName(QStringLiteral("companyName"));
+    pillRow->addWidget(name);
+    auto *arrow = new QSvgWidget(ImageNames::iconArrowRight, pill);
+    arrow->setFixedSize(20, 20);
+    pillRow->addWidget(arrow);
+    _switch = new RippleWidget(pill, [this] { onCompanySwitch(); }, Qt::white, 16);
+    _switch->setObjectName(QStringLiteral("companySwitch"));
+    _switch->setFixedHeight(32);
+    _switch->setStyleSheet(QStringLiteral("#companySwitch{border:1px solid #E0E0E0;border-radius:16px;}"));
+    _switch->setAttribute(Qt::WA_StyledBackground);
+    barRow->addWidget(_switch, 0, Qt::AlignVCenter);
+    col->addWidget(bar);
+    updateSwitch();
+
+    // Opening: the organisation listener, the case-index reminder, the newest notice.
+    connect(_companyModel, &BaseModel::changed, this, [this] {
+        updateSwitch();
+        if (HomeModel *m = model())
+            (void)m->initData();
+        rebuildSections();
+    });
+    connect(_caseIndexModel, &BaseModel::changed, this, [this] { showCaseIndexNotify(); });
+    (void)_caseIndexModel->loadNotifyAddCaseIndex();
+    (void)checkNewestNotice(QPointer<QWidget>(this));
+
+    // The view model, bound once.
+    _provider = new ProviderWidget<HomeModel>(
+        new HomeModel, [this](ProviderWidget<HomeModel> *, HomeModel *m, QWidget *current) { return build(m, current); },
+        [this](HomeModel *m) {
+            connect(m, &BaseModel::changed, this, [this, m] {
+                if (!_bannerAutoplay && m->bannerList().size() > 1) {
+                    _bannerAutoplay = true;
+                    rebuildSections();
+                }
+            });
+            (void)_companyModel->loadData();
+            (void)m->initData();
+            if (_tabModel) {
+                QPointer<HomePage> self(this);
+                _homeTabListener = std::make_shared<TabModel::Listener>([self](int index) {
+                    if (!self || index != 0)
+                        return;
+                    (void)self->_companyModel->loadData();
+                    if (HomeModel *hm = self->model())
+                        (void)hm->initData();
+                });
+                _tabModel->addPageChangedListener(_homeTabListener);
+            }
+        },
+        this);
+    col->addWidget(_provider, 1);
+}
+
+HomePage::~HomePage() {
+    if (_tabModel && _homeTabListener)
+        _tabModel->removePageChangedListener(_homeTabListener);
+    // The model's listeners go with the page; the provider disposes the model.
+    disconnect(_companyModel, nullptr, this, nullptr);
+    disconnect(_caseIndexModel, nullptr, this, nullptr);
+}
+
+HomeModel *HomePage::model() const { return _model; }
+
+QWidget *HomePage::build(HomeModel *m, QWidget *current) {
+    _model = m;
+    if (m->isBusy() && !m->noticeLoaded()) {
+        _content = nullptr;
+        return new ViewStateBusyWidget;
+    }
+    if (m->isError() && !m->noticeLoaded()) {
+        _content = nullptr;
+        QPointer<HomeModel> model(m);
+        return new ViewStateErrorWidget(m->viewStateError(), [model] {
+            if (model)
+                (void)model->initData();
+        });
+    }
+    if (!_content || current != _content) {
+        _content = new QWidget;
+        auto *l = new QVBoxLayout(_content);
+        l->setContentsMargins(0, 0, 0, 0);
+        _scroll = new QScrollArea(_content);
+        _scroll->setObjectName(QStringLiteral("homeScroll"));
+        _scroll->setFrameShape(QFrame::NoFrame);
+        _scroll->setWidgetResizable(true);
+        _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto *inner = new QWidget;
+        inner->setObjectName(QStringLiteral("homeInner"));
+        inner->setAttribute(Qt::WA_StyledBackground);
+        inner->setStyleSheet(QStringLiteral("#homeInner{background:#F5F6F8;}"));
+        _sections = new QVBoxLayout(inner);
+        _sections->setContentsMargins(22, 20, 22, 20);
+        _sections->setSpacing(0);
+        _scroll->setWidget(inner);
+        l->addWidget(_scroll);
+        if (!_dynamics)
+            _dynamics = new NewEstDynamicWidget(_tabModel);
+    }
+    rebuildSections();
+    return _content;
+}
+
+void HomePage::rebuildSections() {
+    HomeModel *m = model();
+    if (!_sections || !m || !_content)
+        return;
+    // Where the keyboard focus was, so the control that takes its place gets it back.
+    QWidget *inner = _sections->parentWidget();
+    QWidget *focused = QApplication::focusWidget();
+    QString focusClass, focusName;
+    if (focused && inner->isAncestorOf(focused) && !(_dynamics && _dynamics->isAncestorOf(focused))) {
+        focusClass = QString::fromLatin1(focused->metaObject()->className());
+        focusName = focused->accessibleName();
+    }
+    // Keep the long-lived pieces; everything else is laid out anew from the model.
+    if (_dynamics)
+        _sections->removeWidget(_dynamics);
+    const QString key = bannerKey(m->bannerList(), _bannerAutoplay);
+    if (_carousel) {
+        _carousel->setParent(nullptr);
+        if (key != _carouselKey) {
+            delete _carousel;
+            _carousel = nullptr;
+        }
+    }
+    while (QLayoutItem *item = _sections->takeAt(0)) {
+        if (QWidget *w = item->widget(); w && w != _dynamics) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    if (!_companyModel->companies().isEmpty()) {
+        auto *row = new QWidget;
+        row->setFixedHeight(198);
+        auto *rl = new QHBoxLayout(row);
+        rl->setContentsMargins(0, 0, 0, 0);
+        rl->setSpacing(20);
+        if (!isExternalMediationStaff())
+            rl->addWidget(buildEarningsCard(m), 1);
+        rl->addWidget(buildNoticeCard(m), 1);
+        _sections->addWidget(row);
+    } else {
+        _sections->addWidget(buildCooperationCard(m));
+    }
+    _sections->addSpacing(20);
+    _sections->addWidget(buildNewsCard(m));
+    if (_dynamics)
+        _sections->addWidget(_dynamics);
+    _sections->addSpacing(20);
+    _sections->addWidget(buildDistributionCard(m));
+    _sections->addStretch(1);
+    if (!focusClass.isEmpty()) {
+        for (QWidget *w : inner->findChildren<QWidget *>()) {
+            if (w->isVisibleTo(inner) && w->accessibleName() == focusName &&
+                QString::fromLatin1(w->metaObject()->className()) == focusClass) {
+                w->setFocus();
+                break;
+            }
+        }
+    }
+}
+
+QWidget *HomePage::buildEarningsCard(HomeModel *m) {
+    auto *c = card();
+    c->setObjectName(QStringLiteral("earningsCard"));
+    auto *l = new QVBoxLayout(c);
+    l->setContentsMargins(20, 20, 20, 16);
+    l->setSpacing(0);
+    l->addWidget(cardTitle(QStringLiteral("收益统计")));
+    l->addSpacing(20);
+    l->addWidget(new EarningsPanel(m->monthAmount(), m->totalAmount()));
+    l->addStretch(1);
+    return c;
+}
+
+QWidget *HomePage::buildNoticeCard(HomeModel *m) {
+    auto *c = card();
+    c->setObjectName(QStringLiteral("noticeCard"));
+    auto *l = new QVBoxLayout(c);
+    l->setContentsMargins(20, 20, 20, 10);
+    l->setSpacing(0);
+    auto *header = new QWidget;
+    auto *hl = new QHBoxLayout(header);
+    hl->setContentsMargins(0, 0, 0, 0);
+    hl->addWidget(cardTitle(QStringLiteral("服务通知")));
+    hl->addStretch(1);
+    hl->addWidget(label(QStringLiteral("详情"), 13, kGreyText));
+    auto *arrow = new QSvgWidget(ImageNames::iconArrowRight);
+    arrow->setFixedSize(24, 24);
+    hl->addWidget(arrow);
+    auto *headerTap = new RippleWidget(header, [this] { pushRoute(QStringLiteral("serviceNotice")); });
+    headerTap->setObjectName(QStringLiteral("serviceNoticeHeader"));
+    headerTap->setAccessibleName(QStringLiteral("服务通知 详情"));
+    l->addWidget(headerTap);
+    l->addSpacing(14);
+    if (m->noticeList().isEmpty()) {
+        auto *empty = new QWidget;
+        auto *el = new QVBoxLayout(empty);
+        el->setSpacing(4);
+        auto *pic = new QSvgWidget(QStringLiteral(":/images/home/no_notice.svg"));
+        pic->setFixedSize(48, 48);
+        el->addWidget(pic, 0, Qt::AlignHCenter);
+        el->addWidget(label(QStringLiteral("暂无通知"), 12, kGreyText), 0, Qt::AlignHCenter);
+        l->addWidget(empty, 1, Qt::AlignCenter);
+        return c;
+    }
+    for (const MessageInfo &n : m->noticeList().mid(0, HomeModel::kNoticePageSize)) {
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("noticeRow"));
+        auto *rl = new QHBoxLayout(row);
+        rl->setContentsMargins(0, 0, 0, 0);
+        rl->setSpacing(12);
+        const QColor colour = TodoHelper::getMessageTitleColor(n.command);
+        auto *tag = label(getMessageCommandDesc(n.command), 10,
+                          QStringLiteral("color:%1;background:rgba(%2,%3,%4,31);border-radius:2px;padding:2px 7px 3px 7px;")
+                              .arg(colour.name())
+                              .arg(colour.red())
+                              .arg(colour.green())
+                              .arg(colour.blue()));
+        tag->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        rl->addWidget(tag);
+        const QString title = n.title().value_or(QString());
+        rl->addWidget(elided(title, QStringLiteral("font-size:12px;") + kGreyText), 1);
+        row->setAccessibleName(getMessageCommandDesc(n.command) + QLatin1Char(' ') + title);
+        l->addWidget(row);
+        l->addSpacing(12);
+    }
+    l->addStretch(1);
+    return c;
+}
+
+QWidget *HomePage::buildCooperationCard(HomeModel *m) {
+    auto *c = card();
+    c->setObjectName(QStringLiteral("cooperationCard"));
+    auto *l = new QHBoxLayout(c);
+    l->setContentsMargins(15, 10, 15, 10);
+    l->setSpacing(20);
+    auto *pic = new QSvgWidget(QStringLiteral(":/images/home/img_virtual_case_bg.svg"));
+    pic->setFixedSize(296, 69);
+    pic->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *tap = new RippleWidget(pic, [this] {
+        if (_tabModel)
+            _tabModel->changeSelectPage(1);
+    }, QColor(), 6);
+    tap->setObjectName(QStringLiteral("cooperationPicture"));
+    tap->setAccessibleName(QStringLiteral("合作案源"));
+    l->addWidget(tap, 0, Qt::AlignVCenter);
+    QList<QWidget *> lines;
+    for (const CooperationScrollPanel &p : m->scrollPanelList()) {
+        auto *line = new QLabel(p.content.value_or(QString()));
+        line->setStyleSheet(QStringLiteral("font-size:13px;") + kGreyText);
+        line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        lines.append(line);
+    }
+    auto *ticker = new AutoScrollListView(lines, 28, 3);
+    ticker->setObjectName(QStringLiteral("cooperationTicker"));
+    ticker->setAccessibleName(QStringLiteral("合作意向"));
+    l->addWidget(ticker, 1, Qt::AlignVCenter);
+    return c;
+}
+
+QWidget *HomePage::buildNewsCard(HomeModel *m) {
+    auto *c = card();
+    c->setObjectName(QStringLiteral("newsCard"));
+    auto *l = new QHBoxLayout(c);
+    l->setContentsMargins(20, 15, 20, 15);
+    l->setSpacing(40);
+    auto *left = new QWidget;
+    auto *ll = new QVBoxLayout(left);
+    ll->setContentsMargins(0, 0, 0, 0);
+    if (!m->bannerList().isEmpty()) {
+        if (!_carousel) {
+            QPointer<HomePage> self(this);
+            _carousel = new BannerCarousel(m->bannerList(), _bannerAutoplay, [self](const BannerInfo &b) {
+                if (!self)
+                    return;
+                if (b.articleAddress.startsWith(QLatin1String("http"))) {
+                    homelinks::openWeb(b.articleAddress);
+                } else {
+                    InformationInfo info;
+                    info.id = b.articleAddress;
+                    homelinks::openNewsDetail(self, info, QStringLiteral("最新公告"));
+                }
+            });
+            _carousel->setObjectName(QStringLiteral("bannerCarousel"));
+            _carouselKey = bannerKey(m->bannerList(), _bannerAutoplay);
+        }
+        _carousel->setFixedHeight(std::max(60, window()->width() / 8));
+        ll->setContentsMargins(0, 12, 0, 20);
+        ll->addWidget(_carousel);
+    }
+    l->addWidget(left, 1);
+    QList<QWidget *> lines;
+    for (const InformationInfo &info : m->informationList().mid(0, HomeModel::kInformationPageSize))
+        lines.append(buildNewsLine(info.title));
+    auto *news = new HomeRemindWidget(lines, [this] { pushRoute(QStringLiteral("newsList")); });
+    news->setObjectName(QStringLiteral("newsList"));
+    l->addWidget(news, 1);
+    return c;
+}
+
+QWidget *HomePage::buildDistributionCard(HomeModel *m) {
+    auto *c = card();
+    c->setObjectName(QStringLiteral("distributionCard"));
+    auto *l = new QVBoxLayout(c);
+    l->setContentsMargins(20, 20, 20, 0);
+    l->setSpacing(0);
+    l->addWidget(cardTitle(QStringLiteral("案件分布")));
+    l->addSpacing(20);
+    QPointer<TabModel> tabs = _tabModel;
+    if (isExternalMediation()) {
+        l->addWidget(new MediationCaseStatWidget(m->mediationDistributionInfo(), [tabs](CaseStatus s) {
+            if (tabs)
+                tabs->showCasePage(s);
+        }));
+        return c;
+    }
+    auto *grid = new StatusTileGrid({120, 1.6, 19, 10, 15, false});
+    grid->setObjectName(QStringLiteral("distributionGrid"));
+    const PageCaseStatusInfo &tree = m->pageCaseStatusInfo();
+    const auto &company = CompanySelectModel::sCompany();
+    if (company && company->companyType() == CompanyType::mediation) {
+        const PageCaseStatus *groups[] = {&tree.pending, &tree.process, &tree.completed};
+        const CaseStatus statuses[] = {CaseStatus::pending, CaseStatus::doing, CaseStatus::completed};
+        for (int i = 0; i < 3; ++i) {
+            auto *tile = new StatusTile(groups[i]->name, groups[i]->count, Colours::argb(Colours::kTheme));
+            const CaseStatus s = statuses[i];
+            connect(tile, &QAbstractButton::clicked, this, [tabs, s] {
+                if (tabs)
+                    tabs->showCasePage(s);
+            });
+            grid->addTile(tile);
+        }
+    } else {
+        const struct {
+            const PageCaseStatus *group;
+            QRgb colour;
+        } groups[] = {{&tree.pending, 0xFFF29C47}, {&tree.process, Colours::kTheme}, {&tree.completed, 0xFF95999D}};
+        for (const auto &g : groups) {
+            for (const PageCaseStatus &child : g.group->children) {
+                auto *tile = new StatusTile(child.name, child.count, QColor::fromRgba(g.colour));
+                const auto status = child.status;
+                connect(tile, &QAbstractButton::clicked, this, [tabs, status] {
+                    if (!tabs)
+                        return;
+                    if (status)
+                        tabs->showCaseLitigationPage(status);
+                    else
+                        tabs->showCasePage(CaseStatus::pending);
+                });
+                grid->addTile(tile);
+            }
+        }
+    }
+    l->addWidget(grid);
+    return c;
+}
+
+void HomePage::updateSwitch() {
+    auto *name = _switch->findChild<QLabel *>(QStringLiteral("companyName"));
+    const auto &company = _companyModel->selectedCompany();
+    const QString text = company ? company->companyName.value_or(QString()) : QStringLiteral("请先加入机构");
+    name->setText(text);
+    _switch->setAccessibleName(text);
+}
+
+void HomePage::onCompanySwitch() {
+    if (!_companyModel->companies().isEmpty()) {
+        (void)CompanySelectDialog::show(this, _companyModel);
+        return;
+    }
+    if (TabPage *window = TabPage::tabPageKey())
+        window->changeSelectPage(2);
+}
+
+void HomePage::showCaseIndexNotify() {
+    const auto &notify = _caseIndexModel->caseIndexNotify();
+    if (!notify || _caseIndexModel->alertShown())
+        return;
+    _caseIndexModel->setAlertShown();
+    CaseIndexInfo info;
+    info.reportYear = notify->reportYear;
+    info.reportMonth = notify->reportMonth;
+    info.reportNum = 0;
+    info.assignedNum = 0;
+    info.editable = true;
+    QPointer<HomePage> self(this);
+    CenterAlertOptions options;
+    options.cancel = QStringLiteral("暂不填写");
+    options.content = QStringLiteral("为了更好的为您所在的区域提供案源和服务，请填写您所在区域") +
+                      QString::number(notify->reportMonth) + QStringLiteral("月份的立案指标");
+    options.confirmCallback = [self, info] {
+        if (self)
+            homelinks::openCaseIndexEdit(self, info);
+    };
+    CenterAlert::open(this, QStringLiteral("去填写"), QStringLiteral("立案指标登记"), std::move(options));
+}
+
+void HomePage::pushRoute(const QString &name) {
+    if (PageStack *stack = PageStack::of(this))
+        AppRouter::pushNamed(stack, name);
+}
+
+QCoro::Task<void> HomePage::refresh() {
+    (void)_companyModel->loadData();
+    if (HomeModel *m = model())
+        co_await m->initData();
+}
+
+void HomePage::keyPressEvent(QKeyEvent *e) {
+    if (e->key() == Qt::Key_F5) {
+        (void)refresh();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The platform's latest notice for the user's organisation, shown once when the home page opens:
+// its title, the beginning of its text and a link to the whole notice.
+#include <QCoroTask>
+#include <QPointer>
+
+#include "model/entity/information_info.h"
+#include "ui/widgets/page_stack.h"
+
+class QLabel;
+
+class NewestInformationDialog : public ModalOverlay {
+    Q_OBJECT
+public:
+    static constexpr int kMaxWidth = 500;
+    static constexpr int kCut = 180;
+
+    explicit NewestInformationDialog(InformationInfo info, QWidget *parent = nullptr);
+    QRect contentRect() const override;
+    void setProgress(double p) override;
+    QLabel *textLabel() const { return _text; }
+    QWidget *detailLink() const { return _link; }
+
+    // The first paragraph of the notice, without pictures, its text cut after 180 characters
+    // (181 stay whole), the markup kept intact.
+    static QString prepareText(const QString &content);
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    void layoutCard();
+    InformationInfo _info;
+    QWidget *_card;
+    QLabel *_text;
+    QWidget *_link;
+};
+
+// Waits a second, asks for the latest notice of the selected organisation and shows it, if any,
+// over the whole window. Failures show nothing.
+QCoro::Task<void> checkNewestNotice(QPointer<QWidget> context);
+// Test hook: the delay before the request (1000 ms).
+void setNewestNoticeDelayForTesting(int ms);

@@ -1,0 +1,193 @@
+#include "ui/pages/home/widget/banner_carousel.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QVariantAnimation>
+
+#include "res/theme.h"
+#include "ui/widgets/net_picture.h"
+
+BannerCarousel::BannerCarousel(QList<BannerInfo> banners, bool autoplay, std::function<void(const BannerInfo &)> onTap,
+                               QWidget *parent)
+    : QWidget(parent), _banners(std::move(banners)), _autoplay(autoplay), _onTap(std::move(onTap)),
+      _timer(new QTimer(this)), _slide(new QVariantAnimation(this)) {
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    _pictures.resize(_banners.size());
+    _timer->setInterval(kIntervalMs);
+    connect(_timer, &QTimer::timeout, this, &BannerCarousel::advance);
+    _slide->setDuration(kSlideMs);
+    _slide->setEasingCurve(QEasingCurve::InOutQuad);
+    _slide->setStartValue(0.0);
+    _slide->setEndValue(1.0);
+    connect(_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        _progress = v.toDouble();
+        update();
+    });
+    connect(_slide, &QVariantAnimation::finished, this, [this] {
+        _current = _target;
+        _progress = 0;
+        updateAccessibleName();
+        update();
+    });
+    QPointer<BannerCarousel> self(this);
+    for (int i = 0; i < _banners.size(); ++i) {
+        [](QPointer<BannerCarousel> view, int index, QString source) -> QCoro::Task<void> {
+            QPixmap picture = co_await loadNetworkPicture(source);
+            if (!view || picture.isNull())
+                co_return;
+            view->_pictures[index] = picture;
+            view->update();
+            emit view->picturesChanged();
+        }(self, i, _banners[i].fileId);
+    }
+    updateAccessibleName();
+}
+
+QSize BannerCarousel::sizeHint() const { return {400, 175}; }
+
+bool BannerCarousel::isPlaying() const { return _timer->isActive(); }
+
+void BannerCarousel::updateAccessibleName() {
+    setAccessibleName(count() > 1 ? QStringLiteral("轮播图 %1/%2").arg(_current + 1).arg(count())
+                                  : QStringLiteral("轮播图"));
+}
+
+void BannerCarousel::advance() {
+    if (count() < 2)
+        return;
+    slideTo((_current + 1) % count());
+}
+
+void BannerCarousel::slideTo(int index) {
+    if (_slide->state() == QAbstractAnimation::Running) {
+        _slide->stop();
+        _current = _target;
+    }
+    _target = index;
+    if (_target == _current)
+        return;
+    _slide->start();
+}
+
+void BannerCarousel::showPage(int index) {
+    if (count() < 2)
+        return;
+    _autoplay = false; // the user's own move ends the automatic play
+    updateRunning();
+    slideTo(((index % count()) + count()) % count());
+}
+
+void BannerCarousel::paintEvent(QPaintEvent *) {
+    if (_banners.isEmpty())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF full(rect());
+    QPainterPath clip;
+    clip.addRoundedRect(full, 5, 5);
+    p.setClipPath(clip);
+    const auto drawPage = [&](int index, double dx, double scale) {
+        QRectF r = full.translated(dx, 0);
+        if (scale < 1.0) {
+            const QPointF c = r.center();
+            r.setSize(r.size() * scale);
+            r.moveCenter(c);
+        }
+        QPainterPath page;
+        page.addRoundedRect(r, 5, 5);
+        const QPixmap &pic = _pictures.value(index);
+        if (pic.isNull()) {
+            p.fillPath(page, QColor(0xF2, 0xF3, 0xF5));
+            return;
+        }
+        // Fills the page, cut to its shape.
+        const QSizeF scaled = pic.size().scaled(r.size().toSize(), Qt::KeepAspectRatioByExpanding);
+        const QRectF source((pic.width() - pic.width() * r.width() / scaled.width()) / 2,
+                            (pic.height() - pic.height() * r.height() / scaled.height()) / 2,
+                            pic.width() * r.width() / scaled.width(), pic.height() * r.height() / scaled.height());
+        p.save();
+        p.setClipPath(page, Qt::IntersectClip);
+        p.drawPixmap(r, pic, source);
+        p.restore();
+    };
+    if (_slide->state() == QAbstractAnimation::Running) {
+        // Pages shrink a little while sliding.
+        const double scale = 1.0 - 0.04 * std::sin(_progress * M_PI);
+        drawPage(_current, -_progress * full.width(), scale);
+        drawPage(_target, (1.0 - _progress) * full.width(), scale);
+    } else {
+        drawPage(_current, 0, 1.0);
+    }
+    if (showsDots()) {
+        const int shown = _slide->state() == QAbstractAnimation::Running && _progress > 0.5 ? _target : _current;
+        const double d = 6, gap = 6;
+        const double total = count() * d + (count() - 1) * gap;
+        double x = full.center().x() - total / 2;
+        const double y = full.bottom() - 12;
+        p.setPen(Qt::NoPen);
+        for (int i = 0; i < count(); ++i) {
+            p.setBrush(i == shown ? QColor(255, 255, 255) : QColor(255, 255, 255, 110));
+            p.drawEllipse(QRectF(x, y, d, d));
+            x += d + gap;
+        }
+    }
+    if (hasFocus()) {
+        p.setClipping(false);
+        p.setPen(QPen(Colours::argb(Colours::kTheme), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(full.adjusted(1, 1, -1, -1), 5, 5);
+    }
+}
+
+void BannerCarousel::mouseReleaseEvent(QMouseEvent *e) {
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && _onTap && !_banners.isEmpty())
+        _onTap(_banners[_slide->state() == QAbstractAnimation::Running ? _target : _current]);
+}
+
+void BannerCarousel::keyPressEvent(QKeyEvent *e) {
+    switch (e->key()) {
+    case Qt::Key_Left: showPage(_current - 1); return;
+    case Qt::Key_Right: showPage(_current + 1); return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (_onTap && !_banners.isEmpty())
+            _onTap(_banners[_current]);
+        return;
+    default: QWidget::keyPressEvent(e);
+    }
+}
+
+void BannerCarousel::showEvent(QShowEvent *) {
+    if (QWidget *w = window(); w != _watchedWindow) {
+        if (_watchedWindow)
+            _watchedWindow->removeEventFilter(this);
+        _watchedWindow = w;
+        w->installEventFilter(this);
+    }
+    updateRunning();
+}
+
+void BannerCarousel::hideEvent(QHideEvent *) { updateRunning(); }
+
+bool BannerCarousel::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == _watchedWindow && event->type() == QEvent::WindowStateChange)
+        updateRunning();
+    return QWidget::eventFilter(watched, event);
+}
+
+void BannerCarousel::updateRunning() {
+    const bool minimised = window() && (window()->windowState() & Qt::WindowMinimized);
+    const bool run = _autoplay && count() > 1 && isVisible() && !minimised;
+    if (run && !_timer->isActive())
+        _timer->start();
+    else if (!run)
+        _timer->stop();
+}

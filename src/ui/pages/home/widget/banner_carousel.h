@@ -1,0 +1,62 @@
+#pragma once
+// The home banners: one picture at a time with rounded corners, dots below when there is more than
+// one. With autoplay it moves on every 3 s (a 300 ms slide); it pauses while hidden or while its
+// window is minimised, and stops for good once the user moves it himself.
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+#include "model/entity/information_info.h"
+
+class QTimer;
+class QVariantAnimation;
+
+class BannerCarousel : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kIntervalMs = 3000;
+    static constexpr int kSlideMs = 300;
+
+    BannerCarousel(QList<BannerInfo> banners, bool autoplay, std::function<void(const BannerInfo &)> onTap,
+                   QWidget *parent = nullptr);
+    int current() const { return _current; }
+    int count() const { return int(_banners.size()); }
+    bool isPlaying() const;
+    bool showsDots() const { return count() > 1; }
+    // Moves to a page as the user does (stops the automatic play).
+    void showPage(int index);
+    // The automatic step.
+    void advance();
+    bool hasPicture(int index) const { return !_pictures.value(index).isNull(); }
+
+    bool hasHeightForWidth() const override { return false; }
+    QSize sizeHint() const override;
+
+signals:
+    void picturesChanged();
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void showEvent(QShowEvent *) override;
+    void hideEvent(QHideEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void slideTo(int index);
+    void updateRunning();
+    void updateAccessibleName();
+    QList<BannerInfo> _banners;
+    QList<QPixmap> _pictures;
+    bool _autoplay;
+    std::function<void(const BannerInfo &)> _onTap;
+    int _current = 0;
+    int _target = 0;
+    double _progress = 0; // of the running slide
+    QTimer *_timer;
+    QVariantAnimation *_slide;
+    QPointer<QWidget> _watchedWindow;
+};

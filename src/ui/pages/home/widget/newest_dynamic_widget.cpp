@@ -1,0 +1,94 @@
+#include "ui/pages/home/widget/newest_dynamic_widget.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "net/service/message_service.h"
+#include "res/theme.h"
+#include "ui/widgets/auto_scroll_list.h"
+#include "ui/widgets/card_decoration.h"
+#include "view_model/tab_model.h"
+
+NewEstDynamicWidget::NewEstDynamicWidget(TabModel *tabModel, QWidget *parent)
+    : QWidget(parent), _tabModel(tabModel), _timer(new QTimer(this)) {
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    rebuild();
+    _timer->setInterval(kReloadMs);
+    connect(_timer, &QTimer::timeout, this, &NewEstDynamicWidget::tick);
+    _timer->start();
+    (void)load();
+}
+
+void NewEstDynamicWidget::tick() {
+    // Only while the home tab is shown: another tab keeps the page alive but needs no fresh lines.
+    if (_tabModel && _tabModel->index() == 0)
+        (void)load();
+}
+
+QString NewEstDynamicWidget::lineText(const NewestDynamic &d) {
+    return d.hintApplierName().toHtmlEscaped() + QStringLiteral("律师刚刚在平台结算佣金<span style=\"color:#FA8C16\">") +
+           QString::number(d.applyAmount, 'f', 2) + QStringLiteral("</span>元");
+}
+
+QCoro::Task<void> NewEstDynamicWidget::load() {
+    QPointer<NewEstDynamicWidget> self(this);
+    const auto generation = ++_generation;
+    try {
+        QList<NewestDynamic> list = co_await messageService().getNewestDynamic();
+        if (!self || self->_generation != generation)
+            co_return;
+        self->_list = std::move(list);
+        self->rebuild();
+        emit self->loaded();
+    } catch (...) {
+        // Quiet: the lines stay as they were.
+    }
+}
+
+void NewEstDynamicWidget::rebuild() {
+    if (_card) {
+        layout()->removeWidget(_card);
+        _card->deleteLater();
+        _card = nullptr;
+        _ticker = nullptr;
+    }
+    if (_list.isEmpty()) {
+        setFixedHeight(0);
+        return;
+    }
+    _card = new QWidget(this);
+    auto *outer = new QVBoxLayout(_card);
+    outer->setContentsMargins(0, 20, 0, 0);
+    auto *box = new DecoratedBox(getCardBoxDecoration(), _card);
+    outer->addWidget(box);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(20, 15, 20, 15);
+    row->setSpacing(0);
+    auto *title = new QLabel(QStringLiteral("<span style=\"color:#62B9F6\">最新</span>动态"), box);
+    title->setAccessibleName(QStringLiteral("最新动态"));
+    title->setStyleSheet(QStringLiteral("color:#000000;font-size:20px;font-weight:bold;"));
+    row->addWidget(title);
+    row->addSpacing(20);
+    auto *bar = new QWidget(box);
+    bar->setFixedSize(2, 45);
+    bar->setStyleSheet(QStringLiteral("background:#E5E5E5;"));
+    row->addWidget(bar);
+    row->addSpacing(30);
+    QList<QWidget *> lines;
+    for (const NewestDynamic &d : _list) {
+        auto *line = new QLabel(lineText(d));
+        line->setTextFormat(Qt::RichText);
+        line->setStyleSheet(QStringLiteral("color:rgba(60,60,67,153);font-size:12px;"));
+        line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        lines.append(line);
+    }
+    _ticker = new AutoScrollListView(lines, 28, 1, box);
+    _ticker->setAccessibleName(QStringLiteral("最新动态"));
+    row->addWidget(_ticker, 1);
+    layout()->addWidget(_card);
+    setFixedHeight(_card->sizeHint().height());
+}

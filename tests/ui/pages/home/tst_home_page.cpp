@@ -1,0 +1,375 @@
+#include <QtTest>
+
+#include <QLabel>
+#include <QListWidget>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include "../../../view_model/home_fixture.h"
+#include "../../../view_model/model_test_support.h"
+#include "support/test_env.h"
+#include "ui/pages/home/case_status_page.h"
+#include "ui/pages/home/external_mediation/case_stat.h"
+#include "ui/pages/home/home_page.h"
+#include "ui/pages/home/newest_information_dialog.h"
+#include "ui/pages/home/widget/status_tile.h"
+#include "ui/router/app_router.h"
+#include "ui/widgets/center_alert.h"
+#include "ui/widgets/company_select_dialog.h"
+#include "ui/widgets/ripple_widget.h"
+#include "ui/widgets/view_state_widget.h"
+#include "view_model/case_index_register_notify_model.h"
+#include "view_model/case_status_model.h"
+#include "view_model/home_model.h"
+
+using namespace homefixture;
+
+namespace {
+const QString kCompanies = QStringLiteral("/user-service/companyI/getLoginUserFirmAndMediationOrg");
+
+json::value wire(const QList<Company> &list) {
+    json::array a;
+    for (const Company &c : list)
+        a.push_back(c.toJson());
+    return a;
+}
+
+StatusTile *tileNamed(QWidget *root, const QString &name) {
+    for (StatusTile *t : root->findChildren<StatusTile *>())
+        if (t->name() == name && t->isVisible())
+            return t;
+    return nullptr;
+}
+
+qint64 countOn(QWidget *root, const QString &name) {
+    StatusTile *t = tileNamed(root, name);
+    return t ? t->count() : -1;
+}
+
+template <class T>
+int visibleCount(QWidget *root, const QString &name = {}) {
+    int n = 0;
+    for (T *w : root->findChildren<T *>(name))
+        if (w->isVisible())
+            ++n;
+    return n;
+}
+} // namespace
+
+class TestHomePage : public QObject {
+    Q_OBJECT
+    PlatformServer _server;
+    std::unique_ptr<QWidget> _window;
+    PageStack *_stack = nullptr;
+    std::unique_ptr<TabModel> _tabs;
+
+    // The organisations the user belongs to, held by the model and answered by the platform alike.
+    void belongTo(const QList<Company> &companies) {
+        _server.replyEnvelope("GET", kCompanies, wire(companies));
+        select(companies);
+        if (!companies.isEmpty())
+            CompanySelectModel::instance().upSelectedCompany(companies.first(), false);
+    }
+
+    HomePage *openPage() {
+        auto *page = new HomePage(_tabs.get());
+        _stack->push(page, RouteTransition::none);
+        QTest::qWaitFor(
+            [page] {
+                return page->model() && page->model()->noticeLoaded() &&
+                       page->findChild<QWidget *>(QStringLiteral("distributionCard"));
+            },
+            5000);
+        QTest::qWait(300); // the quiet loads answer
+        return page;
+    }
+
+private slots:
+    void initTestCase() {
+        testenv::isolateSettings();
+        StorageManager::setKeychainService(testenv::uniqueKeychainService());
+        QVERIFY(QCoro::waitFor(StorageManager::init()));
+        PageStack::setAnimationsEnabled(false);
+        QVERIFY(_server.listen());
+        _server.installAsPlatform();
+        _server.setFallback([](const RecordedRequest &) { return PlatformReply::envelope(nullptr, 404); });
+    }
+
+    void init() {
+        setNewestNoticeDelayForTesting(50);
+        _server.clearRoutes();
+        _server.clearRequests();
+        answerAll(_server);
+        _window = std::make_unique<QWidget>();
+        _window->resize(1200, 900);
+        auto *l = new QVBoxLayout(_window.get());
+        l->setContentsMargins(0, 0, 0, 0);
+        _stack = new PageStack(_window.get());
+        l->addWidget(_stack);
+        _stack->push(new QWidget, RouteTransition::none);
+        _tabs = std::make_unique<TabModel>([](int) {});
+        _window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
+    }
+
+    void cleanup() {
+        _window.reset();
+        _tabs.reset();
+        QTest::qWait(20);
+    }
+
+    void pageForEachKindOfUser_data() {
+        QTest::addColumn<QString>("type"); // "" for no organisation
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("switchText");
+        QTest::addColumn<bool>("earnings");
+        QTest::addColumn<bool>("notices");
+        QTest::addColumn<bool>("cooperation");
+        QTest::addColumn<int>("tiles");
+        QTest::addColumn<bool>("statistics");
+        QTest::newRow("law firm") << "2" << "-1" << "机构c1" << true << true << false << 20 << false;
+        QTest::newRow("mediation organisation") << "1" << "-1" << "机构c1" << true << true << false << 3 << false;
+        QTest::newRow("external mediation staff") << "4.1" << "1" << "机构c1" << false << true << false << 3 << true;
+        QTest::newRow("no organisation") << "" << "" << "请先加入机构" << false << false << true << 20 << false;
+    }
+    void pageForEachKindOfUser() {
+        QFETCH(QString, type);
+        QFETCH(QString, role);
+        QFETCH(QString, switchText);
+        QFETCH(bool, earnings);
+        QFETCH(bool, notices);
+        QFETCH(bool, cooperation);
+        QFETCH(int, tiles);
+        QFETCH(bool, statistics);
+        belongTo(type.isEmpty() ? QList<Company>{} : QList<Company>{company("c1", type, role)});
+        HomePage *page = openPage();
+        QCOMPARE(page->companySwitch()->accessibleName(), switchText);
+        QTRY_COMPARE(visibleCount<QWidget>(page, "earningsCard"), earnings ? 1 : 0);
+        QTRY_COMPARE(visibleCount<QWidget>(page, "noticeCard"), notices ? 1 : 0);
+        QTRY_COMPARE(visibleCount<QWidget>(page, "cooperationCard"), cooperation ? 1 : 0);
+        QTRY_COMPARE(visibleCount<StatusTile>(page), tiles);
+        QTRY_COMPARE(visibleCount<MediationCaseStatWidget>(page), statistics ? 1 : 0);
+        if (notices)
+            QTRY_COMPARE(visibleCount<QWidget>(page, "noticeRow"), 2);
+        if (earnings) {
+            auto *month = page->findChild<QWidget *>(QStringLiteral("monthAmount"));
+            QVERIFY(month);
+            QCOMPARE(month->accessibleName(), QStringLiteral("本月预估收益(元) 1,234.50"));
+        }
+        if (type == "2")
+            QTRY_COMPARE(countOn(page, QStringLiteral("已立案")), 3);
+        // The news and the banners.
+        QTRY_COMPARE(visibleCount<QWidget>(page, "newsList"), 1);
+        QVERIFY(page->findChild<QWidget *>(QStringLiteral("bannerCarousel")));
+        QVERIFY(page->bannerAutoplay()); // two banners
+    }
+
+    void newestNoticeOpensAfterASecondOnlyOnce() {
+        setNewestNoticeDelayForTesting(1000);
+        belongTo({company("c1", "2")});
+        QString content = QStringLiteral("<p>") + QString(200, QChar(u'通')) + QStringLiteral("</p><p>第二段</p>");
+        json::object notice{{"id", "n9"}, {"title", "平台公告"}, {"content", jsonutil::toJson(content)}};
+        _server.replyEnvelope("GET", kNewestNotice, notice);
+        QElapsedTimer clock;
+        clock.start();
+        auto *page = new HomePage(_tabs.get());
+        _stack->push(page, RouteTransition::none);
+        QTest::qWait(700);
+        QCOMPARE(_window->findChildren<NewestInformationDialog *>().size(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(_window->findChildren<NewestInformationDialog *>().size(), 1, 3000);
+        QVERIFY(clock.elapsed() >= 1000);
+        auto *dialog = _window->findChildren<NewestInformationDialog *>().first();
+        QVERIFY(_server.requestsTo(QStringLiteral("/user-service/informationI/getLastInformation/c1")).size() == 1);
+        // The first paragraph's text, cut at 180 characters.
+        const QString shown = dialog->textLabel()->accessibleName();
+        QCOMPARE(shown, QString(180, QChar(u'通')) + QStringLiteral("..."));
+        // Selecting the home tab again reloads the data but shows no second dialog.
+        _tabs->changeSelectPage(0);
+        QTest::qWait(1300);
+        QCOMPARE(_window->findChildren<NewestInformationDialog *>().size(), 1);
+        dialog->dismiss();
+        QTRY_COMPARE(_window->findChildren<NewestInformationDialog *>().size(), 0);
+    }
+
+    void noNoticeNoDialog() {
+        belongTo({});
+        _server.replyEnvelope("GET", kNewestNotice, nullptr, 500, QStringLiteral("坏了"));
+        openPage();
+        QTest::qWait(300);
+        QCOMPARE(_window->findChildren<NewestInformationDialog *>().size(), 0);
+        QCOMPARE(_server.requestsTo(QStringLiteral("/user-service/informationI/getLastInformation/")).size(), 1);
+    }
+
+    void prepareText_data() {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("two paragraphs: the first") << "<p>甲</p><p>乙</p>" << "甲";
+        QTest::newRow("pictures left out") << "<p>看<img src=\"a.png\">图</p>" << "看图";
+        QTest::newRow("181 stay whole") << QString(181, QChar('a')) << QString(181, QChar('a'));
+        QTest::newRow("200 cut to 180") << QString(200, QChar('a')) << QString(180, QChar('a')) + "...";
+        QTest::newRow("tags and entities are not cut")
+            << "<p><b>" + QString(178, QChar('x')) + "</b>&amp;&lt;" + QString(10, QChar('y')) + "</p>"
+            << QString(178, QChar('x')) + "&<" + "...";
+    }
+    void prepareText() {
+        QFETCH(QString, content);
+        QFETCH(QString, plain);
+        QTextDocument doc;
+        doc.setHtml(NewestInformationDialog::prepareText(content));
+        QCOMPARE(doc.toPlainText(), plain);
+    }
+
+    void tilesLeaveJumpRequests() {
+        belongTo({company("c1", "2")});
+        HomePage *page = openPage();
+        QTRY_VERIFY(tileNamed(page, QStringLiteral("判决生效")));
+        QTest::mouseClick(tileNamed(page, QStringLiteral("判决生效")), Qt::LeftButton);
+        QCOMPARE(_tabs->index(), 1);
+        QCOMPARE(_tabs->getInitLitigationStatus(true), std::optional(LitigationStatus::judgmentTakesEffect));
+        _tabs->changeSelectPage(0);
+        QTest::qWait(400); // the reload the home tab starts answers
+        QTRY_VERIFY(tileNamed(page, QStringLiteral("待接单")));
+        // A zero count leads on as well.
+        QCOMPARE(tileNamed(page, QStringLiteral("待接单"))->count(), 0);
+        StatusTile *waiting = tileNamed(page, QStringLiteral("待接单"));
+        QSignalSpy clicked(waiting, &QAbstractButton::clicked);
+        waiting->setFocus();
+        QTest::keyClick(waiting, Qt::Key_Return);
+        QTRY_COMPARE(clicked.size(), 1);
+        QTRY_COMPARE(_tabs->index(), 1);
+        QCOMPARE(_tabs->getInitCaseStatus(), std::optional(CaseStatus::pending));
+        QCOMPARE(_tabs->getInitLitigationStatus(), std::nullopt);
+    }
+
+    void groupTilesOfMediationAndStatistics_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("tile");
+        QTest::addColumn<int>("status");
+        QTest::newRow("mediation: 已完成") << "1" << "已完成" << int(CaseStatus::completed);
+        QTest::newRow("mediation: 待处置") << "1" << "待处置" << int(CaseStatus::pending);
+        QTest::newRow("external: 调解中") << "4.1" << "调解中" << int(CaseStatus::doing);
+    }
+    void groupTilesOfMediationAndStatistics() {
+        QFETCH(QString, type);
+        QFETCH(QString, tile);
+        QFETCH(int, status);
+        belongTo({company("c1", type)});
+        HomePage *page = openPage();
+        QTRY_VERIFY(tileNamed(page, tile));
+        QTest::mouseClick(tileNamed(page, tile), Qt::LeftButton);
+        QCOMPARE(_tabs->index(), 1);
+        QCOMPARE(_tabs->getInitCaseStatus(), std::optional(CaseStatus(status)));
+    }
+
+    // The switch opens the menu; a choice by keyboard selects that organisation, and the earnings
+    // of the previous one leave the screen at once.
+    void switchOrganisationByKeyboard() {
+        belongTo({company("c1", "2"), company("c2", "2")});
+        answerAll(_server, "c2", 7.0, 8.0);
+        HomePage *page = openPage();
+        QTRY_COMPARE(page->model()->totalAmount(), 98765.25);
+        page->companySwitch()->setFocus();
+        QTest::keyClick(page->companySwitch(), Qt::Key_Return);
+        CompanySelectMenu *menu = nullptr;
+        QTRY_VERIFY((menu = _window->findChild<CompanySelectMenu *>()));
+        QCOMPARE(menu->list()->count(), 2);
+        QCOMPARE(menu->list()->item(0)->text(), QStringLiteral("机构c1"));
+        QTRY_VERIFY(menu->list()->hasFocus());
+        _server.setReply("GET", monthPath("c2"), PlatformReply::envelope(7.0).delayed(300));
+        QTest::keyClick(menu->list(), Qt::Key_Down);
+        QTest::keyClick(menu->list(), Qt::Key_Return);
+        QTRY_COMPARE(CompanySelectModel::sCompany()->id, QStringLiteral("c2"));
+        QCOMPARE(page->model()->totalAmount(), 0.0); // cleared at once
+        QCOMPARE(page->companySwitch()->accessibleName(), QStringLiteral("机构c2"));
+        QTRY_COMPARE_WITH_TIMEOUT(page->model()->totalAmount(), 8.0, 3000);
+        QTRY_VERIFY(!_window->findChild<CompanySelectMenu *>());
+    }
+
+    void menuEscapeChangesNothing() {
+        belongTo({company("c1", "2"), company("c2", "2")});
+        HomePage *page = openPage();
+        QTest::mouseClick(page->companySwitch(), Qt::LeftButton);
+        CompanySelectMenu *menu = nullptr;
+        QTRY_VERIFY((menu = _window->findChild<CompanySelectMenu *>()));
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTRY_VERIFY(!_window->findChild<CompanySelectMenu *>());
+        QCOMPARE(CompanySelectModel::sCompany()->id, QStringLiteral("c1"));
+    }
+
+    void noOrganisationShowsNoMenu() {
+        belongTo({});
+        HomePage *page = openPage();
+        _server.clearRequests();
+        QTest::mouseClick(page->companySwitch(), Qt::LeftButton);
+        QTest::qWait(100);
+        QVERIFY(!_window->findChild<CompanySelectMenu *>());
+    }
+
+    void caseIndexAlertOnce() {
+        belongTo({company("c1", "2")});
+        _server.replyEnvelope("GET", kCaseIndexPush, json::object{{"reportYear", 2026}, {"reportMonth", 3}});
+        auto &reminder = CaseIndexRegisterNotifyModel::instance();
+        openPage();
+        CenterAlert *alert = nullptr;
+        QTRY_VERIFY((alert = _window->findChild<CenterAlert *>()));
+        QVERIFY(reminder.alertShown());
+        bool found = false;
+        for (QLabel *l : alert->findChildren<QLabel *>())
+            found = found || l->text().contains(QStringLiteral("请填写您所在区域3月份的立案指标"));
+        QVERIFY(found);
+        QCOMPARE(alert->cancelButton()->text(), QStringLiteral("暂不填写"));
+        QTest::mouseClick(alert->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!_window->findChild<CenterAlert *>());
+        (void)reminder.loadNotifyAddCaseIndex();
+        QTest::qWait(300);
+        QVERIFY(!_window->findChild<CenterAlert *>());
+    }
+
+    void caseStatusPageHandsBackTheStage() {
+        belongTo({company("c1", "2")});
+        json::object counters{{"disposal", 3}, {"litigation440", 3}};
+        _server.replyEnvelope("GET", countersPath("c1"), counters);
+        Route *route = AppRouter::pushNamed(_stack, QStringLiteral("caseStatus"));
+        auto *page = qobject_cast<CaseStatusPage *>(route->widget());
+        QVERIFY(page);
+        QTRY_COMPARE(countOn(page, QStringLiteral("判决生效")), 3);
+        QCOMPARE(page->grids().size(), 2); // "处置中" and "已完成"
+        QVERIFY(!tileNamed(page, QStringLiteral("待接单")));
+        QCOMPARE(page->grids().first()->columns(), StatusTileGrid::columnsFor(_window->width(), 105));
+        QTest::mouseClick(tileNamed(page, QStringLiteral("执行终本")), Qt::LeftButton); // 0: nothing
+        QTest::qWait(50);
+        QVERIFY(!route->isFinished());
+        QSignalSpy finished(route, &Route::finished);
+        QTest::mouseClick(tileNamed(page, QStringLiteral("判决生效")), Qt::LeftButton);
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().value<LitigationStatus>(), LitigationStatus::judgmentTakesEffect);
+    }
+
+    void caseStatusPageWithoutOrganisation() {
+        belongTo({});
+        Route *route = AppRouter::pushNamed(_stack, QStringLiteral("caseStatus"));
+        auto *page = qobject_cast<CaseStatusPage *>(route->widget());
+        QTest::qWait(100);
+        QVERIFY(_server.requestsTo(countersPath("c1")).isEmpty());
+        QTRY_COMPARE(countOn(page, QStringLiteral("已立案")), 0);
+        QTest::mouseClick(tileNamed(page, QStringLiteral("已立案")), Qt::LeftButton);
+        QTest::qWait(50);
+        QVERIFY(!route->isFinished());
+    }
+
+    void myCasePage() {
+        belongTo({});
+        Route *route = AppRouter::pushNamed(_stack, QStringLiteral("myCase"));
+        auto *page = qobject_cast<MyCasePage *>(route->widget());
+        QVERIFY(page);
+        bool found = false;
+        for (QLabel *l : page->findChildren<QLabel *>())
+            found = found || (l->isVisible() && l->text() == QStringLiteral("暂无数据，请先创建或加入机构"));
+        QVERIFY(found);
+        page->setCurrentTab(2);
+        QCOMPARE(page->currentTab(), 2);
+    }
+};
+
+QTEST_MAIN(TestHomePage)
+#include "tst_home_page.moc"

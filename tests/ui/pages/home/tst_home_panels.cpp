@@ -1,0 +1,118 @@
+#include <QtTest>
+
+#include <QTimer>
+
+#include "../../../view_model/home_fixture.h"
+#include "support/test_env.h"
+#include "ui/pages/home/external_mediation/case_stat.h"
+#include "ui/pages/home/todo/todo_helper.h"
+#include "ui/pages/home/widget/newest_dynamic_widget.h"
+#include "ui/pages/home/widget/status_tile.h"
+#include "view_model/tab_model.h"
+
+using namespace homefixture;
+
+class TestHomePanels : public QObject {
+    Q_OBJECT
+    PlatformServer _server;
+
+private slots:
+    void initTestCase() {
+        testenv::isolateSettings();
+        QVERIFY(_server.listen());
+        _server.installAsPlatform();
+    }
+
+    void titleColours_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<uint>("colour");
+        QTest::newRow("court payment") << "CL0101" << 0xFFB67BDEu;
+        QTest::newRow("trial") << "CL0201" << 0xFF5494F8u;
+        QTest::newRow("judgment effective") << "CL0301" << 0xFF7DD477u;
+        QTest::newRow("debtor repayment") << "CL0401" << 0xFFF3AF53u;
+        QTest::newRow("timeout") << "CL0501" << 0xFFED7065u;
+        QTest::newRow("system message") << "101" << 0xFF62B9F6u;
+        QTest::newRow("none") << "" << 0xFF62B9F6u;
+    }
+    void titleColours() {
+        QFETCH(QString, code);
+        QFETCH(uint, colour);
+        const auto command = code.isEmpty() ? std::nullopt : std::optional(getMessageCommand(code));
+        QCOMPARE(TodoHelper::getMessageTitleColor(command).rgba(), colour);
+    }
+
+    void gridColumns_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("500") << 500 << 4;
+        QTest::newRow("359") << 359 << 2;
+        QTest::newRow("narrow") << 100 << 1;
+        QTest::newRow("1260 by 105") << 1260 << 12;
+    }
+    void gridColumns() {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QCOMPARE(StatusTileGrid::columnsFor(width, width == 1260 ? 105 : 120), columns);
+    }
+
+    void statisticsWithoutAnswerShowZeros() {
+        std::optional<CaseStatus> tapped;
+        MediationCaseStatWidget w(std::nullopt, [&tapped](CaseStatus s) { tapped = s; });
+        const auto &tiles = w.grid()->tiles();
+        QCOMPARE(tiles.size(), 3);
+        QStringList names;
+        for (StatusTile *t : tiles) {
+            names << t->name();
+            QCOMPARE(t->count(), 0);
+        }
+        QCOMPARE(names, (QStringList{"待接单", "调解中", "已完成"}));
+        QTest::mouseClick(tiles[1], Qt::LeftButton);
+        QCOMPARE(tapped, std::optional(CaseStatus::doing));
+    }
+
+    // The settlement ticker loads when made and then every minute, but only while the home tab is shown.
+    void dynamicsReloadOnlyOnTheHomeTab() {
+        _server.clearRequests();
+        _server.replyEnvelope("GET", kDynamics,
+                              testsupport::parseQuotedJson("[{'applierName':'陈明','applyAmount':1234.5},"
+                                                           "{'applierName':'','applyAmount':3}]"));
+        TabModel tabs([](int) {});
+        NewEstDynamicWidget w(&tabs);
+        QTRY_COMPARE(w.dynamics().size(), 2);
+        QCOMPARE(w.reloadTimer()->interval(), 60000);
+        QVERIFY(w.reloadTimer()->isActive());
+        QCOMPARE(NewEstDynamicWidget::lineText(w.dynamics()[0]),
+                 QStringLiteral("陈**律师刚刚在平台结算佣金<span style=\"color:#FA8C16\">1234.50</span>元"));
+        QVERIFY(NewEstDynamicWidget::lineText(w.dynamics()[1]).startsWith(QStringLiteral("**律师")));
+        QCOMPARE(_server.requestsTo(kDynamics).size(), 1);
+        tabs.changeSelectPage(2);
+        w.reloadTimer()->start(30); // the minute, shortened
+        QTest::qWait(200);
+        QCOMPARE(_server.requestsTo(kDynamics).size(), 1);
+        tabs.changeSelectPage(0);
+        QTRY_VERIFY(_server.requestsTo(kDynamics).size() >= 2);
+    }
+
+    void dynamicsFailureKeepsLines() {
+        _server.replyEnvelope("GET", kDynamics, testsupport::parseQuotedJson("[{'applierName':'陈明','applyAmount':1}]"));
+        TabModel tabs([](int) {});
+        NewEstDynamicWidget w(&tabs);
+        QTRY_COMPARE(w.dynamics().size(), 1);
+        _server.replyEnvelope("GET", kDynamics, nullptr, 500, QStringLiteral("坏了"));
+        w.reloadTimer()->start(30);
+        QTest::qWait(200);
+        QCOMPARE(w.dynamics().size(), 1);
+    }
+
+    void emptyDynamicsTakeNoSpace() {
+        _server.replyEnvelope("GET", kDynamics, json::array{});
+        TabModel tabs([](int) {});
+        NewEstDynamicWidget w(&tabs);
+        QTest::qWait(200);
+        QCOMPARE(w.height(), 0);
+        QVERIFY(!w.ticker());
+    }
+};
+
+QTEST_MAIN(TestHomePanels)
+#include "tst_home_panels.moc"

@@ -1,0 +1,72 @@
+#include <QtTest>
+
+#include "home_fixture.h"
+#include "model_test_support.h"
+#include "support/task_runner.h"
+#include "support/test_env.h"
+#include "view_model/case_index_register_notify_model.h"
+
+using namespace modeltest;
+using namespace homefixture;
+
+class TestCaseIndexRegisterNotifyModel : public QObject {
+    Q_OBJECT
+    PlatformServer _server;
+
+    void finish(QCoro::Task<void> task) {
+        auto wrap = [](QCoro::Task<void> t) -> QCoro::Task<int> {
+            co_await std::move(t);
+            co_return 0;
+        };
+        QVERIFY(testsupport::runTask(wrap(std::move(task))).finished);
+    }
+
+private slots:
+    void initTestCase() {
+        testenv::isolateSettings();
+        QVERIFY(_server.listen());
+        _server.installAsPlatform();
+        StorageManager::setKeychainService(testenv::uniqueKeychainService());
+        QVERIFY(QCoro::waitFor(StorageManager::init()));
+    }
+
+    void byOrganisation_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QByteArray>("reply"); // "" for a failure
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<int>("notified");
+        QTest::addColumn<int>("month"); // 0 for none
+        QTest::newRow("law firm with a month") << "2" << QByteArray("{'reportYear':2026,'reportMonth':3}") << 1 << 1 << 3;
+        QTest::newRow("law firm, failure") << "2" << QByteArray() << 1 << 1 << 0;
+        QTest::newRow("law firm, nothing due") << "2" << QByteArray("null") << 1 << 1 << 0;
+        QTest::newRow("mediation organisation") << "1" << QByteArray("{'reportYear':2026,'reportMonth':3}") << 0 << 0 << 0;
+        QTest::newRow("external mediation") << "4.1" << QByteArray("{'reportYear':2026,'reportMonth':3}") << 0 << 0 << 0;
+        QTest::newRow("no organisation") << "" << QByteArray("{'reportYear':2026,'reportMonth':3}") << 0 << 0 << 0;
+    }
+    void byOrganisation() {
+        QFETCH(QString, type);
+        QFETCH(QByteArray, reply);
+        QFETCH(int, requests);
+        QFETCH(int, notified);
+        QFETCH(int, month);
+        _server.clearRequests();
+        if (reply.isEmpty())
+            _server.replyEnvelope("GET", kCaseIndexPush, nullptr, 500, QStringLiteral("坏了"));
+        else
+            _server.replyEnvelope("GET", kCaseIndexPush, testsupport::parseQuotedJson(reply.constData()));
+        select(type.isEmpty() ? QList<Company>{} : QList<Company>{company("c1", type)});
+        CaseIndexRegisterNotifyModel model;
+        Listener listener(&model);
+        finish(model.loadNotifyAddCaseIndex());
+        settle(50);
+        QCOMPARE(int(_server.requests().size()), requests);
+        QCOMPARE(listener.count(), notified);
+        QCOMPARE(model.caseIndexNotify() ? int(model.caseIndexNotify()->reportMonth) : 0, month);
+        QVERIFY(!model.alertShown());
+        model.setAlertShown();
+        QVERIFY(model.alertShown());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCaseIndexRegisterNotifyModel)
+#include "tst_case_index_register_notify_model.moc"
