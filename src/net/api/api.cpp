@@ -1,12 +1,12 @@
 #include "net/api/api.h"
 
+#include "net/api/decode_worker.h"
 #include "net/api/http_environment.h"
 #include "net/api/request_url.h"
 #include "net/interceptor/api_interceptor.h"
 #include "net/interceptor/error_interceptor.h"
 #include "net/interceptor/header_interceptor.h"
 
-#include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QDir>
 #include <QFile>
@@ -17,7 +17,6 @@
 #include <QNetworkReply>
 #include <QSaveFile>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -113,6 +112,16 @@ public:
     const QString &timeoutText() const { return _timeoutText; }
     bool writeFailed() const { return _writeFailed; }
     qint64 sunkBytes() const { return _sunkBytes; }
+    // The body as it arrived, piece by piece, with whatever is still buffered in the reply. Taking
+    // each piece as it comes spares the user-interface thread one large copy of the whole body.
+    QList<QByteArray> takeBody() {
+        if (!_sink)
+            drainIntoSink();
+        QByteArray rest = _reply->readAll();
+        if (!rest.isEmpty())
+            _pieces.append(std::move(rest));
+        return std::exchange(_pieces, {});
+    }
 
 private:
     void enter(Phase phase) {
@@ -163,7 +172,12 @@ private:
     }
 
     void drainIntoSink() {
-        if (!_sink || _writeFailed)
+        if (!_sink) {
+            if (QByteArray piece = _reply->readAll(); !piece.isEmpty())
+                _pieces.append(std::move(piece));
+            return;
+        }
+        if (_writeFailed)
             return;
         const int status = _reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status < 200 || status > 299)
@@ -181,6 +195,7 @@ private:
     bool _hasBody;
     ProgressCallback _progress;
     QSaveFile *_sink;
+    QList<QByteArray> _pieces;
     QTimer _timer;
     Phase _phase = Phase::connecting;
     std::optional<RequestErrorKind> _timedOut;
@@ -192,17 +207,25 @@ private:
     qint64 _lastTotal = -1;
 };
 
+QByteArray joinPieces(const QList<QByteArray> &pieces) {
+    if (pieces.size() == 1)
+        return pieces.front();
+    QByteArray all;
+    qsizetype size = 0;
+    for (const QByteArray &piece : pieces)
+        size += piece.size();
+    all.reserve(size);
+    for (const QByteArray &piece : pieces)
+        all += piece;
+    return all;
+}
+
 QByteArray escapeDispositionValue(const QString &value) {
     // As browsers do: a quote or line break would end the header value early.
     QByteArray v = value.toUtf8();
     v.replace("\r", "%0D").replace("\n", "%0A").replace("\"", "%22");
     return v;
 }
-
-struct DecodeResult {
-    json::value value;
-    std::exception_ptr error;
-};
 
 } // namespace
 
@@ -458,14 +481,18 @@ QCoro::Task<HttpResponse> BaseHttp::perform(std::shared_ptr<Transfer> t, Request
         result->url = reply->url();
         result->responseType = options.responseType;
         const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-        const QByteArray body = reply->readAll();
+        QList<QByteArray> pieces = watch.takeBody();
+        qint64 bodySize = 0;
+        for (const QByteArray &piece : pieces)
+            bodySize += piece.size();
+        const auto joinedBody = [&pieces] { return joinPieces(pieces); };
         const bool accepted = status >= 200 && status <= 299;
         // A connection that closes early can end a reply without an error; a body shorter than its
         // announced length is a broken transfer, never a complete file or document.
         if (!reply->hasRawHeader("Content-Encoding") && reply->hasRawHeader("Content-Length")) {
             bool ok = false;
             const qint64 announced = reply->rawHeader("Content-Length").trimmed().toLongLong(&ok);
-            const qint64 received = (sink && accepted) ? watch.sunkBytes() + body.size() : body.size();
+            const qint64 received = (sink && accepted) ? watch.sunkBytes() + bodySize : bodySize;
             if (ok && received < announced)
                 throw NetworkSocketError(QNetworkReply::RemoteHostClosedError,
                                          QStringLiteral("The connection closed before the whole reply arrived."));
@@ -475,7 +502,7 @@ QCoro::Task<HttpResponse> BaseHttp::perform(std::shared_ptr<Transfer> t, Request
             if (options.responseType == ResponseType::json || options.responseType == ResponseType::plain) {
                 // The error's reply carries the decoded body; a broken one stays text.
                 json::value decoded = json::string();
-                if (!body.isEmpty()) {
+                if (const QByteArray body = joinedBody(); !body.isEmpty()) {
                     auto job = decodeBodyInBackground(body, contentType, options.responseType == ResponseType::json);
                     try {
                         decoded = co_await std::move(job);
@@ -485,7 +512,7 @@ QCoro::Task<HttpResponse> BaseHttp::perform(std::shared_ptr<Transfer> t, Request
                 }
                 result->data = std::move(decoded);
             } else {
-                result->bytes = body;
+                result->bytes = joinedBody();
             }
             throw RequestError(RequestErrorKind::badResponse, QStringLiteral("Http status error [%1]").arg(status),
                                result);
@@ -497,15 +524,15 @@ QCoro::Task<HttpResponse> BaseHttp::perform(std::shared_ptr<Transfer> t, Request
                 throw LocalFileError(QStringLiteral("Cannot write the file %1").arg(*t->downloadPath));
             break;
         case ResponseType::bytes:
-            result->bytes = body;
+            result->bytes = joinedBody();
             break;
         case ResponseType::json:
         case ResponseType::plain:
-            if (body.isEmpty())
+            if (bodySize == 0)
                 result->data = json::string();
             else {
-                result->data =
-                    co_await decodeBodyInBackground(body, contentType, options.responseType == ResponseType::json);
+                result->data = co_await decodeBodyInBackground(std::move(pieces), contentType,
+                                                               options.responseType == ResponseType::json);
             }
             break;
         }
@@ -538,20 +565,35 @@ json::value BaseHttp::decodeBody(const QByteArray &body, const QByteArray &conte
     return jsonutil::fromQString(QString::fromUtf8(body));
 }
 
-QCoro::Task<json::value> BaseHttp::decodeBodyInBackground(QByteArray body, QByteArray contentType, bool wantJson) {
-    // The worker hands back a pointer: a QFuture copies its result, and a copy of a large decoded
-    // list would cost the user-interface thread about as much as the parse itself.
-    auto job = QtConcurrent::run([body = std::move(body), contentType, wantJson] {
-        auto r = std::make_shared<DecodeResult>();
-        try {
-            r->value = decodeBody(body, contentType, wantJson);
-        } catch (...) {
-            r->error = std::current_exception();
+json::value BaseHttp::decodeBody(const QList<QByteArray> &pieces, const QByteArray &contentType, bool wantJson) {
+    if (wantJson && isJsonContentType(contentType)) {
+        // Parsed piece by piece: the whole body is never copied into one block.
+        json::stream_parser parser;
+        boost::system::error_code ec;
+        for (const QByteArray &piece : pieces) {
+            parser.write(piece.constData(), std::size_t(piece.size()), ec);
+            if (ec)
+                break;
         }
-        return r;
+        if (!ec)
+            parser.finish(ec);
+        if (!ec)
+            return parser.release();
+        // A body that does not parse takes the ordinary road: the UTF-8 repair, then the error.
+    }
+    return decodeBody(joinPieces(pieces), contentType, wantJson);
+}
+
+QCoro::Task<json::value> BaseHttp::decodeBodyInBackground(QList<QByteArray> pieces, QByteArray contentType,
+                                                          bool wantJson) {
+    co_return co_await decodeworker::run([pieces = std::move(pieces), contentType = std::move(contentType), wantJson] {
+        return decodeBody(pieces, contentType, wantJson);
     });
-    std::shared_ptr<DecodeResult> result = co_await job;
-    if (result->error)
-        std::rethrow_exception(result->error);
-    co_return std::move(result->value);
+}
+
+QCoro::Task<json::value> BaseHttp::decodeBodyInBackground(QByteArray body, QByteArray contentType, bool wantJson) {
+    // The body's bytes are released on the worker too, once parsed.
+    co_return co_await decodeworker::run([body = std::move(body), contentType = std::move(contentType), wantJson] {
+        return decodeBody(body, contentType, wantJson);
+    });
 }
