@@ -120,12 +120,14 @@ double timedParseElsewhere(const QByteArray &body, Start start) {
     return ms;
 }
 
-// The client's road from the reply body to records: the body parsed on the decode worker, the
-// envelope taken, the records built (and the tree freed) on the worker again.
-QCoro::Task<QList<CaseAssetPackageInfo>> clientRecords(QByteArray body) {
+// The client's road from the reply body to records: the body parsed on the decode worker in the
+// pieces in which it arrived, the envelope taken, the records built (and the tree freed) on the
+// worker again.
+QCoro::Task<QList<CaseAssetPackageInfo>> clientRecords(QList<QByteArray> pieces) {
     QElapsedTimer t;
     t.start();
-    json::value decoded = co_await BaseHttp::decodeBodyInBackground(std::move(body), "application/json;charset=UTF-8", true);
+    json::value decoded =
+        co_await BaseHttp::decodeBodyInBackground(std::move(pieces), "application/json;charset=UTF-8", true);
     const double a = msSince(t);
     HttpResponse reply;
     reply.data = std::move(ResponseData::take(std::move(decoded.as_object())).data);
@@ -209,7 +211,12 @@ int main(int argc, char **argv) {
         ticker.start();
         QElapsedTimer t;
         t.start();
-        auto out = testsupport::runTask(clientRecords(body), 120000);
+        // The body in the pieces in which the network hands it over.
+        QList<QByteArray> pieces;
+        for (qsizetype at = 0; at < body.size(); at += 65536)
+            pieces.append(body.mid(at, 65536));
+        t.restart();
+        auto out = testsupport::runTask(clientRecords(std::move(pieces)), 120000);
         recordsMs.push_back(msSince(t));
         decodeGap = std::max(decodeGap, ticker.stop());
         records = out.value ? out.value->size() : -1;
