@@ -20,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
@@ -207,15 +208,14 @@ int main(int argc, char **argv) {
     qint64 decodeGap = 0;
     qsizetype records = 0;
     for (int i = 0; i < (callOnly ? 1 : runs); ++i) {
-        Ticker ticker;
-        ticker.start();
-        QElapsedTimer t;
-        t.start();
         // The body in the pieces in which the network hands it over.
         QList<QByteArray> pieces;
         for (qsizetype at = 0; at < body.size(); at += 65536)
             pieces.append(body.mid(at, 65536));
-        t.restart();
+        Ticker ticker;
+        ticker.start();
+        QElapsedTimer t;
+        t.start();
         auto out = testsupport::runTask(clientRecords(std::move(pieces)), 120000);
         recordsMs.push_back(msSince(t));
         decodeGap = std::max(decodeGap, ticker.stop());
@@ -244,6 +244,18 @@ int main(int argc, char **argv) {
     }
     std::printf("client decode into %lld records:   %8.1f ms  (UI thread's longest gap %lld ms)\n",
                 (long long)records, best(recordsMs), (long long)decodeGap);
+
+    // The floor under the gap figure: the longest gap of an idle event loop on this machine.
+    qint64 idleGap = 0;
+    {
+        Ticker ticker;
+        ticker.start();
+        QEventLoop idle;
+        QTimer::singleShot(1000, &idle, &QEventLoop::quit);
+        idle.exec();
+        idleGap = ticker.stop();
+    }
+    std::printf("idle UI thread, 1 s:                 longest gap %lld ms\n", (long long)idleGap);
 
     // The platform server in a thread of its own, so that its work is not the client's.
     QThread serverThread;
