@@ -1,37 +1,60 @@
-// Decoding a very large reply: the claimable asset-package list asks for 100000 packages in one
-// page (about 37 MB of JSON). Prints the throughput of the client's decode, its ratio to a bare
-// Boost.JSON parse of the same bytes, and how freely the user-interface thread ran meanwhile.
+// Decoding a very large reply: the claimable asset-package list asks for 100000 packages in one page
+// (about 45 MB of JSON). Prints, each as the best of several runs and beside its goal:
+//  - the client's decode of the reply into records, off the user-interface thread, against a bare
+//    Boost.JSON parse of the same bytes on the main thread;
+//  - the same bare parse on the client's decode worker against the main thread (and, to show why
+//    the worker keeps its threads, on a thread made for the one parse);
+//  - the whole call (request to records) through the client, with the platform server in a thread
+//    of its own, against a plain socket reading the same reply plus the bare parse;
+//  - the longest gap of the user-interface thread while the client decodes and while it calls.
+//
+//   bench_decode [runs] [packages]     (default 5 runs of 100000 packages)
+#include "model/entity/case_asset_package_info.h"
 #include "net/api/api.h"
+#include "net/api/decode_worker.h"
 #include "net/api/response_data.h"
+#include "net/service/case_service.h"
+#include "net/service/service_frame.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
+
+const QString kPath = QStringLiteral("/order-service/assetPackage/condition/findPage");
+
 QByteArray makeReply(int count) {
     json::array content;
     content.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i) {
         json::object p;
         p["id"] = QStringLiteral("17%1").arg(i, 16, 10, QChar(u'0')).toStdString();
-        p["packageNo"] = QStringLiteral("ZCB-2024-%1").arg(i, 6, 10, QChar(u'0')).toStdString();
-        p["packageName"] = "华东区信用卡不良资产包（第三批）个贷催收委托";
-        p["entrustOrgName"] = "某某商业银行股份有限公司信用卡中心";
-        p["caseCount"] = 100 + i % 900;
-        p["totalAmount"] = "12345678.90";
-        p["principal"] = 9876543.21 + i;
-        p["provinceName"] = "浙江省";
-        p["cityName"] = "杭州市";
-        p["entrustStartTime"] = "2024-03-01 00:00:00";
-        p["entrustEndTime"] = "2024-12-31 23:59:59";
-        p["claimStatus"] = "0";
-        p["remark"] = nullptr;
-        p["tags"] = json::array{"信用卡", "诉讼"};
+        p["pkgName"] = QStringLiteral("华东区信用卡不良资产包（第三批）%1").arg(i, 6, 10, QChar(u'0')).toStdString();
+        p["pkgMaxSize"] = 1000;
+        p["pkgSize"] = 100 + i % 900;
+        p["creditorName"] = "某某商业银行股份有限公司信用卡中心";
+        p["lawyerCoName"] = "浙江某某律师事务所";
+        p["jurisdictions"] = "浙江省-杭州市-西湖区";
+        p["contractFileId"] = nullptr;
+        p["averageDisposalAmount"] = 9876.5 + i;
+        p["amountOfAppointment"] = 12345678.9;
+        p["caseCommission"] = "8%";
+        p["incentiveAmountStr"] = "2000.00";
+        p["projectEvidenceId"] = nullptr;
+        p["createTime"] = "2024-03-01 00:00:00";
+        p["delegationEndTime"] = "2024-12-31 23:59:59";
+        p["claimableFlag"] = true;
+        p["applyStatus"] = nullptr;
+        p["caseInfoList"] = json::array();
         content.push_back(std::move(p));
     }
     json::object data;
@@ -44,96 +67,254 @@ QByteArray makeReply(int count) {
     return jsonutil::serialize(envelope);
 }
 
-// Ticks every 5 ms on the user-interface thread and keeps the longest gap between two ticks.
+// Ticks every 2 ms on the user-interface thread and keeps the longest gap between two ticks.
 struct Ticker {
     QTimer timer;
     QElapsedTimer clock;
     qint64 last = 0;
     qint64 longestGap = 0;
-    int ticks = 0;
     Ticker() {
-        timer.setInterval(5);
+        timer.setInterval(2);
+        timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&timer, &QTimer::timeout, [this] {
             const qint64 now = clock.elapsed();
             longestGap = std::max(longestGap, now - last);
             last = now;
-            ++ticks;
         });
     }
     void start() {
         clock.start();
         last = 0;
         longestGap = 0;
-        ticks = 0;
         timer.start();
     }
-    void stop() { timer.stop(); }
+    qint64 stop() {
+        timer.stop();
+        return std::max(longestGap, clock.elapsed() - last);
+    }
 };
 
-QCoro::Task<json::value> clientDecode(QByteArray body) {
-    auto job = BaseHttp::decodeBodyInBackground(std::move(body), "application/json;charset=UTF-8", true);
-    json::value v = co_await std::move(job);
-    ResponseData envelope = ResponseData::take(std::move(v.as_object()));
-    co_return std::move(envelope.data);
+double best(const std::vector<double> &v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+double mb(qint64 bytes) { return double(bytes) / (1024.0 * 1024.0); }
+double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// One bare parse; the tree is freed on the same thread after the clock has stopped.
+double timedParse(const QByteArray &body) {
+    QElapsedTimer t;
+    t.start();
+    auto tree = std::make_unique<json::value>(jsonutil::parse(body));
+    const double ms = msSince(t);
+    tree.reset();
+    return ms;
 }
 
-double mb(qint64 bytes) { return double(bytes) / (1024.0 * 1024.0); }
+// The bare parse handed to another thread and waited for: from the hand-over to the parsed tree.
+template <class Start>
+double timedParseElsewhere(const QByteArray &body, Start start) {
+    QElapsedTimer t;
+    double ms = 0;
+    t.start();
+    start([&] {
+        auto tree = std::make_unique<json::value>(jsonutil::parse(body));
+        ms = msSince(t);
+    });
+    return ms;
+}
+
+// The client's road from the reply body to records: the body parsed on the decode worker in the
+// pieces in which it arrived, the envelope taken, the records built (and the tree freed) on the
+// worker again.
+QCoro::Task<QList<CaseAssetPackageInfo>> clientRecords(QList<QByteArray> pieces) {
+    QElapsedTimer t;
+    t.start();
+    json::value decoded =
+        co_await BaseHttp::decodeBodyInBackground(std::move(pieces), "application/json;charset=UTF-8", true);
+    const double a = msSince(t);
+    HttpResponse reply;
+    reply.data = std::move(ResponseData::take(std::move(decoded.as_object())).data);
+    const double b = msSince(t);
+    auto list = co_await decodeworker::run([reply = std::move(reply)]() mutable {
+        return serviceframe::lenientListFromContent<CaseAssetPackageInfo>(std::move(reply));
+    });
+    if (qEnvironmentVariableIsSet("BENCH_STEPS"))
+        std::printf("   steps: parsed %.1f, envelope %.1f, records %.1f ms\n", a, b, msSince(t));
+    co_return list;
+}
+
+// The same reply read over a plain socket: request written, headers and the whole body read.
+double rawTransfer(quint16 port, qint64 expectedBody) {
+    QElapsedTimer t;
+    t.start();
+    QTcpSocket s;
+    s.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!s.waitForConnected(5000))
+        return -1;
+    const QByteArray payload = R"({"pageNumber":1,"pageSize":100000})";
+    s.write("POST /api" + kPath.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+            "Content-Length: " + QByteArray::number(payload.size()) + "\r\n\r\n" + payload);
+    QByteArray in;
+    qint64 headerEnd = -1;
+    QElapsedTimer limit;
+    limit.start();
+    while (limit.elapsed() < 30000) {
+        if (!s.waitForReadyRead(5000))
+            break;
+        in += s.readAll();
+        if (headerEnd < 0)
+            headerEnd = in.indexOf("\r\n\r\n");
+        if (headerEnd >= 0 && in.size() - (headerEnd + 4) >= expectedBody)
+            return msSince(t);
+    }
+    return -1;
+}
+
+struct Row {
+    const char *figure;
+    QString measured;
+    QString goal;
+    bool met;
+};
+
 } // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    const int count = 100000;
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const int count = argc > 2 ? std::max(1, atoi(argv[2])) : 100000;
     const QByteArray body = makeReply(count);
-    std::printf("reply: %d packages, %.1f MB\n", count, mb(body.size()));
+    std::printf("reply: %d packages, %.1f MB; best of %d runs each\n\n", count, mb(body.size()), runs);
 
-    QElapsedTimer t;
-    t.start();
-    const json::value bare = jsonutil::parse(body);
-    const qint64 bareMs = std::max<qint64>(1, t.elapsed());
-    std::printf("bare Boost.JSON parse (blocking):     %6lld ms  %7.1f MB/s\n", (long long)bareMs,
-                mb(body.size()) * 1000.0 / double(bareMs));
+    // The bare parse: on the main thread, on the decode worker, on a thread made for it, in turn.
+    std::vector<double> mainMs, workerMs, freshMs;
+    const bool callOnly = argc > 3 && QByteArray(argv[3]) == "--call-only"; // for a profiler
+    for (int i = 0; i < (callOnly ? 1 : runs); ++i) {
+        mainMs.push_back(timedParse(body));
+        workerMs.push_back(timedParseElsewhere(body, [](auto job) {
+            QtConcurrent::run(&decodeworker::pool(), std::move(job)).waitForFinished();
+        }));
+        freshMs.push_back(timedParseElsewhere(body, [](auto job) {
+            std::unique_ptr<QThread> thread(QThread::create(std::move(job)));
+            thread->start();
+            thread->wait();
+        }));
+    }
+    const double bareMs = best(mainMs);
+    std::printf("bare parse, main thread:            %8.1f ms  %7.1f MB/s\n", bareMs, mb(body.size()) * 1000 / bareMs);
+    std::printf("bare parse, decode worker (kept):   %8.1f ms  (first run %.1f ms)\n", best(workerMs), workerMs[0]);
+    std::printf("bare parse, a new thread per parse: %8.1f ms  (first run %.1f ms)\n", best(freshMs), freshMs[0]);
 
+    // The client's decode into records, off the user-interface thread.
+    std::vector<double> recordsMs;
+    qint64 decodeGap = 0;
+    qsizetype records = 0;
+    for (int i = 0; i < (callOnly ? 1 : runs); ++i) {
+        // The body in the pieces in which the network hands it over.
+        QList<QByteArray> pieces;
+        for (qsizetype at = 0; at < body.size(); at += 65536)
+            pieces.append(body.mid(at, 65536));
+        Ticker ticker;
+        ticker.start();
+        QElapsedTimer t;
+        t.start();
+        auto out = testsupport::runTask(clientRecords(std::move(pieces)), 120000);
+        recordsMs.push_back(msSince(t));
+        decodeGap = std::max(decodeGap, ticker.stop());
+        records = out.value ? out.value->size() : -1;
+    }
     {
-        // The same parse on a worker thread, waited for without an event loop: the worker's own cost.
-        t.restart();
-        auto job = QtConcurrent::run([&body] { return std::make_shared<json::value>(jsonutil::parse(body)); });
-        job.waitForFinished();
-        const qint64 workerMs = std::max<qint64>(1, t.elapsed());
-        std::printf("bare parse on a worker thread:        %6lld ms  %7.1f MB/s\n", (long long)workerMs,
-                    mb(body.size()) * 1000.0 / double(workerMs));
+        // Where the decode's time goes, each step alone on the decode worker.
+        std::vector<double> parseMs, buildMs, freeMs;
+        for (int i = 0; i < (callOnly ? 0 : runs); ++i) {
+            QtConcurrent::run(&decodeworker::pool(), [&] {
+                QElapsedTimer t;
+                t.start();
+                auto tree = std::make_unique<json::value>(jsonutil::parse(body));
+                parseMs.push_back(msSince(t));
+                t.restart();
+                QList<CaseAssetPackageInfo> list = serviceframe::readEach<CaseAssetPackageInfo>(
+                    tree->as_object().at("data").as_object().at("content").as_array());
+                buildMs.push_back(msSince(t));
+                t.restart();
+                tree.reset();
+                freeMs.push_back(msSince(t));
+            }).waitForFinished();
+        }
+        std::printf("  on the worker: parse %.1f ms, records %.1f ms, freeing the tree %.1f ms\n", best(parseMs),
+                    best(buildMs), best(freeMs));
     }
+    std::printf("client decode into %lld records:   %8.1f ms  (UI thread's longest gap %lld ms)\n",
+                (long long)records, best(recordsMs), (long long)decodeGap);
 
-    Ticker ticker;
-    ticker.start();
-    t.restart();
-    auto decoded = testsupport::runTask(clientDecode(body), 120000);
-    const qint64 decodeMs = std::max<qint64>(1, t.elapsed());
-    ticker.stop();
-    const auto items = decoded.value ? decoded.value->as_object().at("content").as_array().size() : 0;
-    std::printf("client decode on a worker + envelope: %6lld ms  %7.1f MB/s  ratio to bare %.2f  (%zu items)\n",
-                (long long)decodeMs, mb(body.size()) * 1000.0 / double(decodeMs), double(decodeMs) / double(bareMs),
-                std::size_t(items));
-    std::printf("  UI thread meanwhile: %d ticks of 5 ms, longest gap %lld ms\n", ticker.ticks,
-                (long long)ticker.longestGap);
+    // The floor under the gap figure: the longest gap of an idle event loop on this machine.
+    qint64 idleGap = 0;
+    {
+        Ticker ticker;
+        ticker.start();
+        QEventLoop idle;
+        QTimer::singleShot(1000, &idle, &QEventLoop::quit);
+        idle.exec();
+        idleGap = ticker.stop();
+    }
+    std::printf("idle UI thread, 1 s:                 longest gap %lld ms\n", (long long)idleGap);
 
-    PlatformServer server;
-    if (!server.listen())
+    // The platform server in a thread of its own, so that its work is not the client's.
+    QThread serverThread;
+    serverThread.setObjectName(QStringLiteral("platformServer"));
+    serverThread.start();
+    QObject serverContext;
+    serverContext.moveToThread(&serverThread);
+    PlatformServer *server = nullptr;
+    QMetaObject::invokeMethod(&serverContext, [&] {
+        server = new PlatformServer;
+        if (server->listen())
+            server->replyRaw("POST", kPath, 200, "application/json;charset=UTF-8", body);
+    }, Qt::BlockingQueuedConnection);
+    if (!server || server->port() == 0)
         return 1;
-    server.installAsPlatform();
-    server.replyRaw("POST", "/order-service/assetPackage/claimable", 200, "application/json;charset=UTF-8", body);
-    ticker.start();
-    t.restart();
-    auto reply = testsupport::runTask(
-        apiClient().post(QStringLiteral("/order-service/assetPackage/claimable"), json::object{{"pageSize", count}}), 120000);
-    const qint64 callMs = std::max<qint64>(1, t.elapsed());
-    ticker.stop();
-    if (!reply.value) {
-        std::printf("call failed: %s\n", qPrintable(errorText(reply.error)));
+    server->installAsPlatform();
+
+    std::vector<double> rawMs, callMs;
+    qint64 callGap = 0;
+    QString callError;
+    for (int i = 0; i < runs; ++i) {
+        rawMs.push_back(rawTransfer(server->port(), body.size()));
+        Ticker ticker;
+        ticker.start();
+        QElapsedTimer t;
+        t.start();
+        json::object search;
+        auto out = testsupport::runTask(
+            caseService().filterAssetPackages(false, 1, count, QStringLiteral("1"), search, std::nullopt), 120000);
+        const double ms = msSince(t);
+        callGap = std::max(callGap, ticker.stop());
+        if (!out.value || out.value->size() != count) {
+            callError = out.error ? errorText(out.error) : QStringLiteral("wrong number of records");
+            break;
+        }
+        callMs.push_back(ms);
+    }
+    QMetaObject::invokeMethod(&serverContext, [&] { delete server; }, Qt::BlockingQueuedConnection);
+    serverThread.quit();
+    serverThread.wait();
+    if (!callError.isEmpty()) {
+        std::printf("call failed: %s\n", qPrintable(callError));
         return 1;
     }
-    std::printf("whole call over loopback:             %6lld ms  %7.1f MB/s  ratio to bare %.2f\n", (long long)callMs,
-                mb(body.size()) * 1000.0 / double(callMs), double(callMs) / double(bareMs));
-    std::printf("  UI thread meanwhile: %d ticks of 5 ms, longest gap %lld ms (the loopback server shares it)\n",
-                ticker.ticks, (long long)ticker.longestGap);
-    return bare.is_object() ? 0 : 1;
+    std::printf("raw transfer over a plain socket:   %8.1f ms\n", best(rawMs));
+    std::printf("whole call, request to records:     %8.1f ms\n\n", best(callMs));
+
+    const double r1 = best(recordsMs) / bareMs;
+    const double r2 = best(workerMs) / bareMs;
+    const double r3 = best(callMs) / (best(rawMs) + bareMs);
+    const qint64 gap = std::max(decodeGap, callGap);
+    const std::vector<Row> table = {
+        {"decode into records off the UI thread / bare parse", QString::number(r1, 'f', 2), QStringLiteral("<= 1.5"), r1 <= 1.5},
+        {"bare parse on a worker / on the main thread", QString::number(r2, 'f', 2), QStringLiteral("<= 1.2"), r2 <= 1.2},
+        {"whole call / (raw transfer + bare parse)", QString::number(r3, 'f', 2), QStringLiteral("<= 2"), r3 <= 2.0},
+        {"UI thread's longest gap during decode and call", QStringLiteral("%1 ms").arg(gap), QStringLiteral("<= 16 ms"), gap <= 16},
+    };
+    std::printf("%-52s %10s %10s  %s\n", "figure", "measured", "goal", "met");
+    for (const Row &r : table)
+        std::printf("%-52s %10s %10s  %s\n", r.figure, qPrintable(r.measured), qPrintable(r.goal), r.met ? "yes" : "NO");
+    return 0;
 }

@@ -1,9 +1,14 @@
 // Time from process start to the first painted frame, and resident memory at that moment, of the
 // client's start-up (the same steps as the client's main: flavour, toolkit, Chinese texts, theme,
-// preferences store, root,
-// the route "splash") beside a bare Qt Widgets window, each started as its own process, in the same run.
+// preferences store, root, the route "splash"), and of the signed-in main window (the same start-up
+// with the route "/", its tabs holding their pages), beside a bare Qt Widgets window. Each is started
+// as its own process, in turn, in the same run; the best of the runs is printed beside its goal.
 //
-//   bench_startup [runs]   (default 5 runs each; median printed; offscreen unless QT_QPA_PLATFORM or DISPLAY)
+//   bench_startup [runs]   (default 7 runs each; offscreen unless QT_QPA_PLATFORM or DISPLAY)
+//   BENCH_STEPS=1 bench_startup --child client|main|bare   one start, with the time of each step
+//
+// Every address of the client points at a closed port on loopback: the main window's socket and
+// counters fail at once and reach nothing outside the machine.
 #include <QApplication>
 #include <QLabel>
 #include <QProcess>
@@ -21,13 +26,16 @@
 #include "ui/widgets/page_stack.h"
 
 namespace {
+qint64 g_shown = 0;
+bool g_steps = false;
+
 qint64 nowNs() {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
     return qint64(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
 
-// Reports the first paint of the watched widget, then ends the process.
+// Reports the first paint of a watched widget (after the whole frame), then ends the process.
 class FirstPaint : public QObject {
 public:
     bool eventFilter(QObject *, QEvent *e) override {
@@ -35,6 +43,8 @@ public:
             _seen = true;
             QTimer::singleShot(0, qApp, [] { // after the frame has been drawn
                 QTextStream(stdout) << "painted " << nowNs() << " rss " << benchResidentKiB() << Qt::endl;
+                if (g_steps)
+                    QTextStream(stderr) << "first paint " << (nowNs() - g_shown) / 1e6 << " ms after show\n";
                 qApp->quit();
             });
         }
@@ -46,24 +56,43 @@ private:
 };
 
 int child(int argc, char *argv[], const QByteArray &kind) {
+    g_steps = qEnvironmentVariableIsSet("BENCH_STEPS");
+    qint64 last = nowNs();
+    const auto step = [&](const char *what) {
+        if (g_steps) {
+            const qint64 now = nowNs();
+            QTextStream(stderr) << what << " " << (now - last) / 1e6 << " ms, rss " << benchResidentKiB() / 1024
+                                << " MiB\n";
+            last = now;
+        }
+    };
     QApplication app(argc, argv);
+    step("QApplication");
     FirstPaint probe;
     if (kind == "bare") {
         QLabel label(QStringLiteral("Orvalin律师"));
         label.resize(1334, 750);
         label.installEventFilter(&probe);
+        g_shown = nowNs();
         label.show();
         return app.exec();
     }
     buildConfig().flavor = Flavor::production;
+    BuildConfig::setBaseUrlOverrideForTesting(QStringLiteral("http://127.0.0.1:1/api"));
     appsetup::installChinese(app);
+    step("Chinese texts");
     appsetup::applyTheme(app);
+    step("theme");
     QCoro::waitFor(StorageManager::init());
+    step("preferences store");
     MyApp root;
     root.resize(1334, 750);
     ScreenUtil::init(667, 375, QSizeF(1334, 750), root.devicePixelRatioF());
-    root.openInitialRoute(QStringLiteral("splash"));
-    root.rootStack()->top()->widget()->installEventFilter(&probe);
+    step("root");
+    root.openInitialRoute(kind == "main" ? QStringLiteral("/") : QStringLiteral("splash"));
+    step("first page");
+    app.installEventFilter(&probe); // the first paint of any widget of the window: the first frame
+    g_shown = nowNs();
     root.show();
     return app.exec();
 }
@@ -88,9 +117,9 @@ Run launch(const QString &self, const QString &kind) {
     return r;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+double best(std::vector<double> v) {
+    v.erase(std::remove(v.begin(), v.end(), 0.0), v.end()); // a start that never painted
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
 }
 } // namespace
 
@@ -100,22 +129,44 @@ int main(int argc, char *argv[]) {
     if (argc >= 3 && QByteArray(argv[1]) == "--child")
         return child(argc, argv, argv[2]);
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
     const QString self = QCoreApplication::applicationFilePath();
     launch(self, QStringLiteral("bare")); // warm the file cache once
-    std::vector<double> cms, crss, bms, brss;
+    launch(self, QStringLiteral("main"));
+    std::vector<double> cms, crss, mms, mrss, bms, brss;
     for (int i = 0; i < runs; ++i) {
         const Run c = launch(self, QStringLiteral("client"));
+        const Run m = launch(self, QStringLiteral("main"));
         const Run b = launch(self, QStringLiteral("bare"));
         cms.push_back(c.ms);
         crss.push_back(c.rssMiB);
+        mms.push_back(m.ms);
+        mrss.push_back(m.rssMiB);
         bms.push_back(b.ms);
         brss.push_back(b.rssMiB);
     }
     QTextStream out(stdout);
-    out << "start-up (median of " << runs << " runs, platform " << qgetenv("QT_QPA_PLATFORM") << ")\n";
-    out << "                          client     bare Qt Widgets window\n";
-    out << QStringLiteral("start to first paint  %1 ms  %2 ms\n").arg(median(cms), 8, 'f', 1).arg(median(bms), 8, 'f', 1);
-    out << QStringLiteral("resident memory       %1 MiB %2 MiB\n").arg(median(crss), 8, 'f', 1).arg(median(brss), 8, 'f', 1);
+    out << "start-up (best of " << runs << " runs, platform " << qgetenv("QT_QPA_PLATFORM") << ")\n";
+    out << "                          first page  main window  bare Qt Widgets window\n";
+    out << QStringLiteral("start to first paint  %1 ms %2 ms %3 ms\n")
+               .arg(best(cms), 9, 'f', 1).arg(best(mms), 9, 'f', 1).arg(best(bms), 9, 'f', 1);
+    out << QStringLiteral("resident memory       %1 MiB%2 MiB%3 MiB\n\n")
+               .arg(best(crss), 9, 'f', 1).arg(best(mrss), 9, 'f', 1).arg(best(brss), 9, 'f', 1);
+    const double paint = best(cms) / best(bms);
+    const double paintMain = best(mms) / best(bms);
+    const double rss = best(mrss) / best(brss);
+    const double rssFirst = best(crss) / best(brss);
+    out << QStringLiteral("%1 %2 %3  %4\n").arg(QStringLiteral("figure"), -52).arg(QStringLiteral("measured"), 10).arg(QStringLiteral("goal"), 10).arg(QStringLiteral("met"));
+    const auto row = [&](const char *figure, double v, double goal) {
+        out << QStringLiteral("%1 %2 %3  %4\n")
+                   .arg(QString::fromLatin1(figure), -52)
+                   .arg(v, 10, 'f', 2)
+                   .arg(QStringLiteral("<= %1").arg(goal), 10)
+                   .arg(v <= goal ? QStringLiteral("yes") : QStringLiteral("NO"));
+    };
+    row("start to first paint / bare window", paint, 1.2);
+    row("resident memory at the main window / bare window", rss, 1.3);
+    out << "(for reference: the main window's first paint / bare " << QString::number(paintMain, 'f', 2)
+        << ", memory at the first page / bare " << QString::number(rssFirst, 'f', 2) << ")\n";
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "net/api/api.h"
 
+#include "net/api/decode_worker.h"
 #include "net/api/http_environment.h"
 #include "net/api/request_url.h"
 #include "net/api/response_data.h"
@@ -8,7 +9,6 @@
 #include "net/interceptor/error_interceptor.h"
 #include "net/interceptor/header_interceptor.h"
 
-#include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QDir>
 #include <QFile>
@@ -19,7 +19,6 @@
 #include <QNetworkReply>
 #include <QSaveFile>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cstring>
 #include <limits>
@@ -250,6 +249,16 @@ public:
     const QString &timeoutText() const { return _timeoutText; }
     bool writeFailed() const { return _writeFailed; }
     qint64 sunkBytes() const { return _sunkBytes; }
+    // The body as it arrived, piece by piece, with whatever is still buffered in the reply. Taking
+    // each piece as it comes spares the user-interface thread one large copy of the whole body.
+    QList<QByteArray> takeBody() {
+        if (!_sink)
+            drainIntoSink();
+        QByteArray rest = _reply->readAll();
+        if (!rest.isEmpty())
+            _pieces.append(std::move(rest));
+        return std::exchange(_pieces, {});
+    }
 
 private:
     void enter(Phase phase) {
@@ -304,7 +313,12 @@ private:
     }
 
     void drainIntoSink() {
-        if (!_sink || _writeFailed)
+        if (!_sink) {
+            if (QByteArray piece = _reply->readAll(); !piece.isEmpty())
+                _pieces.append(std::move(piece));
+            return;
+        }
+        if (_writeFailed)
             return;
         const int status = _reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status < 200 || status > 299)
@@ -325,6 +339,7 @@ private:
     qint64 _bodySize;
     ProgressCallback _progress;
     QSaveFile *_sink;
+    QList<QByteArray> _pieces;
     QTimer _timer;
     Phase _phase = Phase::connecting;
     std::optional<RequestErrorKind> _timedOut;
@@ -338,17 +353,25 @@ private:
     qint64 _lastTotal = -1;
 };
 
+QByteArray joinPieces(const QList<QByteArray> &pieces) {
+    if (pieces.size() == 1)
+        return pieces.front();
+    QByteArray all;
+    qsizetype size = 0;
+    for (const QByteArray &piece : pieces)
+        size += piece.size();
+    all.reserve(size);
+    for (const QByteArray &piece : pieces)
+        all += piece;
+    return all;
+}
+
 QByteArray escapeDispositionValue(const QString &value) {
     // As browsers do: a quote or line break would end the header value early.
     QByteArray v = value.toUtf8();
     v.replace("\r", "%0D").replace("\n", "%0A").replace("\"", "%22");
     return v;
 }
-
-struct DecodeResult {
-    json::value value;
-    std::exception_ptr error;
-};
 
 } // namespace
 
@@ -623,14 +646,18 @@ QCoro::Task<HttpResponse> BaseHttp::perform(std::shared_ptr<Transfer> t, Request
         result->url = reply->url();
         result->responseType = options.responseType;
         const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-        const QByteArray body = reply->readAll();
+        QList<QByteArray> pieces = watch.takeBody();
+        qint64 replySize = 0;
+        for (const QByteArray &piece : pieces)
+            replySize += piece.size();
+        const auto joinedBody = [&pieces] { return joinPieces(pieces); };
         const bool accepted = status >= 200 && status <= 299;
         // A connection that closes early can end a reply without an error; a body shorter than its
         // announced length is a broken transfer, never a complete file or document.
         if (!reply->hasRawHeader("Content-Encoding") && reply->hasRawHeader("Content-Length")) {
             bool ok = false;
             const qint64 announced = reply->rawHeader("Content-Length").trimmed().toLongLong(&ok);
-            const qint64 received = (sink && accepted) ? watch.sunkBytes() + body.size() : body.size();
+            const qint64 received = (sink && accepted) ? watch.sunkBytes() + replySize : replySize;
             if (ok && received < announced)
                 throw NetworkSocketError(QNetworkReply::RemoteHostClosedError,
                                          QStringLiteral("The connection closed before the whole reply arrived."));
@@ -640,17 +667,17 @@ QCoro::Task<HttpResponse> BaseHttp::perform(std::shared_ptr<Transfer> t, Request
             if (options.responseType == ResponseType::json || options.responseType == ResponseType::plain) {
                 // The error's reply carries the decoded body; a broken one stays text.
                 json::value decoded = json::string();
-                if (!body.isEmpty()) {
-                    auto job = decodeBodyInBackground(body, contentType, options.responseType == ResponseType::json);
+                if (const QByteArray body = joinedBody(); !body.isEmpty()) {
                     try {
-                        decoded = co_await std::move(job);
+                        decoded =
+                            co_await decodeBodyInBackground(body, contentType, options.responseType == ResponseType::json);
                     } catch (const std::exception &) {
                         decoded = decodeBody(body, contentType, false);
                     }
                 }
                 result->data = std::move(decoded);
             } else {
-                result->bytes = body;
+                result->bytes = joinedBody();
             }
             throw RequestError(RequestErrorKind::badResponse, QStringLiteral("Http status error [%1]").arg(status),
                                result);
@@ -659,8 +686,8 @@ QCoro::Task<HttpResponse> BaseHttp::perform(std::shared_ptr<Transfer> t, Request
         switch (options.responseType) {
         case ResponseType::stream:
             if (sink) {
-                if (watch.sunkBytes() + body.size() <= kEnvelopeProbeLimit) {
-                    if (auto refusal = errorEnvelope(watch.head() + body)) {
+                if (watch.sunkBytes() + replySize <= kEnvelopeProbeLimit) {
+                    if (auto refusal = errorEnvelope(watch.head() + joinedBody())) {
                         sink->cancelWriting(); // the target keeps what it held
                         throw *refusal;
                     }
@@ -670,17 +697,17 @@ QCoro::Task<HttpResponse> BaseHttp::perform(std::shared_ptr<Transfer> t, Request
             }
             break;
         case ResponseType::bytes:
-            if (auto refusal = errorEnvelope(body))
+            result->bytes = joinedBody();
+            if (auto refusal = errorEnvelope(result->bytes))
                 throw *refusal;
-            result->bytes = body;
             break;
         case ResponseType::json:
         case ResponseType::plain:
-            if (body.isEmpty())
+            if (replySize == 0)
                 result->data = json::string();
             else {
-                result->data =
-                    co_await decodeBodyInBackground(body, contentType, options.responseType == ResponseType::json);
+                result->data = co_await decodeBodyInBackground(std::move(pieces), contentType,
+                                                               options.responseType == ResponseType::json);
             }
             break;
         }
@@ -713,20 +740,35 @@ json::value BaseHttp::decodeBody(const QByteArray &body, const QByteArray &conte
     return jsonutil::fromQString(QString::fromUtf8(body));
 }
 
-QCoro::Task<json::value> BaseHttp::decodeBodyInBackground(QByteArray body, QByteArray contentType, bool wantJson) {
-    // The worker hands back a pointer: a QFuture copies its result, and a copy of a large decoded
-    // list would cost the user-interface thread about as much as the parse itself.
-    auto job = QtConcurrent::run([body = std::move(body), contentType, wantJson] {
-        auto r = std::make_shared<DecodeResult>();
-        try {
-            r->value = decodeBody(body, contentType, wantJson);
-        } catch (...) {
-            r->error = std::current_exception();
+json::value BaseHttp::decodeBody(const QList<QByteArray> &pieces, const QByteArray &contentType, bool wantJson) {
+    if (wantJson && isJsonContentType(contentType)) {
+        // Parsed piece by piece: the whole body is never copied into one block.
+        json::stream_parser parser;
+        boost::system::error_code ec;
+        for (const QByteArray &piece : pieces) {
+            parser.write(piece.constData(), std::size_t(piece.size()), ec);
+            if (ec)
+                break;
         }
-        return r;
+        if (!ec)
+            parser.finish(ec);
+        if (!ec)
+            return parser.release();
+        // A body that does not parse takes the ordinary road: the UTF-8 repair, then the error.
+    }
+    return decodeBody(joinPieces(pieces), contentType, wantJson);
+}
+
+QCoro::Task<json::value> BaseHttp::decodeBodyInBackground(QList<QByteArray> pieces, QByteArray contentType,
+                                                          bool wantJson) {
+    co_return co_await decodeworker::run([pieces = std::move(pieces), contentType = std::move(contentType), wantJson] {
+        return decodeBody(pieces, contentType, wantJson);
     });
-    std::shared_ptr<DecodeResult> result = co_await job;
-    if (result->error)
-        std::rethrow_exception(result->error);
-    co_return std::move(result->value);
+}
+
+QCoro::Task<json::value> BaseHttp::decodeBodyInBackground(QByteArray body, QByteArray contentType, bool wantJson) {
+    // The body's bytes are released on the worker too, once parsed.
+    co_return co_await decodeworker::run([body = std::move(body), contentType = std::move(contentType), wantJson] {
+        return decodeBody(body, contentType, wantJson);
+    });
 }

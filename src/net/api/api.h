@@ -52,8 +52,13 @@ public:
     // JSON when wantJson and the content type is a JSON type, else kept as a text (a JSON string).
     // Throws JsonFormatError for a JSON reply that does not parse.
     static json::value decodeBody(const QByteArray &body, const QByteArray &contentType, bool wantJson);
-    // decodeBody on a short-lived background worker.
+    // decodeBody on the decode worker (net/api/decode_worker.h); the body is released there too.
     static QCoro::Task<json::value> decodeBodyInBackground(QByteArray body, QByteArray contentType, bool wantJson);
+    // The same for a body taken in the pieces in which it arrived; a JSON body is parsed piece by
+    // piece, never joined.
+    static json::value decodeBody(const QList<QByteArray> &pieces, const QByteArray &contentType, bool wantJson);
+    static QCoro::Task<json::value> decodeBodyInBackground(QList<QByteArray> pieces, QByteArray contentType,
+                                                           bool wantJson);
     static bool isJsonContentType(const QByteArray &contentType);
 
 protected:

@@ -8,6 +8,13 @@
 
 class BaseResponseData {
 public:
+    // Declared because the destructor is: without them a moved envelope is silently copied, and a
+    // large "data" list would be copied, and freed, on the user-interface thread.
+    BaseResponseData() = default;
+    BaseResponseData(const BaseResponseData &) = default;
+    BaseResponseData(BaseResponseData &&) noexcept = default;
+    BaseResponseData &operator=(const BaseResponseData &) = default;
+    BaseResponseData &operator=(BaseResponseData &&) noexcept = default;
     virtual ~BaseResponseData() = default;
     std::int64_t code = 0;
     std::optional<QString> message; // "msg"

@@ -2,6 +2,7 @@
 #include "net/service/case_service.h"
 
 #include "net/api/api.h"
+#include "net/api/decode_worker.h"
 #include "net/service/path_segment.h"
 #include "net/service/service_frame.h"
 
@@ -48,8 +49,11 @@ QCoro::Task<QList<CaseAssetPackageInfo>> CaseService::filterAssetPackages(bool d
 QCoro::Task<QList<CaseAssetPackageInfo>> CaseService::postAssetPackageSearch(json::object body) {
     HttpResponse reply = co_await apiClient().post(QStringLiteral("/order-service/assetPackage/condition/findPage"),
                                                    json::value(std::move(body)));
-    // The claimable tab asks for the whole list in one page: the reply's data is moved, not copied.
-    co_return serviceframe::lenientListFromContent<CaseAssetPackageInfo>(std::move(reply));
+    // The claimable tab asks for the whole list in one page (100000 packages are about 40 MB): the
+    // records are built, and the decoded tree freed, on the decode worker, not the user-interface thread.
+    co_return co_await decodeworker::run([reply = std::move(reply)]() mutable {
+        return serviceframe::lenientListFromContent<CaseAssetPackageInfo>(std::move(reply));
+    });
 }
 
 QCoro::Task<CaseSearchCondition> CaseService::getFilterCondition(Text assignedLawyerId, bool disposalMode,

@@ -179,6 +179,35 @@ private slots:
         QVERIFY(_logouts.isEmpty());
     }
 
+    // A body taken in the pieces in which it arrived decodes as the whole body does, wherever it was cut
+    // (inside a multi-byte character too).
+    void bodyInPieces_data() {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("JSON with Chinese text") << kJson << QByteArray("{\"code\":200,\"data\":[\"\xe4\xbd\x99\xe9\xa2\x9d\",1.5]}");
+        QTest::newRow("malformed UTF-8 is replaced") << kJson << QByteArray("{\"code\":200,\"data\":\"a\xff" "b\"}");
+        QTest::newRow("declared JSON that does not parse") << kJson << QByteArray("{\"code\":200,");
+        QTest::newRow("trailing data does not parse") << kJson << QByteArray("{\"code\":200} {}");
+        QTest::newRow("text/html stays text") << QByteArray("text/html") << QByteArray("<p>\xe4\xbd\x99</p>");
+    }
+    void bodyInPieces() {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        const auto outcome = [&](const auto &input) -> QByteArray {
+            try {
+                return dump(BaseHttp::decodeBody(input, contentType, true));
+            } catch (const JsonFormatError &) {
+                return "JsonFormatError";
+            }
+        };
+        const QByteArray whole = outcome(body);
+        for (qsizetype cut = 0; cut <= body.size(); ++cut) {
+            const QList<QByteArray> pieces{body.left(cut), body.mid(cut)};
+            QCOMPARE(outcome(pieces), whole);
+        }
+        QCOMPARE(outcome(QList<QByteArray>{body}), whole);
+    }
+
     // Bad statuses fail with badResponse; a 401 raises "Logout" first, with the envelope's msg or null.
     void errorStatus_data() {
         QTest::addColumn<int>("status");

@@ -1,0 +1,56 @@
+#pragma once
+// The background worker on which reply bodies are decoded, and on which a service may turn a large
+// decoded list into its records.
+//
+// The worker's threads are kept for the whole run. A thread that is new for each reply gets a malloc
+// arena without memory of its own, so every node of a large JSON tree lands on a freshly faulted page
+// (about 29000 page faults for a 37 MB reply, several times the cost of the parse itself); a kept
+// thread reuses the pages its arena already holds. The decoded tree should also die on the worker:
+// freeing a large tree costs about as much as half of its parse.
+#include <QCoroFuture>
+#include <QCoroTask>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+namespace decodeworker {
+
+// The pool of kept threads (created on first use, never expiring).
+QThreadPool &pool();
+
+namespace detail {
+template <class R>
+struct Outcome {
+    std::optional<R> value;
+    std::exception_ptr error;
+};
+} // namespace detail
+
+// Runs job() on the worker and completes with its result, or rethrows what it threw. The job and
+// everything it captured are destroyed on the worker, and the result is moved, never copied, back
+// to the awaiting thread.
+template <class F, class R = std::invoke_result_t<F &>>
+QCoro::Task<R> run(F job) {
+    auto future = QtConcurrent::run(&pool(), [job = std::move(job)]() mutable {
+        auto out = std::make_shared<detail::Outcome<R>>();
+        {
+            F local = std::move(job); // its captures (a decoded tree) die here, on the worker
+            try {
+                out->value.emplace(local());
+            } catch (...) {
+                out->error = std::current_exception();
+            }
+        }
+        return out;
+    });
+    std::shared_ptr<detail::Outcome<R>> out = co_await future;
+    if (out->error)
+        std::rethrow_exception(out->error);
+    co_return std::move(*out->value);
+}
+
+} // namespace decodeworker
