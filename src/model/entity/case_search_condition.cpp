@@ -47,12 +47,14 @@ void carryTicks(QList<T> &fresh, const QList<T> &previous, Same same) {
                 break;
             }
 }
-template <typename Entry, typename ToStatus>
-QList<Entry> readStageCounts(const json::value &v, ToStatus toStatus) {
+template <typename Entry, typename ToStatus, typename ToCode>
+QList<Entry> readStageCounts(const json::value &v, ToStatus toStatus, ToCode toCode) {
     QList<Entry> out;
     for (const auto &entry : JsonTransformUtil::transformMap(v)) {
         Entry e;
-        e.status = toStatus(jsonutil::toQString(entry.key()));
+        const QString code = jsonutil::toQString(entry.key());
+        e.status = toStatus(code);
+        e.known = toCode(e.status) == code;
         e.number = optStrictInt(entry.value(), "processNumber");
         out.push_back(e);
     }
@@ -61,7 +63,9 @@ QList<Entry> readStageCounts(const json::value &v, ToStatus toStatus) {
 } // namespace
 
 QList<LitigationStatusAndNumber> readLitigationStageCounts(const json::value &v) {
-    return readStageCounts<LitigationStatusAndNumber>(v, [](const QString &code) { return getLitigationStatus(code); });
+    return readStageCounts<LitigationStatusAndNumber>(
+        v, [](const QString &code) { return getLitigationStatus(code); },
+        [](LitigationStatus s) { return getLitigationStatusCode(s); });
 }
 
 QString caseStatusCode(std::optional<CaseStatus> status) {
@@ -138,7 +142,8 @@ CaseSearchCondition CaseSearchCondition::fromMediateJson(const json::object &o) 
     }
     r.creditors = readOptions<Creditor>(o, "creditorIds", &Creditor::fromJson, hasId);
     r.mediateStatusList = readStageCounts<MediateStatusAndNumber>(
-        jsonutil::member(o, "processNumber"), [](const QString &code) { return getMediateStatus(code); });
+        jsonutil::member(o, "processNumber"), [](const QString &code) { return getMediateStatus(code); },
+        [](MediateStatus s) { return getMediateStatusCode(s); });
     r.projectList = readOptions<ProjectIdAndName>(o, "projectIdAndName", &ProjectIdAndName::fromJson, keepAll);
     const auto count = optStrictInt(jsonutil::member(o, "mediateCaseNumber"), "mediateCaseNumber");
     if (!count)

@@ -42,12 +42,16 @@ struct LitigationStatusAndNumber {
     LitigationStatus status = LitigationStatus::pending;
     std::optional<qint64> number; // cases in that stage
     bool selected = false;
+    // False when the platform's code is outside the stage table (read as pending): such an option
+    // is never offered, so its stand-in code "0" is never sent back.
+    bool known = true;
 };
 
 struct MediateStatusAndNumber {
     MediateStatus status = MediateStatus::pending;
     std::optional<qint64> number;
     bool selected = false;
+    bool known = true; // as for LitigationStatusAndNumber
 };
 
 struct CaseSearchCondition {

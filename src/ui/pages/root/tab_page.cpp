@@ -14,6 +14,7 @@
 #include "config/build_config.h"
 #include "res/image_names.h"
 #include "res/theme.h"
+#include "ui/pages/case/case_page.h"
 #include "ui/pages/root/root_nav.h"
 #include "ui/widgets/center_alert.h"
 #include "ui/widgets/page_stack.h"
@@ -205,7 +206,7 @@ TabPage::TabPage(QWidget *parent) : QWidget(parent) {
     for (int i = 0; i < 5; ++i) {
         auto *nav = new PageStack(_stacks);
         nav->setObjectName(QStringLiteral("tabNavigator%1").arg(i));
-        QWidget *page = g_builders[i] ? g_builders[i]() : placeholderPage(i);
+        QWidget *page = g_builders[i] ? g_builders[i]() : i == 1 ? new CasePage : placeholderPage(i);
         nav->push(page, RouteTransition::none);
         _navigators.append(nav);
         _stacks->addWidget(nav);

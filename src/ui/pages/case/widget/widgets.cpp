@@ -1,4 +1,4 @@
-#include "ui/widgets/card_decoration.h"
+#include "ui/pages/case/widget/widgets.h"
 
 #include <QPainter>
 #include <QPainterPath>
