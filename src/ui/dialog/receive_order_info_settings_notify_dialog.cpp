@@ -10,12 +10,22 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
 std::function<QWidget *(ReceiveOrderInfoSettingsNotify::Target)> g_pageMaker;
 
 constexpr QRgb kDoneGreen = 0xFF00C853;
+
+// Black at 54 % over the whole list area, behind the card.
+class Veil : public QWidget {
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.fillRect(rect(), Colours::argb(Colours::kBarrier));
+    }
+};
 
 MyButtonStyle rowButtonStyle(bool done) {
     MyButtonStyle s;
@@ -40,7 +50,25 @@ ReceiveOrderInfoSettingsNotify::ReceiveOrderInfoSettingsNotify(TabModel *tabMode
                                                                QWidget *parent)
     : QWidget(parent), _model(new ReceiveOrderNotifyModel(tabModel, companies, this)), _companies(companies) {
     setObjectName(QStringLiteral("ReceiveOrderInfoSettingsNotify"));
-    _card = new DecoratedBox(getCardBoxDecoration(), this);
+    // The card stays centred and scrolls when the list area is lower than the card (the minimum window).
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *holder = new Veil;
+    auto *holderCol = new QVBoxLayout(holder);
+    holderCol->setContentsMargins(28, 12, 28, 12);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+    _card = new DecoratedBox(getCardBoxDecoration(), holder);
+    _card->setMaximumWidth(296);
+    holderCol->addStretch(1);
+    holderCol->addWidget(_card, 0, Qt::AlignHCenter);
+    holderCol->addStretch(1);
+    scroll->setWidget(holder);
     _card->setObjectName(QStringLiteral("receiveOrderCard"));
     auto *col = new QVBoxLayout(_card);
     col->setContentsMargins(20, 20, 20, 12);
@@ -115,10 +143,8 @@ void ReceiveOrderInfoSettingsNotify::rebuild() {
     });
     const bool was = isVisible();
     setVisible(covering);
-    if (covering) {
+    if (covering)
         raise();
-        resizeEvent(nullptr);
-    }
     if (was != covering)
         emit coveringChanged(covering);
 }
@@ -137,17 +163,7 @@ void ReceiveOrderInfoSettingsNotify::open(Target target, const QString &title, d
 }
 
 void ReceiveOrderInfoSettingsNotify::resizeEvent(QResizeEvent *) {
-    const int w = std::min(296, width() - 56);
-    _card->setFixedWidth(std::max(w, 120));
-    const QSize hint = _card->sizeHint();
-    const int h = _card->layout()->hasHeightForWidth() ? _card->layout()->totalHeightForWidth(_card->width())
-                                                       : hint.height();
-    _card->setGeometry((width() - _card->width()) / 2, std::max(0, (height() - h) / 2), _card->width(), h);
-}
-
-void ReceiveOrderInfoSettingsNotify::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.fillRect(rect(), Colours::argb(Colours::kBarrier));
+    _card->setFixedWidth(std::clamp(width() - 56, 120, 296));
 }
 
 void ReceiveOrderInfoSettingsNotify::mousePressEvent(QMouseEvent *e) {

@@ -31,7 +31,6 @@ signals:
     void coveringChanged(bool covering);
 
 protected:
-    void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;
     void mousePressEvent(QMouseEvent *e) override;
 

@@ -44,6 +44,15 @@ inline json::object bankCard(const char *id, const char *type, const char *compa
     return o;
 }
 
+// A law firm member with all three in place: no receive-order notice.
+inline void memberComplete(PlatformServer &s, const char *companyId = "law") {
+    s.replyEnvelope("GET", "/user-service/bankCard/getBankCard",
+                    json::array{bankCard("b1", "1"), bankCard("b3", "2", companyId)});
+    s.replyEnvelope("GET", "/user-service/certification/getByEmployee", json::object{{"status", "2"}});
+    s.replyEnvelope("GET", "/user-service/employeeI/getEmployeeInfo",
+                    json::object{{"id", "u1"}, {"mobile", "13800000001"}, {"serviceAreasName", "浙江省"}});
+}
+
 // The lists of every section answer with one page of a few rows; counts and filter options too.
 inline void installLists(PlatformServer &s) {
     const json::array packages{

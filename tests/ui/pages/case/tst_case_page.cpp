@@ -184,6 +184,7 @@ private slots:
     // The chips show the counts ("99+" above 99), leave out a stage the client does not know, and the
     // filter panel works on a copy: closing it keeps the list's options; "确认" narrows the list.
     void chipsAndFilterPanel() {
+        memberComplete(_server);
         CasePage &page = open({lawFirm()});
         auto *list = qobject_cast<CaseListPage *>(page.currentListPage());
         QVERIFY(list);
@@ -316,7 +317,15 @@ private slots:
         CasePage &page = open({lawFirm()}, QSize(667, 375));
         QTRY_VERIFY(page.notice()->isVisible());
         QVERIFY(page.companyChip()->width() >= page.companyChip()->minimumSizeHint().width());
+        QVERIFY(page.notice()->card()->width() <= 296);
         shot(QStringLiteral("case_notice_small"));
+        memberComplete(_server);
+        CasePage &done = open({lawFirm()}, QSize(667, 375));
+        auto *list = qobject_cast<CaseListPage *>(done.currentListPage());
+        QTRY_VERIFY(list->model()->condition().has_value());
+        QTest::mouseClick(list->caseToolbar()->filterButton(), Qt::LeftButton);
+        QTRY_VERIFY(topOverlayPage<CaseFilterWidget>());
+        shot(QStringLiteral("case_filter_small"));
     }
 };
 
