@@ -1,8 +1,14 @@
 #pragma once
-// The white rounded card and the outlined box of nearly every page.
+// The white rounded card and the outlined box of nearly every page, the review-status label and
+// the cells of the update forms' step selector.
 #include <QColor>
 #include <QFrame>
+#include <functional>
+#include <optional>
 
+class QAbstractButton;
+
+#include "model/entity/case_review_status.h"
 #include "res/theme.h"
 
 struct BoxDecoration {
@@ -36,3 +42,13 @@ private:
 
 // A card of the full width: 14 from left and right, 12 above, nothing below; 12/10 of inner space.
 QWidget *buildCardWidget(QWidget *child, QWidget *parent = nullptr);
+
+// The review-status label of a report ("审核中", "审核成功", "审核驳回", "已取消"); no status gives an
+// empty control that takes no space.
+QWidget *buildCaseReviewStatusWidget(std::optional<CaseReviewStatus> status, double minWidth,
+                                     std::optional<double> fontSize = std::nullopt,
+                                     std::optional<double> maxHeight = std::nullopt, QWidget *parent = nullptr);
+// A 90 by 44 cell of the update forms' step column: white with rounded left corners and blue text when
+// selected, light grey and black otherwise.
+QAbstractButton *buildSelectStatusItem(const QString &text, std::function<void()> onTap, bool selected,
+                                       QWidget *parent = nullptr);
