@@ -281,8 +281,14 @@ private slots:
             QTest::mouseClick(tabs->railItem(s.tab), Qt::LeftButton);
             QCOMPARE(tabs->model()->index(), s.tab);
             QCOMPARE(bool(WatermarkUtil::current()), s.watermark);
-            QTest::qWait(50);
-            QCOMPARE(!_server.requestsTo(kCompanyPath).isEmpty(), s.reloads);
+            // The case tab asks for its own lists and notice at the same moment: wait for the reload
+            // rather than for a fixed time.
+            if (s.reloads) {
+                QTRY_VERIFY(!_server.requestsTo(kCompanyPath).isEmpty());
+            } else {
+                QTest::qWait(50);
+                QVERIFY(_server.requestsTo(kCompanyPath).isEmpty());
+            }
         }
         // A page opened inside the case tab stays there while another tab is shown.
         QTest::mouseClick(tabs->railItem(1), Qt::LeftButton);
