@@ -1,6 +1,8 @@
 #include "ui/pages/case/case_list_page.h"
 
 #include "ui/pages/case/widget/case_filter_toolbar.h"
+#include "ui/pages/case/widget/case_review_filter_toolbar.h"
+#include "ui/pages/case/widget/repayment_filter_toolbar.h"
 #include "ui/pages/case/widget/case_list_view_state.h"
 #include "ui/pages/case/widget/case_search_widget.h"
 #include "view_model/company_select_model.h"

@@ -55,28 +55,7 @@ protected:
     }
 };
 
-QHBoxLayout *barLayout(QWidget *w, int height) {
-    w->setFixedHeight(height);
-    auto *l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(8);
-    return l;
-}
 } // namespace
-
-QString caseReviewChipLabel(CaseReviewStatus status) {
-    switch (status) {
-    case CaseReviewStatus::underReview:
-        return QStringLiteral("审核中");
-    case CaseReviewStatus::passed:
-        return QStringLiteral("审核通过");
-    case CaseReviewStatus::rejected:
-        return QStringLiteral("审核不通过");
-    case CaseReviewStatus::cancelled:
-        return QStringLiteral("已取消");
-    }
-    return QString();
-}
 
 // ---- CaseFilterToolbar ----------------------------------------------------------------------------
 
@@ -85,7 +64,7 @@ CaseFilterToolbar::CaseFilterToolbar(const std::optional<CaseSearchCondition> &c
                                      QWidget *parent)
     : QWidget(parent), _condition(condition), _initStatus(std::move(initStatus)),
       _onStatusChanged(std::move(onStatusChanged)), _onFilter(std::move(onFilter)) {
-    auto *l = barLayout(this, 50);
+    auto *l = chipToolbarLayout(this, 50);
     _chips = new StatusChipBar(StatusChipStyle{50, 12, 12}, this);
     l->addWidget(_chips, 1);
     if (showFilter) {
@@ -167,78 +146,4 @@ void CaseFilterToolbar::openFilter() {
         if (self->_onFilter)
             self->_onFilter(picked);
     });
-}
-
-// ---- RepaymentFilterToolbar ------------------------------------------------------------------------
-
-RepaymentFilterToolbar::RepaymentFilterToolbar(const std::optional<CaseRepaymentSearchCondition> &condition,
-                                               std::function<void(std::optional<CaseRepaymentStatus>)> onChanged,
-                                               QWidget *parent)
-    : QWidget(parent), _condition(condition), _onChanged(std::move(onChanged)) {
-    auto *l = barLayout(this, 44);
-    _chips = new StatusChipBar(StatusChipStyle{44, 14, 11}, this);
-    l->addWidget(_chips, 1);
-    connect(_chips, &StatusChipBar::chipActivated, this, [this](int i) {
-        _chosen = _statusAt.value(i);
-        if (_onChanged)
-            _onChanged(_chosen);
-    });
-    rebuild();
-}
-
-void RepaymentFilterToolbar::setCondition(const std::optional<CaseRepaymentSearchCondition> &condition) {
-    _condition = condition;
-    rebuild();
-}
-
-void RepaymentFilterToolbar::rebuild() {
-    _statusAt = {std::nullopt};
-    QStringList texts{statusChipText(QStringLiteral("全部"), _condition ? _condition->totalElements : 0)};
-    if (_condition)
-        for (const auto &[status, count] : _condition->processNumber) {
-            _statusAt << status;
-            texts << statusChipText(getCaseRepaymentStatusDesc(status), count);
-        }
-    _chips->setChips(texts);
-    _chips->setChosen(int(_statusAt.indexOf(_chosen)));
-}
-
-// ---- CaseReviewFilterToolbar -----------------------------------------------------------------------
-
-CaseReviewFilterToolbar::CaseReviewFilterToolbar(const QList<CaseReviewCountInfo> &counts,
-                                                 std::function<void(std::optional<CaseReviewStatus>)> onChanged,
-                                                 QWidget *parent)
-    : QWidget(parent), _counts(counts), _onChanged(std::move(onChanged)) {
-    auto *l = barLayout(this, 44);
-    _chips = new StatusChipBar(StatusChipStyle{44, 14, 11}, this);
-    l->addWidget(_chips, 1);
-    connect(_chips, &StatusChipBar::chipActivated, this, [this](int i) {
-        _chosen = _positionAt.value(i);
-        if (!_onChanged)
-            return;
-        _onChanged(_chosen > 0 ? _counts[_chosen - 1].reviewStatus : std::nullopt);
-    });
-    rebuild();
-}
-
-void CaseReviewFilterToolbar::setCounts(const QList<CaseReviewCountInfo> &counts) {
-    _counts = counts;
-    rebuild();
-}
-
-void CaseReviewFilterToolbar::rebuild() {
-    _positionAt = {0};
-    QStringList chips;
-    qint64 sum = 0;
-    for (int i = 0; i < _counts.size(); ++i) {
-        const auto &c = _counts[i];
-        if (!c.reviewStatus)
-            continue;
-        sum += c.number;
-        _positionAt << i + 1;
-        chips << statusChipText(caseReviewChipLabel(*c.reviewStatus), c.number);
-    }
-    chips.prepend(statusChipText(QStringLiteral("全部"), sum));
-    _chips->setChips(chips);
-    _chips->setChosen(int(_positionAt.indexOf(_chosen)));
 }

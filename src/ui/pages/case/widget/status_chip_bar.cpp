@@ -133,3 +133,11 @@ bool StatusChipBar::eventFilter(QObject *o, QEvent *e) {
     }
     return QScrollArea::eventFilter(o, e);
 }
+
+QHBoxLayout *chipToolbarLayout(QWidget *toolbar, int height) {
+    toolbar->setFixedHeight(height);
+    auto *l = new QHBoxLayout(toolbar);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(8);
+    return l;
+}

@@ -15,6 +15,8 @@ struct StatusChipStyle {
     bool underline = false; // a 1-unit line under the chosen label
 };
 
+class QHBoxLayout;
+
 // "label(count)"; a count above 99 shows as "99+".
 QString statusChipText(const QString &label, qint64 count);
 
@@ -60,3 +62,6 @@ private:
     QList<StatusChip *> _chips;
     int _chosen = 0;
 };
+
+// The row of a chip toolbar `height` high.
+QHBoxLayout *chipToolbarLayout(QWidget *toolbar, int height);

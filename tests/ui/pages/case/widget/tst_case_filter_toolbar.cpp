@@ -5,6 +5,8 @@
 #include "support/test_env.h"
 #include "ui/app/my_app.h"
 #include "ui/pages/case/widget/case_filter_toolbar.h"
+#include "ui/pages/case/widget/case_review_filter_toolbar.h"
+#include "ui/pages/case/widget/repayment_filter_toolbar.h"
 #include "ui/pages/case/widget/status_chip_bar.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/toast.h"
