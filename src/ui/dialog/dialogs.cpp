@@ -10,7 +10,7 @@
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/widgets/app_bottom_button.h"
-#include "ui/widgets/card_decoration.h"
+#include "ui/pages/case/widget/widgets.h"
 #include "ui/widgets/toast.h"
 
 CenterDialog::CenterDialog(QWidget *content, std::function<void()> onConfirm, int height, int width,

@@ -12,7 +12,7 @@
 
 #include "res/theme.h"
 #include "ui/app/my_app.h"
-#include "ui/widgets/card_decoration.h"
+#include "ui/pages/case/widget/widgets.h"
 #include "ui/widgets/divider.h"
 
 namespace {

@@ -336,6 +336,8 @@ private slots:
             QTest::mouseClick(tabs->railItem(s.tab), Qt::LeftButton);
             QCOMPARE(tabs->model()->index(), s.tab);
             QCOMPARE(bool(WatermarkUtil::current()), s.watermark);
+            // The case tab asks for its own lists and notice at the same moment: wait for the reload
+            // rather than for a fixed time.
             if (s.reloads) {
                 QTRY_VERIFY(!_server.requestsTo(kCompanyPath).isEmpty());
             } else {

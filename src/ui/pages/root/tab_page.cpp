@@ -15,6 +15,7 @@
 #include "config/build_config.h"
 #include "res/image_names.h"
 #include "res/theme.h"
+#include "ui/pages/case/case_page.h"
 #include "ui/pages/home/home_page.h"
 #include "ui/pages/message/message_page.h"
 #include "ui/pages/root/root_nav.h"
@@ -229,6 +230,7 @@ TabPage::TabPage(QWidget *parent) : QWidget(parent) {
         nav->setObjectName(QStringLiteral("tabNavigator%1").arg(i));
         QWidget *page = g_builders[i]   ? g_builders[i]()
                         : i == 0 ? new HomePage(_model)
+                        : i == 1 ? new CasePage
                         : i == 3 ? new MessagePage
                                  : placeholderPage(i);
         nav->push(page, RouteTransition::none);

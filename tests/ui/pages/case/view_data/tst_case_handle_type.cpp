@@ -1,9 +1,10 @@
 #include <QtTest>
-#include "ui/widgets/case_section.h"
+#include "ui/pages/case/view_data/case_handle_type.h"
+#include "ui/pages/case/view_data/case_status.h"
 
 Q_DECLARE_METATYPE(std::optional<CaseHandleType>)
 
-class TestCaseSection : public QObject {
+class TestCaseHandleType : public QObject {
     Q_OBJECT
 private slots:
     void descriptions_data() {
@@ -33,5 +34,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCaseSection)
-#include "tst_case_section.moc"
+QTEST_GUILESS_MAIN(TestCaseHandleType)
+#include "tst_case_handle_type.moc"

@@ -1,0 +1,28 @@
+#pragma once
+// How the case tab places the list of a status tab: a factory makes the list page for a section and
+// tab, handing it the three things the case tab gives every list. The case tab tells a page that
+// implements CaseListSlot each time it rebuilds while that page is shown.
+#include "ui/pages/case/view_data/case_handle_type.h"
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+struct CaseListContext {
+    CaseHandleType section = CaseHandleType::litigation;
+    int tabIndex = 0;                       // 0..3; 0 in the repayment section
+    std::function<QString()> searchText;    // the case tab's current search text
+    std::function<void()> clearSearch;      // empties the box without a rebuild
+    std::function<void()> nextTab;          // after a successful claim; empty where there is none
+};
+
+class CaseListSlot {
+public:
+    virtual ~CaseListSlot() = default;
+    // The case tab rebuilt; caseTabShown tells whether the main window shows the case tab.
+    virtual void caseTabRebuilt(bool caseTabShown) = 0;
+};
+
+// Returns null to leave the tab to the generic list.
+using CaseListFactory = std::function<QWidget *(const CaseListContext &)>;

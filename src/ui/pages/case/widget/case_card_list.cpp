@@ -1,0 +1,149 @@
+#include "ui/pages/case/widget/case_card_list.h"
+
+#include "res/theme.h"
+#include "ui/pages/case/widget/status_button.h"
+#include "ui/pages/case/widget/widgets.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace {
+constexpr int kSide = 15;    // from the list's edges
+constexpr int kGap = 12;     // between cards
+constexpr int kPadding = 14; // inside a card
+constexpr int kLine = 22;
+constexpr int kTitle = 26;
+const int kCardRole = Qt::UserRole + 1;
+
+QRect cardRect(const QRect &item) { return item.adjusted(kSide, kGap, -kSide, 0); }
+QRect buttonIn(const QRect &card) { return QRect(card.right() - kPadding - 84, card.center().y() - 16, 84, 32); }
+
+class CaseCardDelegate : public QStyledItemDelegate {
+public:
+    CaseCardDelegate(int lineCount, QObject *parent) : QStyledItemDelegate(parent), _lines(lineCount) {}
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override {
+        return {300, kGap + 2 * kPadding + kTitle + _lines * kLine};
+    }
+    void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override {
+        const auto card = index.data(kCardRole).value<CaseCard>();
+        const QRect r = cardRect(opt.rect);
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        getCardBoxDecoration().paint(*p, QRectF(r));
+        if (opt.state & QStyle::State_HasFocus || opt.state & QStyle::State_Selected) {
+            p->setPen(QPen(Colours::argb(Colours::kTheme), 1));
+            p->setBrush(Qt::NoBrush);
+            p->drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+        }
+        int y = r.top() + kPadding;
+        const int right = card.buttonText.isEmpty() ? r.right() - kPadding : buttonIn(r).left() - 12;
+        QFont f = opt.font;
+        if (!card.title.isEmpty()) {
+            f.setPixelSize(15);
+            f.setWeight(QFont::Medium);
+            p->setFont(f);
+            p->setPen(Qt::black);
+            const QRect tr(r.left() + kPadding, y, right - r.left() - kPadding - 90, kTitle);
+            p->drawText(tr, Qt::AlignVCenter | Qt::AlignLeft,
+                        QFontMetrics(f).elidedText(card.title, Qt::ElideRight, tr.width()));
+            y += kTitle;
+        }
+        f.setPixelSize(13);
+        f.setWeight(QFont::Normal);
+        p->setFont(f);
+        const QFontMetrics fm(f);
+        for (const auto &[label, value] : card.lines) {
+            const int lw = fm.horizontalAdvance(label);
+            p->setPen(Qt::black);
+            p->drawText(QRect(r.left() + kPadding, y, lw, kLine), Qt::AlignVCenter, label);
+            p->setPen(Colours::argb(Colours::kLabelGrey));
+            const QRect vr(r.left() + kPadding + lw, y, right - r.left() - kPadding - lw, kLine);
+            p->drawText(vr, Qt::AlignVCenter | Qt::AlignLeft, fm.elidedText(value, Qt::ElideRight, vr.width()));
+            y += kLine;
+        }
+        if (!card.status.isEmpty()) {
+            const auto colours = statusButtonColours(std::nullopt);
+            QFont sf = opt.font;
+            sf.setPixelSize(12);
+            const int w = std::max(70, QFontMetrics(sf).horizontalAdvance(card.status) + 20);
+            const QRectF sr(r.right() - kPadding - w, r.top() + kPadding, w, 24);
+            getCardBoxDecoration(colours.background, 12).paint(*p, sr);
+            p->setFont(sf);
+            p->setPen(colours.text);
+            p->drawText(sr, Qt::AlignCenter, card.status);
+        }
+        if (!card.buttonText.isEmpty()) {
+            const QRect br = buttonIn(r);
+            p->setPen(Qt::NoPen);
+            p->setBrush(Colours::argb(Colours::kTheme));
+            p->drawRoundedRect(QRectF(br), 16, 16);
+            QFont bf = opt.font;
+            bf.setPixelSize(14);
+            p->setFont(bf);
+            p->setPen(Qt::white);
+            p->drawText(br, Qt::AlignCenter, card.buttonText);
+        }
+        p->restore();
+    }
+
+private:
+    int _lines;
+};
+} // namespace
+
+Q_DECLARE_METATYPE(CaseCard)
+
+void CaseCardModel::setCards(const QList<CaseCard> &cards) {
+    beginResetModel();
+    _cards = cards;
+    endResetModel();
+}
+
+QVariant CaseCardModel::data(const QModelIndex &index, int role) const {
+    if (!index.isValid() || index.row() >= _cards.size())
+        return {};
+    const CaseCard &c = _cards[index.row()];
+    if (role == kCardRole)
+        return QVariant::fromValue(c);
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
+        QStringList parts;
+        if (!c.title.isEmpty())
+            parts << c.title;
+        for (const auto &[label, value] : c.lines)
+            parts << label + value;
+        if (!c.status.isEmpty())
+            parts << c.status;
+        return parts.join(QLatin1Char(' '));
+    }
+    return {};
+}
+
+CaseCardList::CaseCardList(int lineCount, QWidget *parent) : RefreshListView(parent), _model(new CaseCardModel(this)) {
+    setModel(_model);
+    setItemDelegate(new CaseCardDelegate(lineCount, this));
+    setStyleSheet(QStringLiteral("QListView{background:#EDEDED;}"));
+}
+
+QRect CaseCardList::buttonRect(int row) const {
+    if (row < 0 || row >= _model->cards().size() || _model->cards()[row].buttonText.isEmpty())
+        return {};
+    return buttonIn(cardRect(visualRect(_model->index(row))));
+}
+
+void CaseCardList::mouseReleaseEvent(QMouseEvent *e) {
+    const QModelIndex index = indexAt(e->position().toPoint());
+    RefreshListView::mouseReleaseEvent(e);
+    if (index.isValid() && buttonRect(index.row()).contains(e->position().toPoint()))
+        emit buttonClicked(index.row());
+}
+
+void CaseCardList::keyPressEvent(QKeyEvent *e) {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && currentIndex().isValid() &&
+        !_model->cards().value(currentIndex().row()).buttonText.isEmpty()) {
+        emit buttonClicked(currentIndex().row());
+        return;
+    }
+    RefreshListView::keyPressEvent(e);
+}

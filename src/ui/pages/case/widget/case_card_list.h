@@ -1,0 +1,47 @@
+#pragma once
+// The case lists' cards on the recycling pull-to-refresh list: a title, "label：value" lines, a
+// status label at the right, or a button at the right. Only the cards on screen are painted.
+#include "ui/widgets/refresh_list_view.h"
+
+#include <QAbstractListModel>
+#include <QStringList>
+
+struct CaseCard {
+    QString title;                        // bold first line; empty: none
+    QList<QPair<QString, QString>> lines; // label (black) and value (grey)
+    QString status;                       // a status label at the top right; empty: none
+    QString buttonText;                   // a blue pill at the right; empty: none
+};
+
+class CaseCardModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+    void setCards(const QList<CaseCard> &cards);
+    const QList<CaseCard> &cards() const { return _cards; }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(_cards.size()); }
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    QList<CaseCard> _cards;
+};
+
+class CaseCardList : public RefreshListView {
+    Q_OBJECT
+public:
+    explicit CaseCardList(int lineCount, QWidget *parent = nullptr);
+    void setCards(const QList<CaseCard> &cards) { _model->setCards(cards); }
+    CaseCardModel *cardModel() const { return _model; }
+    // Where a card's button lies, in viewport coordinates (an empty rect without one).
+    QRect buttonRect(int row) const;
+
+signals:
+    void buttonClicked(int row);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    CaseCardModel *_model;
+};

@@ -1,0 +1,25 @@
+#pragma once
+// A round tick box that keeps no state: it shows `value` until its owner builds it with another.
+#include <QAbstractButton>
+#include <QMargins>
+#include <functional>
+
+class NoStateRoundCheckBox : public QAbstractButton {
+    Q_OBJECT
+public:
+    NoStateRoundCheckBox(std::function<void(bool)> onChanged, bool value, const QString &label = {},
+                         QMargins padding = {}, QWidget *parent = nullptr);
+    bool value() const { return _value; }
+    // The owner's rebuild with the new value.
+    void setValue(bool value);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    std::function<void(bool)> _onChanged;
+    bool _value;
+    QMargins _padding;
+};

@@ -1,0 +1,50 @@
+#include "ui/pages/case/widget/status_button.h"
+
+#include "res/theme.h"
+#include "ui/pages/case/widget/widgets.h"
+
+#include <QPainter>
+#include <cmath>
+
+StatusButtonColours statusButtonColours(std::optional<StatusButtonType> type) {
+    using Colours::argb;
+    if (!type)
+        return {argb(0xFF13C2C2), argb(0xFFE7F9F9)};
+    switch (*type) {
+    case StatusButtonType::warning:
+        return {argb(0xFFFA8C16), argb(0x19FA8C15)};
+    case StatusButtonType::success:
+        return {argb(0xFF52C41A), argb(0x1952C41A)};
+    case StatusButtonType::fail:
+        return {argb(0xFFFF4D4F), argb(0x19FF4D4F)};
+    case StatusButtonType::cancel:
+        return {argb(0xFF999999), argb(0xFFF8F8F8)};
+    }
+    return {argb(0xFF13C2C2), argb(0xFFE7F9F9)};
+}
+
+StatusButton::StatusButton(const std::optional<QString> &text, std::optional<StatusButtonType> type, double minWidth,
+                           std::optional<double> maxHeight, std::optional<double> fontSize, QWidget *parent)
+    : QWidget(parent), _text(text.value_or(QString())), _type(type), _minWidth(minWidth),
+      _maxHeight(maxHeight.value_or(24)), _fontSize(fontSize.value_or(12)) {
+    setAccessibleName(_text);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize StatusButton::sizeHint() const {
+    QFont f = font();
+    f.setPixelSize(int(std::lround(_fontSize)));
+    const int textW = QFontMetrics(f).horizontalAdvance(_text) + 20;
+    return {std::max(textW, int(std::ceil(_minWidth))), int(std::ceil(_maxHeight))};
+}
+
+void StatusButton::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    const auto colours = statusButtonColours(_type);
+    getCardBoxDecoration(colours.background, 12).paint(p, QRectF(rect()));
+    QFont f = font();
+    f.setPixelSize(int(std::lround(_fontSize)));
+    p.setFont(f);
+    p.setPen(colours.text);
+    p.drawText(rect().adjusted(10, 0, -10, 0), Qt::AlignCenter, _text);
+}

@@ -1,0 +1,333 @@
+// The case tab over the loopback platform: sections and status tabs by organisation type, lists made
+// when first shown and kept, the search, chips with counts, the filter panel, the cooperation cases
+// and the receive-order notice.
+#include <QtTest>
+
+#include "case_fixture.h"
+#include "ui/app/my_app.h"
+#include "ui/dialog/dialog_helper.h"
+#include "ui/dialog/receive_order_info_settings_notify_dialog.h"
+#include "ui/pages/case/case_list_page.h"
+#include "ui/pages/case/case_page.h"
+#include "ui/pages/case/dialog/case_filter_dialog.h"
+#include "ui/pages/case/widget/case_card_list.h"
+#include "ui/pages/case/widget/case_filter_toolbar.h"
+#include "ui/pages/case/widget/case_search_widget.h"
+#include "ui/pages/case/widget/status_chip_bar.h"
+#include "ui/pages/case/widget/virtual_case_widget.h"
+#include "ui/widgets/app_bottom_button.h"
+#include "ui/widgets/my_button.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/toast.h"
+#include "ui/widgets/view_state_widget.h"
+#include "view_model/tab_model.h"
+
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace casefixture;
+
+namespace {
+// Typing Chinese, as an input method commits it.
+void typeText(QWidget *w, const QString &text) {
+    w->setFocus();
+    QInputMethodEvent e;
+    e.setCommitString(text);
+    QCoreApplication::sendEvent(w, &e);
+}
+QStringList texts(const QList<CaseSectionTab *> &tabs) {
+    QStringList out;
+    for (auto *t : tabs)
+        out << t->text();
+    return out;
+}
+} // namespace
+
+class TestCasePage : public QObject {
+    Q_OBJECT
+    PlatformServer _server;
+    MyApp *_app = nullptr;
+    std::unique_ptr<TabModel> _tabs;
+    std::unique_ptr<CompanySelectModel> _companies;
+    QPointer<CasePage> _page;
+
+    // With CASE_SHOTS set to a folder, the window is saved there.
+    void shot(const QString &name) {
+        const QString dir = qEnvironmentVariable("CASE_SHOTS");
+        if (dir.isEmpty())
+            return;
+        QTest::qWait(200);
+        _app->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    CasePage &open(const QList<Company> &list, QSize size = {1400, 900}) {
+        closePage();
+        _tabs = std::make_unique<TabModel>([](int) {});
+        _companies = std::make_unique<CompanySelectModel>();
+        _companies->setSelectedCompanies(list, false);
+        _tabs->changeSelectPage(1);
+        _app->resize(size);
+        _page = new CasePage(_tabs.get(), _companies.get());
+        _app->rootStack()->push(_page, RouteTransition::none);
+        return *_page;
+    }
+    void closePage() {
+        while (_app->rootStack()->depth() > 1)
+            _app->rootStack()->pop();
+        if (_page)
+            _app->rootStack()->pushAndRemoveAll(new QWidget, RouteTransition::none);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        _page.clear();
+    }
+    // Whether a package page was asked for with this search text.
+    bool searchedFor(const QString &text) const {
+        for (const auto &r : _server.requestsTo(QStringLiteral("/order-service/assetPackage/condition/findPage"))) {
+            const json::value v = r.json();
+            const auto *s = v.as_object().at("searchExample").as_object().at("likeStr").if_string();
+            if (s && jsonutil::toQString(*s) == text)
+                return true;
+        }
+        return false;
+    }
+    QStringList toasts() const {
+        QStringList out;
+        for (Toast *t : _app->toasts()->visibleToasts())
+            out << t->text();
+        return out;
+    }
+    template <class T>
+    T *topOverlayPage() const {
+        Route *r = _app->rootStack()->top();
+        if (!r)
+            return nullptr;
+        if (auto *w = qobject_cast<SideWindow *>(r->widget()))
+            return qobject_cast<T *>(w->page());
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase() {
+        testenv::isolateSettings();
+        PageStack::setAnimationsEnabled(false);
+        ToastLayer::setDurations(60000, 60000);
+        QVERIFY(_server.listen());
+        _server.installAsPlatform();
+        freshStore();
+        _app = new MyApp;
+        _app->rootStack()->push(new QWidget, RouteTransition::none);
+        _app->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_app));
+    }
+    void init() {
+        _server.clearRoutes();
+        _server.clearRequests();
+        installLists(_server);
+    }
+    void cleanup() { closePage(); }
+    void cleanupTestCase() {
+        delete _app;
+        StorageManager::resetForTesting();
+    }
+
+    void sectionsByType_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QStringList>("sections");
+        QTest::addColumn<QStringList>("tabs");
+        QTest::newRow("law firm") << "2" << QStringList{"诉讼", "执行", "还款"}
+                                  << QStringList{"待接单", "处置中", "已完成", "案件审核"};
+        QTest::newRow("mediation") << "1" << QStringList{"诉调", "还款"}
+                                   << QStringList{"待接单", "处置中", "已完成", "案件审核"};
+        QTest::newRow("external mediation") << "4.1" << QStringList{"调解"}
+                                            << QStringList{"待接单", "调解中", "已完成", "案件审核"};
+    }
+    void sectionsByType() {
+        QFETCH(QString, type);
+        QFETCH(QStringList, sections);
+        QFETCH(QStringList, tabs);
+        CasePage &page = open({company(QStringLiteral("c1"), type, QStringLiteral("杭州明衡律师事务所"))});
+        QCOMPARE(texts(page.sectionTabs()), sections);
+        QVERIFY(page.sectionTabs().first()->isCurrent());
+        QCOMPARE(page.statusTabs()->texts(), tabs);
+        QCOMPARE(page.companyChip()->text(), QStringLiteral("杭州明衡律师事务所"));
+        QVERIFY(page.searchBox()->isHidden()); // not on "待接单"
+        QVERIFY(!page.virtualPage());
+    }
+
+    // A status tab's list is made when first shown and kept; the search shows from "处置中" on and a
+    // tab change empties it; Left/Right move between the tabs.
+    void statusTabsListsAndSearch() {
+        CasePage &page = open({lawFirm()});
+        QWidget *pending = page.listPage(0);
+        QVERIFY(pending);
+        QVERIFY(!page.listPage(1));
+        QTest::mouseClick(page.statusTabs()->chips()[1], Qt::LeftButton);
+        QVERIFY(page.listPage(1));
+        QVERIFY(page.searchBox()->isVisible());
+        typeText(page.searchBox(), QStringLiteral("王五"));
+        _server.clearRequests();
+        QTest::keyClick(page.searchBox(), Qt::Key_Return);
+        QTRY_VERIFY(searchedFor(QStringLiteral("王五")));
+        page.statusTabs()->chips()[1]->setFocus();
+        QTest::keyClick(page.statusTabs()->chips()[1], Qt::Key_Left);
+        QCOMPARE(page.model()->statusIndex(), 0);
+        QCOMPARE(page.listPage(0), pending); // kept
+        QCOMPARE(page.searchBox()->text(), QString());
+        QVERIFY(page.searchBox()->isHidden());
+        // Another section builds its lists afresh; the repayment section has no status row.
+        QTest::mouseClick(page.sectionTabs()[2], Qt::LeftButton);
+        QVERIFY(!page.statusTabs()->isVisible());
+        QCOMPARE(page.titleBar()->height(), 71);
+        QTRY_VERIFY(qobject_cast<CaseListPage *>(page.currentListPage()));
+    }
+
+    // The chips show the counts ("99+" above 99), leave out a stage the client does not know, and the
+    // filter panel works on a copy: closing it keeps the list's options; "确认" narrows the list.
+    void chipsAndFilterPanel() {
+        memberComplete(_server);
+        CasePage &page = open({lawFirm()});
+        auto *list = qobject_cast<CaseListPage *>(page.currentListPage());
+        QVERIFY(list);
+        QTRY_VERIFY(list->model()->condition().has_value());
+        QTRY_COMPARE(list->caseToolbar()->chips()->texts(),
+                     (QStringList{"全部(99+)", "已立案(99+)", "开庭通知(99)", "已开庭(0)"}));
+        shot(QStringLiteral("case_lists"));
+        QTest::mouseClick(list->caseToolbar()->filterButton(), Qt::LeftButton);
+        CaseFilterWidget *panel = nullptr;
+        QTRY_VERIFY((panel = topOverlayPage<CaseFilterWidget>()));
+        QCOMPARE(panel->sectionTitles(),
+                 (QStringList{"项目名称", "债权方", "件均标的额", "代理费区间", "管辖地址", "案件状态"}));
+        QCOMPARE(panel->cells(QStringLiteral("案件状态")).size(), 3);
+        QTest::mouseClick(panel->cells(QStringLiteral("债权方"))[0], Qt::LeftButton);
+        QVERIFY(panel->condition().creditors[0].selected);
+        shot(QStringLiteral("case_filter_open"));
+        // Closing without "确认": the list's options stay unticked and nothing reloads.
+        _server.clearRequests();
+        DialogHelper::close(panel);
+        QTRY_VERIFY(!topOverlayPage<CaseFilterWidget>());
+        QVERIFY(!list->model()->condition()->creditors[0].selected);
+        QTest::qWait(50);
+        QVERIFY(_server.requestsTo(QStringLiteral("/order-service/assetPackage/condition/findPage")).isEmpty());
+        // Again, with a bound pair out of order: the toast, and the panel stays.
+        QTest::mouseClick(list->caseToolbar()->filterButton(), Qt::LeftButton);
+        QTRY_VERIFY((panel = topOverlayPage<CaseFilterWidget>()));
+        QVERIFY(!panel->condition().creditors[0].selected);
+        QTest::keyClicks(panel->lowerInput(QStringLiteral("代理费区间")), QStringLiteral("100"));
+        QTest::keyClicks(panel->upperInput(QStringLiteral("代理费区间")), QStringLiteral("99.5"));
+        QTest::mouseClick(panel->buttons()->rightButton(), Qt::LeftButton);
+        QTRY_VERIFY(toasts().contains(QStringLiteral("最低价不能大于最高价")));
+        QVERIFY(topOverlayPage<CaseFilterWidget>());
+        panel->upperInput(QStringLiteral("代理费区间"))->clear();
+        QTest::mouseClick(panel->cells(QStringLiteral("案件状态"))[0], Qt::LeftButton);
+        QTest::mouseClick(panel->buttons()->rightButton(), Qt::LeftButton);
+        QTRY_VERIFY(!topOverlayPage<CaseFilterWidget>());
+        QTRY_VERIFY(!_server.requestsTo(QStringLiteral("/order-service/assetPackage/condition/findPage")).isEmpty());
+        const auto ex = _server.requestsTo(QStringLiteral("/order-service/assetPackage/condition/findPage"))
+                            .last().json().as_object().at("searchExample").as_object();
+        QCOMPARE(ex.at("processNumber").as_object().size(), 1u);
+        QVERIFY(ex.at("processNumber").as_object().contains("412"));
+        QCOMPARE(ex.at("minAgencyFee").as_string(), "100");
+        QCOMPARE(list->caseToolbar()->chosen(), 0);
+    }
+
+    // A user without an organisation sees the cooperation cases; "我要接单" only says where to go.
+    void cooperationCases() {
+        _server.replyEnvelope("POST", "/admin-service/vCaseInfo/app/findPage",
+                              json::object{{"content", json::array{json::object{
+                                                           {"partACoName", "招商银行"}, {"caseAvgPrice", 35000.0},
+                                                           {"debtorDomicileArea", "浙江省杭州市"}}}}});
+        CasePage &page = open({});
+        QVERIFY(page.virtualPage());
+        CaseCardList *list = nullptr;
+        QTRY_VERIFY((list = qobject_cast<CaseCardList *>(page.virtualPage()->content())));
+        QCOMPARE(list->cardModel()->cards().size(), 1);
+        QCOMPARE(list->cardModel()->cards()[0].lines[1].second, QStringLiteral("件")); // no count
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->buttonRect(0).center());
+        QTRY_VERIFY(toasts().contains(QStringLiteral("请前往手机端接单")));
+        // An empty first page.
+        _server.replyEnvelope("POST", "/admin-service/vCaseInfo/app/findPage", json::object{{"content", json::array{}}});
+        CasePage &empty = open({});
+        ViewStateEmptyWidget *view = nullptr;
+        QTRY_VERIFY((view = qobject_cast<ViewStateEmptyWidget *>(empty.virtualPage()->content())));
+        QCOMPARE(view->title(), QStringLiteral("未查询到机构信息"));
+        // An organisation arrives: its default section at once.
+        _companies->setSelectedCompanies({mediation()});
+        QCOMPARE(texts(empty.sectionTabs()), (QStringList{"诉调", "还款"}));
+        QVERIFY(!empty.virtualPage());
+    }
+
+    // A law firm's member with only a personal account and no qualification is covered by the
+    // notice; a mediation organisation never is.
+    void receiveOrderNotice() {
+        _server.replyEnvelope("GET", "/user-service/bankCard/getBankCard",
+                              json::array{bankCard("b1", "1"),
+                                          bankCard("b2", "2", "other")});
+        _server.replyEnvelope("GET", "/user-service/employeeI/getEmployeeInfo",
+                              json::object{{"id", "u1"}, {"mobile", "13800000001"}, {"serviceAreasName", "浙江省"}});
+        CasePage &page = open({lawFirm()});
+        QTRY_VERIFY(page.notice()->isVisible());
+        QCOMPARE(page.notice()->serviceAreaButton()->text(), QStringLiteral("已完善"));
+        QVERIFY(!page.notice()->serviceAreaButton()->isEnabled());
+        QCOMPARE(page.notice()->qualificationButton()->text(), QStringLiteral("前往认证"));
+        QCOMPARE(page.notice()->bankCardButton()->text(), QStringLiteral("去绑定"));
+        QCOMPARE(page.notice()->model()->qualificationPage(), ReceiveOrderNotifyModel::QualificationPage::idCard);
+        shot(QStringLiteral("case_receive_order_notice"));
+        // Binding the firm's account and closing the window: the notice loads again.
+        _server.replyEnvelope("GET", "/user-service/bankCard/getBankCard",
+                              json::array{bankCard("b1", "1"),
+                                          bankCard("b3", "2", "law")});
+        _server.replyEnvelope("GET", "/user-service/certification/getByEmployee", json::object{{"status", "2"}});
+        QTest::mouseClick(page.notice()->bankCardButton(), Qt::LeftButton);
+        SideWindow *w = nullptr;
+        QTRY_VERIFY((w = qobject_cast<SideWindow *>(_app->rootStack()->top()->widget())));
+        QCOMPARE(w->titleLabel()->text(), QStringLiteral("银行卡管理"));
+        DialogHelper::close(w->page());
+        QTRY_VERIFY(page.notice()->isHidden());
+
+        CasePage &med = open({mediation()});
+        QTest::qWait(100);
+        QVERIFY(med.notice()->isHidden());
+    }
+
+    // The answer of a notice load that a newer one overtook is dropped.
+    void noticeDropsOvertakenAnswer() {
+        CasePage &page = open({lawFirm()});
+        QTRY_VERIFY(page.notice()->isVisible()); // nothing bound
+        // The first of the two loads gets "nothing bound", late; the second everything, at once.
+        auto calls = std::make_shared<int>(0);
+        _server.setHandler("GET", QStringLiteral("/user-service/bankCard/getBankCard"), [calls](const RecordedRequest &) {
+            if ((*calls)++ == 0)
+                return PlatformReply::envelope(json::array{}).delayed(400);
+            return PlatformReply::envelope(json::array{bankCard("b1", "1"),
+                                                       bankCard("b3", "2", "law")});
+        });
+        _server.replyEnvelope("GET", "/user-service/certification/getByEmployee", json::object{{"status", "2"}});
+        _server.replyEnvelope("GET", "/user-service/employeeI/getEmployeeInfo",
+                              json::object{{"id", "u1"}, {"mobile", "13800000001"}, {"serviceAreasName", "浙江省"}});
+        (void)page.notice()->model()->load();
+        QTRY_COMPARE(*calls, 1);
+        (void)page.notice()->model()->load();
+        QTRY_VERIFY(page.notice()->isHidden());
+        QTest::qWait(600);
+        QVERIFY(page.notice()->isHidden());
+    }
+
+    // The minimum window: nothing of the title bar is cut.
+    void minimumWindow() {
+        CasePage &page = open({lawFirm()}, QSize(667, 375));
+        QTRY_VERIFY(page.notice()->isVisible());
+        QVERIFY(page.companyChip()->width() >= page.companyChip()->minimumSizeHint().width());
+        QVERIFY(page.notice()->card()->width() <= 296);
+        shot(QStringLiteral("case_notice_small"));
+        memberComplete(_server);
+        CasePage &done = open({lawFirm()}, QSize(667, 375));
+        auto *list = qobject_cast<CaseListPage *>(done.currentListPage());
+        QTRY_VERIFY(list->model()->condition().has_value());
+        QTest::mouseClick(list->caseToolbar()->filterButton(), Qt::LeftButton);
+        QTRY_VERIFY(topOverlayPage<CaseFilterWidget>());
+        shot(QStringLiteral("case_filter_small"));
+    }
+};
+
+QTEST_MAIN(TestCasePage)
+#include "tst_case_page.moc"
