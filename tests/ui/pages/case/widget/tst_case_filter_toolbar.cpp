@@ -17,10 +17,9 @@ namespace {
 CaseSearchCondition condition() {
     CaseSearchCondition c;
     c.caseCount = 7;
-    c.litigationStatusList = {{LitigationStatus::register_, 100, false, true},
-                              {LitigationStatus::inCourt, 99, false, true},
-                              {LitigationStatus::pending, 3, false, false}, // a code the client does not know
-                              {LitigationStatus::win, std::nullopt, false, true}};
+    c.litigationStatusList = {{LitigationStatus::register_, 100, false},
+                              {LitigationStatus::inCourt, 99, false},
+                              {LitigationStatus::win, std::nullopt, false}};
     return c;
 }
 } // namespace
@@ -47,7 +46,8 @@ private slots:
         QCOMPARE(statusChipText(QStringLiteral("全部"), count), text);
     }
 
-    // Stage chips in the options' order, an unknown stage left out; a tap reports one stage, "全部"
+    // Stage chips in the options' order (the record has already left out stages the client does not know);
+    // a tap reports one stage, "全部"
     // none; Left and Right move the choice.
     void stageChips() {
         QList<CaseSearchCondition> reported;
