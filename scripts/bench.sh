@@ -16,7 +16,8 @@ cmake -S . -B "$BUILD" "${CMAKE_COMMON[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -D
   -DBUILD_TESTING=OFF -DBUILD_BENCH=ON >/dev/null
 targets=()
 for b in "${benches[@]}"; do targets+=("bench_${b/gallery/widgets_gallery}"); done
-build() { if [ -x /work/tools/buildslot ]; then /work/tools/buildslot "$@"; else "$@"; fi; }
+# BUILD_WRAPPER runs the build under a command of the machine's own (a shared machine's build-slot lock, say).
+build() { ${BUILD_WRAPPER:-} "$@"; }
 build cmake --build "$BUILD" -j"${BENCH_JOBS:-4}" --target "${targets[@]}"
 
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
