@@ -15,6 +15,9 @@
 #include <QSvgWidget>
 #include <QVBoxLayout>
 
+// The state pictures live in their own resource file, linked in from this static library.
+static void initReviewResources() { Q_INIT_RESOURCE(review); }
+
 namespace {
 struct StateLook {
     QString title;
@@ -47,6 +50,7 @@ QString CaseReviewDetailPage::stateImage(int reviewStatus) { return lookOf(CaseR
 
 CaseReviewDetailPage::CaseReviewDetailPage(QString id, CaseHandleType handleType, QWidget *parent)
     : QWidget(parent), _id(std::move(id)), _model(new CaseReviewModel(handleType, this)), _layout(new QVBoxLayout(this)) {
+    initReviewResources();
     _layout->setContentsMargins(0, 0, 0, 0);
     setStyleSheet(QStringLiteral("CaseReviewDetailPage{background:#F5F5F5;}"));
     setAttribute(Qt::WA_StyledBackground);
@@ -71,6 +75,7 @@ void CaseReviewDetailPage::rebuild() {
         auto *scroll = new QScrollArea(this);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // narrow windows wrap, never scroll sideways
         auto *column = new QWidget(scroll);
         column->setObjectName(QStringLiteral("reviewColumn"));
         column->setStyleSheet(QStringLiteral("#reviewColumn{background:transparent;}"));
@@ -99,12 +104,15 @@ void CaseReviewDetailPage::rebuild() {
             time->setObjectName(QStringLiteral("reviewTime"));
             time->setStyleSheet(QStringLiteral("color:#999999;font-size:13pt;"));
             time->setAccessibleName(time->text());
+            time->setWordWrap(true);
+            time->setMinimumWidth(0);
             texts->addWidget(time);
             h->addLayout(texts, 1);
             auto *picture = new QSvgWidget(look.image, card);
             picture->setObjectName(QStringLiteral("reviewPicture"));
             picture->setProperty("image", look.image);
             picture->setFixedSize(92, 92);
+            card->setMinimumWidth(0);
             picture->setAccessibleName(look.title);
             h->addWidget(picture);
             v->addWidget(card);

@@ -21,7 +21,8 @@ ReviewMaterialView::ReviewMaterialView(const ReviewMaterialRows &rows, QWidget *
         }
         case ReviewMaterialRow::Kind::attachmentLabel: {
             auto *label = new QLabel(row.label, this);
-            label->setFixedHeight(44);
+            label->setMinimumHeight(44);
+            label->setWordWrap(true);
             label->setStyleSheet(QStringLiteral("color:#999999;font-size:13pt;"));
             label->setAccessibleName(row.label);
             layout->addWidget(label);

@@ -15,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QSvgRenderer>
 #include <QSvgWidget>
 #include <QToolButton>
 
@@ -176,6 +177,7 @@ private slots:
         QWidget *picture = nullptr;
         QTRY_VERIFY((picture = detail->findChild<QSvgWidget *>(QStringLiteral("reviewPicture"))));
         QVERIFY(picture->property("image").toString().contains(image));
+        QVERIFY(static_cast<QSvgWidget *>(picture)->renderer()->isValid()); // the picture is really there
         auto *timeLabel = detail->findChild<QLabel *>(QStringLiteral("reviewTime"));
         QVERIFY(timeLabel->text().startsWith(time));
         QCOMPARE(bool(detail->cancelButton()), button);
@@ -190,6 +192,11 @@ private slots:
             labelShown |= l->text() == QStringLiteral("附件上传（受理通知书、缴费通知书、立案费收款票据）");
         QVERIFY(labelShown);
         shot(QStringLiteral("review_detail_") + image);
+        if (state == QLatin1String("2")) {
+            _app->resize(667, 375);
+            QTest::qWait(50);
+            shot(QStringLiteral("review_detail_small"));
+        }
     }
 
     void failedFirstLoadShowsRetry() {
