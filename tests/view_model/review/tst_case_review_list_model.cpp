@@ -174,6 +174,23 @@ private slots:
         QCOMPARE(model.list().at(0).debtorName.value(), QStringLiteral("new0"));
     }
 
+    // External mediation without an organisation: empty id, no role, stage text by the row's code.
+    void externalMediationRows() {
+        const QString path = QStringLiteral("/order-service/peopleMediate/review/findPage");
+        _server.setReply("POST", path,
+                         PlatformReply::envelope(json::object{
+                             {"content", json::array{json::object{{"id", "x1"}, {"caseStage", "392"}, {"reviewStatus", "1"}},
+                                                     json::object{{"id", "x2"}}}}}));
+        CaseReviewListModel model(CaseHandleType::externalMediate, [] { return std::optional<Company>(); });
+        QVERIFY(testsupport::runTask(model.refresh()).finished);
+        QCOMPARE(model.list().size(), 2);
+        QCOMPARE(model.list().at(0).stageText.value(), QStringLiteral("已完成"));
+        QCOMPARE(model.list().at(1).stageText.value(), QStringLiteral("调解中"));
+        const auto search = _server.requestsTo(path).at(0).json().as_object().at("searchExample").as_object();
+        QCOMPARE(search.at("lawyerCoId").as_string(), "");
+        QVERIFY(search.at("role").is_null());
+    }
+
     void repaymentSendsNothing() {
         CaseReviewListModel model(CaseHandleType::repayment, [] { return std::optional(firm()); });
         QVERIFY(testsupport::runTask(model.refresh(true)).finished);
