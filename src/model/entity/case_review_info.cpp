@@ -29,6 +29,7 @@ CaseReviewInfo CaseReviewInfo::fromJson(const json::object &o) {
     r.caseId = optText(o, "caseId");
     optText(o, "caseNo");
     const auto stage = optText(o, "caseStage");
+    r.caseStageCode = stage;
     r.caseStage = getLitigationStatus(stage);
     r.externalMediationStatus = getExternalMediationStatus(stage);
     r.reviewStatus = caseReviewStatusFromCode(optText(o, "reviewStatus"));

@@ -22,6 +22,8 @@ struct CaseReviewInfo {
     // The same "caseStage" code read in both tables: litigation and enforcement reports use the
     // first, external-mediation reports the second.
     LitigationStatus caseStage = LitigationStatus::pending;
+    // The code as received, so a stage outside both tables is shown and sent as what it is.
+    std::optional<QString> caseStageCode;
     ExternalMediationStatus externalMediationStatus = ExternalMediationStatus::defaultStatus;
     std::optional<CaseReviewStatus> reviewStatus;
     std::optional<QString> reviewExplain;
