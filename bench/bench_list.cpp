@@ -24,7 +24,7 @@
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/widgets/app_bottom_button.h"
-#include "ui/widgets/card_decoration.h"
+#include "ui/pages/case/widget/widgets.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/refresh_list_view.h"
 

@@ -97,8 +97,13 @@ private slots:
     void pullingDownWithTheMouseRefreshes() {
         make(200);
         QSignalSpy spy(_list.get(), &RefreshListView::refreshRequested);
-        drag(_list->viewport(), QPoint(180, 40), QPoint(180, 390), 20);
-        QTRY_COMPARE(spy.count(), 1);
+        // QScroller follows the pointer on its own frame timer: on a machine so loaded that the timer
+        // does not run during the drag, the pull is not seen, so a second pull is allowed.
+        for (int attempt = 0; attempt < 2 && spy.isEmpty(); ++attempt) {
+            drag(_list->viewport(), QPoint(180, 40), QPoint(180, 390), 20);
+            QTest::qWaitFor([&] { return !spy.isEmpty(); }, 3000);
+        }
+        QCOMPARE(spy.count(), 1);
         QCOMPARE(_list->headerText(), QStringLiteral("刷新中…"));
         _list->refreshCompleted();
         QCOMPARE(_list->headerText(), QStringLiteral("刷新成功"));

@@ -20,7 +20,7 @@
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/widgets/address_list.h"
-#include "ui/widgets/card_decoration.h"
+#include "ui/pages/case/widget/widgets.h"
 #include "ui/widgets/provider_widget.h"
 #include "ui/widgets/round_check_box.h"
 #include "ui/widgets/view_state_widget.h"

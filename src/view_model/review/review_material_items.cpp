@@ -237,7 +237,9 @@ ReviewMaterialRows buildMediateReviewFileItems(const QList<FileUploadInfo> &file
 ReviewMaterialRows buildExternalMediateReviewMaterialItems(const CaseReviewInfo &report) {
     using namespace reviewformat;
     const std::optional<RepaymentInfo> &r = report.repaymentRecord;
-    const auto mode = r ? r->paymentMode : std::nullopt;
+    // A record without a payment mode is shown as "其他"; the record itself keeps it absent, so it is never
+    // written back as one.
+    const auto mode = r ? std::optional(r->paymentMode.value_or(PaymentModeEnum::other)) : std::nullopt;
     ReviewMaterialRows rows{row("案件编号：", r ? r->caseNo : QString()),
                             row("还款方向：", text(field(r, [](auto &x) { return x.repaymentCompanyName; }).value_or(std::nullopt))),
                             row("还款方式：", getPaymentModeEnumDesc(mode))};

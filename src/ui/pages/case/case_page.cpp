@@ -1,4 +1,5 @@
 #include "ui/pages/case/case_page.h"
+#include "ui/pages/case/review/case_review_list_page.h"
 
 #include "res/theme.h"
 #include "ui/dialog/receive_order_info_settings_notify_dialog.h"
@@ -335,8 +336,11 @@ CaseListContext CasePage::contextFor(int tabIndex) {
 
 QWidget *CasePage::makeList(int tabIndex) {
     const CaseListContext context = contextFor(tabIndex);
-    QWidget *w = g_factory ? g_factory(context) : nullptr;
-    return w ? w : new CaseListPage(context);
+    if (QWidget *w = g_factory ? g_factory(context) : nullptr)
+        return w;
+    if (tabIndex == 3) // "案件审核": the section's submitted progress reports
+        return new CaseReviewListPage(context.section, context.searchText, context.clearSearch);
+    return new CaseListPage(context);
 }
 
 void CasePage::renderList() {

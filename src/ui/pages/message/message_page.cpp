@@ -12,7 +12,7 @@
 #include "ui/pages/message/service_notice_list_page.h"
 #include "ui/pages/message/todo_calendar_page.h"
 #include "ui/pages/root/tab_page.h"
-#include "ui/widgets/card_decoration.h"
+#include "ui/pages/case/widget/widgets.h"
 #include "ui/widgets/my_app_bar.h"
 #include "view_model/jpush_model.h"
 

@@ -14,7 +14,7 @@
 #include "net/service/file_service.h"
 #include "res/theme.h"
 #include "ui/pages/message/news_detail_page.h"
-#include "ui/widgets/card_decoration.h"
+#include "ui/pages/case/widget/widgets.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/refresh_list_view.h"

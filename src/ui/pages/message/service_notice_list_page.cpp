@@ -10,7 +10,7 @@
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/message/news_detail_page.h"
 #include "ui/router/app_router.h"
-#include "ui/widgets/card_decoration.h"
+#include "ui/pages/case/widget/widgets.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/refresh_list_view.h"
 #include "ui/widgets/view_state_widget.h"

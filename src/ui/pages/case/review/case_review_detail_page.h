@@ -1,7 +1,8 @@
 #pragma once
 // One submitted progress report with its review, shown in the side window "审核详情": the state card
 // with its picture and time, the report's rows and attachments, and "取消申请" while under review.
-#include "ui/widgets/case_section.h"
+#include "ui/pages/case/view_data/case_handle_type.h"
+#include "ui/pages/case/view_data/case_status.h"
 
 #include <QPointer>
 #include <QWidget>

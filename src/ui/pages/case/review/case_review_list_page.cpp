@@ -95,6 +95,7 @@ CaseReviewListPage::CaseReviewListPage(CaseHandleType handleType, SearchGetter s
 CaseReviewListPage::~CaseReviewListPage() { _model->dispose(); }
 
 void CaseReviewListPage::refresh(QString keyword) {
+    _loadedKeyword = keyword;
     QPointer<CaseReviewListPage> self(this);
     [](QPointer<CaseReviewListPage> self, QString keyword) -> QCoro::Task<void> {
         co_await self->_model->refresh(false, keyword);
@@ -105,6 +106,11 @@ void CaseReviewListPage::refresh(QString keyword) {
 
 void CaseReviewListPage::reload() { refresh(_search ? _search() : QString()); }
 void CaseReviewListPage::searchChanged() { reload(); }
+
+void CaseReviewListPage::caseTabRebuilt(bool caseTabShown) {
+    if (caseTabShown && (_search ? _search() : QString()) != _loadedKeyword)
+        reload();
+}
 
 void CaseReviewListPage::companyChanged() {
     if (_clearSearch)

@@ -1,7 +1,8 @@
 #pragma once
 // The submitted reports of one case section with their review state: chips by review state with
 // their counts, a grid of report cards, and the review detail in the side window on a card.
-#include "ui/widgets/case_section.h"
+#include "ui/pages/case/case_list_slot.h"
+#include "ui/pages/case/view_data/case_handle_type.h"
 #include "view_model/review/case_review_list_model.h"
 
 #include <QList>
@@ -15,7 +16,8 @@ class QScrollArea;
 class QStackedLayout;
 class QHBoxLayout;
 
-class CaseReviewListPage : public QWidget {
+// The last status tab ("案件审核") of every section of the case tab.
+class CaseReviewListPage : public QWidget, public CaseListSlot {
     Q_OBJECT
 public:
     using SearchGetter = std::function<QString()>;
@@ -32,6 +34,8 @@ public:
 
     // The case tab rebuilt the page (a search was submitted): reload with its search text.
     void searchChanged();
+    // Reloads when the case tab is shown and its search text is not the one last loaded.
+    void caseTabRebuilt(bool caseTabShown) override;
     // The organisation choice changed: the search is cleared and the list reloaded.
     void companyChanged();
     // Reloads page 1 with the current search text (pull-down, retry, after the detail closes).
@@ -44,6 +48,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QString _loadedKeyword;
     void rebuildChips();
     void rebuildRows();
     void refresh(QString keyword);

@@ -8,7 +8,7 @@
 #include "net/service/message_service.h"
 #include "res/theme.h"
 #include "ui/widgets/auto_scroll_list.h"
-#include "ui/widgets/card_decoration.h"
+#include "ui/pages/case/widget/widgets.h"
 #include "view_model/tab_model.h"
 
 NewEstDynamicWidget::NewEstDynamicWidget(TabModel *tabModel, QWidget *parent)
