@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "ui/pages/big_image_page.h"
+#include "ui/pages/case/review/case_review_detail_page.h"
 #include "ui/pages/home/case_status_page.h"
 #include "ui/pages/login/login_page.h"
 #include "ui/pages/login/register_page.h"
@@ -68,6 +69,16 @@ const RouteEntry kRoutes[] = {
     {u"caseStatus", RouteTransition::none, [](const QVariant &) -> QWidget * { return new CaseStatusPage; }},
     {u"upcomingCalendar", RouteTransition::slide, [](const QVariant &) -> QWidget * { return new TodoCalendarPage; }},
     {u"newsList", RouteTransition::slide, [](const QVariant &) -> QWidget * { return new NewsListPage; }},
+    // Opened from review messages: {"id": the review record, "caseHandleType": "externalMediate" or the
+    // litigation default}.
+    {u"caseReviewDetail", RouteTransition::slide,
+     [](const QVariant &a) -> QWidget * {
+         const QVariantMap args = a.toMap();
+         const auto section = args.value(QStringLiteral("caseHandleType")).toString() == u"externalMediate"
+                                  ? CaseHandleType::externalMediate
+                                  : CaseHandleType::litigation;
+         return new CaseReviewDetailPage(args.value(QStringLiteral("id")).toString(), section);
+     }},
     {u"bigImagePreview", RouteTransition::slide,
      [](const QVariant &a) -> QWidget * { return BigImagePage::fromArguments(a); }},
 };

@@ -15,6 +15,7 @@
 #include "support/task_runner.h"
 #include "support/test_env.h"
 #include "ui/dialog/dialog_helper.h"
+#include "ui/pages/case/review/case_review_detail_page.h"
 #include "ui/pages/message/message_page.h"
 #include "ui/pages/message/news_detail_page.h"
 #include "ui/pages/message/news_list_page.h"
@@ -211,8 +212,8 @@ private slots:
         QTest::addColumn<QString>("readPath");
         QTest::addColumn<QString>("windowTitle");
         QTest::addColumn<QString>("shows");
-        QTest::newRow("case review: a later page's route") << 0 << "/msg-service/msgRecord/updateReadFlag/m1" << "审核详情"
-                                                           << "No route defined for caseReviewDetail";
+        QTest::newRow("case review: the review detail") << 0 << "/msg-service/msgRecord/updateReadFlag/m1" << "审核详情"
+                                                        << "review detail";
         QTest::newRow("notice push: the notice detail") << 1 << "/msg-service/msgRecord/updateReadFlag/m2" << "最新公告"
                                                         << "全文 n-9";
         QTest::newRow("to-do: the day's list") << 3 << "/msg-service/msgRecord/updateReadFlag/m4" << "案件开庭"
@@ -238,7 +239,9 @@ private slots:
         SideWindow *side = topSideWindow(_stack);
         QVERIFY(side);
         QCOMPARE(side->titleLabel()->text(), windowTitle);
-        if (shows.startsWith(QLatin1String("No route")))
+        if (shows == QLatin1String("review detail"))
+            QVERIFY(qobject_cast<CaseReviewDetailPage *>(side->page()));
+        else if (shows.startsWith(QLatin1String("No route")))
             QCOMPARE(side->page()->findChild<QLabel *>(QStringLiteral("unknownRouteText"))->text(), shows);
         else
             QTRY_COMPARE(side->page()->findChild<QLabel *>(QStringLiteral("newsTitle"))->text(), shows);
