@@ -1,4 +1,5 @@
 #include "ui/dialog/dialog_helper.h"
+#include "ui/widgets/fill_background.h"
 
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
@@ -19,10 +20,7 @@ SideWindow::SideWindow(QWidget *page, const std::optional<QString> &title, doubl
     initUiResources();
     _panel = new QWidget(this);
     _panel->setObjectName(QStringLiteral("sideWindowPanel"));
-    _panel->setAutoFillBackground(true);
-    QPalette pal = _panel->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    _panel->setPalette(pal);
+    fillBackground(_panel, Qt::white);
     auto *col = new QVBoxLayout(_panel);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);

@@ -1,4 +1,5 @@
 #include "ui/dialog/pickers.h"
+#include "ui/widgets/fill_background.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -153,10 +154,7 @@ ActionSheet::ActionSheet(const QList<ActionSheetRow *> &rows, QWidget *parent) :
     col->addWidget(_scroll, 1);
     auto *strip = new QWidget(_box);
     strip->setFixedHeight(12);
-    strip->setAutoFillBackground(true);
-    QPalette pal = strip->palette();
-    pal.setColor(QPalette::Window, kStrip);
-    strip->setPalette(pal);
+    fillBackground(strip, kStrip);
     col->addWidget(strip);
     _cancel = new ActionSheetRow(QStringLiteral("取消"), nullptr, false, _box);
     _cancel->setProperty("cancelRow", true);

@@ -1,4 +1,5 @@
 #include "ui/pages/big_image_page.h"
+#include "ui/widgets/fill_background.h"
 
 #include "ui/router/app_router.h"
 #include "ui/widgets/app_cached_image.h"
@@ -39,10 +40,7 @@ QToolButton *pagerButton(const QString &text, QWidget *parent) {
 BigImagePage::BigImagePage(const QStringList &urls, int initialPage, const std::optional<QStringList> &fileSuffixes,
                            QWidget *parent)
     : QWidget(parent) {
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    fillBackground(this, Qt::white);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

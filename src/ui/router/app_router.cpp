@@ -1,4 +1,5 @@
 #include "ui/router/app_router.h"
+#include "ui/widgets/fill_background.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -18,10 +19,7 @@
 #include "ui/widgets/ripple_widget.h"
 
 UnknownRoutePage::UnknownRoutePage(const QString &name, QWidget *parent) : QWidget(parent) {
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    fillBackground(this, Qt::white);
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);

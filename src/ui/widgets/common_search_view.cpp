@@ -1,4 +1,5 @@
 #include "ui/widgets/common_search_view.h"
+#include "ui/widgets/fill_background.h"
 
 #include <QIcon>
 #include <QLabel>
@@ -14,10 +15,7 @@
 CommonSearchView::CommonSearchView(const QString &hint, std::function<void(const QString &)> onSubmitted, QWidget *parent)
     : QWidget(parent) {
     initUiResources();
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    fillBackground(this, Qt::white);
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(14, 8, 14, 8);
     _field = new QLineEdit(this);
@@ -80,10 +78,7 @@ MyExpansionTile::MyExpansionTile(QWidget *title, const QList<QWidget *> &childre
     _header = ripple;
     col->addWidget(_header);
     _body = new QWidget(this);
-    _body->setAutoFillBackground(true);
-    QPalette pal = _body->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    _body->setPalette(pal);
+    fillBackground(_body, Qt::white);
     auto *bl = new QVBoxLayout(_body);
     bl->setContentsMargins(childrenPadding);
     bl->setSpacing(0);

@@ -1,4 +1,5 @@
 #include "ui/widgets/file_preview_widget.h"
+#include "ui/widgets/fill_background.h"
 
 #include "net/service/file_service.h"
 #include "ui/widgets/my_image_widget.h"
@@ -68,10 +69,7 @@ PdfPreviewView::PdfPreviewView(QWidget *parent) : QWidget(parent) {
     _stack->setContentsMargins(0, 0, 0, 0);
     _stack->addWidget(_view);
     _stack->addWidget(_failed);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    fillBackground(this, Qt::white);
 }
 
 PdfPreviewView::~PdfPreviewView() {

@@ -1,4 +1,5 @@
 #include "ui/pages/home/case_status_page.h"
+#include "ui/widgets/fill_background.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -73,10 +74,7 @@ QWidget *groupSection(const PageCaseStatus &group, QColor countColour, QWidget *
 
 CaseStatusPage::CaseStatusPage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("CaseStatusPage"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Colours::argb(Colours::kDivider));
-    setPalette(pal);
+    fillBackground(this, Colours::argb(Colours::kDivider));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
@@ -128,10 +126,7 @@ void CaseStatusPage::keyPressEvent(QKeyEvent *e) {
 
 MyCasePage::MyCasePage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("MyCasePage"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Colours::argb(Colours::kDivider));
-    setPalette(pal);
+    fillBackground(this, Colours::argb(Colours::kDivider));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);

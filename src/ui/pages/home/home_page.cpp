@@ -1,4 +1,5 @@
 #include "ui/pages/home/home_page.h"
+#include "ui/widgets/fill_background.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -107,10 +108,7 @@ HomePage::HomePage(TabModel *tabModel, QWidget *parent)
       _caseIndexModel(&CaseIndexRegisterNotifyModel::instance()) {
     initHomeResources();
     setObjectName(QStringLiteral("HomePage"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xF5, 0xF6, 0xF8));
-    setPalette(pal);
+    fillBackground(this, QColor(0xF5, 0xF6, 0xF8));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);

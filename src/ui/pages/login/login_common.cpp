@@ -1,4 +1,5 @@
 #include "ui/pages/login/login_common.h"
+#include "ui/widgets/fill_background.h"
 
 #include <QBoxLayout>
 #include <QGuiApplication>
@@ -82,10 +83,7 @@ void LoginFrame::setReorientDelayForTesting(int ms) { g_reorient = ms; }
 LoginFrame::LoginFrame(QWidget *form, LoginFrameSpacing spacing, QWidget *parent)
     : QWidget(parent), _form(form), _spacing(spacing) {
     setFocusPolicy(Qt::ClickFocus);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    fillBackground(this, Qt::white);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -95,9 +93,8 @@ LoginFrame::LoginFrame(QWidget *form, LoginFrameSpacing spacing, QWidget *parent
     // The form's controls are the tab stops; the scroll area follows the focus on its own.
     _scroll->setFocusPolicy(Qt::NoFocus);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->setPalette(pal);
-    _scroll->viewport()->setPalette(pal);
-    _scroll->viewport()->setAutoFillBackground(true);
+    _scroll->setPalette(palette());
+    fillBackground(_scroll->viewport(), Qt::white);
     _scroll->viewport()->installEventFilter(this);
     _body = new QWidget;
     _body->setAutoFillBackground(false);

@@ -1,4 +1,5 @@
 #include "ui/pages/login/register_page.h"
+#include "ui/widgets/fill_background.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -25,10 +26,7 @@
 
 RegisterPage::RegisterPage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("RegisterPage"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    fillBackground(this, Qt::white);
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);

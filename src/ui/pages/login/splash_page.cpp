@@ -1,4 +1,5 @@
 #include "ui/pages/login/splash_page.h"
+#include "ui/widgets/fill_background.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -25,10 +26,7 @@ void SplashPage::setExitHandler(std::function<void(int)> handler) { g_exit = std
 SplashPage::SplashPage(QWidget *parent) : QWidget(parent), _userModel(&UserModel::instance()) {
     initSigninResources();
     setObjectName(QStringLiteral("SplashPage"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    fillBackground(this, Qt::white);
 }
 
 void SplashPage::paintEvent(QPaintEvent *) {

@@ -1,4 +1,5 @@
 #include "ui/pages/message/message_page.h"
+#include "ui/widgets/fill_background.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -145,10 +146,7 @@ void MessageMenuEntry::paintEvent(QPaintEvent *) {
 MessagePage::MessagePage(QWidget *parent) : QWidget(parent) {
     initMessageResources();
     setObjectName(QStringLiteral("MessagePage"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Colours::argb(Colours::kDivider));
-    setPalette(pal);
+    fillBackground(this, Colours::argb(Colours::kDivider));
 
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);

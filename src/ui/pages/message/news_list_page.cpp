@@ -1,4 +1,5 @@
 #include "ui/pages/message/news_list_page.h"
+#include "ui/widgets/fill_background.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -219,10 +220,7 @@ QWidget *InformationList::build(InformationModel *m, QWidget *current) {
 
 NewsListPage::NewsListPage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("NewsListPage"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Colours::argb(Colours::kDivider));
-    setPalette(pal);
+    fillBackground(this, Colours::argb(Colours::kDivider));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);

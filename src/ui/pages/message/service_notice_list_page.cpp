@@ -1,4 +1,5 @@
 #include "ui/pages/message/service_notice_list_page.h"
+#include "ui/widgets/fill_background.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -139,10 +140,7 @@ ServiceNoticeListPage::ServiceNoticeListPage(bool showAppBar, QWidget *parent) :
     cl->setContentsMargins(0, 6, 0, 6);
     cl->addWidget(_provider);
     if (showAppBar) {
-        setAutoFillBackground(true);
-        QPalette pal = palette();
-        pal.setColor(QPalette::Window, Colours::argb(Colours::kDivider));
-        setPalette(pal);
+        fillBackground(this, Colours::argb(Colours::kDivider));
         col->addWidget(new MyAppBar(QStringLiteral("服务通知")));
         auto *pad = new QVBoxLayout;
         pad->setContentsMargins(22, 20, 22, 20);

@@ -1,4 +1,5 @@
 #include "ui/pages/root/tab_page.h"
+#include "ui/widgets/fill_background.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -48,10 +49,7 @@ const TabSpec kTabs[5] = {
 QWidget *placeholderPage(int index) {
     auto *w = new QWidget;
     w->setObjectName(QStringLiteral("tabPlaceholder%1").arg(index));
-    w->setAutoFillBackground(true);
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, Colours::argb(Colours::kDivider));
-    w->setPalette(pal);
+    fillBackground(w, Colours::argb(Colours::kDivider));
     auto *l = new QVBoxLayout(w);
     auto *t = new QLabel(TabPage::tabLabel(index), w);
     t->setAlignment(Qt::AlignCenter);
@@ -174,10 +172,7 @@ TabPage::TabPage(QWidget *parent) : QWidget(parent) {
     }, this);
     connect(_model, &TabModel::changed, this, &TabPage::rebuild);
 
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Colours::argb(Colours::kDivider));
-    setPalette(pal);
+    fillBackground(this, Colours::argb(Colours::kDivider));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -190,11 +185,8 @@ TabPage::TabPage(QWidget *parent) : QWidget(parent) {
     railScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     railScroll->setFocusPolicy(Qt::NoFocus); // the items are the tab stops; it follows the focus
     auto *rail = new QWidget;
-    rail->setAutoFillBackground(true);
-    QPalette rp = rail->palette();
-    rp.setColor(QPalette::Window, Qt::white);
-    rail->setPalette(rp);
-    railScroll->setPalette(rp);
+    fillBackground(rail, Qt::white);
+    railScroll->setPalette(rail->palette());
     auto *col = new QVBoxLayout(rail);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
