@@ -1,4 +1,5 @@
 #include "ui/pages/message/news_list_page.h"
+#include "ui/widgets/keyboard_util.h"
 #include "ui/widgets/fill_background.h"
 
 #include <QButtonGroup>
@@ -104,23 +105,6 @@ private:
     ItemListAdapter<InformationInfo> *_adapter;
 };
 
-class EnterSelects : public QObject {
-public:
-    EnterSelects(std::function<void()> f, QObject *parent) : QObject(parent), _f(std::move(f)) {}
-    bool eventFilter(QObject *, QEvent *e) override {
-        if (e->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(e)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
-                _f();
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> _f;
-};
 } // namespace
 
 // ---- InformationList ----------------------------------------------------------------------------
@@ -207,12 +191,7 @@ QWidget *InformationList::build(InformationModel *m, QWidget *current) {
         (void)m->loadMore();
     });
     connect(list, &QAbstractItemView::clicked, this, [this](const QModelIndex &i) { select(i.row()); });
-    list->installEventFilter(new EnterSelects(
-        [this, list] {
-            if (list->currentIndex().isValid())
-                select(list->currentIndex().row());
-        },
-        list));
+    KeyboardUtil::activateRowOnEnter(list, [this](int row) { select(row); });
     return list;
 }
 

@@ -1,4 +1,5 @@
 #include "ui/pages/message/service_notice_list_page.h"
+#include "ui/widgets/keyboard_util.h"
 #include "ui/widgets/fill_background.h"
 
 #include <QKeyEvent>
@@ -104,25 +105,6 @@ QString spokenText(const MessageInfo &m) {
     return parts.join(QLatin1Char(' '));
 }
 
-// Enter on the current row taps it, as a click does.
-class EnterTaps : public QObject {
-public:
-    EnterTaps(std::function<void()> tap, QObject *parent) : QObject(parent), _tap(std::move(tap)) {}
-    bool eventFilter(QObject *, QEvent *e) override {
-        if (e->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(e)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
-                _tap();
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> _tap;
-};
-
 } // namespace
 
 ServiceNoticeListPage::ServiceNoticeListPage(bool showAppBar, QWidget *parent) : QWidget(parent) {
@@ -191,12 +173,7 @@ QWidget *ServiceNoticeListPage::build(NoticeListModel *m, QWidget *current) {
         (void)m->loadMore();
     });
     connect(list, &QAbstractItemView::clicked, this, [this](const QModelIndex &i) { tapRow(i.row()); });
-    list->installEventFilter(new EnterTaps(
-        [this, list] {
-            if (list->currentIndex().isValid())
-                tapRow(list->currentIndex().row());
-        },
-        list));
+    KeyboardUtil::activateRowOnEnter(list, [this](int row) { tapRow(row); });
     return list;
 }
 
