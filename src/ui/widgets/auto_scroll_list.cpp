@@ -1,4 +1,5 @@
 #include "ui/widgets/auto_scroll_list.h"
+#include "ui/widgets/window_state_watch.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -201,12 +202,7 @@ void AutoScrollListView::layoutItems() {
 void AutoScrollListView::resizeEvent(QResizeEvent *) { layoutItems(); }
 
 void AutoScrollListView::showEvent(QShowEvent *) {
-    if (QWidget *w = window(); w != _watchedWindow) {
-        if (_watchedWindow)
-            _watchedWindow->removeEventFilter(this);
-        _watchedWindow = w;
-        w->installEventFilter(this);
-    }
+    windowstate::follow(this, _watchedWindow);
     updateRunning();
 }
 
@@ -231,7 +227,7 @@ bool AutoScrollListView::eventFilter(QObject *watched, QEvent *event) {
 void AutoScrollListView::updateRunning() {
     if (!_clock)
         return;
-    const bool minimised = window() && (window()->windowState() & Qt::WindowMinimized);
+    const bool minimised = windowstate::minimised(this);
     const bool run = itemCount() > 1 && isVisible() && !_hovered && !minimised;
     if (run && !_clock->isActive()) {
         QPointer<AutoScrollListView> self(this);

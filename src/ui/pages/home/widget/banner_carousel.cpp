@@ -1,4 +1,5 @@
 #include "ui/pages/home/widget/banner_carousel.h"
+#include "ui/widgets/window_state_watch.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -166,12 +167,7 @@ void BannerCarousel::keyPressEvent(QKeyEvent *e) {
 }
 
 void BannerCarousel::showEvent(QShowEvent *) {
-    if (QWidget *w = window(); w != _watchedWindow) {
-        if (_watchedWindow)
-            _watchedWindow->removeEventFilter(this);
-        _watchedWindow = w;
-        w->installEventFilter(this);
-    }
+    windowstate::follow(this, _watchedWindow);
     updateRunning();
 }
 
@@ -184,7 +180,7 @@ bool BannerCarousel::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void BannerCarousel::updateRunning() {
-    const bool minimised = window() && (window()->windowState() & Qt::WindowMinimized);
+    const bool minimised = windowstate::minimised(this);
     const bool run = _autoplay && count() > 1 && isVisible() && !minimised;
     if (run && !_timer->isActive())
         _timer->start();
