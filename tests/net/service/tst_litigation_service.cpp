@@ -3,44 +3,20 @@
 #include "net/service/litigation_service.h"
 #include "service_call_table.h"
 
+#include "litigation_report_fixture.h"
+
 #include <QObject>
 #include <QTest>
 
 using namespace servicetest;
+using namespace litigationfixture;
 using namespace Qt::StringLiterals;
 
 namespace {
 
 LitigationService &svc() { return litigationService(); }
 
-QList<CaseAnnex> annexes() {
-    FileUploadInfo file;
-    file.id = u"f1"_s;
-    file.fileName = u"受理通知书.pdf"_s;
-    file.fileSuffix = u"pdf"_s;
-    file.fileSize = 100;
-    return {CaseAnnex(file, CaseAnnexType::registerCase, CaseAnnexSubtype::acceptanceNotice)};
-}
 
-RepaymentInfo repayment() {
-    RepaymentInfo r;
-    r.caseNo = u"n1"_s;
-    r.agreedRepaymentAmount = qint64(5000);
-    r.agreedRepaymentDate = u"2024-06-01"_s;
-    return r;
-}
-
-QByteArray annexJson() { return "[" + jsonutil::serialize(annexes().first().toJson()) + "]"; }
-QByteArray repaymentJson() { return jsonutil::serialize(repayment().toJson()); }
-
-// A report's body: the text before the repayment record, the record, the text up to the annexes,
-// the annexes and the closing brace.
-QByteArray body(const char *head, const char *middle = nullptr) {
-    QByteArray b = j(head);
-    if (middle)
-        b += repaymentJson() + j(middle);
-    return b + annexJson() + "}";
-}
 
 QString done() { return u"null"_s; }
 

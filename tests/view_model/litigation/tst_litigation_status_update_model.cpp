@@ -4,11 +4,14 @@
 #include "view_model/litigation/litigation_status_update_model.h"
 #include "view_model/model_test_support.h"
 
+#include "net/service/litigation_report_fixture.h"
+
 #include <QObject>
 #include <QTest>
 #include <functional>
 
 using namespace servicetest;
+using namespace litigationfixture;
 using namespace Qt::StringLiterals;
 using Model = LitigationStatusUpdateModel;
 
@@ -17,34 +20,7 @@ namespace {
 const QString c1 = u"c1"_s;
 const QString t1 = u"t1"_s;
 
-QList<CaseAnnex> annexes() {
-    FileUploadInfo file;
-    file.id = u"f1"_s;
-    file.fileName = u"受理通知书.pdf"_s;
-    file.fileSuffix = u"pdf"_s;
-    file.fileSize = 100;
-    return {CaseAnnex(file, CaseAnnexType::registerCase, CaseAnnexSubtype::acceptanceNotice)};
-}
 
-RepaymentInfo repayment() {
-    RepaymentInfo r;
-    r.caseNo = u"n1"_s;
-    r.agreedRepaymentAmount = qint64(5000);
-    r.agreedRepaymentDate = u"2024-06-01"_s;
-    return r;
-}
-
-QByteArray annexJson() { return "[" + jsonutil::serialize(annexes().first().toJson()) + "]"; }
-QByteArray repaymentJson() { return jsonutil::serialize(repayment().toJson()); }
-
-// A body: the text before the repayment record, the record, the text up to the annexes, the
-// annexes and the closing brace.
-QByteArray body(const char *head, const char *middle = nullptr) {
-    QByteArray b = j(head);
-    if (middle)
-        b += repaymentJson() + j(middle);
-    return b + annexJson() + "}";
-}
 
 QCoro::Task<bool> wrap(QCoro::Task<bool> task) { co_return co_await std::move(task); }
 
