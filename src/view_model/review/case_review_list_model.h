@@ -4,8 +4,8 @@
 #include "model/entity/case_review_info.h"
 #include "model/entity/case_review_item_data.h"
 #include "model/entity/company.h"
-#include "ui/pages/case/view_data/case_handle_type.h"
-#include "ui/pages/case/view_data/case_status.h"
+#include "view_model/case/case_handle_type.h"
+#include "view_model/case/case_list_status.h"
 #include "view_model/base/base_refresh_list_search_model.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #pragma once
 // One submitted progress report with its review, as the review detail shows it, and its withdrawal.
 #include "model/entity/case_review_info.h"
-#include "ui/pages/case/view_data/case_handle_type.h"
-#include "ui/pages/case/view_data/case_status.h"
+#include "view_model/case/case_handle_type.h"
+#include "view_model/case/case_list_status.h"
 #include "view_model/base/base_model.h"
 #include "view_model/review/review_material_items.h"
 

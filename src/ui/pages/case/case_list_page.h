@@ -2,7 +2,7 @@
 // The generic list of a status tab: its chip bar (by stage with "筛选", by repayment or review state)
 // over the cards of the platform's list call, until the section's own list page takes the slot.
 #include "ui/pages/case/case_list_slot.h"
-#include "ui/pages/case/view_model/case_list_model.h"
+#include "view_model/case/case_list_model.h"
 #include "ui/widgets/provider_widget.h"
 
 #include <QWidget>

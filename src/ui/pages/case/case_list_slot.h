@@ -2,7 +2,7 @@
 // How the case tab places the list of a status tab: a factory makes the list page for a section and
 // tab, handing it the three things the case tab gives every list. The case tab tells a page that
 // implements CaseListSlot each time it rebuilds while that page is shown.
-#include "ui/pages/case/view_data/case_handle_type.h"
+#include "view_model/case/case_handle_type.h"
 
 #include <QString>
 #include <functional>

@@ -3,7 +3,7 @@
 // the debtor search, the organisation chip and, over the lists, the receive-order notice. Without an
 // organisation the whole tab is the list of cooperation cases.
 #include "ui/pages/case/case_list_slot.h"
-#include "ui/pages/case/view_model/case_page_model.h"
+#include "view_model/case/case_page_model.h"
 
 #include <QAbstractButton>
 #include <QPointer>

@@ -3,7 +3,7 @@
 // and the receive-order notice.
 #include <QtTest>
 
-#include "case_fixture.h"
+#include "../../../view_model/case/case_fixture.h"
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/receive_order_info_settings_notify_dialog.h"

@@ -1,8 +1,8 @@
 #pragma once
 // One submitted progress report with its review, shown in the side window "审核详情": the state card
 // with its picture and time, the report's rows and attachments, and "取消申请" while under review.
-#include "ui/pages/case/view_data/case_handle_type.h"
-#include "ui/pages/case/view_data/case_status.h"
+#include "view_model/case/case_handle_type.h"
+#include "view_model/case/case_list_status.h"
 
 #include <QPointer>
 #include <QWidget>

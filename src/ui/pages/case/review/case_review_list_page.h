@@ -2,7 +2,7 @@
 // The submitted reports of one case section with their review state: chips by review state with
 // their counts, a grid of report cards, and the review detail in the side window on a card.
 #include "ui/pages/case/case_list_slot.h"
-#include "ui/pages/case/view_data/case_handle_type.h"
+#include "view_model/case/case_handle_type.h"
 #include "view_model/review/case_review_list_model.h"
 
 #include <QList>

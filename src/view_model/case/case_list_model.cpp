@@ -1,4 +1,4 @@
-#include "ui/pages/case/view_model/case_list_model.h"
+#include "view_model/case/case_list_model.h"
 
 #include "net/service/case_service.h"
 #include "net/service/litigation_service.h"

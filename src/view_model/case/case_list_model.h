@@ -6,7 +6,7 @@
 #include "model/entity/case_repayment_info.h"
 #include "model/entity/case_review_info.h"
 #include "model/entity/case_search_condition.h"
-#include "ui/pages/case/view_data/case_handle_type.h"
+#include "view_model/case/case_handle_type.h"
 #include "view_model/base/base_refresh_list_model.h"
 
 #include <QStringList>

@@ -2,8 +2,8 @@
 // tab model's jump requests and the moves after a claim.
 #include <QtTest>
 
-#include "../case_fixture.h"
-#include "ui/pages/case/view_model/case_page_model.h"
+#include "case_fixture.h"
+#include "view_model/case/case_page_model.h"
 #include "view_model/tab_model.h"
 
 using namespace casefixture;

@@ -1,4 +1,4 @@
-#include "ui/pages/case/view_model/virtual_case_model.h"
+#include "view_model/case/virtual_case_model.h"
 
 #include "net/service/system_service.h"
 

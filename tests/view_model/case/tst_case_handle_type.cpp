@@ -1,6 +1,6 @@
 #include <QtTest>
-#include "ui/pages/case/view_data/case_handle_type.h"
-#include "ui/pages/case/view_data/case_status.h"
+#include "view_model/case/case_handle_type.h"
+#include "view_model/case/case_list_status.h"
 
 Q_DECLARE_METATYPE(std::optional<CaseHandleType>)
 

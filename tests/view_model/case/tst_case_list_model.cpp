@@ -2,9 +2,9 @@
 // answers of an overtaken load never land.
 #include <QtTest>
 
-#include "../case_fixture.h"
+#include "case_fixture.h"
 #include "support/task_runner.h"
-#include "ui/pages/case/view_model/case_list_model.h"
+#include "view_model/case/case_list_model.h"
 
 using namespace casefixture;
 

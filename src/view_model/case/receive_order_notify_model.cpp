@@ -1,4 +1,4 @@
-#include "ui/pages/case/view_model/receive_order_notify_model.h"
+#include "view_model/case/receive_order_notify_model.h"
 
 #include "net/service/bank_card_service.h"
 #include "net/service/user_service.h"

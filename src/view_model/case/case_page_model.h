@@ -3,8 +3,8 @@
 // section, the debtor search text, and the jump requests the home page leaves in the tab model.
 // No widgets: the case page draws it and the tests drive it headless.
 #include "model/entity/company.h"
-#include "ui/pages/case/view_data/case_handle_type.h"
-#include "ui/pages/case/view_data/case_status.h"
+#include "view_model/case/case_handle_type.h"
+#include "view_model/case/case_list_status.h"
 
 #include <QObject>
 #include <QPointer>

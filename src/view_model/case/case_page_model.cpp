@@ -1,4 +1,4 @@
-#include "ui/pages/case/view_model/case_page_model.h"
+#include "view_model/case/case_page_model.h"
 
 #include "view_model/company_select_model.h"
 #include "view_model/tab_model.h"
