@@ -8,6 +8,7 @@
 #include "res/theme.h"
 #include "ui/app/app_setup.h"
 #include "ui/app/my_app.h"
+#include "ui/pages/case/case_pages_install.h"
 
 int main(int argc, char *argv[]) {
     // 1. Flavour: production.
@@ -18,6 +19,7 @@ int main(int argc, char *argv[]) {
     QApplication::setApplicationName(QStringLiteral("Orvalin律师"));
     appsetup::installChinese(app);
     appsetup::applyTheme(app);
+    casepages::installAll();
 
     // 3. The preferences store is open before any page or model can read it.
     QCoro::waitFor(StorageManager::init());

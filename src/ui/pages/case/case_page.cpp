@@ -13,6 +13,7 @@
 #include "view_model/company_select_model.h"
 #include "view_model/tab_model.h"
 
+#include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
@@ -21,7 +22,8 @@
 #include <QVBoxLayout>
 
 namespace {
-CaseListFactory g_factory;
+// One factory per section; a section without one keeps the generic list.
+QHash<int, CaseListFactory> g_factories;
 std::function<void(QWidget *, CompanySelectModel *)> g_companySwitch;
 
 // The organisation chip: a white pill outlined in grey with the name and a blue arrow.
@@ -149,7 +151,12 @@ void CaseSectionTab::keyPressEvent(QKeyEvent *e) {
 
 // ---- CasePage -------------------------------------------------------------------------------------
 
-void CasePage::setListFactory(CaseListFactory factory) { g_factory = std::move(factory); }
+void CasePage::setListFactory(CaseHandleType section, CaseListFactory factory) {
+    if (factory)
+        g_factories.insert(int(section), std::move(factory));
+    else
+        g_factories.remove(int(section));
+}
 
 void CasePage::setCompanySwitch(std::function<void(QWidget *, CompanySelectModel *)> open) {
     g_companySwitch = std::move(open);
@@ -336,7 +343,8 @@ CaseListContext CasePage::contextFor(int tabIndex) {
 
 QWidget *CasePage::makeList(int tabIndex) {
     const CaseListContext context = contextFor(tabIndex);
-    if (QWidget *w = g_factory ? g_factory(context) : nullptr)
+    const auto factory = g_factories.constFind(int(context.section));
+    if (QWidget *w = factory != g_factories.cend() ? (*factory)(context) : nullptr)
         return w;
     if (tabIndex == 3) // "案件审核": the section's submitted progress reports
         return new CaseReviewListPage(context.section, context.searchText, context.clearSearch);

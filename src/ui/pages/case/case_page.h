@@ -42,8 +42,8 @@ public:
     explicit CasePage(TabModel *tabModel = nullptr, CompanySelectModel *companies = nullptr, QWidget *parent = nullptr);
     ~CasePage() override;
 
-    // Lets the section lists of later work take their slots (null restores the generic list).
-    static void setListFactory(CaseListFactory factory);
+    // Lets a section's own lists take its slots (null restores the generic list).
+    static void setListFactory(CaseHandleType section, CaseListFactory factory);
     // Opens the organisation switch anchored under the chip (a stand-in menu until the switch menu exists).
     static void setCompanySwitch(std::function<void(QWidget *anchor, CompanySelectModel *)> open);
 

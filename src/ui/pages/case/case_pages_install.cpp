@@ -1,0 +1,15 @@
+#include "ui/pages/case/case_pages_install.h"
+
+namespace casepages {
+
+void installAll() {
+    installLitigationUpdatePages();
+    installLitigationListPages();
+    installLitigationCasePages();
+    installLitigationDocumentPages();
+    installMediatePages();
+    installExternalMediationPages();
+    installRepaymentPages();
+}
+
+} // namespace casepages
