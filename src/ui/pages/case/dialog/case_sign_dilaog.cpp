@@ -1,33 +1,14 @@
 #include "ui/pages/case/dialog/case_sign_dilaog.h"
 
 #include "ui/dialog/dialog_helper.h"
+#include "ui/dialog/file_preview_dialogs.h"
 #include "ui/widgets/app_bottom_button.h"
+#include "ui/widgets/file_preview_widget.h"
 #include "ui/widgets/view_state_widget.h"
 
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
-
-namespace {
-FilePreviewMaker g_previewMaker;
-}
-
-void setFilePreviewMaker(FilePreviewMaker maker) { g_previewMaker = std::move(maker); }
-
-QWidget *makeFilePreview(const QString &fileId, const QString &suffix) {
-    if (g_previewMaker)
-        if (QWidget *w = g_previewMaker(fileId, suffix))
-            return w;
-    auto *w = new ViewStateWidget(QString(), QStringLiteral("文件预览"), QString());
-    w->setObjectName(QStringLiteral("filePreviewStandIn"));
-    w->setProperty("fileId", fileId);
-    return w;
-}
-
-QCoro::Task<void> showFileReviewDialog(QWidget *opener, QString fileId, QString title) {
-    (void)co_await DialogHelper::showRightWindow<QVariant>(makeFilePreview(fileId, QStringLiteral("pdf")), opener,
-                                                           title, 2.6);
-}
 
 QList<CaseSignWidget::Link> CaseSignWidget::links(bool supplier) {
     if (supplier)
@@ -68,7 +49,8 @@ CaseSignWidget::CaseSignWidget(const std::optional<QString> &contractFileId, boo
     connect(_notice, &QLabel::linkActivated, this, [self, ls](const QString &href) {
         const int i = href.toInt();
         if (self && i >= 0 && i < ls.size())
-            (void)showFileReviewDialog(self, ls[i].fileId, ls[i].title);
+            // A rule document opens in a second side window, a little narrower than the agreement.
+            (void)showFileReviewDialog(self, ls[i].fileId, ls[i].title, QStringLiteral("pdf"), std::nullopt, 2.6);
     });
     auto *noticeBox = new QWidget(this);
     auto *nb = new QVBoxLayout(noticeBox);
@@ -76,7 +58,7 @@ CaseSignWidget::CaseSignWidget(const std::optional<QString> &contractFileId, boo
     nb->addWidget(_notice);
     col->addWidget(noticeBox);
     _contract = contractFileId && !contractFileId->isEmpty()
-                    ? makeFilePreview(*contractFileId, QStringLiteral("pdf"))
+                    ? new FilePreviewWidget(std::nullopt, *contractFileId, QStringLiteral("pdf"))
                     : static_cast<QWidget *>(new ViewStateEmptyWidget(QStringLiteral("暂无数据")));
     _contract->setParent(this);
     col->addWidget(_contract, 1);

@@ -5,18 +5,10 @@
 #include <QCoroTask>
 #include <QString>
 #include <QWidget>
-#include <functional>
 #include <optional>
 
 class AppBottomButtons;
 class QLabel;
-
-// The preview of a stored PDF; a stand-in until the file preview exists.
-using FilePreviewMaker = std::function<QWidget *(const QString &fileId, const QString &suffix)>;
-void setFilePreviewMaker(FilePreviewMaker maker);
-QWidget *makeFilePreview(const QString &fileId, const QString &suffix);
-// A rule document in a second side window (width share 2.6).
-QCoro::Task<void> showFileReviewDialog(QWidget *opener, QString fileId, QString title);
 
 class CaseSignWidget : public QWidget {
     Q_OBJECT

@@ -2,6 +2,7 @@
 #include "dialog_fixture.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/case/dialog/case_sign_dilaog.h"
+#include "ui/widgets/file_preview_widget.h"
 #include "ui/pages/case/dialog/case_update_dialog.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/my_button.h"
@@ -61,6 +62,12 @@ private slots:
         emit w->notice()->linkActivated(QStringLiteral("0"));
         QTRY_COMPARE(topWindow()->titleLabel()->text(), QStringLiteral("调解供应商行为规范实施细则"));
         QCOMPARE(topWindow()->widthFlex(), 2.6);
+        // The real preview of the stored document, read as a PDF.
+        auto *preview = qobject_cast<FilePreviewWidget *>(topWindow()->page());
+        if (!preview)
+            preview = topWindow()->findChild<FilePreviewWidget *>();
+        QVERIFY(preview);
+        QCOMPARE(preview->kind(), FilePreviewWidget::Kind::pdf);
     }
 
     void updateWindows() {
