@@ -67,7 +67,6 @@ QScrollArea *plainScrollArea(QWidget *parent) {
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->viewport()->setAutoFillBackground(false);
-    area->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     return area;
 }
 
@@ -132,7 +131,6 @@ QWidget *LitigationUpdateWidget::buildUpdateWidget() {
     columnScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     columnScroll->setFixedWidth(90);
     _column = new QWidget;
-    _column->setAttribute(Qt::WA_TranslucentBackground);
     _columnLayout = new QVBoxLayout(_column);
     _columnLayout->setContentsMargins(0, 0, 0, 0);
     _columnLayout->setSpacing(0);
@@ -143,6 +141,14 @@ QWidget *LitigationUpdateWidget::buildUpdateWidget() {
     auto *cardLayout = new QVBoxLayout(_card);
     cardLayout->setContentsMargins(0, 0, 0, 0);
     _scroll = plainScrollArea(_card);
+    // The list inside takes the card's white; the corners stay the card's own.
+    cardLayout->setContentsMargins(0, 0, 0, 8);
+    QPalette white = _scroll->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    white.setColor(QPalette::Base, Qt::white);
+    _scroll->setPalette(white);
+    _scroll->viewport()->setPalette(white);
+    _scroll->viewport()->setAutoFillBackground(true);
     cardLayout->addWidget(_scroll);
     h->addWidget(_card, 1);
     return row;
@@ -176,7 +182,6 @@ void LitigationUpdateWidget::rebuildForm() {
         _selectedIndex && *_selectedIndex < _displayed.size() ? buildUpdateItems(_displayed.at(*_selectedIndex))
                                                                : QList<QWidget *>{};
     auto *body = new QWidget;
-    body->setAttribute(Qt::WA_TranslucentBackground);
     auto *v = new QVBoxLayout(body);
     v->setContentsMargins(14, 4, 14, 14);
     v->setSpacing(6);
