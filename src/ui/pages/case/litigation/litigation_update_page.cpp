@@ -72,8 +72,9 @@ void CaseFactsCard::relayout(int width) {
         _cells[i]->setGeometry(kPadding + col * (cellWidth + kColumnGap), kPadding + row * kCellHeight, cellWidth,
                                kCellHeight);
     }
-    if (height() != heightForWidth(width))
-        updateGeometry();
+    const int needed = heightForWidth(width);
+    if (minimumHeight() != needed)
+        setMinimumHeight(needed);
 }
 
 void CaseFactsCard::paintEvent(QPaintEvent *) {
@@ -135,11 +136,26 @@ QWidget *LitigationUpdatePage::build(LitigationStatusUpdateModel *model) {
 
     const CaseInfoDetail &detail = *model->caseDetail();
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
+    auto *outer = new QVBoxLayout(body);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    // Card and chooser scroll together, so that a low window still reaches every field; in a
+    // window that holds them the chooser fills the height and only the form scrolls.
+    auto *scroll = new QScrollArea(body);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *inner = new QWidget;
+    inner->setAutoFillBackground(false);
+    auto *column = new QVBoxLayout(inner);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    scroll->setWidget(inner);
+    outer->addWidget(scroll, 1);
 
-    auto *cardOuter = new QWidget(body);
+    auto *cardOuter = new QWidget(inner);
     auto *co = new QVBoxLayout(cardOuter);
     co->setContentsMargins(14, 12, 14, 0);
     co->addWidget(new CaseFactsCard({
@@ -158,21 +174,16 @@ QWidget *LitigationUpdatePage::build(LitigationStatusUpdateModel *model) {
             *self->_summary = summary;
             self->_provider->rebuild();
         });
+        if (!model->choices().isEmpty())
+            chooser->setMinimumHeight(300);
         column->addWidget(chooser, 1);
     } else {
-        auto *scroll = new QScrollArea(body);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setWidget(new LitigationUpdateCompleteWidget(detail.caseStage, _summary));
-        scroll->widget()->setAutoFillBackground(false);
-        scroll->viewport()->setAutoFillBackground(false);
-        column->addWidget(scroll, 1);
+        column->addWidget(new LitigationUpdateCompleteWidget(detail.caseStage, _summary), 1);
     }
 
     if (detail.startExecution) {
         QPointer<LitigationUpdatePage> self(this);
-        column->addWidget(new AppBottomButton(
+        outer->addWidget(new AppBottomButton(
             u"启动执行"_s,
             [self] {
                 if (self)
