@@ -455,12 +455,28 @@ private slots:
         QTRY_VERIFY(!alive);
     }
 
-    void smallWindow() {
-        _app->resize(667, 375);
+    // Every form fits both window shapes: nothing clipped, the form reachable by scrolling.
+    void windowShapes_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("code");
+        for (const char *code : {"412", "421", "413"}) {
+            QTest::newRow(QByteArray("1400x900 ").append(code)) << QSize(1400, 900) << QString::fromLatin1(code);
+            QTest::newRow(QByteArray("667x375 ").append(code)) << QSize(667, 375) << QString::fromLatin1(code);
+        }
+    }
+    void windowShapes() {
+        QFETCH(QSize, size);
+        QFETCH(QString, code);
+        _app->resize(size);
+        const QByteArray tasks = "[{'taskId':'t1','taskDefinitionKey':'" + code.toUtf8() + "'}]";
+        serveCase("{'caseNo':'(2024)京0105民初1号','caseStage':'410','debtorName':'张三','sueAmount':12000}",
+                  tasks.constData());
         auto *page = open();
-        chooser(page);
-        shot(u"litigation_update_register_667x375"_s);
-        QVERIFY(page->factsCard()->columnCount() >= 1);
+        auto *w = chooser(page);
+        QVERIFY(!w->formItems().isEmpty());
+        QTRY_VERIFY(page->factsCard()->height() >= page->factsCard()->heightForWidth(page->factsCard()->width()));
+        QVERIFY(w->height() >= 300);
+        shot(u"litigation_update_%1_%2x%3"_s.arg(code).arg(size.width()).arg(size.height()));
     }
 };
 
