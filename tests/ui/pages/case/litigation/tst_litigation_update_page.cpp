@@ -323,6 +323,69 @@ private slots:
         QVERIFY(!LoadingOverlay::instance()->isVisible());
     }
 
+    // The shorter forms end to end: what the user does, and the exact report it sends.
+    void shortForms_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("hearing notice: the picked time in full")
+            << "420" << u"/order-service/litigation/trialSessionsNotice"_s
+            << testsupport::unquoteJson("{'caseId':'c1001','taskId':'t1','trialSessionsDate':'2024-05-20 00:00:00.000',"
+                                        "'litigationAnnexList':[]}");
+        QTest::newRow("hearing: defendant absent")
+            << "421" << u"/order-service/litigation/trialSessions"_s
+            << testsupport::unquoteJson("{'caseId':'c1001','taskId':'t1','defendantPresent':false,"
+                                        "'trialSessionsResult':'   ','judgeName':'','litigationAnnexList':[]}");
+        QTest::newRow("pre-mediation filing without a number")
+            << "411" << u"/order-service/litigation/preMediate"_s
+            << testsupport::unquoteJson("{'caseId':'c1001','taskId':'t1','preMediateDate':'2024-05-20',"
+                                        "'casePreNo':'','preMediateStatus':'1'}");
+    }
+    void shortForms() {
+        QFETCH(QString, code);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        const QByteArray tasks = "[{'taskId':'t1','taskDefinitionKey':'" + code.toUtf8() + "'}]";
+        serveCase("{'caseStage':'412'}", tasks.constData());
+        _server.setReply("POST", path, PlatformReply::envelope(nullptr));
+        auto *page = open();
+        auto *w = chooser(page);
+        if (code == u"420"_s) {
+            pickToday(field(w, u"开庭时间"_s));
+            QCOMPARE(field(w, u"开庭时间"_s)->field()->text(), u"2024-05-20 00:00"_s);
+        } else if (code == u"421"_s) {
+            QTest::mouseClick(field(w, u"被告是否出席"_s)->field(), Qt::LeftButton);
+            ActionSheet *sheet = nullptr;
+            QTRY_VERIFY((sheet = qobject_cast<ActionSheet *>(_app->rootStack()->top()->widget())));
+            QTest::mouseClick(sheet->rows().at(1), Qt::LeftButton); // "否"
+            QTRY_COMPARE(field(w, u"被告是否出席"_s)->field()->text(), u"否"_s);
+            QTest::keyClicks(field(w, u"开庭结果"_s)->field(), u"   "_s); // blanks count as filled
+        } else {
+            pickToday(field(w, u"先调时间"_s));
+        }
+        submit(w);
+        QTRY_VERIFY(page->completeWidget());
+        QCOMPARE(_server.requestsTo(path).size(), 1);
+        QCOMPARE(_server.requestsTo(path).first().body, body);
+    }
+
+    void amountInput_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("four digits and two decimals") << "1234.56" << "1234.56";
+        QTest::newRow("no fifth digit") << "12345" << "1234";
+        QTest::newRow("no third decimal") << "12.345" << "12.34";
+        QTest::newRow("no leading zero") << "01" << "0";
+    }
+    void amountInput() {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        auto *w = chooser(open());
+        TitleTextFieldItem *fee = field(w, u"立案费"_s);
+        QTest::keyClicks(fee->field(), typed);
+        QCOMPARE(fee->field()->text(), shown);
+    }
+
     void registerCaseNumberFormat() {
         auto *w = chooser(open());
         upload(list(w, u"立案受理通知书"_s), u"a.png"_s);
