@@ -183,6 +183,7 @@ private slots:
         _server.setReply("GET", "/file-service/file/preview/*", PlatformReply::raw(200, "image/png", filefixtures::makePng()));
     }
     void init() {
+        LitigationUpdateWidget::setMinimumBusyMs(50);
         _server.setReply("GET", kAmount, PlatformReply::envelope(0));
         serveCase("{'caseId':'c1001','caseNo':'(2024)京0105民初1号','caseStage':'410','debtorName':'张三',"
                   "'sueAmount':12000}",
@@ -449,9 +450,14 @@ private slots:
         auto *page = open();
         auto *w = chooser(page);
         fillRegister(w);
+        // The answer comes at once; the overlay stays its second, with the message in its place.
+        LitigationUpdateWidget::setMinimumBusyMs(1000);
         submit(w);
         QTRY_VERIFY(toasts().contains(u"案号重复"_s));
-        QTRY_VERIFY(w->submitButton()->isEnabled());
+        QVERIFY(LoadingOverlay::instance()->isVisible());
+        QVERIFY(!w->submitButton()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(w->submitButton()->isEnabled(), 3000);
+        LitigationUpdateWidget::setMinimumBusyMs(50);
         QVERIFY(!page->completeWidget());
         QCOMPARE(field(w, u"案号"_s)->field()->text(), u"(2024)京0105民初123号"_s);
         QCOMPARE(field(w, u"立案时间"_s)->field()->text(), u"2024-05-20"_s);
