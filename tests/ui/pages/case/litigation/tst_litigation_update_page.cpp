@@ -260,6 +260,22 @@ private slots:
         QCOMPARE(w->selectedIndex(), std::optional<int>(selected));
     }
 
+    void keyboardWalksTheColumnAndEnterSubmits() {
+        serveCase("{'caseStage':'421'}", "[{'taskId':'t1','taskDefinitionKey':'430,421'}]");
+        auto *w = chooser(open());
+        QCOMPARE(labels(w), (QStringList{u"判决（胜诉）"_s, u"判决（败诉）"_s, u"开庭"_s}));
+        w->choiceCells().at(0)->setFocus();
+        QTest::keyClick(w->choiceCells().at(0), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), w->choiceCells().at(2));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(w->selectedIndex(), std::optional<int>(2));
+        QTRY_COMPARE(QApplication::focusWidget(), w->choiceCells().at(2));
+        // Enter in a typed field sends the form through its checks.
+        QTest::keyClick(field(w, u"开庭结果"_s)->field(), Qt::Key_Return);
+        QTRY_VERIFY(toasts().contains(u"请输入被告是否出席"_s));
+    }
+
     void announcementPrompt_data() {
         QTest::addColumn<QString>("tasks");
         QTest::addColumn<QString>("prompt");
