@@ -20,6 +20,7 @@
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/text_cell.h"
 #include "ui/widgets/titled_text_field.h"
 #include "ui/widgets/toast.h"
 #include "util/k_file_picker.h"
@@ -34,6 +35,8 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(std::optional<LitigationStatus>)
 
 namespace {
 const QString kDetail = u"/order-service/orderCase/findByCaseId/c1001"_s;
@@ -530,6 +533,50 @@ private slots:
         QTRY_VERIFY(page->updateWidget());
         QCOMPARE(labels(page->updateWidget()), QStringList{u"执行终本"_s});
         QVERIFY(!page->startExecutionButton());
+    }
+
+    void completionView_data() {
+        QTest::addColumn<std::optional<LitigationStatus>>("next");
+        QTest::addColumn<QString>("reminder");
+        QTest::newRow("won judgment: post the papers") << std::optional(LitigationStatus::win)
+                                                       << u"您已更新判决流程，若有纸质文书请尽快邮寄给我们，如有特殊情况请联系律管员说明，联系电话：4001357920"_s;
+        QTest::newRow("execution closed") << std::optional(LitigationStatus::executionRepayment)
+                                          << u"您已更新执行流程，若有纸质文书请尽快邮寄给我们，如有特殊情况请联系律管员说明，联系电话：4001357920"_s;
+        QTest::newRow("filing: no reminder") << std::optional(LitigationStatus::register_) << QString();
+        QTest::newRow("no next status") << std::optional<LitigationStatus>() << QString();
+    }
+    void completionView() {
+        QFETCH(std::optional<LitigationStatus>, next);
+        QFETCH(QString, reminder);
+        auto summary = std::make_shared<UpdateSummary>();
+        if (next)
+            summary->setNextStatus(*next);
+        summary->add(u"判决时间"_s, u"2024-05-20"_s);
+        summary->add(u"法官姓名"_s, QString()); // empty texts are left out
+        summary->add(u"附件上传（判决书）"_s, QList<CaseAnnex>{}); // lists always shown
+        auto *view = new LitigationUpdateCompleteWidget(LitigationStatus::inCourt, summary);
+        _app->rootStack()->push(view, RouteTransition::none);
+        QCOMPARE(view->nextStatus(), next);
+        QStringList texts;
+        for (QLabel *l : view->findChildren<QLabel *>())
+            texts << l->text();
+        QVERIFY(texts.contains(u"状态：已开庭"_s));
+        QVERIFY(texts.contains(u"附件上传（判决书）"_s));
+        QCOMPARE(view->findChildren<TextCell *>().size(), 1);
+        if (reminder.isEmpty()) {
+            QTest::qWait(100);
+            QVERIFY(!alert());
+        } else {
+            CenterAlert *a = nullptr;
+            QTRY_VERIFY((a = alert()));
+            bool found = false;
+            for (QLabel *l : a->findChildren<QLabel *>())
+                found = found || l->text() == reminder;
+            QVERIFY(found);
+            QCOMPARE(a->confirmButton()->text(), u"知道了"_s);
+        }
+        // The next status went with the first view: a second view of the summary shows no arrow.
+        QVERIFY(!summary->value(UpdateSummary::nextStatusKey()));
     }
 
     void cancelClosesTheWindow() {
