@@ -389,6 +389,43 @@ private slots:
         QCOMPARE(_server.requestsTo(path).first().body, body);
     }
 
+    void announcementReport_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("codes");
+        QTest::newRow("after filing") << "413"
+                                      << testsupport::unquoteJson("{'caseId':'c1001','noticeTime':'2024-05-20',"
+                                                                  "'announcementFee':'600','remark':'人民法院报',"
+                                                                  "'fileACase':'0','annexList':[")
+                                      << QByteArray("\"subtype\":\"402\",\"type\":\"4\"");
+        QTest::newRow("after judgment") << "432"
+                                        << testsupport::unquoteJson("{'caseId':'c1001','noticeTime':'2024-05-20',"
+                                                                    "'announcementFee':'600','remark':'人民法院报',"
+                                                                    "'fileACase':'1','annexList':[")
+                                        << QByteArray("\"subtype\":\"602\",\"type\":\"6\"");
+    }
+    void announcementReport() {
+        QFETCH(QString, code);
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, codes);
+        const QString path = u"/order-service/litigation/registrationAnnouncementFee"_s;
+        const QByteArray tasks = "[{'taskId':'t1','taskDefinitionKey':'" + code.toUtf8() + "'}]";
+        serveCase("{'caseStage':'412'}", tasks.constData());
+        _server.setReply("POST", path, PlatformReply::envelope(nullptr));
+        auto *page = open();
+        auto *w = chooser(page);
+        pickToday(field(w, u"公告时间"_s));
+        QTest::keyClicks(field(w, u"公告费金额"_s)->field(), u"600"_s);
+        field(w, u"备注"_s)->field()->insert(u"人民法院报"_s);
+        upload(list(w, u"附件上传（公告费凭证）"_s), u"公告费.png"_s);
+        submit(w);
+        QTRY_VERIFY(page->completeWidget());
+        const QByteArray body = _server.requestsTo(path).first().body;
+        QVERIFY2(body.startsWith(head), body.constData());
+        QVERIFY(body.contains(codes));
+        QVERIFY(!body.contains("taskId")); // no platform task stands behind an announcement
+    }
+
     void amountInput_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
