@@ -7,6 +7,7 @@
 
 #include "res/theme.h"
 #include "ui/app/my_app.h"
+#include "ui/widgets/toast.h"
 
 LoadingOverlay::LoadingOverlay(QWidget *parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
@@ -41,6 +42,10 @@ LoadingOverlay::Hold::~Hold() {
 }
 
 void LoadingOverlay::paintEvent(QPaintEvent *) {
+    // A message shown while the overlay is up takes the spinner's place: the box would hide the
+    // toast beneath it in the middle of the window.
+    if (MyApp::instance() && MyApp::instance()->toasts() && !MyApp::instance()->toasts()->visibleToasts().isEmpty())
+        return;
     // No mask: the page stays visible; only the box in the middle is drawn.
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -1,0 +1,56 @@
+#include "view_model/litigation/litigation_update_access.h"
+
+namespace litigationaccess {
+
+bool isOwnCase(const QString &userId, const std::optional<QString> &lawyerId,
+               const std::optional<QString> &disposalLawyerId) {
+    if (userId.isEmpty())
+        return false;
+    return (lawyerId && *lawyerId == userId) || (disposalLawyerId && *disposalLawyerId == userId);
+}
+
+bool isFinalStage(LitigationStatus stage) {
+    switch (stage) {
+    case LitigationStatus::disagreeToRegister:
+    case LitigationStatus::lawsuitRejected:
+    case LitigationStatus::withdrawalOfNonRepayment:
+    case LitigationStatus::withdrawalOfRepayment:
+    case LitigationStatus::executionOfJudgment:
+    case LitigationStatus::compromise:
+    case LitigationStatus::notExecuteCase:
+    case LitigationStatus::executionEnd:
+    case LitigationStatus::executionRepayment:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool resumesExecution(const std::optional<QString> &companyId, LitigationStatus stage) {
+    return companyId && *companyId == QStringLiteral("1002") &&
+           (stage == LitigationStatus::executionEnd || stage == LitigationStatus::executionRepayment);
+}
+
+std::optional<QList<LitigationStatus>> initStatusListFor(const std::optional<QString> &companyId,
+                                                         LitigationStatus stage) {
+    if (resumesExecution(companyId, stage))
+        return QList<LitigationStatus>{LitigationStatus::executeCase};
+    return std::nullopt;
+}
+
+bool mayUpdateLitigationCase(const LitigationUpdateSubject &subject) {
+    if (!subject.ownCase || subject.reviewing)
+        return false;
+    return !isFinalStage(subject.stage) || resumesExecution(subject.companyId, subject.stage);
+}
+
+LitigationUpdateSubject subjectOf(const CaseInfo &row, const QString &userId, const std::optional<QString> &companyId) {
+    LitigationUpdateSubject s;
+    s.ownCase = isOwnCase(userId, row.lawyerId, row.disposalLawyerId);
+    s.reviewing = row.reviewStatus;
+    s.stage = row.litigationStatus;
+    s.companyId = companyId;
+    return s;
+}
+
+} // namespace litigationaccess
