@@ -21,66 +21,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-constexpr int kCellHeight = 40;
-constexpr int kColumnGap = 10;
-constexpr int kPadding = 12;
-
-QWidget *factCell(const QString &label, const QString &value, QWidget *parent) {
-    auto *cell = new QLabel(parent);
-    cell->setTextFormat(Qt::RichText);
-    cell->setText(u"<span style=\"color:#999999\">%1</span><span style=\"color:#1A1A1A\">%2</span>"_s.arg(
-        label.toHtmlEscaped(), value.toHtmlEscaped()));
-    QFont f = cell->font();
-    f.setPixelSize(13);
-    cell->setFont(f);
-    cell->setWordWrap(true);
-    cell->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    cell->setAccessibleName(label + value);
-    return cell;
-}
-
-} // namespace
-
-// ---- CaseFactsCard
-
-CaseFactsCard::CaseFactsCard(QList<QPair<QString, QString>> cells, QWidget *parent) : QWidget(parent) {
-    for (const auto &[label, value] : cells)
-        _cells.append(factCell(label, value, this));
-    QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    sp.setHeightForWidth(true);
-    setSizePolicy(sp);
-}
-
-int CaseFactsCard::heightForWidth(int w) const {
-    const int columns = columnsFor(w - 2 * kPadding);
-    const int rows = (int(_cells.size()) + columns - 1) / columns;
-    return rows * kCellHeight + 2 * kPadding;
-}
-
-QSize CaseFactsCard::sizeHint() const { return {480, heightForWidth(480)}; }
-
-void CaseFactsCard::resizeEvent(QResizeEvent *) { relayout(width()); }
-
-void CaseFactsCard::relayout(int width) {
-    const int inner = width - 2 * kPadding;
-    _columns = columnsFor(inner);
-    const int cellWidth = (inner - (_columns - 1) * kColumnGap) / _columns;
-    for (int i = 0; i < _cells.size(); ++i) {
-        const int row = i / _columns, col = i % _columns;
-        _cells[i]->setGeometry(kPadding + col * (cellWidth + kColumnGap), kPadding + row * kCellHeight, cellWidth,
-                               kCellHeight);
-    }
-    if (height() != heightForWidth(width))
-        updateGeometry();
-}
-
-void CaseFactsCard::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    getCardBoxDecoration().paint(p, rect());
-}
-
 // ---- LitigationUpdatePage
 
 LitigationUpdatePage::LitigationUpdatePage(QString caseId, std::optional<QList<LitigationStatus>> initStatusList,
@@ -135,11 +75,26 @@ QWidget *LitigationUpdatePage::build(LitigationStatusUpdateModel *model) {
 
     const CaseInfoDetail &detail = *model->caseDetail();
     auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
+    auto *outer = new QVBoxLayout(body);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    // Card and chooser scroll together, so that a low window still reaches every field; in a
+    // window that holds them the chooser fills the height and only the form scrolls.
+    auto *scroll = new QScrollArea(body);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *inner = new QWidget;
+    inner->setAutoFillBackground(false);
+    auto *column = new QVBoxLayout(inner);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    scroll->setWidget(inner);
+    outer->addWidget(scroll, 1);
 
-    auto *cardOuter = new QWidget(body);
+    auto *cardOuter = new QWidget(inner);
     auto *co = new QVBoxLayout(cardOuter);
     co->setContentsMargins(14, 12, 14, 0);
     co->addWidget(new CaseFactsCard({
@@ -158,21 +113,16 @@ QWidget *LitigationUpdatePage::build(LitigationStatusUpdateModel *model) {
             *self->_summary = summary;
             self->_provider->rebuild();
         });
+        if (!model->choices().isEmpty())
+            chooser->setMinimumHeight(300);
         column->addWidget(chooser, 1);
     } else {
-        auto *scroll = new QScrollArea(body);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setWidget(new LitigationUpdateCompleteWidget(detail.caseStage, _summary));
-        scroll->widget()->setAutoFillBackground(false);
-        scroll->viewport()->setAutoFillBackground(false);
-        column->addWidget(scroll, 1);
+        column->addWidget(new LitigationUpdateCompleteWidget(detail.caseStage, _summary), 1);
     }
 
     if (detail.startExecution) {
         QPointer<LitigationUpdatePage> self(this);
-        column->addWidget(new AppBottomButton(
+        outer->addWidget(new AppBottomButton(
             u"启动执行"_s,
             [self] {
                 if (self)

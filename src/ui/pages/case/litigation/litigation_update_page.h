@@ -3,6 +3,7 @@
 // window: the case's key facts, the step chooser with the chosen step's form, the completion view
 // once a report went through, and "启动执行" where the case allows it.
 #include "model/entity/case_litigation_status.h"
+#include "ui/pages/case/widget/case_facts_card.h"
 #include "view_model/litigation/litigation_update_summary.h"
 
 #include <QCoroTask>
@@ -17,27 +18,6 @@ class LitigationUpdateCompleteWidget;
 class AppBottomButton;
 template <typename M>
 class ProviderWidget;
-
-// The key facts of the case in a grid: as many columns of 240 as the width holds, at least one.
-class CaseFactsCard : public QWidget {
-    Q_OBJECT
-public:
-    CaseFactsCard(QList<QPair<QString, QString>> cells, QWidget *parent = nullptr);
-    int columnCount() const { return _columns; }
-    static int columnsFor(int width) { return std::max(1, width / 240); }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override;
-    QSize sizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent *) override;
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    void relayout(int width);
-    QList<QWidget *> _cells;
-    int _columns = 0;
-};
 
 class LitigationUpdatePage : public QWidget {
     Q_OBJECT

@@ -15,7 +15,9 @@
 #include "view_model/file/file_bulk_upload_controller.h"
 #include "view_model/litigation/litigation_status_update_model.h"
 
+#include <QApplication>
 #include <QCoroTimer>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -154,9 +156,28 @@ QWidget *LitigationUpdateWidget::buildUpdateWidget() {
     return row;
 }
 
+bool LitigationUpdateWidget::eventFilter(QObject *watched, QEvent *event) {
+    // Up and down walk the column from the keyboard.
+    if (event->type() == QEvent::KeyPress) {
+        const int index = int(_cells.indexOf(static_cast<QAbstractButton *>(watched)));
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (index >= 0 && (key == Qt::Key_Up || key == Qt::Key_Down)) {
+            const int next = index + (key == Qt::Key_Down ? 1 : -1);
+            if (next >= 0 && next < _cells.size())
+                _cells.at(next)->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void LitigationUpdateWidget::rebuildColumn() {
-    for (QAbstractButton *cell : std::as_const(_cells))
+    // The cells are made anew; the keyboard focus stays on the column.
+    const bool focusInColumn = _column->isAncestorOf(QApplication::focusWidget());
+    for (QAbstractButton *cell : std::as_const(_cells)) {
+        cell->hide();
         cell->deleteLater();
+    }
     _cells.clear();
     while (QLayoutItem *item = _columnLayout->takeAt(0))
         delete item;
@@ -168,10 +189,13 @@ void LitigationUpdateWidget::rebuildColumn() {
                                                                           : std::optional(c.taskDefinitionKey.first()));
         QAbstractButton *cell = buildSelectStatusItem(label, [this, i] { tapChoice(i); }, _selectedIndex == i, _column);
         cell->setAccessibleName(QString(label).replace(u'\n', QString()));
+        cell->installEventFilter(this);
         _cells.append(cell);
         _columnLayout->addWidget(cell);
     }
     _columnLayout->addStretch(1);
+    if (focusInColumn && _selectedIndex && *_selectedIndex < _cells.size())
+        _cells.at(*_selectedIndex)->setFocus(Qt::OtherFocusReason);
 }
 
 void LitigationUpdateWidget::rebuildForm() {

@@ -69,6 +69,9 @@ signals:
     void submittingChanged(bool submitting);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+protected:
     // ---- the shared form state (Parts of the forms use these directly) ----
     QPointer<LitigationStatusUpdateModel> _model;
     std::array<FormTextController *, 6> _texts{};

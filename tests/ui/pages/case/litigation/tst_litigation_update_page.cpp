@@ -20,6 +20,7 @@
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/text_cell.h"
 #include "ui/widgets/titled_text_field.h"
 #include "ui/widgets/toast.h"
 #include "util/k_file_picker.h"
@@ -34,6 +35,8 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(std::optional<LitigationStatus>)
 
 namespace {
 const QString kDetail = u"/order-service/orderCase/findByCaseId/c1001"_s;
@@ -183,6 +186,7 @@ private slots:
         _server.setReply("GET", "/file-service/file/preview/*", PlatformReply::raw(200, "image/png", filefixtures::makePng()));
     }
     void init() {
+        LitigationUpdateWidget::setMinimumBusyMs(50);
         _server.setReply("GET", kAmount, PlatformReply::envelope(0));
         serveCase("{'caseId':'c1001','caseNo':'(2024)京0105民初1号','caseStage':'410','debtorName':'张三',"
                   "'sueAmount':12000}",
@@ -259,6 +263,22 @@ private slots:
         QCOMPARE(w->selectedIndex(), std::optional<int>(selected));
     }
 
+    void keyboardWalksTheColumnAndEnterSubmits() {
+        serveCase("{'caseStage':'421'}", "[{'taskId':'t1','taskDefinitionKey':'430,421'}]");
+        auto *w = chooser(open());
+        QCOMPARE(labels(w), (QStringList{u"判决（胜诉）"_s, u"判决（败诉）"_s, u"开庭"_s}));
+        w->choiceCells().at(0)->setFocus();
+        QTest::keyClick(w->choiceCells().at(0), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), w->choiceCells().at(2));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(w->selectedIndex(), std::optional<int>(2));
+        QTRY_COMPARE(QApplication::focusWidget(), w->choiceCells().at(2));
+        // Enter in a typed field sends the form through its checks.
+        QTest::keyClick(field(w, u"开庭结果"_s)->field(), Qt::Key_Return);
+        QTRY_VERIFY(toasts().contains(u"请输入被告是否出席"_s));
+    }
+
     void announcementPrompt_data() {
         QTest::addColumn<QString>("tasks");
         QTest::addColumn<QString>("prompt");
@@ -321,6 +341,106 @@ private slots:
         QTRY_VERIFY(w->submitButton()->isEnabled());
         QCOMPARE(_server.requests().size(), 0);
         QVERIFY(!LoadingOverlay::instance()->isVisible());
+    }
+
+    // The shorter forms end to end: what the user does, and the exact report it sends.
+    void shortForms_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("hearing notice: the picked time in full")
+            << "420" << u"/order-service/litigation/trialSessionsNotice"_s
+            << testsupport::unquoteJson("{'caseId':'c1001','taskId':'t1','trialSessionsDate':'2024-05-20 00:00:00.000',"
+                                        "'litigationAnnexList':[]}");
+        QTest::newRow("hearing: defendant absent")
+            << "421" << u"/order-service/litigation/trialSessions"_s
+            << testsupport::unquoteJson("{'caseId':'c1001','taskId':'t1','defendantPresent':false,"
+                                        "'trialSessionsResult':'   ','judgeName':'','litigationAnnexList':[]}");
+        QTest::newRow("pre-mediation filing without a number")
+            << "411" << u"/order-service/litigation/preMediate"_s
+            << testsupport::unquoteJson("{'caseId':'c1001','taskId':'t1','preMediateDate':'2024-05-20',"
+                                        "'casePreNo':'','preMediateStatus':'1'}");
+    }
+    void shortForms() {
+        QFETCH(QString, code);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        const QByteArray tasks = "[{'taskId':'t1','taskDefinitionKey':'" + code.toUtf8() + "'}]";
+        serveCase("{'caseStage':'412'}", tasks.constData());
+        _server.setReply("POST", path, PlatformReply::envelope(nullptr));
+        auto *page = open();
+        auto *w = chooser(page);
+        if (code == u"420"_s) {
+            pickToday(field(w, u"开庭时间"_s));
+            QCOMPARE(field(w, u"开庭时间"_s)->field()->text(), u"2024-05-20 00:00"_s);
+        } else if (code == u"421"_s) {
+            QTest::mouseClick(field(w, u"被告是否出席"_s)->field(), Qt::LeftButton);
+            ActionSheet *sheet = nullptr;
+            QTRY_VERIFY((sheet = qobject_cast<ActionSheet *>(_app->rootStack()->top()->widget())));
+            QTest::mouseClick(sheet->rows().at(1), Qt::LeftButton); // "否"
+            QTRY_COMPARE(field(w, u"被告是否出席"_s)->field()->text(), u"否"_s);
+            QTest::keyClicks(field(w, u"开庭结果"_s)->field(), u"   "_s); // blanks count as filled
+        } else {
+            pickToday(field(w, u"先调时间"_s));
+        }
+        submit(w);
+        QTRY_VERIFY(page->completeWidget());
+        QCOMPARE(_server.requestsTo(path).size(), 1);
+        QCOMPARE(_server.requestsTo(path).first().body, body);
+    }
+
+    void announcementReport_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("codes");
+        QTest::newRow("after filing") << "413"
+                                      << testsupport::unquoteJson("{'caseId':'c1001','noticeTime':'2024-05-20',"
+                                                                  "'announcementFee':'600','remark':'人民法院报',"
+                                                                  "'fileACase':'0','annexList':[")
+                                      << QByteArray("\"subtype\":\"402\",\"type\":\"4\"");
+        QTest::newRow("after judgment") << "432"
+                                        << testsupport::unquoteJson("{'caseId':'c1001','noticeTime':'2024-05-20',"
+                                                                    "'announcementFee':'600','remark':'人民法院报',"
+                                                                    "'fileACase':'1','annexList':[")
+                                        << QByteArray("\"subtype\":\"602\",\"type\":\"6\"");
+    }
+    void announcementReport() {
+        QFETCH(QString, code);
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, codes);
+        const QString path = u"/order-service/litigation/registrationAnnouncementFee"_s;
+        const QByteArray tasks = "[{'taskId':'t1','taskDefinitionKey':'" + code.toUtf8() + "'}]";
+        serveCase("{'caseStage':'412'}", tasks.constData());
+        _server.setReply("POST", path, PlatformReply::envelope(nullptr));
+        auto *page = open();
+        auto *w = chooser(page);
+        pickToday(field(w, u"公告时间"_s));
+        QTest::keyClicks(field(w, u"公告费金额"_s)->field(), u"600"_s);
+        field(w, u"备注"_s)->field()->insert(u"人民法院报"_s);
+        upload(list(w, u"附件上传（公告费凭证）"_s), u"公告费.png"_s);
+        submit(w);
+        QTRY_VERIFY(page->completeWidget());
+        const QByteArray body = _server.requestsTo(path).first().body;
+        QVERIFY2(body.startsWith(head), body.constData());
+        QVERIFY(body.contains(codes));
+        QVERIFY(!body.contains("taskId")); // no platform task stands behind an announcement
+    }
+
+    void amountInput_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("four digits and two decimals") << "1234.56" << "1234.56";
+        QTest::newRow("no fifth digit") << "12345" << "1234";
+        QTest::newRow("no third decimal") << "12.345" << "12.34";
+        QTest::newRow("no leading zero") << "01" << "0";
+    }
+    void amountInput() {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        auto *w = chooser(open());
+        TitleTextFieldItem *fee = field(w, u"立案费"_s);
+        QTest::keyClicks(fee->field(), typed);
+        QCOMPARE(fee->field()->text(), shown);
     }
 
     void registerCaseNumberFormat() {
@@ -386,9 +506,14 @@ private slots:
         auto *page = open();
         auto *w = chooser(page);
         fillRegister(w);
+        // The answer comes at once; the overlay stays its second, with the message in its place.
+        LitigationUpdateWidget::setMinimumBusyMs(1000);
         submit(w);
         QTRY_VERIFY(toasts().contains(u"案号重复"_s));
-        QTRY_VERIFY(w->submitButton()->isEnabled());
+        QVERIFY(LoadingOverlay::instance()->isVisible());
+        QVERIFY(!w->submitButton()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(w->submitButton()->isEnabled(), 3000);
+        LitigationUpdateWidget::setMinimumBusyMs(50);
         QVERIFY(!page->completeWidget());
         QCOMPARE(field(w, u"案号"_s)->field()->text(), u"(2024)京0105民初123号"_s);
         QCOMPARE(field(w, u"立案时间"_s)->field()->text(), u"2024-05-20"_s);
@@ -447,6 +572,50 @@ private slots:
         QVERIFY(!page->startExecutionButton());
     }
 
+    void completionView_data() {
+        QTest::addColumn<std::optional<LitigationStatus>>("next");
+        QTest::addColumn<QString>("reminder");
+        QTest::newRow("won judgment: post the papers") << std::optional(LitigationStatus::win)
+                                                       << u"您已更新判决流程，若有纸质文书请尽快邮寄给我们，如有特殊情况请联系律管员说明，联系电话：4001357920"_s;
+        QTest::newRow("execution closed") << std::optional(LitigationStatus::executionRepayment)
+                                          << u"您已更新执行流程，若有纸质文书请尽快邮寄给我们，如有特殊情况请联系律管员说明，联系电话：4001357920"_s;
+        QTest::newRow("filing: no reminder") << std::optional(LitigationStatus::register_) << QString();
+        QTest::newRow("no next status") << std::optional<LitigationStatus>() << QString();
+    }
+    void completionView() {
+        QFETCH(std::optional<LitigationStatus>, next);
+        QFETCH(QString, reminder);
+        auto summary = std::make_shared<UpdateSummary>();
+        if (next)
+            summary->setNextStatus(*next);
+        summary->add(u"判决时间"_s, u"2024-05-20"_s);
+        summary->add(u"法官姓名"_s, QString()); // empty texts are left out
+        summary->add(u"附件上传（判决书）"_s, QList<CaseAnnex>{}); // lists always shown
+        auto *view = new LitigationUpdateCompleteWidget(LitigationStatus::inCourt, summary);
+        _app->rootStack()->push(view, RouteTransition::none);
+        QCOMPARE(view->nextStatus(), next);
+        QStringList texts;
+        for (QLabel *l : view->findChildren<QLabel *>())
+            texts << l->text();
+        QVERIFY(texts.contains(u"状态：已开庭"_s));
+        QVERIFY(texts.contains(u"附件上传（判决书）"_s));
+        QCOMPARE(view->findChildren<TextCell *>().size(), 1);
+        if (reminder.isEmpty()) {
+            QTest::qWait(100);
+            QVERIFY(!alert());
+        } else {
+            CenterAlert *a = nullptr;
+            QTRY_VERIFY((a = alert()));
+            bool found = false;
+            for (QLabel *l : a->findChildren<QLabel *>())
+                found = found || l->text() == reminder;
+            QVERIFY(found);
+            QCOMPARE(a->confirmButton()->text(), u"知道了"_s);
+        }
+        // The next status went with the first view: a second view of the summary shows no arrow.
+        QVERIFY(!summary->value(UpdateSummary::nextStatusKey()));
+    }
+
     void cancelClosesTheWindow() {
         auto *page = open();
         auto *w = chooser(page);
@@ -455,12 +624,28 @@ private slots:
         QTRY_VERIFY(!alive);
     }
 
-    void smallWindow() {
-        _app->resize(667, 375);
+    // Every form fits both window shapes: nothing clipped, the form reachable by scrolling.
+    void windowShapes_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("code");
+        for (const char *code : {"412", "421", "413"}) {
+            QTest::newRow(QByteArray("1400x900 ").append(code)) << QSize(1400, 900) << QString::fromLatin1(code);
+            QTest::newRow(QByteArray("667x375 ").append(code)) << QSize(667, 375) << QString::fromLatin1(code);
+        }
+    }
+    void windowShapes() {
+        QFETCH(QSize, size);
+        QFETCH(QString, code);
+        _app->resize(size);
+        const QByteArray tasks = "[{'taskId':'t1','taskDefinitionKey':'" + code.toUtf8() + "'}]";
+        serveCase("{'caseNo':'(2024)京0105民初1号','caseStage':'410','debtorName':'张三','sueAmount':12000}",
+                  tasks.constData());
         auto *page = open();
-        chooser(page);
-        shot(u"litigation_update_register_667x375"_s);
-        QVERIFY(page->factsCard()->columnCount() >= 1);
+        auto *w = chooser(page);
+        QVERIFY(!w->formItems().isEmpty());
+        QTRY_VERIFY(page->factsCard()->height() >= page->factsCard()->heightForWidth(page->factsCard()->width()));
+        QVERIFY(w->height() >= 300);
+        shot(u"litigation_update_%1_%2x%3"_s.arg(code).arg(size.width()).arg(size.height()));
     }
 };
 

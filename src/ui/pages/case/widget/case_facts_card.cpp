@@ -1,0 +1,70 @@
+#include "ui/pages/case/widget/case_facts_card.h"
+
+#include "ui/pages/case/widget/widgets.h"
+
+#include <QLabel>
+#include <QPainter>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kCellHeight = 40;
+constexpr int kColumnGap = 10;
+constexpr int kPadding = 12;
+
+QWidget *factCell(const QString &label, const QString &value, QWidget *parent) {
+    auto *cell = new QLabel(parent);
+    cell->setTextFormat(Qt::RichText);
+    cell->setText(u"<span style=\"color:#999999\">%1</span><span style=\"color:#1A1A1A\">%2</span>"_s.arg(
+        label.toHtmlEscaped(), value.toHtmlEscaped()));
+    QFont f = cell->font();
+    f.setPixelSize(13);
+    cell->setFont(f);
+    cell->setWordWrap(true);
+    cell->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    cell->setAccessibleName(label + value);
+    return cell;
+}
+
+} // namespace
+
+
+
+CaseFactsCard::CaseFactsCard(QList<QPair<QString, QString>> cells, QWidget *parent) : QWidget(parent) {
+    for (const auto &[label, value] : cells)
+        _cells.append(factCell(label, value, this));
+    QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    sp.setHeightForWidth(true);
+    setSizePolicy(sp);
+}
+
+int CaseFactsCard::heightForWidth(int w) const {
+    const int columns = columnsFor(w - 2 * kPadding);
+    const int rows = (int(_cells.size()) + columns - 1) / columns;
+    return rows * kCellHeight + 2 * kPadding;
+}
+
+QSize CaseFactsCard::sizeHint() const { return {480, heightForWidth(480)}; }
+
+void CaseFactsCard::resizeEvent(QResizeEvent *) { relayout(width()); }
+
+void CaseFactsCard::relayout(int width) {
+    const int inner = width - 2 * kPadding;
+    _columns = columnsFor(inner);
+    const int cellWidth = (inner - (_columns - 1) * kColumnGap) / _columns;
+    for (int i = 0; i < _cells.size(); ++i) {
+        const int row = i / _columns, col = i % _columns;
+        _cells[i]->setGeometry(kPadding + col * (cellWidth + kColumnGap), kPadding + row * kCellHeight, cellWidth,
+                               kCellHeight);
+    }
+    const int needed = heightForWidth(width);
+    if (minimumHeight() != needed)
+        setMinimumHeight(needed);
+}
+
+void CaseFactsCard::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    getCardBoxDecoration().paint(p, rect());
+}
+
