@@ -19,7 +19,7 @@ RepaymentListPage::RepaymentListPage(RepaymentListModel::CompanyGetter company, 
     v->setSpacing(0);
     auto *bar = new QWidget(this);
     auto *h = new QHBoxLayout(bar);
-    h->setContentsMargins(0, 0, 20, 0);
+    h->setContentsMargins(14, 0, 20, 0);
     h->setSpacing(12);
     _toolbar = new RepaymentFilterToolbar(std::nullopt, [this](std::optional<CaseRepaymentStatus> status) {
         // The search field keeps its text, but the chip's reload asks without a keyword.

@@ -4,6 +4,8 @@
 #include <QtTest>
 
 #include "../../../widgets/file_fixtures.h"
+#include "config/build_config.h"
+#include "support/demo_platform.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
 #include "ui/app/my_app.h"
@@ -11,6 +13,8 @@
 #include "ui/dialog/dialogs.h"
 #include "ui/dialog/pickers.h"
 #include "ui/dialog/unline_repament_dialog.h"
+#include "ui/pages/case/case_page.h"
+#include "ui/pages/case/case_pages_install.h"
 #include "ui/pages/case/repayment/repayment_list_page.h"
 #include "ui/pages/case/repayment/repayment_note_page.h"
 #include "ui/pages/case/repayment/repayment_todo_list_page.h"
@@ -29,7 +33,9 @@
 #include "ui/widgets/titled_text_field.h"
 #include "ui/widgets/toast.h"
 #include "util/k_file_picker.h"
+#include "view_model/company_select_model.h"
 #include "view_model/file/file_bulk_upload_controller.h"
+#include "view_model/tab_model.h"
 
 #include <QTemporaryDir>
 
@@ -294,6 +300,64 @@ private slots:
         QVERIFY(qobject_cast<RepaymentNotePage *>(
             AppRouter::generateRoute({QStringLiteral("repaymentNote"), QVariantMap{{QStringLiteral("id"), QStringLiteral("x")}}})
                 .page));
+    }
+
+    // The case tab of a law firm and of a mediation organisation shows the repayment section with its
+    // own list, fed here by the demo data set.
+    void caseTabSectionWithDemoData_data() {
+        QTest::addColumn<QString>("businessType");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("law firm") << "2" << QSize(1400, 900);
+        QTest::newRow("mediation organisation, small window") << "1" << QSize(667, 375);
+    }
+    void caseTabSectionWithDemoData() {
+        QFETCH(QString, businessType);
+        QFETCH(QSize, size);
+        // This file's folder (the compiler names it relative to the build folder, one above the test).
+        const QString self = QStringLiteral(__FILE__);
+        const QString source = QFileInfo(self).isAbsolute()
+                                   ? self
+                                   : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../") + self);
+        const QString routes = QFileInfo(source).dir().filePath(QStringLiteral("../../../../../demo/routes.json"));
+        QVERIFY2(QFileInfo::exists(routes), qPrintable(routes));
+        DemoPlatform demo;
+        QString error;
+        QVERIFY2(demo.load(QFileInfo(routes).absolutePath(), &error), qPrintable(error));
+        QVERIFY2(demo.start(0, &error), qPrintable(error));
+        BuildConfig::setBaseUrlOverrideForTesting(demo.baseUrl());
+        casepages::installRepaymentPages();
+        Company org = firm();
+        org.businessType = businessType;
+        TabModel tabs([](int) {});
+        tabs.changeSelectPage(1);
+        CompanySelectModel companies;
+        companies.setSelectedCompanies({org}, false);
+        _app->resize(size);
+        auto *page = new CasePage(&tabs, &companies);
+        _app->rootStack()->push(page, RouteTransition::none);
+        CaseSectionTab *section = nullptr;
+        for (auto *tab : page->sectionTabs())
+            if (tab->text() == QStringLiteral("还款"))
+                section = tab;
+        QVERIFY(section);
+        QTest::mouseClick(section, Qt::LeftButton);
+        RepaymentListPage *list = nullptr;
+        QTRY_VERIFY((list = qobject_cast<RepaymentListPage *>(page->currentListPage())));
+        QTRY_VERIFY(list->cardList());
+        QVERIFY(list->cardList()->cardModel()->cards().size() >= 3);
+        QTRY_COMPARE(list->toolbar()->chips()->chips().size(), 5);
+        shot(QStringLiteral("demo_repayment_list_") + businessType);
+        auto *view = list->cardList();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(1, 0)).center());
+        SideWindow *side = nullptr;
+        QTRY_VERIFY((side = top<SideWindow>()));
+        auto *bill = qobject_cast<RepaymentNotePage *>(side->page());
+        QTRY_VERIFY(bill && bill->repayButton());
+        QCOMPARE(bill->findChildren<LinkText *>().size(), 2);
+        shot(QStringLiteral("demo_repayment_bill_") + businessType);
+        _app->rootStack()->pushAndRemoveAll(new QWidget, RouteTransition::none);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        _server.installAsPlatform();
     }
 };
 
