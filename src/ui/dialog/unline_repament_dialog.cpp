@@ -71,8 +71,8 @@ UnLineRepaymentPage::UnLineRepaymentPage(QString caseId, QString caseNo, UnLineR
     // Amounts take only what the amount rule allows: digits, a point and two decimals.
     _amount = buildVerticalTitleTextFieldItem(
         QStringLiteral("还款金额"),
-        {.hint = type, .inputFormatters = UnLineRepaymentModel::amountFormatters(), .inputType = InputType::decimal,
-         .textLength = 10});
+        {.hint = type, .inputFormatters = UnLineRepaymentModel::amountFormatters()});
+    _amount->field()->setInputMethodHints(getTextInputType(InputType::decimal));
     _date = buildVerticalTitleTextFieldItem(QStringLiteral("还款时间"),
                                             {.hint = choose, .onTap = picker(&UnLineRepaymentPage::chooseDate)});
     for (auto *f : {_direction, _mode, _amount, _date})
@@ -98,6 +98,12 @@ UnLineRepaymentPage::UnLineRepaymentPage(QString caseId, QString caseNo, UnLineR
     }, true, false, {}, this);
     outer->addWidget(_confirm);
 
+    // Enter in a typed field submits the form, as "确认" does.
+    for (auto *f : {_amount, _serial, _account, _remark})
+        connect(f->field(), &QLineEdit::returnPressed, this, [self] {
+            if (self)
+                (void)self->submit();
+        });
     connect(_model, &UnLineRepaymentModel::channelChanged, this,
             [this] { _direction->field()->setText(_model->directionText()); });
     (void)_model->loadChannel(); // not awaited: the direction fills in when it answers

@@ -185,6 +185,15 @@ private slots:
         QTRY_VERIFY(!list->model()->isLoading());
         QTRY_VERIFY(list->cardList());
 
+        // Pulling down empties the search and reloads without a keyword.
+        list->cardList()->requestRefresh();
+        QTRY_COMPARE(_server.requestsTo(kList).size(), 3);
+        QCOMPARE(list->searchBox()->text(), QString());
+        QCOMPARE(_server.requestsTo(kList).last().json().as_object().at("searchExample").as_object().at("likeStr"),
+                 json::value(""));
+        QTRY_VERIFY(!list->model()->isLoading());
+        QTRY_VERIFY(list->cardList());
+
         // The void plan opens nothing; the other opens its bill.
         auto *view = list->cardList();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(1, 0)).center());
@@ -250,8 +259,12 @@ private slots:
         form->remarkField()->field()->setText(QStringLiteral("首期"));
         shot(QStringLiteral("repayment_offline_form"));
 
+        // Enter in a typed field submits, once.
+        QTest::keyClick(form->remarkField()->field(), Qt::Key_Return);
         click(form->confirmButton()->button());
         QTRY_COMPARE(_server.requestsTo(kSave).size(), 1);
+        QTest::qWait(100);
+        QCOMPARE(_server.requestsTo(kSave).size(), 1);
         QCOMPARE(_server.requestsTo(kSave).at(0).body,
                  QByteArray("{\"caseId\":\"case-1\",\"caseNo\":\"(2026)浙0102民初88号\",\"repaymentAmount\":\"12.50\","
                             "\"repaymentDate\":\"2026-12-14\",\"serialNo\":\"\",\"paymentMode\":\"3\","
