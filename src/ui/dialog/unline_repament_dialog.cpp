@@ -106,7 +106,11 @@ UnLineRepaymentPage::UnLineRepaymentPage(QString caseId, QString caseNo, UnLineR
         });
     connect(_model, &UnLineRepaymentModel::channelChanged, this,
             [this] { _direction->field()->setText(_model->directionText()); });
-    (void)_model->loadChannel(); // not awaited: the direction fills in when it answers
+    // Not awaited: the direction fills in when the channel answers, under the loading indicator.
+    [](QPointer<UnLineRepaymentModel> model) -> QCoro::Task<void> {
+        LoadingOverlay::Hold hold;
+        co_await model->loadChannel();
+    }(_model);
 }
 
 UnLineRepaymentPage::~UnLineRepaymentPage() { _model->dispose(); }
