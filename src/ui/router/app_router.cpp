@@ -6,6 +6,8 @@
 #include <QVBoxLayout>
 
 #include "ui/pages/big_image_page.h"
+#include "ui/pages/case/repayment/repayment_note_page.h"
+#include "ui/pages/case/repayment/repayment_todo_list_page.h"
 #include "ui/pages/case/review/case_review_detail_page.h"
 #include "ui/pages/home/case_status_page.h"
 #include "ui/pages/login/login_page.h"
@@ -79,6 +81,16 @@ const RouteEntry kRoutes[] = {
      }},
     {u"bigImagePreview", RouteTransition::slide,
      [](const QVariant &a) -> QWidget * { return BigImagePage::fromArguments(a); }},
+    // The repayment bill of a case: {"id": the case}.
+    {u"repaymentNote", RouteTransition::slide,
+     [](const QVariant &a) -> QWidget * {
+         return new RepaymentNotePage(a.toMap().value(QStringLiteral("id")).toString());
+     }},
+    // The repayments due on one day: {"date": "yyyy-MM-dd"}.
+    {u"repaymentTodoList", RouteTransition::slide,
+     [](const QVariant &a) -> QWidget * {
+         return new RepaymentTodoListPage(QDate::fromString(a.toMap().value(QStringLiteral("date")).toString(), Qt::ISODate));
+     }},
 };
 
 const RouteEntry *find(const QString &name) {

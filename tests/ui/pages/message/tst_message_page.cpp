@@ -9,6 +9,8 @@
 #include <QUrlQuery>
 #include <QtTest>
 
+#include "ui/pages/case/repayment/repayment_todo_list_page.h"
+
 #include "config/build_config.h"
 #include "support/platform_server.h"
 #include "support/quoted_json.h"
@@ -343,8 +345,7 @@ private slots:
         SideWindow *side = topSideWindow(_stack);
         QVERIFY(side);
         QCOMPARE(side->titleLabel()->text(), QStringLiteral("被告还款"));
-        QCOMPARE(side->page()->findChild<QLabel *>(QStringLiteral("unknownRouteText"))->text(),
-                 QStringLiteral("No route defined for repaymentTodoList"));
+        QVERIFY(qobject_cast<RepaymentTodoListPage *>(side->page()));
         QTest::mouseClick(side->closeButton(), Qt::LeftButton);
         QTRY_COMPARE(_stack->depth(), 1);
         grid->setFocus();

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -63,7 +64,24 @@ public:
             p->drawText(vr, Qt::AlignVCenter | Qt::AlignLeft, fm.elidedText(value, Qt::ElideRight, vr.width()));
             y += kLine;
         }
-        if (!card.status.isEmpty()) {
+        if (card.statusColor.isValid()) {
+            // A 48 by 20 tag in the card's top-right corner, its outer corners following the card.
+            const QRectF sr(r.right() + 1 - 48, r.top(), 48, 20);
+            QPainterPath path;
+            path.moveTo(sr.topLeft());
+            path.lineTo(sr.topRight() - QPointF(5, 0));
+            path.quadTo(sr.topRight(), sr.topRight() + QPointF(0, 5));
+            path.lineTo(sr.bottomRight());
+            path.lineTo(sr.bottomLeft() + QPointF(5, 0));
+            path.quadTo(sr.bottomLeft(), sr.bottomLeft() - QPointF(0, 5));
+            path.closeSubpath();
+            p->fillPath(path, card.statusColor);
+            QFont sf = opt.font;
+            sf.setPixelSize(11);
+            p->setFont(sf);
+            p->setPen(Qt::white);
+            p->drawText(sr, Qt::AlignCenter, card.status);
+        } else if (!card.status.isEmpty()) {
             const auto colours = statusButtonColours(std::nullopt);
             QFont sf = opt.font;
             sf.setPixelSize(12);

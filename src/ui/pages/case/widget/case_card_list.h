@@ -4,6 +4,7 @@
 #include "ui/widgets/refresh_list_view.h"
 
 #include <QAbstractListModel>
+#include <QColor>
 #include <QStringList>
 
 struct CaseCard {
@@ -11,6 +12,7 @@ struct CaseCard {
     QList<QPair<QString, QString>> lines; // label (black) and value (grey)
     QString status;                       // a status label at the top right; empty: none
     QString buttonText;                   // a blue pill at the right; empty: none
+    QColor statusColor;                   // valid: the status is a white tag on this colour in the corner
 };
 
 class CaseCardModel : public QAbstractListModel {
