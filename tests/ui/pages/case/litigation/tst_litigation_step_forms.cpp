@@ -31,6 +31,7 @@
 #include <QAbstractButton>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -728,6 +729,15 @@ private slots:
                                    u",'caseStage':'421','repaymentInfo':{'agreedRepaymentAmount':5000,"
                                    "'agreedRepaymentDate':'2024-06-15','repaymentMode':'2','instalmentCount':6}}"_s);
         fill(w, {u"expect:还款方式:分期还款/6期"_s});
+        // Scrolled as a user would to the plan's inputs.
+        QList<QScrollArea *> areas; // outermost first
+        for (QWidget *p = field(w, u"约定还款总金额"_s); p; p = p->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(p))
+                areas.prepend(area);
+        for (QScrollArea *area : areas) {
+            area->ensureWidgetVisible(field(w, u"约定还款总金额"_s), 10, 10);
+            QTest::qWait(20);
+        }
         shot(u"litigation_form_settlement_%1x%2"_s.arg(size.width()).arg(size.height()));
         // Every input of the form can be reached in the scrolling card, also in the small window.
         QVERIFY(field(w, u"法官姓名"_s));
