@@ -174,12 +174,14 @@ class TestLitigationStepForms : public QObject {
         if (kind == u"upload"_s || kind == u"start"_s) {
             FileBulkUploadWidget *l = nullptr;
             QTRY_VERIFY2((l = list(w, label)), qPrintable(label));
-            const int before = int(l->controller()->items().size());
+            // The form may be rebuilt meanwhile; the list's controller, which the form state owns, stays.
+            FileBulkUploadWidgetController *files = l->controller();
+            const int before = int(files->items().size());
             KFilePicker::setNextFileNames({makeFile(value)});
             QTest::mouseClick(l->addTile(), Qt::LeftButton);
-            QTRY_COMPARE(l->controller()->items().size(), before + 1);
+            QTRY_COMPARE(files->items().size(), before + 1);
             if (kind == u"upload"_s)
-                QTRY_VERIFY_WITH_TIMEOUT(l->controller()->isUploadComplete(), 10000);
+                QTRY_VERIFY_WITH_TIMEOUT(files->isUploadComplete(), 10000);
             return;
         }
         TitleTextFieldItem *item = nullptr;
@@ -198,13 +200,14 @@ class TestLitigationStepForms : public QObject {
             QTest::mouseClick(dlg->buttons()->rightButton(), Qt::LeftButton);
             QTRY_VERIFY(!item->field()->text().isEmpty());
         } else if (kind == u"yesno"_s) {
+            QPointer<TitleTextFieldItem> old(item);
             QTest::mouseClick(item->field(), Qt::LeftButton);
             ActionSheet *sheet = nullptr;
             QTRY_VERIFY((sheet = topOf<ActionSheet>()));
             ActionSheetRow *row = sheet->rows().at(value == u"是"_s ? 0 : 1);
             QTest::mouseClick(row, Qt::LeftButton);
             QTRY_VERIFY(!topOf<ActionSheet>());
-            QTest::qWait(20); // the form takes its new shape after the choice
+            QTRY_VERIFY(!old); // the form takes its new shape: built anew
         } else if (kind == u"mode"_s) {
             const int count = value.toInt();
             QTest::mouseClick(item->field(), Qt::LeftButton);
@@ -459,6 +462,25 @@ private slots:
         QCOMPARE(sent.first().path, path);
         QCOMPARE(sent.first().query, QByteArray());
         QCOMPARE(sent.first().body, expectedBody(body));
+        // The completion view moves on to the reported step; a lost judgment leaves the case where it was.
+        const std::optional<LitigationStatus> next =
+            code == u"495"_s ? std::nullopt : std::optional(getLitigationStatus(code));
+        QCOMPARE(page()->completeWidget()->nextStatus(), next);
+    }
+
+    // The yes/no of the end of an execution belongs to that step: another step and back starts from "否".
+    void repaidChoiceStartsAgainAfterAStepChange() {
+        serveCase(u"{'caseId':'c1001','caseStage':'520'}"_s,
+                  u"[{'taskId':'t1','taskDefinitionKey':'592,591'}]"_s);
+        showLitigationUpdateDialog(u"c1001"_s, _page);
+        LitigationUpdateWidget *w = nullptr;
+        QTRY_VERIFY(page() && (w = page()->updateWidget()));
+        fill(w, {u"expect:是否有还款:否"_s, u"yesno:是否有还款:是"_s, u"type:本次执行金额:500"_s});
+        QTest::mouseClick(w->choiceCells().at(1), Qt::LeftButton);
+        QTRY_VERIFY(field(w, u"原因"_s));
+        QTest::mouseClick(w->choiceCells().at(0), Qt::LeftButton);
+        fill(w, {u"expect:是否有还款:否"_s});
+        QVERIFY(!field(w, u"本次执行金额"_s));
     }
 
     // Which check speaks first, for what is missing. Uploads named "slow" are still running.
