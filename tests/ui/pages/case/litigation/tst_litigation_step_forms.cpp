@@ -31,6 +31,7 @@
 #include <QAbstractButton>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -173,12 +174,14 @@ class TestLitigationStepForms : public QObject {
         if (kind == u"upload"_s || kind == u"start"_s) {
             FileBulkUploadWidget *l = nullptr;
             QTRY_VERIFY2((l = list(w, label)), qPrintable(label));
-            const int before = int(l->controller()->items().size());
+            // The form may be rebuilt meanwhile; the list's controller, which the form state owns, stays.
+            FileBulkUploadWidgetController *files = l->controller();
+            const int before = int(files->items().size());
             KFilePicker::setNextFileNames({makeFile(value)});
             QTest::mouseClick(l->addTile(), Qt::LeftButton);
-            QTRY_COMPARE(l->controller()->items().size(), before + 1);
+            QTRY_COMPARE(files->items().size(), before + 1);
             if (kind == u"upload"_s)
-                QTRY_VERIFY_WITH_TIMEOUT(l->controller()->isUploadComplete(), 10000);
+                QTRY_VERIFY_WITH_TIMEOUT(files->isUploadComplete(), 10000);
             return;
         }
         TitleTextFieldItem *item = nullptr;
@@ -197,13 +200,14 @@ class TestLitigationStepForms : public QObject {
             QTest::mouseClick(dlg->buttons()->rightButton(), Qt::LeftButton);
             QTRY_VERIFY(!item->field()->text().isEmpty());
         } else if (kind == u"yesno"_s) {
+            QPointer<TitleTextFieldItem> old(item);
             QTest::mouseClick(item->field(), Qt::LeftButton);
             ActionSheet *sheet = nullptr;
             QTRY_VERIFY((sheet = topOf<ActionSheet>()));
             ActionSheetRow *row = sheet->rows().at(value == u"是"_s ? 0 : 1);
             QTest::mouseClick(row, Qt::LeftButton);
             QTRY_VERIFY(!topOf<ActionSheet>());
-            QTest::qWait(20); // the form takes its new shape after the choice
+            QTRY_VERIFY(!old); // the form takes its new shape: built anew
         } else if (kind == u"mode"_s) {
             const int count = value.toInt();
             QTest::mouseClick(item->field(), Qt::LeftButton);
@@ -458,6 +462,25 @@ private slots:
         QCOMPARE(sent.first().path, path);
         QCOMPARE(sent.first().query, QByteArray());
         QCOMPARE(sent.first().body, expectedBody(body));
+        // The completion view moves on to the reported step; a lost judgment leaves the case where it was.
+        const std::optional<LitigationStatus> next =
+            code == u"495"_s ? std::nullopt : std::optional(getLitigationStatus(code));
+        QCOMPARE(page()->completeWidget()->nextStatus(), next);
+    }
+
+    // The yes/no of the end of an execution belongs to that step: another step and back starts from "否".
+    void repaidChoiceStartsAgainAfterAStepChange() {
+        serveCase(u"{'caseId':'c1001','caseStage':'520'}"_s,
+                  u"[{'taskId':'t1','taskDefinitionKey':'592,591'}]"_s);
+        showLitigationUpdateDialog(u"c1001"_s, _page);
+        LitigationUpdateWidget *w = nullptr;
+        QTRY_VERIFY(page() && (w = page()->updateWidget()));
+        fill(w, {u"expect:是否有还款:否"_s, u"yesno:是否有还款:是"_s, u"type:本次执行金额:500"_s});
+        QTest::mouseClick(w->choiceCells().at(1), Qt::LeftButton);
+        QTRY_VERIFY(field(w, u"原因"_s));
+        QTest::mouseClick(w->choiceCells().at(0), Qt::LeftButton);
+        fill(w, {u"expect:是否有还款:否"_s});
+        QVERIFY(!field(w, u"本次执行金额"_s));
     }
 
     // Which check speaks first, for what is missing. Uploads named "slow" are still running.
@@ -728,6 +751,15 @@ private slots:
                                    u",'caseStage':'421','repaymentInfo':{'agreedRepaymentAmount':5000,"
                                    "'agreedRepaymentDate':'2024-06-15','repaymentMode':'2','instalmentCount':6}}"_s);
         fill(w, {u"expect:还款方式:分期还款/6期"_s});
+        // Scrolled as a user would to the plan's inputs.
+        QList<QScrollArea *> areas; // outermost first
+        for (QWidget *p = field(w, u"约定还款总金额"_s); p; p = p->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(p))
+                areas.prepend(area);
+        for (QScrollArea *area : areas) {
+            area->ensureWidgetVisible(field(w, u"约定还款总金额"_s), 10, 10);
+            QTest::qWait(20);
+        }
         shot(u"litigation_form_settlement_%1x%2"_s.arg(size.width()).arg(size.height()));
         // Every input of the form can be reached in the scrolling card, also in the small window.
         QVERIFY(field(w, u"法官姓名"_s));
