@@ -113,7 +113,10 @@ MyButtonStyle pillStyle() {
 
 LitigationInfoMaterialPage::LitigationInfoMaterialPage(CaseMaterialModel *model, QWidget *parent)
     : QWidget(parent), _model(model) {
-    fillBackground(this, Colours::argb(Colours::kDivider));
+    // Painted by name: a grey palette here would reach the list's scroll area below the last row.
+    setObjectName(QStringLiteral("materialPage"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#materialPage{background:#EDEDED;}"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *card = new QWidget(this);
@@ -234,7 +237,10 @@ void LitigationInfoMaterialPage::rebuildRows() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(_column);
-    fillBackground(_column, Qt::white);
+    // The card's white shows under the last row.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    scroll->viewport()->setAutoFillBackground(false);
+    _column->setAutoFillBackground(false);
     _list = new MyReorderableList(scroll, [this](const QString &dragged, const QString &target) {
         if (!_model || !_model->reorder(dragged, target))
             return false;

@@ -353,9 +353,36 @@ private slots:
         QVERIFY(link->isVisible());
         QVERIFY(QRect(QPoint(), row->size()).contains(QRect(link->mapTo(row, QPoint()), link->size())));
         _app->grab().save(QDir::temp().filePath(QStringLiteral("litdocs_materials_%1x%2.png").arg(size.width()).arg(size.height())));
+
+        // The checklist in its side window, its buttons in sight; then a template over it.
+        _server.replyEnvelope("GET", kSample, parseQuotedJson("{'sampleFileId':'s1','sampleFileName':'案本样例.pdf','sampleFileSuffix':'pdf'}"));
+        _server.replyEnvelope("GET", kCatalogue, catalogue());
+        _server.replyEnvelope("GET", "/order-service/evidenceDetail/findByDetailId/d1",
+                              parseQuotedJson("{'id':'d1','titleName':'民事起诉状','isTemplate':true,'fileId':'f-tpl','fileSuffix':'pdf'}"));
+        serveFile(_server, QStringLiteral("f-tpl"), pdfBytes(1));
+        CaseAssetPackageInfo pkg;
+        pkg.id = QStringLiteral("pkg1");
+        pkg.projectEvidenceId = QStringLiteral("pe1");
+        auto *checklist = new GroupVolumePage(pkg);
+        DialogHelper::openRightWindow(checklist, page, QStringLiteral("材料列表"), 2.2);
+        QTRY_VERIFY(checklist->buttons());
+        QTest::qWait(100);
+        const QRect confirm(checklist->buttons()->rightButton()->mapTo(_app, QPoint()),
+                            checklist->buttons()->rightButton()->size());
+        QVERIFY(_app->rect().contains(confirm));
+        _app->grab().save(QDir::temp().filePath(QStringLiteral("litdocs_checklist_%1x%2.png").arg(size.width()).arg(size.height())));
+        auto *tpl = new DocumentTemplatePage(doc("d1", "民事起诉状", QStringLiteral("f-tpl"), QStringLiteral("pdf"), true), true);
+        DialogHelper::openRightWindow(tpl, checklist, QStringLiteral("文书模板"), 2.6);
+        QTRY_VERIFY(tpl->preview());
+        QTRY_COMPARE(tpl->preview()->state(), FilePreviewWidget::State::shown);
+        QTest::qWait(100);
+        const QRect download(tpl->buttons()->rightButton()->mapTo(_app, QPoint()), tpl->buttons()->rightButton()->size());
+        QVERIFY(_app->rect().contains(download));
+        _app->grab().save(QDir::temp().filePath(QStringLiteral("litdocs_template_%1x%2.png").arg(size.width()).arg(size.height())));
     }
 };
 
 QTEST_MAIN(TestLitigationDocumentPages)
 #include "tst_litigation_document_pages.moc"
+
 
