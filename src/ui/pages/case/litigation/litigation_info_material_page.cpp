@@ -318,7 +318,11 @@ QCoro::Task<void> LitigationInfoMaterialPage::showDocTemplateDetail(QString id) 
         doc->caseId = _model->caseId();
         co_await DialogHelper::showRightWindow(new DocumentTemplatePage(*doc, false), this,
                                                QStringLiteral("文书模板"), 2.2);
-        if (self && self->_model)
+        if (!self)
+            co_return;
+        if (self->_reloadAfterTemplate)
+            self->_reloadAfterTemplate();
+        else if (self->_model)
             co_await self->_model->getCaseTemplateInfo();
         co_return;
     }

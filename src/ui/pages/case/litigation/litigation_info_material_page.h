@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 #include <QCoroTask>
 #include <optional>
@@ -28,6 +29,9 @@ public:
                            const std::optional<QString> &projectEvidenceId, QWidget *parent = nullptr);
 
     CaseMaterialModel *model() const { return _model; }
+    // Who reloads the case's documents after a template page closed: by default the model itself;
+    // a case page that holds the list reloads its own (and builds this view again).
+    void setReloadAfterTemplate(std::function<void()> reload) { _reloadAfterTemplate = std::move(reload); }
     NoStateRoundCheckBox *selectAllBox() const { return _all; }
     MyButton *printButton() const { return _print; }
     ReorderableColumn *column() const { return _column; }
@@ -60,4 +64,5 @@ private:
     QStringList _shownIds;
     QHash<QString, QPointer<NoStateRoundCheckBox>> _boxes;
     bool _printing = false;
+    std::function<void()> _reloadAfterTemplate;
 };
