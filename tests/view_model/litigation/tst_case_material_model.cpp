@@ -127,26 +127,34 @@ private slots:
     }
 
     // Three files answering in reverse order still come back in the order of the list; a Word file
-    // is fetched converted; a document without a file is left out.
+    // is fetched converted; a document without a file is left out. The fetches run together: the
+    // last request reaches the server before the first one is answered.
     void fetchesConcurrentlyInListOrder() {
-        serveFile(_server, QStringLiteral("fa"), "A", 300);
-        serveFile(_server, QStringLiteral("fb"), "B", 150, true);
-        serveFile(_server, QStringLiteral("fc"), "C", 0);
+        QHash<QString, qint64> arrived;
+        QElapsedTimer clock;
+        clock.start();
+        const auto serve = [&](const QString &path, const QByteArray &bytes, int delayMs) {
+            _server.setHandler("GET", path, [&arrived, &clock, path, bytes, delayMs](const RecordedRequest &) {
+                arrived.insert(path.section(QLatin1Char('/'), -1), clock.elapsed());
+                return PlatformReply::raw(200, "application/octet-stream", bytes).delayed(delayMs);
+            });
+        };
+        serve(QStringLiteral("/file-service/file/preview/fa"), "A", 2000);
+        serve(QStringLiteral("/file-service/fileConverter/word2PdfPreview/fb"), "B", 1000);
+        serve(QStringLiteral("/file-service/file/preview/fc"), "C", 0);
         QList<CaseDocTemplateDetail> docs{doc("a", "fa", "png"), doc("b", "fb", "DOCX"), doc("c", "fc", "txt")};
         CaseDocTemplateDetail missing = doc("m", "", "");
         missing.fileId.reset();
         docs.insert(1, missing);
-        QElapsedTimer clock;
-        clock.start();
         const auto parts = runTask(CaseMaterialModel::fetchParts(docs));
         QVERIFY(parts.value);
         QStringList got;
         for (const auto &p : *parts.value)
             got << QString::fromLatin1(p.bytes);
         QCOMPARE(got, (QStringList{"A", "B", "C"}));
-        // Concurrent: about the slowest answer, not the sum of all three.
-        QVERIFY2(clock.elapsed() < 440, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(_server.requestsTo(QStringLiteral("/file-service/fileConverter/word2PdfPreview/fb")).size(), 1);
+        QCOMPARE(arrived.size(), 3);
+        QVERIFY2(arrived.value(QStringLiteral("fc")) < arrived.value(QStringLiteral("fa")) + 2000,
+                 "the fetches ran one after another");
     }
 
     void fetchFailureFailsTheRun() {

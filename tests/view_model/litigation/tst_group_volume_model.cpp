@@ -85,6 +85,21 @@ private slots:
             QCOMPARE(flags(m), QStringLiteral("d1+ d2+ d3-"));
     }
 
+    // The catalogue alone (the external-mediation material view): no sample is asked for.
+    void catalogueAlone() {
+        _server.replyEnvelope("GET", kCatalogue, catalogue());
+        GroupVolumeModel m;
+        Listener listener(&m);
+        runTask(asInt(m.getAssetPackageDocTemplateList(QStringLiteral("pkg1"), QStringLiteral("pe1"))));
+        QCOMPARE(listener.states, (QStringList{"busy", "idle"}));
+        QCOMPARE(m.templateList().size(), 2);
+        QVERIFY(_server.requestsTo(kSample).isEmpty());
+        _server.replyEnvelope("GET", kCatalogue, json::array());
+        runTask(asInt(m.getAssetPackageDocTemplateList(QStringLiteral("pkg1"), QStringLiteral("pe1"))));
+        QVERIFY(m.isEmpty());
+        QVERIFY(m.templateList().isEmpty());
+    }
+
     // Every document goes back with its flag: the server's flags, a change, and after "重置".
     void saveSendsEveryDocumentWithItsFlag_data() {
         QTest::addColumn<QString>("action");

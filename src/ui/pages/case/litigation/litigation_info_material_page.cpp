@@ -187,8 +187,6 @@ void LitigationInfoMaterialPage::sync() {
             if (_model)
                 _model->getCaseTemplateInfo();
         });
-    else if (_model->isEmpty())
-        stateView = new ViewStateEmptyWidget;
     if (_state) {
         _stack->removeWidget(_state);
         _state->deleteLater();
@@ -202,10 +200,29 @@ void LitigationInfoMaterialPage::sync() {
     }
     _stack->setCurrentWidget(_content);
 
+    // No documents: the header stays (printing then says why it cannot) above the empty panel.
+    if (_model->documents().isEmpty()) {
+        if (_list) {
+            _listHolder->layout()->removeWidget(_list);
+            _list->deleteLater();
+            _list = nullptr;
+            _column = nullptr;
+            _shownIds.clear();
+        }
+        if (!_empty) {
+            _empty = new ViewStateEmptyWidget;
+            _listHolder->layout()->addWidget(_empty);
+        }
+    } else if (_empty) {
+        _listHolder->layout()->removeWidget(_empty);
+        _empty->deleteLater();
+        _empty = nullptr;
+    }
+
     QStringList ids;
     for (const auto &d : _model->documents())
         ids << d.id.value_or(QString());
-    if (ids != _shownIds || !_list)
+    if (!ids.isEmpty() && (ids != _shownIds || !_list))
         rebuildRows();
     const bool all = _model->isSelectedAll();
     _all->setValue(all);

@@ -61,6 +61,7 @@ private:
     ReorderableColumn *_column = nullptr;
     MyReorderableList *_list = nullptr;
     QWidget *_listHolder;
+    QWidget *_empty = nullptr;
     QStringList _shownIds;
     QHash<QString, QPointer<NoStateRoundCheckBox>> _boxes;
     bool _printing = false;

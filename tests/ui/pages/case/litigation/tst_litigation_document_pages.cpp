@@ -173,7 +173,8 @@ private slots:
             page = openMaterials();
         }
         hookPrinterTo(_dir.filePath(QStringLiteral("never.pdf")));
-        page->printDocument();
+        QVERIFY(page->printButton()->isVisible());
+        QTest::mouseClick(page->printButton(), Qt::LeftButton);
         QCOMPARE(toastTexts(), QStringList{toast});
         QCOMPARE(_printDialogs, 0);
     }
