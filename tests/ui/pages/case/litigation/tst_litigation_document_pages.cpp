@@ -9,6 +9,7 @@
 #include "ui/pages/case/litigation/group_volume_page.h"
 #include "ui/pages/case/litigation/litigation_info_material_page.h"
 #include "ui/pages/case/widget/no_state_round_check_box.h"
+#include "ui/router/app_router.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/file_dialogs.h"
 #include "ui/widgets/file_preview_widget.h"
@@ -261,6 +262,24 @@ private slots:
         DialogHelper::close(tpl);
         QTRY_COMPARE(_server.requestsTo(kCaseCatalogue).size(), 1);
         QTRY_COMPARE(order(_model), QStringLiteral("d1 d2 d3"));
+    }
+
+    // The named route opens a document's template at case level, whatever the document says.
+    void routeOpensTheCaseLevel() {
+        _server.replyEnvelope("GET", "/order-service/evidenceDetail/findByDetailId/tpl",
+                              parseQuotedJson("{'id':'tpl','titleName':'民事起诉状','isTemplate':true,'fileId':'f-tpl','fileSuffix':'pdf'}"));
+        serveFile(_server, QStringLiteral("f-tpl"), pdfBytes(1));
+        CaseDocTemplateDetail d = doc("tpl", "民事起诉状", QStringLiteral("f-tpl"), QStringLiteral("pdf"), true);
+        d.caseId = QStringLiteral("c1001");
+        d.assetPkgId = QStringLiteral("pkg1");
+        AppRouter::pushNamed(_app->rootStack(), QStringLiteral("caseDocumentTemplate"), QVariant::fromValue(d));
+        auto *tpl = qobject_cast<DocumentTemplatePage *>(_app->rootStack()->top()->widget());
+        QVERIFY(tpl);
+        QVERIFY(!tpl->assetPackageLevel());
+        QCOMPARE(tpl->model()->caseId(), QStringLiteral("c1001"));
+        QTRY_VERIFY(tpl->buttons());
+        QCOMPARE(tpl->buttons()->leftButton()->text(), QStringLiteral("替换模板"));
+        QCOMPARE(_server.requestsTo(QStringLiteral("/order-service/evidenceDetail/findByDetailId/tpl")).size(), 1);
     }
 
     // The stored template is saved under a bare name, whatever folders the server's name holds.
