@@ -8,6 +8,7 @@
 #include "ui/pages/big_image_page.h"
 #include "ui/pages/case/repayment/repayment_note_page.h"
 #include "ui/pages/case/repayment/repayment_todo_list_page.h"
+#include "ui/pages/case/litigation/doc_template_page.h"
 #include "ui/pages/case/review/case_review_detail_page.h"
 #include "ui/pages/home/case_status_page.h"
 #include "ui/pages/login/login_page.h"
@@ -50,7 +51,9 @@ const RouteEntry kRoutes[] = {
     {u"litigationCaseDetail", RouteTransition::slide, nullptr},
     {u"litigationCaseDetailReadOnly", RouteTransition::slide, nullptr},
     {u"mediateCaseDetail", RouteTransition::slide, nullptr},
-    {u"caseDocumentTemplate", RouteTransition::slide, nullptr},
+    // The argument is the document (a CaseDocTemplateDetail); the route always opens the case level.
+    {u"caseDocumentTemplate", RouteTransition::slide,
+     [](const QVariant &a) -> QWidget * { return new DocumentTemplatePage(a.value<CaseDocTemplateDetail>(), false); }},
     {u"externalMediationDetail", RouteTransition::slide, nullptr},
     {u"addressList", RouteTransition::slide, nullptr},
     {u"splash", RouteTransition::none, [](const QVariant &) -> QWidget * { return new SplashPage; }},

@@ -55,7 +55,8 @@ void installPicker() {
 }
 
 QString bareFileName(const QString &name) {
-    QString n = name;
+    // Only the last part of a path survives ("../../x.pdf" and "a/b\\c.pdf" are "x.pdf", "c.pdf").
+    QString n = name.section(QRegularExpression(QStringLiteral("[\\\\/]")), -1);
     n.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]")), QStringLiteral("_"));
     n = n.trimmed();
     while (n.startsWith(u'.'))

@@ -18,7 +18,8 @@ void installPicker();
 // The save dialog proposing `fileName` (made bare first: a name from the server never carries a
 // folder). None when cancelled.
 QCoro::Task<std::optional<QString>> getSavePath(QWidget *parent, QString fileName);
-// A name without any folder part or characters that would name one; "下载文件" when nothing is left.
+// The last part of a name that may hold folders, without characters that would name one;
+// "下载文件" when nothing is left.
 QString bareFileName(const QString &name);
 
 // Test hook: the next save dialog answers this path (none: cancelled) and records the proposal.

@@ -147,7 +147,7 @@ private slots:
         QTRY_COMPARE(done.size(), 1);
         QVERIFY(done.first().at(0).toBool());
         // A server-sent or typed name never carries a folder into the proposal.
-        QCOMPARE(FileDialogs::lastProposedSaveName(), QStringLiteral("_委托_代理合同.docx"));
+        QCOMPARE(FileDialogs::lastProposedSaveName(), QStringLiteral("代理合同.docx"));
         QFile f(target);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("WORD-BYTES"));
