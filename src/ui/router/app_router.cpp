@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ui/pages/big_image_page.h"
+#include "ui/pages/case/litigation/litigation_info_root_page.h"
 #include "ui/pages/case/review/case_review_detail_page.h"
 #include "ui/pages/home/case_status_page.h"
 #include "ui/pages/login/login_page.h"
@@ -45,8 +46,10 @@ struct RouteEntry {
 };
 
 const RouteEntry kRoutes[] = {
-    {u"litigationCaseDetail", RouteTransition::slide, nullptr},
-    {u"litigationCaseDetailReadOnly", RouteTransition::slide, nullptr},
+    {u"litigationCaseDetail", RouteTransition::slide,
+     [](const QVariant &a) -> QWidget * { return new LitigationCaseInfoRootPage(a.toString(), true); }},
+    {u"litigationCaseDetailReadOnly", RouteTransition::slide,
+     [](const QVariant &a) -> QWidget * { return new LitigationCaseInfoRootPage(a.toString(), false); }},
     {u"mediateCaseDetail", RouteTransition::slide, nullptr},
     {u"caseDocumentTemplate", RouteTransition::slide, nullptr},
     {u"externalMediationDetail", RouteTransition::slide, nullptr},
