@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ui/pages/big_image_page.h"
+#include "ui/pages/case/litigation/apply_receive_case_detail_page.h"
 #include "ui/pages/case/litigation/litigation_info_root_page.h"
 #include "ui/pages/case/review/case_review_detail_page.h"
 #include "ui/pages/home/case_status_page.h"
@@ -82,6 +83,11 @@ const RouteEntry kRoutes[] = {
      }},
     {u"bigImagePreview", RouteTransition::slide,
      [](const QVariant &a) -> QWidget * { return BigImagePage::fromArguments(a); }},
+    // Opened from an application message, which knows only the application: {"id": the application}.
+    {u"applyReceiveCaseDetail", RouteTransition::slide,
+     [](const QVariant &a) -> QWidget * {
+         return new ApplyReceiveCaseDetailPage(std::nullopt, a.toMap().value(QStringLiteral("id")).toString());
+     }},
 };
 
 const RouteEntry *find(const QString &name) {

@@ -1,8 +1,55 @@
 #include "view_model/litigation/apply_receive_case_model.h"
 
 #include "net/service/case_service.h"
+#include "util/json.h"
 
 #include <QPointer>
+
+ApplyStepContent applyStepContent(std::optional<CaseApplyStatus> step, std::optional<CaseApplyStatus> current,
+                                  const std::optional<QString> &rejectionReason) {
+    if (!step)
+        return ApplyStepContent::none;
+    switch (*step) {
+    case CaseApplyStatus::submit:
+        return current == CaseApplyStatus::submit || current == CaseApplyStatus::waitingToSign ||
+                       current == CaseApplyStatus::waitingToConfirm
+                   ? ApplyStepContent::submitted
+                   : ApplyStepContent::none;
+    case CaseApplyStatus::waitingToSign:
+        if (current == CaseApplyStatus::waitingToSign)
+            return ApplyStepContent::waitingToSign;
+        if (current == CaseApplyStatus::waitingToConfirm || current == CaseApplyStatus::confirmed)
+            return ApplyStepContent::viewContract;
+        return ApplyStepContent::none;
+    case CaseApplyStatus::confirmed: return ApplyStepContent::confirmed;
+    case CaseApplyStatus::reject:
+        return rejectionReason && !rejectionReason->isEmpty() ? ApplyStepContent::rejected : ApplyStepContent::none;
+    case CaseApplyStatus::cancel:
+    case CaseApplyStatus::waitingToConfirm: return ApplyStepContent::none;
+    }
+    return ApplyStepContent::none;
+}
+
+ApplyPackageText applyPackageText(const CaseAssetPackageInfo &package) {
+    ApplyPackageText text;
+    text.title = package.pkgName.value_or(QString());
+    if (package.pkgSize != 0)
+        text.title += QStringLiteral("(") + QString::number(package.pkgSize) + QStringLiteral("件)");
+    text.lines.append({QStringLiteral("件均标的额："), jsonutil::decimalQString(package.averageDisposalAmount) + QStringLiteral("元")});
+    // The places are shown down to the city: a third part (the district) is left off.
+    QString places = package.jurisdictions.value_or(QString());
+    if (!places.isEmpty()) {
+        QStringList parts = places.split(u'-');
+        if (parts.size() >= 3) {
+            parts.removeLast();
+            places = parts.join(u'-');
+        }
+    }
+    text.lines.append({QStringLiteral("管辖地址："), places});
+    if (package.caseCommission)
+        text.lines.append({QStringLiteral("预估收益："), *package.caseCommission});
+    return text;
+}
 
 ApplyReceiveCaseHistoryModel::ApplyReceiveCaseHistoryModel(QObject *parent)
     : BaseRefreshListModel<CaseAssetPackageInfo>(parent) {}

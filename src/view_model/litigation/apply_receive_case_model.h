@@ -9,9 +9,31 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <cstdint>
 #include <optional>
+
+// What one step of an application's time line shows under its title, by the step's code and the
+// application's current status.
+enum class ApplyStepContent {
+    none,
+    submitted,     // the review notice and "完善律师能力评估"
+    waitingToSign, // the signing notice with the rule documents, "下载合同模板" and "上传合同电子版"
+    viewContract,  // "查看合同"
+    confirmed,     // the congratulation
+    rejected       // "驳回原因：" and the reason
+};
+ApplyStepContent applyStepContent(std::optional<CaseApplyStatus> step, std::optional<CaseApplyStatus> current,
+                                  const std::optional<QString> &rejectionReason);
+
+// The text of a package as the claim history and the application detail show it, until the
+// package card of the claimable-package list takes its place.
+struct ApplyPackageText {
+    QString title;                        // the name, with "(n件)" when the size is known
+    QList<QPair<QString, QString>> lines; // label with "：", value
+};
+ApplyPackageText applyPackageText(const CaseAssetPackageInfo &package);
 
 class ApplyReceiveCaseHistoryModel : public BaseRefreshListModel<CaseAssetPackageInfo> {
     Q_OBJECT
