@@ -26,11 +26,21 @@ inline json::object caseRecord(const char *caseId = "c1", const char *stage = "4
                         {"isComplete", false},
                         {"startExecution", false},
                         {"isOver", false},
-                        {"closeCaseStatus", "0"}};
+                        {"closeCaseStatus", "0"},
+                        {"creditorAddress", "杭州市西湖区杭大路23号"},
+                        {"creditorLegalPerson", "陈建国"},
+                        {"debtorDtoList", json::array{json::object{{"debtorName", "王五"}, {"debtorSex", "1"},
+                                                                   {"debtorBirthday", "1985-03-12 00:00:00"},
+                                                                   {"debtorIdCard", "330106198503121234"},
+                                                                   {"debtorPhone", "13900001111"}},
+                                                      json::object{{"debtorName", "李秀英"}, {"debtorSex", "2"}}}},
+                        {"guaranteeCompanyName", "杭州恒信融资担保有限公司"},
+                        {"detailEleInfos", json::object{{"借款本金", "50000.00"}, {"担保日期", "2023-05-10"},
+                                                        {"担保方式", "连带"}, {"债务人职业", "个体"}}}};
 }
 
 inline json::array timeline() {
-    return json::array{json::object{{"operateCode", "410"}, {"operator", "李律师"}, {"createTime", "2026-01-02 10:00:00"},
+    return json::array{json::object{{"operateCode", "421"}, {"operator", "李律师"}, {"createTime", "2026-01-02 10:00:00"},
                                     {"caseReviewStatus", "1"}, {"caseReviewDate", "2026-01-03 09:00:00"}},
                        json::object{{"operateCode", "412"}, {"operator", "李律师"}, {"createTime", "2026-01-05 10:00:00"},
                                     {"caseReviewStatus", "0"}}};

@@ -80,7 +80,7 @@ QWidget *LitigationInfoProcessPage::buildStep(qsizetype index, QWidget *parent) 
     toggleButton->setAccessibleName(action);
     toggleButton->setFlat(true);
     toggleButton->setCursor(Qt::PointingHandCursor);
-    toggleButton->setStyleSheet(QStringLiteral("QPushButton{border:none;text-align:left;color:black;font-size:14pt;}"));
+    toggleButton->setStyleSheet(QStringLiteral("QPushButton{border:none;text-align:left;color:black;font-size:13pt;}"));
     toggleButton->setProperty("expanded", step.expanded);
     connect(toggleButton, &QPushButton::clicked, this, [this, index] { toggle(index); });
     header->addWidget(toggleButton);

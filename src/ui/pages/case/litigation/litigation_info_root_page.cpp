@@ -22,6 +22,7 @@
 #include "view_model/review/review_material_items.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -137,12 +138,14 @@ void LitigationCaseInfoRootPage::fillBody() {
         b->setCursor(Qt::PointingHandCursor);
         b->setMinimumHeight(44);
         b->setStyleSheet(selected ? QStringLiteral("QPushButton{background:#3A7BF6;color:white;border:none;"
-                                                   "border-radius:8px;font-size:14pt;}")
+                                                   "border-radius:8px;font-size:13pt;}")
                                   : QStringLiteral("QPushButton{background:#E8EAEE;color:#333333;border:none;"
-                                                   "border-radius:8px;font-size:14pt;}"
+                                                   "border-radius:8px;font-size:13pt;}"
                                                    "QPushButton:focus{border:1px solid #3A7BF6;}"));
         const int index = entry.first;
+        b->setProperty("menuIndex", index);
         connect(b, &QPushButton::clicked, this, [this, index] { select(index); });
+        b->installEventFilter(this);
         _menuLayout->addWidget(b);
         _menuButtons.append(b);
     }
@@ -179,8 +182,25 @@ void LitigationCaseInfoRootPage::select(int index) {
     fillBody();
     // The entry just chosen keeps the keyboard focus across the rebuild.
     for (QAbstractButton *b : std::as_const(_menuButtons))
-        if (b->isChecked())
+        if (b->isChecked()) {
+            b->show(); // a fresh button shows with the next event; focus needs it shown now
             b->setFocus();
+        }
+}
+
+bool LitigationCaseInfoRootPage::eventFilter(QObject *watched, QEvent *event) {
+    // Up and Down walk the menu, as in any list.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const qsizetype at = _menuButtons.indexOf(qobject_cast<QAbstractButton *>(watched));
+        if (at >= 0 && (key == Qt::Key_Up || key == Qt::Key_Down)) {
+            const qsizetype next = at + (key == Qt::Key_Down ? 1 : -1);
+            if (next >= 0 && next < _menuButtons.size())
+                select(_menuButtons.at(next)->property("menuIndex").toInt());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget *LitigationCaseInfoRootPage::buildCaseInfo(const CaseInfoDetail &info) {

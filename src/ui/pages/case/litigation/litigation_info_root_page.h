@@ -40,6 +40,9 @@ public:
     QWidget *contentView() const { return _contentView; }
     QWidget *backButton() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QWidget *build(QWidget *current);
     void fillBody();

@@ -91,8 +91,12 @@ private slots:
         QVERIFY(amountShown);
         shot(QStringLiteral("litigation_case_overview"));
 
-        QTest::mouseClick(menu(page, QStringLiteral("详细信息")), Qt::LeftButton);
+        // Down walks the menu from the keyboard.
+        menu(page, QStringLiteral("案件概述"))->setFocus();
+        QTest::keyClick(menu(page, QStringLiteral("案件概述")), Qt::Key_Down);
         QVERIFY(qobject_cast<LitigationInfoDetailPage *>(page->contentView()));
+        QCOMPARE(page->window()->focusWidget(), static_cast<QWidget *>(menu(page, QStringLiteral("详细信息"))));
+        shot(QStringLiteral("litigation_case_particulars"));
         QTest::mouseClick(menu(page, QStringLiteral("状态跟踪")), Qt::LeftButton);
         QVERIFY(qobject_cast<LitigationInfoProcessPage *>(page->contentView()));
         QVERIFY(page->model()->timeline().first().expanded);
