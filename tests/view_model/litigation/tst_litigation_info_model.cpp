@@ -128,6 +128,35 @@ private slots:
         QVERIFY(model.isIdle());
     }
 
+    // A slow document answer of an earlier fetch never replaces the newer one.
+    void staleDocumentsAreDropped() {
+        LitigationInfoModel model;
+        QVERIFY(testsupport::runTask(asInt(model.initData(QStringLiteral("c1")))).finished);
+        waitFor([&] { return model.documents().size() == 3; });
+        int calls = 0;
+        _server.setHandler("GET", litigationcase::kDocuments, [&calls](const RecordedRequest &) {
+            ++calls;
+            if (calls == 1)
+                return PlatformReply::envelope(litigationcase::documents()).delayed(400);
+            return PlatformReply::envelope(json::array{
+                json::object{{"id", "g9"}, {"evidenceDetails", json::array{json::object{{"id", "new"}}}}}});
+        });
+        model.getCaseTemplateInfo();
+        modeltest::settle(50);
+        model.getCaseTemplateInfo();
+        waitFor([&] { return model.documents().size() == 1; });
+        modeltest::settle(600);
+        QCOMPARE(model.documents().size(), 1);
+        QCOMPARE(model.documents().first().id.value(), QStringLiteral("new"));
+    }
+
+    void getCaseTemplateInfoWithoutRecordSendsNothing() {
+        LitigationInfoModel model;
+        model.getCaseTemplateInfo();
+        modeltest::settle(50);
+        QVERIFY(litigationcase::sentTo(_server, litigationcase::kDocuments).isEmpty());
+    }
+
     void disposedModelIgnoresLateAnswer() {
         auto *model = new LitigationInfoModel;
         _server.setReply("GET", litigationcase::kCaseInfo, PlatformReply::envelope(litigationcase::caseRecord()).delayed(200));

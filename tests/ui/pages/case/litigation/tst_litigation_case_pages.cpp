@@ -10,6 +10,7 @@
 #include "ui/pages/case/litigation/litigation_info_detail_page.h"
 #include "ui/pages/case/litigation/litigation_info_process_widget.h"
 #include "ui/pages/case/litigation/litigation_info_root_page.h"
+#include "ui/pages/case/dialog/case_update_dialog.h"
 #include "ui/router/app_router.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/center_alert.h"
@@ -185,6 +186,32 @@ private slots:
         QVERIFY(!page->actionButton()->button()->isEnabled());
         _app->resize(667, 375);
         shot(QStringLiteral("litigation_case_small"));
+    }
+
+    // The judgment choices open the update form under their own title, without a preset list.
+    void secondInstanceOpensTitledUpdate() {
+        _record["caseStage"] = "495";
+        _record["judgeNumber"] = 2;
+        QString openedFor;
+        int presets = -1;
+        setLitigationUpdatePageMaker([&](const QString &caseId, const QList<LitigationStatus> &preset) {
+            openedFor = caseId;
+            presets = int(preset.size());
+            return new QLabel(QStringLiteral("更新表单"));
+        });
+        auto *page = open(QStringLiteral("litigationCaseDetail"));
+        QTRY_VERIFY(page->actionButton());
+        QCOMPARE(page->actionButton()->button()->text(), QStringLiteral("二审判决"));
+        QTest::mouseClick(page->actionButton()->button(), Qt::LeftButton);
+        SideWindow *side = nullptr;
+        QTRY_VERIFY((side = qobject_cast<SideWindow *>(_app->rootStack()->top()->widget())));
+        QCOMPARE(side->titleLabel()->text(), QStringLiteral("二审判决"));
+        QCOMPARE(openedFor, QStringLiteral("c1"));
+        QCOMPARE(presets, 0);
+        const int loads = int(litigationcase::sentTo(_server, litigationcase::kCaseInfo).size());
+        QTest::mouseClick(side->closeButton(), Qt::LeftButton);
+        QTRY_COMPARE(int(litigationcase::sentTo(_server, litigationcase::kCaseInfo).size()), loads + 1);
+        setLitigationUpdatePageMaker({});
     }
 
     void particularsSections() {
