@@ -168,6 +168,7 @@ void ApplyReceiveCaseDetailPage::rebuild() {
         _body = scroll;
     }
     _layout->addWidget(_body);
+    _body->show(); // in the same event as the old body left, so no frame shows neither
 }
 
 QWidget *ApplyReceiveCaseDetailPage::buildTimeLineWidget(const CaseApplyReceiveDetail &detail, QWidget *parent) {

@@ -50,8 +50,11 @@ void LitigationInfoProcessPage::rebuild() {
         }
         delete item;
     }
-    for (qsizetype i = 0; i < _steps.size(); ++i)
-        _list->addWidget(buildStep(i, _column));
+    for (qsizetype i = 0; i < _steps.size(); ++i) {
+        QWidget *step = buildStep(i, _column);
+        _list->addWidget(step);
+        step->show();
+    }
     _list->addStretch();
 }
 

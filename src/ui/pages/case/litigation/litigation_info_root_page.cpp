@@ -159,6 +159,10 @@ void LitigationCaseInfoRootPage::fillBody() {
     }
     _contentView = buildContentWidget(info);
     _contentLayout->addWidget(_contentView);
+    // The old widgets go at once; the new ones show in the same event, so no frame shows neither.
+    for (QAbstractButton *b : std::as_const(_menuButtons))
+        b->show();
+    _contentView->show();
 
     // The action bar.
     if (_action) {
@@ -171,6 +175,7 @@ void LitigationCaseInfoRootPage::fillBody() {
         if (QWidget *bar = bottomActionButton(info)) {
             _action = static_cast<AppBottomButton *>(bar);
             _actionLayout->addWidget(bar);
+            bar->show();
         }
     }
 }

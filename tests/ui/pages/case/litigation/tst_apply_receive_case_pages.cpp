@@ -175,7 +175,7 @@ private slots:
                                             << QStringList{"查看合同", "完善律师能力评估", "取消申领"}
                                             << QStringList{"下载合同模板", "上传合同电子版"};
         QTest::newRow("rejected") << "3" << "1,3" << QStringList{"驳回原因：区域已满"}
-                                  << QStringList{"查看样本案例", "取消申领", "完善律师能力评估"};
+                                  << QStringList{"查看样本案例", "取消申领", "完善律师能力评估"}; // no step is titled so here
         QTest::newRow("unknown status is active") << "9" << "1" << QStringList{"查看样本案例", "取消申领"}
                                                   << QStringList{"完善律师能力评估"};
     }
@@ -210,7 +210,8 @@ private slots:
         QTRY_VERIFY(toastTexts().contains(QStringLiteral("取消成功")));
         QTRY_VERIFY(page->applyModel()->applyDetail() &&
                     page->applyModel()->applyDetail()->applyStatus == CaseApplyStatus::cancel && page->applyModel()->isIdle());
-        QVERIFY(!page->findByText(QStringLiteral("取消申领")));
+        // The cancelled step is titled "取消申领" too; the link is gone.
+        QVERIFY(!qobject_cast<LinkText *>(page->findByText(QStringLiteral("取消申领"))));
         QVERIFY(!page->findByText(QStringLiteral("查看样本案例")));
         QVERIFY(!page->findChild<QLabel *>(QStringLiteral("queueBanner")));
     }
