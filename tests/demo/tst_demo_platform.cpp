@@ -3,6 +3,7 @@
 // code must be refused the way the platform refuses it. Keeps demo/*.json in step with the client.
 #include "config/build_config.h"
 #include "net/service/address_service.h"
+#include "net/service/case_service.h"
 #include "net/service/information_service.h"
 #include "net/service/message_service.h"
 #include "net/service/todo_service.h"
@@ -116,6 +117,24 @@ const std::vector<Step> &steps() {
                      marks += int(d.second.size());
                  return QString::number(marks);
              });
+         },
+         QStringLiteral("ok [1-9]\\d*")},
+        {"litigation case page with sub-cases, debtors and history",
+         [] {
+             return show(caseService().getCaseInfo(QStringLiteral("c1001")), [](const CaseInfoDetail &c) {
+                 return QStringLiteral("%1 %2 %3").arg(c.caseId.value_or(QString())).arg(c.subCases.size()).arg(c.debtorDtoList.size());
+             });
+         },
+         QStringLiteral("ok c1001 [1-9]\\d* [1-9]\\d*")},
+        {"litigation status history",
+         [] {
+             return show(caseService().getTimeline(QStringLiteral("c1001")),
+                         [](const QList<CaseLitigationDealTimeLine> &l) { return count(l); });
+         },
+         QStringLiteral("ok [1-9]\\d*")},
+        {"claim application history",
+         [] {
+             return show(caseService().getCaseApplyHistories(1), [](const QList<CaseAssetPackageInfo> &l) { return count(l); });
          },
          QStringLiteral("ok [1-9]\\d*")},
     };

@@ -111,6 +111,10 @@ QCoro::Task<json::value> CaseService::litigationApplyCommit(QStringList purposeA
 }
 
 QCoro::Task<QList<CaseAssetPackageInfo>> CaseService::getCaseApplyHistories(std::int64_t pageNumber) {
+    co_return (co_await getCaseApplyHistoryPage(pageNumber)).packages;
+}
+
+QCoro::Task<CaseService::CaseApplyHistoryPage> CaseService::getCaseApplyHistoryPage(std::int64_t pageNumber) {
     HttpResponse reply = co_await apiClient().post(QStringLiteral("/order-service/assetPkgApply/searchAppPage"),
                                                    json::value(serviceframe::pagedBodyWithoutSearch(pageNumber)));
     const json::array list = JsonTransformUtil::transformListFromContent(std::move(reply.data));
@@ -130,7 +134,7 @@ QCoro::Task<QList<CaseAssetPackageInfo>> CaseService::getCaseApplyHistories(std:
         info.applyRecordId = jsonutil::optString(jsonutil::member(*application, "id"), "id");
         out.append(std::move(info));
     }
-    co_return out;
+    co_return CaseApplyHistoryPage{std::move(out), std::int64_t(list.size())};
 }
 
 QCoro::Task<CaseApplyReceiveDetail> CaseService::getCaseApplyDetail(Text applyId, Text assetPkgId) {

@@ -49,6 +49,13 @@ public:
     // The packages of the user's claim applications, each carrying its application's id as
     // applyRecordId; elements without a package are left out.
     QCoro::Task<QList<CaseAssetPackageInfo>> getCaseApplyHistories(std::int64_t pageNumber);
+    // The same page, with the number of applications the server sent before any was left out, which
+    // is what tells whether another page follows.
+    struct CaseApplyHistoryPage {
+        QList<CaseAssetPackageInfo> packages;
+        std::int64_t rawCount = 0;
+    };
+    QCoro::Task<CaseApplyHistoryPage> getCaseApplyHistoryPage(std::int64_t pageNumber);
     QCoro::Task<CaseApplyReceiveDetail> getCaseApplyDetail(Text applyId, Text assetPkgId);
     // The application's place in the queue.
     QCoro::Task<std::optional<std::int64_t>> getCaseApplyRank(Text id);

@@ -9,6 +9,8 @@
 #include "ui/pages/case/repayment/repayment_note_page.h"
 #include "ui/pages/case/repayment/repayment_todo_list_page.h"
 #include "ui/pages/case/litigation/doc_template_page.h"
+#include "ui/pages/case/litigation/apply_receive_case_detail_page.h"
+#include "ui/pages/case/litigation/litigation_info_root_page.h"
 #include "ui/pages/case/review/case_review_detail_page.h"
 #include "ui/pages/home/case_status_page.h"
 #include "ui/pages/login/login_page.h"
@@ -48,8 +50,10 @@ struct RouteEntry {
 };
 
 const RouteEntry kRoutes[] = {
-    {u"litigationCaseDetail", RouteTransition::slide, nullptr},
-    {u"litigationCaseDetailReadOnly", RouteTransition::slide, nullptr},
+    {u"litigationCaseDetail", RouteTransition::slide,
+     [](const QVariant &a) -> QWidget * { return new LitigationCaseInfoRootPage(a.toString(), true); }},
+    {u"litigationCaseDetailReadOnly", RouteTransition::slide,
+     [](const QVariant &a) -> QWidget * { return new LitigationCaseInfoRootPage(a.toString(), false); }},
     {u"mediateCaseDetail", RouteTransition::slide, nullptr},
     // The argument is the document (a CaseDocTemplateDetail); the route always opens the case level.
     {u"caseDocumentTemplate", RouteTransition::slide,
@@ -93,6 +97,11 @@ const RouteEntry kRoutes[] = {
     {u"repaymentTodoList", RouteTransition::slide,
      [](const QVariant &a) -> QWidget * {
          return new RepaymentTodoListPage(QDate::fromString(a.toMap().value(QStringLiteral("date")).toString(), Qt::ISODate));
+     }},
+    // Opened from an application message, which knows only the application: {"id": the application}.
+    {u"applyReceiveCaseDetail", RouteTransition::slide,
+     [](const QVariant &a) -> QWidget * {
+         return new ApplyReceiveCaseDetailPage(std::nullopt, a.toMap().value(QStringLiteral("id")).toString());
      }},
 };
 

@@ -33,6 +33,10 @@ public:
     }
 
 protected:
+    // Whether another page may follow the page just loaded. By default a full page leaves loading
+    // more open; a model that drops rows of the server's page decides from the page as sent.
+    virtual bool pageHasMore(const QList<T> &items) const { return items.size() >= kPageSize; }
+
     using PageLoader = std::function<QCoro::Task<QList<T>>(int pageNum)>;
 
     // Page 1 replaces the list. Completes with the page's items; nullopt when the load failed or its
@@ -99,6 +103,11 @@ protected:
             co_return std::nullopt;
         }
         if (items.isEmpty()) {
+            if (pageHasMore(items)) {
+                // Every row of a full page was left out: the page counts, the next one may hold rows.
+                _refreshController.loadComplete();
+                co_return items;
+            }
             --_currentPage;
             _refreshController.loadNoData();
             co_return items;
@@ -111,7 +120,7 @@ protected:
 
 private:
     void reportMore(const QList<T> &items) {
-        if (items.size() >= kPageSize)
+        if (pageHasMore(items))
             _refreshController.loadComplete();
         else
             _refreshController.loadNoData();

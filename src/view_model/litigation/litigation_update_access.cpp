@@ -44,6 +44,8 @@ bool mayUpdateLitigationCase(const LitigationUpdateSubject &subject) {
     return !isFinalStage(subject.stage) || resumesExecution(subject.companyId, subject.stage);
 }
 
+bool canUpdateLitigationCase(const CaseInfoDetail &info) { return !info.isReviewing && !isFinalStage(info.caseStage); }
+
 LitigationUpdateSubject subjectOf(const CaseInfo &row, const QString &userId, const std::optional<QString> &companyId) {
     LitigationUpdateSubject s;
     s.ownCase = isOwnCase(userId, row.lawyerId, row.disposalLawyerId);

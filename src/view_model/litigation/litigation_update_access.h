@@ -37,6 +37,9 @@ std::optional<QList<LitigationStatus>> initStatusListFor(const std::optional<QSt
                                                          LitigationStatus stage);
 
 bool mayUpdateLitigationCase(const LitigationUpdateSubject &subject);
+// The case page's "更新案件状态": the page only opens cases of the user's organisation, so the review
+// and the stage decide; a resumption has its own button there.
+bool canUpdateLitigationCase(const CaseInfoDetail &info);
 // The subject of a case-list row for the signed-in user in the selected organisation.
 LitigationUpdateSubject subjectOf(const CaseInfo &row, const QString &userId, const std::optional<QString> &companyId);
 

@@ -1,0 +1,47 @@
+#pragma once
+// One claim application: its place in the queue, the package, the sample cases, the steps of the
+// application with what the user has to do at each (sign, upload the contract), and cancelling.
+#include "view_model/litigation/apply_receive_case_model.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QVBoxLayout;
+
+// The package card of the claimable-package list, once that list installs it; until then a plain
+// card of the package's text stands in.
+using ApplyPackageCardMaker = std::function<QWidget *(const CaseAssetPackageInfo &package)>;
+void setApplyPackageCardMaker(ApplyPackageCardMaker maker);
+QWidget *makeApplyPackageCard(const CaseAssetPackageInfo &package);
+// The lawyer's capability assessment in its application mode (the personal centre's page).
+using CapabilityAssessmentPageMaker = std::function<QWidget *()>;
+void setCapabilityAssessmentPageMaker(CapabilityAssessmentPageMaker maker);
+
+class ApplyReceiveCaseDetailPage : public QWidget {
+    Q_OBJECT
+public:
+    ApplyReceiveCaseDetailPage(std::optional<QString> assetPkgId, QString applyId, QWidget *parent = nullptr);
+    ~ApplyReceiveCaseDetailPage() override;
+
+    ApplyReceiveCaseHistoryModel *applyModel() const { return _applyModel; }
+    QWidget *findByText(const QString &text) const;
+
+    void loadData();
+    void cancelApply();
+    void handleContract(bool upload);
+    void loadContractTemplate();
+    void viewSampleCases();
+
+private:
+    void rebuild();
+    QWidget *buildTimeLineWidget(const CaseApplyReceiveDetail &detail, QWidget *parent);
+    QWidget *buildStepWidget(const CaseApplyTimeLine &step, const CaseApplyReceiveDetail &detail, QWidget *parent);
+
+    std::optional<QString> _assetPkgId;
+    QString _applyId;
+    ApplyReceiveCaseHistoryModel *_applyModel;
+    QVBoxLayout *_layout;
+    QPointer<QWidget> _body;
+};

@@ -1,0 +1,46 @@
+#include "ui/pages/case/litigation/litigation_info_detail_page.h"
+
+#include "ui/pages/case/litigation/column_grid.h"
+#include "ui/widgets/text_cell.h"
+#include "view_model/litigation/litigation_info_sections.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+LitigationInfoDetailPage::LitigationInfoDetailPage(CaseInfoDetail infoDetail, QWidget *parent)
+    : QWidget(parent), _infoDetail(std::move(infoDetail)) {
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *column = new QWidget(scroll);
+    column->setObjectName(QStringLiteral("particulars"));
+    column->setStyleSheet(QStringLiteral("#particulars{background:white;}"));
+    auto *v = new QVBoxLayout(column);
+    v->setContentsMargins(16, 12, 16, 16);
+    v->setSpacing(6);
+    for (const LitigationInfoSection &section : buildLitigationInfoSections(_infoDetail)) {
+        _titles.append(section.title);
+        auto *title = new QLabel(section.title, column);
+        title->setAccessibleName(section.title);
+        title->setStyleSheet(QStringLiteral("color:black;font-size:15pt;font-weight:600;padding-top:8px;"));
+        v->addWidget(title);
+        auto *grid = new ColumnGrid(280, 44, 0, column);
+        for (const auto &cell : section.cells) {
+            TextCellOptions options;
+            options.content = cell.second;
+            options.contentColor = QColor(0x99, 0x99, 0x99);
+            options.contentTextMaxLines = 2;
+            options.small = true;
+            options.minHeight = 40;
+            grid->addCell(new TextCell(cell.first, options));
+        }
+        v->addWidget(grid);
+    }
+    v->addStretch();
+    scroll->setWidget(column);
+    outer->addWidget(scroll);
+}

@@ -1,0 +1,291 @@
+#include <QtTest>
+
+#include "support/platform_server.h"
+#include "support/test_env.h"
+#include "ui/app/my_app.h"
+#include "ui/dialog/dialog_helper.h"
+#include "ui/pages/case/dialog/apply_case_dialog.h"
+#include "ui/pages/case/litigation/apply_case_upload_contract_page.h"
+#include "view_model/file/file_bulk_upload_controller.h"
+#include "ui/pages/case/litigation/apply_receive_case_detail_page.h"
+#include "ui/pages/case/litigation/apply_receive_case_history_page.h"
+#include "ui/pages/case/widget/case_card_list.h"
+#include "ui/pages/case/widget/no_state_round_check_box.h"
+#include "ui/router/app_router.h"
+#include "ui/widgets/app_bottom_button.h"
+#include "ui/widgets/my_button.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/titled_text_field.h"
+#include "ui/widgets/toast.h"
+#include "net/service/case_service.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QToolButton>
+
+namespace {
+const QString kHistory = QStringLiteral("/order-service/assetPkgApply/searchAppPage");
+const QString kDetail = QStringLiteral("/order-service/assetPkgApply/findDetailByAssetPkgIdApp");
+const QString kRank = QStringLiteral("/order-service/assetPkgApply/findRealOrderNum");
+const QString kCancel = QStringLiteral("/order-service/assetPkgApply/cancel/*");
+const QString kSign = QStringLiteral("/order-service/assetPkgApply/contractSign");
+const QString kCommit = QStringLiteral("/order-service/assetPkgApply/applyCommit");
+
+QList<RecordedRequest> sentTo(const PlatformServer &s, const QString &route) {
+    QList<RecordedRequest> out;
+    const QString prefix = route.endsWith(u'*') ? route.chopped(1) : route;
+    for (const RecordedRequest &r : s.requests())
+        if (r.path.startsWith(prefix))
+            out.append(r);
+    return out;
+}
+} // namespace
+
+class TestApplyReceiveCasePages : public QObject {
+    Q_OBJECT
+    PlatformServer _server;
+    MyApp *_app = nullptr;
+    QWidget *_page = nullptr;
+    QString _status = QStringLiteral("4");
+    QString _timelineCodes = QStringLiteral("1,4");
+
+    void shot(const QString &name) const {
+        const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            QTest::qWait(80);
+            _app->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+        }
+    }
+    json::object package(const QString &id) const {
+        return json::object{{"id", jsonutil::fromQString(id)},
+                            {"pkgName", "招商银行2026第一批"},
+                            {"pkgSize", 36},
+                            {"averageDisposalAmount", 35000},
+                            {"jurisdictions", "浙江省-杭州市-西湖区"},
+                            {"caseCommission", "约 12000 元"},
+                            {"projectEvidenceSampleFile", json::object{{"sampleFileId", ""}}}};
+    }
+    json::object detail() const {
+        json::array steps;
+        const QStringList names{QString(), QStringLiteral("提交申领"), QStringLiteral("取消申领"), QStringLiteral("申领驳回"),
+                                QStringLiteral("待签约"), QStringLiteral("待确认"), QStringLiteral("申领成功")};
+        for (const QString &code : _timelineCodes.split(u','))
+            steps.push_back(json::object{{"operationCode", jsonutil::fromQString(code)},
+                                         {"operationName", jsonutil::fromQString(names.value(code.toInt()))},
+                                         {"operationTime", "2026-01-05 10:00:00"}});
+        return json::object{{"applyRecordId", "a1"},
+                            {"applyStatus", jsonutil::fromQString(_status)},
+                            {"applyTimeLine", steps},
+                            {"rejectionReason", "区域已满"},
+                            {"contractTemplateFileId", "demo-judgment"},
+                            {"contractTemplateFileName", "合作合同"},
+                            {"contractTemplateFileSuffix", "pdf"},
+                            {"assetPackageInfo", package(QStringLiteral("p1"))}};
+    }
+    QStringList toastTexts() const {
+        QStringList out;
+        for (auto *t : _app->toasts()->visibleToasts())
+            out << t->text();
+        return out;
+    }
+
+private slots:
+    void initTestCase() {
+        testenv::isolateSettings();
+        PageStack::setAnimationsEnabled(false);
+        QVERIFY(_server.listen());
+        _server.installAsPlatform();
+    }
+    void init() {
+        _server.clearRoutes();
+        _server.clearRequests();
+        _status = QStringLiteral("4");
+        _timelineCodes = QStringLiteral("1,4");
+        _server.setHandler("POST", kHistory, [this](const RecordedRequest &) {
+            json::array content;
+            for (int i = 0; i < 20; ++i) {
+                json::object a{{"id", jsonutil::fromQString(QStringLiteral("a%1").arg(i))}};
+                a["assetPackage"] = i % 10 == 9 ? json::value(nullptr) : json::value(package(QStringLiteral("p%1").arg(i)));
+                content.push_back(std::move(a));
+            }
+            return PlatformReply::envelope(json::object{{"content", content}});
+        });
+        _server.setHandler("POST", kDetail, [this](const RecordedRequest &) { return PlatformReply::envelope(detail()); });
+        _server.replyEnvelope("POST", kRank, 3);
+        _server.setHandler("GET", kCancel, [this](const RecordedRequest &) {
+            _status = QStringLiteral("2");
+            _timelineCodes = QStringLiteral("1,2");
+            return PlatformReply::envelope(nullptr);
+        });
+        _server.setHandler("POST", kSign, [this](const RecordedRequest &) {
+            _status = QStringLiteral("5");
+            _timelineCodes = QStringLiteral("1,4,5");
+            return PlatformReply::envelope(nullptr);
+        });
+        _server.replyEnvelope("POST", kCommit, nullptr);
+        _app = new MyApp;
+        _app->resize(1400, 900);
+        _page = new QWidget;
+        _app->rootStack()->push(_page, RouteTransition::none);
+        _app->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_app));
+    }
+    void cleanup() {
+        delete _app;
+        _app = nullptr;
+    }
+
+    // The history leaves out applications without a package and still offers more; a row opens
+    // the application in the side window.
+    void historyToDetail() {
+        auto *history = new ApplyReceiveCaseHistoryPage;
+        _app->rootStack()->push(history, RouteTransition::none);
+        QTRY_VERIFY(history->list());
+        QCOMPARE(history->list()->cardModel()->cards().size(), 18);
+        QCOMPARE(history->list()->footerState(), RefreshListView::FooterState::idle);
+        QCOMPARE(history->list()->cardModel()->cards().first().title, QStringLiteral("招商银行2026第一批(36件)"));
+        shot(QStringLiteral("apply_history"));
+        history->list()->setCurrentIndex(history->list()->model()->index(1, 0));
+        QTest::keyClick(history->list(), Qt::Key_Return);
+        SideWindow *side = nullptr;
+        QTRY_VERIFY((side = qobject_cast<SideWindow *>(_app->rootStack()->top()->widget())));
+        QCOMPARE(side->titleLabel()->text(), QStringLiteral("案件申领详情"));
+        QCOMPARE(side->widthFlex(), 2.2);
+        QTRY_COMPARE(sentTo(_server, kDetail).size(), 1);
+        QCOMPARE(sentTo(_server, kDetail).first().query, QByteArray("assetPkgId=p1&applyId=a1"));
+        auto *detailPage = qobject_cast<ApplyReceiveCaseDetailPage *>(side->page());
+        QVERIFY(detailPage);
+        QTRY_VERIFY(detailPage->findChild<QLabel *>(QStringLiteral("queueBanner")));
+        QCOMPARE(detailPage->findChild<QLabel *>(QStringLiteral("queueBanner"))->text(),
+                 QStringLiteral("您当前位置排在第3位，请耐心等待..."));
+        shot(QStringLiteral("apply_detail_waiting_to_sign"));
+        _app->resize(667, 375);
+        shot(QStringLiteral("apply_detail_small"));
+    }
+
+    void stepsByStatus_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("codes");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("hidden");
+        QTest::newRow("waiting to sign") << "4" << "1,4"
+                                         << QStringList{"下载合同模板", "上传合同电子版", "完善律师能力评估", "取消申领", "查看样本案例"}
+                                         << QStringList{"查看合同"};
+        QTest::newRow("waiting to confirm") << "5" << "1,4,5"
+                                            << QStringList{"查看合同", "完善律师能力评估", "取消申领"}
+                                            << QStringList{"下载合同模板", "上传合同电子版"};
+        QTest::newRow("rejected") << "3" << "1,3" << QStringList{"驳回原因：区域已满"}
+                                  << QStringList{"查看样本案例", "取消申领", "完善律师能力评估"}; // no step is titled so here
+        QTest::newRow("unknown status is active") << "9" << "1" << QStringList{"查看样本案例", "取消申领"}
+                                                  << QStringList{"完善律师能力评估"};
+    }
+    void stepsByStatus() {
+        QFETCH(QString, status);
+        QFETCH(QString, codes);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, hidden);
+        _status = status;
+        _timelineCodes = codes;
+        auto *page = new ApplyReceiveCaseDetailPage(QStringLiteral("p1"), QStringLiteral("a1"));
+        DialogHelper::openRightWindow(page, _page, QStringLiteral("案件申领详情"), 2.2);
+        QTRY_VERIFY(page->applyModel()->applyDetail() && page->applyModel()->isIdle());
+        for (const QString &t : shown)
+            QTRY_VERIFY2(page->findByText(t), qPrintable(t)); // the rebuilt body shows with the next event
+        for (const QString &t : hidden)
+            QVERIFY2(!page->findByText(t), qPrintable(t));
+        shot(QStringLiteral("apply_detail_") + status);
+    }
+
+    void sampleWithoutFileAndCancel() {
+        auto *page = new ApplyReceiveCaseDetailPage(QStringLiteral("p1"), QStringLiteral("a1"));
+        DialogHelper::openRightWindow(page, _page, QStringLiteral("案件申领详情"), 2.2);
+        QTRY_VERIFY(page->findByText(QStringLiteral("查看样本案例")));
+        QTest::mouseClick(page->findByText(QStringLiteral("查看样本案例")), Qt::LeftButton);
+        QTRY_VERIFY(toastTexts().contains(QStringLiteral("无样本案例文档")));
+        auto *cancel = qobject_cast<LinkText *>(page->findByText(QStringLiteral("取消申领")));
+        QVERIFY(cancel);
+        cancel->activate();
+        QTRY_COMPARE(sentTo(_server, kCancel).size(), 1);
+        QCOMPARE(sentTo(_server, kCancel).first().path, QStringLiteral("/order-service/assetPkgApply/cancel/a1"));
+        QTRY_VERIFY(toastTexts().contains(QStringLiteral("取消成功")));
+        QTRY_VERIFY(page->applyModel()->applyDetail() &&
+                    page->applyModel()->applyDetail()->applyStatus == CaseApplyStatus::cancel && page->applyModel()->isIdle());
+        // The cancelled step is titled "取消申领" too; the link is gone.
+        QVERIFY(!qobject_cast<LinkText *>(page->findByText(QStringLiteral("取消申领"))));
+        QVERIFY(!page->findByText(QStringLiteral("查看样本案例")));
+        QVERIFY(!page->findChild<QLabel *>(QStringLiteral("queueBanner")));
+    }
+
+    void uploadContract() {
+        auto *page = new ApplyReceiveCaseDetailPage(QStringLiteral("p1"), QStringLiteral("a1"));
+        DialogHelper::openRightWindow(page, _page, QStringLiteral("案件申领详情"), 2.2);
+        QTRY_VERIFY(page->findByText(QStringLiteral("上传合同电子版")));
+        static_cast<LinkText *>(page->findByText(QStringLiteral("上传合同电子版")))->activate();
+        ApplyCaseUploadContractPage *upload = nullptr;
+        QTRY_VERIFY((upload = _app->rootStack()->findChild<ApplyCaseUploadContractPage *>()));
+        QTest::mouseClick(upload->submitButton()->button(), Qt::LeftButton);
+        QTRY_VERIFY(toastTexts().contains(QStringLiteral("请上传合同")));
+        QVERIFY(sentTo(_server, kSign).isEmpty());
+        FileUploadInfo file;
+        file.id = QStringLiteral("f1");
+        file.fileSuffix = QStringLiteral("pdf");
+        upload->controller()->initFiles = {file};
+        shot(QStringLiteral("apply_upload"));
+        const int loads = int(sentTo(_server, kDetail).size());
+        QTest::mouseClick(upload->submitButton()->button(), Qt::LeftButton);
+        QTRY_COMPARE(sentTo(_server, kSign).size(), 1);
+        QVERIFY(sentTo(_server, kSign).first().body.startsWith(R"({"id":"a1","fileInfos":[{)"));
+        QTRY_VERIFY(toastTexts().contains(QStringLiteral("上传成功")));
+        // The window closed with true: the application is loaded again and offers the contract.
+        QTRY_COMPARE(int(sentTo(_server, kDetail).size()), loads + 1);
+        QTRY_VERIFY(page->findByText(QStringLiteral("查看合同")));
+    }
+
+    void messageRouteOpensWithoutPackage() {
+        QWidget *page = AppRouter::generateRoute({QStringLiteral("applyReceiveCaseDetail"),
+                                                  QVariantMap{{QStringLiteral("id"), QStringLiteral("a7")}}})
+                            .page;
+        QVERIFY(qobject_cast<ApplyReceiveCaseDetailPage *>(page));
+        DialogHelper::openRightWindow(page, _page, QStringLiteral("案件申领详情"), 2.2);
+        QTRY_COMPARE(sentTo(_server, kDetail).size(), 1);
+        QCOMPARE(sentTo(_server, kDetail).first().query, QByteArray("assetPkgId&applyId=a7"));
+    }
+
+    // The claim dialog's choice goes out exactly as the application request's areas.
+    void claimDialogToRequest_data() {
+        QTest::addColumn<QList<int>>("picks"); // -1: "全部"
+        QTest::addColumn<QByteArray>("areas");
+        QTest::newRow("two areas in pick order") << QList<int>{1, 0} << QByteArray(R"(["宁波","杭州"])");
+        QTest::newRow("all") << QList<int>{-1} << QByteArray(R"(["全部"])");
+    }
+    void claimDialogToRequest() {
+        QFETCH(QList<int>, picks);
+        QFETCH(QByteArray, areas);
+        std::optional<QStringList> choice;
+        bool done = false;
+        [](QWidget *opener, std::optional<QStringList> *choice, bool *done) -> QCoro::Task<void> {
+            *choice = co_await showApplyCaseDialog(opener, {QStringLiteral("杭州"), QStringLiteral("宁波"), QStringLiteral("温州")});
+            *done = true;
+        }(_page, &choice, &done);
+        ApplyCaseDialogWidget *dialog = nullptr;
+        QTRY_VERIFY((dialog = _app->findChild<ApplyCaseDialogWidget *>()));
+        for (int pick : picks)
+            QTest::mouseClick(pick < 0 ? dialog->allBox() : dialog->areaBoxes().at(pick), Qt::LeftButton);
+        dialog->confirm();
+        QTRY_VERIFY(done);
+        QVERIFY(choice.has_value());
+        bool sent = false;
+        [](QStringList areas, bool *sent) -> QCoro::Task<void> {
+            co_await caseService().litigationApplyCommit(areas, QStringLiteral("p1"), QStringLiteral("law"),
+                                                         QStringLiteral("某律所"), QStringLiteral("招商银行2026第一批"));
+            *sent = true;
+        }(*choice, &sent);
+        QTRY_VERIFY(sent);
+        QCOMPARE(sentTo(_server, kCommit).first().body,
+                 QByteArray(R"({"assetPkgId":"p1","pkgName":"招商银行2026第一批","applierCoId":"law","applierCoName":"某律所","purposeAreas":)") +
+                     areas + "}");
+    }
+};
+
+QTEST_MAIN(TestApplyReceiveCasePages)
+#include "tst_apply_receive_case_pages.moc"

@@ -1,0 +1,242 @@
+#include <QtTest>
+
+#include "../../../../view_model/litigation/litigation_case_fixture.h"
+#include "support/platform_server.h"
+#include "support/test_env.h"
+#include "ui/app/my_app.h"
+#include "ui/dialog/dialog_helper.h"
+#include "ui/pages/case/litigation/column_grid.h"
+#include "ui/pages/case/litigation/litigation_info_child_list_page.h"
+#include "ui/pages/case/litigation/litigation_info_detail_page.h"
+#include "ui/pages/case/litigation/litigation_info_process_widget.h"
+#include "ui/pages/case/litigation/litigation_info_root_page.h"
+#include "ui/pages/case/dialog/case_update_dialog.h"
+#include "ui/router/app_router.h"
+#include "ui/widgets/app_bottom_button.h"
+#include "ui/widgets/center_alert.h"
+#include "ui/widgets/my_button.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/text_cell.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+class TestLitigationCasePages : public QObject {
+    Q_OBJECT
+    PlatformServer _server;
+    MyApp *_app = nullptr;
+    json::object _record;
+
+    void shot(const QString &name) const {
+        const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            QTest::qWait(80);
+            _app->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+        }
+    }
+    LitigationCaseInfoRootPage *open(const QString &route, const QString &caseId = QStringLiteral("c1")) {
+        AppRouter::pushNamed(_app->rootStack(), route, caseId);
+        auto *page = qobject_cast<LitigationCaseInfoRootPage *>(_app->rootStack()->top()->widget());
+        return page;
+    }
+    QAbstractButton *menu(LitigationCaseInfoRootPage *page, const QString &text) {
+        for (QAbstractButton *b : page->menuButtons())
+            if (b->text() == text)
+                return b;
+        return nullptr;
+    }
+    CenterAlert *alert() const {
+        for (auto *a : _app->findChildren<CenterAlert *>())
+            if (a->isVisible())
+                return a;
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase() {
+        testenv::isolateSettings();
+        PageStack::setAnimationsEnabled(false);
+        QVERIFY(_server.listen());
+        _server.installAsPlatform();
+    }
+    void init() {
+        _server.clearRoutes();
+        _server.clearRequests();
+        _record = litigationcase::caseRecord();
+        litigationcase::install(_server, &_record);
+        _app = new MyApp;
+        _app->resize(1400, 900);
+        _app->rootStack()->push(new QWidget, RouteTransition::none);
+        _app->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_app));
+    }
+    void cleanup() {
+        delete _app;
+        _app = nullptr;
+    }
+
+    // The route opens the page editable; each menu entry shows its view; "更新案件状态" opens the
+    // update form in the side window, and closing it reloads the case.
+    void routeMenuAndUpdate() {
+        auto *page = open(QStringLiteral("litigationCaseDetail"));
+        QVERIFY(page);
+        QVERIFY(page->editable());
+        QTRY_COMPARE(page->menuButtons().size(), 4); // no sub-cases: no "子案件列表"
+        QCOMPARE(page->selectedIndex(), std::optional<int>(LitigationCaseInfoRootPage::overview));
+        QVERIFY(menu(page, QStringLiteral("案件概述"))->isChecked());
+        bool amountShown = false;
+        for (auto *cell : page->contentView()->findChildren<TextCell *>())
+            amountShown |= cell->valueText() == QStringLiteral("300.0元");
+        QVERIFY(amountShown);
+        shot(QStringLiteral("litigation_case_overview"));
+
+        // Down walks the menu from the keyboard.
+        menu(page, QStringLiteral("案件概述"))->setFocus();
+        QTest::keyClick(menu(page, QStringLiteral("案件概述")), Qt::Key_Down);
+        QVERIFY(qobject_cast<LitigationInfoDetailPage *>(page->contentView()));
+        QCOMPARE(page->window()->focusWidget(), static_cast<QWidget *>(menu(page, QStringLiteral("详细信息"))));
+        shot(QStringLiteral("litigation_case_particulars"));
+        QTest::mouseClick(menu(page, QStringLiteral("状态跟踪")), Qt::LeftButton);
+        QVERIFY(qobject_cast<LitigationInfoProcessPage *>(page->contentView()));
+        QVERIFY(page->model()->timeline().first().expanded);
+        shot(QStringLiteral("litigation_case_process"));
+        QTest::mouseClick(menu(page, QStringLiteral("组卷列表")), Qt::LeftButton);
+        QTRY_VERIFY(page->contentView() && page->contentView()->objectName() == QStringLiteral("materialPlaceholder"));
+        QVERIFY(menu(page, QStringLiteral("组卷列表"))->isChecked());
+
+        QVERIFY(page->actionButton());
+        QCOMPARE(page->actionButton()->button()->text(), QStringLiteral("更新案件状态"));
+        QVERIFY(page->actionButton()->button()->isEnabled());
+        const int loads = int(litigationcase::sentTo(_server, litigationcase::kCaseInfo).size());
+        QTest::mouseClick(page->actionButton()->button(), Qt::LeftButton);
+        SideWindow *side = nullptr;
+        QTRY_VERIFY((side = qobject_cast<SideWindow *>(_app->rootStack()->top()->widget())));
+        QCOMPARE(side->titleLabel()->text(), QStringLiteral("案件状态更新"));
+        shot(QStringLiteral("litigation_case_update"));
+        QTest::mouseClick(side->closeButton(), Qt::LeftButton);
+        // Closing without a report still reloads, and the chosen view stays.
+        QTRY_COMPARE(int(litigationcase::sentTo(_server, litigationcase::kCaseInfo).size()), loads + 1);
+        QTRY_VERIFY(!page->model()->isBusy());
+        QCOMPARE(page->selectedIndex(), std::optional<int>(LitigationCaseInfoRootPage::materials));
+    }
+
+    void readOnlyWithSubCasesAndPrompt() {
+        _record["subCases"] = json::array{
+            json::object{{"caseId", "c2"}, {"partyACoName", "招商银行"}, {"debtorName", "赵六"},
+                         {"litigationStatus", "410"}, {"isRepayment", true}, {"sueAmount", 1234.5}},
+            json::object{{"caseId", "c3"}, {"debtorName", "钱七"}, {"litigationStatus", "412"}}};
+        _record["closeCaseStatus"] = "1";
+        _record["isOver"] = true;
+        auto *page = open(QStringLiteral("litigationCaseDetailReadOnly"));
+        QTRY_COMPARE(page->menuButtons().size(), 5);
+        QCOMPARE(page->selectedIndex(), std::optional<int>(LitigationCaseInfoRootPage::subCases));
+        QVERIFY(!page->actionButton());
+        auto *grid = page->contentView()->findChild<ColumnGrid *>();
+        QVERIFY(grid);
+        QCOMPARE(grid->cells().size(), 2);
+        CenterAlert *prompt = nullptr;
+        QTRY_VERIFY((prompt = alert()));
+        bool named = false;
+        for (auto *l : prompt->findChildren<QLabel *>())
+            named |= l->text().contains(QStringLiteral("该案件被告已提前还款"));
+        QVERIFY(named);
+        shot(QStringLiteral("litigation_case_prompt"));
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!alert());
+        // Reloads never show the prompt again.
+        page->model()->initData(QStringLiteral("c1"), false);
+        QTest::qWait(700);
+        QVERIFY(!alert());
+
+        // A sub-case opens read-only.
+        grid = page->contentView()->findChild<ColumnGrid *>(); // the reload rebuilt the view
+        QTest::mouseClick(grid->cells().first(), Qt::LeftButton);
+        LitigationCaseInfoRootPage *child = nullptr;
+        QTRY_VERIFY((child = qobject_cast<LitigationCaseInfoRootPage *>(_app->rootStack()->top()->widget())) &&
+                    child != page);
+        QVERIFY(!child->editable());
+        QTRY_VERIFY(litigationcase::sentTo(_server, litigationcase::kCaseInfo).last().path.endsWith(u"/c2"));
+    }
+
+    void startExecutionConfirmed() {
+        _record["startExecution"] = true;
+        auto *page = open(QStringLiteral("litigationCaseDetail"));
+        QTRY_VERIFY(page->actionButton());
+        QCOMPARE(page->actionButton()->button()->text(), QStringLiteral("启动执行"));
+        QTest::mouseClick(page->actionButton()->button(), Qt::LeftButton);
+        CenterAlert *confirm = nullptr;
+        QTRY_VERIFY((confirm = alert()));
+        shot(QStringLiteral("litigation_case_start_execution"));
+        _record["startExecution"] = false;
+        QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(litigationcase::sentTo(_server, litigationcase::kStartExecution).size(), 1);
+        QTRY_COMPARE(page->actionButton() ? page->actionButton()->button()->text() : QString(),
+                     QStringLiteral("更新案件状态"));
+    }
+
+    void retrialUnderReviewIsDisabled() {
+        _record["caseStage"] = "495";
+        _record["judgeNumber"] = 3;
+        _record["isReviewing"] = true;
+        auto *page = open(QStringLiteral("litigationCaseDetail"));
+        QTRY_VERIFY(page->actionButton());
+        QCOMPARE(page->actionButton()->button()->text(), QStringLiteral("再审判决"));
+        QVERIFY(!page->actionButton()->button()->isEnabled());
+        _app->resize(667, 375);
+        shot(QStringLiteral("litigation_case_small"));
+    }
+
+    // The judgment choices open the update form under their own title, without a preset list.
+    void secondInstanceOpensTitledUpdate() {
+        _record["caseStage"] = "495";
+        _record["judgeNumber"] = 2;
+        QString openedFor;
+        int presets = -1;
+        setLitigationUpdatePageMaker([&](const QString &caseId, const QList<LitigationStatus> &preset) {
+            openedFor = caseId;
+            presets = int(preset.size());
+            return new QLabel(QStringLiteral("更新表单"));
+        });
+        auto *page = open(QStringLiteral("litigationCaseDetail"));
+        QTRY_VERIFY(page->actionButton());
+        QCOMPARE(page->actionButton()->button()->text(), QStringLiteral("二审判决"));
+        QTest::mouseClick(page->actionButton()->button(), Qt::LeftButton);
+        SideWindow *side = nullptr;
+        QTRY_VERIFY((side = qobject_cast<SideWindow *>(_app->rootStack()->top()->widget())));
+        QCOMPARE(side->titleLabel()->text(), QStringLiteral("二审判决"));
+        QCOMPARE(openedFor, QStringLiteral("c1"));
+        QCOMPARE(presets, 0);
+        const int loads = int(litigationcase::sentTo(_server, litigationcase::kCaseInfo).size());
+        QTest::mouseClick(side->closeButton(), Qt::LeftButton);
+        QTRY_COMPARE(int(litigationcase::sentTo(_server, litigationcase::kCaseInfo).size()), loads + 1);
+        setLitigationUpdatePageMaker({});
+    }
+
+    void particularsSections() {
+        CaseInfoDetail info;
+        info.creditorName = QStringLiteral("招商银行");
+        Debtor a, b;
+        a.debtorName = QStringLiteral("王五");
+        a.debtorSex = QStringLiteral("0");
+        b.debtorName = QStringLiteral("赵六");
+        info.debtorDtoList = {a, b};
+        info.guarantorName = QStringLiteral("孙八");
+        info.detailEleInfos = json::object{{"债务人姓名", "王五"}, {"担保日期", "2024-01-01"}, {"担保方式", "连带"}, {"借款金额", 10000}};
+        LitigationInfoDetailPage page(info);
+        QCOMPARE(page.sectionTitles(), (QStringList{QStringLiteral("债权方"), QStringLiteral("债务人"),
+                                                    QStringLiteral("债务人2"), QStringLiteral("担保人"),
+                                                    QStringLiteral("债务信息")}));
+        QStringList debtCells;
+        for (auto *cell : page.findChildren<TextCell *>())
+            debtCells << cell->valueText();
+        QVERIFY(debtCells.contains(QStringLiteral("0"))); // an unknown sex code shows as sent
+        QVERIFY(debtCells.contains(QStringLiteral("2024-01-01")));
+        QVERIFY(!debtCells.contains(QStringLiteral("连带")));
+        QVERIFY(debtCells.contains(QStringLiteral("10000")));
+    }
+};
+
+QTEST_MAIN(TestLitigationCasePages)
+#include "tst_litigation_case_pages.moc"
