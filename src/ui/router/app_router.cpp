@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ui/pages/big_image_page.h"
+#include "ui/pages/case/external_mediation/external_mediation_detail_page.h"
 #include "ui/pages/case/review/case_review_detail_page.h"
 #include "ui/pages/home/case_status_page.h"
 #include "ui/pages/login/login_page.h"
@@ -49,7 +50,9 @@ const RouteEntry kRoutes[] = {
     {u"litigationCaseDetailReadOnly", RouteTransition::slide, nullptr},
     {u"mediateCaseDetail", RouteTransition::slide, nullptr},
     {u"caseDocumentTemplate", RouteTransition::slide, nullptr},
-    {u"externalMediationDetail", RouteTransition::slide, nullptr},
+    // The argument is the list row's ExternalMediationInfo.
+    {u"externalMediationDetail", RouteTransition::slide,
+     [](const QVariant &a) -> QWidget * { return new ExternalMediationDetailPage(a.value<ExternalMediationInfo>()); }},
     {u"addressList", RouteTransition::slide, nullptr},
     {u"splash", RouteTransition::none, [](const QVariant &) -> QWidget * { return new SplashPage; }},
     {u"/", RouteTransition::none, [](const QVariant &) -> QWidget * { return new TabPage; }},
