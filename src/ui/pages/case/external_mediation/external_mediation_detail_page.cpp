@@ -162,6 +162,9 @@ void ExternalMediationDetailPage::rebuild() {
     if (_model->isBusy() || _model->isError()) {
         delete _main;
         _main = nullptr;
+        _contentLayout = nullptr;
+        _menuButtons.clear();
+        _actions.clear();
         _state = _model->isBusy() ? static_cast<QWidget *>(new ViewStateBusyWidget(this))
                                   : new ViewStateErrorWidget(_model->viewStateError(), [this] { (void)_model->loadData(true); }, this);
         _body->addWidget(_state);
