@@ -56,6 +56,11 @@ QScrollArea *scrollOf(QWidget *inner) {
     auto *s = new QScrollArea;
     s->setWidgetResizable(true);
     s->setFrameShape(QFrame::NoFrame);
+    // The card's white shows through the view and the page inside it.
+    s->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    s->viewport()->setAutoFillBackground(false);
+    inner->setAutoFillBackground(false);
+    inner->setAttribute(Qt::WA_TranslucentBackground);
     s->setWidget(inner);
     return s;
 }
