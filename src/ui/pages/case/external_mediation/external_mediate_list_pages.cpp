@@ -325,7 +325,7 @@ ExternalMediateCaseListPage::ExternalMediateCaseListPage(ExternalMediationAssetL
     auto *header = new QWidget(_table);
     header->setObjectName(QStringLiteral("caseHeader"));
     header->setStyleSheet(QStringLiteral("#caseHeader{background:#F2F2F2;}"));
-    header->setFixedHeight(40);
+    header->setMinimumHeight(40);
     auto *hh = new QHBoxLayout(header);
     hh->setContentsMargins(12, 0, 12, 0);
     const QStringList titles{QStringLiteral("案件编号"), QStringLiteral("债务方"), QStringLiteral("剩余调解额(元)"),
@@ -334,6 +334,8 @@ ExternalMediateCaseListPage::ExternalMediateCaseListPage(ExternalMediationAssetL
         auto *t = text(titles[i], QStringLiteral("color:#666666;font-size:13px;"), header);
         t->setAlignment(i == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
         t->setMinimumWidth(1);
+        t->setWordWrap(true); // a narrow window wraps the titles rather than cutting them
+        t->setAccessibleName(titles[i]);
         hh->addWidget(t, i == 0 ? 3 : 2);
     }
     tv->addWidget(header);

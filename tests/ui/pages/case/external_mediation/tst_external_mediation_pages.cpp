@@ -6,6 +6,11 @@
 #include "support/test_env.h"
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialog_helper.h"
+#include "ui/pages/case/case_page.h"
+#include "ui/pages/case/case_pages_install.h"
+#include "ui/pages/case/widget/status_chip_bar.h"
+#include "view_model/company_select_model.h"
+#include "view_model/tab_model.h"
 #include "ui/pages/case/external_mediation/external_mediate_list_pages.h"
 #include "ui/pages/case/external_mediation/external_mediate_update_page.h"
 #include "ui/pages/case/external_mediation/external_mediation_detail_page.h"
@@ -231,6 +236,39 @@ private slots:
         const int before = _server.requestsTo(QStringLiteral("/order-service/peopleMediate/findByCaseId/case-1")).size();
         DialogHelper::close(update);
         QTRY_COMPARE(_server.requestsTo(QStringLiteral("/order-service/peopleMediate/findByCaseId/case-1")).size(), before + 1);
+    }
+
+    // The case tab of an external mediation organisation takes the section's own lists.
+    void caseTabSection_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1400x900") << QSize(1400, 900);
+        QTest::newRow("667x375") << QSize(667, 375);
+    }
+    void caseTabSection() {
+        QFETCH(QSize, size);
+        casepages::installExternalMediationPages();
+        TabModel tabs([](int) {});
+        tabs.changeSelectPage(1);
+        CompanySelectModel companies;
+        companies.setSelectedCompanies({organisation(QStringLiteral("1"))}, false);
+        _app->resize(size);
+        auto *page = new CasePage(&tabs, &companies);
+        _app->rootStack()->push(page, RouteTransition::none);
+        QTRY_VERIFY(qobject_cast<ExternalMediatePendingListPage *>(page->currentListPage()));
+        QTRY_COMPARE(qobject_cast<ExternalMediatePendingListPage *>(page->currentListPage())->receiveButtons().size(), 2);
+        const QString suffix = size.width() < 1000 ? QStringLiteral("_small") : QString();
+        shot(QStringLiteral("extmed_tab_pending") + suffix);
+        click(page->statusTabs()->chips().at(1));
+        ExternalMediateListPage *list = nullptr;
+        QTRY_VERIFY((list = qobject_cast<ExternalMediateListPage *>(page->currentListPage())));
+        QTRY_VERIFY(list->casePane() && list->casePane()->viewButtons().size() == 1);
+        shot(QStringLiteral("extmed_tab_mediating") + suffix);
+        click(page->statusTabs()->chips().at(2));
+        QTRY_VERIFY((list = qobject_cast<ExternalMediateListPage *>(page->currentListPage())));
+        QTRY_VERIFY(list->casePane() && list->casePane()->viewButtons().size() == 1);
+        QVERIFY(list->casePane()->updateButtons().isEmpty()); // "已完成" offers "查看" only
+        _app->rootStack()->pushAndRemoveAll(new QWidget, RouteTransition::none);
+        CasePage::setListFactory(CaseHandleType::externalMediate, nullptr);
     }
 
     // The small window: the case page and the update form still fit.
