@@ -1,6 +1,7 @@
 #include "view_model/external_mediation/external_mediate_update_model.h"
 
 #include "net/service/mediate_service.h"
+#include "view_model/external_mediation/awaited.h"
 #include "util/helper/sp_helper.h"
 
 #include <QPointer>
@@ -86,19 +87,11 @@ QCoro::Task<void> ExternalMediateUpdateModel::initData() {
     const std::optional<QString> companyId = _company ? std::optional(_company->id) : std::nullopt;
     auto previous = mediateService().getExternalMediatePreviousUpdateInfo(_caseId, companyId);
     auto payees = mediateService().getExternalMediatePayeeList(_caseId);
-    std::exception_ptr failure;
     RepaymentChannel channel;
-    try {
-        co_await std::move(previous); // asked for beside the payees; its answer is not used
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    try {
-        channel = co_await std::move(payees);
-    } catch (...) {
-        if (!failure)
-            failure = std::current_exception();
-    }
+    // The previous update is asked for beside the payees; its answer is not used.
+    std::exception_ptr failure;
+    co_await extmed::awaited(std::move(previous), static_cast<void *>(nullptr), &failure);
+    co_await extmed::awaited(std::move(payees), &channel, &failure);
     if (!self || isDisposed() || generation != _generation)
         co_return;
     if (failure) {

@@ -1,6 +1,7 @@
 #include "view_model/external_mediation/external_mediation_info_model.h"
 
 #include "net/service/mediate_service.h"
+#include "view_model/external_mediation/awaited.h"
 
 #include <QPointer>
 
@@ -18,20 +19,11 @@ QCoro::Task<void> ExternalMediationInfoModel::loadData(bool isFirst) {
     // Both start before either is awaited, so they run at the same time; each is awaited to its end.
     auto detailTask = mediateService().getExternalMediationDetail(_caseId, companyId);
     auto historyTask = mediateService().getExternalMediationUpdateHistories(_caseId, companyId);
-    std::exception_ptr failure;
     std::optional<ExternalMediationInfo> detail;
     QList<CaseReviewInfo> histories;
-    try {
-        detail = co_await std::move(detailTask);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    try {
-        histories = co_await std::move(historyTask);
-    } catch (...) {
-        if (!failure)
-            failure = std::current_exception();
-    }
+    std::exception_ptr failure;
+    co_await extmed::awaited(std::move(detailTask), &detail, &failure);
+    co_await extmed::awaited(std::move(historyTask), &histories, &failure);
     // A later load (a reload after an action) owns the page now: this answer is stale.
     if (!self || isDisposed() || generation != _generation)
         co_return;

@@ -4,6 +4,7 @@
 #include "ui/dialog/dialogs.h"
 #include "ui/dialog/pickers.h"
 #include "ui/pages/case/dialog/installment_method_dialog.h"
+#include "ui/pages/case/external_mediation/cell_grid.h"
 #include "ui/pages/case/review/case_review_detail_page.h"
 #include "ui/pages/case/widget/widgets.h"
 #include "ui/widgets/app_bottom_button.h"
@@ -24,47 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-// The case card: small label/value cells, as many 240-wide columns as fit.
-class CaseInfoGrid : public QWidget {
-public:
-    CaseInfoGrid(QList<QPair<QString, QString>> cells, QWidget *parent) : QWidget(parent), _cells(std::move(cells)) {
-        _grid = new QGridLayout(this);
-        _grid->setContentsMargins(0, 0, 0, 0);
-        _grid->setHorizontalSpacing(10);
-        _grid->setVerticalSpacing(0);
-        lay(1);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *e) override {
-        QWidget::resizeEvent(e);
-        const int columns = std::max(1, (e->size().width() + 10) / 250);
-        if (columns != _columns)
-            lay(columns);
-    }
-
-private:
-    void lay(int columns) {
-        _columns = columns;
-        while (QLayoutItem *item = _grid->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        for (int i = 0; i < _cells.size(); ++i) {
-            TextCellOptions o;
-            o.content = _cells[i].second;
-            o.small = true;
-            o.minHeight = 40;
-            _grid->addWidget(new TextCell(_cells[i].first, o, this), i / columns, i % columns);
-        }
-        for (int c = 0; c < 6; ++c)
-            _grid->setColumnStretch(c, c < columns ? 1 : 0);
-    }
-    QList<QPair<QString, QString>> _cells;
-    int _columns = 0;
-    QGridLayout *_grid;
-};
-
 enum class Mode { busy, error, form, review, done };
 
 Mode modeOf(const ExternalMediateUpdateModel *m) {
@@ -154,13 +114,13 @@ QWidget *ExternalMediateUpdatePage::buildForm() {
     column->setSpacing(0);
 
     // The case.
-    column->addWidget(buildCardWidget(new CaseInfoGrid(
+    column->addWidget(buildCardWidget(new CellGrid(
         {{QStringLiteral("案件编号："), StringUtils::getOverflow(_info.caseNo)},
          {QStringLiteral("债务方："), _info.debtorName.value_or(QString())},
          {QStringLiteral("调解金额："), extmed::plainAmount(_info.delegationAmount) + QStringLiteral("元")},
          {QStringLiteral("剩余调解金额："), extmed::remainingAmount(_info.remainingAmount) + QStringLiteral("元")},
          {QStringLiteral("回收到期日："), StringUtils::getYMDDay(_info.delegationEndTime)}},
-        nullptr)));
+        250, true)));
 
     // The repayment.
     auto *inputs = new QWidget;

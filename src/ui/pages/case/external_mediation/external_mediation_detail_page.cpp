@@ -4,6 +4,7 @@
 #include "ui/dialog/dialogs.h"
 #include "ui/dialog/file_preview_dialogs.h"
 #include "ui/pages/case/dialog/text_edit_update_dialog.h"
+#include "ui/pages/case/external_mediation/cell_grid.h"
 #include "ui/pages/case/external_mediation/external_mediate_update_page.h"
 #include "ui/pages/case/external_mediation/mediation_contact_pages.h"
 #include "ui/pages/case/review/review_material_view.h"
@@ -64,51 +65,6 @@ QScrollArea *scrollOf(QWidget *inner) {
     s->setWidget(inner);
     return s;
 }
-
-// A grid of label/value cells of a minimum width, as many columns as fit.
-class CellGrid : public QWidget {
-public:
-    CellGrid(QList<QPair<QString, QString>> cells, int slot, bool small = false, QWidget *parent = nullptr)
-        : QWidget(parent), _cells(std::move(cells)), _slot(slot), _small(small) {
-        _grid = new QGridLayout(this);
-        _grid->setContentsMargins(0, 0, 0, 0);
-        _grid->setHorizontalSpacing(10);
-        _grid->setVerticalSpacing(0);
-        lay(1);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *e) override {
-        QWidget::resizeEvent(e);
-        const int columns = std::max(1, e->size().width() / _slot);
-        if (columns != _columns)
-            lay(columns);
-    }
-
-private:
-    void lay(int columns) {
-        _columns = columns;
-        while (QLayoutItem *item = _grid->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        for (int i = 0; i < _cells.size(); ++i) {
-            TextCellOptions o;
-            o.content = _cells[i].second;
-            o.minHeight = 40;
-            o.small = _small;
-            o.contentTextMaxLines = 2;
-            _grid->addWidget(new TextCell(_cells[i].first, o, this), i / columns, i % columns);
-        }
-        for (int c = 0; c < 8; ++c)
-            _grid->setColumnStretch(c, c < columns ? 1 : 0);
-    }
-    QList<QPair<QString, QString>> _cells;
-    int _slot;
-    bool _small;
-    int _columns = 0;
-    QGridLayout *_grid;
-};
 
 QWidget *section(const QString &title, QWidget *body, QWidget *parent) {
     auto *w = new QWidget(parent);
@@ -300,7 +256,7 @@ QWidget *ExternalMediationDetailPage::buildInfo() {
              {QStringLiteral("协议结清方式："), r.repaymentMode ? QStringLiteral("分%1期还款").arg(r.instalmentCount)
                                                                : QStringLiteral("一次性还款")},
              {QStringLiteral("协议结清期限："), StringUtils::getYMDDay(r.agreedRepaymentDate)}},
-            320, false, agreement));
+            330, false, agreement));
         av->addWidget(plain(QStringLiteral("司法公证："), QStringLiteral("color:#999999;font-size:13px;"), agreement));
         av->addWidget(new FileListReviewWidget(d.annexes, agreement));
         v->addWidget(divider(inner));
@@ -529,7 +485,7 @@ void ExternalMediateUpdateHistoryPage::rebuild() {
                 if (r.kind == ReviewMaterialRow::Kind::text)
                     cells.append({r.label, r.value});
             cells.append({QStringLiteral("调解员："), entry.lawyerName.value_or(QString())});
-            cv->addWidget(new CellGrid(cells, 260, true, card));
+            cv->addWidget(new CellGrid(cells, 270, true, card));
             cv->addWidget(new ReviewMaterialView(buildExternalMediationReviewFileItems(entry.annexEntityList), card));
             auto *foot = new QHBoxLayout;
             const auto review = entry.reviewStatus;
