@@ -58,10 +58,9 @@ QScrollArea *scrollOf(QWidget *inner) {
     s->setWidgetResizable(true);
     s->setFrameShape(QFrame::NoFrame);
     // The card's white shows through the view and the page inside it.
-    s->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-    s->viewport()->setAutoFillBackground(false);
-    inner->setAutoFillBackground(false);
-    inner->setAttribute(Qt::WA_TranslucentBackground);
+    s->viewport()->setObjectName(QStringLiteral("cardViewport"));
+    inner->setObjectName(QStringLiteral("cardInner"));
+    s->setStyleSheet(QStringLiteral("#cardViewport, #cardInner{background:white;}"));
     s->setWidget(inner);
     return s;
 }
