@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "../model_test_support.h"
+#include "extmed_fixture.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
@@ -9,19 +10,13 @@
 #include "view_model/external_mediation/external_mediate_update_model.h"
 
 using namespace modeltest;
+using namespace extmedtest;
 
 namespace {
 const QString kSubmit = QStringLiteral("/order-service/peopleMediate/submit");
 const QString kPrevious = QStringLiteral("/order-service/repaymentInfo/findSimpleByCaseId/*");
 const QString kPayees = QStringLiteral("/order-service/project/findByCaseId/*");
 
-Company organisation() {
-    Company c;
-    c.id = QStringLiteral("co-9");
-    c.companyName = QStringLiteral("东方调解中心");
-    c.role = QStringLiteral("1");
-    return c;
-}
 
 FileUploadInfo voucher(const QString &id, const QString &name) {
     FileUploadInfo f;
@@ -46,10 +41,6 @@ ExternalMediateUpdateForm fullForm() {
     return form;
 }
 
-QCoro::Task<int> asInt(QCoro::Task<void> task) {
-    co_await std::move(task);
-    co_return 0;
-}
 } // namespace
 
 class TestExternalMediateUpdateModel : public QObject {

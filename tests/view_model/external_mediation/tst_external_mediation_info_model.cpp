@@ -1,24 +1,20 @@
 #include <QtTest>
 
 #include "../model_test_support.h"
+#include "extmed_fixture.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
 #include "view_model/external_mediation/external_mediation_info_model.h"
 
 using namespace modeltest;
+using namespace extmedtest;
 
 namespace {
 const QString kDetail = QStringLiteral("/order-service/peopleMediate/findByCaseId/case-1");
 const QString kHistory = QStringLiteral("/order-service/peopleMediate/findRecordByCaseId/case-1");
 const QString kRemark = QStringLiteral("/order-service/peopleMediate/mediateContent");
 
-Company organisation() {
-    Company c;
-    c.id = QStringLiteral("co-9");
-    c.companyName = QStringLiteral("东方调解中心");
-    return c;
-}
 
 ExternalMediationInfo row() {
     ExternalMediationInfo r;
@@ -27,10 +23,6 @@ ExternalMediationInfo row() {
     return r;
 }
 
-QCoro::Task<int> asInt(QCoro::Task<void> task) {
-    co_await std::move(task);
-    co_return 0;
-}
 } // namespace
 
 class TestExternalMediationInfoModel : public QObject {

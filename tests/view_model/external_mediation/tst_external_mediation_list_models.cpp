@@ -1,31 +1,19 @@
 #include <QtTest>
 
 #include "../model_test_support.h"
+#include "extmed_fixture.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
 #include "view_model/external_mediation/external_mediation_list_models.h"
 
 using namespace modeltest;
+using namespace extmedtest;
 
 namespace {
 const QString kPackages = QStringLiteral("/order-service/peopleMediate/findPageApp");
 const QString kCases = QStringLiteral("/order-service/peopleMediate/findPageAppCaseList");
 const QString kReceive = QStringLiteral("/order-service/peopleMediate/receive");
-
-Company organisation(const QString &role = QStringLiteral("1")) {
-    Company c;
-    c.id = QStringLiteral("co-9");
-    c.companyName = QStringLiteral("东方调解中心");
-    c.role = role;
-    c.businessType = QStringLiteral("4.1");
-    return c;
-}
-
-QCoro::Task<int> asInt(QCoro::Task<void> task) {
-    co_await std::move(task);
-    co_return 0;
-}
 } // namespace
 
 class TestExternalMediationListModels : public QObject {

@@ -218,6 +218,17 @@ private slots:
                                  10000);
         QCOMPARE(_server.requestsTo(kUpload).size(), 1);
         shot(QStringLiteral("extmed_update"));
+
+        // A refused update shows the server's text and keeps every value and the voucher.
+        _server.setReply("POST", kSubmit, PlatformReply::envelope(nullptr, 500, QStringLiteral("还款金额超过剩余调解额")));
+        click(update->buttons()->rightButton());
+        QTRY_VERIFY(toastShown(QStringLiteral("还款金额超过剩余调解额")));
+        QTRY_VERIFY(update->buttons()->rightButton()->isEnabled());
+        QCOMPARE(update->field(QStringLiteral("还款金额"))->field()->text(), QStringLiteral("12.34"));
+        QCOMPARE(update->uploads()->uploadInfoList().size(), 1);
+        _server.setReply("POST", kSubmit, PlatformReply::envelope("review-7"));
+        _server.clearRequests();
+
         click(update->buttons()->rightButton());
         QTRY_COMPARE(_server.requestsTo(kSubmit).size(), 1);
         const auto body = _server.requestsTo(kSubmit).at(0).json().as_object();
