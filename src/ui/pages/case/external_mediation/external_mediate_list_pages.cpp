@@ -10,6 +10,7 @@
 #include "util/string_utils.h"
 #include "view_model/company_select_model.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -104,10 +105,46 @@ PagedScrollArea::PagedScrollArea(QWidget *parent) : QWidget(parent) {
     _content->setStyleSheet(QStringLiteral("#pagedContent{background:transparent;}"));
     _scroll->setWidget(_content);
     l->addWidget(_scroll);
+    _scroll->installEventFilter(this);
     connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (value > 0 && value == _scroll->verticalScrollBar()->maximum() && onLoadMore)
             onLoadMore();
     });
+}
+
+bool PagedScrollArea::eventFilter(QObject *o, QEvent *e) {
+    // A row's button ignores the arrows; they reach the scroll area, which would only scroll.
+    if (o == _scroll && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if ((key == Qt::Key_Down || key == Qt::Key_Up) && moveFocus(key == Qt::Key_Down ? 1 : -1))
+            return true;
+        if (key == Qt::Key_F5 && onRefresh) {
+            onRefresh();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+bool PagedScrollArea::moveFocus(int step) {
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || !_content->isAncestorOf(focus))
+        return false;
+    QList<QWidget *> controls;
+    for (QWidget *w : _content->findChildren<QWidget *>())
+        if (w->isVisible() && w->focusPolicy() & Qt::TabFocus)
+            controls << w;
+    std::stable_sort(controls.begin(), controls.end(), [this](QWidget *a, QWidget *b) {
+        const QPoint pa = a->mapTo(_content, QPoint()), pb = b->mapTo(_content, QPoint());
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    const int at = int(controls.indexOf(focus));
+    const int next = at + step;
+    if (at < 0 || next < 0 || next >= controls.size())
+        return false;
+    controls[next]->setFocus(Qt::TabFocusReason);
+    _scroll->ensureWidgetVisible(controls[next]);
+    return true;
 }
 
 void PagedScrollArea::keyPressEvent(QKeyEvent *e) {

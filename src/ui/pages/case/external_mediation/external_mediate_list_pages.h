@@ -30,8 +30,11 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    // Up and Down move the focus to the previous or next row's control, scrolled into view.
+    bool moveFocus(int step);
     QScrollArea *_scroll;
     QWidget *_content;
 };

@@ -164,6 +164,13 @@ private slots:
         QCOMPARE(cases.at(0).json().as_object().at("searchExample").as_object().at("assetPkgId").as_string(), "pkg-1");
         shot(QStringLiteral("extmed_list"));
 
+        // The arrows walk the package rows from the keyboard.
+        list->assetPane()->rows().at(0)->setFocus();
+        QTest::keyClick(list->assetPane()->rows().at(0), Qt::Key_Down);
+        QTRY_VERIFY(list->assetPane()->rows().at(1)->hasFocus());
+        QTest::keyClick(list->assetPane()->rows().at(1), Qt::Key_Up);
+        QTRY_VERIFY(list->assetPane()->rows().at(0)->hasFocus());
+
         // Another package reloads the case pane for it.
         click(list->assetPane()->rows().at(1));
         QTRY_COMPARE(_server.requestsTo(kCases).size(), 2);
