@@ -6,6 +6,7 @@
 #include "support/task_runner.h"
 #include "support/test_env.h"
 #include "view_model/external_mediation/external_mediation_info_model.h"
+#include "view_model/external_mediation/external_mediation_material_model.h"
 
 using namespace modeltest;
 using namespace extmedtest;
@@ -129,6 +130,35 @@ private slots:
         const auto sent = _server.requestsTo(QStringLiteral("/order-service/peopleMediate/cancelSubmit/h1"));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.at(0).query, query);
+    }
+
+    // The package's catalogue: every group's documents, group after group; an empty one is "empty".
+    void materials_data() {
+        QTest::addColumn<bool>("withDocuments");
+        QTest::newRow("two groups") << true;
+        QTest::newRow("no documents") << false;
+    }
+    void materials() {
+        QFETCH(bool, withDocuments);
+        const json::array groups =
+            withDocuments ? json::array{json::object{{"name", "债权材料"},
+                                                     {"evidenceDetails", json::array{json::object{{"id", "d1"}, {"name", "借款合同"}, {"fileId", "f1"}},
+                                                                                     json::object{{"id", "d2"}, {"name", "还款明细"}}}}},
+                                        json::object{{"name", "调解材料"},
+                                                     {"evidenceDetails", json::array{json::object{{"id", "d3"}, {"name", "调解协议"}}}}}}
+                          : json::array{json::object{{"name", "空"}, {"evidenceDetails", json::array{}}}};
+        _server.setReply("GET", QStringLiteral("/order-service/evidenceCatalog/assetPkgFindRootAndDetail/*"),
+                         PlatformReply::envelope(groups));
+        ExternalMediationMaterialModel model(QStringLiteral("pkg-1"), QStringLiteral("ev-1"));
+        QVERIFY(testsupport::runTask(asInt(model.initData())).finished);
+        QStringList ids;
+        for (const auto &d : model.list())
+            ids << d.id.value_or(QString());
+        QCOMPARE(ids, withDocuments ? (QStringList{"d1", "d2", "d3"}) : QStringList());
+        QCOMPARE(model.isEmpty(), !withDocuments);
+        const auto sent = _server.requestsTo(QStringLiteral("/order-service/evidenceCatalog/assetPkgFindRootAndDetail/ev-1"));
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.at(0).query, QByteArray("assetPkgId=pkg-1"));
     }
 };
 
