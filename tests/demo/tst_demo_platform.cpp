@@ -5,6 +5,8 @@
 #include "net/service/address_service.h"
 #include "net/service/case_service.h"
 #include "net/service/information_service.h"
+#include "net/service/mediate_service.h"
+#include "net/service/mediation_contact_service.h"
 #include "net/service/message_service.h"
 #include "net/service/todo_service.h"
 #include "net/service/user_service.h"
@@ -135,6 +137,32 @@ const std::vector<Step> &steps() {
         {"claim application history",
          [] {
              return show(caseService().getCaseApplyHistories(1), [](const QList<CaseAssetPackageInfo> &l) { return count(l); });
+         },
+         QStringLiteral("ok [1-9]\\d*")},
+        {"external-mediation packages",
+         [] {
+             return show(mediateService().getExternalMediationList(QStringLiteral("demo-org-3"), 1, QStringLiteral("1"),
+                                                                   QString(), QStringLiteral("1")),
+                         [](const QList<CaseAssetPackageInfo> &l) { return count(l); });
+         },
+         QStringLiteral("ok [1-9]\\d*")},
+        {"external-mediation cases of a package",
+         [] {
+             return show(mediateService().getExternalMediationCaseList(QStringLiteral("demo-em-pkg-1"), QStringLiteral("demo-org-3"),
+                                                                       1, QStringLiteral("1"), QString(), QStringLiteral("1")),
+                         [](const QList<ExternalMediationInfo> &l) { return count(l); });
+         },
+         QStringLiteral("ok [1-9]\\d*")},
+        {"external-mediation case page",
+         [] {
+             return show(mediateService().getExternalMediationDetail(QStringLiteral("demo-em-1"), QStringLiteral("demo-org-3")),
+                         [](const ExternalMediationInfo &i) { return i.caseNo.value_or(QStringLiteral("-")); });
+         },
+         QStringLiteral("ok WTTJ-2026-0001")},
+        {"a debtor's contacts",
+         [] {
+             return show(mediationContactService().contactList(QStringLiteral("330106199001011234")),
+                         [](const QList<MediationContactInfo> &l) { return count(l); });
          },
          QStringLiteral("ok [1-9]\\d*")},
     };

@@ -11,6 +11,7 @@
 #include "ui/pages/case/litigation/doc_template_page.h"
 #include "ui/pages/case/litigation/apply_receive_case_detail_page.h"
 #include "ui/pages/case/litigation/litigation_info_root_page.h"
+#include "ui/pages/case/external_mediation/external_mediation_detail_page.h"
 #include "ui/pages/case/review/case_review_detail_page.h"
 #include "ui/pages/home/case_status_page.h"
 #include "ui/pages/login/login_page.h"
@@ -58,7 +59,9 @@ const RouteEntry kRoutes[] = {
     // The argument is the document (a CaseDocTemplateDetail); the route always opens the case level.
     {u"caseDocumentTemplate", RouteTransition::slide,
      [](const QVariant &a) -> QWidget * { return new DocumentTemplatePage(a.value<CaseDocTemplateDetail>(), false); }},
-    {u"externalMediationDetail", RouteTransition::slide, nullptr},
+    // The argument is the list row's ExternalMediationInfo.
+    {u"externalMediationDetail", RouteTransition::slide,
+     [](const QVariant &a) -> QWidget * { return new ExternalMediationDetailPage(a.value<ExternalMediationInfo>()); }},
     {u"addressList", RouteTransition::slide, nullptr},
     {u"splash", RouteTransition::none, [](const QVariant &) -> QWidget * { return new SplashPage; }},
     {u"/", RouteTransition::none, [](const QVariant &) -> QWidget * { return new TabPage; }},

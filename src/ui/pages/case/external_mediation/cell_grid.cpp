@@ -1,0 +1,40 @@
+#include "ui/pages/case/external_mediation/cell_grid.h"
+
+#include "ui/widgets/text_cell.h"
+
+#include <QGridLayout>
+#include <QResizeEvent>
+
+CellGrid::CellGrid(QList<QPair<QString, QString>> cells, int slot, bool small, QWidget *parent)
+    : QWidget(parent), _cells(std::move(cells)), _slot(slot), _small(small), _grid(new QGridLayout(this)) {
+    _grid->setContentsMargins(0, 0, 0, 0);
+    _grid->setHorizontalSpacing(10);
+    _grid->setVerticalSpacing(0);
+    lay(1);
+}
+
+void CellGrid::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    const int columns = std::max(1, (e->size().width() + 10) / _slot);
+    if (columns != _columns)
+        lay(columns);
+}
+
+void CellGrid::lay(int columns) {
+    const int before = _columns;
+    _columns = columns;
+    while (QLayoutItem *item = _grid->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (int i = 0; i < _cells.size(); ++i) {
+        TextCellOptions o;
+        o.content = _cells[i].second;
+        o.minHeight = 40;
+        o.small = _small;
+        o.contentTextMaxLines = 2;
+        _grid->addWidget(new TextCell(_cells[i].first, o, this), i / columns, i % columns);
+    }
+    for (int c = 0; c < std::max(before, columns); ++c)
+        _grid->setColumnStretch(c, c < columns ? 1 : 0);
+}

@@ -1,0 +1,536 @@
+#include "ui/pages/case/external_mediation/external_mediation_detail_page.h"
+
+#include "ui/dialog/dialog_helper.h"
+#include "ui/dialog/dialogs.h"
+#include "ui/dialog/file_preview_dialogs.h"
+#include "ui/pages/case/dialog/text_edit_update_dialog.h"
+#include "ui/pages/case/external_mediation/cell_grid.h"
+#include "ui/pages/case/external_mediation/external_mediate_update_page.h"
+#include "ui/pages/case/external_mediation/mediation_contact_pages.h"
+#include "ui/pages/case/review/review_material_view.h"
+#include "ui/pages/case/widget/widgets.h"
+#include "ui/router/app_router.h"
+#include "ui/widgets/elapsed_time_text.h"
+#include "ui/widgets/file_list_review_widget.h"
+#include "ui/widgets/my_app_bar.h"
+#include "ui/widgets/my_step.h"
+#include "ui/widgets/text_cell.h"
+#include "ui/widgets/titled_text_field.h"
+#include "ui/widgets/view_state_widget.h"
+#include "util/string_utils.h"
+#include "view_model/company_select_model.h"
+#include "view_model/external_mediation/external_mediation_list_models.h"
+#include "view_model/external_mediation/external_mediation_material_model.h"
+#include "view_model/review/review_material_items.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kMenuWidth = 208;
+
+QLabel *plain(const QString &s, const QString &style, QWidget *parent = nullptr) {
+    auto *l = new QLabel(s, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setStyleSheet(style);
+    l->setAccessibleName(s);
+    return l;
+}
+
+QPushButton *blueButton(const QString &text, QWidget *parent) {
+    auto *b = new QPushButton(text, parent);
+    b->setAccessibleName(text);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setMinimumHeight(40);
+    b->setStyleSheet(QStringLiteral("QPushButton{background:#62B9F6;color:white;border:none;border-radius:5px;font-size:14px;}"
+                                    "QPushButton:focus{border:2px solid #2F80C8;}"
+                                    "QPushButton:disabled{background:#B8DDF8;}"));
+    return b;
+}
+
+QScrollArea *scrollOf(QWidget *inner) {
+    auto *s = new QScrollArea;
+    s->setWidgetResizable(true);
+    s->setFrameShape(QFrame::NoFrame);
+    // The card's white shows through the view and the page inside it.
+    s->viewport()->setObjectName(QStringLiteral("cardViewport"));
+    inner->setObjectName(QStringLiteral("cardInner"));
+    s->setStyleSheet(QStringLiteral("#cardViewport, #cardInner{background:white;}"));
+    s->setWidget(inner);
+    return s;
+}
+
+QWidget *section(const QString &title, QWidget *body, QWidget *parent) {
+    auto *w = new QWidget(parent);
+    auto *v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 10, 0, 10);
+    v->setSpacing(6);
+    if (!title.isEmpty())
+        v->addWidget(plain(title, QStringLiteral("color:black;font-size:15px;font-weight:bold;"), w));
+    v->addWidget(body);
+    return w;
+}
+
+QFrame *divider(QWidget *parent) {
+    auto *line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background:#EEEEEE;"));
+    return line;
+}
+
+QString yuan(double amount) { return extmed::plainAmount(amount) + QStringLiteral("元"); }
+} // namespace
+
+// ---- The page
+
+ExternalMediationDetailPage::ExternalMediationDetailPage(ExternalMediationInfo info, std::optional<Company> company,
+                                                         QWidget *parent)
+    : QWidget(parent),
+      _model(new ExternalMediationInfoModel(company ? company : CompanySelectModel::sCompany(), std::move(info), this)) {
+    setObjectName(QStringLiteral("externalMediationDetail"));
+    setStyleSheet(QStringLiteral("#externalMediationDetail{background:#F5F5F5;}"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    v->addWidget(new MyAppBar(QStringLiteral("案件详情"), Qt::white, this));
+    _body = new QVBoxLayout;
+    _body->setContentsMargins(0, 0, 0, 0);
+    v->addLayout(_body, 1);
+    connect(_model, &BaseModel::changed, this, &ExternalMediationDetailPage::rebuild);
+    rebuild();
+    (void)_model->loadData(true);
+}
+
+ExternalMediationDetailPage::~ExternalMediationDetailPage() { _model->dispose(); }
+
+void ExternalMediationDetailPage::nav(const ExternalMediationInfo &info, QWidget *context) {
+    if (PageStack *stack = PageStack::of(context))
+        AppRouter::pushNamed(stack, QStringLiteral("externalMediationDetail"), QVariant::fromValue(info));
+}
+
+void ExternalMediationDetailPage::rebuild() {
+    if (_state) {
+        delete _state;
+        _state = nullptr;
+    }
+    if (_model->isBusy() || _model->isError()) {
+        delete _main;
+        _main = nullptr;
+        _contentLayout = nullptr;
+        _menuButtons.clear();
+        _actions.clear();
+        _state = _model->isBusy() ? static_cast<QWidget *>(new ViewStateBusyWidget(this))
+                                  : new ViewStateErrorWidget(_model->viewStateError(), [this] { (void)_model->loadData(true); }, this);
+        _body->addWidget(_state);
+        return;
+    }
+    if (!_main) {
+        _main = new QWidget(this);
+        auto *mv = new QVBoxLayout(_main);
+        mv->setContentsMargins(15, 12, 15, 12);
+        mv->setSpacing(12);
+        auto *row = new QHBoxLayout;
+        row->setSpacing(12);
+        auto *menu = new DecoratedBox(getCardBoxDecoration(), _main);
+        menu->setFixedWidth(kMenuWidth);
+        auto *menuColumn = new QVBoxLayout(menu);
+        menuColumn->setContentsMargins(10, 10, 10, 10);
+        menuColumn->setSpacing(8);
+        const QStringList entries{QStringLiteral("案件信息"), QStringLiteral("联系信息"), QStringLiteral("组卷列表"),
+                                  QStringLiteral("更新记录")};
+        for (int i = 0; i < entries.size(); ++i) {
+            auto *b = new QPushButton(entries[i], menu);
+            b->setCheckable(true);
+            b->setAccessibleName(entries[i]);
+            b->setMinimumHeight(44);
+            b->setCursor(Qt::PointingHandCursor);
+            b->setStyleSheet(QStringLiteral("QPushButton{background:#F2F2F2;color:#666666;border:none;border-radius:5px;font-size:14px;}"
+                                            "QPushButton:checked{background:#62B9F6;color:white;}"
+                                            "QPushButton:focus{border:1px solid #2F80C8;}"));
+            connect(b, &QPushButton::clicked, this, [this, i] { selectMenu(i + 1); });
+            menuColumn->addWidget(b);
+            _menuButtons << b;
+        }
+        menuColumn->addStretch();
+        row->addWidget(menu);
+        auto *card = new DecoratedBox(getCardBoxDecoration(), _main);
+        _contentLayout = new QVBoxLayout(card);
+        _contentLayout->setContentsMargins(16, 8, 16, 8);
+        row->addWidget(card, 1);
+        mv->addLayout(row, 1);
+        auto *bar = new QWidget(_main);
+        bar->setObjectName(QStringLiteral("actionBar"));
+        auto *bh = new QHBoxLayout(bar);
+        bh->setContentsMargins(0, 0, 0, 0);
+        bh->setSpacing(12);
+        const QStringList actions{QStringLiteral("提交更新"), QStringLiteral("编辑调解记录"), QStringLiteral("联系人管理")};
+        for (int i = 0; i < actions.size(); ++i) {
+            auto *b = blueButton(actions[i], bar);
+            connect(b, &QPushButton::clicked, this, [this, i] {
+                if (i == 0)
+                    submitUpdate();
+                else if (i == 1)
+                    editRemark();
+                else
+                    manageContact();
+            });
+            bh->addWidget(b, 1);
+            _actions << b;
+        }
+        mv->addWidget(bar);
+        _body->addWidget(_main);
+    }
+    // A completed case takes no more actions; a closed one still does.
+    const auto &detail = _model->detail();
+    if (QWidget *bar = _main->findChild<QWidget *>(QStringLiteral("actionBar")))
+        bar->setVisible(!detail || detail->mediationStatus != ExternalMediationStatus::completed);
+    for (int i = 0; i < _menuButtons.size(); ++i)
+        _menuButtons[i]->setChecked(i + 1 == _menu);
+    rebuildContent();
+}
+
+void ExternalMediationDetailPage::selectMenu(int entry) {
+    if (entry < 1 || entry > 4)
+        return;
+    _menu = entry;
+    for (int i = 0; i < _menuButtons.size(); ++i)
+        _menuButtons[i]->setChecked(i + 1 == _menu);
+    rebuildContent();
+}
+
+void ExternalMediationDetailPage::rebuildContent() {
+    if (!_contentLayout)
+        return;
+    // The contact and document views load by themselves: a reload of the case keeps them.
+    if (_content && (_menu == 2 || _menu == 3) && _content->property("menu").toInt() == _menu)
+        return;
+    delete _content;
+    const auto &detail = _model->detail();
+    if (!detail) {
+        _content = new QWidget;
+    } else if (_menu == 1) {
+        _content = buildInfo();
+    } else if (_menu == 2) {
+        _content = new MediationContactListPage(detail->debtorIdCard.value_or(QString()), true);
+    } else if (_menu == 3) {
+        const auto &row = _model->listRow();
+        _content = new ExternalMediationDetailMaterialPage(row.projectEvidenceId.value_or(QString()),
+                                                           row.assetPackageId.value_or(QString()),
+                                                           row.caseId.value_or(QString()));
+    } else {
+        _content = new ExternalMediateUpdateHistoryPage(_model);
+    }
+    _content->setProperty("menu", _menu);
+    _contentLayout->addWidget(_content);
+}
+
+QWidget *ExternalMediationDetailPage::buildInfo() {
+    const ExternalMediationInfo &d = *_model->detail();
+    auto *inner = new QWidget;
+    auto *v = new QVBoxLayout(inner);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    v->addWidget(section(QStringLiteral("基本信息"),
+                         new CellGrid({{QStringLiteral("案件编号："), StringUtils::getOverflow(d.caseNo)},
+                                       {QStringLiteral("调解金额："), yuan(d.delegationAmount)},
+                                       {QStringLiteral("剩余调解额："), extmed::remainingAmount(d.remainingAmount) + QStringLiteral("元")},
+                                       {QStringLiteral("期前结清："), d.preTermSettlement ? QStringLiteral("是") : QStringLiteral("否")},
+                                       {QStringLiteral("截止调解时间："), StringUtils::getYMDDay(d.delegationEndTime)}},
+                                      320),
+                         inner));
+    if (d.repaymentInfo && d.mediationStatus == ExternalMediationStatus::repaymentAgreement) {
+        const RepaymentInfo &r = *d.repaymentInfo;
+        auto *agreement = new QWidget(inner);
+        auto *av = new QVBoxLayout(agreement);
+        av->setContentsMargins(0, 0, 0, 0);
+        av->addWidget(new CellGrid(
+            {{QStringLiteral("收款方："), r.repaymentCompanyName.value_or(QString())},
+             {QStringLiteral("协议结清额："), yuan(recordjson::toDouble(r.agreedRepaymentAmount))},
+             {QStringLiteral("协议结清方式："), r.repaymentMode ? QStringLiteral("分%1期还款").arg(r.instalmentCount)
+                                                               : QStringLiteral("一次性还款")},
+             {QStringLiteral("协议结清期限："), StringUtils::getYMDDay(r.agreedRepaymentDate)}},
+            330, false, agreement));
+        av->addWidget(plain(QStringLiteral("司法公证："), QStringLiteral("color:#999999;font-size:13px;"), agreement));
+        av->addWidget(new FileListReviewWidget(d.annexes, agreement));
+        v->addWidget(divider(inner));
+        v->addWidget(section(QStringLiteral("还款协议"), agreement, inner));
+    }
+    const Debtor debtor = d.debtorDtoList.isEmpty() ? Debtor() : d.debtorDtoList.first();
+    v->addWidget(divider(inner));
+    v->addWidget(section(QStringLiteral("债务方信息"),
+                         new CellGrid({{QStringLiteral("债务方："), debtor.debtorName.value_or(QString())},
+                                       {QStringLiteral("联系电话："), debtor.debtorPhone.value_or(QString())},
+                                       {QStringLiteral("身份证："), debtor.debtorIdCard.value_or(QString())},
+                                       {QStringLiteral("身份证地址："), debtor.debtorAddressIdCard.value_or(QString())}},
+                                      320),
+                         inner));
+    v->addWidget(divider(inner));
+    v->addWidget(section(QStringLiteral("债权方信息"),
+                         new CellGrid({{QStringLiteral("公司姓名："), d.creditorName.value_or(QString())},
+                                       {QStringLiteral("公司地址："), d.creditorAddress.value_or(QString())},
+                                       {QStringLiteral("法人代表："), d.creditorLegalPerson.value_or(QString())},
+                                       {QStringLiteral("联系方式："), d.creditorLegalPersonTel.value_or(QString())}},
+                                      320),
+                         inner));
+    v->addWidget(divider(inner));
+    const QString record = d.mediateRecord && d.mediateRecord->content && !d.mediateRecord->content->isEmpty()
+                               ? *d.mediateRecord->content
+                               : QStringLiteral("无");
+    auto *recordLabel = plain(QStringLiteral("调解记录：") + record, QStringLiteral("color:#333333;font-size:14px;"), inner);
+    recordLabel->setWordWrap(true);
+    recordLabel->setContentsMargins(0, 10, 0, 10);
+    v->addWidget(recordLabel);
+    v->addStretch();
+    return scrollOf(inner);
+}
+
+void ExternalMediationDetailPage::quietReload() { (void)_model->loadData(false); }
+
+void ExternalMediationDetailPage::submitUpdate() {
+    if (!_model->detail())
+        return;
+    QPointer<ExternalMediationDetailPage> self(this);
+    [](QPointer<ExternalMediationDetailPage> self, ExternalMediationInfo detail) -> QCoro::Task<void> {
+        const auto result = co_await ExternalMediateUpdatePage::open(detail, self);
+        if (self && result == true)
+            self->quietReload();
+    }(self, *_model->detail());
+}
+
+void ExternalMediationDetailPage::editRemark() {
+    if (!_model->detail())
+        return;
+    const auto &record = _model->detail()->mediateRecord;
+    QPointer<ExternalMediationDetailPage> self(this);
+    showTextEditUpdateDialog(record ? record->content.value_or(QString()) : QString(), this,
+                             QStringLiteral("请输入调解记录"), [self](QString text) -> QCoro::Task<bool> {
+                                 if (!self)
+                                     co_return false;
+                                 QPointer<ExternalMediationInfoModel> model(self->_model);
+                                 const bool saved = co_await showProgressDialog<bool>([model, text]() -> QCoro::Task<bool> {
+                                     if (!model)
+                                         co_return false;
+                                     co_return co_await model->updateRemark(text);
+                                 });
+                                 if (!saved)
+                                     co_return false;
+                                 if (self)
+                                     self->quietReload();
+                                 showSuccessToast(QStringLiteral("编辑成功"));
+                                 co_return true;
+                             });
+}
+
+void ExternalMediationDetailPage::manageContact() {
+    if (!_model->detail())
+        return;
+    DialogHelper::openRightWindow(new MediationContactListPage(_model->detail()->debtorIdCard.value_or(QString()), false),
+                                  this, QStringLiteral("联系人管理"), 2.2);
+}
+
+// ---- "组卷列表"
+
+ExternalMediationDetailMaterialPage::ExternalMediationDetailMaterialPage(QString projectEvidenceId,
+                                                                         QString assetPackageId, QString caseId,
+                                                                         QWidget *parent)
+    : QWidget(parent), _model(new ExternalMediationMaterialModel(std::move(assetPackageId), std::move(projectEvidenceId), this)),
+      _caseId(std::move(caseId)), _layout(new QVBoxLayout(this)) {
+    _layout->setContentsMargins(0, 0, 0, 0);
+    connect(_model, &BaseModel::changed, this, &ExternalMediationDetailMaterialPage::rebuild);
+    rebuild();
+    (void)_model->initData();
+}
+
+ExternalMediationDetailMaterialPage::~ExternalMediationDetailMaterialPage() { _model->dispose(); }
+
+void ExternalMediationDetailMaterialPage::rebuild() {
+    delete _current;
+    switch (_model->viewState()) {
+    case ViewState::busy:
+        _current = new ViewStateBusyWidget(this);
+        break;
+    case ViewState::error:
+        _current = new ViewStateErrorWidget(_model->viewStateError(), [this] { (void)_model->initData(); }, this);
+        break;
+    case ViewState::empty:
+        _current = new ViewStateEmptyWidget(QStringLiteral("暂无数据"), std::nullopt, {}, this);
+        break;
+    case ViewState::idle: {
+        auto *inner = new QWidget;
+        auto *v = new QVBoxLayout(inner);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(0);
+        for (int i = 0; i < _model->list().size(); ++i) {
+            const CaseDocTemplateDetail &doc = _model->list().at(i);
+            auto *row = new QWidget(inner);
+            row->setMinimumHeight(44);
+            auto *h = new QHBoxLayout(row);
+            h->setContentsMargins(0, 0, 0, 0);
+            auto *name = new LinkText(doc.docName().value_or(QString()), [this, i] { showDocTemplateDetail(i); }, 14, row);
+            name->setColor(Qt::black);
+            name->setUnderlined(false);
+            h->addWidget(name);
+            h->addStretch();
+            if (doc.fileId)
+                h->addWidget(new LinkText(doc.fileName(), [this, i] { showDocTemplateDetail(i); }, 13, row));
+            else
+                h->addWidget(plain(QStringLiteral("暂无文件"), QStringLiteral("color:#999999;font-size:13px;"), row));
+            v->addWidget(row);
+            v->addWidget(divider(inner));
+        }
+        v->addStretch();
+        _current = scrollOf(inner);
+        break;
+    }
+    }
+    _layout->addWidget(_current);
+}
+
+void ExternalMediationDetailMaterialPage::showDocTemplateDetail(int index) {
+    if (index < 0 || index >= _model->list().size())
+        return;
+    const CaseDocTemplateDetail doc = _model->list().at(index);
+    if (!doc.fileId)
+        return;
+    (void)showFileReviewDialog(this, doc.fileId, doc.name, doc.fileSuffix, _caseId);
+}
+
+// ---- "更新记录"
+
+ExternalMediateUpdateHistoryPage::ExternalMediateUpdateHistoryPage(ExternalMediationInfoModel *model, QWidget *parent)
+    : QWidget(parent), _model(model) {
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *inner = new QWidget;
+    _column = new QVBoxLayout(inner);
+    _column->setContentsMargins(0, 8, 0, 8);
+    _column->setSpacing(0);
+    _column->setAlignment(Qt::AlignTop);
+    outer->addWidget(scrollOf(inner));
+    rebuild();
+}
+
+void ExternalMediateUpdateHistoryPage::rebuild() {
+    while (QLayoutItem *item = _column->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    _headers.clear();
+    _cancel.clear();
+    if (!_model)
+        return;
+    const auto &histories = _model->histories();
+    if (histories.isEmpty()) {
+        _column->addWidget(new ViewStateEmptyWidget(QStringLiteral("暂无数据")));
+        return;
+    }
+    for (int i = 0; i < histories.size(); ++i) {
+        const CaseReviewInfo &entry = histories.at(i);
+        auto *row = new QWidget;
+        auto *h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(0);
+        auto *time = plain(entry.createTime.value_or(QString()), QStringLiteral("color:#666666;font-size:13px;"), row);
+        time->setFixedWidth(150);
+        time->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+        time->setContentsMargins(0, 12, 0, 0);
+        h->addWidget(time);
+        auto *step = new QWidget;
+        auto *sv = new QVBoxLayout(step);
+        sv->setContentsMargins(8, 0, 0, 16);
+        auto *header = new QPushButton(step);
+        header->setFlat(true);
+        header->setCursor(Qt::PointingHandCursor);
+        header->setStyleSheet(QStringLiteral("QPushButton{border:none;text-align:left;}QPushButton:focus{border:1px dotted #62B9F6;}"));
+        auto *hh = new QHBoxLayout(header);
+        hh->setContentsMargins(0, 0, 0, 0);
+        const bool done = entry.externalMediationStatus == ExternalMediationStatus::completed ||
+                          entry.externalMediationStatus == ExternalMediationStatus::closed;
+        const QString stage = done ? QStringLiteral("已完成") : QStringLiteral("调解中");
+        auto *chevron = plain(entry.expanded ? QStringLiteral("▾") : QStringLiteral("▸"),
+                              QStringLiteral("color:#666666;font-size:16px;"), header);
+        chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+        hh->addWidget(chevron);
+        auto *stageLabel = plain(stage, QStringLiteral("color:black;font-size:15px;font-weight:500;"), header);
+        stageLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+        hh->addWidget(stageLabel);
+        QWidget *status = buildCaseReviewStatusWidget(entry.reviewStatus, 64, 12, 24, header);
+        status->setAttribute(Qt::WA_TransparentForMouseEvents);
+        hh->addWidget(status);
+        hh->addStretch();
+        header->setMinimumHeight(36);
+        header->setAccessibleName(stage + QLatin1Char(' ') + caseReviewStatusText(entry.reviewStatus));
+        connect(header, &QPushButton::clicked, this, [this, i] {
+            if (!_model || i >= _model->histories().size())
+                return;
+            _model->histories()[i].expanded = !_model->histories()[i].expanded;
+            rebuild();
+        });
+        sv->addWidget(header);
+        _headers << header;
+        if (entry.expanded) {
+            auto *card = new DecoratedBox(getCardBoxDecoration(QColor(0xF5, 0xF5, 0xF5)), step);
+            auto *cv = new QVBoxLayout(card);
+            cv->setContentsMargins(12, 8, 12, 8);
+            QList<QPair<QString, QString>> cells;
+            for (const ReviewMaterialRow &r : buildExternalMediateReviewMaterialItems(entry))
+                if (r.kind == ReviewMaterialRow::Kind::text)
+                    cells.append({r.label, r.value});
+            cells.append({QStringLiteral("调解员："), entry.lawyerName.value_or(QString())});
+            cv->addWidget(new CellGrid(cells, 270, true, card));
+            cv->addWidget(new ReviewMaterialView(buildExternalMediationReviewFileItems(entry.annexEntityList), card));
+            auto *foot = new QHBoxLayout;
+            const auto review = entry.reviewStatus;
+            if (review == CaseReviewStatus::underReview) {
+                foot->addWidget(new TimerText(QStringLiteral("等待时间："), entry.createTime, card));
+            } else if (review == CaseReviewStatus::passed || review == CaseReviewStatus::rejected) {
+                foot->addWidget(plain(QStringLiteral("审核时间：") + entry.reviewTime.value_or(QString()),
+                                      QStringLiteral("color:#666666;font-size:12px;"), card));
+            } else if (review == CaseReviewStatus::cancelled) {
+                foot->addWidget(plain(QStringLiteral("取消时间：") + entry.cancelTime.value_or(QString()),
+                                      QStringLiteral("color:#666666;font-size:12px;"), card));
+            }
+            foot->addStretch();
+            if (review == CaseReviewStatus::underReview) {
+                auto *cancel = new QPushButton(QStringLiteral("取消提交"), card);
+                cancel->setAccessibleName(cancel->text());
+                cancel->setCursor(Qt::PointingHandCursor);
+                cancel->setStyleSheet(QStringLiteral("QPushButton{border:1px solid #62B9F6;color:#62B9F6;border-radius:4px;padding:4px 12px;background:white;}"
+                                                     "QPushButton:focus{border:2px solid #2F80C8;}"));
+                connect(cancel, &QPushButton::clicked, this, [this, i] { cancelReview(i); });
+                foot->addWidget(cancel);
+                _cancel << cancel;
+            }
+            cv->addLayout(foot);
+            sv->addWidget(card);
+        }
+        h->addWidget(new StepContainer(step), 1);
+        _column->addWidget(row);
+    }
+}
+
+void ExternalMediateUpdateHistoryPage::cancelReview(int index) {
+    if (!_model || index < 0 || index >= _model->histories().size())
+        return;
+    const CaseReviewInfo entry = _model->histories().at(index);
+    QPointer<ExternalMediationInfoModel> model(_model);
+    [](QPointer<ExternalMediationInfoModel> model, CaseReviewInfo entry) -> QCoro::Task<void> {
+        const bool cancelled = co_await showProgressDialog<bool>([model, entry]() -> QCoro::Task<bool> {
+            if (!model)
+                co_return false;
+            co_return co_await model->cancelReview(entry.caseId, entry.id, entry.externalMediationStatus);
+        });
+        if (!cancelled)
+            co_return;
+        showSuccessToast(QStringLiteral("取消成功"));
+        if (model)
+            (void)model->loadData(false);
+    }(model, entry);
+}

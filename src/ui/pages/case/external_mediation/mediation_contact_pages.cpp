@@ -1,0 +1,379 @@
+#include "ui/pages/case/external_mediation/mediation_contact_pages.h"
+
+#include "ui/dialog/dialog_helper.h"
+#include "ui/dialog/dialogs.h"
+#include "ui/dialog/pickers.h"
+#include "ui/pages/case/dialog/external_mediation_contact_relation_dialog.h"
+#include "ui/pages/case/widget/widgets.h"
+#include "ui/widgets/app_bottom_button.h"
+#include "ui/widgets/my_button.h"
+#include "ui/widgets/titled_text_field.h"
+#include "ui/widgets/view_state_widget.h"
+#include "util/my_toast.h"
+#include "view_model/company_select_model.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSvgWidget>
+#include <QVBoxLayout>
+
+// The sex icons live in their own resource file, linked in from this static library.
+static void initContactResources() { Q_INIT_RESOURCE(contact); }
+
+namespace {
+QColor badgeColour(ContactConnectType type) {
+    switch (type) {
+    case ContactConnectType::yes:
+        return QColor(0x52, 0xC4, 0x1A);
+    case ContactConnectType::no:
+        return QColor(0xFF, 0x4D, 0x4F);
+    case ContactConnectType::unknown:
+        break;
+    }
+    return QColor(0xFA, 0x8C, 0x16);
+}
+
+QLabel *plain(const QString &s, const QString &style, QWidget *parent) {
+    auto *l = new QLabel(s, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setStyleSheet(style);
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return l;
+}
+} // namespace
+
+// ---- The list
+
+MediationContactListPage::MediationContactListPage(QString relatedIdCard, bool readOnly,
+                                                   std::optional<Company> company, QWidget *parent)
+    : QWidget(parent), _relatedIdCard(std::move(relatedIdCard)), _readOnly(readOnly),
+      _company(company ? company : CompanySelectModel::sCompany()), _model(new MediationContactModel(this)),
+      _layout(new QVBoxLayout(this)) {
+    initContactResources();
+    _layout->setContentsMargins(0, 0, 0, 0);
+    _layout->setSpacing(0);
+    if (!_readOnly) {
+        _add = new AppBottomButton(QStringLiteral("新增联系人"), [this] { navAddPage(); }, true, false, {}, this);
+        _layout->addWidget(_add);
+    }
+    connect(_model, &BaseModel::changed, this, &MediationContactListPage::rebuild);
+    rebuild();
+    (void)_model->initData(_relatedIdCard, true);
+}
+
+MediationContactListPage::~MediationContactListPage() { _model->dispose(); }
+
+QAbstractButton *MediationContactListPage::addButton() const {
+    return _add ? reinterpret_cast<QAbstractButton *>(_add->button()) : nullptr;
+}
+
+void MediationContactListPage::reload() { (void)_model->initData(_relatedIdCard, false); }
+
+void MediationContactListPage::keyPressEvent(QKeyEvent *e) {
+    if (e->key() == Qt::Key_F5) {
+        reload(); // the keyboard's pull-to-refresh
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void MediationContactListPage::rebuild() {
+    delete _current;
+    _cards.clear();
+    if (_model->isBusy()) {
+        _current = new ViewStateBusyWidget(this);
+    } else if (_model->isError()) {
+        _current = new ViewStateErrorWidget(_model->viewStateError(), [this] { reload(); }, this);
+    } else if (_model->contacts().isEmpty()) {
+        _current = new ViewStateEmptyWidget(QStringLiteral("暂无联系人信息"), std::nullopt, {}, this);
+    } else {
+        auto *scroll = new QScrollArea(this);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        auto *inner = new QWidget(scroll);
+        inner->setObjectName(QStringLiteral("contactInner"));
+        inner->setStyleSheet(QStringLiteral("#contactInner{background:#F5F5F5;}"));
+        auto *v = new QVBoxLayout(inner);
+        v->setContentsMargins(12, 12, 12, 12);
+        v->setSpacing(10);
+        v->setAlignment(Qt::AlignTop);
+        for (int i = 0; i < _model->contacts().size(); ++i) {
+            const MediationContactInfo &c = _model->contacts().at(i);
+            auto *card = new QPushButton(inner);
+            card->setObjectName(QStringLiteral("contactCard"));
+            card->setStyleSheet(QStringLiteral("#contactCard{background:white;border:none;border-radius:5px;text-align:left;}"
+                                               "#contactCard:focus{border:1px solid #62B9F6;}"));
+            card->setMinimumHeight(56);
+            card->setFocusPolicy(_readOnly ? Qt::NoFocus : Qt::StrongFocus);
+            card->setCursor(_readOnly ? Qt::ArrowCursor : Qt::PointingHandCursor);
+            auto *h = new QHBoxLayout(card);
+            h->setContentsMargins(14, 8, 14, 8);
+            h->setSpacing(6);
+            auto *icon = new QSvgWidget(c.isMan() ? QStringLiteral(":/images/contact/icon_man.svg")
+                                                  : QStringLiteral(":/images/contact/icon_woman.svg"),
+                                        card);
+            icon->setFixedSize(16, 16);
+            icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+            h->addWidget(icon);
+            const QString relation = contactlabels::relation(c);
+            auto *name = plain(c.name.value_or(QString()), QStringLiteral("color:black;font-size:15px;"), card);
+            h->addWidget(name);
+            h->addWidget(plain(QStringLiteral(" (") + relation + QStringLiteral(")"),
+                               QStringLiteral("color:#999999;font-size:12px;"), card));
+            h->addStretch();
+            h->addWidget(plain(c.phone.value_or(QString()), QStringLiteral("color:#333333;font-size:14px;"), card));
+            const QColor colour = badgeColour(c.connectType());
+            const QString badge = contactlabels::badge(c.isConnect);
+            auto *b = plain(badge,
+                            QStringLiteral("color:%1;background:rgba(%2,%3,%4,31);border-radius:10px;padding:2px 10px;font-size:12px;")
+                                .arg(colour.name())
+                                .arg(colour.red())
+                                .arg(colour.green())
+                                .arg(colour.blue()),
+                            card);
+            h->addWidget(b);
+            card->setAccessibleName(QStringLiteral("%1 (%2) %3 %4").arg(c.name.value_or(QString()), relation,
+                                                                       c.phone.value_or(QString()), badge));
+            if (!_readOnly)
+                connect(card, &QPushButton::clicked, this, [this, i] { navModifyPage(i); });
+            v->addWidget(card);
+            _cards << card;
+        }
+        scroll->setWidget(inner);
+        _current = scroll;
+    }
+    _layout->insertWidget(0, _current, 1);
+}
+
+void MediationContactListPage::openForm(const MediationContactInfo &contact, const QString &title) {
+    QPointer<MediationContactListPage> self(this);
+    [](QPointer<MediationContactListPage> self, MediationContactInfo contact, QString title) -> QCoro::Task<void> {
+        co_await DialogHelper::showRightWindow(new MediationContactModifyPage(contact), self, title);
+        if (self)
+            self->reload(); // whether or not something was saved
+    }(self, contact, title);
+}
+
+void MediationContactListPage::navAddPage() {
+    MediationContactInfo contact = MediationContactInfo::fromJson(json::object{});
+    contact.createCoId = _company ? std::optional(_company->id) : std::nullopt;
+    contact.createCoName = _company ? _company->companyName : std::nullopt;
+    contact.relatedIdCard = _relatedIdCard;
+    openForm(contact, QStringLiteral("添加联系人"));
+}
+
+void MediationContactListPage::navModifyPage(int index) {
+    if (_readOnly || index < 0 || index >= _model->contacts().size())
+        return;
+    openForm(_model->contacts().at(index), QStringLiteral("修改联系人"));
+}
+
+// ---- The form
+
+MediationContactModifyPage::MediationContactModifyPage(MediationContactInfo contact, QWidget *parent)
+    : QWidget(parent), _contact(std::move(contact)), _model(new MediationContactModel(this)) {
+    setObjectName(QStringLiteral("contactForm"));
+    setStyleSheet(QStringLiteral("#contactForm{background:white;}"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    auto *body = new QWidget(this);
+    auto *bv = new QVBoxLayout(body);
+    bv->setContentsMargins(16, 8, 16, 8);
+    bv->setSpacing(6);
+
+    VerticalTitleTextFieldOptions nameOptions;
+    nameOptions.maxLength = 10;
+    _name = buildVerticalTitleTextFieldItem(QStringLiteral("联系人姓名"), nameOptions, body);
+    _name->field()->setEnabled(!isSelf());
+    bv->addWidget(_name);
+    VerticalTitleTextFieldOptions phoneOptions;
+    phoneOptions.inputType = InputType::number;
+    phoneOptions.textLength = 11;
+    _phone = buildVerticalTitleTextFieldItem(QStringLiteral("联系人电话"), phoneOptions, body);
+    bv->addWidget(_phone);
+    VerticalTitleTextFieldOptions relationOptions;
+    relationOptions.hint = QStringLiteral("请选择与债务人关系");
+    QPointer<MediationContactModifyPage> self(this);
+    relationOptions.onTap = [self] {
+        if (!self || self->isSelf())
+            return;
+        self->setFocus(); // the keyboard's focus leaves the fields first
+        [](QPointer<MediationContactModifyPage> self) -> QCoro::Task<void> {
+            const QStringList choices = contactlabels::relationChoices();
+            const auto index = co_await showCupertinoActionSheets(self, choices);
+            if (self && index && *index >= 0 && *index < choices.size())
+                self->chooseRelation(choices.at(*index));
+        }(self);
+    };
+    _relation = buildVerticalTitleTextFieldItem(QStringLiteral("与债务人关系"), relationOptions, body);
+    bv->addWidget(_relation);
+
+    auto radioRow = [this, body, bv](const QString &title, const QStringList &labels, QList<QRadioButton *> &boxes,
+                                     std::function<void(const QString &)> onChoose) {
+        auto *row = new QWidget(body);
+        auto *h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 8, 0, 8);
+        h->addWidget(new StarText(title, true, std::nullopt, row));
+        h->addStretch();
+        auto *group = new QButtonGroup(row);
+        group->setExclusive(false); // "no choice yet" must stay possible
+        for (const QString &label : labels) {
+            auto *r = new QRadioButton(label, row);
+            r->setAccessibleName(label);
+            connect(r, &QRadioButton::clicked, this, [onChoose, label] { onChoose(label); });
+            h->addWidget(r);
+            boxes << r;
+        }
+        bv->addWidget(row);
+        auto *line = new QFrame(body);
+        line->setFixedHeight(1);
+        line->setStyleSheet(QStringLiteral("background:#EEEEEE;"));
+        bv->addWidget(line);
+    };
+    radioRow(QStringLiteral("性别"), {QStringLiteral("男"), QStringLiteral("女")}, _sex,
+             [this](const QString &s) { chooseSex(s); });
+    radioRow(QStringLiteral("是否可联"), {QStringLiteral("是"), QStringLiteral("否"), QStringLiteral("未验证")}, _connect,
+             [this](const QString &s) { chooseConnect(s); });
+    bv->addStretch();
+    v->addWidget(body, 1);
+
+    if (isAdd()) {
+        _addButton = new AppBottomButton(QStringLiteral("添加"), [this] { save(); }, true, false, {}, this);
+        v->addWidget(_addButton);
+    } else if (isSelf()) {
+        _addButton = new AppBottomButton(QStringLiteral("保存"), [this] { save(); }, true, false, {}, this);
+        v->addWidget(_addButton);
+    } else {
+        _buttons = new AppBottomButtons(QStringLiteral("删除"), QStringLiteral("保存"), [this] { remove(); },
+                                        [this] { save(); }, {}, {14, 6, 14, 6}, this);
+        v->addWidget(_buttons);
+    }
+    if (!isAdd())
+        fillIn();
+    syncChoices();
+}
+
+MediationContactModifyPage::~MediationContactModifyPage() { _model->dispose(); }
+
+QLineEdit *MediationContactModifyPage::nameField() const { return _name->field(); }
+QLineEdit *MediationContactModifyPage::phoneField() const { return _phone->field(); }
+QLineEdit *MediationContactModifyPage::relationField() const { return _relation->field(); }
+
+void MediationContactModifyPage::fillIn() {
+    _chosenSex = _contact.sex;
+    if (const auto label = contactlabels::formLabel(_contact.isConnect))
+        _connectLabel = *label;
+    _name->field()->setText(_contact.name.value_or(QString()));
+    _phone->field()->setText(_contact.phone.value_or(QString()));
+    _relation->field()->setText(_contact.relationship ? *_contact.relationship
+                                : isSelf()            ? QStringLiteral("本人")
+                                                      : QString());
+}
+
+void MediationContactModifyPage::syncChoices() {
+    for (auto *r : _sex)
+        r->setChecked(_chosenSex == r->text());
+    for (auto *r : _connect)
+        r->setChecked(_connectLabel == r->text());
+}
+
+void MediationContactModifyPage::chooseSex(const QString &sex) {
+    if (!isSelf())
+        _chosenSex = sex;
+    syncChoices();
+}
+
+void MediationContactModifyPage::chooseConnect(const QString &label) {
+    _connectLabel = label;
+    syncChoices();
+}
+
+void MediationContactModifyPage::chooseRelation(const QString &relation) {
+    if (relation == u"自定义") {
+        QPointer<MediationContactModifyPage> self(this);
+        showExternalMediationContactRelationDialog(this, [self](const QString &text) {
+            if (self)
+                self->customRelation(text);
+        });
+        return;
+    }
+    _relation->field()->setText(relation);
+}
+
+void MediationContactModifyPage::customRelation(const QString &text) {
+    if (text == u"本人") {
+        MyToast::showErrorToast({}, QStringLiteral("自定义关系不能为本人"));
+        return;
+    }
+    if (!text.isEmpty())
+        _relation->field()->setText(text);
+}
+
+void MediationContactModifyPage::save() {
+    if (_running)
+        return;
+    const QString name = _name->field()->text();
+    const QString phone = _phone->field()->text();
+    const QString relation = _relation->field()->text();
+    const char *failure = name.isEmpty()       ? "请输入联系人姓名"
+                          : phone.isEmpty()    ? "请输入联系人电话"
+                          : relation.isEmpty() ? "请选择与债务人关系"
+                          : !_chosenSex        ? "请选择性别"
+                                               : nullptr;
+    if (failure) {
+        MyToast::showErrorToast({}, QString::fromUtf8(failure));
+        return;
+    }
+    const QString isConnect = contactlabels::codeOf(_connectLabel);
+    _running = true;
+    QPointer<MediationContactModifyPage> self(this);
+    [](QPointer<MediationContactModifyPage> self, MediationContactInfo c, QString isConnect, QString name, QString phone,
+       QString relation, std::optional<QString> sex) -> QCoro::Task<void> {
+        QPointer<MediationContactModel> model(self->_model);
+        const bool selfEntry = c.isSelf;
+        const bool adding = !c.id && !c.isSelf;
+        const bool saved = co_await showProgressDialog<bool>([=]() -> QCoro::Task<bool> {
+            if (!model)
+                co_return false;
+            // The debtor's own entry: only his phone and reachability are his to change here.
+            if (selfEntry)
+                co_return co_await model->modifySelf(c.idCard.value_or(QString()), isConnect, phone);
+            co_return co_await model->modify(c.createCoId, c.createCoName, c.id, isConnect, name, phone,
+                                             c.relatedIdCard, relation, sex);
+        });
+        if (!self)
+            co_return;
+        self->_running = false;
+        if (!saved)
+            co_return; // the window stays with every value
+        showSuccessToast(adding ? QStringLiteral("新增成功") : QStringLiteral("修改成功"));
+        DialogHelper::close(self, true);
+    }(self, _contact, isConnect, name, phone, relation, _chosenSex);
+}
+
+void MediationContactModifyPage::remove() {
+    if (_running || isAdd() || isSelf() || !_contact.id)
+        return;
+    _running = true;
+    QPointer<MediationContactModifyPage> self(this);
+    [](QPointer<MediationContactModifyPage> self, QString id) -> QCoro::Task<void> {
+        QPointer<MediationContactModel> model(self->_model);
+        const bool deleted = co_await showProgressDialog<bool>([model, id]() -> QCoro::Task<bool> {
+            if (!model)
+                co_return false;
+            co_return co_await model->delete_(id);
+        });
+        if (!self)
+            co_return;
+        self->_running = false;
+        if (deleted)
+            DialogHelper::close(self, true);
+    }(self, *_contact.id);
+}

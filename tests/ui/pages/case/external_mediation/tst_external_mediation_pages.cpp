@@ -1,0 +1,355 @@
+// The external-mediation section on screen over the loopback platform: the two-pane list, the case
+// page in the page stack, a repayment update with a real voucher upload in the side window, the
+// contacts, and the receiving rules of "待接单".
+#include "../../../widgets/file_fixtures.h"
+#include "support/platform_server.h"
+#include "support/test_env.h"
+#include "ui/app/my_app.h"
+#include "ui/dialog/dialog_helper.h"
+#include "ui/pages/case/case_page.h"
+#include "ui/pages/case/case_pages_install.h"
+#include "ui/pages/case/widget/status_chip_bar.h"
+#include "view_model/company_select_model.h"
+#include "view_model/tab_model.h"
+#include "ui/pages/case/external_mediation/external_mediate_list_pages.h"
+#include "ui/pages/case/external_mediation/external_mediate_update_page.h"
+#include "ui/pages/case/external_mediation/external_mediation_detail_page.h"
+#include "ui/pages/case/external_mediation/mediation_contact_pages.h"
+#include "ui/pages/case/review/case_review_detail_page.h"
+#include "ui/widgets/app_bottom_button.h"
+#include "ui/widgets/file_bulk_upload_widget.h"
+#include "ui/widgets/file_tile.h"
+#include "ui/widgets/my_button.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/titled_text_field.h"
+#include "ui/widgets/toast.h"
+#include "util/k_file_picker.h"
+#include "util/my_toast.h"
+#include "view_model/file/file_bulk_upload_controller.h"
+
+#include <QAbstractButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+const QString kPackages = QStringLiteral("/order-service/peopleMediate/findPageApp");
+const QString kCases = QStringLiteral("/order-service/peopleMediate/findPageAppCaseList");
+const QString kSubmit = QStringLiteral("/order-service/peopleMediate/submit");
+const QString kUpload = QStringLiteral("/file-service/file/upload");
+const QString kSave = QStringLiteral("/case-service/emergencyContact/save");
+
+Company organisation(const QString &role) {
+    Company c;
+    c.id = QStringLiteral("co-9");
+    c.companyName = QStringLiteral("东方调解中心");
+    c.role = role;
+    c.businessType = QStringLiteral("4.1");
+    return c;
+}
+
+} // namespace
+
+class TestExternalMediationPages : public QObject {
+    Q_OBJECT
+    PlatformServer _server;
+    QTemporaryDir _dir;
+    MyApp *_app = nullptr;
+    QWidget *_page = nullptr;
+
+    void shot(const QString &name) const {
+        const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            QTest::qWait(100);
+            _app->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+        }
+    }
+    void click(QWidget *w) {
+        QVERIFY(w);
+        QTRY_VERIFY(w->isVisible());
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    }
+    // Whether a toast with this text is on screen.
+    bool toastShown(const QString &text) const {
+        for (const Toast *t : _app->toasts()->visibleToasts())
+            if (t->text() == text)
+                return true;
+        return false;
+    }
+
+private slots:
+    void initTestCase() {
+        testenv::isolateSettings();
+        PageStack::setAnimationsEnabled(false);
+        ToastLayer::setDurations(20000, 20000);
+        QVERIFY(_dir.isValid());
+        QVERIFY(_server.listen());
+        _server.installAsPlatform();
+        _server.setReply("POST", kPackages,
+                         PlatformReply::envelope(json::object{
+                             {"content", json::array{json::object{{"id", "pkg-1"}, {"pkgName", "二季度信用卡包"}, {"pkgSize", 2},
+                                                                  {"delegationEndTime", "2024-12-31 00:00:00"}},
+                                                     json::object{{"id", "pkg-2"}, {"pkgName", "消费贷包"}, {"pkgSize", 1}}}}}));
+        _server.setReply("POST", kCases,
+                         PlatformReply::envelope(json::object{
+                             {"records", json::array{json::object{{"caseId", "case-1"}, {"caseNo", "AJ-2024-001"},
+                                                                  {"debtorName", "王五"}, {"remainingAmount", -20},
+                                                                  {"delegationAmount", 5000},
+                                                                  {"assetPackageId", "pkg-1"}, {"projectEvidenceId", "ev-1"}}}}}));
+        _server.setReply("GET", QStringLiteral("/order-service/peopleMediate/findByCaseId/*"),
+                         PlatformReply::envelope(json::object{
+                             {"caseId", "case-1"}, {"caseNo", "AJ-2024-001"}, {"delegationAmount", 5000},
+                             {"remainingAmount", 4000}, {"mediationStatus", "383"}, {"debtorIdCard", "110101199001011234"},
+                             {"creditorName", "某某银行"},
+                             {"debtorDtoList", json::array{json::object{{"debtorName", "王五"}, {"debtorPhone", "13800000000"}}}}}));
+        _server.setReply("GET", QStringLiteral("/order-service/peopleMediate/findRecordByCaseId/*"),
+                         PlatformReply::envelope(json::array{json::object{{"id", "h1"}, {"caseId", "case-1"},
+                                                                          {"caseStage", "383"}, {"reviewStatus", "0"},
+                                                                          {"createTime", "2024-04-01 09:00:00"},
+                                                                          {"lawyerName", "李四"}}}));
+        _server.setReply("GET", QStringLiteral("/order-service/repaymentInfo/findSimpleByCaseId/*"), PlatformReply::envelope(nullptr));
+        _server.setReply("GET", QStringLiteral("/order-service/project/findByCaseId/*"),
+                         PlatformReply::envelope(json::object{{"partyACoId", "co-a"}, {"partyACoName", "甲方资产"},
+                                                              {"partyBCoId", "co-b"}, {"partyBCoName", "乙方银行"}}));
+        _server.setReply("POST", kSubmit, PlatformReply::envelope("review-7"));
+        _server.setReply("GET", QStringLiteral("/order-service/caseReviewRecord/findById/*"),
+                         PlatformReply::envelope(json::object{{"id", "review-7"}, {"caseId", "case-1"},
+                                                              {"caseStage", "383"}, {"reviewStatus", "0"},
+                                                              {"createTime", "2024-04-01 09:00:00"}}));
+        _server.setHandler("POST", kUpload, [](const RecordedRequest &r) {
+            const auto parts = r.multipartParts();
+            const QString name = parts.isEmpty() ? QString() : QString::fromUtf8(parts[0].fileName.value_or(""));
+            return PlatformReply::envelope(json::object{{"fileId", "file-1"},
+                                                        {"fileName", jsonutil::fromQString(name)},
+                                                        {"fileSuffix", "png"},
+                                                        {"createTime", "2024-04-01 10:00:00"}});
+        });
+        _server.setReply("GET", QStringLiteral("/case-service/emergencyContact/findAllInfoByRelatedIdCard/*"),
+                         PlatformReply::envelope(json::array{json::object{{"id", "c1"}, {"name", "王父"}, {"relationship", "父亲"},
+                                                                          {"sex", "男"}, {"phone", "13900000000"}, {"isConnect", "1"}},
+                                                             json::object{{"id", "c0"}, {"name", "王五"}, {"isSelf", true},
+                                                                          {"sex", "男"}, {"phone", "13800000000"}}}));
+        _server.setReply("POST", kSave, PlatformReply::envelope(nullptr));
+    }
+    void init() {
+        _server.clearRequests();
+        _app = new MyApp;
+        _app->resize(1400, 900);
+        _page = new QWidget;
+        auto *l = new QVBoxLayout(_page);
+        l->setContentsMargins(0, 0, 0, 0);
+        _app->rootStack()->push(_page, RouteTransition::none);
+        _app->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_app));
+    }
+    void cleanup() {
+        delete _app;
+        _app = nullptr;
+        KFilePicker::clearTestPicks();
+    }
+
+    // List → case page → "提交更新" in the side window with a real upload → the review in its place.
+    void listCasePageUpdate() {
+        auto *list = new ExternalMediateListPage(ExternalMediationCaseStatus::mediating, [] { return QString(); },
+                                                 [] { return std::optional(organisation(QStringLiteral("1"))); });
+        _page->layout()->addWidget(list);
+        QTRY_VERIFY(list->casePane() && list->casePane()->viewButtons().size() == 1);
+        QCOMPARE(list->assetPane()->rows().size(), 2);
+        QVERIFY(list->assetPane()->rows().at(0)->isChecked());
+        QVERIFY(list->assetPane()->rows().at(0)->accessibleName().contains(QStringLiteral("截止调解时间：2024-12-31")));
+        QCOMPARE(list->casePane()->updateButtons().size(), 1);
+        const auto cases = _server.requestsTo(kCases);
+        QCOMPARE(cases.size(), 1);
+        QCOMPARE(cases.at(0).json().as_object().at("searchExample").as_object().at("assetPkgId").as_string(), "pkg-1");
+        shot(QStringLiteral("extmed_list"));
+
+        // The arrows walk the package rows from the keyboard.
+        list->assetPane()->rows().at(0)->setFocus();
+        QTest::keyClick(list->assetPane()->rows().at(0), Qt::Key_Down);
+        QTRY_VERIFY(list->assetPane()->rows().at(1)->hasFocus());
+        QTest::keyClick(list->assetPane()->rows().at(1), Qt::Key_Up);
+        QTRY_VERIFY(list->assetPane()->rows().at(0)->hasFocus());
+
+        // Another package reloads the case pane for it.
+        click(list->assetPane()->rows().at(1));
+        QTRY_COMPARE(_server.requestsTo(kCases).size(), 2);
+        QCOMPARE(_server.requestsTo(kCases).at(1).json().as_object().at("searchExample").as_object().at("assetPkgId").as_string(),
+                 "pkg-2");
+        QTRY_COMPARE(list->casePane()->viewButtons().size(), 1);
+
+        click(list->casePane()->viewButtons().at(0));
+        QTRY_COMPARE(_app->rootStack()->depth(), 2);
+        auto *detail = qobject_cast<ExternalMediationDetailPage *>(_app->rootStack()->top()->widget());
+        QVERIFY(detail);
+        QTRY_COMPARE(detail->menuButtons().size(), 4);
+        QTRY_VERIFY(detail->model()->detail());
+        QCOMPARE(detail->model()->detail()->remainingAmount, -20.0); // the list row's value
+        QTRY_VERIFY(detail->actionButtons().at(0)->isVisible());
+        shot(QStringLiteral("extmed_case_page"));
+        click(detail->menuButtons().at(3));
+        QTRY_VERIFY(detail->content() && detail->content()->findChildren<QAbstractButton *>().size() >= 2);
+        shot(QStringLiteral("extmed_history"));
+        click(detail->menuButtons().at(1));
+        QTRY_VERIFY(detail->content() && qobject_cast<MediationContactListPage *>(detail->content()));
+        auto *contacts = qobject_cast<MediationContactListPage *>(detail->content());
+        QTRY_COMPARE(contacts->cards().size(), 2);
+        QVERIFY(contacts->cards().at(0)->accessibleName().contains(QStringLiteral("本人")));
+        QVERIFY(!contacts->addButton()); // read-only: no "新增联系人"
+        shot(QStringLiteral("extmed_contacts"));
+
+        // The update in the side window.
+        click(detail->actionButtons().at(0));
+        ExternalMediateUpdatePage *update = nullptr;
+        QTRY_VERIFY((update = _app->findChild<ExternalMediateUpdatePage *>()));
+        QTRY_VERIFY(update->field(QStringLiteral("还款金额")));
+        update->choosePayee(1);
+        update->choosePaymentMode(PaymentModeEnum::bank);
+        QTRY_VERIFY(update->field(QStringLiteral("还款账户（非必填）"))->isVisible());
+        QTest::keyClicks(update->field(QStringLiteral("还款账户（非必填）"))->field(), QStringLiteral("62220200"));
+        QCOMPARE(update->field(QStringLiteral("还款账户（非必填）"))->field()->text(), QStringLiteral("6222 0200"));
+        update->chooseInstalments(12);
+        update->chooseDate(QDate(2024, 3, 31));
+        QTest::keyClicks(update->field(QStringLiteral("还款金额"))->field(), QStringLiteral("12.345a"));
+        QCOMPARE(update->field(QStringLiteral("还款金额"))->field()->text(), QStringLiteral("12.34"));
+        click(update->buttons()->rightButton());
+        QTRY_VERIFY(toastShown(QStringLiteral("请上传还款凭证")));
+        QVERIFY(_server.requestsTo(kSubmit).isEmpty());
+
+        const QString png = _dir.filePath(QStringLiteral("凭证;a,b.png"));
+        QVERIFY(filefixtures::writeFile(png, filefixtures::makePng()));
+        KFilePicker::setNextFileNames({png});
+        auto *files = update->findChild<FileBulkUploadWidget *>();
+        click(files->addTile());
+        QTRY_VERIFY_WITH_TIMEOUT(update->uploads()->isUploadComplete() && update->uploads()->uploadInfoList().size() == 1,
+                                 10000);
+        QCOMPARE(_server.requestsTo(kUpload).size(), 1);
+        shot(QStringLiteral("extmed_update"));
+
+        // A refused update shows the server's text and keeps every value and the voucher.
+        _server.setReply("POST", kSubmit, PlatformReply::envelope(nullptr, 500, QStringLiteral("还款金额超过剩余调解额")));
+        click(update->buttons()->rightButton());
+        QTRY_VERIFY(toastShown(QStringLiteral("还款金额超过剩余调解额")));
+        QTRY_VERIFY(update->buttons()->rightButton()->isEnabled());
+        QCOMPARE(update->field(QStringLiteral("还款金额"))->field()->text(), QStringLiteral("12.34"));
+        QCOMPARE(update->uploads()->uploadInfoList().size(), 1);
+        _server.setReply("POST", kSubmit, PlatformReply::envelope("review-7"));
+        _server.clearRequests();
+
+        click(update->buttons()->rightButton());
+        QTRY_COMPARE(_server.requestsTo(kSubmit).size(), 1);
+        const auto body = _server.requestsTo(kSubmit).at(0).json().as_object();
+        const auto repayment = body.at("repaymentInfoDto").as_object();
+        QCOMPARE(repayment.at("instalmentCount").as_int64(), 12);
+        QCOMPARE(repayment.at("instalmentDate").as_int64(), 31);
+        QCOMPARE(repayment.at("paymentBankCardNo").as_string(), "62220200");
+        QCOMPARE(repayment.at("repaymentChannel").as_string(), "2");
+        QCOMPARE(repayment.at("repaymentAmount").as_double(), 12.34);
+        QCOMPARE(body.at("proveAnnexList").as_array().at(0).as_object().at("fileName").as_string(), "凭证;a,b.png");
+        QTRY_VERIFY(update->findChild<CaseReviewDetailPage *>());
+        QTRY_VERIFY(toastShown(QStringLiteral("更新成功")));
+        shot(QStringLiteral("extmed_update_review"));
+
+        // Closing the window after a submission reloads the case page quietly.
+        const int before = _server.requestsTo(QStringLiteral("/order-service/peopleMediate/findByCaseId/case-1")).size();
+        DialogHelper::close(update);
+        QTRY_COMPARE(_server.requestsTo(QStringLiteral("/order-service/peopleMediate/findByCaseId/case-1")).size(), before + 1);
+    }
+
+    // The case tab of an external mediation organisation takes the section's own lists.
+    void caseTabSection_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1400x900") << QSize(1400, 900);
+        QTest::newRow("667x375") << QSize(667, 375);
+    }
+    void caseTabSection() {
+        QFETCH(QSize, size);
+        casepages::installExternalMediationPages();
+        TabModel tabs([](int) {});
+        tabs.changeSelectPage(1);
+        CompanySelectModel companies;
+        companies.setSelectedCompanies({organisation(QStringLiteral("1"))}, false);
+        _app->resize(size);
+        auto *page = new CasePage(&tabs, &companies);
+        _app->rootStack()->push(page, RouteTransition::none);
+        QTRY_VERIFY(qobject_cast<ExternalMediatePendingListPage *>(page->currentListPage()));
+        QTRY_COMPARE(qobject_cast<ExternalMediatePendingListPage *>(page->currentListPage())->receiveButtons().size(), 2);
+        const QString suffix = size.width() < 1000 ? QStringLiteral("_small") : QString();
+        shot(QStringLiteral("extmed_tab_pending") + suffix);
+        click(page->statusTabs()->chips().at(1));
+        ExternalMediateListPage *list = nullptr;
+        QTRY_VERIFY((list = qobject_cast<ExternalMediateListPage *>(page->currentListPage())));
+        QTRY_VERIFY(list->casePane() && list->casePane()->viewButtons().size() == 1);
+        shot(QStringLiteral("extmed_tab_mediating") + suffix);
+        click(page->statusTabs()->chips().at(2));
+        QTRY_VERIFY((list = qobject_cast<ExternalMediateListPage *>(page->currentListPage())));
+        QTRY_VERIFY(list->casePane() && list->casePane()->viewButtons().size() == 1);
+        QVERIFY(list->casePane()->updateButtons().isEmpty()); // "已完成" offers "查看" only
+        _app->rootStack()->pushAndRemoveAll(new QWidget, RouteTransition::none);
+        CasePage::setListFactory(CaseHandleType::externalMediate, nullptr);
+    }
+
+    // The small window: the case page and the update form still fit.
+    void smallWindow() {
+        _app->resize(667, 375);
+        ExternalMediationInfo row;
+        row.caseId = QStringLiteral("case-1");
+        row.remainingAmount = 300;
+        auto *detail = new ExternalMediationDetailPage(row, organisation(QStringLiteral("1")));
+        _app->rootStack()->push(detail, RouteTransition::none);
+        QTRY_COMPARE(detail->menuButtons().size(), 4);
+        QTRY_VERIFY(detail->model()->detail());
+        shot(QStringLiteral("extmed_case_page_small"));
+        click(detail->actionButtons().at(0));
+        ExternalMediateUpdatePage *update = nullptr;
+        QTRY_VERIFY((update = _app->findChild<ExternalMediateUpdatePage *>()));
+        QTRY_VERIFY(update->field(QStringLiteral("还款金额")));
+        shot(QStringLiteral("extmed_update_small"));
+    }
+
+    // A staff member cannot receive: the toast, and no agreement window.
+    void staffCannotReceive() {
+        auto *pending = new ExternalMediatePendingListPage({}, [] { return std::optional(organisation(QStringLiteral("3"))); });
+        _page->layout()->addWidget(pending);
+        QTRY_COMPARE(pending->receiveButtons().size(), 2);
+        shot(QStringLiteral("extmed_pending"));
+        const int depth = _app->rootStack()->depth();
+        click(pending->receiveButtons().at(0));
+        QTRY_VERIFY(toastShown(QStringLiteral("只有管理员才能接单")));
+        QCOMPARE(_app->rootStack()->depth(), depth);
+        QVERIFY(!_app->findChild<SideWindow *>());
+    }
+
+    // Adding a contact: without touching "是否可联" it goes as "0" with id null, then "新增成功".
+    void addContact() {
+        auto *list = new MediationContactListPage(QStringLiteral("110101199001011234"), false,
+                                                  organisation(QStringLiteral("1")));
+        _page->layout()->addWidget(list);
+        QTRY_COMPARE(list->cards().size(), 2);
+        QVERIFY(list->addButton());
+        click(list->addButton());
+        MediationContactModifyPage *form = nullptr;
+        QTRY_VERIFY((form = _app->findChild<MediationContactModifyPage *>()));
+        QVERIFY(form->isAdd());
+        click(form->addButton()->button());
+        QTRY_VERIFY(toastShown(QStringLiteral("请输入联系人姓名")));
+        form->nameField()->insert(QStringLiteral("李梅"));
+        QTest::keyClicks(form->phoneField(), QStringLiteral("13700000000"));
+        form->chooseRelation(QStringLiteral("妻子"));
+        click(form->sexBoxes().at(1));
+        QCOMPARE(form->connectLabel(), QStringLiteral("未验证"));
+        shot(QStringLiteral("extmed_contact_form"));
+        click(form->addButton()->button());
+        QTRY_COMPARE(_server.requestsTo(kSave).size(), 1);
+        const auto body = _server.requestsTo(kSave).at(0).json().as_object();
+        QVERIFY(body.at("id").is_null());
+        QCOMPARE(body.at("isConnect").as_string(), "0");
+        QCOMPARE(body.at("sex").as_string(), "女");
+        QCOMPARE(body.at("relationship").as_string(), "妻子");
+        QTRY_VERIFY(toastShown(QStringLiteral("新增成功")));
+        QTRY_VERIFY(!_app->findChild<MediationContactModifyPage *>());
+    }
+};
+
+QTEST_MAIN(TestExternalMediationPages)
+#include "tst_external_mediation_pages.moc"
