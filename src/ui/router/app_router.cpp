@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ui/pages/big_image_page.h"
+#include "ui/pages/case/mediate/mediate_info_page.h"
 #include "ui/pages/case/review/case_review_detail_page.h"
 #include "ui/pages/home/case_status_page.h"
 #include "ui/pages/login/login_page.h"
@@ -47,7 +48,8 @@ struct RouteEntry {
 const RouteEntry kRoutes[] = {
     {u"litigationCaseDetail", RouteTransition::slide, nullptr},
     {u"litigationCaseDetailReadOnly", RouteTransition::slide, nullptr},
-    {u"mediateCaseDetail", RouteTransition::slide, nullptr},
+    {u"mediateCaseDetail", RouteTransition::slide,
+     [](const QVariant &a) -> QWidget * { return new MediateCaseInfoPage(a.value<MediateInfo>()); }},
     {u"caseDocumentTemplate", RouteTransition::slide, nullptr},
     {u"externalMediationDetail", RouteTransition::slide, nullptr},
     {u"addressList", RouteTransition::slide, nullptr},

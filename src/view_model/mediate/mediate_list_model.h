@@ -12,6 +12,7 @@
 #include "model/entity/mediate_info.h"
 #include "view_model/base/base_refresh_list_search_model.h"
 
+#include <QMetaType>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -69,3 +70,6 @@ QString percent(double ratio);
 QString feeLine(const std::optional<double> &incentiveAmount);
 bool canUpdate(const MediateInfo &row);
 } // namespace mediatetext
+
+// The route "mediateCaseDetail" carries the list row.
+Q_DECLARE_METATYPE(MediateInfo)
