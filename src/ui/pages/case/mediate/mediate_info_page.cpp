@@ -189,8 +189,14 @@ QWidget *MediateCaseInfoPage::_caseInfoCard(const MediateInfoDetail &d) {
         col->addWidget(new TextCell(title, o, w));
     };
     const auto link = [&](const QString &title, std::function<void()> onTap) {
+        // The link sits right after its label.
+        auto *holder = new QWidget;
+        auto *h = new QHBoxLayout(holder);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(new LinkText(QStringLiteral("详情"), std::move(onTap), 13, holder));
+        h->addStretch(1);
         TextCellOptions o;
-        o.contentWidget = new LinkText(QStringLiteral("详情"), std::move(onTap));
+        o.contentWidget = holder;
         col->addWidget(new TextCell(title, o, w));
     };
     text(QStringLiteral("案件编号："), StringUtils::getOverflow(d.caseNo));

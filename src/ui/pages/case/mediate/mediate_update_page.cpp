@@ -8,6 +8,7 @@
 #include "util/string_utils.h"
 #include "view_model/mediate/mediate_list_model.h"
 
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 MediateUpdatePage::MediateUpdatePage(QString mediateId, QWidget *parent) : QWidget(parent) {
@@ -47,9 +48,21 @@ QWidget *MediateUpdatePage::build(MediateStatusUpdateModel *m, QWidget *current)
     body->setProperty("completed", completed());
     body->setStyleSheet(QStringLiteral("#mediateUpdateBody{background:#F5F5F5;}"));
     body->setAttribute(Qt::WA_StyledBackground);
-    auto *col = new QVBoxLayout(body);
+    auto *bodyCol = new QVBoxLayout(body);
+    bodyCol->setContentsMargins(0, 0, 0, 0);
+    // A short window scrolls the case card and the form together.
+    auto *scroll = new QScrollArea(body);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *inner = new QWidget;
+    inner->setObjectName(QStringLiteral("mediateUpdateInner"));
+    inner->setStyleSheet(QStringLiteral("#mediateUpdateInner{background:#F5F5F5;}"));
+    auto *col = new QVBoxLayout(inner);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
+    scroll->setWidget(inner);
+    bodyCol->addWidget(scroll);
 
     auto *grid = new ColumnGrid(240, 10, 0);
     const auto cell = [grid](const QString &title, const QString &value) {

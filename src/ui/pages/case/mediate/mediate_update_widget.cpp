@@ -44,6 +44,8 @@ MediateUpdateWidget::MediateUpdateWidget(MediateStatusUpdateModel *model,
     _scroll = new QScrollArea(card);
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setMinimumHeight(240); // in a short window the page scrolls instead
     _scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     _scroll->viewport()->setAutoFillBackground(false);
     cardCol->addWidget(_scroll);
