@@ -34,7 +34,10 @@ QWidget *basicParticulars(const CaseInfoDetail &c) {
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    scroll->viewport()->setAutoFillBackground(false); // the white card shows through
     auto *inner = new QWidget;
+    inner->setAutoFillBackground(false);
     auto *col = new QVBoxLayout(inner);
     col->setContentsMargins(16, 12, 16, 12);
     const auto section = [&](const QString &title, const QList<QPair<QString, std::optional<QString>>> &cells) {
@@ -73,6 +76,7 @@ QWidget *basicParticulars(const CaseInfoDetail &c) {
         section(QStringLiteral("债务人信息"), {{QStringLiteral("姓名："), c.debtorName}});
     col->addStretch(1);
     scroll->setWidget(inner);
+    inner->setAutoFillBackground(false); // setWidget turned it on
     return scroll;
 }
 
@@ -97,10 +101,6 @@ void MediateCaseInfoPage::setParticularsMaker(ParticularsMaker maker) { g_partic
 
 MediateCaseInfoPage::MediateCaseInfoPage(MediateInfo row, QWidget *parent) : QWidget(parent), _row(std::move(row)) {
     setObjectName(QStringLiteral("MediateCaseInfoPage"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Colours::argb(Colours::kDivider));
-    setPalette(pal);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
@@ -128,6 +128,9 @@ QWidget *MediateCaseInfoPage::build(MediateInfoModel *m, QWidget *current) {
     }
     const MediateInfoDetail &d = *m->info();
     auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("mediateCaseBody"));
+    page->setAttribute(Qt::WA_StyledBackground);
+    page->setStyleSheet(QStringLiteral("#mediateCaseBody{background:#EDEDED;}"));
     auto *col = new QVBoxLayout(page);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);

@@ -26,10 +26,14 @@ MediateInfoProcessPage::MediateInfoProcessPage(QList<CaseMediateDealTimeLine> *s
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    scroll->viewport()->setAutoFillBackground(false); // the white card shows through
     auto *inner = new QWidget;
+    inner->setAutoFillBackground(false);
     _column = new QVBoxLayout(inner);
     _column->setContentsMargins(16, 16, 16, 16);
     scroll->setWidget(inner);
+    inner->setAutoFillBackground(false); // setWidget turned it on
     outer->addWidget(scroll);
     rebuild();
 }

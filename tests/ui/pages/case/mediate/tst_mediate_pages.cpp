@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "../../../../view_model/case/case_fixture.h"
+#include "support/demo_platform.h"
 #include "support/quoted_json.h"
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialog_helper.h"
@@ -319,13 +320,65 @@ private slots:
         MediateCaseInfoPage *info = nullptr;
         QTRY_VERIFY((info = top<MediateCaseInfoPage>()));
         QTRY_VERIFY(info->actionButton());
-        QVERIFY(info->actionButton()->isVisible());
+        QTRY_VERIFY(info->actionButton() && info->actionButton()->isVisible());
         shot(QStringLiteral("mediate_case_small"));
         QTest::mouseClick(info->actionButton()->button(), Qt::LeftButton);
         MediateUpdatePage *update = nullptr;
         QTRY_VERIFY((update = top<MediateUpdatePage>()));
         QTRY_VERIFY(update->updateWidget());
         shot(QStringLiteral("mediate_update_small"));
+    }
+
+    // The demo data set: the mediation organisation's lists fill every tab, and a card opens a case page
+    // with its history and time line.
+    void demoDataSet() {
+        DemoPlatform demo;
+        QString error;
+        QVERIFY2(demo.load(QStringLiteral(DEMO_DATA_DIR), &error), qPrintable(error));
+        QVERIFY(demo.start(0, &error));
+        demo.server().installAsPlatform();
+        QFile file(QStringLiteral(DEMO_DATA_DIR "/organisations.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const json::value orgs = jsonutil::parse(file.readAll());
+        std::optional<Company> mediation;
+        for (const auto &o : orgs.as_array())
+            if (o.as_object().at("businessType").as_string() == "1")
+                mediation = Company::fromJson(o.as_object());
+        QVERIFY(mediation);
+        closePage();
+        _tabs = std::make_unique<TabModel>([](int) {});
+        _companies = std::make_unique<CompanySelectModel>();
+        _companies->setSelectedCompanies({*mediation}, false);
+        _tabs->changeSelectPage(1);
+        _app->resize(1400, 900);
+        _page = new CasePage(_tabs.get(), _companies.get());
+        _app->rootStack()->push(_page, RouteTransition::none);
+        for (int tab = 0; tab < 3; ++tab) {
+            auto *list = listOf(*_page, tab);
+            QVERIFY(list);
+            QVERIFY(list->cardList()->cardModel()->cards().size() >= 5);
+            shot(QStringLiteral("demo_tab_%1").arg(tab));
+        }
+        auto *list = listOf(*_page, 1);
+        clickCard(list->cardList(), 0, list->cardList()->viewRect(0));
+        MediateCaseInfoPage *info = nullptr;
+        QTRY_VERIFY((info = top<MediateCaseInfoPage>()));
+        QTRY_VERIFY(info->actionButton());
+        shot(QStringLiteral("demo_case"));
+        QTest::mouseClick(info->menuButtons()[1], Qt::LeftButton);
+        QTRY_COMPARE(info->menuIndex(), 1);
+        shot(QStringLiteral("demo_case_particulars"));
+        QTest::mouseClick(info->menuButtons()[2], Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<MediateInfoProcessPage *>(info->contentView()));
+        QCOMPARE(info->model()->history().size(), 3);
+        shot(QStringLiteral("demo_case_history"));
+        (void)info->openStatusTimeline();
+        CaseStatusProcessPage *timeline = nullptr;
+        QTRY_VERIFY((timeline = top<CaseStatusProcessPage>()));
+        QTRY_COMPARE(timeline->findChildren<MyStep *>().size(), 4);
+        shot(QStringLiteral("demo_timeline"));
+        closePage();
+        _server.installAsPlatform();
     }
 
     // A case already with litigation: "启动诉讼" starts it and the page closes.
