@@ -18,6 +18,7 @@
 #include "ui/pages/case/mediate/mediate_list_page.h"
 #include "ui/pages/case/mediate/mediate_update_page.h"
 #include "ui/pages/case/mediate/mediate_update_widget.h"
+#include "ui/pages/case/widget/case_search_widget.h"
 #include "ui/pages/case/widget/status_chip_bar.h"
 #include "ui/dialog/pickers.h"
 #include "ui/widgets/app_bottom_button.h"
@@ -379,6 +380,56 @@ private slots:
         shot(QStringLiteral("demo_timeline"));
         closePage();
         _server.installAsPlatform();
+    }
+
+    // The keyboard: arrows move between cards, Space checks on "待接单", Enter opens a case elsewhere,
+    // and the case tab's search reloads "处置中" for the debtor typed.
+    void keyboardAndSearch() {
+        CasePage &page = open();
+        auto *pending = listOf(page, 0);
+        QVERIFY(pending);
+        MediateCardList *cards = pending->cardList();
+        cards->setFocus();
+        QTest::keyClick(cards, Qt::Key_Right);
+        QTest::keyClick(cards, Qt::Key_Right);
+        QCOMPARE(cards->focusedCard(), 1);
+        QTest::keyClick(cards, Qt::Key_Space);
+        QTRY_VERIFY(pending->model()->list()[1].selected);
+        QTRY_VERIFY(pending->receiveButton()->isVisible());
+        QTest::keyClick(pending->cardList(), Qt::Key_Space);
+        QTRY_VERIFY(pending->receiveButton()->isHidden());
+
+        auto *doing = listOf(page, 1);
+        QVERIFY(doing);
+        _server.clearRequests();
+        typeText(page.searchBox(), QStringLiteral("王五"));
+        QTest::keyClick(page.searchBox(), Qt::Key_Return);
+        QTRY_VERIFY(!_server.requestsTo(kPage).isEmpty());
+        QCOMPARE(_server.requestsTo(kPage).last().json().as_object().at("searchExample").as_object().at("likeSearchStr").as_string(),
+                 "王五");
+        QTRY_VERIFY(doing->cardList());
+        doing->cardList()->setFocus();
+        QTest::keyClick(doing->cardList(), Qt::Key_Down);
+        QTest::keyClick(doing->cardList(), Qt::Key_Return);
+        QTRY_VERIFY(top<MediateCaseInfoPage>());
+    }
+
+    // The amount refuses a seventh digit before the point and a third after it.
+    void amountRule() {
+        MediateUpdatePage page(QStringLiteral("m1"));
+        page.resize(900, 800);
+        page.show();
+        QTRY_VERIFY(page.updateWidget());
+        QLineEdit *amount = page.updateWidget()->field(QStringLiteral("约定还款总金额"))->field();
+        amount->setFocus();
+        QTest::keyClicks(amount, QStringLiteral("1234567"));
+        QCOMPARE(amount->text(), QStringLiteral("123456"));
+        QTest::keyClicks(amount, QStringLiteral(".789"));
+        QCOMPARE(amount->text(), QStringLiteral("123456.78"));
+        QCOMPARE(page.updateWidget()->form()->amount, QStringLiteral("123456.78"));
+        // The date fields take no typing.
+        QLineEdit *date = page.updateWidget()->field(QStringLiteral("调解时间"))->field();
+        QVERIFY(date->isReadOnly());
     }
 
     // A case already with litigation: "启动诉讼" starts it and the page closes.
