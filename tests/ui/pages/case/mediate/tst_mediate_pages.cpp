@@ -414,6 +414,27 @@ private slots:
         QTRY_VERIFY(top<MediateCaseInfoPage>());
     }
 
+    // "更新" on an open card opens the progress update; an "已完成" card opens its case page on a click
+    // anywhere.
+    void cardActions() {
+        CasePage &page = open();
+        auto *doing = listOf(page, 1);
+        QVERIFY(doing);
+        clickCard(doing->cardList(), 0, doing->cardList()->updateRect(0));
+        MediateUpdatePage *update = nullptr;
+        QTRY_VERIFY((update = top<MediateUpdatePage>()));
+        QCOMPARE(update->model()->mediateId(), QStringLiteral("m1"));
+        DialogHelper::close(update);
+        QTRY_VERIFY(!top<MediateUpdatePage>());
+
+        auto *completed = listOf(page, 2);
+        QVERIFY(completed);
+        QVERIFY(completed->receiveButton()->isHidden());
+        clickCard(completed->cardList(), 2);
+        MediateCaseInfoPage *info = nullptr;
+        QTRY_VERIFY((info = top<MediateCaseInfoPage>()));
+    }
+
     // The amount refuses a seventh digit before the point and a third after it.
     void amountRule() {
         MediateUpdatePage page(QStringLiteral("m1"));
