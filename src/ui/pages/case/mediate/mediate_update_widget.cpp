@@ -135,6 +135,7 @@ void MediateUpdateWidget::buildUpdateItems() {
             if (form)
                 form->amount = t;
         });
+        connect(amountItem->field(), &QLineEdit::returnPressed, this, [this] { (void)submit(); });
         _fields << amountItem;
         col->addWidget(amountItem);
 
@@ -152,6 +153,7 @@ void MediateUpdateWidget::buildUpdateItems() {
             if (form)
                 form->second = t;
         });
+        connect(resultItem->field(), &QLineEdit::returnPressed, this, [this] { (void)submit(); });
         _fields << resultItem;
         col->addWidget(resultItem);
         files(QStringLiteral("附件上传"), true, _form->firstFiles());

@@ -451,6 +451,11 @@ private slots:
         // The date fields take no typing.
         QLineEdit *date = page.updateWidget()->field(QStringLiteral("调解时间"))->field();
         QVERIFY(date->isReadOnly());
+        // Enter submits: the first failing check is told and nothing is sent.
+        _server.clearRequests();
+        QTest::keyClick(amount, Qt::Key_Return);
+        QTRY_VERIFY(toasts().contains(QStringLiteral("请选择调解时间")));
+        QVERIFY(_server.requestsTo(kRegister).isEmpty());
     }
 
     // A case already with litigation: "启动诉讼" starts it and the page closes.
