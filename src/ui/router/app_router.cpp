@@ -12,6 +12,7 @@
 #include "ui/pages/case/litigation/apply_receive_case_detail_page.h"
 #include "ui/pages/case/litigation/litigation_info_root_page.h"
 #include "ui/pages/case/external_mediation/external_mediation_detail_page.h"
+#include "ui/pages/case/mediate/mediate_info_page.h"
 #include "ui/pages/case/review/case_review_detail_page.h"
 #include "ui/pages/home/case_status_page.h"
 #include "ui/pages/login/login_page.h"
@@ -55,7 +56,8 @@ const RouteEntry kRoutes[] = {
      [](const QVariant &a) -> QWidget * { return new LitigationCaseInfoRootPage(a.toString(), true); }},
     {u"litigationCaseDetailReadOnly", RouteTransition::slide,
      [](const QVariant &a) -> QWidget * { return new LitigationCaseInfoRootPage(a.toString(), false); }},
-    {u"mediateCaseDetail", RouteTransition::slide, nullptr},
+    {u"mediateCaseDetail", RouteTransition::slide,
+     [](const QVariant &a) -> QWidget * { return new MediateCaseInfoPage(a.value<MediateInfo>()); }},
     // The argument is the document (a CaseDocTemplateDetail); the route always opens the case level.
     {u"caseDocumentTemplate", RouteTransition::slide,
      [](const QVariant &a) -> QWidget * { return new DocumentTemplatePage(a.value<CaseDocTemplateDetail>(), false); }},

@@ -29,17 +29,10 @@ void NoStateRoundCheckBox::setValue(bool value) {
     update();
 }
 
-QSize NoStateRoundCheckBox::sizeHint() const {
-    const int textW = text().isEmpty() ? 0 : 8 + fontMetrics().horizontalAdvance(text());
-    return {_padding.left() + 24 + textW + _padding.right() + 2, _padding.top() + 28 + _padding.bottom()};
-}
-
-void NoStateRoundCheckBox::paintEvent(QPaintEvent *) {
-    QPainter p(this);
+void NoStateRoundCheckBox::paintMark(QPainter &p, const QRectF &box, bool value) {
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const QRect inner = rect().marginsRemoved(_padding);
-    const QRectF box(inner.left() + 2, inner.center().y() - 10, 20, 20);
-    if (_value) {
+    if (value) {
         p.setPen(Qt::NoPen);
         p.setBrush(Colours::argb(Colours::kTheme));
         p.drawEllipse(box);
@@ -52,6 +45,19 @@ void NoStateRoundCheckBox::paintEvent(QPaintEvent *) {
         p.setBrush(Qt::white);
         p.drawEllipse(box);
     }
+    p.restore();
+}
+
+QSize NoStateRoundCheckBox::sizeHint() const {
+    const int textW = text().isEmpty() ? 0 : 8 + fontMetrics().horizontalAdvance(text());
+    return {_padding.left() + 24 + textW + _padding.right() + 2, _padding.top() + 28 + _padding.bottom()};
+}
+
+void NoStateRoundCheckBox::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRect inner = rect().marginsRemoved(_padding);
+    paintMark(p, QRectF(inner.left() + 2, inner.center().y() - 10, 20, 20), _value);
     if (hasFocus()) {
         p.setPen(QPen(Colours::argb(Colours::kTheme), 1, Qt::DotLine));
         p.setBrush(Qt::NoBrush);

@@ -4,6 +4,8 @@
 #include <QMargins>
 #include <functional>
 
+class QPainter;
+
 class NoStateRoundCheckBox : public QAbstractButton {
     Q_OBJECT
 public:
@@ -13,6 +15,8 @@ public:
     // The owner's rebuild with the new value.
     void setValue(bool value);
     QSize sizeHint() const override;
+    // The round mark alone (20 by 20), for lists that paint their own cards.
+    static void paintMark(QPainter &p, const QRectF &box, bool value);
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -1,0 +1,36 @@
+#include "ui/widgets/column_grid.h"
+
+#include <QGridLayout>
+#include <QResizeEvent>
+
+ColumnGrid::ColumnGrid(int columnWidth, int hSpacing, int vSpacing, QWidget *parent)
+    : QWidget(parent), _columnWidth(std::max(1, columnWidth)), _grid(new QGridLayout(this)) {
+    _grid->setContentsMargins(0, 0, 0, 0);
+    _grid->setHorizontalSpacing(hSpacing);
+    _grid->setVerticalSpacing(vSpacing);
+    place(1);
+}
+
+void ColumnGrid::addCell(QWidget *cell) {
+    cell->setParent(this);
+    _cells << cell;
+    const int at = int(_cells.size()) - 1;
+    _grid->addWidget(cell, at / _columns, at % _columns);
+}
+
+void ColumnGrid::place(int columns) {
+    if (columns == _columns)
+        return;
+    for (QWidget *cell : _cells)
+        _grid->removeWidget(cell);
+    for (int c = 0; c < std::max(_columns, columns); ++c)
+        _grid->setColumnStretch(c, c < columns ? 1 : 0);
+    _columns = columns;
+    for (int i = 0; i < _cells.size(); ++i)
+        _grid->addWidget(_cells[i], i / columns, i % columns);
+}
+
+void ColumnGrid::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    place(std::max(1, e->size().width() / _columnWidth));
+}

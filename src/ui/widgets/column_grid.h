@@ -1,0 +1,25 @@
+#pragma once
+// Cells in as many columns as a given width fits into the grid's own width (at least one), filled row
+// by row; the column count follows every resize.
+#include <QWidget>
+
+class QGridLayout;
+
+class ColumnGrid : public QWidget {
+    Q_OBJECT
+public:
+    ColumnGrid(int columnWidth, int hSpacing = 10, int vSpacing = 0, QWidget *parent = nullptr);
+    void addCell(QWidget *cell);
+    int columns() const { return _columns; }
+    const QList<QWidget *> &cells() const { return _cells; }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    void place(int columns);
+    int _columnWidth;
+    int _columns = 0;
+    QGridLayout *_grid;
+    QList<QWidget *> _cells;
+};

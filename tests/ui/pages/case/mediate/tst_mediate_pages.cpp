@@ -1,0 +1,484 @@
+// The court-mediation pages over the loopback platform: the lists of each tab with their cards and
+// the batch receipt, a card to the case page, the approved-steps time line in the side window, and
+// the progress update with a real upload, sent once however often "提交" is clicked.
+#include <QtTest>
+
+#include "../../../../view_model/case/case_fixture.h"
+#include "support/demo_platform.h"
+#include "support/quoted_json.h"
+#include "ui/app/my_app.h"
+#include "ui/dialog/dialog_helper.h"
+#include "ui/dialog/dialogs.h"
+#include "ui/pages/case/case_page.h"
+#include "ui/pages/case/case_pages_install.h"
+#include "ui/pages/case/litigation/case_status_process.h"
+#include "ui/pages/case/mediate/mediate_card_list.h"
+#include "ui/pages/case/mediate/mediate_info_page.h"
+#include "ui/pages/case/mediate/mediate_info_process_widget.h"
+#include "ui/pages/case/mediate/mediate_list_page.h"
+#include "ui/pages/case/mediate/mediate_update_page.h"
+#include "ui/pages/case/mediate/mediate_update_widget.h"
+#include "ui/pages/case/widget/case_search_widget.h"
+#include "ui/pages/case/widget/status_chip_bar.h"
+#include "ui/dialog/pickers.h"
+#include "ui/widgets/app_bottom_button.h"
+#include "ui/widgets/center_alert.h"
+#include "ui/widgets/file_bulk_upload_widget.h"
+#include "ui/widgets/file_tile.h"
+#include "ui/widgets/my_button.h"
+#include "ui/widgets/my_step.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/titled_text_field.h"
+#include "ui/widgets/toast.h"
+#include "util/k_file_picker.h"
+#include "view_model/tab_model.h"
+
+#include <QCalendarWidget>
+#include <QInputMethodEvent>
+#include <QTemporaryDir>
+
+using namespace casefixture;
+
+namespace {
+json::value jv(const char *text) { return testsupport::parseQuotedJson(text); }
+QByteArray j(const char *text) { return testsupport::unquoteJson(text); }
+const QString kPage = QStringLiteral("/order-service/mediate/search/findPage");
+const QString kReceive = QStringLiteral("/order-service/mediate/batch/mediateReceiving");
+const QString kRegister = QStringLiteral("/order-service/mediate/mediateRegister");
+const QString kDetail = QStringLiteral("/order-service/mediate/findById/m1");
+
+void typeText(QWidget *w, const QString &text) {
+    w->setFocus();
+    QInputMethodEvent e;
+    e.setCommitString(text);
+    QCoreApplication::sendEvent(w, &e);
+}
+} // namespace
+
+class TestMediatePages : public QObject {
+    Q_OBJECT
+    PlatformServer _server;
+    QTemporaryDir _dir;
+    MyApp *_app = nullptr;
+    std::unique_ptr<TabModel> _tabs;
+    std::unique_ptr<CompanySelectModel> _companies;
+    QPointer<CasePage> _page;
+    int _nextFile = 0;
+
+    void shot(const QString &name) {
+        const QString dir = qEnvironmentVariable("MEDIATE_SHOTS");
+        if (dir.isEmpty())
+            return;
+        QTest::qWait(300);
+        _app->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+    CasePage &open(QSize size = {1400, 900}) {
+        closePage();
+        _tabs = std::make_unique<TabModel>([](int) {});
+        _companies = std::make_unique<CompanySelectModel>();
+        _companies->setSelectedCompanies({company(QStringLiteral("med"), QStringLiteral("1"), QStringLiteral("西湖调解中心"))},
+                                         false);
+        _tabs->changeSelectPage(1);
+        _app->resize(size);
+        _page = new CasePage(_tabs.get(), _companies.get());
+        _app->rootStack()->push(_page, RouteTransition::none);
+        QTest::qWaitFor([&] { return _app->size() == size; }, 3000);
+        QTest::qWait(20);
+        return *_page;
+    }
+    void closePage() {
+        while (_app->rootStack()->depth() > 1)
+            _app->rootStack()->pop();
+        if (_page)
+            _app->rootStack()->pushAndRemoveAll(new QWidget, RouteTransition::none);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        _page.clear();
+    }
+    template <class T>
+    T *top() const {
+        Route *r = _app->rootStack()->top();
+        if (!r)
+            return nullptr;
+        if (auto *w = qobject_cast<SideWindow *>(r->widget()))
+            return qobject_cast<T *>(w->page());
+        return qobject_cast<T *>(r->widget());
+    }
+    QStringList toasts() const {
+        QStringList out;
+        for (Toast *t : _app->toasts()->visibleToasts())
+            out << t->text();
+        return out;
+    }
+    MediateListPage *listOf(CasePage &page, int tab) {
+        QTest::mouseClick(page.statusTabs()->chips()[tab], Qt::LeftButton);
+        auto *list = qobject_cast<MediateListPage *>(page.listPage(tab));
+        if (list && !QTest::qWaitFor([list] { return list->cardList() != nullptr; }, 5000))
+            return nullptr;
+        return list;
+    }
+    void clickCard(MediateCardList *cards, int card, QRect area = {}) {
+        const QRect r = area.isValid() ? area : cards->cardRect(card);
+        QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    // Picks a day in the date dialog that the field opened.
+    void pickDay(TitleTextFieldItem *item, const QDate &day) {
+        QTest::mouseClick(item->field(), Qt::LeftButton);
+        CenterDialog *dlg = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (dlg = top<CenterDialog>()) != nullptr; }, 3000));
+        auto *content = dlg->findChild<DatePickerContent *>();
+        QVERIFY(content);
+        content->calendar()->setSelectedDate(day);
+        QTest::mouseClick(dlg->buttons()->rightButton(), Qt::LeftButton);
+        QTRY_VERIFY(!top<CenterDialog>());
+    }
+
+private slots:
+    void initTestCase() {
+        testenv::isolateSettings();
+        QVERIFY(_dir.isValid());
+        PageStack::setAnimationsEnabled(false);
+        ToastLayer::setDurations(60000, 60000);
+        QVERIFY(_server.listen());
+        _server.installAsPlatform();
+        freshStore();
+        casepages::installMediatePages();
+        _app = new MyApp;
+        _app->rootStack()->push(new QWidget, RouteTransition::none);
+        _app->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_app));
+    }
+    void init() {
+        _server.clearRoutes();
+        _server.clearRequests();
+        installLists(_server);
+        _server.replyEnvelope("POST", QStringLiteral("/order-service/mediate/search/findCondition"),
+                              jv("{'mediateCaseNumber':3,'processNumber':{'310':2,'391':1}}"));
+        _server.replyEnvelope(
+            "POST", kPage,
+            jv("{'content':[{'caseId':'c1','mediateId':'m1','debtorName':'王五','creditorName':'招商银行',"
+               "'jurisdictions':'杭州市西湖区','disposalAmount':12000,'mediationStatus':'310','incentiveAmount':0.07},"
+               "{'caseId':'c2','mediateId':'m2','debtorName':'李四','creditorName':'平安普惠','jurisdictions':'宁波',"
+               "'disposalAmount':800.5,'mediationStatus':'310','reviewStatus':'0'},"
+               "{'caseId':'c3','mediateId':'m3','debtorName':'赵六','creditorName':'浙商银行','disposalAmount':300,"
+               "'mediationStatus':'391'}]}"));
+        _server.replyEnvelope("POST", kReceive, nullptr);
+        _server.replyEnvelope("GET", kDetail,
+                              jv("{'mediateId':'m1','caseId':'c1','caseNo':'(2026)浙0106民诉前调1024号','creditorName':'招商银行',"
+                                 "'debtorName':'王五','sueAmount':12000,'mediateStage':'310','reviewStatus':'1',"
+                                 "'isLitigation':false,'isComplete':false,'contractFileId':'doc1'}"));
+        _server.replyEnvelope("GET", QStringLiteral("/order-service/mediate/getTimeLine/c1"),
+                              jv("[{'mediationStatus':'380','mediatorName':'张调解','createTime':'2026-11-20 15:32:10',"
+                                 "'note':'拒绝调解','approved':'2','reviewDate':'2026-11-21 09:10:00'},"
+                                 "{'mediationStatus':'398','createTime':'2026-10-28 09:00:00','approved':'1'}]"));
+        _server.replyEnvelope("GET", QStringLiteral("/order-service/caseLog/getTimelinePass/c1"),
+                              jv("[{'operateCode':'410','caseReviewDate':'2026-09-01'},"
+                                 "{'operateCode':'412','caseReviewDate':'2026-10-08'},"
+                                 "{'operateCode':'420','caseReviewDate':'2026-10-30'}]"));
+        _server.setHandler("POST", QStringLiteral("/file-service/file/upload"), [this](const RecordedRequest &) {
+            const std::string id = "f" + std::to_string(++_nextFile);
+            return PlatformReply::envelope(json::object{{"fileId", id}, {"fileName", "记录.png"}, {"fileSuffix", "png"},
+                                                        {"fileSize", 68}, {"createTime", "2026-12-01 10:00:00"}});
+        });
+        _server.setReply("POST", kRegister, PlatformReply::envelope(nullptr).delayed(300));
+    }
+    void cleanup() { closePage(); }
+    void cleanupTestCase() {
+        closePage();
+        delete _app;
+        StorageManager::resetForTesting();
+    }
+
+    // "待接单": checking shows "接单"; the receipt sends the checked rows in card order, moves the case
+    // tab to "处置中" and reloads.
+    void pendingReceive() {
+        CasePage &page = open();
+        auto *list = listOf(page, 0);
+        QVERIFY(list);
+        MediateCardList *cards = list->cardList();
+        // As many 260-wide columns as fit, with 20 between them and at the sides.
+        QTRY_VERIFY(cards->width() > 1300);
+        QTRY_COMPARE(cards->columns(), (cards->viewport()->width() - 40 + 20) / 280);
+        QCOMPARE(cards->columns(), 4);
+        QVERIFY(list->receiveButton()->isHidden());
+        clickCard(cards, 2);
+        QTRY_VERIFY(list->receiveButton()->isVisible());
+        clickCard(list->cardList(), 0);
+        clickCard(list->cardList(), 2);
+        clickCard(list->cardList(), 2);
+        QVERIFY(list->model()->hasChecked());
+        shot(QStringLiteral("mediate_pending"));
+        QTest::mouseClick(list->receiveButton()->button(), Qt::LeftButton);
+        CenterAlert *alert = nullptr;
+        QTRY_VERIFY((alert = qobject_cast<CenterAlert *>(_app->rootStack()->top()->widget())));
+        QTest::mouseClick(alert->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(_server.requestsTo(kReceive).size(), 1);
+        QCOMPARE(_server.requestsTo(kReceive).last().body,
+                 j("[{'id':'m1','mediatorCoId':'med','mediatorCoName':'西湖调解中心'},"
+                   "{'id':'m3','mediatorCoId':'med','mediatorCoName':'西湖调解中心'}]"));
+        QTRY_VERIFY(toasts().contains(QStringLiteral("接单成功")));
+        QTRY_COMPARE(page.model()->statusIndex(), 1);
+    }
+
+    // "处置中": the cards' fee lines and update buttons; "查看" opens the case page, its time line and
+    // its update with a real upload.
+    void doingToCasePageAndUpdate() {
+        CasePage &page = open();
+        auto *list = listOf(page, 1);
+        QVERIFY(list);
+        MediateCardList *cards = list->cardList();
+        QCOMPARE(cards->cardModel()->cards().size(), 3);
+        QVERIFY(cards->cardModel()->data(cards->cardModel()->index(0), Qt::AccessibleTextRole).toString().contains(
+            QStringLiteral("风险提成比例：7.0%")));
+        QVERIFY(cards->cardModel()->data(cards->cardModel()->index(0), Qt::AccessibleTextRole).toString().contains(
+            QStringLiteral("更新（不可用）"))); // the second card's report is under review
+        shot(QStringLiteral("mediate_doing"));
+        // A grey "更新" does nothing.
+        clickCard(cards, 1, cards->updateRect(1));
+        QTest::qWait(50);
+        QVERIFY(!top<MediateUpdatePage>());
+
+        clickCard(cards, 0, cards->viewRect(0));
+        MediateCaseInfoPage *info = nullptr;
+        QTRY_VERIFY((info = top<MediateCaseInfoPage>()));
+        QTRY_VERIFY(info->actionButton());
+        QCOMPARE(info->actionButton()->button()->text(), QStringLiteral("更新案件状态"));
+        QVERIFY(info->actionButton()->button()->isEnabled());
+        shot(QStringLiteral("mediate_case_overview"));
+
+        // The history: the first step open, the abolished step's line when opened.
+        QTest::mouseClick(info->menuButtons()[2], Qt::LeftButton);
+        QTRY_COMPARE(info->menuIndex(), 2);
+        QTRY_VERIFY(qobject_cast<MediateInfoProcessPage *>(info->contentView()));
+        QCOMPARE(info->model()->history().size(), 2);
+        QVERIFY(info->model()->history()[0].expanded);
+        shot(QStringLiteral("mediate_case_history"));
+
+        // The time line of approved steps, in the side window.
+        QTest::mouseClick(info->menuButtons()[0], Qt::LeftButton);
+        QTRY_COMPARE(info->menuIndex(), 0);
+        (void)info->openStatusTimeline();
+        CaseStatusProcessPage *timeline = nullptr;
+        QTRY_VERIFY((timeline = top<CaseStatusProcessPage>()));
+        QTRY_VERIFY(timeline->model()->isIdle());
+        QTRY_COMPARE(timeline->findChildren<MyStep *>().size(), 3);
+        QCOMPARE(timeline->findChildren<MyStep *>()[0]->accessibleName(), QStringLiteral("2026-09-01 立案申请"));
+        shot(QStringLiteral("mediate_timeline"));
+        DialogHelper::close(timeline);
+        QTRY_VERIFY(top<MediateCaseInfoPage>());
+
+        // The update: "调解未果" with a real upload, "提交" clicked twice.
+        _server.clearRequests();
+        QTest::mouseClick(info->actionButton()->button(), Qt::LeftButton);
+        MediateUpdatePage *update = nullptr;
+        QTRY_VERIFY((update = top<MediateUpdatePage>()));
+        QTRY_VERIFY(update->updateWidget());
+        MediateUpdateWidget *form = update->updateWidget();
+        shot(QStringLiteral("mediate_update_mediated"));
+        QTest::mouseClick(form->choiceButtons()[1], Qt::LeftButton);
+        QTRY_COMPARE(form->form()->choice(), MediateUpdateForm::noResult);
+        QTRY_VERIFY(form->field(QStringLiteral("调解结果")));
+        pickDay(form->field(QStringLiteral("调解时间")), QDate(2026, 11, 20));
+        QTRY_COMPARE(form->field(QStringLiteral("调解时间"))->field()->text(), QStringLiteral("2026-11-20"));
+        typeText(form->field(QStringLiteral("调解结果"))->field(), QStringLiteral("被申请人拒绝调解"));
+        const QString path = _dir.filePath(QStringLiteral("记录.png"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(68, 'p'));
+        f.close();
+        KFilePicker::setNextFileNames({path});
+        QTest::mouseClick(form->attachmentLists()[0]->addTile(), Qt::LeftButton);
+        QTRY_VERIFY(!form->form()->firstFiles()->items().isEmpty() && form->form()->firstFiles()->isUploadComplete());
+        shot(QStringLiteral("mediate_update_no_result"));
+        MyButton *submit = form->buttons()->rightButton();
+        QTest::mouseClick(submit, Qt::LeftButton);
+        QTest::mouseClick(submit, Qt::LeftButton);
+        QTRY_VERIFY(update->completed());
+        QCOMPARE(_server.requestsTo(kRegister).size(), 1);
+        const auto body = _server.requestsTo(kRegister).last().json().as_object();
+        QCOMPARE(body.at("id").as_string(), "m1");
+        QCOMPARE(body.at("mediationStatus").as_string(), "380");
+        QCOMPARE(body.at("mediationDate").as_string(), "2026-11-20");
+        QCOMPARE(body.at("note").as_string(), "被申请人拒绝调解");
+        QCOMPARE(body.at("proveAnnexList").as_array().size(), 1u);
+        QCOMPARE(body.at("proveAnnexList").as_array()[0].as_object().at("fileId").as_string(), "f" + std::to_string(_nextFile));
+        shot(QStringLiteral("mediate_update_done"));
+
+        // Closing the window reloads the case page quietly.
+        DialogHelper::close(update);
+        QTRY_VERIFY(_server.requestsTo(kDetail).size() >= 1);
+        QVERIFY(top<MediateCaseInfoPage>());
+    }
+
+    // The smallest window: the cards fit in one column and the case page keeps its menu and action.
+    void smallestWindow() {
+        CasePage &page = open({667, 375});
+        auto *list = listOf(page, 1);
+        QVERIFY(list);
+        QVERIFY(list->cardList()->columns() >= 1);
+        QVERIFY(list->cardList()->cardRect(0).right() < list->cardList()->viewport()->width());
+        shot(QStringLiteral("mediate_doing_small"));
+        clickCard(list->cardList(), 0, list->cardList()->viewRect(0));
+        MediateCaseInfoPage *info = nullptr;
+        QTRY_VERIFY((info = top<MediateCaseInfoPage>()));
+        QTRY_VERIFY(info->actionButton());
+        QTRY_VERIFY(info->actionButton() && info->actionButton()->isVisible());
+        shot(QStringLiteral("mediate_case_small"));
+        QTest::mouseClick(info->actionButton()->button(), Qt::LeftButton);
+        MediateUpdatePage *update = nullptr;
+        QTRY_VERIFY((update = top<MediateUpdatePage>()));
+        QTRY_VERIFY(update->updateWidget());
+        shot(QStringLiteral("mediate_update_small"));
+    }
+
+    // The demo data set: the mediation organisation's lists fill every tab, and a card opens a case page
+    // with its history and time line.
+    void demoDataSet() {
+        DemoPlatform demo;
+        QString error;
+        QVERIFY2(demo.load(QStringLiteral(DEMO_DATA_DIR), &error), qPrintable(error));
+        QVERIFY(demo.start(0, &error));
+        demo.server().installAsPlatform();
+        QFile file(QStringLiteral(DEMO_DATA_DIR "/organisations.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const json::value orgs = jsonutil::parse(file.readAll());
+        std::optional<Company> mediation;
+        for (const auto &o : orgs.as_array())
+            if (o.as_object().at("businessType").as_string() == "1")
+                mediation = Company::fromJson(o.as_object());
+        QVERIFY(mediation);
+        closePage();
+        _tabs = std::make_unique<TabModel>([](int) {});
+        _companies = std::make_unique<CompanySelectModel>();
+        _companies->setSelectedCompanies({*mediation}, false);
+        _tabs->changeSelectPage(1);
+        _app->resize(1400, 900);
+        _page = new CasePage(_tabs.get(), _companies.get());
+        _app->rootStack()->push(_page, RouteTransition::none);
+        for (int tab = 0; tab < 3; ++tab) {
+            auto *list = listOf(*_page, tab);
+            QVERIFY(list);
+            QVERIFY(list->cardList()->cardModel()->cards().size() >= 5);
+            shot(QStringLiteral("demo_tab_%1").arg(tab));
+        }
+        auto *list = listOf(*_page, 1);
+        clickCard(list->cardList(), 0, list->cardList()->viewRect(0));
+        MediateCaseInfoPage *info = nullptr;
+        QTRY_VERIFY((info = top<MediateCaseInfoPage>()));
+        QTRY_VERIFY(info->actionButton());
+        shot(QStringLiteral("demo_case"));
+        QTest::mouseClick(info->menuButtons()[1], Qt::LeftButton);
+        QTRY_COMPARE(info->menuIndex(), 1);
+        shot(QStringLiteral("demo_case_particulars"));
+        QTest::mouseClick(info->menuButtons()[2], Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<MediateInfoProcessPage *>(info->contentView()));
+        QCOMPARE(info->model()->history().size(), 3);
+        shot(QStringLiteral("demo_case_history"));
+        (void)info->openStatusTimeline();
+        CaseStatusProcessPage *timeline = nullptr;
+        QTRY_VERIFY((timeline = top<CaseStatusProcessPage>()));
+        QTRY_COMPARE(timeline->findChildren<MyStep *>().size(), 4);
+        shot(QStringLiteral("demo_timeline"));
+        closePage();
+        _server.installAsPlatform();
+    }
+
+    // The keyboard: arrows move between cards, Space checks on "待接单", Enter opens a case elsewhere,
+    // and the case tab's search reloads "处置中" for the debtor typed.
+    void keyboardAndSearch() {
+        CasePage &page = open();
+        auto *pending = listOf(page, 0);
+        QVERIFY(pending);
+        MediateCardList *cards = pending->cardList();
+        cards->setFocus();
+        QTest::keyClick(cards, Qt::Key_Right);
+        QTest::keyClick(cards, Qt::Key_Right);
+        QCOMPARE(cards->focusedCard(), 1);
+        QTest::keyClick(cards, Qt::Key_Space);
+        QTRY_VERIFY(pending->model()->list()[1].selected);
+        QTRY_VERIFY(pending->receiveButton()->isVisible());
+        QTest::keyClick(pending->cardList(), Qt::Key_Space);
+        QTRY_VERIFY(pending->receiveButton()->isHidden());
+
+        auto *doing = listOf(page, 1);
+        QVERIFY(doing);
+        _server.clearRequests();
+        typeText(page.searchBox(), QStringLiteral("王五"));
+        QTest::keyClick(page.searchBox(), Qt::Key_Return);
+        QTRY_VERIFY(!_server.requestsTo(kPage).isEmpty());
+        QCOMPARE(_server.requestsTo(kPage).last().json().as_object().at("searchExample").as_object().at("likeSearchStr").as_string(),
+                 "王五");
+        QTRY_VERIFY(doing->cardList());
+        doing->cardList()->setFocus();
+        QTest::keyClick(doing->cardList(), Qt::Key_Down);
+        QTest::keyClick(doing->cardList(), Qt::Key_Return);
+        QTRY_VERIFY(top<MediateCaseInfoPage>());
+    }
+
+    // "更新" on an open card opens the progress update; an "已完成" card opens its case page on a click
+    // anywhere.
+    void cardActions() {
+        CasePage &page = open();
+        auto *doing = listOf(page, 1);
+        QVERIFY(doing);
+        clickCard(doing->cardList(), 0, doing->cardList()->updateRect(0));
+        MediateUpdatePage *update = nullptr;
+        QTRY_VERIFY((update = top<MediateUpdatePage>()));
+        QCOMPARE(update->model()->mediateId(), QStringLiteral("m1"));
+        DialogHelper::close(update);
+        QTRY_VERIFY(!top<MediateUpdatePage>());
+
+        auto *completed = listOf(page, 2);
+        QVERIFY(completed);
+        QVERIFY(completed->receiveButton()->isHidden());
+        clickCard(completed->cardList(), 2);
+        MediateCaseInfoPage *info = nullptr;
+        QTRY_VERIFY((info = top<MediateCaseInfoPage>()));
+    }
+
+    // The amount refuses a seventh digit before the point and a third after it.
+    void amountRule() {
+        MediateUpdatePage page(QStringLiteral("m1"));
+        page.resize(900, 800);
+        page.show();
+        QTRY_VERIFY(page.updateWidget());
+        QLineEdit *amount = page.updateWidget()->field(QStringLiteral("约定还款总金额"))->field();
+        amount->setFocus();
+        QTest::keyClicks(amount, QStringLiteral("1234567"));
+        QCOMPARE(amount->text(), QStringLiteral("123456"));
+        QTest::keyClicks(amount, QStringLiteral(".789"));
+        QCOMPARE(amount->text(), QStringLiteral("123456.78"));
+        QCOMPARE(page.updateWidget()->form()->amount, QStringLiteral("123456.78"));
+        // The date fields take no typing.
+        QLineEdit *date = page.updateWidget()->field(QStringLiteral("调解时间"))->field();
+        QVERIFY(date->isReadOnly());
+        // Enter submits: the first failing check is told and nothing is sent.
+        _server.clearRequests();
+        QTest::keyClick(amount, Qt::Key_Return);
+        QTRY_VERIFY(toasts().contains(QStringLiteral("请选择调解时间")));
+        QVERIFY(_server.requestsTo(kRegister).isEmpty());
+    }
+
+    // A case already with litigation: "启动诉讼" starts it and the page closes.
+    void startLitigation() {
+        _server.replyEnvelope("GET", kDetail,
+                              jv("{'mediateId':'m1','caseId':'c1','caseNo':'N1','mediateStage':'380','isLitigation':true,"
+                                 "'isComplete':false,'disposalMode':'1'}"));
+        _server.replyEnvelope("POST", QStringLiteral("/order-service/mediate/startProcess"), nullptr);
+        MediateInfo row;
+        row.caseId = QStringLiteral("c1");
+        row.mediateId = QStringLiteral("m1");
+        open();
+        auto *info = new MediateCaseInfoPage(row);
+        _app->rootStack()->push(info, RouteTransition::none);
+        QTRY_VERIFY(info->actionButton());
+        QCOMPARE(info->actionButton()->button()->text(), QStringLiteral("启动执行"));
+        QPointer<MediateCaseInfoPage> guard(info);
+        QTest::mouseClick(info->actionButton()->button(), Qt::LeftButton);
+        QTRY_VERIFY(toasts().contains(QStringLiteral("启动执行成功")));
+        QTRY_VERIFY(!guard || !guard->isVisible());
+        QCOMPARE(_server.requestsTo(QStringLiteral("/order-service/mediate/startProcess")).size(), 1);
+    }
+};
+
+QTEST_MAIN(TestMediatePages)
+#include "tst_mediate_pages.moc"
