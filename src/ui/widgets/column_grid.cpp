@@ -11,8 +11,17 @@ ColumnGrid::ColumnGrid(int columnWidth, int hSpacing, int vSpacing, QWidget *par
     place(1);
 }
 
+void ColumnGrid::setCellHeight(int height) {
+    _cellHeight = height;
+    if (height > 0)
+        for (QWidget *cell : _cells)
+            cell->setFixedHeight(height);
+}
+
 void ColumnGrid::addCell(QWidget *cell) {
     cell->setParent(this);
+    if (_cellHeight > 0)
+        cell->setFixedHeight(_cellHeight);
     _cells << cell;
     const int at = int(_cells.size()) - 1;
     _grid->addWidget(cell, at / _columns, at % _columns);

@@ -10,6 +10,8 @@ class ColumnGrid : public QWidget {
 public:
     ColumnGrid(int columnWidth, int hSpacing = 10, int vSpacing = 0, QWidget *parent = nullptr);
     void addCell(QWidget *cell);
+    // Every cell, also those added later, gets this fixed height (0: each its own).
+    void setCellHeight(int height);
     int columns() const { return _columns; }
     const QList<QWidget *> &cells() const { return _cells; }
 
@@ -20,6 +22,7 @@ private:
     void place(int columns);
     int _columnWidth;
     int _columns = 0;
+    int _cellHeight = 0;
     QGridLayout *_grid;
     QList<QWidget *> _cells;
 };

@@ -1,6 +1,6 @@
 #include "ui/pages/case/litigation/litigation_info_child_list_page.h"
 
-#include "ui/pages/case/litigation/column_grid.h"
+#include "ui/widgets/column_grid.h"
 #include "ui/pages/case/widget/status_button.h"
 #include "ui/pages/case/widget/text_item.h"
 #include "ui/router/app_router.h"
@@ -61,7 +61,8 @@ LitigationInfoChildListPage::LitigationInfoChildListPage(QList<CaseInfo> subCase
     column->setStyleSheet(QStringLiteral("#subCaseColumn{background:white;}"));
     auto *v = new QVBoxLayout(column);
     v->setContentsMargins(20, 20, 20, 20);
-    _grid = new ColumnGrid(360, 98, 20, column);
+    _grid = new ColumnGrid(360, 20, 20, column);
+    _grid->setCellHeight(98);
     for (const CaseInfo &info : _subCases)
         _grid->addCell(buildTile(info));
     v->addWidget(_grid);

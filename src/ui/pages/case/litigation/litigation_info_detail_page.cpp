@@ -1,6 +1,6 @@
 #include "ui/pages/case/litigation/litigation_info_detail_page.h"
 
-#include "ui/pages/case/litigation/column_grid.h"
+#include "ui/widgets/column_grid.h"
 #include "ui/widgets/text_cell.h"
 #include "view_model/litigation/litigation_info_sections.h"
 
@@ -28,7 +28,8 @@ LitigationInfoDetailPage::LitigationInfoDetailPage(CaseInfoDetail infoDetail, QW
         title->setAccessibleName(section.title);
         title->setStyleSheet(QStringLiteral("color:black;font-size:15pt;font-weight:600;padding-top:8px;"));
         v->addWidget(title);
-        auto *grid = new ColumnGrid(280, 44, 0, column);
+        auto *grid = new ColumnGrid(280, 0, 0, column);
+        grid->setCellHeight(44);
         for (const auto &cell : section.cells) {
             TextCellOptions options;
             options.content = cell.second;

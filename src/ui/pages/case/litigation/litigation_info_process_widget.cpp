@@ -1,6 +1,6 @@
 #include "ui/pages/case/litigation/litigation_info_process_widget.h"
 
-#include "ui/pages/case/litigation/column_grid.h"
+#include "ui/widgets/column_grid.h"
 #include "ui/pages/case/review/review_material_view.h"
 #include "ui/pages/case/widget/widgets.h"
 #include "ui/widgets/elapsed_time_text.h"
@@ -97,7 +97,8 @@ QWidget *LitigationInfoProcessPage::buildStep(qsizetype index, QWidget *parent) 
         auto *cv = new QVBoxLayout(card);
         cv->setContentsMargins(12, 8, 12, 8);
         cv->setSpacing(0);
-        auto *grid = new ColumnGrid(260, 40, 0, card);
+        auto *grid = new ColumnGrid(260, 0, 0, card);
+        grid->setCellHeight(40);
         ReviewMaterialRows rows = buildLitigationReviewInfoItems(step.caseExecutionEntity, step.litigationEntity,
                                                                  step.repaymentInfoEntity, step.operateCode);
         rows.append({ReviewMaterialRow::Kind::text, QStringLiteral("代理律师："), step.operator_.value_or(QString()), {}, true});

@@ -5,7 +5,7 @@
 #include "support/test_env.h"
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialog_helper.h"
-#include "ui/pages/case/litigation/column_grid.h"
+#include "ui/widgets/column_grid.h"
 #include "ui/pages/case/litigation/litigation_info_child_list_page.h"
 #include "ui/pages/case/litigation/litigation_info_detail_page.h"
 #include "ui/pages/case/litigation/litigation_info_process_widget.h"
