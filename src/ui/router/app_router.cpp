@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ui/pages/big_image_page.h"
+#include "ui/pages/case/litigation/litigation_todo_list_page.h"
 #include "ui/pages/case/review/case_review_detail_page.h"
 #include "ui/pages/home/case_status_page.h"
 #include "ui/pages/login/login_page.h"
@@ -79,6 +80,14 @@ const RouteEntry kRoutes[] = {
      }},
     {u"bigImagePreview", RouteTransition::slide,
      [](const QVariant &a) -> QWidget * { return BigImagePage::fromArguments(a); }},
+    // The litigation to-dos of one kind on one day: {"type": the kind's code, "date": "yyyy-MM-dd"}.
+    {u"litigationTodoList", RouteTransition::slide,
+     [](const QVariant &a) -> QWidget * {
+         const QVariantMap args = a.toMap();
+         const auto type = getTodoType(args.value(QStringLiteral("type")).toString());
+         const QDate day = QDate::fromString(args.value(QStringLiteral("date")).toString(), Qt::ISODate);
+         return new LitigationTodoListPage(type.value_or(TodoType::update), day);
+     }},
 };
 
 const RouteEntry *find(const QString &name) {
