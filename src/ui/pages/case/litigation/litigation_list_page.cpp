@@ -66,7 +66,7 @@ class PackageDelegate : public QStyledItemDelegate {
 public:
     explicit PackageDelegate(PackageColumn *column) : QStyledItemDelegate(column), _column(column) {}
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override {
-        return {320, PackageColumn::kRowHeight};
+        return {1, PackageColumn::kRowHeight}; // as wide as the column: rows follow its width
     }
     void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override {
         p->save();
@@ -296,6 +296,9 @@ void LitigationListPage::syncSide() {
     if (_highlightedMember < _members->count())
         _members->setCurrentRow(_highlightedMember);
     _members->setVisible(!members.isEmpty());
+    // Beside the member column the two panes share one card.
+    if (_panes)
+        _panes->layout()->setSpacing(members.isEmpty() ? 10 : 0);
 }
 
 QWidget *LitigationListPage::build(LitigationListModel *m, QWidget *current) {
@@ -329,11 +332,11 @@ QWidget *LitigationListPage::makePanes(LitigationListModel *m) {
     _panes->setObjectName(QStringLiteral("litigationPanes"));
     auto *row = new QHBoxLayout(_panes);
     row->setContentsMargins(10, 10, 10, 10);
-    row->setSpacing(10);
+    row->setSpacing(model()->memberList().isEmpty() ? 10 : 0);
     const bool doing = _status == CaseStatus::doing;
 
     _packages = new PackageColumn(doing, _panes);
-    _packages->setFixedWidth(320);
+    _packages->setFixedWidth(packageColumnWidth());
     row->addWidget(_packages);
 
     auto *tableBox = new QWidget(_panes);
@@ -342,7 +345,8 @@ QWidget *LitigationListPage::makePanes(LitigationListModel *m) {
     tableCol->setContentsMargins(0, 0, 0, 0);
     tableCol->setSpacing(0);
     _table = new CaseTableView({{QStringLiteral("债权方"), 2}, {QStringLiteral("债务人")}, {QStringLiteral("管辖地址")},
-                                {QStringLiteral("起诉金额")}, {QStringLiteral("案件状态")}, {QStringLiteral("操作")}},
+                                {QStringLiteral("起诉金额")}, {QStringLiteral("案件状态")},
+                                {QStringLiteral("操作"), 1, Qt::AlignCenter, doing ? 96 : 56}},
                                tableBox);
     _table->setObjectName(QStringLiteral("caseTable"));
     _table->setAccessibleName(QStringLiteral("案件"));
@@ -429,6 +433,17 @@ void LitigationListPage::syncPanes(bool appended) {
             return actions;
         },
         appended && int(_rows.size()) > before);
+}
+
+int LitigationListPage::packageColumnWidth() const {
+    // 320 on a wide window; a narrow one leaves the case table the larger share.
+    return width() >= 1100 ? 320 : std::max(150, width() * 26 / 100);
+}
+
+void LitigationListPage::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    if (_packages)
+        _packages->setFixedWidth(packageColumnWidth());
 }
 
 QList<CaseInfo> LitigationListPage::shownCases() const {

@@ -67,7 +67,11 @@ public:
     // model's error, if any, as a toast.
     QCoro::Task<void> refresh(bool clearSearchKey = false, std::function<void()> onComplete = {});
 
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
 private:
+    int packageColumnWidth() const;
     QWidget *build(LitigationListModel *m, QWidget *current);
     QWidget *makePanes(LitigationListModel *m);
     void syncSide();

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
@@ -23,6 +24,15 @@ constexpr int kMinCard = 280;
 constexpr int kReceivableHeight = 180;
 constexpr int kApplicableHeight = 160;
 constexpr int kGroupHeaderHeight = 44;
+// The rows are widgets; the list itself paints nothing under them.
+class BlankDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *, const QStyleOptionViewItem &, const QModelIndex &) const override {}
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override {
+        return index.data(Qt::SizeHintRole).toSize();
+    }
+};
 } // namespace
 
 class PendingGridView : public RefreshListView {
@@ -35,6 +45,7 @@ public:
         setEnablePullUp(false);
         setSelectionMode(QAbstractItemView::NoSelection);
         setModel(_rows);
+        setItemDelegate(new BlankDelegate(this));
         setStyleSheet(QStringLiteral("QListView{background:#EDEDED;} QListView::item{border:none;}"));
     }
 

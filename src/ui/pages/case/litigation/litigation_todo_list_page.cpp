@@ -34,7 +34,8 @@ QList<CaseTableColumn> columnsFor(TodoType type) {
             {QStringLiteral("起诉金额")},
             {QStringLiteral("案件状态")},
             {time},
-            {QStringLiteral("操作"), type == TodoType::judgment ? 2 : 1}};
+            {QStringLiteral("操作"), type == TodoType::judgment ? 2 : 1, Qt::AlignCenter,
+             type == TodoType::judgment ? 150 : 56}};
 }
 
 QStringList actionsFor(TodoType type) {

@@ -45,7 +45,7 @@ class TableDelegate : public QStyledItemDelegate {
 public:
     explicit TableDelegate(CaseTableView *table) : QStyledItemDelegate(table), _table(table) {}
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override {
-        return {200, CaseTableView::kRowHeight};
+        return {1, CaseTableView::kRowHeight}; // rows follow the table's width
     }
     void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override {
         p->save();
@@ -114,17 +114,37 @@ CaseTableView::CaseTableView(QList<CaseTableColumn> columns, QWidget *parent)
 }
 
 QList<QRect> CaseTableView::columnRects(const QRect &row) const {
-    int total = 0;
-    for (const auto &c : _columns)
-        total += c.flex;
+    // Columns share the width by their flex; one whose share falls below its minimum takes the
+    // minimum and the others share what is left.
+    QList<int> widths(_columns.size(), 0);
+    QList<bool> fixed(_columns.size(), false);
+    for (bool changed = true; changed;) {
+        changed = false;
+        int flexTotal = 0, space = row.width();
+        for (int i = 0; i < _columns.size(); ++i) {
+            if (fixed[i])
+                space -= _columns[i].minWidth;
+            else
+                flexTotal += _columns[i].flex;
+        }
+        for (int i = 0; i < _columns.size(); ++i) {
+            if (fixed[i]) {
+                widths[i] = _columns[i].minWidth;
+                continue;
+            }
+            widths[i] = flexTotal ? std::max(0, space) * _columns[i].flex / flexTotal : 0;
+            if (widths[i] < _columns[i].minWidth) {
+                fixed[i] = true;
+                changed = true;
+            }
+        }
+    }
     QList<QRect> out;
     int x = row.left();
-    int used = 0;
-    for (const auto &c : _columns) {
-        used += c.flex;
-        const int right = row.left() + (total ? row.width() * used / total : 0);
-        out << QRect(x, row.top(), right - x, row.height());
-        x = right;
+    for (int i = 0; i < _columns.size(); ++i) {
+        const int w = i + 1 == _columns.size() ? row.right() + 1 - x : widths[i];
+        out << QRect(x, row.top(), w, row.height());
+        x += w;
     }
     return out;
 }

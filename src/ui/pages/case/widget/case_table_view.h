@@ -12,6 +12,7 @@ struct CaseTableColumn {
     QString title;
     int flex = 1;
     Qt::Alignment align = Qt::AlignCenter;
+    int minWidth = 0; // the column keeps at least this much; the others share the rest
 };
 
 struct CaseTableAction {
