@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "../../../../view_model/case/case_fixture.h"
+#include "support/demo_platform.h"
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/case/case_page.h"
@@ -383,6 +384,39 @@ private slots:
         dialog->buttons()->rightButton()->click();
         QTRY_VERIFY(toasts().contains(QStringLiteral("暂不支持延长提醒")));
         QVERIFY(!toasts().contains(QStringLiteral("延长成功")));
+    }
+
+    // The demo data set fills every litigation and execution tab: packages to claim, over 30 cases in
+    // progress over two pages (case c1001 among them), completed cases.
+    void demoDataFillsTheTabs() {
+        DemoPlatform demo;
+        QString error;
+        const QString dir = QStringLiteral(DEMO_DATA_DIR);
+        QVERIFY2(demo.load(dir, &error), qPrintable(error));
+        QVERIFY2(demo.start(0, &error), qPrintable(error));
+        demo.server().installAsPlatform();
+        for (int section = 0; section < 2; ++section) {
+            open();
+            _page->sectionTabs()[section]->click();
+            auto *pending = qobject_cast<LitigationPendingListPage *>(_page->currentListPage());
+            QVERIFY(pending);
+            QTRY_VERIFY(pending->cards().size() >= 3);
+            for (int tab = 1; tab <= 2; ++tab) {
+                _page->statusTabs()->chips()[tab]->click();
+                auto *list = qobject_cast<LitigationListPage *>(_page->currentListPage());
+                QVERIFY(list);
+                QTRY_VERIFY(list->caseTable() && list->caseTable()->model()->rowCount() > 0);
+                if (section == 0 && tab == 1) {
+                    QVERIFY(list->caseTable()->model()->rowCount() >= 30);
+                    QCOMPARE(list->shownCases().first().caseId, std::optional<QString>(QStringLiteral("c1001")));
+                    QCOMPARE(list->packageColumn()->model()->rowCount(), 20);
+                    QScrollBar *bar = list->caseTable()->verticalScrollBar();
+                    bar->setValue(bar->maximum());
+                    QTRY_COMPARE(list->packageColumn()->model()->rowCount(), 25);
+                }
+            }
+        }
+        _server.installAsPlatform();
     }
 };
 
