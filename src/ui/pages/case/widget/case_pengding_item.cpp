@@ -23,6 +23,10 @@ QLabel *label(const QString &text, int px, QColor color, QWidget *parent) {
     l->setPalette(p);
     l->setTextFormat(Qt::PlainText);
     l->setAccessibleName(text);
+    l->setToolTip(text);
+    // The card's width decides; a longer line is cut with an ellipsis (see resizeEvent).
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    l->setProperty("fullText", text);
     return l;
 }
 QString text(const std::optional<QString> &s) { return s.value_or(QString()); }
@@ -108,10 +112,20 @@ LitigationPendingItem::LitigationPendingItem(const CaseAssetPackageInfo &package
 }
 
 QStringList LitigationPendingItem::lineTexts() const {
-    QStringList out{_title->text()};
+    QStringList out{_title->property("fullText").toString()};
     for (QLabel *l : _lines)
-        out << l->text();
+        out << l->property("fullText").toString();
     return out;
+}
+
+void LitigationPendingItem::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    QList<QLabel *> all{_title};
+    all += _lines;
+    for (QLabel *l : all) {
+        const QString full = l->property("fullText").toString();
+        l->setText(l->fontMetrics().elidedText(full, Qt::ElideRight, std::max(0, l->width())));
+    }
 }
 
 void LitigationPendingItem::paintEvent(QPaintEvent *) {

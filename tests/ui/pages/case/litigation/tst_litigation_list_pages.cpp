@@ -395,17 +395,21 @@ private slots:
         QVERIFY2(demo.load(dir, &error), qPrintable(error));
         QVERIFY2(demo.start(0, &error), qPrintable(error));
         demo.server().installAsPlatform();
+        // A member with everything in place, so no receive-order notice lies over the lists.
+        memberComplete(demo.server());
         for (int section = 0; section < 2; ++section) {
             open();
             _page->sectionTabs()[section]->click();
             auto *pending = qobject_cast<LitigationPendingListPage *>(_page->currentListPage());
             QVERIFY(pending);
             QTRY_VERIFY(pending->cards().size() >= 3);
+            shot(QStringLiteral("demo_pending_%1").arg(section));
             for (int tab = 1; tab <= 2; ++tab) {
                 _page->statusTabs()->chips()[tab]->click();
                 auto *list = qobject_cast<LitigationListPage *>(_page->currentListPage());
                 QVERIFY(list);
                 QTRY_VERIFY(list->caseTable() && list->caseTable()->model()->rowCount() > 0);
+                shot(QStringLiteral("demo_list_%1_%2").arg(section).arg(tab));
                 if (section == 0 && tab == 1) {
                     QVERIFY(list->caseTable()->model()->rowCount() >= 30);
                     QCOMPARE(list->shownCases().first().caseId, std::optional<QString>(QStringLiteral("c1001")));
