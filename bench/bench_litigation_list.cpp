@@ -1,7 +1,7 @@
 // The litigation "处置中" list with 10000 cases beside 100: one page of 20 packages comes from the
 // loopback platform (500 or 5 cases each) into the real LitigationListPage (package column and
 // recycling case table). Prints the time to the first painted table, the time per painted frame
-// while scrolling top to bottom, the resident memory added and the widgets the table holds, for
+// while scrolling top to bottom, the heap the page holds and the widgets the table holds, for
 // both sizes, with the ratios.
 #include <QApplication>
 #include <QElapsedTimer>
@@ -9,7 +9,8 @@
 #include <QScrollBar>
 #include <QTextStream>
 
-#include "bench_list_rss.h"
+#include <malloc.h>
+
 #include "support/platform_server.h"
 #include "ui/app/app_setup.h"
 #include "ui/pages/case/litigation/litigation_list_page.h"
@@ -20,7 +21,7 @@ namespace {
 struct Figures {
     double firstPaintMs = 0;
     double perFrameMs = 0;
-    long rssDeltaKiB = 0;
+    double heapMiB = 0; // heap in use while the page is shown, beyond what was in use before
     int widgets = 0;
 };
 
@@ -49,7 +50,9 @@ json::value packages(int casesPerPackage) {
 Figures measure(PlatformServer &server, int cases) {
     Figures f;
     server.replyEnvelope("POST", QStringLiteral("/order-service/assetPackage/condition/findPage"), packages(cases / 20));
-    const long before = benchResidentKiB();
+    // Heap in use rather than resident memory: freed pages of earlier runs are reused, so the
+    // resident figure would hide what the page holds.
+    const auto before = mallinfo2().uordblks;
     QElapsedTimer t;
     t.start();
     auto *page = new LitigationListPage(CaseStatus::doing, false, [] { return QString(); }, [] {});
@@ -69,7 +72,7 @@ Figures measure(PlatformServer &server, int cases) {
         table->viewport()->render(&frame);
     }
     f.perFrameMs = t.nsecsElapsed() / 1e6 / frames;
-    f.rssDeltaKiB = benchResidentKiB() - before;
+    f.heapMiB = (double(mallinfo2().uordblks) - double(before)) / (1024.0 * 1024.0);
     f.widgets = int(table->findChildren<QWidget *>().size());
     delete page;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -116,8 +119,9 @@ int main(int argc, char *argv[]) {
     out << QStringLiteral("per painted frame      %1 ms   %2 ms   ratio %3 (goal: near 1)\n")
                .arg(small.perFrameMs, 10, 'f', 3).arg(large.perFrameMs, 12, 'f', 3)
                .arg(large.perFrameMs / std::max(small.perFrameMs, 1e-6), 0, 'f', 2);
-    out << QStringLiteral("memory added           %1 MiB  %2 MiB\n")
-               .arg(small.rssDeltaKiB / 1024.0, 10, 'f', 1).arg(large.rssDeltaKiB / 1024.0, 12, 'f', 1);
+    out << QStringLiteral("heap held by the page  %1 MiB  %2 MiB   %3 KiB a case (records, rows and JSON left to free)\n")
+               .arg(small.heapMiB, 10, 'f', 2).arg(large.heapMiB, 12, 'f', 2)
+               .arg((large.heapMiB - small.heapMiB) * 1024.0 / 9900.0, 0, 'f', 2);
     out << QStringLiteral("widgets in the table   %1       %2\n").arg(small.widgets, 10).arg(large.widgets, 12);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "ui/pages/case/case_pages_install.h"
 #include "ui/pages/case/dialog/apply_case_dialog.h"
 #include "ui/pages/case/dialog/case_sign_dilaog.h"
+#include "ui/pages/case/dialog/case_update_dialog.h"
 #include "ui/pages/case/dialog/reminder_time_update_dialog.h"
 #include "ui/pages/case/litigation/litigation_list_page.h"
 #include "ui/pages/case/litigation/litigation_pending_list_page.h"
@@ -95,11 +96,11 @@ class TestLitigationListPages : public QObject {
         _app->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
-    CasePage &open(QSize size = {1400, 900}) {
+    CasePage &open(QSize size = {1400, 900}, const Company &firm = lawFirm()) {
         closePage();
         _tabs = std::make_unique<TabModel>([](int) {});
         _companies = std::make_unique<CompanySelectModel>();
-        _companies->setSelectedCompanies({lawFirm()}, false);
+        _companies->setSelectedCompanies({firm}, false);
         _tabs->changeSelectPage(1);
         _app->resize(size);
         _page = new CasePage(_tabs.get(), _companies.get());
@@ -135,8 +136,8 @@ class TestLitigationListPages : public QObject {
         QVERIFY(!r.isEmpty());
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, r.center());
     }
-    LitigationListPage *doingPage() {
-        open();
+    LitigationListPage *doingPage(const Company &firm = lawFirm()) {
+        open({1400, 900}, firm);
         _page->statusTabs()->chips()[1]->click();
         auto *list = qobject_cast<LitigationListPage *>(_page->currentListPage());
         if (list)
@@ -233,6 +234,40 @@ private slots:
         clickAction(list->caseTable(), 1, 1);
         QTest::qWait(50);
         QVERIFY(!sideWindow());
+    }
+
+    // Organisation "1002" may resume an ended execution: its update page starts from that step.
+    void resumptionOffered_data() {
+        QTest::addColumn<QString>("firm");
+        QTest::addColumn<QString>("stage");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("1002, execution ended") << "1002" << "592" << true;
+        QTest::newRow("1002, execution closed") << "1002" << "593" << true;
+        QTest::newRow("1002, filed") << "1002" << "412" << false;
+        QTest::newRow("other firm") << "law" << "592" << false;
+    }
+    void resumptionOffered() {
+        QFETCH(QString, firm);
+        QFETCH(QString, stage);
+        QFETCH(bool, offered);
+        _server.setHandler("POST", kPage, [stage](const RecordedRequest &) {
+            json::object c = caseRow(1, "u1");
+            c["litigationStatus"] = jsonutil::fromQString(stage);
+            return PlatformReply::envelope(json::object{
+                {"content", json::array{json::object{{"id", "p1"}, {"caseInfoList", json::array{c}}}}}});
+        });
+        QList<LitigationStatus> given{LitigationStatus::pending};
+        setLitigationUpdatePageMaker([&given](const QString &, const QList<LitigationStatus> &list) {
+            given = list;
+            return new QWidget;
+        });
+        LitigationListPage *list = doingPage(lawFirm(firm));
+        QVERIFY(list);
+        clickAction(list->caseTable(), 0, 1);
+        QTRY_VERIFY(sideWindow());
+        QCOMPARE(given, offered ? QList<LitigationStatus>{LitigationStatus::executeCase} : QList<LitigationStatus>{});
+        sideWindow()->closeButton()->click();
+        setLitigationUpdatePageMaker({});
     }
 
     // Pull-to-refresh asks page 1 again; scrolling to the end asks page 2 and appends its cases.
