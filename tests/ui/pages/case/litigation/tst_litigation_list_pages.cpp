@@ -395,6 +395,26 @@ private slots:
         QTRY_VERIFY(toasts().contains(QStringLiteral("更新成功")));
     }
 
+    // "查看" (here by the keyboard) opens the editable case page above the side window; closing it
+    // reloads the day.
+    void todoOpensTheCase() {
+        _server.replyEnvelope("POST", "/msg-service/calendar/findDetailBySubscriber",
+                              json::object{{"content", json::array{json::object{{"id", "t5"}, {"caseId", "c5"}}}}});
+        auto *page = new LitigationTodoListPage(TodoType::openCourt, QDate(2026, 12, 9));
+        DialogHelper::openRightWindow(page, _app->rootStack()->top()->widget(), QStringLiteral("案件开庭"), 1.8);
+        QTRY_VERIFY(page->table());
+        const auto before = _server.requestsTo(QStringLiteral("/msg-service/calendar/findDetailBySubscriber")).size();
+        page->table()->setFocus();
+        page->table()->setCurrentIndex(page->table()->model()->index(0, 0));
+        QTest::keyClick(page->table(), Qt::Key_Return);
+        QTRY_VERIFY(qobject_cast<UnknownRoutePage *>(_app->rootStack()->top()->widget()));
+        QVERIFY(_app->rootStack()->top()->widget()->findChild<QLabel *>(QStringLiteral("unknownRouteText"))->text().endsWith(
+            u"litigationCaseDetail"));
+        _app->rootStack()->pop();
+        QTRY_COMPARE(_server.requestsTo(QStringLiteral("/msg-service/calendar/findDetailBySubscriber")).size(), before + 1);
+        QVERIFY(sideWindow());
+    }
+
     // "延迟提醒" with no platform call to move the reminder never claims "延长成功".
     void todoDelay() {
         _server.replyEnvelope("POST", "/msg-service/calendar/findDetailBySubscriber",
