@@ -328,6 +328,9 @@ private slots:
                  (QStringList{"申领包(5件)", "件均标的额：8000.5元", "管辖地址：浙江省-杭州市", "预估收益：约1万元"}));
         QCOMPARE(pending->cards()[2]->findChild<PendingActionRow *>()->actionButton()->text(), QStringLiteral("查看申领详情"));
         shot(QStringLiteral("litigation_pending_1400x900"));
+        // A package without a sample file says so.
+        pending->cards()[1]->findChild<PendingActionRow *>()->sampleButton()->click();
+        QTRY_VERIFY(toasts().contains(QStringLiteral("无样本案例文档")));
 
         _server.replyEnvelope("GET", "/order-service/assetPackageAnnex/findByAssetPackageId/r1", json::array{});
         _server.replyEnvelope("POST", "/order-service/assetPackage/receiving", nullptr);
