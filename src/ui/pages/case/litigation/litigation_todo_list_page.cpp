@@ -80,12 +80,8 @@ LitigationTodoListPage::LitigationTodoListPage(TodoType type, QDate day, QWidget
                                          {}, false, bar);
         row->addWidget(_toolbar, 1);
         col->addWidget(bar);
-        connect(_model, &BaseModel::changed, this, [this] {
-            // Options change only with a page 1 that had rows.
-            if (_toolbar->condition().has_value() != _model->filterOptions().has_value() ||
-                (_model->filterOptions() && _toolbar->condition()->caseCount != _model->filterOptions()->caseCount))
-                _toolbar->setCondition(_model->filterOptions());
-        });
+        // The chips keep the one chosen while their counts follow each page 1 that had rows.
+        connect(_model, &BaseModel::changed, this, [this] { _toolbar->setCondition(_model->filterOptions()); });
     } else {
         col->addSpacing(20);
     }

@@ -418,6 +418,25 @@ private slots:
         QVERIFY(sideWindow());
     }
 
+    // Overdue updates: chips from the first row's counts; a chip asks for its stage.
+    void todoUpdateChips() {
+        _server.replyEnvelope("POST", "/msg-service/calendar/findDetailBySubscriber",
+                              json::object{{"content", json::array{json::object{
+                                                           {"id", "t1"}, {"caseId", "c1"}, {"waitTime", "12天"},
+                                                           {"processNumber", json::object{{"412", 3}, {"421", 2}}}}}}});
+        auto *page = new LitigationTodoListPage(TodoType::update, QDate(2026, 12, 2));
+        DialogHelper::openRightWindow(page, _app->rootStack()->top()->widget(), QStringLiteral("更新超时"), 1.8);
+        QTRY_VERIFY(page->table());
+        QVERIFY(page->toolbar());
+        QTRY_COMPARE(page->toolbar()->chips()->texts(), (QStringList{"全部(5)", "已立案(3)", "已开庭(2)"}));
+        QVERIFY(!page->toolbar()->filterButton() || !page->toolbar()->filterButton()->isVisible());
+        page->toolbar()->chips()->chips()[2]->click();
+        QTRY_COMPARE(_server.lastRequest().json().as_object().at("searchExample").as_object().at("caseStage").as_string(), "421");
+        QCOMPARE(page->table()->tableModel()->cells(0).last(), QStringLiteral("12天"));
+        QCOMPARE(page->toolbar()->chips()->chosen(), 2);
+        shot(QStringLiteral("todo_update_1400x900"));
+    }
+
     // "延迟提醒" with no platform call to move the reminder never claims "延长成功".
     void todoDelay() {
         _server.replyEnvelope("POST", "/msg-service/calendar/findDetailBySubscriber",
