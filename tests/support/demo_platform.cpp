@@ -130,6 +130,15 @@ bool DemoPlatform::load(const QString &dataDir, QString *error) {
             *error = QStringLiteral("routes.json: expected an array");
         return false;
     }
+    // Entries of one method and path may differ by "match": {"a.b": value, "?q": value}, body keys
+    // (dotted into nested objects) and query keys whose values must equal the given ones. The first
+    // entry that matches answers; an entry without "match" answers whatever the others leave.
+    struct Variant {
+        json::object match;
+        PlatformReply reply;
+    };
+    QList<QPair<QByteArray, QString>> order;
+    QHash<QString, QList<Variant>> variants;
     for (const json::value &entry : *list) {
         const json::object *r = entry.if_object();
         const json::value *method = r ? r->if_contains("method") : nullptr;
@@ -138,6 +147,7 @@ bool DemoPlatform::load(const QString &dataDir, QString *error) {
             *error = QStringLiteral("routes.json: every entry needs the texts \"method\" and \"path\"");
             return false;
         }
+        PlatformReply reply;
         // A stored file (a sample PDF or picture) is served as its raw bytes, not in an envelope.
         if (const json::value *raw = r->if_contains("rawFile"); raw && raw->is_string()) {
             QFile f(dir.filePath(jsonutil::toQString(raw->get_string())));
@@ -149,20 +159,70 @@ bool DemoPlatform::load(const QString &dataDir, QString *error) {
             const QByteArray contentType = type && type->is_string()
                                                ? QByteArray(type->get_string().data(), qsizetype(type->get_string().size()))
                                                : QByteArray("application/octet-stream");
-            _server->replyRaw(QByteArray(method->get_string().data(), qsizetype(method->get_string().size())),
-                              jsonutil::toQString(path->get_string()), 200, contentType, f.readAll());
-            continue;
+            reply = PlatformReply::raw(200, contentType, f.readAll());
+        } else {
+            json::value data = nullptr;
+            if (const json::value *file = r->if_contains("dataFile"); file && file->is_string()) {
+                data = readJsonFile(dir.filePath(jsonutil::toQString(file->get_string())), error);
+                if (!error->isEmpty())
+                    return false;
+            } else if (const json::value *d = r->if_contains("data")) {
+                data = *d;
+            }
+            reply = PlatformReply::envelope(data);
         }
-        json::value data = nullptr;
-        if (const json::value *file = r->if_contains("dataFile"); file && file->is_string()) {
-            data = readJsonFile(dir.filePath(jsonutil::toQString(file->get_string())), error);
-            if (!error->isEmpty())
-                return false;
-        } else if (const json::value *d = r->if_contains("data")) {
-            data = *d;
-        }
-        _server->replyEnvelope(QByteArray(method->get_string().data(), qsizetype(method->get_string().size())),
-                               jsonutil::toQString(path->get_string()), data);
+        const QByteArray verb(method->get_string().data(), qsizetype(method->get_string().size()));
+        const QString where = jsonutil::toQString(path->get_string());
+        const QString key = QString::fromLatin1(verb) + QLatin1Char(' ') + where;
+        if (!variants.contains(key))
+            order.append({verb, where});
+        const json::value *match = r->if_contains("match");
+        variants[key].append({match && match->is_object() ? match->get_object() : json::object(), reply});
+    }
+    for (const auto &[verb, where] : order) {
+        QList<Variant> list = variants.value(QString::fromLatin1(verb) + QLatin1Char(' ') + where);
+        // Entries that name a match are tried before those that answer anything.
+        std::stable_sort(list.begin(), list.end(),
+                         [](const Variant &a, const Variant &b) { return !a.match.empty() && b.match.empty(); });
+        _server->setHandler(verb, where, [list](const RecordedRequest &request) {
+            json::value body;
+            try {
+                body = request.json();
+            } catch (...) {
+            }
+            const auto text = [](const json::value &v) {
+                return v.is_string() ? jsonutil::toQString(v.get_string()) : QString::fromUtf8(jsonutil::serialize(v));
+            };
+            for (const Variant &v : list) {
+                bool all = true;
+                for (const auto &kv : v.match) {
+                    const QString name = QString::fromUtf8(kv.key().data(), qsizetype(kv.key().size()));
+                    QString actual;
+                    bool present = false;
+                    if (name.startsWith(QLatin1Char('?'))) {
+                        const QUrlQuery query(QString::fromUtf8(request.query));
+                        present = query.hasQueryItem(name.mid(1));
+                        actual = query.queryItemValue(name.mid(1), QUrl::FullyDecoded);
+                    } else {
+                        const json::value *at = &body;
+                        for (const QString &part : name.split(QLatin1Char('.'))) {
+                            const json::object *o = at ? at->if_object() : nullptr;
+                            at = o ? o->if_contains(part.toStdString()) : nullptr;
+                        }
+                        present = at != nullptr;
+                        if (at)
+                            actual = text(*at);
+                    }
+                    if (!present || actual != text(kv.value())) {
+                        all = false;
+                        break;
+                    }
+                }
+                if (all)
+                    return v.reply;
+            }
+            return PlatformReply::envelope(nullptr, 404, QStringLiteral("演示数据中没有这个接口"));
+        });
     }
 
     // The sign-in road: answered here so the codes are real and checked.

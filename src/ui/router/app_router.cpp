@@ -13,6 +13,7 @@
 #include "ui/pages/case/litigation/litigation_info_root_page.h"
 #include "ui/pages/case/external_mediation/external_mediation_detail_page.h"
 #include "ui/pages/case/mediate/mediate_info_page.h"
+#include "ui/pages/case/litigation/litigation_todo_list_page.h"
 #include "ui/pages/case/review/case_review_detail_page.h"
 #include "ui/pages/home/case_status_page.h"
 #include "ui/pages/login/login_page.h"
@@ -107,6 +108,14 @@ const RouteEntry kRoutes[] = {
     {u"applyReceiveCaseDetail", RouteTransition::slide,
      [](const QVariant &a) -> QWidget * {
          return new ApplyReceiveCaseDetailPage(std::nullopt, a.toMap().value(QStringLiteral("id")).toString());
+     }},
+    // The litigation to-dos of one kind on one day: {"type": the kind's code, "date": "yyyy-MM-dd"}.
+    {u"litigationTodoList", RouteTransition::slide,
+     [](const QVariant &a) -> QWidget * {
+         const QVariantMap args = a.toMap();
+         const auto type = getTodoType(args.value(QStringLiteral("type")).toString());
+         const QDate day = QDate::fromString(args.value(QStringLiteral("date")).toString(), Qt::ISODate);
+         return new LitigationTodoListPage(type.value_or(TodoType::update), day);
      }},
 };
 

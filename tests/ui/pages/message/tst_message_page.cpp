@@ -9,6 +9,7 @@
 #include <QUrlQuery>
 #include <QtTest>
 
+#include "ui/pages/case/litigation/litigation_todo_list_page.h"
 #include "ui/pages/case/repayment/repayment_todo_list_page.h"
 
 #include "config/build_config.h"
@@ -219,7 +220,7 @@ private slots:
         QTest::newRow("notice push: the notice detail") << 1 << "/msg-service/msgRecord/updateReadFlag/m2" << "最新公告"
                                                         << "全文 n-9";
         QTest::newRow("to-do: the day's list") << 3 << "/msg-service/msgRecord/updateReadFlag/m4" << "案件开庭"
-                                               << "No route defined for litigationTodoList";
+                                               << "litigation to-do list";
     }
     void noticeTappedMarkedReadAndOpened() {
         QFETCH(int, row);
@@ -243,8 +244,8 @@ private slots:
         QCOMPARE(side->titleLabel()->text(), windowTitle);
         if (shows == QLatin1String("review detail"))
             QVERIFY(qobject_cast<CaseReviewDetailPage *>(side->page()));
-        else if (shows.startsWith(QLatin1String("No route")))
-            QCOMPARE(side->page()->findChild<QLabel *>(QStringLiteral("unknownRouteText"))->text(), shows);
+        else if (shows == QLatin1String("litigation to-do list"))
+            QVERIFY(qobject_cast<LitigationTodoListPage *>(side->page()));
         else
             QTRY_COMPARE(side->page()->findChild<QLabel *>(QStringLiteral("newsTitle"))->text(), shows);
         QTRY_COMPARE_WITH_TIMEOUT(JPushModel::instance().msgNum(), 4, 3000);

@@ -1,0 +1,72 @@
+#pragma once
+// The case tables of the litigation work: a header row of column titles over rows 40 high, each
+// cell one line cut with an ellipsis, and a last column of blue text actions sharing the cell.
+// Rows are painted on the recycling pull-to-refresh list, so ten thousand rows cost what a screen
+// does. Keyboard: Enter runs a row's first action, Shift+Enter its second.
+#include "ui/widgets/refresh_list_view.h"
+
+#include <QAbstractListModel>
+#include <functional>
+
+struct CaseTableColumn {
+    QString title;
+    int flex = 1;
+    Qt::Alignment align = Qt::AlignCenter;
+    int minWidth = 0; // the column keeps at least this much; the others share the rest
+};
+
+struct CaseTableAction {
+    QString text;
+    bool enabled = true; // grey and inert when false
+};
+
+class CaseTableModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using Cells = std::function<QStringList(int row)>;
+    using Actions = std::function<QList<CaseTableAction>(int row)>;
+    using QAbstractListModel::QAbstractListModel;
+
+    // Replaces the rows; with `appended` the first rows stay and only the new ones are inserted.
+    void setRows(int count, Cells cells, Actions actions, bool appended = false);
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : _count; }
+    QVariant data(const QModelIndex &index, int role) const override;
+    QStringList cells(int row) const { return _cells ? _cells(row) : QStringList(); }
+    QList<CaseTableAction> actions(int row) const { return _actions ? _actions(row) : QList<CaseTableAction>(); }
+
+private:
+    int _count = 0;
+    Cells _cells;
+    Actions _actions;
+};
+
+class CaseTableView : public RefreshListView {
+    Q_OBJECT
+public:
+    explicit CaseTableView(QList<CaseTableColumn> columns, QWidget *parent = nullptr);
+
+    CaseTableModel *tableModel() const { return _model; }
+    const QList<CaseTableColumn> &columns() const { return _columns; }
+    // The header row to place above the list (it follows the list's width).
+    QWidget *header() const { return _header; }
+    // Where each column lies across a row of the given width.
+    QList<QRect> columnRects(const QRect &row) const;
+    // Where action `action` of a row lies, in viewport coordinates (empty when it has none).
+    QRect actionRect(int row, int action) const;
+
+    static constexpr int kRowHeight = 40;
+
+signals:
+    void actionTriggered(int row, int action);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    void trigger(int row, int action);
+    QList<CaseTableColumn> _columns;
+    CaseTableModel *_model;
+    QWidget *_header;
+};
