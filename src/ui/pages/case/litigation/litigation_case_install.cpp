@@ -1,11 +1,26 @@
 #include "ui/pages/case/case_pages_install.h"
 
+#include "ui/pages/case/litigation/apply_receive_case_detail_page.h"
+#include "ui/pages/case/litigation/litigation_info_detail_page.h"
+#include "ui/pages/case/litigation/litigation_list_hooks.h"
+#include "ui/pages/case/mediate/mediate_info_page.h"
+#include "ui/pages/case/widget/case_pengding_item.h"
+
 namespace casepages {
 
-// The case page and the claim-application pages are reached by their routes and by direct
-// construction; they install nothing themselves. The pieces they leave open are installed by the
-// work that owns them: setLitigationMaterialViewMaker (the "组卷列表" view),
-// setApplyPackageCardMaker (the package card) and setCapabilityAssessmentPageMaker.
-void installLitigationCasePages() {}
+// The case page and the claim-application pages are reached by their routes; what they open of the
+// neighbouring work, and what the neighbours open of them, is joined here. The capability
+// assessment belongs to the personal centre, which is not built: its stand-in stays.
+void installLitigationCasePages() {
+    setApplyPackageCardMaker(
+        [](const CaseAssetPackageInfo &package) -> QWidget * { return new LitigationPendingItem(package); });
+    litigationlists::setApplyDetailPageMaker([](const QString &assetPkgId, const QString &applyId) -> QWidget * {
+        return new ApplyReceiveCaseDetailPage(assetPkgId.isEmpty() ? std::nullopt : std::optional(assetPkgId),
+                                              applyId);
+    });
+    // A mediation case's particulars are the litigation case's particulars view.
+    MediateCaseInfoPage::setParticularsMaker(
+        [](const CaseInfoDetail &info) -> QWidget * { return new LitigationInfoDetailPage(info); });
+}
 
 } // namespace casepages

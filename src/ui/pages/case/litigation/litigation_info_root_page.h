@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-class AppBottomButton;
+#include "ui/widgets/app_bottom_button.h" // a guarded pointer needs the whole type
 class QAbstractButton;
 class QHBoxLayout;
 class QVBoxLayout;

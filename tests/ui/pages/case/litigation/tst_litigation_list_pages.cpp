@@ -15,6 +15,7 @@
 #include "ui/pages/case/dialog/case_sign_dilaog.h"
 #include "ui/pages/case/dialog/case_update_dialog.h"
 #include "ui/pages/case/dialog/reminder_time_update_dialog.h"
+#include "ui/pages/case/litigation/litigation_info_root_page.h"
 #include "ui/pages/case/litigation/litigation_list_page.h"
 #include "ui/pages/case/litigation/litigation_pending_list_page.h"
 #include "ui/pages/case/litigation/litigation_todo_list_page.h"
@@ -211,9 +212,9 @@ private slots:
         const int depth = _app->rootStack()->depth();
         clickAction(list->caseTable(), 0, 0);
         QCOMPARE(_app->rootStack()->depth(), depth + 1);
-        auto *unknown = qobject_cast<UnknownRoutePage *>(_app->rootStack()->top()->widget());
-        QVERIFY(unknown);
-        QVERIFY(unknown->findChild<QLabel *>(QStringLiteral("unknownRouteText"))->text().endsWith(u"litigationCaseDetailReadOnly"));
+        auto *casePage = qobject_cast<LitigationCaseInfoRootPage *>(_app->rootStack()->top()->widget());
+        QVERIFY(casePage);
+        QVERIFY(!casePage->editable()); // "litigationCaseDetailReadOnly"
         _app->rootStack()->pop();
     }
 
@@ -410,9 +411,9 @@ private slots:
         page->table()->setFocus();
         page->table()->setCurrentIndex(page->table()->model()->index(0, 0));
         QTest::keyClick(page->table(), Qt::Key_Return);
-        QTRY_VERIFY(qobject_cast<UnknownRoutePage *>(_app->rootStack()->top()->widget()));
-        QVERIFY(_app->rootStack()->top()->widget()->findChild<QLabel *>(QStringLiteral("unknownRouteText"))->text().endsWith(
-            u"litigationCaseDetail"));
+        LitigationCaseInfoRootPage *casePage = nullptr;
+        QTRY_VERIFY((casePage = qobject_cast<LitigationCaseInfoRootPage *>(_app->rootStack()->top()->widget())));
+        QVERIFY(casePage->editable()); // "litigationCaseDetail"
         _app->rootStack()->pop();
         QTRY_COMPARE(_server.requestsTo(QStringLiteral("/msg-service/calendar/findDetailBySubscriber")).size(), before + 1);
         QVERIFY(sideWindow());
