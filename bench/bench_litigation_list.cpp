@@ -5,12 +5,11 @@
 // both sizes, with the ratios.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QPixmap>
-#include <QScrollBar>
 #include <QTextStream>
 
 #include <malloc.h>
 
+#include "bench_scroll.h"
 #include "support/platform_server.h"
 #include "ui/app/app_setup.h"
 #include "ui/pages/case/litigation/litigation_list_page.h"
@@ -63,15 +62,7 @@ Figures measure(PlatformServer &server, int cases) {
     CaseTableView *table = page->caseTable();
     table->viewport()->repaint();
     f.firstPaintMs = t.nsecsElapsed() / 1e6;
-    QScrollBar *v = table->verticalScrollBar();
-    const int frames = 400;
-    QPixmap frame(table->viewport()->size());
-    t.restart();
-    for (int i = 1; i <= frames; ++i) {
-        v->setValue(int(qint64(v->maximum()) * i / frames));
-        table->viewport()->render(&frame);
-    }
-    f.perFrameMs = t.nsecsElapsed() / 1e6 / frames;
+    f.perFrameMs = benchScrollFrameMs(table, 400);
     f.heapMiB = (double(mallinfo2().uordblks) - double(before)) / (1024.0 * 1024.0);
     f.widgets = int(table->findChildren<QWidget *>().size());
     delete page;

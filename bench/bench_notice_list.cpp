@@ -4,11 +4,10 @@
 // time per frame, the resident memory and the widgets the list holds, for both sizes, and the ratio.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QPixmap>
-#include <QScrollBar>
 #include <QTextStream>
 
 #include "bench_list_rss.h"
+#include "bench_scroll.h"
 #include "res/theme.h"
 #include "support/platform_server.h"
 #include "ui/app/app_setup.h"
@@ -55,16 +54,7 @@ Figures measure(PlatformServer &server, int n) {
     RefreshListView *list = page->listView();
     list->viewport()->repaint();
     f.loadMs = t.nsecsElapsed() / 1e6;
-    QScrollBar *v = list->verticalScrollBar();
-    const int frames = 600;
-    // Each frame is painted into a pixmap, so it is really drawn whatever the platform shows.
-    QPixmap frame(list->viewport()->size());
-    t.restart();
-    for (int i = 1; i <= frames; ++i) {
-        v->setValue(int(qint64(v->maximum()) * i / frames));
-        list->viewport()->render(&frame);
-    }
-    f.perFrameMs = t.nsecsElapsed() / 1e6 / frames;
+    f.perFrameMs = benchScrollFrameMs(list, 600);
     f.rssDeltaKiB = benchResidentKiB() - before;
     f.widgets = int(list->findChildren<QWidget *>().size());
     delete page;

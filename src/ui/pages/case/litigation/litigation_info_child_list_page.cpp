@@ -1,6 +1,7 @@
 #include "ui/pages/case/litigation/litigation_info_child_list_page.h"
 
 #include "ui/widgets/column_grid.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/pages/case/widget/status_button.h"
 #include "ui/pages/case/widget/text_item.h"
 #include "ui/router/app_router.h"
@@ -8,7 +9,6 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -50,16 +50,8 @@ private:
 
 LitigationInfoChildListPage::LitigationInfoChildListPage(QList<CaseInfo> subCases, QWidget *parent)
     : QWidget(parent), _subCases(std::move(subCases)) {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *column = new QWidget(scroll);
-    column->setObjectName(QStringLiteral("subCaseColumn"));
-    column->setStyleSheet(QStringLiteral("#subCaseColumn{background:white;}"));
-    auto *v = new QVBoxLayout(column);
+    QVBoxLayout *v = fillWithScrollColumn(this, QStringLiteral("subCaseColumn"));
+    QWidget *column = v->parentWidget();
     v->setContentsMargins(20, 20, 20, 20);
     _grid = new ColumnGrid(360, 20, 20, column);
     _grid->setCellHeight(98);
@@ -67,8 +59,6 @@ LitigationInfoChildListPage::LitigationInfoChildListPage(QList<CaseInfo> subCase
         _grid->addCell(buildTile(info));
     v->addWidget(_grid);
     v->addStretch();
-    scroll->setWidget(column);
-    outer->addWidget(scroll);
 }
 
 QWidget *LitigationInfoChildListPage::buildTile(const CaseInfo &info) {

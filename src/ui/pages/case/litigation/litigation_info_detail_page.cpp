@@ -1,25 +1,17 @@
 #include "ui/pages/case/litigation/litigation_info_detail_page.h"
 
 #include "ui/widgets/column_grid.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/widgets/text_cell.h"
 #include "view_model/litigation/litigation_info_sections.h"
 
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 LitigationInfoDetailPage::LitigationInfoDetailPage(CaseInfoDetail infoDetail, QWidget *parent)
     : QWidget(parent), _infoDetail(std::move(infoDetail)) {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *column = new QWidget(scroll);
-    column->setObjectName(QStringLiteral("particulars"));
-    column->setStyleSheet(QStringLiteral("#particulars{background:white;}"));
-    auto *v = new QVBoxLayout(column);
+    QVBoxLayout *v = fillWithScrollColumn(this, QStringLiteral("particulars"));
+    QWidget *column = v->parentWidget();
     v->setContentsMargins(16, 12, 16, 16);
     v->setSpacing(6);
     for (const LitigationInfoSection &section : buildLitigationInfoSections(_infoDetail)) {
@@ -42,6 +34,4 @@ LitigationInfoDetailPage::LitigationInfoDetailPage(CaseInfoDetail infoDetail, QW
         v->addWidget(grid);
     }
     v->addStretch();
-    scroll->setWidget(column);
-    outer->addWidget(scroll);
 }
