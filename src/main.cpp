@@ -8,7 +8,9 @@
 #include "res/theme.h"
 #include "ui/app/app_setup.h"
 #include "ui/app/my_app.h"
+#include "ui/pages/address_list/address_book_views.h"
 #include "ui/pages/case/case_pages_install.h"
+#include "ui/pages/mine/mine_pages.h"
 
 int main(int argc, char *argv[]) {
     // 1. Flavour: production.
@@ -20,6 +22,8 @@ int main(int argc, char *argv[]) {
     appsetup::installChinese(app);
     appsetup::applyTheme(app);
     casepages::installAll();
+    addressbook::installViews();
+    minepages::installAll();
 
     // 3. The preferences store is open before any page or model can read it.
     QCoro::waitFor(StorageManager::init());
