@@ -75,9 +75,14 @@ void CapabilityAssessmentModel::saveAnswer(const QString &questionId, const QStr
 
 void CapabilityAssessmentModel::saveFileAnswer(const QuestionnaireInfo &question, const QList<FileUploadInfo> &files) {
     QStringList parts;
-    for (const FileUploadInfo &f : files)
-        parts << f.id.value_or(QString()) + QStringLiteral("^*^") + f.fileName.value_or(QString()) + QLatin1Char('.') +
-                     f.fileSuffix.value_or(QString());
+    for (const FileUploadInfo &f : files) {
+        // The platform's names usually carry their suffix already; it is written once.
+        QString name = f.fileName.value_or(QString());
+        const QString suffix = f.fileSuffix.value_or(QString());
+        if (!name.endsWith(QLatin1Char('.') + suffix, Qt::CaseInsensitive) || suffix.isEmpty())
+            name += QLatin1Char('.') + suffix;
+        parts << f.id.value_or(QString()) + QStringLiteral("^*^") + name;
+    }
     AnswerInfo a;
     a.qnrId = question.qnrId;
     a.queId = question.id;
