@@ -43,6 +43,8 @@ class TestCapabilityAssessmentModel : public QObject {
 private slots:
     void initTestCase() {
         testenv::isolateSettings();
+        StorageManager::setKeychainService(testenv::uniqueKeychainService());
+        QVERIFY(QCoro::waitFor(StorageManager::init()));
         QVERIFY(_server.listen());
         _server.installAsPlatform();
     }

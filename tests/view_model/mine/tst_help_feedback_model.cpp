@@ -15,6 +15,8 @@ class TestHelpFeedbackModel : public QObject {
 private slots:
     void initTestCase() {
         testenv::isolateSettings();
+        StorageManager::setKeychainService(testenv::uniqueKeychainService());
+        QVERIFY(QCoro::waitFor(StorageManager::init()));
         QVERIFY(_server.listen());
         _server.installAsPlatform();
     }
