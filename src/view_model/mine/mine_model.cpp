@@ -16,21 +16,21 @@ QList<MineMenuEntry> entries(const std::optional<Company> &selected) {
     const bool externalStaff = external && selected->isStaff();
     QList<MineMenuEntry> out;
     if (!external)
-        out.append({MineMenuItem::organBill, QStringLiteral("机构账单"), QStringLiteral(":/images/mine/icon_mine_item_organ.svg")});
+        out.append(MineMenuEntry{MineMenuItem::organBill, QStringLiteral("机构账单"), QStringLiteral(":/images/mine/icon_mine_item_organ.svg")});
     if (!externalStaff)
-        out.append({MineMenuItem::bankCard, QStringLiteral("银行卡管理"), QStringLiteral(":/images/mine/icon_mine_item_bank.svg")});
+        out.append(MineMenuEntry{MineMenuItem::bankCard, QStringLiteral("银行卡管理"), QStringLiteral(":/images/mine/icon_mine_item_bank.svg")});
     if (lawFirm) {
-        out.append({MineMenuItem::caseIndexRegister, QStringLiteral("立案指标登记"), kCaseIndexIcon});
-        out.append({MineMenuItem::capabilityAssessment, QStringLiteral("律师能力评估"),
+        out.append(MineMenuEntry{MineMenuItem::caseIndexRegister, QStringLiteral("立案指标登记"), kCaseIndexIcon});
+        out.append(MineMenuEntry{MineMenuItem::capabilityAssessment, QStringLiteral("律师能力评估"),
                     QStringLiteral(":/images/mine/icon_capability_assessment.svg"), 20.0});
-        out.append({MineMenuItem::applyReceiveCaseHistory, QStringLiteral("案件申领记录"),
+        out.append(MineMenuEntry{MineMenuItem::applyReceiveCaseHistory, QStringLiteral("案件申领记录"),
                     QStringLiteral(":/images/mine/icon_history.svg"), 20.0});
     }
-    out.append({MineMenuItem::proxyRules,
+    out.append(MineMenuEntry{MineMenuItem::proxyRules,
                 lawFirm ? QStringLiteral("律师律所代理管理办法") : QStringLiteral("调解供应商代理管理办法"),
                 QStringLiteral(":/images/mine/important_doc.svg"), 20.0, lawFirm});
-    out.append({MineMenuItem::helpFeedback, QStringLiteral("帮助与反馈"), QStringLiteral(":/images/mine/icon_mine_item_help.svg")});
-    out.append({MineMenuItem::systemSetting, QStringLiteral("系统设置"), QStringLiteral(":/images/mine/icon_mine_item_settings.svg")});
+    out.append(MineMenuEntry{MineMenuItem::helpFeedback, QStringLiteral("帮助与反馈"), QStringLiteral(":/images/mine/icon_mine_item_help.svg")});
+    out.append(MineMenuEntry{MineMenuItem::systemSetting, QStringLiteral("系统设置"), QStringLiteral(":/images/mine/icon_mine_item_settings.svg")});
     return out;
 }
 

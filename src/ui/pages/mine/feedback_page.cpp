@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/dialogs.h"

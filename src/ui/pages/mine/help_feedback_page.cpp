@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/message/news_detail_page.h"

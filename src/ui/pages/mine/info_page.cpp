@@ -89,7 +89,7 @@ PersonInfoPage::PersonInfoPage(QWidget *parent) : QWidget(parent) {
         if (self)
             self->model()->initData();
     });
-    [](QPointer<PersonInfoPage> self) -> QCoro::Task<void> {
+    (void)[](QPointer<PersonInfoPage> self) -> QCoro::Task<void> {
         co_await CompanySelectModel::instance().loadData();
         if (self)
             self->_provider->rebuild();

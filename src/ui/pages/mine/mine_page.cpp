@@ -8,6 +8,7 @@
 #include <QStackedWidget>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
@@ -383,7 +384,7 @@ void MinePage::initMenus() {
                 continue; // nobody installed this page: no entry
             _panel->addWidget(page);
         }
-        next.append({entry, kind, page});
+        next.append(Entry{entry, kind, page});
     }
     for (Entry &e : _menus) {
         const bool kept = std::any_of(next.cbegin(), next.cend(), [&](const Entry &n) { return n.page == e.page; });

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSvgWidget>
+#include <QTextCursor>
+#include <algorithm>
 
 #include "ui/widgets/my_step.h"
 #include "ui/widgets/ripple_widget.h"
