@@ -25,19 +25,21 @@ constexpr int kCellHeight = 86;
 } // namespace
 
 CapabilityAssessmentPage::CapabilityAssessmentPage(bool isFromApplyDetail, QWidget *parent)
-    : QWidget(parent), _fromApplyDetail(isFromApplyDetail) {
+    : QWidget(parent), _fromApplyDetail(isFromApplyDetail), _model(new CapabilityAssessmentModel) {
     setObjectName(QStringLiteral("CapabilityAssessmentPage"));
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     _provider = new ProviderWidget<CapabilityAssessmentModel>(
-        new CapabilityAssessmentModel,
+        _model,
         [this](ProviderWidget<CapabilityAssessmentModel> *, CapabilityAssessmentModel *m, QWidget *) { return build(m); },
         [](CapabilityAssessmentModel *m) { (void)m->getQuestionnaireData(); });
     l->addWidget(_provider);
 }
 
 QWidget *CapabilityAssessmentPage::build(CapabilityAssessmentModel *m) {
-    if (m->isBusy()) {
+    _submit = nullptr;
+    // Before the first answer the page waits too (an idle model holds no questionnaire yet).
+    if (m->isBusy() || (m->isIdle() && m->questionnaire().isEmpty())) {
         _content = nullptr;
         return new ViewStateBusyWidget;
     }
@@ -49,8 +51,10 @@ QWidget *CapabilityAssessmentPage::build(CapabilityAssessmentModel *m) {
         _content = nullptr;
         return new ViewStateEmptyWidget;
     }
-    if (_content)
+    if (_content) {
+        _submit = _content->findChild<MyButton *>(QStringLiteral("assessmentSubmit"));
         return _content; // the answers on screen stay as they are
+    }
     _fields.clear();
     _files.clear();
     _answerFieldOrder.clear();
@@ -84,6 +88,7 @@ QWidget *CapabilityAssessmentPage::build(CapabilityAssessmentModel *m) {
     outer->addWidget(area, 1);
     auto *bar = new AppBottomButton(QStringLiteral("提交"), [this] { (void)submit(); }, true, !_fromApplyDetail);
     _submit = bar->button();
+    _submit->setObjectName(QStringLiteral("assessmentSubmit"));
     outer->addWidget(bar);
     _content = page;
     return page;

@@ -18,7 +18,7 @@ class CapabilityAssessmentPage : public QWidget {
     Q_OBJECT
 public:
     explicit CapabilityAssessmentPage(bool isFromApplyDetail, QWidget *parent = nullptr);
-    CapabilityAssessmentModel *model() const { return _provider->model(); }
+    CapabilityAssessmentModel *model() const { return _model; }
     bool isFromApplyDetail() const { return _fromApplyDetail; }
     // The field of a question that is not a file question; null otherwise.
     TitleTextFieldItem *field(const QString &questionId) const { return _fields.value(questionId); }
@@ -34,7 +34,8 @@ private:
     QCoro::Task<void> offerCaseIndex();
 
     bool _fromApplyDetail;
-    ProviderWidget<CapabilityAssessmentModel> *_provider;
+    CapabilityAssessmentModel *_model; // made before the binding, which owns it
+    ProviderWidget<CapabilityAssessmentModel> *_provider = nullptr;
     QWidget *_content = nullptr;
     QHash<QString, TitleTextFieldItem *> _fields;
     QList<QString> _answerFieldOrder; // typed questions, in the order their fields were made

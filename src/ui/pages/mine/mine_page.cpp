@@ -96,7 +96,7 @@ QWidget *card(QWidget *parentForStyle = nullptr) {
 }
 } // namespace
 
-MinePage::MinePage(TabModel *tabModel, QWidget *parent) : QWidget(parent), _tabModel(tabModel) {
+MinePage::MinePage(TabModel *tabModel, QWidget *parent) : QWidget(parent), _tabModel(tabModel), _model(new MineModel) {
     minewidgets::initResources();
     setObjectName(QStringLiteral("MinePage"));
     setFocusPolicy(Qt::StrongFocus);
@@ -107,7 +107,7 @@ MinePage::MinePage(TabModel *tabModel, QWidget *parent) : QWidget(parent), _tabM
     l->addWidget(bar);
     QPointer<MinePage> self(this);
     _provider = new ProviderWidget<MineModel>(
-        new MineModel, [this](ProviderWidget<MineModel> *, MineModel *m, QWidget *) { return build(m); },
+        _model, [this](ProviderWidget<MineModel> *, MineModel *m, QWidget *) { return build(m); },
         [self](MineModel *m) {
             (void)m->initData();
             if (!self || !self->_tabModel)

@@ -25,7 +25,7 @@ public:
     explicit MinePage(TabModel *tabModel = nullptr, QWidget *parent = nullptr);
     ~MinePage() override;
 
-    MineModel *model() const { return _provider->model(); }
+    MineModel *model() const { return _model; }
     // The menu as shown: its entries' titles, in order.
     QStringList menuTitles() const;
     int selectedMenuIndex() const { return _selectedMenuIndex; }
@@ -64,7 +64,8 @@ private:
 
     QPointer<TabModel> _tabModel;
     TabModel::ListenerHandle _pageChangedListener;
-    ProviderWidget<MineModel> *_provider;
+    MineModel *_model; // made before the binding, which owns it
+    ProviderWidget<MineModel> *_provider = nullptr;
     QWidget *_content = nullptr;
     QWidget *_header = nullptr;
     QVBoxLayout *_menuColumn = nullptr;
