@@ -85,6 +85,10 @@ private slots:
         auto *rules = qobject_cast<ProxyRulesDocListPage *>(_page->currentPanelPage());
         QVERIFY(rules);
         QVERIFY(rules->isLawFirm());
+        shot(_app, QStringLiteral("mine_rules_1400"));
+        _app->resize(667, 375);
+        shot(_app, QStringLiteral("mine_rules_667"));
+        _app->resize(1400, 900);
         QTest::keyClick(_page->menuRows().at(3), Qt::Key_Down);
         QCOMPARE(_page->selectedMenuIndex(), 4);
         QVERIFY(qobject_cast<HelpFeedbackPage *>(_page->currentPanelPage()));
