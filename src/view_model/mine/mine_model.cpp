@@ -16,21 +16,21 @@ QList<MineMenuEntry> entries(const std::optional<Company> &selected) {
     const bool externalStaff = external && selected->isStaff();
     QList<MineMenuEntry> out;
     if (!external)
-        out.append(MineMenuEntry{MineMenuItem::organBill, QStringLiteral("机构账单"), QStringLiteral(":/images/mine/icon_mine_item_organ.svg")});
+        out.append(MineMenuEntry{MineMenuItem::organBill, QStringLiteral("机构账单"), QStringLiteral(":/images/mine/icon_mine_item_organ.svg"), std::nullopt, false});
     if (!externalStaff)
-        out.append(MineMenuEntry{MineMenuItem::bankCard, QStringLiteral("银行卡管理"), QStringLiteral(":/images/mine/icon_mine_item_bank.svg")});
+        out.append(MineMenuEntry{MineMenuItem::bankCard, QStringLiteral("银行卡管理"), QStringLiteral(":/images/mine/icon_mine_item_bank.svg"), std::nullopt, false});
     if (lawFirm) {
-        out.append(MineMenuEntry{MineMenuItem::caseIndexRegister, QStringLiteral("立案指标登记"), kCaseIndexIcon});
+        out.append(MineMenuEntry{MineMenuItem::caseIndexRegister, QStringLiteral("立案指标登记"), kCaseIndexIcon, std::nullopt, false});
         out.append(MineMenuEntry{MineMenuItem::capabilityAssessment, QStringLiteral("律师能力评估"),
-                    QStringLiteral(":/images/mine/icon_capability_assessment.svg"), 20.0});
+                    QStringLiteral(":/images/mine/icon_capability_assessment.svg"), 20.0, false});
         out.append(MineMenuEntry{MineMenuItem::applyReceiveCaseHistory, QStringLiteral("案件申领记录"),
-                    QStringLiteral(":/images/mine/icon_history.svg"), 20.0});
+                    QStringLiteral(":/images/mine/icon_history.svg"), 20.0, false});
     }
     out.append(MineMenuEntry{MineMenuItem::proxyRules,
                 lawFirm ? QStringLiteral("律师律所代理管理办法") : QStringLiteral("调解供应商代理管理办法"),
                 QStringLiteral(":/images/mine/important_doc.svg"), 20.0, lawFirm});
-    out.append(MineMenuEntry{MineMenuItem::helpFeedback, QStringLiteral("帮助与反馈"), QStringLiteral(":/images/mine/icon_mine_item_help.svg")});
-    out.append(MineMenuEntry{MineMenuItem::systemSetting, QStringLiteral("系统设置"), QStringLiteral(":/images/mine/icon_mine_item_settings.svg")});
+    out.append(MineMenuEntry{MineMenuItem::helpFeedback, QStringLiteral("帮助与反馈"), QStringLiteral(":/images/mine/icon_mine_item_help.svg"), std::nullopt, false});
+    out.append(MineMenuEntry{MineMenuItem::systemSetting, QStringLiteral("系统设置"), QStringLiteral(":/images/mine/icon_mine_item_settings.svg"), std::nullopt, false});
     return out;
 }
 
