@@ -3,6 +3,8 @@
 #include <QToolButton>
 
 #include "mine_ui_fixture.h"
+#include "ui/widgets/app_bottom_button.h"
+#include "ui/widgets/file_tile.h"
 #include "ui/dialog/dialogs.h"
 #include "ui/dialog/pickers.h"
 #include "ui/pages/mine/capability_assessment_page.h"
@@ -43,7 +45,7 @@ class TestCapabilityAssessmentPage : public QObject {
     CapabilityAssessmentPage *openPanel() {
         auto *page = new CapabilityAssessmentPage(false);
         _app->rootStack()->push(page, RouteTransition::none);
-        QTest::qWaitFor([page] { return page->submitButton() != nullptr; }, 5000);
+        (void)QTest::qWaitFor([page] { return page->submitButton() != nullptr; }, 5000);
         return page;
     }
 

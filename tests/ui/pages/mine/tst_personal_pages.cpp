@@ -4,6 +4,8 @@
 #include <QToolButton>
 
 #include "mine_ui_fixture.h"
+#include "ui/widgets/app_bottom_button.h"
+#include "ui/widgets/file_tile.h"
 #include "ui/dialog/pickers.h"
 #include "ui/pages/mine/auth_qualification_idcard_page.h"
 #include "ui/pages/mine/auth_qualification_page.h"
@@ -36,7 +38,7 @@ class TestPersonalPages : public QObject {
     PersonInfoPage *openInfo() {
         auto *page = new PersonInfoPage;
         DialogHelper::openRightWindow(page, _base, QStringLiteral("个人信息"), 2.2);
-        QTest::qWaitFor([page] { return page->model()->certificationInfo().has_value(); }, 5000);
+        (void)QTest::qWaitFor([page] { return page->model()->certificationInfo().has_value(); }, 5000);
         return page;
     }
     QString photo(const QString &name) {
