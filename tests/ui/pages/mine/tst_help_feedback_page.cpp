@@ -42,12 +42,12 @@ private slots:
     // An article: rendered as HTML, the first one open, pictures only from the platform's own
     // address, links only when they are web addresses.
     void articleShown() {
-        _server.replyEnvelope(
-            "GET", kHelp,
-            js("[{'id':'h1','title':'如何完成资质认证？','content':'<p>进入<b>个人信息</b>上传证件。</p>"
-               "<img src=\"/file-service/file/preview/pic-1\"><img src=\"http://elsewhere.example/x.png\">"
-               "<a href=\"javascript:alert(1)\">坏链接</a> <a href=\"https://example.com/rules\">规则</a>'},"
-               "{'title':'无内容的文章'}]"));
+        const QString html = QStringLiteral("<p>进入<b>个人信息</b>上传证件。</p>"
+                                            "<img src=\"/file-service/file/preview/pic-1\"><img src=\"http://elsewhere.example/x.png\">"
+                                            "<a href=\"javascript:alert(1)\">坏链接</a> <a href=\"https://example.com/rules\">规则</a>");
+        _server.replyEnvelope("GET", kHelp,
+                              json::array{json::object{{"id", "h1"}, {"title", "如何完成资质认证？"}, {"content", jsonutil::fromQString(html)}},
+                                          json::object{{"title", "无内容的文章"}}});
         auto *page = new HelpFeedbackPage;
         _app->rootStack()->push(page, RouteTransition::none);
         QTRY_COMPARE(page->articles().size(), 2);

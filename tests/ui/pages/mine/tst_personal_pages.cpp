@@ -138,7 +138,7 @@ private slots:
         click(edit->confirmButton());
         QTRY_VERIFY(toastShown(_app, QStringLiteral("请输入姓名")));
         QVERIFY(sidePage<InfoAttributeEditPage>(_app));
-        QTest::keyClicks(edit->field(), QStringLiteral("李四五六七八九十一二三"));
+        edit->field()->insertPlainText(QStringLiteral("李四五六七八九十一二三"));
         QCOMPARE(edit->field()->toPlainText(), QStringLiteral("李四五六七八九十一二")); // no 11th character
         click(edit->confirmButton());
         QTRY_COMPARE(sentTo(_server, kUpdateProfile).size(), 1);
@@ -220,11 +220,11 @@ private slots:
         pickInto(licence->certificateTile(), licence->certificate(), photo(QStringLiteral("执业证.png")));
         click(licence->submitButton());
         QTRY_VERIFY(toastShown(_app, QStringLiteral("请输入执业机构")));
-        QTest::keyClicks(licence->organisationField()->field(), QStringLiteral("杭州明衡律师事务所"));
-        QTest::keyClicks(licence->categoryField()->field(), QStringLiteral("专职律师"));
+        licence->organisationField()->field()->insert(QStringLiteral("杭州明衡律师事务所"));
+        licence->categoryField()->field()->insert(QStringLiteral("专职律师"));
         QTest::keyClicks(licence->numberField()->field(), QString(55, QLatin1Char('7')));
         QCOMPARE(licence->numberField()->text().size(), 50);
-        QTest::keyClicks(licence->authorityField()->field(), QStringLiteral("浙江省司法厅"));
+        licence->authorityField()->field()->insert(QStringLiteral("浙江省司法厅"));
         click(licence->submitButton());
         QTRY_VERIFY(toastShown(_app, QStringLiteral("请选择发证日期")));
         QTest::keyClicks(licence->dateField()->field(), QStringLiteral("2018"));
