@@ -65,7 +65,7 @@ QWidget *CapabilityAssessmentPage::build(CapabilityAssessmentModel *m) {
     auto *area = new QWidget;
     QVBoxLayout *col = fillWithScrollColumn(area, QStringLiteral("assessmentColumn"),
                                             _fromApplyDetail ? QStringLiteral("#EDEDED") : QStringLiteral("white"));
-    col->setContentsMargins(_fromApplyDetail ? 12 : 20, 12, _fromApplyDetail ? 12 : 0, 0);
+    col->setContentsMargins(_fromApplyDetail ? 12 : 20, 12, _fromApplyDetail ? 12 : 20, 0);
     col->setSpacing(0);
     for (const QuestionnaireInfo &section : m->questionnaire()) {
         if (_fromApplyDetail) {

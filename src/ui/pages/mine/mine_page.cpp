@@ -37,7 +37,7 @@ class MenuIcon : public QWidget {
 public:
     MenuIcon(const QString &path, std::optional<double> width, bool dot) : _path(path), _dot(dot) {
         _w = int(width.value_or(24));
-        setFixedSize(_w + 6, 24);
+        setFixedSize(30, 24); // the same for every entry, so the titles line up
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     bool hasDot() const { return _dot; }
@@ -55,11 +55,11 @@ protected:
             ip.fillRect(pm.rect(), QColor::fromRgba(0x993C3C43));
         }
         pm.setDevicePixelRatio(2);
-        p.drawPixmap(QPointF(0, (height() - _w) / 2.0), pm);
+        p.drawPixmap(QPointF((24 - _w) / 2.0, (height() - _w) / 2.0), pm);
         if (_dot) {
             p.setPen(Qt::NoPen);
             p.setBrush(QColor(0xFF, 0x3B, 0x30));
-            p.drawEllipse(QRectF(_w - 3, 0, 8, 8)); // reaches 5 beyond the icon's right edge
+            p.drawEllipse(QRectF((24 + _w) / 2.0 - 3, 0, 8, 8)); // reaches 5 beyond the icon's right edge
         }
     }
 
@@ -104,6 +104,9 @@ MinePage::MinePage(TabModel *tabModel, QWidget *parent) : QWidget(parent), _tabM
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
     auto *bar = new AppBarTitle(QStringLiteral("我的"));
+    bar->setObjectName(QStringLiteral("mineTitleBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#mineTitleBar{background:white;}"));
     l->addWidget(bar);
     QPointer<MinePage> self(this);
     _provider = new ProviderWidget<MineModel>(
@@ -194,6 +197,7 @@ QWidget *MinePage::build(MineModel *) {
         menuScroll->viewport()->setAutoFillBackground(false);
         auto *menuWidget = new QWidget;
         menuWidget->setObjectName(QStringLiteral("mineMenu"));
+        menuWidget->setStyleSheet(QStringLiteral("#mineMenu{background:white;}"));
         _menuColumn = new QVBoxLayout(menuWidget);
         _menuColumn->setContentsMargins(8, 0, 8, 0);
         _menuColumn->setSpacing(2);
@@ -222,8 +226,11 @@ void MinePage::rebuildHeader() {
             w->deleteLater();
         delete item;
     }
-    row->addWidget(userCard());
-    row->addWidget(billCard());
+    // Shown at once: the header is rebuilt while the page is on screen.
+    for (QWidget *card : {userCard(), billCard()}) {
+        row->addWidget(card);
+        card->show();
+    }
 }
 
 QWidget *MinePage::userCard() {
@@ -429,6 +436,7 @@ void MinePage::rebuildMenuRows() {
         row->setFocusPolicy(Qt::StrongFocus);
         row->installEventFilter(this);
         _menuColumn->addWidget(row);
+        row->show();
         _rows.append(row);
     }
     _menuColumn->addStretch(1);

@@ -77,6 +77,8 @@ private slots:
         QCOMPARE(orgs->text(), QStringLiteral("杭州明衡律师事务所,西湖区人民调解委员会"));
         QCOMPARE(_page->findChild<ElidedText *>(QStringLiteral("userItem:接单状态"))->text(), QStringLiteral("接单中"));
         QCOMPARE(_page->findChild<QLabel *>(QStringLiteral("userName"))->text(), QStringLiteral("张三"));
+        QVERIFY(_page->findChild<QWidget *>(QStringLiteral("userCard"))->isVisible());
+        QVERIFY(_page->menuRows().first()->isVisible());
         shot(_app, QStringLiteral("mine_law_firm_1400"));
 
         // Every entry's page was made with the menu; a click shows it in the panel, arrows move on.
