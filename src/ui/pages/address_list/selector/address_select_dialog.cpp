@@ -342,7 +342,11 @@ AddressSelectorDialogPage::AddressSelectorDialogPage(std::function<void(const QL
     auto *provider = new ProviderWidget<AddressModel>(
         _model,
         [this](ProviderWidget<AddressModel> *, AddressModel *model, QWidget *current) { return build(model, current); },
-        [](AddressModel *model) { (void)model->getAddressInfo(); }, this);
+        [this](AddressModel *model) {
+            _loadStarted = true;
+            (void)model->getAddressInfo();
+        },
+        this);
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(provider);
@@ -350,8 +354,16 @@ AddressSelectorDialogPage::AddressSelectorDialogPage(std::function<void(const QL
 
 AreaTreeView *AddressSelectorDialogPage::tree() const { return _tree; }
 
+void AddressSelectorDialogPage::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    // In a low window one line of chips leaves the tree room for its rows.
+    if (_chipScroll)
+        _chipScroll->setFixedHeight(height() < 440 ? 40 : 90);
+}
+
 QWidget *AddressSelectorDialogPage::build(AddressModel *model, QWidget *current) {
-    if (model->isBusy())
+    // The model is idle before its first load: nothing is known yet.
+    if (model->isBusy() || !_loadStarted)
         return new ViewStateBusyWidget;
     if (model->isError()) {
         QPointer<AddressModel> m(model);
@@ -390,6 +402,7 @@ QWidget *AddressSelectorDialogPage::buildSelection(AddressModel *model) {
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setFixedHeight(90);
+        _chipScroll = scroll;
         scroll->setFocusPolicy(Qt::NoFocus);
         _chips = new QWidget;
         _chips->setObjectName(QStringLiteral("addressSelectChips"));
@@ -429,12 +442,12 @@ QWidget *AddressSelectorDialogPage::buildSelection(AddressModel *model) {
         buttons->leftButton()->setObjectName(QStringLiteral("addressSelectCancel"));
         buttons->rightButton()->setObjectName(QStringLiteral("addressSelectConfirm"));
         col->addWidget(buttons);
-        // The order of Tab: chips, "全选", the rows, then the buttons.
-        QWidget::setTabOrder(_all, _tree);
-        QWidget::setTabOrder(_tree, buttons->leftButton());
-        QWidget::setTabOrder(buttons->leftButton(), buttons->rightButton());
+        _cancel = buttons->leftButton();
+        _confirm = buttons->rightButton();
     }
     _selection = view;
+    if (_chipScroll)
+        _chipScroll->setFixedHeight(height() < 440 ? 40 : 90);
     refreshSelection();
     return view;
 }
@@ -465,13 +478,14 @@ void AddressSelectorDialogPage::refreshSelection() {
         const AddressModel::NodePath path = paths.at(i);
         connect(chip, &QAbstractButton::clicked, this, [this, i, path] { removeChip(i, path); });
         _chipFlow->addWidget(chip);
+        chip->show(); // at once, so that the focus can move to it now
         chips.append(chip);
     }
-    // Tab goes through the chips before "全选".
-    for (int i = 0; i + 1 < chips.size(); ++i)
-        QWidget::setTabOrder(chips.at(i), chips.at(i + 1));
-    if (!chips.isEmpty() && _all)
-        QWidget::setTabOrder(chips.last(), _all);
+    // The order of Tab: the chips, "全选", the rows, then the buttons.
+    QList<QWidget *> order(chips.cbegin(), chips.cend());
+    order << _all.data() << _tree.data() << _cancel.data() << _confirm.data();
+    for (int i = 0; i + 1 < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i), order.at(i + 1));
     // A chip removed by keyboard hands the focus on to its neighbour, so that removing goes on.
     if (_focusChipAfterRefresh >= 0) {
         const int i = _focusChipAfterRefresh;

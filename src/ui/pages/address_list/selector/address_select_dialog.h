@@ -119,6 +119,9 @@ public:
     // Null until the tree is shown.
     AreaTreeView *tree() const;
 
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
 private:
     QWidget *build(AddressModel *model, QWidget *current);
     QWidget *buildSelection(AddressModel *model);
@@ -135,5 +138,9 @@ private:
     QPointer<QWidget> _chips;
     FlowLayout *_chipFlow = nullptr;
     QPointer<NoStateRoundCheckBox> _all;
+    QPointer<QWidget> _chipScroll;
+    QPointer<QWidget> _cancel;
+    QPointer<QWidget> _confirm;
     int _focusChipAfterRefresh = -1;
+    bool _loadStarted = false;
 };

@@ -5,6 +5,7 @@
 #include <QtTest>
 #include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QToolButton>
 
 #include "support/platform_server.h"
@@ -119,8 +120,7 @@ private:
     bool open(bool single = false, bool withParent = false, std::optional<QString> ids = std::nullopt) {
         _out = std::make_shared<Outcome>();
         _task = runSelector(_page, single, withParent, ids, _out);
-        QTRY_VERIFY_WITH_TIMEOUT(tree() != nullptr, 5000);
-        return tree() != nullptr;
+        return QTest::qWaitFor([this] { return tree() != nullptr && tree()->isVisible(); }, 5000);
     }
 
 private slots:
@@ -324,7 +324,7 @@ private slots:
             if (row && row->role() != QAccessible::ColumnHeader)
                 seen.insert(row->text(QAccessible::Name), row->state().checked);
         }
-        QVERIFY2(seen.contains(QStringLiteral("杭州市")), qPrintable(QStringList(seen.keys()).join(',')));
+        QVERIFY2(seen.contains(QStringLiteral("杭州市")), qPrintable(QStringList(seen.keys()).join(',') + QString::number(iface->childCount())));
         QVERIFY(seen.value(QStringLiteral("杭州市")));
         QVERIFY(seen.contains(QStringLiteral("宁波市")));
         QVERIFY(!seen.value(QStringLiteral("宁波市")));
@@ -410,7 +410,9 @@ private slots:
             const QRect r(w->mapTo(sideWindow()->panel(), QPoint(0, 0)), w->size());
             QVERIFY2(panel.contains(r), qPrintable(w->objectName()));
         }
-        QVERIFY(tree()->height() >= AreaTreeView::kRowHeight);
+        // One line of chips leaves the tree room for three rows.
+        QTRY_VERIFY(tree()->height() >= 3 * AreaTreeView::kRowHeight);
+        QVERIFY(!selector()->findChildren<AreaChip *>(QStringLiteral("addressSelectChip")).first()->visibleRegion().isEmpty());
     }
 };
 
