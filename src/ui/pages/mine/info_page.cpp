@@ -28,10 +28,7 @@
 #include "view_model/mine/view_data/practice_year_type.h"
 #include "view_model/user_model.h"
 
-#if __has_include("ui/pages/address_list/selector/address_select_dialog.h")
 #include "ui/pages/address_list/selector/address_select_dialog.h"
-#define HAS_ADDRESS_SELECTOR 1
-#endif
 
 namespace {
 const QString kUserInfoEvent = QStringLiteral("userInfo");
@@ -260,7 +257,6 @@ QCoro::Task<void> PersonInfoPage::chooseReceiveStatus() {
 }
 
 QCoro::Task<void> PersonInfoPage::chooseServiceAreas() {
-#ifdef HAS_ADDRESS_SELECTOR
     QPointer<PersonInfoPage> self(this);
     const auto areas = co_await showAddressSelectDialog(this, false, true, model()->userInfo().serviceAreas);
     if (!self || !areas || areas->isEmpty())
@@ -270,16 +266,13 @@ QCoro::Task<void> PersonInfoPage::chooseServiceAreas() {
     for (const AddressIds &a : ids) {
         if (!a.addressInfo)
             continue;
-        idList << a.addressInfo->id;
-        names << a.addressInfo->text;
+        idList << a.addressInfo->id.value_or(QString());
+        names << a.addressInfo->text.value_or(QString());
     }
     InfoModel *m = self->model();
     const QString joinedIds = idList.join(QLatin1Char(','));
     const QString joinedNames = names.join(QLatin1Char(','));
     co_await self->updateUser([m, ids, joinedIds, joinedNames] { return m->upServiceArea(ids, joinedIds, joinedNames); });
-#else
-    co_return;
-#endif
 }
 
 QCoro::Task<void> PersonInfoPage::choosePracticeYear() {

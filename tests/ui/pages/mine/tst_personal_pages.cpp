@@ -7,6 +7,7 @@
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/file_tile.h"
 #include "ui/dialog/pickers.h"
+#include "ui/pages/address_list/selector/address_select_dialog.h"
 #include "ui/pages/mine/auth_qualification_idcard_page.h"
 #include "ui/pages/mine/auth_qualification_page.h"
 #include "ui/pages/mine/auth_qualification_status_page.h"
@@ -263,6 +264,39 @@ private slots:
         shot(_app, QStringLiteral("qualification_status_1400"));
         _app->resize(667, 375);
         shot(_app, QStringLiteral("qualification_status_667"));
+    }
+
+    // Service areas: chosen in the area selector with their parents, sent as ids, names and one
+    // entry per area.
+    void serviceAreas() {
+        const auto area = [](const char *id, const char *text, json::array nodes = {}) {
+            return json::object{{"id", id}, {"text", text}, {"nodes", std::move(nodes)}};
+        };
+        _server.replyEnvelope("GET", QStringLiteral("/user-service/area/getAreaTree"),
+                              json::array{area("100000", "中国",
+                                               json::array{area("33", "浙江省",
+                                                                json::array{area("3301", "杭州市",
+                                                                                 json::array{area("330106", "西湖区"),
+                                                                                             area("330102", "上城区"),
+                                                                                             area("330105", "拱墅区")})})})});
+        PersonInfoPage *page = openInfo();
+        click(page->row(QStringLiteral("服务区域(多选)")));
+        QWidget *selector = nullptr;
+        QTRY_VERIFY((selector = _app->findChild<QWidget *>(QStringLiteral("addressSelectorPage"))));
+        AreaTreeView *tree = nullptr;
+        QTRY_VERIFY((tree = selector->findChild<AreaTreeView *>(QStringLiteral("addressSelectTree"))));
+        QModelIndex upper;
+        QTRY_VERIFY((upper = tree->indexOfNames({QStringLiteral("浙江省"), QStringLiteral("杭州市"), QStringLiteral("上城区")})).isValid());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->namePoint(upper));
+        shot(_app, QStringLiteral("person_info_areas_1400"));
+        click(selector->findChild<QWidget *>(QStringLiteral("addressSelectConfirm")));
+        QTRY_COMPARE(sentTo(_server, kUpdateProfile).size(), 1);
+        const QByteArray body = sentTo(_server, kUpdateProfile).first().body;
+        QVERIFY2(body.contains("\"serviceAreas\":\"330106,330102\",\"serviceAreasName\":\"西湖区,上城区\","
+                               "\"serviceAreaList\":[{\"provinceId\":\"33\",\"cityId\":\"3301\",\"districtId\":\"330106\"},"
+                               "{\"provinceId\":\"33\",\"cityId\":\"3301\",\"districtId\":\"330102\"}]}"),
+                 body.constData());
+        QTRY_COMPARE(page->rowValue(QStringLiteral("服务区域(多选)")), QStringLiteral("西湖区,上城区"));
     }
 
     // A photo removed while it uploads: its late answer is ignored and the slot stays empty.
