@@ -77,7 +77,8 @@ class TestCaseIndexRegisterModel : public QObject {
     // Answers each page request with a page for the month and page it asked for.
     void answerByMonth(int fullPages, int lastPageSize, int delayForMonth = 0) {
         _server.setHandler("POST", kFindPage, [=](const RecordedRequest &r) {
-            const auto body = r.json().as_object();
+            const json::value parsed = r.json();
+            const auto &body = parsed.as_object();
             const int pageNum = int(body.at("pageNumber").as_int64());
             const auto &search = body.at("searchExample").as_object();
             const int year = int(search.at("reportYear").as_int64());
@@ -206,7 +207,7 @@ private slots:
             << QStringList{"", "", "是", ""} << QByteArray();
         QTest::newRow("huge code") << QByteArray("{'sendCaseTime':'99999999999','batchCase':'5','batchTrial':''}")
                                    << QStringList{"", "", "", ""} << QByteArray();
-        QTest::newRow("nothing stored") << QByteArray("{}") << QStringList{"", "", "", ""} << QByteArray();
+        QTest::newRow("nothing stored") << QByteArray("{'createTime':null}") << QStringList{"", "", "", ""} << QByteArray();
     }
     void storedCodes() {
         QFETCH(QByteArray, record);

@@ -18,6 +18,7 @@
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QSvgWidget>
 #include <QVBoxLayout>
@@ -232,10 +233,13 @@ CaseIndexCardList::CaseIndexCardList(QWidget *parent) : RefreshListView(parent) 
 int CaseIndexCardList::columnsFor(int width) { return std::max(1, width / kMinColumnWidth); }
 
 void CaseIndexCardList::resizeEvent(QResizeEvent *e) {
-    // Columns fill the width; the grid's cell takes an equal share of it.
+    // Columns by the list's width; the cells share what the list lays out in, which keeps room for
+    // the scroll bar.
     const int width = viewport()->width();
     _columns = columnsFor(width);
-    const QSize cell(std::max(1, width / _columns), kCardHeight + kGap);
+    const int usable = width - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    // The view wraps a cell that would reach the last pixel, hence the one pixel less.
+    const QSize cell(std::max(1, (usable - 1) / _columns), kCardHeight + kGap);
     if (gridSize() != cell)
         setGridSize(cell);
     RefreshListView::resizeEvent(e);
@@ -476,6 +480,9 @@ QWidget *CaseIndexRegisterPage::build(CaseIndexRegisterModel *m, QWidget *curren
     list->setItemDelegate(new CardDelegate(_adapter, list));
     list->setEnablePullUp(true);
     m->refreshController().attach(list);
+    // A new list follows a first page; the model told "no more" before the list existed.
+    if (m->list().size() < CaseIndexRegisterModel::kPageSize)
+        list->loadNoData();
     connect(list, &RefreshListView::refreshRequested, list, [guard] {
         if (!guard)
             return;

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <QLabel>
+#include <QToolButton>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -95,7 +96,7 @@ class TestCaseIndexPages : public QObject {
         _app->resize(size);
         auto *page = new CaseIndexRegisterPage([] { return kToday; });
         stack()->push(page, RouteTransition::none);
-        QTest::qWaitFor([page] { return page->cardList() || page->model()->isEmpty(); }, 5000);
+        (void)QTest::qWaitFor([page] { return page->cardList() || page->model()->isEmpty(); }, 5000);
         QTest::qWait(50);
         return page;
     }
@@ -131,11 +132,12 @@ private slots:
         _slowMonths.clear();
         _emptyMonths.clear();
         _server.setHandler("POST", kFindPage, [this](const RecordedRequest &r) {
-            const auto &search = r.json().as_object().at("searchExample").as_object();
+            const json::value body = r.json();
+            const auto &search = body.as_object().at("searchExample").as_object();
             const int year = int(search.at("reportYear").as_int64());
             const int month = int(search.at("reportMonth").as_int64());
             _asked << qMakePair(year, month);
-            if (_emptyMonths.contains(month) || r.json().as_object().at("pageNumber").as_int64() > 1)
+            if (_emptyMonths.contains(month) || body.as_object().at("pageNumber").as_int64() > 1)
                 return PlatformReply::envelope(parseQuotedJson("{'content':[]}"));
             auto reply = PlatformReply::envelope(registrations(year, month));
             return _slowMonths.contains(month) ? reply.delayed(400) : reply;
@@ -388,11 +390,11 @@ private slots:
             field->field()->setFocus();
         };
         pick(form->sendCaseTimeField(), 2);
-        QCOMPARE(form->sendCaseTimeField()->text(), QStringLiteral("15-20号"));
+        QTRY_COMPARE(form->sendCaseTimeField()->text(), QStringLiteral("15-20号"));
         pick(form->batchCaseField(), 4);
-        QCOMPARE(form->batchCaseField()->text(), QStringLiteral("100件以上"));
+        QTRY_COMPARE(form->batchCaseField()->text(), QStringLiteral("100件以上"));
         pick(form->onlineCaseField(), 0);
-        QCOMPARE(form->onlineCaseField()->text(), QStringLiteral("是"));
+        QTRY_COMPARE(form->onlineCaseField()->text(), QStringLiteral("是"));
         // Escape in the sheet keeps the choice.
         QTest::keyClick(form->onlineCaseField()->field(), Qt::Key_Return);
         QTRY_VERIFY(topOverlay<ActionSheet>());
@@ -401,7 +403,7 @@ private slots:
         QCOMPARE(form->onlineCaseField()->text(), QStringLiteral("是"));
         form->onlineCaseField()->field()->setFocus();
         pick(form->batchTrialField(), 1);
-        QCOMPARE(form->batchTrialField()->text(), QStringLiteral("25件以内"));
+        QTRY_COMPARE(form->batchTrialField()->text(), QStringLiteral("25件以内"));
         shot(form, QStringLiteral("case_index_form_filled_1400x900"));
 
         // Enter in the count saves.
