@@ -42,10 +42,13 @@ QString cardText(const CaseIndexInfo &info) {
 
 class CardDelegate : public QStyledItemDelegate {
 public:
-    CardDelegate(ItemListAdapter<CaseIndexInfo> *adapter, QObject *parent)
-        : QStyledItemDelegate(parent), _adapter(adapter) {}
+    CardDelegate(ItemListAdapter<CaseIndexInfo> *adapter, QListView *list)
+        : QStyledItemDelegate(list), _adapter(adapter), _list(list) {}
+    // A card fills its cell of the grid.
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override {
-        return {CaseIndexCardList::kMinColumnWidth, CaseIndexCardList::kCardHeight + CaseIndexCardList::kGap};
+        const QSize grid = _list->gridSize();
+        return grid.isValid() ? grid
+                              : QSize(CaseIndexCardList::kMinColumnWidth, CaseIndexCardList::kCardHeight + CaseIndexCardList::kGap);
     }
     void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override {
         const CaseIndexInfo *info = _adapter->itemAt(index.row());
@@ -121,6 +124,7 @@ public:
 
 private:
     ItemListAdapter<CaseIndexInfo> *_adapter;
+    QListView *_list;
 };
 
 // The strip scrolls sideways with the wheel as well.

@@ -168,6 +168,9 @@ private slots:
         minepages::installCaseIndexPages();
         std::unique_ptr<QWidget> page(minepages::make(minepages::Kind::caseIndexRegister));
         QVERIFY(qobject_cast<CaseIndexRegisterPage *>(page.get()));
+        // It asks for this month at once (and its answer must not reach the next test).
+        QTRY_COMPARE(_asked.size(), 1);
+        QCOMPARE(_asked.first(), qMakePair(QDate::currentDate().year(), QDate::currentDate().month()));
     }
 
     // The page opens on this month; other months and years load when chosen (the same one does not
