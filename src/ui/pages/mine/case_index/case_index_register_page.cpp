@@ -166,6 +166,8 @@ MonthCell::MonthCell(int month, QWidget *parent) : QAbstractButton(parent), _mon
 
 void MonthCell::setChosen(bool chosen) {
     _chosen = chosen;
+    // One Tab stop for the strip, the chosen month; the arrows walk to the others.
+    setFocusPolicy(chosen ? Qt::StrongFocus : Qt::ClickFocus);
     setAccessibleDescription(chosen ? QStringLiteral("已选") : QString());
     update();
 }
