@@ -20,6 +20,7 @@
 #include "ui/pages/login/register_page.h"
 #include "ui/pages/login/splash_page.h"
 #include "ui/pages/message/news_list_page.h"
+#include "ui/pages/mine/case_index/case_index_edit_page.h"
 #include "ui/pages/message/service_notice_list_page.h"
 #include "ui/pages/message/todo_calendar_page.h"
 #include "ui/pages/mine/mine_pages.h"
@@ -122,6 +123,14 @@ const RouteEntry kRoutes[] = {
     {u"applyReceiveCaseDetail", RouteTransition::slide,
      [](const QVariant &a) -> QWidget * {
          return new ApplyReceiveCaseDetailPage(std::nullopt, a.toMap().value(QStringLiteral("id")).toString());
+     }},
+    // The case-index form for a new registration of a month: {"reportYear", "reportMonth"} (the
+    // case-index notice). It opens in the side window titled "立案指标登记".
+    {u"caseIndexEdit", RouteTransition::slide,
+     [](const QVariant &a) -> QWidget * {
+         const QVariantMap args = a.toMap();
+         return new CaseIndexEditPage(CaseIndexInfo::fresh(args.value(QStringLiteral("reportYear")).toLongLong(),
+                                                           args.value(QStringLiteral("reportMonth")).toLongLong()));
      }},
     // The litigation to-dos of one kind on one day: {"type": the kind's code, "date": "yyyy-MM-dd"}.
     {u"litigationTodoList", RouteTransition::slide,

@@ -25,6 +25,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/watermark.h"
 #include "util/broadcast/event_bus.h"
+#include "view_model/case_index_register_notify_model.h"
 #include "view_model/company_select_model.h"
 #include "view_model/jpush_model.h"
 #include "view_model/user_model.h"
@@ -335,6 +336,7 @@ void TabPage::logout() {
     if (_alertShown)
         return;
     CompanySelectModel::instance().reset();
+    CaseIndexRegisterNotifyModel::instance().reset();
     (void)JPushModel::instance().clearMsgNum();
     (void)UserModel::instance().clearUser();
     WatermarkUtil::removeWatermark();
