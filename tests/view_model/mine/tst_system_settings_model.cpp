@@ -242,6 +242,7 @@ private slots:
         SystemSettingsModel model(_users.get());
         finish(model.initData());
         QCOMPARE(model.cacheSize(), QStringLiteral("3.00K"));
+        QTRY_VERIFY(model.remoteVersionInfo()); // the check started by the first load has answered
         Listener listener(&model);
         QVERIFY(valueOf(model.clearCacheFile()));
         QCOMPARE(model.cacheSize(), QStringLiteral("0.00B"));

@@ -1,5 +1,6 @@
 #include "ui/pages/mine/update_phone_verify_new_page.h"
 
+#include <QLineEdit>
 #include <QPointer>
 
 #include "ui/dialog/dialogs.h"

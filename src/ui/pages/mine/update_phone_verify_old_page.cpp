@@ -1,5 +1,6 @@
 #include "ui/pages/mine/update_phone_verify_old_page.h"
 
+#include <QLineEdit>
 #include <QPointer>
 
 #include "ui/dialog/dialog_helper.h"
