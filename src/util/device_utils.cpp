@@ -32,7 +32,10 @@ QString PlatformUtils::appVersion() { return QStringLiteral(APP_VERSION_NAME).se
 
 QCoro::Task<QString> PlatformUtils::getAppVersion() { co_return appVersion(); }
 
-QCoro::Task<QString> PlatformUtils::getAppBuildVersion() { co_return buildConfig().versionCode; }
+QCoro::Task<QString> PlatformUtils::getAppBuildVersion() {
+    // A copy: co_return of a member would move the configuration's own text out.
+    co_return QString(buildConfig().versionCode);
+}
 
 QCoro::Task<QString> PlatformUtils::getAppBundleId() { co_return QStringLiteral(APP_BUNDLE_ID); }
 

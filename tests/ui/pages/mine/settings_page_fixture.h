@@ -84,6 +84,10 @@ public:
         server.replyEnvelope("GET", QStringLiteral("/user-service/employeeI/getEmployeeInfo"), user);
         server.replyEnvelope("GET", kVersionPath, json::object{{"hasUpdate", false}, {"isForce", false}});
         QCoro::waitFor(UserModel::instance().saveUser(UserInfo::fromJson(json::value(user))));
+        start();
+    }
+    // Builds the window anew with the routes and stored values as they are now.
+    void start() {
         app.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         app = std::make_unique<MyApp>();

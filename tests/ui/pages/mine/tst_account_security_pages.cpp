@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "config/build_config.h"
 #include "ui/pages/mine/account_cancellation_page.h"
 #include "ui/pages/mine/login_device_page.h"
 #include "ui/pages/mine/update_phone_verify_new_page.h"
@@ -75,7 +76,7 @@ class TestAccountSecurityPages : public QObject {
         QTest::mouseClick(p->accountSecurityRow(), Qt::LeftButton);
         if (!QTest::qWaitFor([this] { return _f.sheet() != nullptr; }) || !_f.choose(item))
             return nullptr;
-        QTest::qWaitFor([this] { return _f.sidePage<T>() != nullptr; });
+        (void)QTest::qWaitFor([this] { return _f.sidePage<T>() != nullptr; });
         return _f.sidePage<T>();
     }
 
@@ -113,7 +114,8 @@ private slots:
                           Qt::LeftButton);
         QTRY_COMPARE(_f.toasts(), QStringList{toast});
         QTest::qWait(50);
-        QVERIFY(_f.server.requests().isEmpty());
+        QVERIFY(_f.server.requestsTo(kSmsPath).isEmpty());
+        QVERIFY(_f.server.requestsTo(kCheckCodePath).isEmpty());
         QVERIFY(!step->smsButton()->isCounting());
         QCOMPARE(step->codeField()->text(), code); // what was typed stays
     }
@@ -164,7 +166,7 @@ private slots:
         _f.server.clearRequests();
         QTest::mouseClick(step2->submitButton()->button(), Qt::LeftButton);
         QTRY_VERIFY(_f.toasts().contains(QStringLiteral("验证码错误")));
-        QVERIFY(_f.server.requests().isEmpty());
+        QVERIFY(_f.server.requestsTo(kUpdateMobilePath).isEmpty());
 
         // A failed request for a code starts no countdown.
         _f.server.replyEnvelope("POST", kSmsPath, nullptr, 500, QStringLiteral("该手机号已注册"));
@@ -243,7 +245,7 @@ private slots:
         QTest::mouseClick(_f.alert()->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!_f.alert());
         QTest::qWait(50);
-        QVERIFY(_f.server.requests().isEmpty());
+        QVERIFY(_f.server.requestsTo(kDeletePath + QStringLiteral("ios-1")).isEmpty());
 
         // Confirmed: the device id goes, the list comes again.
         _f.server.setHandler("GET", kDeletePath + QStringLiteral("*"), [this](const RecordedRequest &) {

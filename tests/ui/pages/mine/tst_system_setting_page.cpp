@@ -3,6 +3,7 @@
 #include "settings_page_fixture.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 
 #include "config/build_config.h"
@@ -52,7 +53,7 @@ class TestSystemSettingPage : public QObject {
     SystemSettingPage *page() {
         SystemSettingPage *p = _f.settings();
         if (p)
-            QTest::qWaitFor([p] { return p->model() && p->model()->remoteVersionInfo().has_value(); }, 5000);
+            (void)QTest::qWaitFor([p] { return p->model() && p->model()->remoteVersionInfo().has_value(); }, 5000);
         return p;
     }
 
@@ -80,7 +81,7 @@ private slots:
         QVERIFY(writeBytes(FileUtil::cacheDir() + QStringLiteral("/images/x.bin"), 3 * 1024 * 1024 + 100));
         if (offered)
             _f.server.replyEnvelope("GET", kVersionPath, newer());
-        _f.init(); // the page is built anew with this answer
+        _f.start(); // the page is built anew with this answer
         SystemSettingPage *p = page();
         QVERIFY(p);
         QCOMPARE(p->pushSwitch()->accessibleName(), QStringLiteral("消息推送"));
@@ -137,7 +138,7 @@ private slots:
         else
             _f.server.setReply("GET", path,
                                PlatformReply::envelope(nullptr, 500, QStringLiteral("推送设置失败")).delayed(200));
-        _f.init();
+        _f.start();
         SystemSettingPage *p = page();
         SwitchButton *sw = p->pushSwitch();
         QCOMPARE(sw->isChecked(), stored);
@@ -181,7 +182,7 @@ private slots:
     void accountSecurity_data() {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("title");
-        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("pageName");
         QTest::newRow("修改登录手机号") << "修改登录手机号" << "修改登录手机号" << "UpdatePhoneVerifyOldPage";
         QTest::newRow("登录设备管理") << "登录设备管理" << "账户安全" << "LoginDevicePage";
         QTest::newRow("账户注销") << "账户注销" << "账户注销" << "AccountCancellationPage";
@@ -189,7 +190,7 @@ private slots:
     void accountSecurity() {
         QFETCH(QString, item);
         QFETCH(QString, title);
-        QFETCH(QString, page);
+        QFETCH(QString, pageName);
         SystemSettingPage *p = page();
         p->accountSecurityRow()->setFocus();
         QTest::keyClick(p->accountSecurityRow(), Qt::Key_Return);
@@ -201,7 +202,7 @@ private slots:
         QVERIFY(_f.choose(item));
         QTRY_VERIFY(_f.sideWindow());
         QCOMPARE(_f.sideWindow()->titleLabel()->text(), title);
-        QCOMPARE(_f.sideWindow()->page()->objectName(), page);
+        QCOMPARE(_f.sideWindow()->page()->objectName(), pageName);
         QCOMPARE(_f.sideWindow()->widthFlex(), 2.6);
     }
 
@@ -239,7 +240,7 @@ private slots:
     void clearCache() {
         QFETCH(bool, confirm);
         QVERIFY(writeBytes(FileUtil::cacheDir() + QStringLiteral("/images/x.bin"), 5000));
-        _f.init();
+        _f.start();
         SystemSettingPage *p = page();
         QTRY_COMPARE(p->cacheTitle()->text(), QStringLiteral("清除缓存（4.88K）"));
         QTest::mouseClick(p->clearCacheRow(), Qt::LeftButton);
@@ -274,7 +275,7 @@ private slots:
         QFETCH(bool, offered);
         if (offered)
             _f.server.replyEnvelope("GET", kVersionPath, newer());
-        _f.init();
+        _f.start();
         SystemSettingPage *p = page();
         QTRY_COMPARE(p->model()->isHaveNewVersion(), offered);
         _f.server.clearRequests();
