@@ -1,7 +1,7 @@
 #pragma once
 // An on/off switch whose state its owner sets: a click (or Space, or Enter) only asks for the other
 // state, so a switch whose change must first be accepted somewhere else never shows a state that was
-// not accepted. Screen readers see a check box named by its row's text.
+// not accepted. Screen readers see a checkable button, named by its row's text, with its state.
 #include <QAbstractButton>
 
 class SwitchButton : public QAbstractButton {
