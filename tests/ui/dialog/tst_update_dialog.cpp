@@ -230,7 +230,7 @@ private slots:
         homefixture::answerAll(_server);
         homefixture::select({});
         _server.replyRaw("GET", kVersionPath, 200, "application/json;charset=UTF-8", answer);
-        setStartUpdateCheckDelayForTesting(600);
+        setStartUpdateCheckDelayForTesting(1500);
         setNewestNoticeDelayForTesting(60000);
         TabModel tabs([](int) {});
         QElapsedTimer clock;
@@ -239,8 +239,8 @@ private slots:
         _app->rootStack()->push(page, RouteTransition::none);
         QTest::qWait(300);
         QVERIFY(_server.requestsTo(kVersionPath).isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(_server.requestsTo(kVersionPath).size(), 1, 5000);
-        QVERIFY(clock.elapsed() >= 600);
+        QTRY_COMPARE_WITH_TIMEOUT(_server.requestsTo(kVersionPath).size(), 1, 8000);
+        QVERIFY(clock.elapsed() >= 1400); // a coarse timer may fire up to 5 % early
         QCOMPARE(QString::fromUtf8(_server.requestsTo(kVersionPath).first().query),
                  QStringLiteral("versionCode=%1&projectType=1&projectCode=%2&optSystem=3")
                      .arg(QStringLiteral(APP_VERSION_CODE), QStringLiteral(APP_BUNDLE_ID)));
@@ -275,14 +275,14 @@ private slots:
     void homePageGoneBeforeTheCheck() {
         homefixture::answerAll(_server);
         _server.replyEnvelope("GET", kVersionPath, version("https://dl.example.cn/c", true, true));
-        setStartUpdateCheckDelayForTesting(400);
+        setStartUpdateCheckDelayForTesting(1500);
         setNewestNoticeDelayForTesting(60000);
         TabModel tabs([](int) {});
         auto *page = new HomePage(&tabs);
         _app->rootStack()->push(page, RouteTransition::slide);
         QTest::qWait(100);
         _app->rootStack()->pop();
-        QTest::qWait(700);
+        QTest::qWait(1800);
         QVERIFY(_server.requestsTo(kVersionPath).isEmpty());
         QVERIFY(!openDialog());
         setStartUpdateCheckDelayForTesting(2000);

@@ -151,11 +151,13 @@ private slots:
         QCOMPARE(SpHelper::getNewsStatus(), accepted ? !stored : stored);
         QCOMPARE(_f.server.requestsTo(path).size(), 1);
         QCOMPARE(_f.toasts(), accepted ? QStringList() : QStringList{QStringLiteral("推送设置失败")});
-        // The keyboard works the switch too.
+        // The keyboard works the switch too: it asks for the other state.
+        const QString next = sw->isChecked() ? kPushOff : kPushOn;
         sw->setFocus();
         _f.server.clearRequests();
         QTest::keyClick(sw, Qt::Key_Space);
-        QTRY_COMPARE(_f.server.requests().size() >= 1, true);
+        QTRY_COMPARE(_f.server.requestsTo(next).size(), 1);
+        QTRY_VERIFY(sw->isEnabled());
     }
 
     // Cancelling either choice list does nothing.
