@@ -64,6 +64,15 @@ PageStack *MyApp::stackFor(const QWidget *opener) {
     return g_app ? g_app->rootStack() : nullptr;
 }
 
+PageStack *MyApp::windowStackFor(const QWidget *opener) {
+    if (g_app)
+        return g_app->rootStack();
+    PageStack *stack = stackFor(opener);
+    while (stack && PageStack::of(stack))
+        stack = PageStack::of(stack);
+    return stack;
+}
+
 QWidget *MyApp::overlayHost(const QWidget *w) {
     if (g_app)
         return g_app;

@@ -23,6 +23,9 @@ public:
 
     // The stack on which a dialog of `opener` opens: its nearest stack, else the root stack.
     static PageStack *stackFor(const QWidget *opener);
+    // The stack that covers the whole window: the root stack, else the outermost stack around
+    // `opener` (a window without the application's root, as in tests). Null when there is none.
+    static PageStack *windowStackFor(const QWidget *opener);
     // The window-wide host of layers for `w` (the root when there is one, else w's window).
     static QWidget *overlayHost(const QWidget *w = nullptr);
 

@@ -118,12 +118,7 @@ void UpdateDialog::mousePressEvent(QMouseEvent *e) {
 
 Route *openUpdateDialog(QWidget *opener, const AppRemoteVersionInfo &info) {
     // Over the whole window: a forced update leaves nothing behind it usable.
-    PageStack *stack = MyApp::instance() ? MyApp::instance()->rootStack() : nullptr;
-    if (!stack) {
-        stack = MyApp::stackFor(opener);
-        while (stack && PageStack::of(stack))
-            stack = PageStack::of(stack);
-    }
+    PageStack *stack = MyApp::windowStackFor(opener);
     if (!stack)
         return nullptr;
     return stack->pushOverlay(new UpdateDialog(info));

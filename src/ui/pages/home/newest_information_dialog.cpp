@@ -158,12 +158,6 @@ QCoro::Task<void> checkNewestNotice(QPointer<QWidget> context) {
     }
     if (!context || !info)
         co_return;
-    PageStack *stack = MyApp::instance() ? MyApp::instance()->rootStack() : nullptr;
-    if (!stack) {
-        stack = PageStack::of(context);
-        while (stack && PageStack::of(stack))
-            stack = PageStack::of(stack);
-    }
-    if (stack)
+    if (PageStack *stack = MyApp::windowStackFor(context))
         stack->pushOverlay(new NewestInformationDialog(*info));
 }
