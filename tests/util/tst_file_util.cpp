@@ -146,7 +146,7 @@ private slots:
         QFile::remove(_cache);
     }
 
-    void aFileThatCannotBeDeletedStaysIsCountedAndReported() {
+    void aFileThatCannotBeDeletedStaysAndIsCounted() {
         if (::geteuid() == 0)
             QSKIP("the superuser deletes from a read-only folder");
         QVERIFY(writeBytes(_cache + "/locked/in-use.bin", 2000));
