@@ -24,6 +24,7 @@
 #include "ui/pages/message/service_notice_list_page.h"
 #include "ui/pages/message/todo_calendar_page.h"
 #include "ui/pages/mine/mine_pages.h"
+#include "ui/pages/mine/account_cancellation_page.h"
 #include "ui/pages/root/tab_page.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/ripple_widget.h"
@@ -90,7 +91,8 @@ const RouteEntry kRoutes[] = {
      }},
     {u"bankCardDetail", RouteTransition::slide, nullptr},
     {u"bankCardAddVerifyPhone", RouteTransition::slide, nullptr},
-    {u"accountCancellation", RouteTransition::slide, nullptr},
+    {u"accountCancellation", RouteTransition::slide,
+     [](const QVariant &) -> QWidget * { return new AccountCancellationPage(true); }},
     {u"serviceNotice", RouteTransition::slide,
      [](const QVariant &) -> QWidget * { return new ServiceNoticeListPage(true); }},
     {u"myCase", RouteTransition::slide, [](const QVariant &) -> QWidget * { return new MyCasePage; }},

@@ -33,6 +33,16 @@ PageStack *AppShell::stackFor(const QWidget *opener) {
     return g_shell ? g_shell->rootStack() : nullptr;
 }
 
+PageStack *AppShell::windowStackFor(const QWidget *opener) {
+    if (g_shell)
+        if (PageStack *root = g_shell->rootStack())
+            return root;
+    PageStack *stack = stackFor(opener);
+    while (stack && PageStack::of(stack))
+        stack = PageStack::of(stack);
+    return stack;
+}
+
 QWidget *AppShell::overlayHost(const QWidget *w) {
     if (g_shell)
         return g_shell->shellWidget();

@@ -27,6 +27,9 @@ public:
 
     // The stack on which a dialog of `opener` opens: its nearest stack, else the root stack.
     static PageStack *stackFor(const QWidget *opener);
+    // The stack that covers the whole window (side windows included): the root stack, else the outermost
+    // stack around `opener`.
+    static PageStack *windowStackFor(const QWidget *opener);
     // The window-wide host of layers for `w` (the shell's widget when there is one, else w's window).
     static QWidget *overlayHost(const QWidget *w = nullptr);
 };

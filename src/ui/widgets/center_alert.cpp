@@ -153,12 +153,7 @@ void CenterAlert::paintEvent(QPaintEvent *e) {
 
 Route *CenterAlert::open(QWidget *opener, const QString &confirmLabel, const QString &title, CenterAlertOptions options) {
     // The root stack: the alert covers the whole window, side windows included.
-    PageStack *stack = AppShell::instance() ? AppShell::instance()->rootStack() : nullptr;
-    if (!stack) {
-        stack = AppShell::stackFor(opener);
-        while (stack && PageStack::of(stack))
-            stack = PageStack::of(stack);
-    }
+    PageStack *stack = AppShell::windowStackFor(opener);
     Q_ASSERT(stack);
     auto *alert = new CenterAlert(confirmLabel, title, std::move(options));
     Route *route = stack->pushOverlay(alert);

@@ -15,7 +15,7 @@
 
 #include "config/build_config.h"
 #include "view_model/message/information_model.h"
-#include "ui/app/my_app.h"
+#include "ui/widgets/app_shell.h"
 #include "ui/pages/home/home_links.h"
 #include "ui/widgets/ripple_widget.h"
 #include "view_model/company_select_model.h"
@@ -159,12 +159,6 @@ QCoro::Task<void> checkNewestNotice(QPointer<QWidget> context) {
     }
     if (!context || !info)
         co_return;
-    PageStack *stack = MyApp::instance() ? MyApp::instance()->rootStack() : nullptr;
-    if (!stack) {
-        stack = PageStack::of(context);
-        while (stack && PageStack::of(stack))
-            stack = PageStack::of(stack);
-    }
-    if (stack)
+    if (PageStack *stack = AppShell::windowStackFor(context))
         stack->pushOverlay(new NewestInformationDialog(*info));
 }
