@@ -89,6 +89,8 @@ public:
 
     // The last four characters of a card number longer than four; a shorter text itself.
     static QString bankEnd4(const QString &text);
+    // A bank-card number as every page but its input field shows it: "**** **** **** " and bankEnd4.
+    static QString maskBankCardNo(const QString &cardNo);
 
     // A zero-width space before, between and after every user-perceived character, so a line can break
     // or be cut with an ellipsis anywhere. No or an empty text gives one zero-width space.

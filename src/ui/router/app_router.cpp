@@ -20,6 +20,8 @@
 #include "ui/pages/login/register_page.h"
 #include "ui/pages/login/splash_page.h"
 #include "ui/pages/message/news_list_page.h"
+#include "ui/pages/mine/bank_add_verify_phone_page.h"
+#include "ui/pages/mine/bank_card_detail_page.h"
 #include "ui/pages/message/service_notice_list_page.h"
 #include "ui/pages/message/todo_calendar_page.h"
 #include "ui/pages/root/tab_page.h"
@@ -73,8 +75,12 @@ const RouteEntry kRoutes[] = {
     {u"organization", RouteTransition::slide, nullptr},
     {u"addressListSelect", RouteTransition::slide, nullptr},
     {u"personInfo", RouteTransition::slide, nullptr},
-    {u"bankCardDetail", RouteTransition::slide, nullptr},
-    {u"bankCardAddVerifyPhone", RouteTransition::slide, nullptr},
+    // The argument is the card (a BankCardInfo).
+    {u"bankCardDetail", RouteTransition::slide,
+     [](const QVariant &a) -> QWidget * { return BankCardDetailPage::routePage(a); }},
+    // The argument is the mobile number; the route completes with {"smsCodeId", "smsCode"}.
+    {u"bankCardAddVerifyPhone", RouteTransition::slide,
+     [](const QVariant &a) -> QWidget * { return new BankCardAddVerifyPhonePage(a.toString()); }},
     {u"accountCancellation", RouteTransition::slide, nullptr},
     {u"serviceNotice", RouteTransition::slide,
      [](const QVariant &) -> QWidget * { return new ServiceNoticeListPage(true); }},

@@ -59,6 +59,13 @@ int RefreshListView::contentHeight() const {
     if (!model() || model()->rowCount(rootIndex()) == 0)
         return 0;
     const int rows = model()->rowCount(rootIndex());
+    if (!uniformItemSizes()) {
+        // Rows of their own heights (cards that open and close): added up, as the list lays them out.
+        int total = 0;
+        for (int row = 0; row < rows; ++row)
+            total += sizeHintForIndex(model()->index(row, 0, rootIndex())).height() + 2 * spacing();
+        return total;
+    }
     const QSize one = sizeHintForIndex(model()->index(0, 0, rootIndex()));
     return rows * (one.height() + 2 * spacing());
 }
