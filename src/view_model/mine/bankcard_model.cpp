@@ -20,7 +20,7 @@ QCoro::Task<bool> BankCardModel::initData(bool init) {
         if (isExternalMediation())
             cards.removeIf([](const BankCardInfo &c) { return convertBankCardType(c.type) == BankCardType::person; });
         _list = cards;
-        notifyListeners();
+        // Setting the state notifies the listeners once, with the new list in place.
         setIdle();
         co_return true;
     } catch (...) {

@@ -88,7 +88,7 @@ private slots:
             shown << c.id;
         QCOMPARE(shown, ids);
         QCOMPARE(model.offersPersonAccount(), personTile);
-        QCOMPARE(listener.joined(), QStringLiteral("busy busy idle"));
+        QCOMPARE(listener.joined(), QStringLiteral("busy idle"));
         QCOMPARE(_server.requestsTo(kList).size(), 1);
         // Switching back to a law firm offers no personal tile while the kept list has none... until loaded.
         select(QStringLiteral("2"));

@@ -102,10 +102,14 @@ BankCardTile::BankCardTile(const BankCardInfo &card, std::function<void()> onOpe
     _surface = new RippleWidget(content, std::move(onOpen), Qt::white, 5);
     _surface->setObjectName(QStringLiteral("bankCardTile"));
     _surface->setAccessibleName(card.bankName + QLatin1Char(' ') + maskedNumber());
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(_surface);
+    // Placed by hand, not by a layout: the row list asks this tile itself how tall it is for a width.
+    _surface->setParent(this);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
+
+QSize BankCardTile::sizeHint() const { return {kNarrow, heightForWidth(kNarrow)}; }
 
 QString BankCardTile::maskedNumber() const { return StringUtils::maskBankCardNo(_card.bankCardNo); }
 
@@ -113,6 +117,7 @@ int BankCardTile::heightForWidth(int w) const { return w < kNarrow ? 118 : 76; }
 
 void BankCardTile::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
+    _surface->setGeometry(rect());
     _halves->setDirection(e->size().width() < kNarrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
 }
 

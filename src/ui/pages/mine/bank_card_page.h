@@ -25,6 +25,7 @@ public:
     QString maskedNumber() const;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override;
+    QSize sizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent *e) override;

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QLabel>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -99,6 +100,12 @@ void OrganMemberGrid::place(int columns) {
         _grid->addWidget(_cells.at(i), i / columns, i % columns);
     for (int c = 0; c < columns; ++c)
         _grid->setColumnStretch(c, 1);
+    // The grid has as many rows as the columns leave: the row list measures it again.
+    QPointer<OrganMemberGrid> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            FinanceRowList::heightChangedInside(self);
+    });
 }
 
 void OrganMemberGrid::resizeEvent(QResizeEvent *e) {

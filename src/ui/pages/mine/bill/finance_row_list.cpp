@@ -100,3 +100,14 @@ void FinanceRowList::resizeEvent(QResizeEvent *e) {
     if (e->size().width() != e->oldSize().width())
         updateHeights();
 }
+
+void FinanceRowList::heightChangedInside(QWidget *inside) {
+    for (QWidget *w = inside; w; w = w->parentWidget())
+        if (auto *list = qobject_cast<FinanceRowList *>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr)) {
+            // w is a row widget: its parent is the list's viewport.
+            if (w->parentWidget() == list->viewport()) {
+                list->rowHeightChanged(w);
+                return;
+            }
+        }
+}

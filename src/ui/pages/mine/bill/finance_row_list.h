@@ -30,6 +30,8 @@ public:
     // load-more keeps the scroll position); otherwise every row is made again.
     void showItems(int count, const std::function<Row(int index)> &make);
     void expectAppend() { _append = true; }
+    // Something inside a row changed its height (a grid that reflowed); tells the row's list.
+    static void heightChangedInside(QWidget *inside);
     // A row's widget changed its height (opened or closed).
     void rowHeightChanged(QWidget *widget);
 

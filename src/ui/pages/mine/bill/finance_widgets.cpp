@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+static void initFinanceResources() { Q_INIT_RESOURCE(finance); }
+
 namespace financeui {
 
 QLabel *text(const QString &content, int pixelSize, QColor color, bool bold) {
@@ -21,6 +23,8 @@ QLabel *text(const QString &content, int pixelSize, QColor color, bool bold) {
 }
 
 QLabel *picture(const QString &assetPath, int size) {
+    static const bool loaded = (initFinanceResources(), true);
+    (void)loaded;
     auto *l = new QLabel;
     const QString resource = QStringLiteral(":/") + assetPath.mid(int(qstrlen("assets/")));
     l->setPixmap(FileImages::pixmap(resource, QSize(size, size)));

@@ -108,7 +108,7 @@ PayAbleListPage::PayAbleListPage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("PayAbleListPage"));
     fillBackground(this, QColor::fromRgba(0xFFEDEDED));
     auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
+    l->setContentsMargins(0, 12, 0, 0);
     _provider = new ProviderWidget<PayAbleListModel>(
         new PayAbleListModel,
         [this](ProviderWidget<PayAbleListModel> *, PayAbleListModel *m, QWidget *current) { return build(m, current); },
