@@ -16,10 +16,7 @@
 #include "view_model/company_select_model.h"
 #include "view_model/mine/bankcard_model.h"
 
-#if __has_include("ui/pages/address_list/selector/address_select_dialog.h")
 #include "ui/pages/address_list/selector/address_select_dialog.h"
-#define BANK_FORM_HAS_AREA_SELECTOR 1
-#endif
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -143,15 +140,12 @@ void BankCardAddPage::setArea(const AddressInfo &province) {
 
 QCoro::Task<void> BankCardAddPage::chooseArea() {
     KeyboardUtil::closeKeyboard(this);
-#ifdef BANK_FORM_HAS_AREA_SELECTOR
     QPointer<BankCardAddPage> self(this);
+    // One city with its province (a lone city comes back with its province as well).
     const auto picked = co_await showAddressSelectDialog(this, true, true);
     if (!self || !picked || picked->isEmpty())
         co_return;
     setArea(picked->first());
-#else
-    co_return;
-#endif
 }
 
 QCoro::Task<void> BankCardAddPage::submit() {

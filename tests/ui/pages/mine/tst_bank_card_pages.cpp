@@ -7,6 +7,7 @@
 #include "support/platform_server.h"
 #include "support/test_env.h"
 #include "ui/app/my_app.h"
+#include "ui/pages/address_list/selector/address_select_dialog.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/pickers.h"
 #include "ui/pages/mine/bank_add_page.h"
@@ -119,6 +120,14 @@ private slots:
                          PlatformReply::envelope(json::array{json::object{{"bankCodeId", "BOC"}, {"bankName", "中国银行"}},
                                                              json::object{{"bankCodeId", "ICBC"}, {"bankName", "中国工商银行"}},
                                                              json::object{{"bankCodeId", "CMB"}, {"bankName", "招商银行"}}}));
+        auto area = [](const char *id, const char *text, json::array nodes = {}) {
+            return json::object{{"id", id}, {"text", text}, {"nodes", std::move(nodes)}};
+        };
+        _server.setReply("GET", QStringLiteral("/user-service/area/getSimpleAreaTree"),
+                         PlatformReply::envelope(json::array{area(
+                             "100000", "中国",
+                             json::array{area("33", "浙江省", json::array{area("3301", "杭州市"), area("3302", "宁波市")}),
+                                         area("11", "北京市", json::array{area("1101", "北京城区")})})}));
         _server.setHandler("POST", kAdd, [this](const RecordedRequest &r) {
             auto o = r.json().as_object();
             _cards.push_back(card("new", jsonutil::toQString(o.at("type").as_string()) == u"1" ? "1" : "2", "张三",
@@ -289,10 +298,24 @@ private slots:
         QTRY_VERIFY(toasts().contains(QStringLiteral("请选择开户行支行所在地")));
         QVERIFY(_server.requestsTo(kAdd).isEmpty());
 
-        // The area.
+        // The area, from the area selector: the province, then one of its cities.
+        click(form->areaField()->field());
+        AreaTreeView *tree = nullptr;
+        QTRY_VERIFY(top<SideWindow>() && (tree = top<SideWindow>()->findChild<AreaTreeView *>(QStringLiteral("addressSelectTree"))));
+        QCOMPARE(top<SideWindow>()->titleLabel()->text(), QStringLiteral("地区选择"));
+        QTRY_VERIFY(tree->indexOfNames({QStringLiteral("浙江省")}).isValid());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->namePoint(tree->indexOfNames({QStringLiteral("浙江省")})));
+        QTRY_VERIFY(tree->indexOfNames({QStringLiteral("浙江省"), QStringLiteral("杭州市")}).isValid());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          tree->namePoint(tree->indexOfNames({QStringLiteral("浙江省"), QStringLiteral("杭州市")})));
+        QTRY_COMPARE(form->areaField()->text(), QStringLiteral("浙江省-杭州市"));
+        QTRY_VERIFY(top<SideWindow>() && top<SideWindow>()->page() == form);
+        // A lone city comes back with its province: both are shown and sent.
+        AddressInfo lone(QStringLiteral("1101"), QStringLiteral("北京城区"), {}, true);
+        form->setArea(AddressInfo(QStringLiteral("11"), QStringLiteral("北京市"), {lone}, true));
+        QCOMPARE(form->areaField()->text(), QStringLiteral("北京市-北京城区"));
         AddressInfo city(QStringLiteral("3301"), QStringLiteral("杭州市"), {}, true);
         form->setArea(AddressInfo(QStringLiteral("33"), QStringLiteral("浙江省"), {city}, true));
-        QCOMPARE(form->areaField()->text(), QStringLiteral("浙江省-杭州市"));
         shot(QStringLiteral("bank_card_form"));
 
         click(form->confirmButton()->button());
