@@ -22,6 +22,8 @@ public:
 
 FinanceRowList::FinanceRowList(QWidget *parent) : RefreshListView(parent), _rows(new QStandardItemModel(this)) {
     setUniformItemSizes(false);
+    // Rows follow the list's width when the window is resized.
+    setResizeMode(QListView::Adjust);
     setSelectionMode(QAbstractItemView::NoSelection);
     setModel(_rows);
     setItemDelegate(new RowSizeDelegate(this));
