@@ -5,6 +5,7 @@
 #include "ui/pages/mine/bill/finance_widgets.h"
 #include "ui/widgets/common_search_view.h"
 #include "ui/widgets/fill_background.h"
+#include "ui/widgets/image_helper.h"
 #include "ui/widgets/my_image_widget.h"
 #include "ui/widgets/view_state_widget.h"
 #include "util/string_utils.h"
@@ -46,8 +47,9 @@ QWidget *memberCell(const OrganBillRankItem &member, int position) {
             if (guard)
                 startBigImagePreview(guard, url);
         };
-    auto *avatar = new MyImageWidget(36, url.isEmpty() ? std::nullopt : std::optional<QString>(url), 36,
-                                     Qt::KeepAspectRatioByExpanding, onClick, 18);
+    // Without an address the default avatar stands in, with nothing to enlarge.
+    QWidget *avatar = url.isEmpty() ? ImageHelper::buildImage(std::nullopt, 36, 36, 18)
+                                    : new MyImageWidget(36, url, 36, Qt::KeepAspectRatioByExpanding, onClick, 18);
     avatar->setFixedSize(36, 36);
     avatar->setAccessibleName(member.employeeName + QStringLiteral("的头像"));
     h->addWidget(avatar);
@@ -75,12 +77,9 @@ OrganMemberGrid::OrganMemberGrid(const QList<OrganBillRankItem> &members, QWidge
     for (int i = 0; i < members.size(); ++i)
         _cells << memberCell(members.at(i), i);
     place(1);
-    QSizePolicy p = sizePolicy();
-    p.setHeightForWidth(true);
-    setSizePolicy(p);
 }
 
-int OrganMemberGrid::heightForWidth(int w) const {
+int OrganMemberGrid::heightFor(int w) const {
     if (_cells.isEmpty())
         return 0;
     const int columns = OrganBillModel::columnsFor(w);

@@ -18,9 +18,8 @@ class OrganMemberGrid : public QWidget {
 public:
     explicit OrganMemberGrid(const QList<OrganBillRankItem> &members, QWidget *parent = nullptr);
     int columns() const { return _columns; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override;
-    QSize sizeHint() const override { return {340, heightForWidth(340)}; }
+    // The height of the cells for a width (the grid itself reflows when it is resized).
+    int heightFor(int width) const;
     static constexpr int kCellHeight = 64;
     static constexpr int kGap = 10;
 

@@ -217,6 +217,9 @@ private slots:
         QVERIFY(grid);
         QTRY_VERIFY(grid->columns() >= 2);
         QCOMPARE(grid->columns(), OrganBillModel::columnsFor(grid->width()));
+        // The whole grid shows: every row of cells inside the group's row of the list.
+        QTRY_COMPARE(grid->height(), grid->heightFor(grid->width()));
+        QTRY_VERIFY(page->list()->visualRect(page->list()->model()->index(0, 0)).height() > grid->height());
         QStringList ranks, amounts;
         for (auto *l : grid->findChildren<QLabel *>(QStringLiteral("rank")))
             ranks << (l->text().isEmpty() ? QStringLiteral("pic") : l->text());

@@ -70,8 +70,12 @@ BillDetailItem::BillDetailItem(const BillDetailListItem &item, QWidget *parent)
     names->setSpacing(4);
     auto *debtor = financeui::text(QStringLiteral("被告：") + item.debtorName, 13, Qt::black);
     debtor->setObjectName(QStringLiteral("debtor"));
+    debtor->setWordWrap(true);
     names->addWidget(debtor);
-    names->addWidget(financeui::text(QStringLiteral("案件编号：") + item.caseNo, 12, financeui::grey()));
+    // Long case numbers wrap in a narrow window rather than being cut.
+    auto *caseNo = financeui::text(QStringLiteral("案件编号：") + item.caseNo, 12, financeui::grey());
+    caseNo->setWordWrap(true);
+    names->addWidget(caseNo);
     th->addLayout(names, 1);
     auto *tag = financeui::tag(tagText(item), QColor::fromRgba(0xFF1890FF));
     tag->setObjectName(QStringLiteral("caseTag"));
