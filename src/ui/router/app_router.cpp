@@ -24,6 +24,7 @@
 #include "ui/pages/mine/bank_card_detail_page.h"
 #include "ui/pages/message/service_notice_list_page.h"
 #include "ui/pages/message/todo_calendar_page.h"
+#include "ui/pages/mine/mine_pages.h"
 #include "ui/pages/root/tab_page.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/ripple_widget.h"
@@ -74,7 +75,20 @@ const RouteEntry kRoutes[] = {
     {u"register", RouteTransition::slide, [](const QVariant &) -> QWidget * { return new RegisterPage; }},
     {u"organization", RouteTransition::slide, nullptr},
     {u"addressListSelect", RouteTransition::slide, nullptr},
-    {u"personInfo", RouteTransition::slide, nullptr},
+    {u"personInfo", RouteTransition::slide,
+     [](const QVariant &) -> QWidget * {
+         QWidget *info = minepages::make(minepages::Kind::personInfo);
+         if (!info)
+             return new UnknownRoutePage(QStringLiteral("personInfo"));
+         auto *page = new QWidget;
+         fillBackground(page, Qt::white);
+         auto *l = new QVBoxLayout(page);
+         l->setContentsMargins(0, 0, 0, 0);
+         l->setSpacing(0);
+         l->addWidget(new MyAppBar(QStringLiteral("个人信息"), Qt::white, page));
+         l->addWidget(info, 1);
+         return page;
+     }},
     // The argument is the card (a BankCardInfo).
     {u"bankCardDetail", RouteTransition::slide,
      [](const QVariant &a) -> QWidget * { return BankCardDetailPage::routePage(a); }},

@@ -19,6 +19,7 @@
 #include "ui/pages/case/case_page.h"
 #include "ui/pages/home/home_page.h"
 #include "ui/pages/message/message_page.h"
+#include "ui/pages/mine/mine_page.h"
 #include "ui/pages/root/root_nav.h"
 #include "ui/widgets/center_alert.h"
 #include "ui/widgets/page_stack.h"
@@ -224,6 +225,7 @@ TabPage::TabPage(QWidget *parent) : QWidget(parent) {
                         : i == 0 ? new HomePage(_model)
                         : i == 1 ? new CasePage
                         : i == 3 ? new MessagePage
+                        : i == 4 ? new MinePage(_model)
                                  : placeholderPage(i);
         nav->push(page, RouteTransition::none);
         _navigators.append(nav);
