@@ -16,6 +16,7 @@
 #include "config/build_config.h"
 #include "res/image_names.h"
 #include "res/theme.h"
+#include "ui/pages/address_list/address_book_page.h"
 #include "ui/pages/case/case_page.h"
 #include "ui/pages/home/home_page.h"
 #include "ui/pages/message/message_page.h"
@@ -223,6 +224,7 @@ TabPage::TabPage(QWidget *parent) : QWidget(parent) {
         QWidget *page = g_builders[i]   ? g_builders[i]()
                         : i == 0 ? new HomePage(_model)
                         : i == 1 ? new CasePage
+                        : i == 2 ? new AddressBookPage(_model)
                         : i == 3 ? new MessagePage
                                  : placeholderPage(i);
         nav->push(page, RouteTransition::none);
