@@ -155,7 +155,7 @@ AddressBookPage::AddressBookPage(TabModel *tabModel, bool asRoute, QWidget *pare
         });
         _tabModel->addPageChangedListener(_tabListener);
     }
-    rebuild();
+    // The first build is the busy view; the selection is chosen once the book has loaded.
     (void)_model->initData();
 }
 

@@ -82,6 +82,7 @@ void AddressListSearchPage::rebuild() {
     if (_stateView) {
         _stack->removeWidget(_stateView);
         _stateView->deleteLater();
+        _stateView = nullptr;
     }
     _cells.clear();
     _sections.clear();

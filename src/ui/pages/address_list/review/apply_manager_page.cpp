@@ -71,6 +71,7 @@ void ApplyManagerPage::rebuild() {
     if (_stateView) {
         _stack->removeWidget(_stateView);
         _stateView->deleteLater();
+        _stateView = nullptr;
     }
     _approve.clear();
     _refuse.clear();
