@@ -63,6 +63,14 @@ inline void standardReplies(PlatformServer &server) {
     server.replyEnvelope("POST", kResign, nullptr);
     server.replyEnvelope("POST", kSetAdmin, nullptr);
     server.replyEnvelope("POST", kHide, nullptr);
+    auto area = [](const char *id, const char *text, json::array nodes = {}) {
+        return json::object{{"id", id}, {"text", text}, {"nodes", std::move(nodes)}};
+    };
+    server.replyEnvelope(
+        "GET", QStringLiteral("/user-service/area/getAreaTree"),
+        json::array{area("100000", "中国",
+                         json::array{area("330000", "浙江省", json::array{area("330100", "杭州市", json::array{area("330106", "西湖区")})}),
+                                     area("310000", "上海市", json::array{area("310100", "上海城区")})})});
     server.setHandler("POST", kEdit, [](const RecordedRequest &r) {
         json::object saved = book().at(0).as_object().at("company").as_object();
         const json::value sent = r.json();

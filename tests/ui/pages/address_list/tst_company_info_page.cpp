@@ -4,6 +4,7 @@
 #include "ui/pages/address_list/detail/company_info_page.h"
 #include "ui/pages/address_list/detail/member_info_page.h"
 #include "ui/pages/address_list/review/apply_manager_page.h"
+#include "ui/pages/address_list/selector/address_select_dialog.h"
 #include "ui/pages/address_list/widget/address_widgets.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/view_state_widget.h"
@@ -169,6 +170,23 @@ private slots:
         QTRY_COMPARE(_server.requestsTo(kHide).size(), 1);
         QCOMPARE(_server.requestsTo(kHide).at(0).query, QByteArray("isHideMobile=1&companyId=co-firm"));
         QTRY_VERIFY(edit->hideSwitch()->isChecked());
+
+        // The service areas through the area selector: the saved ones come marked, 上海市 is added.
+        edit->areaCard()->setFocus();
+        QTest::keyClick(edit->areaCard(), Qt::Key_Return);
+        AddressSelectorDialogPage *selector = nullptr;
+        QTRY_VERIFY((selector = sidePage<AddressSelectorDialogPage>()));
+        QTRY_VERIFY(selector->tree());
+        AreaTreeView *tree = selector->tree();
+        QTRY_VERIFY(tree->indexOfNames({QStringLiteral("上海市")}).isValid());
+        QCOMPARE(tree->indexOfNames({QStringLiteral("浙江省")}).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->namePoint(tree->indexOfNames({QStringLiteral("上海市")})));
+        QTest::mouseClick(selector->findChild<MyButton *>(QStringLiteral("addressSelectConfirm")), Qt::LeftButton);
+        QTRY_COMPARE(_server.requestsTo(kEdit).size(), 2);
+        QCOMPARE(_server.requestsTo(kEdit).at(1).body,
+                 QByteArray(R"({"id":"co-firm","serviceAreas":"330000,310000","serviceAreasName":"浙江省,上海市"})"));
+        QTRY_COMPARE(edit->valueOf(QStringLiteral("服务区域")), QStringLiteral("浙江省,上海市"));
+        QTRY_VERIFY(sidePage<CompanyInfoEditPage>() == edit);
 
         const int books = _server.requestsTo(kBook).size();
         const int records = _server.requestsTo(kCompanyInfo).size();

@@ -2,6 +2,7 @@
 
 #include "res/theme.h"
 #include "ui/dialog/dialogs.h"
+#include "ui/pages/address_list/selector/address_select_dialog.h"
 #include "ui/pages/address_list/widget/address_widgets.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/fill_background.h"
@@ -256,5 +257,14 @@ QCoro::Task<void> CompanyInfoEditPage::editDescription() {
 QCoro::Task<void> CompanyInfoEditPage::editAreas() {
     if (_running)
         co_return;
-    co_return;
+    QPointer<CompanyInfoEditPage> self(this);
+    _running = true;
+    const auto areas = co_await showAddressSelectDialog(this, false, false, _model->company().serviceAreas);
+    if (!self)
+        co_return;
+    _running = false;
+    // Closed without confirming: nothing changes. A confirmed empty choice is saved as no areas.
+    if (!areas)
+        co_return;
+    co_await save(std::nullopt, std::nullopt, *areas);
 }

@@ -147,25 +147,31 @@ void MemberInfoPage::rebuildBar() {
     if (a.leave.isEmpty())
         return;
     QPointer<MemberInfoPage> self(this);
-    if (a.admin.isEmpty()) {
-        auto *bar = new AppBottomButton(a.leave, [self] {
-            if (self)
-                (void)self->leaveOrRemove();
-        }, true, false, {}, this);
-        _leave = bar->button();
-        _bar = bar;
-    } else {
-        auto *bar = new AppBottomButtons(a.leave, a.admin, [self] {
-            if (self)
-                (void)self->leaveOrRemove();
-        }, [self] {
+    // The bar: the leave-or-remove button (outlined, on the left when both are offered) and the
+    // administrator button; each half as wide as the bar, so both texts fit a narrow side window.
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("memberBar"));
+    fillBackground(bar, Qt::white);
+    auto *h = new QHBoxLayout(bar);
+    h->setContentsMargins(14, 8, 14, 8);
+    h->setSpacing(10);
+    MyButtonStyle leaveStyle = a.admin.isEmpty() ? MyButton::primaryStyle() : MyButton::outlinedGreyStyle();
+    leaveStyle.padding = {6, 0, 6, 0};
+    _leave = new MyButton(a.leave, leaveStyle, [self] {
+        if (self)
+            (void)self->leaveOrRemove();
+    }, bar);
+    h->addWidget(_leave, 1);
+    if (!a.admin.isEmpty()) {
+        MyButtonStyle adminStyle = MyButton::primaryStyle();
+        adminStyle.padding = {6, 0, 6, 0};
+        _admin = new MyButton(a.admin, adminStyle, [self] {
             if (self)
                 (void)self->toggleAdmin();
-        }, {}, {14, 6, 14, 6}, this);
-        _leave = bar->leftButton();
-        _admin = bar->rightButton();
-        _bar = bar;
+        }, bar);
+        h->addWidget(_admin, 1);
     }
+    _bar = bar;
     _leave->setObjectName(QStringLiteral("memberLeave"));
     _leave->setAccessibleName(a.leave);
     if (_admin) {
