@@ -311,6 +311,9 @@ void TabPage::onSocketCommand(SocketCmd cmd) {
 
 QCoro::Task<void> TabPage::joinedOrgan() {
     QPointer<TabPage> self(this);
+    // The organisation the user was accepted into appears in the address book as well.
+    if (auto *book = AddressBookPage::addressBookPageKey())
+        book->refresh();
     { co_await CompanySelectModel::instance().loadData(); }
     if (self)
         (void)JPushModel::instance().getUnReadMessageCount();

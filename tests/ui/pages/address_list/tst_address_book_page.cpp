@@ -1,6 +1,7 @@
 #include "address_page_fixture.h"
 #include "ui/pages/address_list/address_book_page.h"
 #include "ui/pages/address_list/detail/company_info_page.h"
+#include "ui/pages/root/tab_page.h"
 #include "ui/widgets/refresh_list_view.h"
 #include "view_model/tab_model.h"
 
@@ -175,6 +176,32 @@ private slots:
         delete page;
         QCOMPARE(_tabs->listenerCount(), 0);
         QCOMPARE(AddressBookPage::addressBookPageKey(), nullptr);
+    }
+
+    // In the main window the address book is tab 2: choosing it, and the socket's "1020202" (the user
+    // was accepted into an organisation), reload the book.
+    void mainWindowTab() {
+        _server.replyEnvelope("GET", QStringLiteral("/user-service/companyI/getLoginUserFirmAndMediationOrg"), json::array{});
+        auto *tabs = new TabPage;
+        _app->rootStack()->push(tabs, RouteTransition::none);
+        AddressBookPage *page = nullptr;
+        QTRY_VERIFY((page = tabs->navigator(2)->findChild<AddressBookPage *>()));
+        QCOMPARE(AddressBookPage::addressBookPageKey(), page);
+        QTRY_VERIFY(page->model()->isIdle());
+        QTRY_COMPARE(_server.requestsTo(kBook).size(), 1);
+        tabs->changeSelectPage(2);
+        QTRY_COMPARE(_server.requestsTo(kBook).size(), 2);
+        tabs->changeSelectPage(1);
+        QTest::qWait(50);
+        QCOMPARE(_server.requestsTo(kBook).size(), 2);
+        tabs->onSocketCommand(SocketCmd::joinOrgan);
+        QTRY_COMPARE(_server.requestsTo(kBook).size(), 3);
+        tabs->changeSelectPage(2);
+        QTRY_VERIFY(page->isVisible());
+        shot(_app, QStringLiteral("tab_1400"));
+        _app->resize(667, 375);
+        QTest::qWait(80);
+        shot(_app, QStringLiteral("tab_667"));
     }
 
     // F5 (the keyboard's pull-down) reloads and toasts a failure.

@@ -355,6 +355,7 @@ private slots:
         QTest::mouseClick(alert->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(toastShown(_app, QStringLiteral("退出成功")));
         QCOMPARE(_server.requestsTo(kResign).at(0).query, QByteArray("ecId=ec-5"));
+        QTRY_COMPARE(_server.requestsTo(kBook).size(), 1); // the book shows he has left
     }
 
     // The review: approving reloads the list and stays; refusing asks for a reason and closes; closing

@@ -45,13 +45,17 @@ AddressListSearchPage::AddressListSearchPage(QWidget *parent)
     _list->setObjectName(QStringLiteral("searchResult"));
     _list->setAccessibleName(QStringLiteral("查询结果"));
     _stack->addWidget(_list);
-    _model->refreshController().attach(_list);
     connect(_list, &RefreshListView::refreshRequested, this, [this] {
+        // A pull-down (or F5) reloads with the keyword the field shows; the list shows its outcome.
         QPointer<AddressListSearchPage> self(this);
+        _model->refreshController().attach(_list);
         [](QPointer<AddressListSearchPage> self, QString keyword) -> QCoro::Task<void> {
-            co_await self->_model->refresh(false, keyword);
-            if (self)
-                self->_model->showErrorMessage();
+            AddressListSearchModel *model = self->_model;
+            co_await model->refresh(false, keyword);
+            if (!self)
+                co_return;
+            model->refreshController().detach();
+            model->showErrorMessage();
         }(self, _search->field()->text());
     });
     connect(_model, &BaseModel::changed, this, &AddressListSearchPage::rebuild);

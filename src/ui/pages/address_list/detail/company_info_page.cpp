@@ -12,6 +12,7 @@
 #include "view_model/address_list/address_list_model.h"
 
 #include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -58,12 +59,13 @@ CompanyInfoPage::CompanyInfoPage(AddressListItem item, AddressListModel *book, Q
     _profile->setObjectName(QStringLiteral("companyProfile"));
     _profile->setAttribute(Qt::WA_StyledBackground, true);
     _profile->setStyleSheet(QStringLiteral("#companyProfile{background:#F7F7F7;border-radius:5px;}"));
-    auto *row = new QHBoxLayout(_profile);
-    row->setContentsMargins(14, 12, 14, 12);
-    row->setSpacing(12);
+    auto *grid = new QGridLayout(_profile);
+    grid->setContentsMargins(14, 12, 14, 12);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(10);
     auto *icon = new QSvgWidget(QStringLiteral(":/images/address_list/icon_company.svg"), _profile);
     icon->setFixedSize(24, 24);
-    row->addWidget(icon, 0, Qt::AlignTop);
+    grid->addWidget(icon, 0, 0, Qt::AlignTop);
     auto *texts = new QWidget(_profile);
     _profileLayout = new QVBoxLayout(texts);
     _profileLayout->setContentsMargins(0, 0, 0, 0);
@@ -73,6 +75,7 @@ CompanyInfoPage::CompanyInfoPage(AddressListItem item, AddressListModel *book, Q
     name->setWordWrap(true);
     name->setStyleSheet(QStringLiteral("color:#333333;font-size:15px;font-weight:500;"));
     _profileLayout->addWidget(name);
+    // The three values in a row that wraps in a narrow window, the description under them.
     auto *facts = new QWidget(texts);
     auto *flow = new FlowLayout(facts, 18, 6);
     flow->setContentsMargins(0, 0, 0, 0);
@@ -81,25 +84,31 @@ CompanyInfoPage::CompanyInfoPage(AddressListItem item, AddressListModel *book, Q
     flow->addWidget(valueLabel(QStringLiteral("companyCorporate"), facts));
     _profileLayout->addWidget(facts);
     _profileLayout->addWidget(valueLabel(QStringLiteral("companyDescription"), texts));
-    row->addWidget(texts, 1);
+    grid->addWidget(texts, 0, 1);
+    grid->setColumnStretch(1, 1);
     if (_manager) {
+        _tiles = new QWidget(_profile);
+        auto *tileRow = new QHBoxLayout(_tiles);
+        tileRow->setContentsMargins(0, 0, 0, 0);
+        tileRow->setSpacing(10);
         auto *tile = new ProfileTile(QStringLiteral("新的成员"), QStringLiteral(":/images/address_list/icon_new_member.svg"),
-                                     _profile);
+                                     _tiles);
         tile->setObjectName(QStringLiteral("newMemberTile"));
         _newMember = tile;
         _badge = tile->badge();
         auto *settings = new ProfileTile(_isLawFirm ? QStringLiteral("律所设置") : QStringLiteral("机构设置"),
-                                         QStringLiteral(":/images/address_list/icon_setting.svg"), _profile);
+                                         QStringLiteral(":/images/address_list/icon_setting.svg"), _tiles);
         settings->setObjectName(QStringLiteral("settingsTile"));
         _settings = settings;
-        row->addWidget(tile, 0, Qt::AlignTop);
-        row->addWidget(settings, 0, Qt::AlignTop);
+        tileRow->addWidget(tile);
+        tileRow->addWidget(settings);
+        tileRow->addStretch(1);
+        grid->addWidget(_tiles, 0, 2, Qt::AlignTop);
         connect(tile, &QAbstractButton::clicked, this, [this] { (void)openApplications(); });
         connect(settings, &QAbstractButton::clicked, this, [this] { (void)openSettings(); });
     }
-    card->addWidget(_profile);
 
-    // The members.
+    // The profile and the members scroll together, so a low window clips neither.
     auto *scroll = new QScrollArea(cardWidget);
     scroll->setObjectName(QStringLiteral("companyMembers"));
     scroll->setFrameShape(QFrame::NoFrame);
@@ -108,9 +117,16 @@ CompanyInfoPage::CompanyInfoPage(AddressListItem item, AddressListModel *book, Q
     _members = new QWidget(scroll);
     _members->setObjectName(QStringLiteral("companyMemberList"));
     _members->setStyleSheet(QStringLiteral("#companyMemberList{background:white;}"));
-    _membersLayout = new QVBoxLayout(_members);
+    auto *column = new QVBoxLayout(_members);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    _profile->setParent(_members);
+    column->addWidget(_profile);
+    _membersLayout = new QVBoxLayout;
     _membersLayout->setContentsMargins(0, 0, 0, 0);
     _membersLayout->setSpacing(0);
+    column->addLayout(_membersLayout);
+    column->addStretch(1);
     scroll->setWidget(_members);
     card->addWidget(scroll, 1);
 
@@ -185,7 +201,6 @@ void CompanyInfoPage::rebuildMembers() {
         if (i == focusedRow)
             focused = rowButton;
     }
-    _membersLayout->addStretch(1);
     linkArrowKeys(_rows);
     if (focused)
         focused->setFocus();
@@ -245,4 +260,20 @@ QCoro::Task<void> CompanyInfoPage::openApplications() {
         (void)_book->refresh();
 }
 
-bool CompanyInfoPage::eventFilter(QObject *watched, QEvent *event) { return QWidget::eventFilter(watched, event); }
+void CompanyInfoPage::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    if (!_tiles)
+        return;
+    // Beside the texts in a wide view, under them in a narrow one.
+    auto *grid = static_cast<QGridLayout *>(_profile->layout());
+    const bool narrow = width() < 560;
+    int row = 0, column = 0, rs = 0, cs = 0;
+    grid->getItemPosition(grid->indexOf(_tiles), &row, &column, &rs, &cs);
+    if (narrow == (row == 1))
+        return;
+    grid->removeWidget(_tiles);
+    if (narrow)
+        grid->addWidget(_tiles, 1, 1);
+    else
+        grid->addWidget(_tiles, 0, 2, Qt::AlignTop);
+}

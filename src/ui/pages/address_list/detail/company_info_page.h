@@ -38,7 +38,7 @@ public:
     QCoro::Task<void> openApplications();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void rebuildProfile();
@@ -54,6 +54,7 @@ private:
     QVBoxLayout *_profileLayout = nullptr;
     QWidget *_members = nullptr;
     QVBoxLayout *_membersLayout = nullptr;
+    QWidget *_tiles = nullptr;
     QAbstractButton *_newMember = nullptr;
     QAbstractButton *_settings = nullptr;
     QLabel *_badge = nullptr;

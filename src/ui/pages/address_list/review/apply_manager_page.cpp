@@ -46,8 +46,17 @@ ApplyManagerPage::ApplyManagerPage(std::optional<QString> companyId, QWidget *pa
     _list->setObjectName(QStringLiteral("applyList"));
     _list->setAccessibleName(QStringLiteral("新的成员"));
     _stack->addWidget(_list);
-    _model->refreshController().attach(_list);
-    connect(_list, &RefreshListView::refreshRequested, this, &ApplyManagerPage::reload);
+    connect(_list, &RefreshListView::refreshRequested, this, [this] {
+        // The list shows the outcome of a pull-down only, not of the first load or a reload after a decision.
+        QPointer<ApplyManagerPage> self(this);
+        _model->refreshController().attach(_list);
+        [](QPointer<ApplyManagerPage> self) -> QCoro::Task<void> {
+            ApplyListModel *model = self->_model;
+            co_await model->refresh(false, self->_companyId);
+            if (self)
+                model->refreshController().detach();
+        }(self);
+    });
     connect(_model, &BaseModel::changed, this, &ApplyManagerPage::rebuild);
     rebuild();
     // No busy view first: the list stays empty until the answer arrives.
