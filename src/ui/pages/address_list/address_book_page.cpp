@@ -17,6 +17,7 @@
 #include <QListView>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 static void initAddressListResources() { Q_INIT_RESOURCE(address_list); }
@@ -199,7 +200,7 @@ void AddressBookPage::resizeEvent(QResizeEvent *event) {
 std::optional<int> AddressBookPage::selectedIndex() const {
     if (_shownIndex < 0)
         return std::nullopt;
-    return _shownIndex;
+    return resolvedIndex();
 }
 
 int AddressBookPage::resolvedIndex() const {
@@ -298,8 +299,8 @@ void AddressBookPage::showView(bool recreate) {
     const bool hadFocus = old && old->isAncestorOf(QApplication::focusWidget());
     if (old) {
         _viewHost->layout()->removeWidget(old);
-        old->hide();
-        old->deleteLater();
+        // At once, so that a creation form leaves its controller before the next one registers.
+        delete old;
     }
     _viewHost->layout()->addWidget(_view);
     _view->show();
@@ -336,5 +337,10 @@ void AddressBookPage::showCreateCompany(const CompanyCreateInfo &info) {
     if (_model->isBusy())
         return; // the view is built when the first load ends
     rebuildEntries();
-    showView(true);
+    // The caller is the application history, a view of this page: it is replaced once its call returned.
+    QPointer<AddressBookPage> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && !self->_model->isBusy())
+            self->showView(true);
+    });
 }

@@ -291,7 +291,9 @@ private slots:
         info.companyType = company_codes::companyTypeFromCode(type);
         AddressBookPage::addressBookPageKey()->showCreateCompany(info);
         QCOMPARE(page->selectedIndex(), std::optional(index));
+        QTRY_VERIFY(!g_made.isEmpty());
         QCOMPARE(g_made.last().resubmitName, std::optional(QStringLiteral("杭州新设律所")));
+        QCOMPARE(g_made.last().type, std::optional(index == 1 ? CompanyType::lawFirm : CompanyType::externalMediation));
         (void)page->tapEntry(AddressBookPage::kHistory);
         QTRY_COMPARE(page->selectedIndex(), std::optional(3));
         (void)page->tapEntry(index);
