@@ -6,19 +6,17 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
-#include "net/service/information_service.h"
 #include "ui/dialog/dialog_helper.h"
-#include "ui/router/app_router.h"
 #include "util/utils.h"
+#include "view_model/message/information_model.h"
 
 namespace {
 homelinks::NewsDetailOpener g_newsDetail;
-homelinks::CaseIndexEditOpener g_caseIndexEdit;
 
 // The stand-in news detail: the title and the text; an item known only by its id is loaded first.
 class PlainNewsDetail : public QWidget {
 public:
-    explicit PlainNewsDetail(const InformationInfo &info) {
+    explicit PlainNewsDetail(const InformationInfo &info) : _model(new InformationModel(this)) {
         auto *l = new QVBoxLayout(this);
         l->setContentsMargins(20, 16, 20, 16);
         _title = new QLabel(this);
@@ -31,8 +29,10 @@ public:
         connect(_body, &QTextBrowser::anchorClicked, this, [](const QUrl &url) { homelinks::openWeb(url.toString()); });
         l->addWidget(_body, 1);
         show(info);
-        if (info.title.isEmpty() && !info.id.isEmpty())
-            load(info.id);
+        if (info.title.isEmpty() && !info.id.isEmpty()) {
+            _model->setInfo(info);
+            (void)load();
+        }
     }
 
 private:
@@ -43,24 +43,23 @@ private:
         html.remove(QRegularExpression(QStringLiteral("<img\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption));
         _body->setHtml(html);
     }
-    QCoro::Task<void> load(QString id) {
+    QCoro::Task<void> load() {
         QPointer<PlainNewsDetail> self(this);
-        try {
-            const InformationInfo full = co_await informationService().information(id);
-            if (self)
-                self->show(full);
-        } catch (...) {
-            if (self)
-                self->_title->setText(QStringLiteral("加载失败"));
-        }
+        const bool loaded = co_await _model->information();
+        if (!self)
+            co_return;
+        if (loaded && _model->info())
+            show(*_model->info());
+        else
+            _title->setText(QStringLiteral("加载失败"));
     }
+    InformationModel *_model;
     QLabel *_title;
     QTextBrowser *_body;
 };
 } // namespace
 
 void homelinks::setNewsDetailOpener(NewsDetailOpener opener) { g_newsDetail = std::move(opener); }
-void homelinks::setCaseIndexEditOpener(CaseIndexEditOpener opener) { g_caseIndexEdit = std::move(opener); }
 
 void homelinks::openWeb(const QString &address) { (void)Utils::launchWebURL(address); }
 
@@ -70,13 +69,4 @@ void homelinks::openNewsDetail(QWidget *opener, const InformationInfo &info, con
         return;
     }
     DialogHelper::openRightWindow(new PlainNewsDetail(info), opener, title);
-}
-
-void homelinks::openCaseIndexEdit(QWidget *opener, const CaseIndexInfo &info) {
-    if (g_caseIndexEdit) {
-        g_caseIndexEdit(opener, info);
-        return;
-    }
-    DialogHelper::openRightWindow(new UnknownRoutePage(QStringLiteral("caseIndexEdit")), opener,
-                                  QStringLiteral("立案指标登记"));
 }

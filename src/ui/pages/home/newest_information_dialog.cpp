@@ -14,7 +14,7 @@
 #include <QCoroTimer>
 
 #include "config/build_config.h"
-#include "net/service/information_service.h"
+#include "view_model/message/information_model.h"
 #include "ui/app/my_app.h"
 #include "ui/pages/home/home_links.h"
 #include "ui/widgets/ripple_widget.h"
@@ -152,7 +152,8 @@ QCoro::Task<void> checkNewestNotice(QPointer<QWidget> context) {
     const QString companyId = company ? company->id : QString();
     std::optional<InformationInfo> info;
     try {
-        info = co_await informationService().noticeInformation(companyId);
+        InformationModel model;
+        info = co_await model.newestNotice(companyId);
     } catch (...) {
         co_return; // no notice, or none to be had: nothing is shown
     }
