@@ -7,6 +7,7 @@
 
 #include "ui/pages/address_list/address_book_page.h"
 #include "ui/pages/address_list/detail/address_list_search_page.h"
+#include "ui/pages/address_list/review/apply_manager_page.h"
 #include "ui/pages/big_image_page.h"
 #include "ui/pages/case/repayment/repayment_note_page.h"
 #include "ui/pages/case/repayment/repayment_todo_list_page.h"
@@ -81,6 +82,13 @@ const RouteEntry kRoutes[] = {
     {u"organization", RouteTransition::slide, nullptr},
     {u"addressListSelect", RouteTransition::slide,
      [](const QVariant &) -> QWidget * { return new AddressListSearchPage; }},
+    // The join applications of one organisation, opened from the notice "申请加入机构通知": {"companyId": id}.
+    {u"applyManager", RouteTransition::slide,
+     [](const QVariant &a) -> QWidget * {
+         const QVariant id = a.toMap().value(QStringLiteral("companyId"));
+         return new ApplyManagerPage(id.isValid() && !id.toString().isEmpty() ? std::optional<QString>(id.toString())
+                                                                               : std::nullopt);
+     }},
     {u"personInfo", RouteTransition::slide,
      [](const QVariant &) -> QWidget * {
          QWidget *info = minepages::make(minepages::Kind::personInfo);
