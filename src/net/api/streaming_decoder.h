@@ -15,9 +15,16 @@
 #include "util/json.h"
 #include "util/json_transform_util.h"
 
+#include "net/api/decode_worker.h"
+#include "net/api/reply_body_stream.h"
+#include "net/api/request_error.h"
+
 #include <QByteArray>
 #include <QList>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class StreamingPageReader {
@@ -84,3 +91,67 @@ QList<R> records(const QList<QByteArray> &pieces, const QByteArray &contentType)
 }
 
 } // namespace streamingdecode
+
+// The records of a list reply read on the decode worker while the body arrives: each piece is
+// queued and parsed there in order, so the user-interface thread only hands pieces over. Give it
+// to a call in CallOptions::bodyStream; once the call returned a streamed reply, take() hands over
+// the records, or throws the error a record's rule raised (as reading the tree would have).
+template <class R>
+class RecordListStream : public ReplyBodyStream, public std::enable_shared_from_this<RecordListStream<R>> {
+public:
+    RecordListStream() : _builder(R::fieldRules()), _reader(_builder) {}
+
+    void piece(const QByteArray &bytes) override {
+        {
+            const std::lock_guard lock(_queueMutex);
+            _queue.push_back(bytes);
+        }
+        decodeworker::pool().start([self = this->shared_from_this()] { self->drain(); });
+    }
+
+    QCoro::Task<bool> finish() override {
+        co_return co_await decodeworker::run([self = this->shared_from_this()] {
+            self->drain();
+            const std::lock_guard lock(self->_readerMutex);
+            try {
+                return self->_reader.finish();
+            } catch (const NotSuccessException &) {
+                throw;
+            } catch (...) {
+                self->_error = std::current_exception(); // the service's to throw, as the tree's reader would
+                return true;
+            }
+        });
+    }
+
+    QList<R> take() {
+        if (_error)
+            std::rethrow_exception(_error);
+        return _builder.take();
+    }
+
+private:
+    // Parses whatever is queued, in order, whichever worker thread runs it.
+    void drain() {
+        const std::lock_guard readerLock(_readerMutex);
+        for (;;) {
+            QByteArray next;
+            {
+                const std::lock_guard lock(_queueMutex);
+                if (_queue.empty())
+                    return;
+                next = std::move(_queue.front());
+                _queue.pop_front();
+            }
+            _reader.write(next);
+        }
+    }
+
+    FieldTableBuilder<R> _builder;
+    StreamingPageReader _reader;
+    std::mutex _readerMutex;
+    std::mutex _queueMutex;
+    std::deque<QByteArray> _queue;
+    std::exception_ptr _error;
+};
+

@@ -2,9 +2,15 @@
 
 #include "model/entity/case_asset_package_info.h"
 #include "model/entity/case_asset_package_rows.h"
+#include "net/api/api.h"
 #include "net/api/request_error.h"
 #include "net/api/streaming_decoder.h"
+#include "net/service/case_service.h"
+#include "net/service/service_frame.h"
+#include "support/platform_server.h"
 #include "support/quoted_json.h"
+#include "support/task_runner.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -83,12 +89,122 @@ QByteArray page(const QByteArray &content) {
     return R"({"code":200,"msg":null,"data":{"content":)" + content + R"(,"totalElements":2}})";
 }
 
+const QString kFindPage = QStringLiteral("/order-service/assetPackage/condition/findPage");
+
+// A list of packages large enough to arrive in many pieces.
+QByteArray bigPage(int count) {
+    QByteArray content = "[";
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            content += ',';
+        content += R"({"id":"P)" + QByteArray::number(i) + R"(","pkgName":"华东区不良资产包)" + QByteArray::number(i) +
+                   R"(","pkgSize":")" + QByteArray::number(i % 900) + R"(","averageDisposalAmount":)" +
+                   QByteArray::number(9876.5 + i) + R"(,"claimableFlag":true,"caseInfoList":[{"caseId":"C)" +
+                   QByteArray::number(i) + R"("}],"applyStatus":"4"})";
+    }
+    return page(content + "]");
+}
+
+QString callOutcome(const testsupport::TaskOutcome<QList<CaseAssetPackageInfo>> &out) {
+    if (!out.finished)
+        return QStringLiteral("unfinished");
+    if (out.error)
+        return QStringLiteral("error: ") + errorText(out.error);
+    QStringList rows;
+    for (const CaseAssetPackageInfo &p : *out.value)
+        rows << describe(p);
+    return QStringLiteral("records[%1]").arg(rows.join(QStringLiteral(" / ")));
+}
+
+// The call as it read its reply before the stream: the whole body decoded, then the list read.
+QCoro::Task<QList<CaseAssetPackageInfo>> treeCall() {
+    HttpResponse reply = co_await apiClient().post(kFindPage, json::value(json::object()));
+    co_return serviceframe::lenientListFromContent<CaseAssetPackageInfo>(std::move(reply));
+}
+
+struct StreamedCall {
+    bool streamed = false;
+    QList<CaseAssetPackageInfo> records;
+};
+
+QCoro::Task<StreamedCall> streamedCall() {
+    auto stream = std::make_shared<RecordListStream<CaseAssetPackageInfo>>();
+    CallOptions options;
+    options.bodyStream = stream;
+    HttpResponse reply = co_await apiClient().post(kFindPage, json::value(json::object()), {}, std::move(options));
+    StreamedCall out;
+    out.streamed = reply.streamed;
+    if (reply.streamed)
+        out.records = stream->take();
+    else
+        out.records = serviceframe::lenientListFromContent<CaseAssetPackageInfo>(std::move(reply));
+    co_return out;
+}
+
 } // namespace
 
 class TestStreamingDecoder : public QObject {
     Q_OBJECT
 
+    PlatformServer _server;
+
 private slots:
+    void initTestCase() {
+        testenv::isolateSettings();
+        QVERIFY(_server.listen());
+        _server.installAsPlatform();
+    }
+
+    // The claimable package call over the wire: the service, which streams its reply, ends exactly as
+    // the call that decodes the whole body; `streamed` tells whether the stream settled the reply.
+    void callReadsAsBefore_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("streamed");
+        QTest::addColumn<QString>("expected"); // the start of the outcome
+        const QByteArray json = kJson;
+        QTest::newRow("large list in many pieces") << 200 << json << bigPage(3000) << true << QStringLiteral("records[P0|");
+        QTest::newRow("refusal") << 200 << json << QByteArray(R"({"code":500,"msg":"案件不存在","data":null})") << true
+                                 << QStringLiteral("error: RequestError");
+        QTest::newRow("element a text") << 200 << json << page(R"([{"id":"1"},"2"])") << true
+                                        << QStringLiteral("error: list element");
+        QTest::newRow("record a rule refuses") << 200 << json << page(R"([{"id":"1","claimableFlag":"yes"}])") << true
+                                               << QStringLiteral("error: claimableFlag");
+        QTest::newRow("data null") << 200 << json << QByteArray(R"({"code":200,"data":null})") << true
+                                   << QStringLiteral("records[]");
+        QTest::newRow("malformed") << 200 << json << QByteArray(R"({"code":200,"data":{"content":[{"id":"1"}}})")
+                                   << false << QStringLiteral("error: RequestError");
+        QTest::newRow("malformed UTF-8 repaired") << 200 << json << page("[{\"id\":\"a\xfe\"}]") << false
+                                                  << QStringLiteral("records[a\uFFFD|");
+        QTest::newRow("declared as text") << 200 << QByteArray("text/plain") << page(R"([{"id":"1"}])") << false
+                                          << QStringLiteral("error: expected an object");
+        QTest::newRow("HTTP error with an envelope")
+            << 500 << json << QByteArray(R"({"code":500,"msg":"服务器错误"})") << false
+            << QStringLiteral("error: RequestError");
+        QTest::newRow("empty body") << 200 << json << QByteArray() << false << QStringLiteral("error: expected an object");
+    }
+    void callReadsAsBefore() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, streamed);
+        QFETCH(QString, expected);
+        _server.replyRaw("POST", kFindPage, status, contentType, body);
+        const QString before = callOutcome(testsupport::runTask(treeCall(), 30000));
+        QVERIFY2(before.startsWith(expected), qPrintable(before.left(300)));
+        json::object search;
+        const QString now = callOutcome(testsupport::runTask(
+            caseService().filterAssetPackages(false, 1, 20, std::nullopt, search, std::nullopt), 30000));
+        QCOMPARE(now, before);
+        // The hook itself: whether the stream settled the reply.
+        const auto hooked = testsupport::runTask(streamedCall(), 30000);
+        if (hooked.value)
+            QCOMPARE(hooked.value->streamed, streamed);
+        else
+            QVERIFY(!streamed || expected.startsWith(QStringLiteral("error")));
+    }
+
     // The package record's own table, each row as a list of two packages (the second a plain one)
     // and of the row twice (keys in the same order record after record).
     void packageRowsReadAlike_data() { packagerows::add(); }
