@@ -13,6 +13,7 @@
 #include "net/api/api.h"
 #include "net/api/decode_worker.h"
 #include "net/api/response_data.h"
+#include "net/api/streaming_decoder.h"
 #include "net/service/case_service.h"
 #include "net/service/service_frame.h"
 #include "support/platform_server.h"
@@ -221,6 +222,25 @@ int main(int argc, char **argv) {
         decodeGap = std::max(decodeGap, ticker.stop());
         records = out.value ? out.value->size() : -1;
     }
+    // The streaming road: the pieces fed to the SAX reader on the worker, records built as they
+    // arrive, no tree.
+    std::vector<double> streamedMs;
+    qsizetype streamedRecords = 0;
+    for (int i = 0; i < (callOnly ? 1 : runs); ++i) {
+        QList<QByteArray> pieces;
+        for (qsizetype at = 0; at < body.size(); at += 65536)
+            pieces.append(body.mid(at, 65536));
+        Ticker ticker;
+        ticker.start();
+        QElapsedTimer t;
+        t.start();
+        auto out = testsupport::runTask(decodeworker::run([pieces = std::move(pieces)] {
+            return streamingdecode::records<CaseAssetPackageInfo>(pieces, "application/json;charset=UTF-8");
+        }), 120000);
+        streamedMs.push_back(msSince(t));
+        decodeGap = std::max(decodeGap, ticker.stop());
+        streamedRecords = out.value ? out.value->size() : -1;
+    }
     {
         // Where the decode's time goes, each step alone on the decode worker.
         std::vector<double> parseMs, buildMs, freeMs;
@@ -244,6 +264,7 @@ int main(int argc, char **argv) {
     }
     std::printf("client decode into %lld records:   %8.1f ms  (UI thread's longest gap %lld ms)\n",
                 (long long)records, best(recordsMs), (long long)decodeGap);
+    std::printf("streamed into %lld records (worker): %8.1f ms\n", (long long)streamedRecords, best(streamedMs));
 
     // The floor under the gap figure: the longest gap of an idle event loop on this machine.
     qint64 idleGap = 0;
@@ -304,11 +325,13 @@ int main(int argc, char **argv) {
     std::printf("whole call, request to records:     %8.1f ms\n\n", best(callMs));
 
     const double r1 = best(recordsMs) / bareMs;
+    const double r1s = best(streamedMs) / bareMs;
     const double r2 = best(workerMs) / bareMs;
     const double r3 = best(callMs) / (best(rawMs) + bareMs);
     const qint64 gap = std::max(decodeGap, callGap);
     const std::vector<Row> table = {
         {"decode into records off the UI thread / bare parse", QString::number(r1, 'f', 2), QStringLiteral("<= 1.5"), r1 <= 1.5},
+        {"streamed into records on the worker / bare parse", QString::number(r1s, 'f', 2), QStringLiteral("<= 1.5"), r1s <= 1.5},
         {"bare parse on a worker / on the main thread", QString::number(r2, 'f', 2), QStringLiteral("<= 1.2"), r2 <= 1.2},
         {"whole call / (raw transfer + bare parse)", QString::number(r3, 'f', 2), QStringLiteral("<= 2"), r3 <= 2.0},
         {"UI thread's longest gap during decode and call", QStringLiteral("%1 ms").arg(gap), QStringLiteral("<= 16 ms"), gap <= 16},

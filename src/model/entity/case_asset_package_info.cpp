@@ -48,37 +48,67 @@ CaseDocSample CaseDocSample::fromJson(const json::object &o) {
     return s;
 }
 
-CaseAssetPackageInfo CaseAssetPackageInfo::fromJson(const json::object &o) {
-    CaseAssetPackageInfo p;
-    p.id = optText(o, "id");
-    for (const char *key : {"projectId", "batchId", "batchNo", "batchName"})
-        (void)optText(o, key);
-    p.pkgName = optText(o, "pkgName");
-    p.pkgMaxSize = lenientInt(o, "pkgMaxSize");
-    p.pkgSize = lenientInt(o, "pkgSize");
-    p.creditorName = optText(o, "creditorName");
-    for (const char *key : {"businessType", "lawyerCoId", "lawyerCoName", "lawyerId", "lawyerName", "areaId", "areaName"})
-        (void)optText(o, key);
-    p.jurisdictions = optText(o, "jurisdictions");
-    p.contractFileId = optText(o, "contractFileId");
-    for (const char *key : {"receiveTime", "status", "createTime"})
-        (void)optText(o, key);
-    p.averageDisposalAmount = lenientDouble(o, "averageDisposalAmount");
-    p.amountOfAppointment = lenientDouble(o, "amountOfAppointment");
-    p.projectEvidenceId = optText(o, "projectEvidenceId");
-    (void)optText(o, "debtorDomicileArea");
-    p.caseCommission = optText(o, "caseCommission");
-    p.incentiveAmountStr = optText(o, "incentiveAmountStr");
-    p.claimableFlag = flag(o, "claimableFlag");
-    p.caseInfoList = recordList<CaseInfo>(o, "caseInfoList");
+namespace {
+using Package = CaseAssetPackageInfo;
+using Rule = FieldRule<Package>;
+
+// A text or null the package does not keep: any other kind still fails the package.
+#define PACKAGE_CHECKED_TEXT(key) Rule{key, [](Package &, const json::value &v) { (void)jsonutil::optString(v, key); }}
+#define PACKAGE_TEXT(key, member) Rule{key, [](Package &p, const json::value &v) { p.member = jsonutil::optString(v, key); }}
+
+// In the order the rules are applied: the first refusing row names the error.
+const Rule kPackageRules[] = {
+    PACKAGE_TEXT("id", id),
+    PACKAGE_CHECKED_TEXT("projectId"),
+    PACKAGE_CHECKED_TEXT("batchId"),
+    PACKAGE_CHECKED_TEXT("batchNo"),
+    PACKAGE_CHECKED_TEXT("batchName"),
+    PACKAGE_TEXT("pkgName", pkgName),
+    Rule{"pkgMaxSize", [](Package &p, const json::value &v) { p.pkgMaxSize = lenientInt(v, "pkgMaxSize"); }},
+    Rule{"pkgSize", [](Package &p, const json::value &v) { p.pkgSize = lenientInt(v, "pkgSize"); }},
+    PACKAGE_TEXT("creditorName", creditorName),
+    PACKAGE_CHECKED_TEXT("businessType"),
+    PACKAGE_CHECKED_TEXT("lawyerCoId"),
+    PACKAGE_CHECKED_TEXT("lawyerCoName"),
+    PACKAGE_CHECKED_TEXT("lawyerId"),
+    PACKAGE_CHECKED_TEXT("lawyerName"),
+    PACKAGE_CHECKED_TEXT("areaId"),
+    PACKAGE_CHECKED_TEXT("areaName"),
+    PACKAGE_TEXT("jurisdictions", jurisdictions),
+    PACKAGE_TEXT("contractFileId", contractFileId),
+    PACKAGE_CHECKED_TEXT("receiveTime"),
+    PACKAGE_CHECKED_TEXT("status"),
+    PACKAGE_CHECKED_TEXT("createTime"),
+    Rule{"averageDisposalAmount", [](Package &p, const json::value &v) { p.averageDisposalAmount = lenientDouble(v); }},
+    Rule{"amountOfAppointment", [](Package &p, const json::value &v) { p.amountOfAppointment = lenientDouble(v); }},
+    PACKAGE_TEXT("projectEvidenceId", projectEvidenceId),
+    PACKAGE_CHECKED_TEXT("debtorDomicileArea"),
+    PACKAGE_TEXT("caseCommission", caseCommission),
+    PACKAGE_TEXT("incentiveAmountStr", incentiveAmountStr),
+    Rule{"claimableFlag", [](Package &p, const json::value &v) { p.claimableFlag = flag(v, "claimableFlag"); }},
+    Rule{"caseInfoList", [](Package &p, const json::value &v) { p.caseInfoList = recordList<CaseInfo>(v, "caseInfoList"); }},
     // External-mediation entries of the package: not kept, but each must read as such an entry.
-    (void)recordList<ExternalMediationInfo>(o, "mediateIndexList");
-    if (const auto *sample = optObject(o, "projectEvidenceSampleFile"))
-        p.projectEvidenceSampleFile = CaseDocSample::fromJson(*sample);
-    p.applyStatus = getCaseApplyStatus(optText(o, "applyStatus"));
-    p.delegationEndTime = optText(o, "delegationEndTime");
-    return p;
-}
+    Rule{"mediateIndexList",
+         [](Package &, const json::value &v) { (void)recordList<ExternalMediationInfo>(v, "mediateIndexList"); }},
+    Rule{"projectEvidenceSampleFile",
+         [](Package &p, const json::value &v) {
+             if (const auto *sample = optObject(v, "projectEvidenceSampleFile"))
+                 p.projectEvidenceSampleFile = CaseDocSample::fromJson(*sample);
+             else
+                 p.projectEvidenceSampleFile.reset();
+         }},
+    Rule{"applyStatus",
+         [](Package &p, const json::value &v) { p.applyStatus = getCaseApplyStatus(jsonutil::optString(v, "applyStatus")); }},
+    PACKAGE_TEXT("delegationEndTime", delegationEndTime),
+};
+
+#undef PACKAGE_CHECKED_TEXT
+#undef PACKAGE_TEXT
+} // namespace
+
+std::span<const FieldRule<CaseAssetPackageInfo>> CaseAssetPackageInfo::fieldRules() { return kPackageRules; }
+
+CaseAssetPackageInfo CaseAssetPackageInfo::fromJson(const json::object &o) { return readFields(o, fieldRules()); }
 
 CaseApplyTimeLine CaseApplyTimeLine::fromJson(const json::object &o) {
     CaseApplyTimeLine t;

@@ -2,6 +2,7 @@
 // Asset packages: packages of cases the platform offers for claiming, their evidence sample, and
 // the applications to claim them with their steps and states.
 #include "model/entity/case_info.h"
+#include "model/entity/record_fields.h"
 
 #include <QList>
 #include <QString>
@@ -46,6 +47,8 @@ struct CaseAssetPackageInfo {
     std::optional<CaseDocSample> projectEvidenceSampleFile;
 
     static CaseAssetPackageInfo fromJson(const json::object &o);
+    // The rules fromJson applies, key by key; the streaming reader of the package list applies them too.
+    static std::span<const FieldRule<CaseAssetPackageInfo>> fieldRules();
 };
 
 // One step of an application to claim a package.

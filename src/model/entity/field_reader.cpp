@@ -30,6 +30,8 @@ std::optional<bool> optFlag(const json::object &o, const char *key) {
 
 bool flag(const json::object &o, const char *key) { return optFlag(o, key).value_or(false); }
 
+bool flag(const json::value &v, const char *key) { return jsonutil::optBool(v, key).value_or(false); }
+
 bool isText(const json::object &o, const char *key, const char *expected) {
     const auto *s = jsonutil::member(o, key).if_string();
     return s && *s == expected;
@@ -82,8 +84,9 @@ std::optional<std::int64_t> optWholeNumber(const json::value &v, const char *key
     typeError(key, "a whole number");
 }
 
-const json::object *optObject(const json::object &o, const char *key) {
-    const json::value &v = jsonutil::member(o, key);
+const json::object *optObject(const json::object &o, const char *key) { return optObject(jsonutil::member(o, key), key); }
+
+const json::object *optObject(const json::value &v, const char *key) {
     if (v.is_null())
         return nullptr;
     if (const auto *obj = v.if_object())

@@ -19,6 +19,7 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace fieldread {
 
@@ -32,6 +33,7 @@ QString reqText(const json::object &o, const char *key);
 QString textOr(const json::object &o, const char *key, const QString &fallback = QString(""));
 // Flag: absent/null gives false, a non-boolean throws.
 bool flag(const json::object &o, const char *key);
+bool flag(const json::value &v, const char *key);
 // Nullable flag: absent/null gives nullopt, a non-boolean throws.
 std::optional<bool> optFlag(const json::object &o, const char *key);
 // True exactly when the value is the text "1"; never throws.
@@ -41,14 +43,17 @@ inline bool equalsOne(const json::object &o, const char *key) { return isText(o,
 // read as its text would be.
 bool isCode(const json::object &o, const char *key, const char *expected);
 
-// Lenient numbers (absent reads as null).
-inline std::int64_t lenientInt(const json::object &o, const char *key) {
+// Lenient numbers (absent reads as null). The forms taking a value are the rules themselves; a
+// streaming reader hands them the field's value as it arrives.
+inline std::int64_t lenientInt(const json::value &v, const char *key) {
     try {
-        return JsonTransformUtil::parseInt(jsonutil::member(o, key));
+        return JsonTransformUtil::parseInt(v);
     } catch (const JsonTypeError &) {
         typeError(key, "a number or a text holding one");
     }
 }
+inline std::int64_t lenientInt(const json::object &o, const char *key) { return lenientInt(jsonutil::member(o, key), key); }
+inline double lenientDouble(const json::value &v) { return JsonTransformUtil::parseDouble(v); }
 inline std::optional<std::int64_t> lenientIntOrNull(const json::object &o, const char *key) {
     return JsonTransformUtil::parseIntOrNull(jsonutil::member(o, key));
 }
@@ -69,13 +74,14 @@ std::optional<std::int64_t> optWholeNumber(const json::value &v, const char *key
 
 // Nested object: absent/null gives nullptr, a non-object throws.
 const json::object *optObject(const json::object &o, const char *key);
+const json::object *optObject(const json::value &v, const char *key);
 
 // A list of records under a key, read leniently: anything but a list gives an empty list; every
 // element must be an object, read by Reader.
 template <typename T, typename Reader>
-QList<T> recordList(const json::object &o, const char *key, Reader &&read) {
+QList<T> recordList(const json::value &v, const char *key, Reader &&read) {
     QList<T> out;
-    const auto *list = jsonutil::member(o, key).if_array();
+    const auto *list = v.if_array();
     if (!list)
         return out;
     out.reserve(qsizetype(list->size()));
@@ -87,9 +93,17 @@ QList<T> recordList(const json::object &o, const char *key, Reader &&read) {
     }
     return out;
 }
+template <typename T, typename Reader>
+QList<T> recordList(const json::object &o, const char *key, Reader &&read) {
+    return recordList<T>(jsonutil::member(o, key), key, std::forward<Reader>(read));
+}
+template <typename T>
+QList<T> recordList(const json::value &v, const char *key) {
+    return recordList<T>(v, key, [](const json::object &item) { return T::fromJson(item); });
+}
 template <typename T>
 QList<T> recordList(const json::object &o, const char *key) {
-    return recordList<T>(o, key, [](const json::object &item) { return T::fromJson(item); });
+    return recordList<T>(jsonutil::member(o, key), key);
 }
 
 // A list of raw objects under a key (same leniency and element check as recordList).

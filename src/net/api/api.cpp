@@ -2,6 +2,7 @@
 
 #include "net/api/decode_worker.h"
 #include "net/api/http_environment.h"
+#include "net/api/reply_body_stream.h"
 #include "net/api/request_url.h"
 #include "net/api/response_data.h"
 #include "net/api/upload_file_device.h"
@@ -278,6 +279,11 @@ public:
         else if (_phase == Phase::sending && _bodyWritten)
             enter(Phase::draining);
     }
+    // Hook of the calls that stream their body (CallOptions::bodyStream): an accepted JSON reply's
+    // pieces go to the stream as they arrive, and are kept for the ordinary road all the same.
+    void streamBodyTo(ReplyBodyStream *stream) { _stream = stream; }
+    bool bodyStreamed() const { return _stream && _streamAccepted; }
+
     const QString &timeoutText() const { return _timeoutText; }
     bool writeFailed() const { return _writeFailed; }
     qint64 sunkBytes() const { return _sunkBytes; }
@@ -437,7 +443,12 @@ private:
             return;
         }
         if (!_sink) {
-            keep(_reply->readAll());
+            QByteArray piece = _reply->readAll();
+            const QByteArray fed = piece; // shared, not copied
+            keep(std::move(piece));
+            // A reply past the limit is on its way to the abort: the stream sees no more of it.
+            if (!_tooLarge && !fed.isEmpty())
+                feedStream(fed);
             return;
         }
         if (_writeFailed)
@@ -465,6 +476,23 @@ private:
         writeToSink(chunk);
     }
 
+    void feedStream(const QByteArray &piece) {
+        if (!_stream)
+            return;
+        if (!_streamAccepted) {
+            const int status = _reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (status < 200 || status > 299 ||
+                !BaseHttp::isJsonContentType(_reply->header(QNetworkRequest::ContentTypeHeader).toByteArray())) {
+                _stream = nullptr; // the ordinary road's alone
+                return;
+            }
+            _streamAccepted = true;
+        }
+        _stream->piece(piece);
+    }
+
+    ReplyBodyStream *_stream = nullptr;
+    bool _streamAccepted = false;
     QNetworkReply *_reply;
     const RequestOptions &_options;
     bool _hasBody;
@@ -766,6 +794,8 @@ QCoro::Task<HttpResponse> BaseHttp::perform(std::shared_ptr<Shared> shared, std:
         }
 
         ReplyWatch watch(reply.get(), options, bodySize, t->onSendProgress, sink.get(), t->replyLimit);
+        if (t->options.bodyStream && options.responseType == ResponseType::json)
+            watch.streamBodyTo(t->options.bodyStream.get());
         co_await reply.get();
 
         if (const auto kind = watch.timedOut())
@@ -878,14 +908,25 @@ QCoro::Task<HttpResponse> BaseHttp::perform(std::shared_ptr<Shared> shared, std:
                 throw *refusal;
             break;
         case ResponseType::json:
-        case ResponseType::plain:
-            if (replySize == 0)
+        case ResponseType::plain: {
+            // A streamed body may be settled by its stream already; otherwise the ordinary road.
+            bool settled = false;
+            if (replySize > 0 && watch.bodyStreamed()) {
+                QCoro::Task<bool> settling = t->options.bodyStream->finish();
+                settled = co_await std::move(settling);
+            }
+            if (settled) {
+                result->streamed = true;
+                // The pieces are freed on the worker, like a decoded body.
+                decodeworker::pool().start([done = std::move(pieces)] {});
+            } else if (replySize == 0)
                 result->data = json::string();
             else {
                 result->data = co_await decodeBodyInBackground(std::move(pieces), contentType,
                                                                options.responseType == ResponseType::json);
             }
             break;
+        }
         }
         co_return std::move(*result);
     }

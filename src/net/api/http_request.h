@@ -7,9 +7,12 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
+
+class ReplyBodyStream;
 
 // A query parameter's value: its text, or null (sent as the bare key).
 class QueryValue {
@@ -54,6 +57,8 @@ struct CallOptions {
     std::optional<int> sendTimeoutMs;
     std::optional<int> receiveTimeoutMs;
     ResponseType responseType = ResponseType::json;
+    // A JSON call's accepted body, piece by piece as it arrives (net/api/reply_body_stream.h).
+    std::shared_ptr<ReplyBodyStream> bodyStream;
 };
 
 // Multipart form data: text fields and file parts, sent in the order they were added.

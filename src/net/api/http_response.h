@@ -26,6 +26,8 @@ struct HttpResponse {
     json::value data;
     // bytes: the raw body.
     QByteArray bytes;
+    // json: the call's body stream settled the reply, envelope included; data stays null.
+    bool streamed = false;
 
     // First header of that name (case-insensitive), empty when absent.
     QByteArray header(QByteArrayView name) const {

@@ -7,6 +7,8 @@
 #include <QDebug>
 
 void ApiInterceptor::onResponse(HttpResponse &response) {
+    if (response.streamed)
+        return; // the call's body stream has taken the envelope
     auto *object = response.data.if_object();
     if (!object) {
         qDebug().noquote() << "---------ApiInterceptor: " << "the reply body is not a JSON object";

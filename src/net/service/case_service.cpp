@@ -3,6 +3,7 @@
 
 #include "net/api/api.h"
 #include "net/api/decode_worker.h"
+#include "net/api/streaming_decoder.h"
 #include "net/service/path_segment.h"
 #include "net/service/service_frame.h"
 
@@ -47,10 +48,16 @@ QCoro::Task<QList<CaseAssetPackageInfo>> CaseService::filterAssetPackages(bool d
 }
 
 QCoro::Task<QList<CaseAssetPackageInfo>> CaseService::postAssetPackageSearch(json::object body) {
-    HttpResponse reply = co_await apiClient().post(QStringLiteral("/order-service/assetPackage/condition/findPage"),
-                                                   json::value(std::move(body)));
     // The claimable tab asks for the whole list in one page (100000 packages are about 40 MB): the
-    // records are built, and the decoded tree freed, on the decode worker, not the user-interface thread.
+    // records are built on the decode worker while the reply arrives, without a tree.
+    auto stream = std::make_shared<RecordListStream<CaseAssetPackageInfo>>();
+    CallOptions options;
+    options.bodyStream = stream;
+    HttpResponse reply = co_await apiClient().post(QStringLiteral("/order-service/assetPackage/condition/findPage"),
+                                                   json::value(std::move(body)), {}, std::move(options));
+    if (reply.streamed)
+        co_return stream->take();
+    // A reply the stream left to the ordinary road: its tree is read, and freed, on the worker too.
     co_return co_await decodeworker::run([reply = std::move(reply)]() mutable {
         return serviceframe::lenientListFromContent<CaseAssetPackageInfo>(std::move(reply));
     });

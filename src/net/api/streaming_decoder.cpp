@@ -1,0 +1,404 @@
+#include "net/api/streaming_decoder.h"
+
+#include "net/api/api.h"
+#include "net/api/request_error.h"
+#include "net/interceptor/api_interceptor.h"
+
+#include <boost/json/basic_parser_impl.hpp>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+using boost::system::error_code;
+
+enum class Context : std::uint8_t { envelope, data, content, record };
+// What the next value is to the reader.
+enum class Slot : std::uint8_t { top, code, msg, data, content, element, field, ignore };
+
+} // namespace
+
+struct StreamingPageReader::Handler {
+    static constexpr std::size_t max_object_size = std::size_t(-1);
+    static constexpr std::size_t max_array_size = std::size_t(-1);
+    static constexpr std::size_t max_key_size = std::size_t(-1);
+    static constexpr std::size_t max_string_size = std::size_t(-1);
+
+    explicit Handler(StreamingRecordBuilder &b) : builder(b), memory(buffer, sizeof buffer), storage(&memory) {}
+
+    StreamingRecordBuilder &builder;
+    // A record's values (and its nested records' small trees) live here until the next record:
+    // reset, not freed, so a long list reuses the same few pages.
+    unsigned char buffer[16 * 1024];
+    json::monotonic_resource memory;
+    json::storage_ptr storage;
+    json::value_stack nested;
+
+    std::vector<Context> stack;
+    Slot slot = Slot::top;
+    int row = -1;
+    int skipDepth = 0;   // inside a value the reader does not need
+    int nestedDepth = 0; // inside a record's field that is itself an object or list
+    bool gaveUp = false;
+
+    bool seenCode = false, seenMsg = false, seenData = false, seenContent = false;
+    std::optional<std::int64_t> code;
+    std::optional<QString> msg;
+    std::exception_ptr recordError;
+    std::string text, key;
+
+    bool giveUp(error_code &ec) {
+        gaveUp = true;
+        ec = boost::system::errc::make_error_code(boost::system::errc::operation_canceled);
+        return false;
+    }
+    void afterValue() { slot = stack.empty() ? Slot::ignore : stack.back() == Context::content ? Slot::element : Slot::ignore; }
+    void elementNotObject() {
+        if (!recordError)
+            recordError = std::make_exception_ptr(JsonTypeError("list element: expected a JSON object"));
+    }
+    void apply(const json::value &v) {
+        builder.apply(row, v);
+        afterValue();
+    }
+
+    // A value that is no object or list, outside skipped and nested values.
+    bool scalar(const json::value &v, error_code &ec) {
+        switch (slot) {
+        case Slot::code:
+            if (const auto *i = v.if_int64())
+                code = *i;
+            else if (const auto *u = v.if_uint64(); u && *u <= std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+                code = std::int64_t(*u);
+            else
+                return giveUp(ec);
+            break;
+        case Slot::msg:
+            if (!v.is_null())
+                return giveUp(ec);
+            msg.reset();
+            break;
+        case Slot::data:
+            if (!v.is_null())
+                return giveUp(ec);
+            break;
+        case Slot::top: return giveUp(ec);
+        case Slot::element: elementNotObject(); break;
+        case Slot::field: builder.apply(row, v); break;
+        case Slot::content:
+        case Slot::ignore: break;
+        }
+        afterValue();
+        return true;
+    }
+
+    bool on_document_begin(error_code &) { return true; }
+    bool on_document_end(error_code &) { return true; }
+
+    bool on_object_begin(error_code &ec) {
+        if (skipDepth) {
+            ++skipDepth;
+            return true;
+        }
+        if (nestedDepth) {
+            ++nestedDepth;
+            return true;
+        }
+        switch (slot) {
+        case Slot::top: stack.push_back(Context::envelope); break;
+        case Slot::data: stack.push_back(Context::data); break;
+        case Slot::element:
+            if (recordError) {
+                skipDepth = 1; // the list has failed already; the rest is only checked as JSON
+                break;
+            }
+            memory.release();
+            builder.begin();
+            stack.push_back(Context::record);
+            break;
+        case Slot::field:
+            nested.reset(storage);
+            nestedDepth = 1;
+            break;
+        case Slot::code:
+        case Slot::msg: return giveUp(ec);
+        case Slot::content:
+        case Slot::ignore: skipDepth = 1; break;
+        }
+        slot = Slot::ignore;
+        return true;
+    }
+
+    bool on_array_begin(error_code &ec) {
+        if (skipDepth) {
+            ++skipDepth;
+            return true;
+        }
+        if (nestedDepth) {
+            ++nestedDepth;
+            return true;
+        }
+        switch (slot) {
+        case Slot::top:
+        case Slot::code:
+        case Slot::msg:
+        case Slot::data: return giveUp(ec);
+        case Slot::content:
+            stack.push_back(Context::content);
+            slot = Slot::element;
+            return true;
+        case Slot::element:
+            elementNotObject();
+            skipDepth = 1;
+            break;
+        case Slot::field:
+            nested.reset(storage);
+            nestedDepth = 1;
+            break;
+        case Slot::ignore: skipDepth = 1; break;
+        }
+        return true;
+    }
+
+    bool endContainer(bool object, std::size_t n) {
+        if (skipDepth) {
+            if (--skipDepth == 0)
+                afterValue();
+            return true;
+        }
+        if (nestedDepth) {
+            if (object)
+                nested.push_object(n);
+            else
+                nested.push_array(n);
+            if (--nestedDepth == 0)
+                apply(nested.release());
+            return true;
+        }
+        if (stack.back() == Context::record) {
+            try {
+                builder.end();
+            } catch (...) {
+                recordError = std::current_exception();
+            }
+        }
+        stack.pop_back();
+        afterValue();
+        return true;
+    }
+    bool on_object_end(std::size_t n, error_code &) { return endContainer(true, n); }
+    bool on_array_end(std::size_t n, error_code &) { return endContainer(false, n); }
+
+    bool on_key_part(json::string_view s, std::size_t, error_code &) {
+        if (nestedDepth)
+            nested.push_chars(s);
+        else if (!skipDepth)
+            key.append(s.data(), s.size());
+        return true;
+    }
+    bool on_key(json::string_view s, std::size_t, error_code &ec) {
+        if (skipDepth)
+            return true;
+        if (nestedDepth) {
+            nested.push_key(s);
+            return true;
+        }
+        std::string_view k(s.data(), s.size());
+        if (!key.empty()) {
+            key.append(s.data(), s.size());
+            k = key;
+        }
+        bool repeated = false;
+        slot = Slot::ignore;
+        switch (stack.back()) {
+        case Context::envelope:
+            if (k == "code") {
+                repeated = std::exchange(seenCode, true);
+                slot = Slot::code;
+            } else if (k == "msg") {
+                repeated = std::exchange(seenMsg, true);
+                slot = Slot::msg;
+            } else if (k == "data") {
+                repeated = std::exchange(seenData, true);
+                slot = Slot::data;
+            }
+            break;
+        case Context::data:
+            if (k == "content") {
+                repeated = std::exchange(seenContent, true);
+                slot = Slot::content;
+            }
+            break;
+        case Context::record:
+            row = builder.rowOf(k);
+            if (row >= 0)
+                slot = Slot::field;
+            break;
+        case Context::content: break;
+        }
+        key.clear();
+        // A repeated key of the envelope: the tree road settles which one counts.
+        return repeated ? giveUp(ec) : true;
+    }
+
+    bool on_string_part(json::string_view s, std::size_t, error_code &) {
+        if (nestedDepth)
+            nested.push_chars(s);
+        else if (!skipDepth && (slot == Slot::msg || slot == Slot::field))
+            text.append(s.data(), s.size());
+        return true;
+    }
+    bool on_string(json::string_view s, std::size_t, error_code &ec) {
+        if (skipDepth)
+            return true;
+        if (nestedDepth) {
+            nested.push_string(s);
+            return true;
+        }
+        json::string_view whole = s;
+        if (!text.empty()) {
+            text.append(s.data(), s.size());
+            whole = text;
+        }
+        bool ok = true;
+        switch (slot) {
+        case Slot::msg:
+            msg = jsonutil::toQString(whole);
+            afterValue();
+            break;
+        case Slot::field: apply(json::value(json::string(whole, storage))); break;
+        case Slot::element:
+            elementNotObject();
+            afterValue();
+            break;
+        case Slot::content:
+        case Slot::ignore: afterValue(); break;
+        case Slot::top:
+        case Slot::code:
+        case Slot::data: ok = giveUp(ec); break;
+        }
+        text.clear();
+        return ok;
+    }
+
+    bool on_number_part(json::string_view, error_code &) { return true; }
+    bool on_int64(std::int64_t i, json::string_view, error_code &ec) {
+        if (skipDepth)
+            return true;
+        if (nestedDepth) {
+            nested.push_int64(i);
+            return true;
+        }
+        return scalar(json::value(i), ec);
+    }
+    bool on_uint64(std::uint64_t u, json::string_view, error_code &ec) {
+        if (skipDepth)
+            return true;
+        if (nestedDepth) {
+            nested.push_uint64(u);
+            return true;
+        }
+        return scalar(json::value(u), ec);
+    }
+    bool on_double(double d, json::string_view, error_code &ec) {
+        if (!std::isfinite(d))
+            return giveUp(ec); // out of the range of a double: the tree road refuses the document
+        if (skipDepth)
+            return true;
+        if (nestedDepth) {
+            nested.push_double(d);
+            return true;
+        }
+        return scalar(json::value(d), ec);
+    }
+    bool on_bool(bool b, error_code &ec) {
+        if (skipDepth)
+            return true;
+        if (nestedDepth) {
+            nested.push_bool(b);
+            return true;
+        }
+        return scalar(json::value(b), ec);
+    }
+    bool on_null(error_code &ec) {
+        if (skipDepth)
+            return true;
+        if (nestedDepth) {
+            nested.push_null();
+            return true;
+        }
+        return scalar(json::value(nullptr), ec);
+    }
+    bool on_comment_part(json::string_view, error_code &) { return true; }
+    bool on_comment(json::string_view, error_code &) { return true; }
+};
+
+struct StreamingPageReader::Parser {
+    // The tree road's parse options, so that the same documents parse (depth included).
+    explicit Parser(StreamingRecordBuilder &builder) : parser(json::parse_options(), builder) {}
+    json::basic_parser<Handler> parser;
+};
+
+StreamingPageReader::StreamingPageReader(StreamingRecordBuilder &builder)
+    : _parser(std::make_unique<Parser>(builder)) {}
+
+StreamingPageReader::~StreamingPageReader() = default;
+
+bool StreamingPageReader::gaveUp() const { return _parser->parser.handler().gaveUp; }
+
+void StreamingPageReader::write(const char *data, std::size_t size) {
+    Handler &h = _parser->parser.handler();
+    if (h.gaveUp || size == 0)
+        return;
+    error_code ec;
+    const std::size_t used = _parser->parser.write_some(true, data, size, ec);
+    if (ec || used < size) // malformed, or bytes after the document
+        h.gaveUp = true;
+}
+
+bool StreamingPageReader::finish() {
+    Handler &h = _parser->parser.handler();
+    if (!h.gaveUp) {
+        error_code ec;
+        _parser->parser.write_some(false, nullptr, 0, ec);
+        if (ec || !_parser->parser.done())
+            h.gaveUp = true;
+    }
+    if (h.gaveUp || !h.code)
+        return false; // not read here: no JSON, or no envelope the interceptor would take
+    if (*h.code != 200)
+        throw NotSuccessException(h.msg);
+    if (h.recordError)
+        std::rethrow_exception(h.recordError);
+    return true;
+}
+
+namespace streamingdecode {
+
+QByteArray join(const QList<QByteArray> &pieces) {
+    if (pieces.size() == 1)
+        return pieces.front();
+    QByteArray all;
+    qsizetype size = 0;
+    for (const QByteArray &piece : pieces)
+        size += piece.size();
+    all.reserve(size);
+    for (const QByteArray &piece : pieces)
+        all += piece;
+    return all;
+}
+
+bool isJsonContentType(const QByteArray &contentType) { return BaseHttp::isJsonContentType(contentType); }
+
+json::value treeData(const QByteArray &body, const QByteArray &contentType) {
+    HttpResponse reply;
+    reply.data = body.isEmpty() ? json::value(json::string()) : BaseHttp::decodeBody(body, contentType, true);
+    ApiInterceptor().onResponse(reply);
+    return std::move(reply.data);
+}
+
+} // namespace streamingdecode
