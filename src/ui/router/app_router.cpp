@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "ui/pages/address_list/add_organ_page.h"
 #include "ui/pages/big_image_page.h"
 #include "ui/pages/case/repayment/repayment_note_page.h"
 #include "ui/pages/case/repayment/repayment_todo_list_page.h"
@@ -70,7 +71,8 @@ const RouteEntry kRoutes[] = {
     {u"/", RouteTransition::none, [](const QVariant &) -> QWidget * { return new TabPage; }},
     {u"login", RouteTransition::fullScreenDialog, [](const QVariant &) -> QWidget * { return new LoginPage; }},
     {u"register", RouteTransition::slide, [](const QVariant &) -> QWidget * { return new RegisterPage; }},
-    {u"organization", RouteTransition::slide, nullptr},
+    {u"organization", RouteTransition::slide,
+     [](const QVariant &) -> QWidget * { return new OrganSearchPage(false); }},
     {u"addressListSelect", RouteTransition::slide, nullptr},
     {u"personInfo", RouteTransition::slide, nullptr},
     {u"bankCardDetail", RouteTransition::slide, nullptr},
