@@ -37,7 +37,7 @@ QCoro::Task<void> CompanyCreateModel::initDate() {
     std::optional<std::optional<CompanyReviewInfoDetail>> underReview;
     std::exception_ptr failure;
     auto lookup = awaitKeeping(addressService().getCompanyCreateRecordUnderReview(), &underReview, &failure);
-    co_await std::move(realName);
+    (void)co_await std::move(realName);
     co_await std::move(lookup);
     if (!self || isDisposed() || generation != _loadGeneration)
         co_return;

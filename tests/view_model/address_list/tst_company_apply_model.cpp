@@ -126,7 +126,7 @@ private slots:
         Listener listener(&model);
         QVERIFY(testsupport::runTask(asInt(model.getReviewInfo(QStringLiteral("j/1")))).finished);
         QCOMPARE(listener.joined(), QStringLiteral("busy idle"));
-        QCOMPARE(model.info()->reviewStatus(), CompanyReviewStatus::rejected);
+        QVERIFY(model.info()->reviewStatus() == CompanyReviewStatus::rejected);
         QCOMPARE(_server.requests().last().rawPath, QByteArray("/api/user-service/employeeAppI/getById/j%2F1"));
         // Applying again goes to the same organisation.
         _server.replyEnvelope("POST", kJoin, nullptr);
@@ -199,10 +199,10 @@ private slots:
                                            {"todoCompanyAnnexList", json::array{json::object{{"fileId", "lic"}, {"typeCode", "1111"}}}}});
         CompanyReviewDetailModel model;
         QVERIFY(testsupport::runTask(asInt(model.getReviewInfo(QStringLiteral("t1")))).finished);
-        QCOMPARE(model.info()->reviewStatus(), CompanyReviewStatus::rejected);
+        QVERIFY(model.info()->reviewStatus() == CompanyReviewStatus::rejected);
         const CompanyCreateInfo again = CompanyCreateInfo::fromCompanyReviewInfo(*model.info());
         QVERIFY(again.reSubmit);
-        QCOMPARE(again.companyType, CompanyType::lawFirm);
+        QVERIFY(again.companyType == CompanyType::lawFirm);
         QCOMPARE(again.todoCompanyAnnexList.size(), 1);
         QCOMPARE(_server.requests().last().rawPath, QByteArray("/api/user-service/todoCompany/findById/t1"));
     }

@@ -236,7 +236,7 @@ private slots:
         QCOMPARE(saves.first().body, body);
         QVERIFY(!saves.first().hasQuery);
         QCOMPARE(model.createInfo()->reSubmit, resubmit);
-        QCOMPARE(model.createInfo()->companyType, f.companyType);
+        QVERIFY(model.createInfo()->companyType == f.companyType);
         // The duplicate check came first.
         QCOMPARE(_server.requests().first().method, QByteArray("GET"));
     }
@@ -272,7 +272,7 @@ private slots:
         QVERIFY(model.isIdle());
         QCOMPARE(model.createInfo().has_value(), held);
         if (held) {
-            QCOMPARE(model.createInfo()->companyType, CompanyType::externalMediation);
+            QVERIFY(model.createInfo()->companyType == CompanyType::externalMediation);
             QVERIFY(model.createInfo()->reSubmit);
         }
         QCOMPARE(_server.requestsTo(kRealName).size(), 1);

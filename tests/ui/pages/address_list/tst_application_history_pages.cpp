@@ -19,6 +19,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/toast.h"
 #include "ui/widgets/view_state_widget.h"
+#include "view_model/address_list/apply_join_company_review_model.h"
 #include "view_model/address_list/company_apply_model.h"
 #include "view_model/message/notice_action.h"
 
@@ -270,14 +271,14 @@ private slots:
         QTest::mouseClick(detail->actionButton()->button(), Qt::LeftButton);
         QTRY_VERIFY(!sideWindow());
         QTRY_COMPARE(_handedOver.size(), 1);
-        QCOMPARE(_handedOver.first().companyType, CompanyType::externalMediation);
+        QVERIFY(_handedOver.first().companyType == CompanyType::externalMediation);
         QVERIFY(_handedOver.first().reSubmit);
         QCOMPARE(_handedOver.first().todoCompanyAnnexList.size(), 1);
         QTest::qWait(200);
         QCOMPARE(int(_server.requestsTo(kCreated).size()), loads);
 
         _createStatus = QStringLiteral("0");
-        QVERIFY(QMetaObject::invokeMethod(page->model(), [page] { (void)page->model()->refresh(); }));
+        (void)page->model()->refresh();
         QTRY_VERIFY(page->gridView() &&
                     page->gridView()->model()->index(0, 0).data().toString().endsWith(QStringLiteral("审核中")));
         openRow(page, 0);
@@ -296,7 +297,7 @@ private slots:
         json::object o{{"id", "m1"}, {"command", "1020304"}, {"title", "机构审核通知"},
                        {"content", json::object{{"extras", json::object{{"infoId", "t1"}}}}}};
         const NoticeAction action = noticeActionFor(MessageInfo::fromJson(o));
-        QCOMPARE(action.target, NoticeTarget::companyReviewDetail);
+        QVERIFY(action.target == NoticeTarget::companyReviewDetail);
         ServiceNoticeListPage::openAction(action, _page);
         QTRY_VERIFY(sideWindow());
         auto *detail = qobject_cast<CompanyReviewDetailPage *>(sideWindow()->page());

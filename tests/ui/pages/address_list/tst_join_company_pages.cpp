@@ -245,7 +245,6 @@ private slots:
         list->setCurrentIndex(list->model()->index(0, 0));
         QTest::keyClick(list, Qt::Key_Down);
         QTest::keyClick(list, Qt::Key_Return);
-        std::optional<QVariant> result;
         QTRY_VERIFY(route->isFinished());
         QCOMPARE(route->result().toString(), QStringLiteral("org-2"));
     }

@@ -8,10 +8,12 @@
 #include "model/entity/address_info.h"
 #include "model/entity/company_review_info.h"
 
+#include <QCoroTask>
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class AppBottomButton;

@@ -6,12 +6,13 @@
 // asks first and closes the window only when the platform took it.
 #include "model/entity/company_review_info.h"
 
+#include <QCoroTask>
 #include <QMetaType>
 #include <QPointer>
 #include <QWidget>
 
 class CompanyReviewDetailModel;
-class AppBottomButton;
+#include "ui/widgets/app_bottom_button.h"
 class QVBoxLayout;
 
 Q_DECLARE_METATYPE(CompanyCreateInfo)

@@ -4,6 +4,8 @@
 #include "model/entity/company_review_info.h"
 
 #include <QList>
+#include <QPair>
+#include <QString>
 
 class QWidget;
 

@@ -2,11 +2,12 @@
 // The result of one application to join an organisation, in the side window "申请结果": its status
 // with the matching time, the reason of a refusal, and "取消申请" while it waits or "重新提交" after
 // a refusal. Cancelling asks first and closes the window only when the platform took it.
+#include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
 class ApplyJoinCompanyReviewModel;
-class AppBottomButton;
+#include "ui/widgets/app_bottom_button.h"
 class QVBoxLayout;
 
 class CompanyJoinReviewPage : public QWidget {

@@ -4,6 +4,7 @@
 // opens the application's result in the side window "申请结果"; the list reloads when the window
 // closes, except after "重新提交" of a refused creation, which goes on to the creation form.
 #include "model/entity/company_review_info.h"
+#include "ui/widgets/item_list_adapter.h"
 #include "ui/widgets/refresh_list_view.h"
 
 #include <QPointer>
@@ -13,8 +14,6 @@
 class CompanyApplyModel;
 template <class M>
 class ProviderWidget;
-template <class T>
-class ItemListAdapter;
 
 // The history's cards in as many columns as 275 fits into the width (at least one).
 class ApplicationGridView : public RefreshListView {

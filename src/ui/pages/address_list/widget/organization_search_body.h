@@ -3,6 +3,7 @@
 // "机构查询": the busy view, the error view with "重试", the no-result view, or the hits in the
 // pull-to-refresh list. It reads the keyword from the search field whenever it reloads.
 #include "model/entity/address_info.h"
+#include "ui/widgets/item_list_adapter.h"
 #include "ui/widgets/provider_widget.h"
 #include "view_model/address_list/search_organization_model.h"
 
@@ -12,8 +13,6 @@
 
 class QLineEdit;
 class OrganizationListView;
-template <class T>
-class ItemListAdapter;
 
 class OrganizationSearchBody : public QWidget {
     Q_OBJECT
