@@ -11,6 +11,8 @@
 #include "view_model/user_model.h"
 
 #include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 OrganSearchPage::OrganSearchPage(bool withJoin, QWidget *parent) : QWidget(parent) {
@@ -32,8 +34,6 @@ OrganSearchPage::OrganSearchPage(bool withJoin, QWidget *parent) : QWidget(paren
     fillBackground(_body, Qt::white);
     col->addWidget(_body, 1);
     connect(_body, &OrganizationSearchBody::rowActivated, this, &OrganSearchPage::pick);
-    // The keyboard starts in the search field.
-    setFocusProxy(_search->field());
 }
 
 SearchOrganizationModel *OrganSearchPage::model() const { return _body->model(); }
@@ -43,6 +43,18 @@ void OrganSearchPage::pick(int row) {
     if (!item)
         return;
     PageStack::popFrom(this, QVariant(item->id));
+}
+
+void OrganSearchPage::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    if (_focused)
+        return;
+    _focused = true;
+    // The page opens with the keyboard in the search field (after its stack has placed the focus).
+    QTimer::singleShot(0, _search->field(), [field = QPointer<QLineEdit>(_search->field())] {
+        if (field && field->isVisible())
+            field->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void OrganSearchPage::mousePressEvent(QMouseEvent *e) {

@@ -24,9 +24,11 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     MyAppBar *_bar;
     CommonSearchView *_search;
     OrganizationSearchBody *_body;
+    bool _focused = false;
 };

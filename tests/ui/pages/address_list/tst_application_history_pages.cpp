@@ -149,6 +149,7 @@ private slots:
         ApplicationGridView *grid = nullptr;
         QTRY_VERIFY((grid = page->gridView()));
         QTRY_COMPARE(grid->model()->rowCount(), 3);
+        QTRY_VERIFY(grid->isVisible() && grid->viewport()->width() > 800);
         QCOMPARE(grid->model()->index(0, 0).data().toString().left(5), QStringLiteral("创建机构 "));
         QVERIFY(grid->model()->index(0, 0).data().toString().endsWith(QStringLiteral("审核不通过")));
         QCOMPARE(grid->model()->index(1, 0).data().toString(), QStringLiteral("加入机构 杭州明衡律师事务所 审核中"));
@@ -160,8 +161,11 @@ private slots:
         // Two cards of a row side by side, the next row below.
         const QRect first = grid->visualRect(grid->model()->index(0, 0));
         const QRect second = grid->visualRect(grid->model()->index(1, 0));
+        const QRect third = grid->visualRect(grid->model()->index(2, 0));
         QCOMPARE(first.top(), second.top());
+        QCOMPARE(second.top(), third.top()); // three columns: one row
         QVERIFY(second.left() > first.right() - 1);
+        QVERIFY(grid->viewport()->rect().contains(third));
         shot(QStringLiteral("history_1400x900"));
         _app->resize(667, 375);
         _page->layout()->setContentsMargins(0, 0, 0, 0);
@@ -311,8 +315,7 @@ private slots:
                        {"content", json::object{{"extras", json::object{{"infoId", "j1"}}}}}};
         ServiceNoticeListPage::openAction(noticeActionFor(MessageInfo::fromJson(j)), _page);
         QTRY_VERIFY(sideWindow() && qobject_cast<CompanyJoinReviewPage *>(sideWindow()->page()));
-        QTRY_VERIFY(!_server.requestsTo(kJoinDetail).isEmpty());
-        QCOMPARE(_server.requestsTo(kJoinDetail).last().rawPath, QByteArray("/api/user-service/employeeAppI/getById/j1"));
+        QTRY_COMPARE(_server.requestsTo(QStringLiteral("/user-service/employeeAppI/getById/j1")).size(), 1);
     }
 };
 

@@ -90,9 +90,15 @@ class TestCreateCompanyPage : public QObject {
     // Picks a photo for a slot and waits until its upload has finished.
     void upload(FileSingleUploadWidget *slot, FileSingleUploadController *c, const QString &name) {
         KFilePicker::setNextFileNames({picture(name)});
-        QTRY_VERIFY(slot->addTile());
+        QTRY_VERIFY(slot->addTile() && slot->addTile()->isVisible());
         QTest::mouseClick(slot->addTile(), Qt::LeftButton);
         QTRY_VERIFY(c->item() && c->item()->isFinished());
+    }
+    int requestsUnder(const QString &prefix) const {
+        int n = 0;
+        for (const auto &r : _server.requests())
+            n += r.path.startsWith(prefix) ? 1 : 0;
+        return n;
     }
     void remove(FileSingleUploadWidget *slot) {
         QTRY_VERIFY(slot->slotTile());
@@ -157,7 +163,7 @@ private slots:
         CreateCompanyController controller;
         CreateCompanyPage *page = show(CompanyType::externalMediation, &controller);
         MainInfoWidget *form = nullptr;
-        QTRY_VERIFY((form = page->form()));
+        QTRY_VERIFY((form = page->form()) && form->isVisible());
         QVERIFY(!controller.isEditing());
         QCOMPARE(form->companyNameField()->title()->title(), QStringLiteral("机构名称"));
         form->companyNameField()->field()->setText(QStringLiteral("手写的名字"));
@@ -199,11 +205,11 @@ private slots:
         CreateCompanyController controller;
         CreateCompanyPage *page = show(CompanyType::lawFirm, &controller);
         MainInfoWidget *form = nullptr;
-        QTRY_VERIFY((form = page->form()));
+        QTRY_VERIFY((form = page->form()) && form->isVisible());
         _licenceDelay = 600;
         upload(form->licenseSlot(), form->licenseFileController(), QStringLiteral("late.png"));
         remove(form->licenseSlot());
-        QTRY_VERIFY(!_server.requestsTo(kLicence).isEmpty());
+        QTRY_VERIFY(requestsUnder(QStringLiteral("/user-service/companyI/getBusinessLicenseInfoById/")) == 1);
         QTest::qWait(900); // the answer has arrived by now
         QVERIFY(form->licenseNumberField()->text().isEmpty());
         QVERIFY(form->companyNameField()->text().isEmpty());
@@ -230,7 +236,7 @@ private slots:
         CreateCompanyController controller;
         CreateCompanyPage *page = show(CompanyType::lawFirm, &controller);
         MainInfoWidget *form = nullptr;
-        QTRY_VERIFY((form = page->form()));
+        QTRY_VERIFY((form = page->form()) && form->isVisible());
         upload(form->idCardBackSlot(), form->idCardBackFileController(), QStringLiteral("back.png"));
         QTRY_COMPARE(form->corporateIdCardValidityField()->text(), QStringLiteral("2035-01-01"));
         upload(form->idCardFrontSlot(), form->idCardFrontFileController(), QStringLiteral("front.png"));
@@ -277,6 +283,7 @@ private slots:
             return;
         }
         MainInfoWidget *form = page->form();
+        QTRY_VERIFY(form->isVisible());
         QCOMPARE(controller.isEditing(), resubmitGiven);
         if (!resubmitGiven)
             return;
@@ -303,7 +310,7 @@ private slots:
             show(CompanyType::externalMediation, &controller,
                  CompanyCreateInfo::fromCompanyReviewInfo(CompanyReviewInfoDetail::fromJson(o)));
         MainInfoWidget *form = nullptr;
-        QTRY_VERIFY((form = page->form()));
+        QTRY_VERIFY((form = page->form()) && form->isVisible());
         QTest::mouseClick(form->createButton()->button(), Qt::LeftButton);
         QTRY_VERIFY(toastTexts().contains(QStringLiteral("机构名称已存在")));
         QTRY_VERIFY(form->createButton()->button()->isEnabled());
@@ -321,7 +328,7 @@ private slots:
         CreateCompanyController controller;
         CreateCompanyPage *page = show(CompanyType::lawFirm, &controller);
         MainInfoWidget *form = nullptr;
-        QTRY_VERIFY((form = page->form()));
+        QTRY_VERIFY((form = page->form()) && form->isVisible());
         QTest::qWait(100);
         const QRect button(form->createButton()->mapTo(_app, QPoint()), form->createButton()->size());
         QVERIFY(_app->rect().contains(button));

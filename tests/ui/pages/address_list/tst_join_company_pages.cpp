@@ -206,7 +206,7 @@ private slots:
         OrganSearchPage *page = nullptr;
         QTRY_VERIFY((page = qobject_cast<OrganSearchPage *>(_app->rootStack()->top()->widget())));
         QTRY_COMPARE(QApplication::focusWidget(), page->searchView()->field());
-        QTest::keyClicks(page->searchView()->field(), QStringLiteral("明衡"));
+        page->searchView()->field()->setText(QStringLiteral("明衡"));
         QTest::keyClick(page->searchView()->field(), Qt::Key_Return);
         OrganizationListView *list = nullptr;
         QTRY_VERIFY((list = page->body()->listView()) && list->model()->rowCount() == 3);
@@ -222,7 +222,7 @@ private slots:
             QTest::mouseClick(page->appBar()->backButton(), Qt::LeftButton);
         }
         QTRY_COMPARE(_app->rootStack()->top()->widget(), reg);
-        QCOMPARE(reg->organField()->text(), pick ? QStringLiteral("org-2") : QStringLiteral("42"));
+        QTRY_COMPARE(reg->organField()->text(), pick ? QStringLiteral("org-2") : QStringLiteral("42"));
         QCOMPARE(reg->nameField()->text(), QStringLiteral("张三"));
         QCOMPARE(reg->mobileField()->text(), QStringLiteral("13800001234"));
     }
@@ -235,7 +235,7 @@ private slots:
         QVERIFY(page);
         QTRY_VERIFY(page->findChild<ViewStateNoSearchWidget *>());
         QTRY_COMPARE(QApplication::focusWidget(), page->searchView()->field());
-        QTest::keyClicks(page->searchView()->field(), QStringLiteral("乙"));
+        QTest::keyClicks(page->searchView()->field(), QStringLiteral("yi"));
         QTest::keyClick(page->searchView()->field(), Qt::Key_Return);
         OrganizationListView *list = nullptr;
         QTRY_VERIFY((list = page->body()->listView()) && list->model()->rowCount() == 3);

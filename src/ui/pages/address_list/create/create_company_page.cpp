@@ -4,6 +4,7 @@
 #include "ui/pages/case/widget/widgets.h"
 #include "ui/widgets/column_grid.h"
 #include "ui/widgets/common_search_view.h"
+#include "ui/widgets/fill_background.h"
 #include "ui/widgets/provider_widget.h"
 #include "ui/widgets/text_cell.h"
 #include "ui/widgets/view_state_widget.h"
@@ -12,6 +13,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QSvgWidget>
 #include <QVBoxLayout>
 
@@ -78,6 +80,8 @@ CreationInfoReviewWidget::CreationInfoReviewWidget(const CompanyCreateInfo &info
     auto *scroll = new MyScrollView({waiting, heading(QStringLiteral("主体信息")), cells,
                                      heading(QStringLiteral("超级管理员信息")), heading(QStringLiteral("服务区域")), areas},
                                     QMargins(20, 20, 20, 20), nullptr, this);
+    fillBackground(scroll->scrollArea()->viewport(), Qt::white);
+    fillBackground(scroll->scrollArea()->widget(), Qt::white);
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(scroll);

@@ -9,6 +9,7 @@
 #include "ui/widgets/column_grid.h"
 #include "ui/widgets/common_search_view.h"
 #include "ui/widgets/file_single_upload_widget.h"
+#include "ui/widgets/fill_background.h"
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/titled_text_field.h"
@@ -21,6 +22,7 @@
 #include <QMouseEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -208,6 +210,9 @@ MainInfoWidget::MainInfoWidget(CompanyType companyType, const std::optional<Comp
     _create = new AppBottomButton(QStringLiteral("创建"), [this] { (void)submit(); }, true, true);
     _create->setObjectName(QStringLiteral("createButton"));
     auto *scroll = new MyScrollView(children, QMargins(20, 0, 20, 16), _create, this);
+    // The form lies on the page's white card.
+    fillBackground(scroll->scrollArea()->viewport(), Qt::white);
+    fillBackground(scroll->scrollArea()->widget(), Qt::white);
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(scroll);

@@ -15,6 +15,7 @@
 
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
@@ -62,7 +63,10 @@ public:
         // The card inside its grid cell: half the column gap on either side, 5 above and below.
         const QRect card = opt.rect.adjusted(kGapX / 2, 5, -kGapX / 2, -5);
         const bool hover = opt.state & QStyle::State_MouseOver;
-        getCardBoxDecoration(hover ? Colours::argb(Colours::kSelectedRow) : QColor(Qt::white), 5).paint(*p, card);
+        BoxDecoration face = getCardBoxDecoration(hover ? Colours::argb(Colours::kSelectedRow) : QColor(Qt::white), 5);
+        face.borderColor = Colours::argb(Colours::kDivider);
+        face.borderWidth = 1;
+        face.paint(*p, card);
         if (opt.state & QStyle::State_HasFocus) {
             p->setPen(QPen(Colours::argb(Colours::kTheme), 1));
             p->setBrush(Qt::NoBrush);
@@ -137,10 +141,10 @@ void ApplicationGridView::resizeEvent(QResizeEvent *e) {
 void ApplicationGridView::relayout() {
     const int w = viewport()->width();
     _columns = columnsFor(w);
-    // 15 inside the list at either side, less the half gap every card keeps around itself.
-    const int cell = std::max(1, (w - 2 * (kInsetX - kGapX / 2)) / _columns);
-    setViewportMargins(0, 0, 0, 0);
-    setGridSize(QSize(cell, kCellHeight));
+    // 15 inside the list at either side, less the half gap every card keeps around itself; the
+    // room of a vertical scroll bar is kept free, so a row never wraps early when one appears.
+    const int room = w - 2 * (kInsetX - kGapX / 2) - verticalScrollBar()->sizeHint().width();
+    setGridSize(QSize(std::max(1, room / _columns), kCellHeight));
 }
 
 void JoinCompanyReviewListPage::setResubmitHandler(ResubmitHandler handler) { storedHandler() = std::move(handler); }
