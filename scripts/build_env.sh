@@ -11,7 +11,9 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(pwd)}
 export CCACHE_NOHASHDIR=1
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
-CMAKE_COMMON=(-G Ninja)
+# Precompiled headers halve the cost of a cold build, which is what a fresh machine with two cores pays on every CI
+# run; they embed absolute paths, so the compiler cache serves them to the clone that made them only.
+CMAKE_COMMON=(-G Ninja -DUSE_PCH=ON)
 JOBS=${JOBS:-$(nproc)}
 
 PHASES=()

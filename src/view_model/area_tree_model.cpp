@@ -4,6 +4,15 @@
 
 #include <QPointer>
 
+QCoro::Task<std::optional<QList<AddressInfo>>> loadAreaProvinces(bool isSimple) {
+    const QList<AddressInfo> answer =
+        co_await (isSimple ? addressService().getSimpleAddressData() : addressService().getAddressData());
+    if (answer.isEmpty())
+        co_return std::nullopt;
+    // The answer's first element is the country; its children are the provinces.
+    co_return answer.first().nodes;
+}
+
 AreaTreeModel::AreaTreeModel(bool isSimple, QObject *parent) : BaseModel(parent), _isSimple(isSimple) {
     // Nothing is known before the first load: no view may take the empty list for the platform's.
     setBusy();
@@ -20,17 +29,15 @@ QCoro::Task<void> AreaTreeModel::load() {
     setBusy();
     std::exception_ptr failure;
     try {
-        const QList<AddressInfo> answer =
-            co_await (_isSimple ? addressService().getSimpleAddressData() : addressService().getAddressData());
+        std::optional<QList<AddressInfo>> provinces = co_await loadAreaProvinces(_isSimple);
         if (!self || self->_generation != generation)
             co_return;
-        if (answer.isEmpty()) {
+        if (!provinces) {
             self->_provinces.clear();
             self->setEmpty();
             co_return;
         }
-        // The answer's first element is the country; its children are the provinces.
-        self->_provinces = answer.first().nodes;
+        self->_provinces = std::move(*provinces);
         self->setIdle();
         co_return;
     } catch (...) {

@@ -8,6 +8,13 @@
 #include <QCoroTask>
 #include <QList>
 #include <cstdint>
+#include <optional>
+
+// The provinces of the platform's full or reduced region tree: the children of the answer's first,
+// country-level node (further nodes of the answer are ignored); nothing when the platform answers
+// without a tree. A failed request propagates. The area wheels and the area selector load through
+// this one call.
+QCoro::Task<std::optional<QList<AddressInfo>>> loadAreaProvinces(bool isSimple);
 
 class AreaTreeModel : public BaseModel {
     Q_OBJECT
