@@ -10,6 +10,8 @@
 #include "ui/pages/address_list/address_book_views.h"
 #include "ui/pages/address_list/create/create_company_page.h"
 #include "ui/pages/address_list/create/main_info_widget.h"
+#include "ui/pages/address_list/selector/address_select_dialog.h"
+#include "ui/dialog/dialog_helper.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/file_single_upload_widget.h"
 #include "ui/widgets/file_tile.h"
@@ -319,6 +321,54 @@ private slots:
         _server.replyEnvelope("POST", kSave, nullptr);
         QTest::mouseClick(form->createButton()->button(), Qt::LeftButton);
         QTRY_VERIFY(page->waitingView());
+    }
+
+    // The law firm's service areas come from the area selector, opened from the keyboard: the chosen
+    // names show in the field and go with the submission; the selector opens again with them ticked.
+    void serviceAreasFromTheSelector() {
+        auto area = [](const char *id, const char *text, json::array nodes = {}) {
+            return json::object{{"id", id}, {"text", text}, {"nodes", std::move(nodes)}};
+        };
+        _server.replyEnvelope("GET", QStringLiteral("/user-service/area/getAreaTree"),
+                              json::array{area("100000", "中国",
+                                               json::array{area("33", "浙江省",
+                                                                json::array{area("3301", "杭州市"), area("3302", "宁波市")}),
+                                                           area("11", "北京市")})});
+        CreateCompanyController controller;
+        CreateCompanyPage *page = show(CompanyType::lawFirm, &controller);
+        MainInfoWidget *form = nullptr;
+        QTRY_VERIFY((form = page->form()) && form->isVisible());
+        upload(form->licenseSlot(), form->licenseFileController(), QStringLiteral("licence.png"));
+        QTRY_COMPARE(form->licenseNumberField()->text(), kCode);
+        form->companyNickNameField()->field()->setText(QStringLiteral("明衡"));
+        form->addressField()->setFocus();
+        QTest::keyClick(form->addressField(), Qt::Key_Space);
+        AreaTreeView *tree = nullptr;
+        QTRY_VERIFY((tree = _app->findChild<AreaTreeView *>(QStringLiteral("addressSelectTree"))) &&
+                    tree->indexOfNames({QStringLiteral("浙江省")}).isValid());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->namePoint(tree->indexOfNames({QStringLiteral("浙江省")})));
+        auto *confirm = _app->findChild<MyButton *>(QStringLiteral("addressSelectConfirm"));
+        QVERIFY(confirm);
+        shot(QStringLiteral("create_area_selector"));
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QTRY_COMPARE(form->addressField()->text(), QStringLiteral("浙江省"));
+        QCOMPARE(form->selectedAreaList().size(), 1);
+
+        // Opened again, the choice is ticked; closing it changes nothing.
+        QTest::mouseClick(form->addressField(), Qt::LeftButton);
+        QTRY_VERIFY((tree = _app->findChild<AreaTreeView *>(QStringLiteral("addressSelectTree"))) &&
+                    tree->indexOfNames({QStringLiteral("浙江省")}).isValid());
+        QTRY_COMPARE(tree->indexOfNames({QStringLiteral("浙江省")}).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QTest::mouseClick(_app->findChild<MyButton *>(QStringLiteral("addressSelectCancel")), Qt::LeftButton);
+        QTRY_VERIFY(!_app->findChild<AreaTreeView *>(QStringLiteral("addressSelectTree")));
+        QCOMPARE(form->addressField()->text(), QStringLiteral("浙江省"));
+
+        QTest::mouseClick(form->createButton()->button(), Qt::LeftButton);
+        QTRY_VERIFY(page->waitingView());
+        const auto body = _server.requestsTo(kSave).first().json().as_object();
+        QCOMPARE(body.at("serviceAreas").as_string(), "33");
+        QCOMPARE(body.at("serviceAreasName").as_string(), "浙江省");
+        QCOMPARE(body.at("businessType").as_string(), "2");
     }
 
     // The form at the smallest window: the button and the fields lie inside the window.

@@ -4,7 +4,7 @@
 #include "ui/dialog/dialogs.h"
 #include "ui/dialog/pickers.h"
 #include "ui/pages/address_list/address_book_views.h"
-#include "ui/pages/address_list/create/service_area_select.h"
+#include "ui/pages/address_list/selector/address_select_dialog.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/column_grid.h"
 #include "ui/widgets/common_search_view.h"
@@ -371,7 +371,8 @@ QCoro::Task<void> MainInfoWidget::selectAddress() {
         preselected = joined(_selectedAreaList, false);
     else if (_initialInfo)
         preselected = _initialInfo->serviceAreas;
-    const auto chosen = co_await selectServiceAreas(this, preselected);
+    // Several regions, without their parents, over the full tree.
+    const auto chosen = co_await showAddressSelectDialog(this, false, false, preselected);
     if (!self)
         co_return;
     _picking = false;
