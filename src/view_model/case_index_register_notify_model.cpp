@@ -29,3 +29,12 @@ QCoro::Task<void> CaseIndexRegisterNotifyModel::loadNotifyAddCaseIndex() {
     self->_notify = answer;
     self->notifyListeners();
 }
+
+void CaseIndexRegisterNotifyModel::reset() {
+    ++_generation;
+    _alertShown = false;
+    if (!_notify)
+        return;
+    _notify.reset();
+    notifyListeners();
+}

@@ -23,6 +23,10 @@ public:
     // and notifies. For any other organisation, or none, nothing happens.
     QCoro::Task<void> loadNotifyAddCaseIndex();
 
+    // Signing out: the reminder belonged to the user who left, so his month goes (listeners are told),
+    // a load still on its way is dropped, and the next user gets his own alert once.
+    void reset();
+
 private:
     std::optional<CaseIndexNotify> _notify;
     bool _alertShown = false;

@@ -239,6 +239,26 @@ bool DemoPlatform::load(const QString &dataDir, QString *error) {
     };
     _server->setHandler("GET", svc + "employeeAppI/fastLogin", signedInUser);
     _server->setHandler("GET", svc + "employeeI/getEmployeeInfo", signedInUser);
+    // Profile changes stay for the rest of the demo session, so the pages show what was saved.
+    _server->setHandler("POST", svc + "employeeI/updateEmployeeInfo", [this](const RecordedRequest &r) {
+        json::value user = jsonutil::parse(_userJson);
+        json::object *changes = nullptr;
+        json::value body;
+        try {
+            body = r.json();
+            changes = body.if_object();
+        } catch (...) {
+        }
+        if (!changes)
+            return failure(QStringLiteral("参数错误"));
+        for (const char *key : {"employeeName", "headImgUrl", "description", "orderReceivingStatus", "practiceYear",
+                                "serviceAreas", "serviceAreasName"}) {
+            if (const json::value *v = changes->if_contains(key))
+                user.as_object()[key] = *v;
+        }
+        _userJson = jsonutil::serialize(user);
+        return PlatformReply::envelope(nullptr);
+    });
     _server->setHandler("POST", QStringLiteral("/demo/push"), [this](const RecordedRequest &r) { return push(r); });
 
     _server->setFallback([](const RecordedRequest &r) {

@@ -66,6 +66,49 @@ private slots:
         model.setAlertShown();
         QVERIFY(model.alertShown());
     }
+    // Signing out takes the user's month away (listeners are told), drops a load still on its way
+    // and lets the next user's alert show once.
+    void signOutClearsTheReminder() {
+        select({company("c1", "2")});
+        _server.replyEnvelope("GET", kCaseIndexPush, testsupport::parseQuotedJson("{'reportYear':2026,'reportMonth':5}"));
+        CaseIndexRegisterNotifyModel model;
+        Listener listener(&model);
+        finish(model.loadNotifyAddCaseIndex());
+        QCOMPARE(model.caseIndexNotify() ? int(model.caseIndexNotify()->reportMonth) : 0, 5);
+        model.setAlertShown();
+        model.reset();
+        QVERIFY(!model.caseIndexNotify());
+        QVERIFY(!model.alertShown());
+        QCOMPARE(listener.count(), 2);
+        model.reset(); // nothing left to clear: no notification
+        QCOMPARE(listener.count(), 2);
+
+        _server.setReply("GET", kCaseIndexPush,
+                         PlatformReply::envelope(testsupport::parseQuotedJson("{'reportYear':2026,'reportMonth':6}")).delayed(300));
+        _server.clearRequests();
+        auto late = model.loadNotifyAddCaseIndex();
+        QVERIFY(_server.waitForRequests(1));
+        model.reset();
+        finish(std::move(late));
+        settle(50);
+        QVERIFY(!model.caseIndexNotify());
+        QCOMPARE(listener.count(), 2);
+    }
+
+    // A month pending, then the platform answers none (the month was registered): the month goes
+    // and listeners are told, so the mine tab's dot follows.
+    void monthRegisteredClearsIt() {
+        select({company("c1", "2")});
+        _server.replyEnvelope("GET", kCaseIndexPush, testsupport::parseQuotedJson("{'reportYear':2026,'reportMonth':5}"));
+        CaseIndexRegisterNotifyModel model;
+        finish(model.loadNotifyAddCaseIndex());
+        QVERIFY(model.caseIndexNotify());
+        Listener listener(&model);
+        _server.replyEnvelope("GET", kCaseIndexPush, nullptr);
+        finish(model.loadNotifyAddCaseIndex());
+        QVERIFY(!model.caseIndexNotify());
+        QCOMPARE(listener.count(), 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCaseIndexRegisterNotifyModel)

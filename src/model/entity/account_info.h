@@ -92,6 +92,7 @@ struct QuestionnaireOption {
     std::optional<QString> name;
 
     static QuestionnaireOption fromJson(const json::object &o);
+    bool operator==(const QuestionnaireOption &) const = default;
 };
 
 // One item of the capability assessment.

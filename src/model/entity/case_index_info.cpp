@@ -27,6 +27,14 @@ CaseIndexInfo CaseIndexInfo::fromJson(const json::object &o) {
     return c;
 }
 
+CaseIndexInfo CaseIndexInfo::fresh(std::int64_t reportYear, std::int64_t reportMonth) {
+    CaseIndexInfo c;
+    c.reportYear = reportYear;
+    c.reportMonth = reportMonth;
+    c.editable = true;
+    return c;
+}
+
 CaseIndexNotify CaseIndexNotify::fromJson(const json::object &o) {
     CaseIndexNotify n;
     n.reportYear = lenientInt(o, "reportYear");

@@ -27,6 +27,8 @@ struct CaseIndexInfo {
     std::optional<QString> batchTrial;
 
     static CaseIndexInfo fromJson(const json::object &o);
+    // A new registration for a month: nothing registered, nothing used, editable.
+    static CaseIndexInfo fresh(std::int64_t reportYear, std::int64_t reportMonth);
 };
 
 // The month that must be registered next.

@@ -152,7 +152,7 @@ void ReceiveOrderInfoSettingsNotify::rebuild() {
 void ReceiveOrderInfoSettingsNotify::open(Target target, const QString &title, double widthFlex) {
     QWidget *page = g_pageMaker ? g_pageMaker(target) : nullptr;
     if (!page)
-        page = new ViewStateEmptyWidget(QStringLiteral("暂无数据"));
+        return;
     QPointer<ReceiveOrderInfoSettingsNotify> self(this);
     (void)[](QPointer<ReceiveOrderInfoSettingsNotify> self, QWidget *page, QString title, double widthFlex)
         -> QCoro::Task<void> {

@@ -15,7 +15,7 @@ class ReceiveOrderInfoSettingsNotify : public QWidget {
 public:
     // The pages the rows open.
     enum class Target { personInfo, qualificationLicence, qualificationIdCard, qualificationStatus, bankCard };
-    // Makes the page a row opens; the default is a stand-in until the personal centre's pages exist.
+    // Makes the page a row opens (the personal centre installs it); a row whose page is not made opens nothing.
     static void setPageMaker(std::function<QWidget *(Target)> maker);
 
     ReceiveOrderInfoSettingsNotify(TabModel *tabModel, CompanySelectModel *companies, QWidget *parent = nullptr);

@@ -21,8 +21,10 @@
 #include "ui/pages/login/register_page.h"
 #include "ui/pages/login/splash_page.h"
 #include "ui/pages/message/news_list_page.h"
+#include "ui/pages/mine/case_index/case_index_edit_page.h"
 #include "ui/pages/message/service_notice_list_page.h"
 #include "ui/pages/message/todo_calendar_page.h"
+#include "ui/pages/mine/mine_pages.h"
 #include "ui/pages/root/tab_page.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/ripple_widget.h"
@@ -74,7 +76,20 @@ const RouteEntry kRoutes[] = {
     {u"organization", RouteTransition::slide,
      [](const QVariant &) -> QWidget * { return new OrganSearchPage(false); }},
     {u"addressListSelect", RouteTransition::slide, nullptr},
-    {u"personInfo", RouteTransition::slide, nullptr},
+    {u"personInfo", RouteTransition::slide,
+     [](const QVariant &) -> QWidget * {
+         QWidget *info = minepages::make(minepages::Kind::personInfo);
+         if (!info)
+             return new UnknownRoutePage(QStringLiteral("personInfo"));
+         auto *page = new QWidget;
+         fillBackground(page, Qt::white);
+         auto *l = new QVBoxLayout(page);
+         l->setContentsMargins(0, 0, 0, 0);
+         l->setSpacing(0);
+         l->addWidget(new MyAppBar(QStringLiteral("个人信息"), Qt::white, page));
+         l->addWidget(info, 1);
+         return page;
+     }},
     {u"bankCardDetail", RouteTransition::slide, nullptr},
     {u"bankCardAddVerifyPhone", RouteTransition::slide, nullptr},
     {u"accountCancellation", RouteTransition::slide, nullptr},
@@ -110,6 +125,14 @@ const RouteEntry kRoutes[] = {
     {u"applyReceiveCaseDetail", RouteTransition::slide,
      [](const QVariant &a) -> QWidget * {
          return new ApplyReceiveCaseDetailPage(std::nullopt, a.toMap().value(QStringLiteral("id")).toString());
+     }},
+    // The case-index form for a new registration of a month: {"reportYear", "reportMonth"} (the
+    // case-index notice). It opens in the side window titled "立案指标登记".
+    {u"caseIndexEdit", RouteTransition::slide,
+     [](const QVariant &a) -> QWidget * {
+         const QVariantMap args = a.toMap();
+         return new CaseIndexEditPage(CaseIndexInfo::fresh(args.value(QStringLiteral("reportYear")).toLongLong(),
+                                                           args.value(QStringLiteral("reportMonth")).toLongLong()));
      }},
     // The litigation to-dos of one kind on one day: {"type": the kind's code, "date": "yyyy-MM-dd"}.
     {u"litigationTodoList", RouteTransition::slide,

@@ -59,6 +59,11 @@ int RefreshListView::contentHeight() const {
     if (!model() || model()->rowCount(rootIndex()) == 0)
         return 0;
     const int rows = model()->rowCount(rootIndex());
+    if (isWrapping() && flow() == QListView::LeftToRight && gridSize().isValid()) {
+        // Cards in a grid: as many per line as the grid's cells fit into the width.
+        const int perLine = std::max(1, viewport()->width() / std::max(1, gridSize().width()));
+        return (rows + perLine - 1) / perLine * gridSize().height();
+    }
     const QSize one = sizeHintForIndex(model()->index(0, 0, rootIndex()));
     return rows * (one.height() + 2 * spacing());
 }

@@ -10,15 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 CertificationStatus certificationStatusOf(const std::optional<CertificationInfo> &info) {
-    if (!info)
-        return CertificationStatus::unKnown;
-    if (info->status == QLatin1String("1"))
-        return CertificationStatus::pending;
-    if (info->status == QLatin1String("2"))
-        return CertificationStatus::succeed;
-    if (info->status == QLatin1String("3"))
-        return CertificationStatus::fail;
-    return CertificationStatus::unKnown;
+    return certification::fromCode(info ? std::optional<QString>(info->status) : std::nullopt);
 }
 
 ReceiveOrderNotifyModel::ReceiveOrderNotifyModel(TabModel *tabModel, CompanySelectModel *companies, QObject *parent)

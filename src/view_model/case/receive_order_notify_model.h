@@ -2,6 +2,7 @@
 // Whether a law firm's member still lacks his service areas, his qualification or his bank
 // accounts: the case tab stays covered by the notice until all three are in place.
 #include "model/entity/account_info.h"
+#include "view_model/mine/view_data/certification_status.h"
 #include "view_model/tab_model.h"
 
 #include <QCoroTask>
@@ -12,7 +13,6 @@
 
 class CompanySelectModel;
 
-enum class CertificationStatus { unKnown, pending, succeed, fail };
 CertificationStatus certificationStatusOf(const std::optional<CertificationInfo> &info);
 
 class ReceiveOrderNotifyModel : public QObject {

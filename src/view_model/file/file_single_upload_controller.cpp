@@ -3,7 +3,7 @@
 #include "util/k_file_picker.h"
 #include "view_model/file/file_upload_progress_item_controller.h"
 
-FileSingleUploadController::FileSingleUploadController(QObject *parent) : QObject(parent) {}
+FileSingleUploadController::FileSingleUploadController(QObject *parent) : QObject(parent), _extensions(kFileExtensions) {}
 
 void FileSingleUploadController::initFile(const std::optional<FileUploadInfo> &info) {
     _startingFile = info;
@@ -32,7 +32,7 @@ void FileSingleUploadController::clearCache() {
 
 QCoro::Task<void> FileSingleUploadController::pickAndUpload() {
     QPointer<FileSingleUploadController> self(this);
-    const QList<KFile> files = co_await KFilePicker::pickFiles(kFileExtensions);
+    const QList<KFile> files = co_await KFilePicker::pickFiles(_extensions);
     if (!self || files.isEmpty())
         co_return;
     if (_item)

@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <optional>
 
 #include "view_model/file/file_upload_progress_item_controller.h"
@@ -28,7 +29,9 @@ public:
 
     // Forgets the added file and the starting file. Nothing is deleted on the platform.
     void clearCache();
-    // Picks one picture or PDF and starts its upload (never with recognition).
+    // The kinds of file the slot takes (pictures and PDF unless set, e.g. photos only).
+    void setExtensions(const QStringList &extensions) { _extensions = extensions; }
+    // Picks one file of those kinds and starts its upload (never with recognition).
     QCoro::Task<void> pickAndUpload();
 
 signals:
@@ -37,4 +40,5 @@ signals:
 private:
     std::optional<FileUploadInfo> _startingFile;
     QPointer<FileUploadProgressItemController> _item;
+    QStringList _extensions;
 };

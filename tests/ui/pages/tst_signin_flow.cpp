@@ -27,6 +27,7 @@
 #include "ui/widgets/watermark.h"
 #include "util/broadcast/event_bus.h"
 #include "util/helper/sp_helper.h"
+#include "view_model/case_index_register_notify_model.h"
 #include "view_model/jpush_model.h"
 #include "view_model/user_model.h"
 #include "view_model/company_select_model.h"
@@ -378,6 +379,7 @@ private slots:
 
         QTest::mouseClick(tabs->railItem(1), Qt::LeftButton); // logging out from the case tab
         QVERIFY(WatermarkUtil::current());
+        CaseIndexRegisterNotifyModel::instance().setAlertShown(); // the case-index reminder of this user
         _server.clearRequests();
         _broker.sendMessage("{\"command\":\"1010101\"}");
         _broker.sendMessage("{\"command\":\"1010101\"}");
@@ -399,6 +401,7 @@ private slots:
         QVERIFY(!WatermarkUtil::current());
         QVERIFY(CompanySelectModel::instance().companies().isEmpty());
         QVERIFY(!JPushModel::instance().hasNewMessage());
+        QVERIFY(!CaseIndexRegisterNotifyModel::instance().alertShown()); // went with the user
         QTRY_COMPARE(_broker.openCount(), 0);
     }
 

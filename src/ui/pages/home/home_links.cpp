@@ -8,12 +8,10 @@
 
 #include "net/service/information_service.h"
 #include "ui/dialog/dialog_helper.h"
-#include "ui/router/app_router.h"
 #include "util/utils.h"
 
 namespace {
 homelinks::NewsDetailOpener g_newsDetail;
-homelinks::CaseIndexEditOpener g_caseIndexEdit;
 
 // The stand-in news detail: the title and the text; an item known only by its id is loaded first.
 class PlainNewsDetail : public QWidget {
@@ -60,7 +58,6 @@ private:
 } // namespace
 
 void homelinks::setNewsDetailOpener(NewsDetailOpener opener) { g_newsDetail = std::move(opener); }
-void homelinks::setCaseIndexEditOpener(CaseIndexEditOpener opener) { g_caseIndexEdit = std::move(opener); }
 
 void homelinks::openWeb(const QString &address) { (void)Utils::launchWebURL(address); }
 
@@ -70,13 +67,4 @@ void homelinks::openNewsDetail(QWidget *opener, const InformationInfo &info, con
         return;
     }
     DialogHelper::openRightWindow(new PlainNewsDetail(info), opener, title);
-}
-
-void homelinks::openCaseIndexEdit(QWidget *opener, const CaseIndexInfo &info) {
-    if (g_caseIndexEdit) {
-        g_caseIndexEdit(opener, info);
-        return;
-    }
-    DialogHelper::openRightWindow(new UnknownRoutePage(QStringLiteral("caseIndexEdit")), opener,
-                                  QStringLiteral("立案指标登记"));
 }

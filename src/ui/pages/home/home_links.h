@@ -1,23 +1,19 @@
 #pragma once
-// Where the home page's links lead: web addresses (http and https only, in the system browser), the
-// news detail in a side window and the case-index editor. The pages behind the last two belong to
-// the news and the finance work; until they are registered here, simple stand-ins open.
+// Where the home page's links lead: web addresses (http and https only, in the system browser) and
+// the news detail in a side window. The news page belongs to the news work; until it is registered
+// here, a simple stand-in opens.
 #include <QString>
 #include <functional>
 
-#include "model/entity/case_index_info.h"
 #include "model/entity/information_info.h"
 
 class QWidget;
 
 namespace homelinks {
 using NewsDetailOpener = std::function<void(QWidget *opener, const InformationInfo &info, const QString &title)>;
-using CaseIndexEditOpener = std::function<void(QWidget *opener, const CaseIndexInfo &info)>;
 
 void setNewsDetailOpener(NewsDetailOpener opener);
-void setCaseIndexEditOpener(CaseIndexEditOpener opener);
 
 void openWeb(const QString &address);
 void openNewsDetail(QWidget *opener, const InformationInfo &info, const QString &title);
-void openCaseIndexEdit(QWidget *opener, const CaseIndexInfo &info);
 } // namespace homelinks

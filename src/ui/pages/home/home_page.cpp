@@ -15,6 +15,7 @@
 #include "res/theme.h"
 #include "ui/pages/home/external_mediation/case_stat.h"
 #include "ui/pages/home/home_links.h"
+#include "ui/pages/mine/case_index/case_index_edit_page.h"
 #include "ui/pages/home/newest_information_dialog.h"
 #include "ui/pages/home/todo/todo_helper.h"
 #include "ui/pages/home/widget/banner_carousel.h"
@@ -509,12 +510,7 @@ void HomePage::showCaseIndexNotify() {
     if (!notify || _caseIndexModel->alertShown())
         return;
     _caseIndexModel->setAlertShown();
-    CaseIndexInfo info;
-    info.reportYear = notify->reportYear;
-    info.reportMonth = notify->reportMonth;
-    info.reportNum = 0;
-    info.assignedNum = 0;
-    info.editable = true;
+    const CaseIndexInfo info = CaseIndexInfo::fresh(notify->reportYear, notify->reportMonth);
     QPointer<HomePage> self(this);
     CenterAlertOptions options;
     options.cancel = QStringLiteral("暂不填写");
@@ -522,7 +518,7 @@ void HomePage::showCaseIndexNotify() {
                       QString::number(notify->reportMonth) + QStringLiteral("月份的立案指标");
     options.confirmCallback = [self, info] {
         if (self)
-            homelinks::openCaseIndexEdit(self, info);
+            CaseIndexEditPage::open(self, info);
     };
     CenterAlert::open(this, QStringLiteral("去填写"), QStringLiteral("立案指标登记"), std::move(options));
 }

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "config/build_config.h"
+#include "net/api/request_url.h"
 #include "res/theme.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/my_button.h"
@@ -78,6 +79,8 @@ QVariant NewsBodyBrowser::loadResource(int type, const QUrl &name) {
         return {}; // no style sheets or other documents are fetched, and nothing local is read
     const QUrl url = newspicture::resolve(buildConfig().baseUrl(), name.toString());
     if (!url.isValid())
+        return {};
+    if (_platformOnly && !requesturl::sameOrigin(url, QUrl(buildConfig().baseUrl())))
         return {};
     if (const auto it = _pictures.constFind(url); it != _pictures.cend())
         return *it;

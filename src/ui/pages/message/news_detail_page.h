@@ -30,6 +30,8 @@ public:
     bool hasPicture(const QUrl &url) const { return _pictures.contains(url); }
     // Test hook: where a link would be opened (instead of the system browser); null restores it.
     static void setLinkOpenerForTesting(std::function<void(const QUrl &)> opener);
+    // Pictures load only from the platform's own origin (help articles); others show nothing.
+    void setPlatformPicturesOnly(bool on) { _platformOnly = on; }
 
 protected:
     QVariant loadResource(int type, const QUrl &name) override;
@@ -40,6 +42,7 @@ private:
     QList<QUrl> _requested;
     QString _html;
     int _generation = 0;
+    bool _platformOnly = false;
 };
 
 class NewsDetailPage : public QWidget {

@@ -19,11 +19,13 @@
 #include "ui/pages/case/case_page.h"
 #include "ui/pages/home/home_page.h"
 #include "ui/pages/message/message_page.h"
+#include "ui/pages/mine/mine_page.h"
 #include "ui/pages/root/root_nav.h"
 #include "ui/widgets/center_alert.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/watermark.h"
 #include "util/broadcast/event_bus.h"
+#include "view_model/case_index_register_notify_model.h"
 #include "view_model/company_select_model.h"
 #include "view_model/jpush_model.h"
 #include "view_model/user_model.h"
@@ -224,6 +226,7 @@ TabPage::TabPage(QWidget *parent) : QWidget(parent) {
                         : i == 0 ? new HomePage(_model)
                         : i == 1 ? new CasePage
                         : i == 3 ? new MessagePage
+                        : i == 4 ? new MinePage(_model)
                                  : placeholderPage(i);
         nav->push(page, RouteTransition::none);
         _navigators.append(nav);
@@ -333,6 +336,7 @@ void TabPage::logout() {
     if (_alertShown)
         return;
     CompanySelectModel::instance().reset();
+    CaseIndexRegisterNotifyModel::instance().reset();
     (void)JPushModel::instance().clearMsgNum();
     (void)UserModel::instance().clearUser();
     WatermarkUtil::removeWatermark();

@@ -277,6 +277,10 @@ private slots:
                               json::array{bankCard("b1", "1"),
                                           bankCard("b3", "2", "law")});
         _server.replyEnvelope("GET", "/user-service/certification/getByEmployee", json::object{{"status", "2"}});
+        // The bank-card page belongs to the finance area; a plain page stands for it here.
+        ReceiveOrderInfoSettingsNotify::setPageMaker([](ReceiveOrderInfoSettingsNotify::Target t) -> QWidget * {
+            return t == ReceiveOrderInfoSettingsNotify::Target::bankCard ? new QLabel(QStringLiteral("银行卡")) : nullptr;
+        });
         QTest::mouseClick(page.notice()->bankCardButton(), Qt::LeftButton);
         SideWindow *w = nullptr;
         QTRY_VERIFY((w = qobject_cast<SideWindow *>(_app->rootStack()->top()->widget())));

@@ -216,9 +216,8 @@ QWidget *ApplyReceiveCaseDetailPage::buildStepWidget(const CaseApplyTimeLine &st
                           kGrey, content));
         v->addWidget(new LinkText(QStringLiteral("完善律师能力评估"),
                                   [this] {
-                                      QWidget *page = capabilityMaker() ? capabilityMaker()()
-                                                                        : new ViewStateEmptyWidget(QStringLiteral("能力评估暂不可用"));
-                                      DialogHelper::openRightWindow(page, this, QStringLiteral("能力评估"));
+                                      if (QWidget *page = capabilityMaker() ? capabilityMaker()() : nullptr)
+                                          DialogHelper::openRightWindow(page, this, QStringLiteral("能力评估"));
                                   },
                                   13, content),
                      0, Qt::AlignLeft);

@@ -1,0 +1,114 @@
+#pragma once
+// A law firm's case-index registrations of one chosen month: the add row, the year choice beside the
+// strip of months, and the month's registrations as cards in as many columns as the width allows. A
+// card that may still be edited, or the add row for this month or a later one, opens the form.
+#include <QAbstractButton>
+#include <QCoroTask>
+#include <QDate>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+#include "ui/widgets/provider_widget.h"
+#include "ui/widgets/refresh_list_view.h"
+#include "view_model/case_index_register_model.h"
+
+class QLabel;
+class QScrollArea;
+class RippleWidget;
+template <class T>
+class ItemListAdapter;
+
+// One cell of the month strip: 52 by 52, the chosen month white inside a blue circle.
+class MonthCell : public QAbstractButton {
+    Q_OBJECT
+public:
+    MonthCell(int month, QWidget *parent = nullptr);
+    int month() const { return _month; }
+    void setChosen(bool chosen);
+    bool chosen() const { return _chosen; }
+    QSize sizeHint() const override { return {52, 52}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+
+private:
+    int _month;
+    bool _chosen = false;
+};
+
+// The registrations as cards in a grid (columns of at least 296, 20 apart).
+class CaseIndexCardList : public RefreshListView {
+    Q_OBJECT
+public:
+    static constexpr int kMinColumnWidth = 296;
+    static constexpr int kGap = 20;
+    static constexpr int kCardHeight = 116;
+
+    explicit CaseIndexCardList(QWidget *parent = nullptr);
+    int columns() const { return _columns; }
+    // Columns for a list area of this width: width / 296, at least one.
+    static int columnsFor(int width);
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    int _columns = 1;
+};
+
+class CaseIndexRegisterPage : public QWidget {
+    Q_OBJECT
+public:
+    // `today` is read at every rebuild (tests pass their own day).
+    explicit CaseIndexRegisterPage(std::function<QDate()> today = {}, QWidget *parent = nullptr);
+
+    CaseIndexRegisterModel *model() const { return _provider->model(); }
+    QWidget *content() const { return _provider->content(); }
+    int selectedYear() const { return _selectedYear; }
+    int selectedMonth() const { return _selectedMonth; }
+    RippleWidget *addRow() const { return _addRow; }
+    RippleWidget *yearButton() const { return _yearButton; }
+    MonthCell *monthCell(int month) const { return _months.value(month - 1); }
+    QScrollArea *monthStrip() const { return _strip; }
+    // The card grid; null while the busy, error or empty view shows.
+    CaseIndexCardList *cardList() const;
+    // Whether the add row reacts: the chosen month is this month or a later one.
+    bool canAdd() const;
+
+    void selectYear(int year);
+    void selectMonth(int month);
+    QCoro::Task<void> showYearPicker();
+    // Opens the form for a card (only an editable one) or for a new registration of the chosen month.
+    QCoro::Task<void> editCaseIndex(int row);
+    QCoro::Task<void> addCaseIndex();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+
+private:
+    QWidget *build(CaseIndexRegisterModel *m, QWidget *current);
+    QWidget *buildMonthRow();
+    void refreshChoices();
+    void scrollToMonth(int month, bool animated);
+    QDate today() const;
+
+    std::function<QDate()> _today;
+    int _selectedYear;
+    int _selectedMonth;
+    bool _stripPlaced = false;
+    RippleWidget *_addRow = nullptr;
+    RippleWidget *_yearButton = nullptr;
+    QLabel *_yearLabel = nullptr;
+    QScrollArea *_strip = nullptr;
+    QList<MonthCell *> _months;
+    ItemListAdapter<CaseIndexInfo> *_adapter = nullptr;
+    ProviderWidget<CaseIndexRegisterModel> *_provider = nullptr;
+};
+
+namespace caseindexpage {
+// The text of a card's region: province and city, and the county when there is one, joined by "-".
+QString regionText(const CaseIndexInfo &info);
+} // namespace caseindexpage

@@ -1,0 +1,144 @@
+#include "ui/pages/mine/help_feedback_page.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "ui/dialog/dialog_helper.h"
+#include "ui/pages/message/news_detail_page.h"
+#include "ui/pages/mine/feedback_page.h"
+#include "ui/pages/mine/mine_widgets.h"
+#include "ui/widgets/common_search_view.h"
+#include "ui/widgets/divider.h"
+#include "ui/widgets/fit_text_label.h"
+#include "ui/widgets/ripple_widget.h"
+#include "ui/widgets/view_state_widget.h"
+
+namespace {
+// An article's HTML at its full height inside the page's own scrolling.
+class ArticleBody : public NewsBodyBrowser {
+public:
+    ArticleBody() {
+        setPlatformPicturesOnly(true);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setStyleSheet(QStringLiteral("QTextBrowser{background:transparent;color:#333333;font-size:13px;}"));
+        connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                [this](const QSizeF &) { fit(); });
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override {
+        NewsBodyBrowser::resizeEvent(e);
+        fit();
+    }
+
+private:
+    void fit() {
+        document()->setTextWidth(viewport()->width());
+        const int h = int(std::ceil(document()->size().height())) + 4;
+        if (h != height())
+            setFixedHeight(std::max(h, 8));
+    }
+};
+} // namespace
+
+HelpFeedbackPage::HelpFeedbackPage(QWidget *parent) : QWidget(parent) {
+    minewidgets::initResources();
+    setObjectName(QStringLiteral("HelpFeedbackPage"));
+    setFocusPolicy(Qt::StrongFocus);
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    _provider = new ProviderWidget<HelpFeedbackModel>(
+        new HelpFeedbackModel,
+        [this](ProviderWidget<HelpFeedbackModel> *, HelpFeedbackModel *m, QWidget *) { return build(m); },
+        [](HelpFeedbackModel *m) { (void)m->loadHelpList(true); });
+    l->addWidget(_provider);
+}
+
+QList<MyExpansionTile *> HelpFeedbackPage::articles() const {
+    return _provider->content() ? _provider->content()->findChildren<MyExpansionTile *>() : QList<MyExpansionTile *>();
+}
+
+NewsBodyBrowser *HelpFeedbackPage::articleBody(int index) const {
+    const auto tiles = articles();
+    return index >= 0 && index < tiles.size() ? tiles.at(index)->findChild<NewsBodyBrowser *>() : nullptr;
+}
+
+QWidget *HelpFeedbackPage::addFeedbackRow() const {
+    return _provider->content() ? _provider->content()->findChild<QWidget *>(QStringLiteral("addFeedbackRow")) : nullptr;
+}
+
+void HelpFeedbackPage::refresh() { (void)model()->loadHelpList(); }
+
+void HelpFeedbackPage::keyPressEvent(QKeyEvent *e) {
+    if (e->key() == Qt::Key_F5) {
+        refresh();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+QWidget *HelpFeedbackPage::build(HelpFeedbackModel *m) {
+    if (m->isBusy())
+        return new ViewStateBusyWidget;
+    auto *page = new QWidget;
+    auto *outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *rowBody = new QWidget;
+    auto *row = new QHBoxLayout(rowBody);
+    row->setContentsMargins(16, 0, 16, 0);
+    row->addWidget(minewidgets::svgIcon(QStringLiteral(":/images/mine/icon_add_btn.svg"), 20, 20));
+    row->addSpacing(8);
+    auto *label = new QLabel(QStringLiteral("添加反馈信息"));
+    label->setStyleSheet(QStringLiteral("color:#000000;font-size:14px;"));
+    row->addWidget(label, 1);
+    auto *add = new RippleWidget(rowBody, [this] {
+        DialogHelper::openRightWindow(new FeedbackPage, this, QStringLiteral("问题反馈"));
+    }, Qt::white);
+    add->setObjectName(QStringLiteral("addFeedbackRow"));
+    add->setAccessibleName(QStringLiteral("添加反馈信息"));
+    add->setMinimumHeight(50);
+    outer->addWidget(add);
+    outer->addWidget(new HDivider);
+
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *column = new QWidget;
+    column->setObjectName(QStringLiteral("helpColumn"));
+    column->setStyleSheet(QStringLiteral("#helpColumn{background:white;}"));
+    auto *col = new QVBoxLayout(column);
+    col->setContentsMargins(0, 0, 0, 12);
+    col->setSpacing(0);
+    const auto &list = m->helpList();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const HelpItemInfo &item = list.at(i);
+        auto *title = new FitTextLabel(item.title, 13, 12, Qt::black);
+        title->setAccessibleName(item.title);
+        auto *box = new QWidget;
+        box->setObjectName(QStringLiteral("articleBox"));
+        box->setStyleSheet(QStringLiteral("#articleBox{background:#F5F5F5;border-radius:6px;}"));
+        auto *bl = new QVBoxLayout(box);
+        bl->setContentsMargins(12, 10, 12, 10);
+        auto *body = new ArticleBody;
+        body->setBody(item.content);
+        body->setAccessibleName(item.title);
+        bl->addWidget(body);
+        auto *tile = new MyExpansionTile(title, {box}, i == 0, QMargins(16, 8, 16, 8), QMargins(16, 0, 16, 10));
+        tile->setObjectName(QStringLiteral("helpArticle"));
+        col->addWidget(tile);
+        col->addWidget(new HDivider);
+    }
+    col->addStretch(1);
+    scroll->setWidget(column);
+    outer->addWidget(scroll, 1);
+    return page;
+}

@@ -1,0 +1,529 @@
+#include "ui/pages/mine/mine_page.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QSvgRenderer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "res/theme.h"
+#include "ui/dialog/dialog_helper.h"
+#include "ui/dialog/dialogs.h"
+#include "ui/pages/big_image_page.h"
+#include "ui/pages/case/widget/widgets.h"
+#include "ui/pages/mine/mine_widgets.h"
+#include "ui/widgets/my_app_bar.h"
+#include "ui/widgets/my_button.h"
+#include "ui/widgets/my_image_widget.h"
+#include "ui/widgets/num_animal.h"
+#include "ui/widgets/ripple_widget.h"
+#include "ui/widgets/text_cell.h"
+#include "util/broadcast/event_bus.h"
+#include "util/string_utils.h"
+#include "view_model/case_index_register_notify_model.h"
+#include "view_model/company_select_model.h"
+#include "view_model/mine/view_data/receive_order_status.h"
+#include "view_model/user_model.h"
+
+namespace {
+const QString kAmountChanged = QStringLiteral("amountChanged");
+
+// The entry's icon tinted grey, with the red dot of the case-index reminder at its top right.
+class MenuIcon : public QWidget {
+public:
+    MenuIcon(const QString &path, std::optional<double> width, bool dot) : _path(path), _dot(dot) {
+        _w = int(width.value_or(24));
+        setFixedSize(30, 24); // the same for every entry, so the titles line up
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    bool hasDot() const { return _dot; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPixmap pm(_w * 2, _w * 2);
+        pm.fill(Qt::transparent);
+        {
+            QPainter ip(&pm);
+            QSvgRenderer(_path).render(&ip, QRectF(0, 0, pm.width(), pm.height()));
+            ip.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            ip.fillRect(pm.rect(), QColor::fromRgba(0x993C3C43));
+        }
+        pm.setDevicePixelRatio(2);
+        p.drawPixmap(QPointF((24 - _w) / 2.0, (height() - _w) / 2.0), pm);
+        if (_dot) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0xFF, 0x3B, 0x30));
+            p.drawEllipse(QRectF((24 + _w) / 2.0 - 3, 0, 8, 8)); // reaches 5 beyond the icon's right edge
+        }
+    }
+
+private:
+    QString _path;
+    int _w;
+    bool _dot;
+};
+
+minepages::Kind kindOf(const MineMenuEntry &e) {
+    switch (e.item) {
+    case MineMenuItem::organBill: return minepages::Kind::organBill;
+    case MineMenuItem::bankCard: return minepages::Kind::bankCard;
+    case MineMenuItem::caseIndexRegister: return minepages::Kind::caseIndexRegister;
+    case MineMenuItem::capabilityAssessment: return minepages::Kind::capabilityAssessment;
+    case MineMenuItem::applyReceiveCaseHistory: return minepages::Kind::applyReceiveCaseHistory;
+    case MineMenuItem::proxyRules:
+        return e.lawFirm ? minepages::Kind::proxyRulesLawFirm : minepages::Kind::proxyRulesMediation;
+    case MineMenuItem::helpFeedback: return minepages::Kind::helpFeedback;
+    case MineMenuItem::systemSetting: break;
+    }
+    return minepages::Kind::systemSetting;
+}
+
+QLabel *text(const QString &t, const QString &style) {
+    auto *l = new QLabel(t);
+    l->setStyleSheet(style);
+    return l;
+}
+
+QWidget *card(QWidget *parentForStyle = nullptr) {
+    Q_UNUSED(parentForStyle);
+    return new DecoratedBox(getCardBoxDecoration());
+}
+} // namespace
+
+MinePage::MinePage(TabModel *tabModel, QWidget *parent) : QWidget(parent), _tabModel(tabModel), _model(new MineModel) {
+    minewidgets::initResources();
+    setObjectName(QStringLiteral("MinePage"));
+    setFocusPolicy(Qt::StrongFocus);
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    auto *bar = new AppBarTitle(QStringLiteral("我的"));
+    bar->setObjectName(QStringLiteral("mineTitleBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#mineTitleBar{background:white;}"));
+    l->addWidget(bar);
+    QPointer<MinePage> self(this);
+    _provider = new ProviderWidget<MineModel>(
+        _model, [this](ProviderWidget<MineModel> *, MineModel *m, QWidget *) { return build(m); },
+        [self](MineModel *m) {
+            (void)m->initData();
+            if (!self || !self->_tabModel)
+                return;
+            self->_pageChangedListener = std::make_shared<TabModel::Listener>([self](int index) {
+                if (!self || index != 4)
+                    return;
+                (void)self->model()->initData();
+                self->initMenus();
+            });
+            self->_tabModel->addPageChangedListener(self->_pageChangedListener);
+        });
+    l->addWidget(_provider, 1);
+
+    (void)UserModel::instance().refreshUser();
+    EventBus::instance().on(kAmountChanged, this, [self](const json::value &) {
+        if (self)
+            (void)self->model()->initData();
+    });
+    const auto rebuild = [self] {
+        if (self)
+            self->_provider->rebuild();
+    };
+    connect(&UserModel::instance(), &BaseModel::changed, this, rebuild);
+    connect(&CompanySelectModel::instance(), &BaseModel::changed, this, rebuild);
+    connect(&CaseIndexRegisterNotifyModel::instance(), &BaseModel::changed, this, [self] {
+        if (self)
+            self->rebuildMenuRows();
+    });
+}
+
+MinePage::~MinePage() {
+    EventBus::instance().off(kAmountChanged, this);
+    if (_tabModel && _pageChangedListener)
+        _tabModel->removePageChangedListener(_pageChangedListener);
+}
+
+QWidget *MinePage::build(MineModel *) {
+    if (!UserModel::instance().user()) {
+        // Signed out: nothing to show (the pages go with the content).
+        _content = nullptr;
+        _panel = nullptr;
+        _menus.clear();
+        _rows.clear();
+        _pagesMade = false;
+        auto *empty = new QWidget;
+        empty->setObjectName(QStringLiteral("mineEmpty"));
+        return empty;
+    }
+    if (!_content) {
+        _content = new QWidget;
+        auto *outer = new QVBoxLayout(_content);
+        outer->setContentsMargins(0, 0, 0, 0);
+        auto *scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto *column = new QWidget;
+        column->setObjectName(QStringLiteral("mineColumn"));
+        column->setStyleSheet(QStringLiteral("#mineColumn{background:#EDEDED;}"));
+        auto *col = new QVBoxLayout(column);
+        col->setContentsMargins(14, 12, 14, 12);
+        col->setSpacing(12);
+        _header = new QWidget;
+        _header->setObjectName(QStringLiteral("mineHeader"));
+        _header->setFixedHeight(250);
+        new QHBoxLayout(_header);
+        _header->layout()->setContentsMargins(0, 0, 0, 0);
+        _header->layout()->setSpacing(12);
+        col->addWidget(_header);
+
+        auto *menuCard = new DecoratedBox(getCardBoxDecoration());
+        menuCard->setObjectName(QStringLiteral("menuCard"));
+        menuCard->setMinimumHeight(420);
+        auto *ml = new QHBoxLayout(menuCard);
+        ml->setContentsMargins(0, 8, 0, 8);
+        ml->setSpacing(0);
+        auto *menuScroll = new QScrollArea;
+        menuScroll->setWidgetResizable(true);
+        menuScroll->setFrameShape(QFrame::NoFrame);
+        menuScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        menuScroll->setFixedWidth(295);
+        menuScroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+        menuScroll->viewport()->setAutoFillBackground(false);
+        auto *menuWidget = new QWidget;
+        menuWidget->setObjectName(QStringLiteral("mineMenu"));
+        menuWidget->setStyleSheet(QStringLiteral("#mineMenu{background:white;}"));
+        _menuColumn = new QVBoxLayout(menuWidget);
+        _menuColumn->setContentsMargins(8, 0, 8, 0);
+        _menuColumn->setSpacing(2);
+        menuScroll->setWidget(menuWidget);
+        ml->addWidget(menuScroll);
+        auto *divider = new QWidget;
+        divider->setFixedWidth(2);
+        divider->setStyleSheet(QStringLiteral("background:#EDEDED;"));
+        ml->addWidget(divider);
+        _panel = new QStackedWidget;
+        _panel->setObjectName(QStringLiteral("minePanel"));
+        ml->addWidget(_panel, 1);
+        col->addWidget(menuCard, 1);
+        scroll->setWidget(column);
+        outer->addWidget(scroll);
+    }
+    rebuildHeader();
+    initMenus();
+    return _content;
+}
+
+void MinePage::rebuildHeader() {
+    QLayout *row = _header->layout();
+    while (QLayoutItem *item = row->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    // Shown at once: the header is rebuilt while the page is on screen.
+    for (QWidget *card : {userCard(), billCard()}) {
+        row->addWidget(card);
+        card->show();
+    }
+}
+
+QWidget *MinePage::userCard() {
+    const UserInfo u = UserModel::instance().user().value_or(UserInfo{});
+    auto *box = card();
+    box->setObjectName(QStringLiteral("userCard"));
+    auto *col = new QVBoxLayout(box);
+    col->setContentsMargins(14, 10, 14, 12);
+    col->setSpacing(8);
+    auto *headBody = new QWidget;
+    auto *head = new QHBoxLayout(headBody);
+    head->setContentsMargins(0, 0, 0, 0);
+    head->addWidget(text(QStringLiteral("个人信息"), QStringLiteral("color:#000000;font-size:15px;font-weight:bold;")), 1);
+    head->addWidget(text(QStringLiteral("编辑"), QStringLiteral("color:#999999;font-size:12px;")));
+    head->addWidget(minewidgets::svgIcon(QStringLiteral(":/images/icon_arrow_right.svg"), 12, 12));
+    auto *headRow = new RippleWidget(headBody, [this] { openHeaderPage(minepages::Kind::personInfo, QStringLiteral("个人信息")); });
+    headRow->setObjectName(QStringLiteral("editPersonInfo"));
+    headRow->setAccessibleName(QStringLiteral("个人信息 编辑"));
+    col->addWidget(headRow);
+
+    auto *body = new QHBoxLayout;
+    body->setSpacing(12);
+    auto *left = new QVBoxLayout;
+    left->setSpacing(6);
+    const std::optional<QString> avatar = u.headImgUrl;
+    QPointer<MinePage> self(this);
+    auto *image = new MyImageWidget(64, avatar, 64, Qt::KeepAspectRatioByExpanding, [self, avatar] {
+        if (self)
+            startBigImagePreview(self, avatar);
+    }, 32);
+    image->setAccessibleName(QStringLiteral("头像"));
+    left->addWidget(image, 0, Qt::AlignHCenter);
+    auto *name = text(u.employeeName.value_or(QString()), QStringLiteral("color:#62B9F6;font-size:14px;"));
+    name->setObjectName(QStringLiteral("userName"));
+    name->setAlignment(Qt::AlignHCenter);
+    name->setMaximumWidth(140);
+    left->addWidget(name, 0, Qt::AlignHCenter);
+    auto *account = text(QStringLiteral("账号：") + u.mobile.value_or(QString()), QStringLiteral("color:#666666;font-size:12px;"));
+    account->setAlignment(Qt::AlignHCenter);
+    left->addWidget(account, 0, Qt::AlignHCenter);
+    left->addStretch(1);
+    body->addLayout(left);
+    auto *divider = new QWidget;
+    divider->setFixedWidth(1);
+    divider->setStyleSheet(QStringLiteral("background:#EDEDED;"));
+    body->addWidget(divider);
+
+    QStringList names;
+    for (const Company &c : CompanySelectModel::instance().companies())
+        names << c.companyName.value_or(QString());
+    const QList<QPair<QString, QString>> items = {
+        {QStringLiteral("加入机构"), names.isEmpty() ? QStringLiteral("您还没有加入任何机构") : names.join(QLatin1Char(','))},
+        {QStringLiteral("接单状态"), receiveorder::label(u.orderReceivingStatus)},
+        {QStringLiteral("个人描述"), u.description.value_or(QString())},
+    };
+    auto *right = new QVBoxLayout;
+    right->setSpacing(4);
+    for (const auto &[label, content] : items) {
+        right->addWidget(text(label, QStringLiteral("color:#62B9F6;font-size:12px;")));
+        auto *value = new ElidedText(content, 2);
+        value->setObjectName(QStringLiteral("userItem:") + label);
+        value->setAccessibleName(label + QLatin1Char(' ') + content);
+        value->setStyleSheet(QStringLiteral("color:#333333;font-size:13px;"));
+        right->addWidget(value);
+    }
+    right->addStretch(1);
+    body->addLayout(right, 1);
+    col->addLayout(body, 1);
+    return box;
+}
+
+QWidget *MinePage::billCard() {
+    auto *box = card();
+    box->setObjectName(QStringLiteral("billCard"));
+    auto *col = new QVBoxLayout(box);
+    col->setContentsMargins(14, 10, 14, 12);
+    col->setSpacing(10);
+    col->addWidget(text(QStringLiteral("我的账单"), QStringLiteral("color:#000000;font-size:15px;font-weight:bold;")));
+
+    auto *blue = new QWidget;
+    blue->setObjectName(QStringLiteral("pendingCard"));
+    blue->setStyleSheet(QStringLiteral("#pendingCard{border-radius:8px;background:qlineargradient(x1:0,y1:0,x2:1,y2:1,"
+                                       "stop:0 #62B9F6, stop:1 #4A90E2);}"));
+    auto *bl = new QHBoxLayout(blue);
+    bl->setContentsMargins(16, 10, 16, 10);
+    auto *texts = new QVBoxLayout;
+    texts->addWidget(text(QStringLiteral("等待平台付款"), QStringLiteral("color:white;font-size:13px;")));
+    if (isExternalMediationStaff()) {
+        _amount = text(QStringLiteral("***"), QStringLiteral("color:white;font-size:24px;font-weight:bold;"));
+    } else {
+        auto *amount = new AnimatedNumWidget([](double v) { return StringUtils::formatAmount(v); });
+        amount->setStyleSheet(QStringLiteral("color:white;font-size:24px;font-weight:bold;"));
+        amount->setValue(model()->pendingAmount());
+        _amount = amount;
+    }
+    _amount->setObjectName(QStringLiteral("pendingAmount"));
+    _amount->setAccessibleName(QStringLiteral("等待平台付款"));
+    texts->addWidget(_amount);
+    bl->addLayout(texts, 1);
+    MyButtonStyle st;
+    st.fontSize = 12;
+    st.height = 30;
+    st.radius = 15;
+    st.backgroundColor = Qt::white;
+    st.borderColor = Qt::white;
+    st.textColor = Colours::argb(Colours::kTheme);
+    auto *view = new MyButton(QStringLiteral("立即查看"), st,
+                              [this] { openBillPage(minepages::Kind::payAbleList, QStringLiteral("待付账单")); });
+    view->setObjectName(QStringLiteral("viewPayable"));
+    view->setAccessibleName(QStringLiteral("立即查看"));
+    bl->addWidget(view, 0, Qt::AlignVCenter);
+    col->addWidget(blue, 1);
+
+    auto *tiles = new QHBoxLayout;
+    tiles->setSpacing(12);
+    const auto tile = [this](const QString &label, const QString &icon, minepages::Kind kind) {
+        auto *body = new QWidget;
+        auto *r = new QHBoxLayout(body);
+        r->setContentsMargins(12, 8, 12, 8);
+        r->addWidget(minewidgets::svgIcon(icon, 24, 24));
+        r->addSpacing(6);
+        r->addWidget(text(label, QStringLiteral("color:#000000;font-size:13px;")), 1);
+        auto *w = new RippleWidget(body, [this, kind, label] { openBillPage(kind, label); }, QColor(0xF7, 0xF7, 0xF7), 6);
+        w->setObjectName(QStringLiteral("billTile:") + label);
+        w->setAccessibleName(label);
+        return w;
+    };
+    tiles->addWidget(tile(QStringLiteral("费用明细"), QStringLiteral(":/images/mine/icon_bill_detail_log.svg"),
+                          minepages::Kind::billDetailList));
+    tiles->addWidget(tile(QStringLiteral("累计收益"), QStringLiteral(":/images/mine/icon_bill_income_log.svg"),
+                          minepages::Kind::cashOutLog));
+    col->addLayout(tiles);
+    return box;
+}
+
+void MinePage::initMenus() {
+    if (!_panel)
+        return;
+    const std::optional<Company> selected = CompanySelectModel::sCompany();
+    const QString companyId = selected ? selected->id : QString();
+    // The pages are made for one organisation: another one gets pages of its own.
+    if (_pagesMade && companyId != _pagesCompanyId) {
+        for (Entry &e : _menus)
+            if (e.page)
+                e.page->deleteLater();
+        _menus.clear();
+    }
+    QList<Entry> next;
+    for (const MineMenuEntry &entry : minemenu::entries(selected)) {
+        const minepages::Kind kind = kindOf(entry);
+        QPointer<QWidget> page;
+        for (const Entry &e : std::as_const(_menus))
+            if (e.kind == kind && e.page)
+                page = e.page;
+        if (!page) {
+            page = minepages::make(kind);
+            if (!page)
+                continue; // nobody installed this page: no entry
+            _panel->addWidget(page);
+        }
+        next.append(Entry{entry, kind, page});
+    }
+    for (Entry &e : _menus) {
+        const bool kept = std::any_of(next.cbegin(), next.cend(), [&](const Entry &n) { return n.page == e.page; });
+        if (!kept && e.page)
+            e.page->deleteLater();
+    }
+    _menus = next;
+    _pagesCompanyId = companyId;
+    _pagesMade = true;
+    // A shorter menu keeps the selection on an entry that exists.
+    _selectedMenuIndex = minemenu::clampSelection(_selectedMenuIndex, int(_menus.size()));
+    rebuildMenuRows();
+    showSelected();
+}
+
+void MinePage::rebuildMenuRows() {
+    if (!_menuColumn)
+        return;
+    const bool hadFocus = std::any_of(_rows.cbegin(), _rows.cend(), [](ListCellTitle *r) { return r->hasFocus(); });
+    while (QLayoutItem *item = _menuColumn->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    _rows.clear();
+    const bool pending = CaseIndexRegisterNotifyModel::instance().caseIndexNotify().has_value();
+    for (int i = 0; i < _menus.size(); ++i) {
+        const MineMenuEntry &e = _menus.at(i).entry;
+        ListCellTitleOptions o;
+        o.leading = new MenuIcon(e.icon, e.width, pending && e.icon == minemenu::kCaseIndexIcon);
+        o.leadingGap = 6;
+        o.title = e.title;
+        o.selected = i == _selectedMenuIndex;
+        o.borderRadius = 6;
+        o.height = 50;
+        o.onTap = [this, i] { selectMenu(i); };
+        auto *row = new ListCellTitle(o);
+        row->setObjectName(QStringLiteral("menuRow:") + e.title);
+        row->setAccessibleName(e.title);
+        row->setFocusPolicy(Qt::StrongFocus);
+        row->installEventFilter(this);
+        _menuColumn->addWidget(row);
+        row->show();
+        _rows.append(row);
+    }
+    _menuColumn->addStretch(1);
+    if (hadFocus && _selectedMenuIndex < _rows.size())
+        _rows.at(_selectedMenuIndex)->setFocus();
+}
+
+void MinePage::showSelected() {
+    if (!_panel)
+        return;
+    if (_selectedMenuIndex >= 0 && _selectedMenuIndex < _menus.size() && _menus.at(_selectedMenuIndex).page)
+        _panel->setCurrentWidget(_menus.at(_selectedMenuIndex).page);
+}
+
+void MinePage::selectMenu(int index) {
+    if (index < 0 || index >= _menus.size())
+        return;
+    _selectedMenuIndex = index;
+    rebuildMenuRows();
+    if (index < _rows.size())
+        _rows.at(index)->setFocus();
+    showSelected();
+}
+
+bool MinePage::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto *row = qobject_cast<ListCellTitle *>(watched);
+        const int at = row ? int(_rows.indexOf(row)) : -1;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (at >= 0 && (key == Qt::Key_Down || key == Qt::Key_Up)) {
+            const int next = at + (key == Qt::Key_Down ? 1 : -1);
+            if (next >= 0 && next < _rows.size())
+                selectMenu(next);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QStringList MinePage::menuTitles() const {
+    QStringList out;
+    for (const Entry &e : _menus)
+        out << e.entry.title;
+    return out;
+}
+
+QWidget *MinePage::currentPanelPage() const { return _panel && !_menus.isEmpty() ? _panel->currentWidget() : nullptr; }
+
+bool MinePage::rowHasDot(const QString &title) const {
+    for (ListCellTitle *row : _rows)
+        if (row->accessibleName() == title)
+            for (QWidget *w : row->findChildren<QWidget *>())
+                if (auto *icon = dynamic_cast<MenuIcon *>(w))
+                    return icon->hasDot();
+    return false;
+}
+
+QString MinePage::amountText() const {
+    if (!_amount)
+        return {};
+    if (auto *animated = qobject_cast<AnimatedNumWidget *>(_amount.data()))
+        return StringUtils::formatAmount(animated->value());
+    return _amount->text();
+}
+
+void MinePage::refresh() {
+    (void)UserModel::instance().refreshUser();
+    (void)model()->initData();
+}
+
+void MinePage::keyPressEvent(QKeyEvent *e) {
+    if (e->key() == Qt::Key_F5) {
+        refresh();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void MinePage::openHeaderPage(minepages::Kind kind, const QString &title) {
+    if (QWidget *page = minepages::make(kind))
+        DialogHelper::openRightWindow(page, this, title, 2.2);
+}
+
+void MinePage::openBillPage(minepages::Kind kind, const QString &title) {
+    if (isExternalMediationStaff()) {
+        showInfoToast(QStringLiteral("暂无查看权限"));
+        return;
+    }
+    openHeaderPage(kind, title);
+}

@@ -1,0 +1,139 @@
+#include <QLabel>
+#include <QPlainTextEdit>
+
+#include "mine_ui_fixture.h"
+#include "ui/pages/message/news_detail_page.h"
+#include "ui/pages/mine/feedback_page.h"
+#include "ui/pages/mine/help_feedback_page.h"
+#include "ui/widgets/common_search_view.h"
+#include "ui/widgets/my_button.h"
+
+using namespace minefixture;
+using namespace mineui;
+
+class TestHelpFeedbackPage : public QObject {
+    Q_OBJECT
+    PlatformServer _server;
+    MyApp *_app = nullptr;
+    QWidget *_base = nullptr;
+
+private slots:
+    void initTestCase() { prepare(_server); }
+    void init() {
+        _server.clearRoutes();
+        _server.clearRequests();
+        signIn(_server);
+        _server.setReply("GET", QStringLiteral("/file-service/file/preview/*"),
+                         PlatformReply::raw(200, "image/png", filefixtures::makePng(40, 20)));
+        _app = new MyApp;
+        _app->resize(1400, 900);
+        _base = new QWidget;
+        _app->rootStack()->push(_base, RouteTransition::none);
+        _app->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_app));
+    }
+    void cleanup() {
+        NewsBodyBrowser::setLinkOpenerForTesting({});
+        delete _app;
+        _app = nullptr;
+        QTest::qWait(20);
+    }
+
+    // An article: rendered as HTML, the first one open, pictures only from the platform's own
+    // address, links only when they are web addresses.
+    void articleShown() {
+        const QString html = QStringLiteral("<p>进入<b>个人信息</b>上传证件。</p>"
+                                            "<img src=\"/file-service/file/preview/pic-1\"><img src=\"http://elsewhere.example/x.png\">"
+                                            "<a href=\"javascript:alert(1)\">坏链接</a> <a href=\"https://example.com/rules\">规则</a>");
+        _server.replyEnvelope("GET", kHelp,
+                              json::array{json::object{{"id", "h1"}, {"title", "如何完成资质认证？"}, {"content", jsonutil::fromQString(html)}},
+                                          json::object{{"title", "无内容的文章"}}});
+        auto *page = new HelpFeedbackPage;
+        _app->rootStack()->push(page, RouteTransition::none);
+        QTRY_COMPARE(page->articles().size(), 2);
+        QVERIFY(page->articles().at(0)->isExpanded());
+        QVERIFY(!page->articles().at(1)->isExpanded());
+        NewsBodyBrowser *body = page->articleBody(0);
+        QVERIFY(body);
+        QVERIFY(body->toPlainText().contains(QStringLiteral("进入个人信息上传证件。")));
+        QTRY_COMPARE(body->requestedPictures().size(), 1);
+        const QUrl picture = body->requestedPictures().first();
+        QCOMPARE(picture.toString(), _server.baseUrl() + QStringLiteral("/file-service/file/preview/pic-1"));
+        QTRY_VERIFY(body->hasPicture(picture));
+        QVERIFY(sentTo(_server, QStringLiteral("/file-service/file/preview/pic-1")).size() == 1);
+        QCOMPARE(page->articleBody(1)->toPlainText(), QString());
+
+        QList<QUrl> opened;
+        NewsBodyBrowser::setLinkOpenerForTesting([&opened](const QUrl &u) { opened << u; });
+        emit body->anchorClicked(QUrl(QStringLiteral("javascript:alert(1)")));
+        emit body->anchorClicked(QUrl(QStringLiteral("https://example.com/rules")));
+        QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/rules"))});
+        shot(_app, QStringLiteral("help_1400"));
+        _app->resize(667, 375);
+        shot(_app, QStringLiteral("help_667"));
+
+        // F5 reloads; a failed reload keeps the articles.
+        _server.replyEnvelope("GET", kHelp, nullptr, 500, QStringLiteral("忙"));
+        page->setFocus();
+        QTest::keyClick(page, Qt::Key_F5);
+        QTRY_COMPARE(sentTo(_server, kHelp).size(), 2);
+        QTRY_VERIFY(page->model()->isError());
+        QCOMPARE(page->articles().size(), 2);
+    }
+
+    // The feedback form: blanks send nothing, the text goes trimmed and once, the window closes on
+    // success; the history shows the replies.
+    void feedbackForm() {
+        _server.replyEnvelope("GET", kHelp, json::array{});
+        _server.replyEnvelope("POST", kSuggestions,
+                              js("{'content':[{'advice':'能否增加导出','reply':'已排期'},{'advice':'登录慢','reply':null},"
+                                 "{'advice':'空回复','reply':''}]}"));
+        _server.setReply("POST", kSaveSuggestion, PlatformReply::envelope(nullptr).delayed(300));
+        auto *help = new HelpFeedbackPage;
+        _app->rootStack()->push(help, RouteTransition::none);
+        QTRY_VERIFY(help->addFeedbackRow());
+        click(help->addFeedbackRow());
+        FeedbackPage *page = nullptr;
+        QTRY_VERIFY((page = sidePage<FeedbackPage>(_app)));
+        QCOMPARE(top<SideWindow>(_app)->titleLabel()->text(), QStringLiteral("问题反馈"));
+        QTRY_COMPARE(page->historyTexts(), (QStringList{QStringLiteral("问：能否增加导出"), QStringLiteral("答：已排期"),
+                                                        QStringLiteral("问：登录慢"), QStringLiteral("答：回复中..."),
+                                                        QStringLiteral("问：空回复"), QStringLiteral("答：")}));
+        shot(_app, QStringLiteral("feedback_1400"));
+
+        page->field()->setPlainText(QStringLiteral("   \n "));
+        click(page->submitButton());
+        QTRY_VERIFY(toastShown(_app, QStringLiteral("请输入意见或建议")));
+        QVERIFY(sentTo(_server, kSaveSuggestion).isEmpty());
+
+        page->field()->setPlainText(QString(230, QChar(u'长')));
+        QCOMPARE(page->field()->toPlainText().size(), 200);
+        QCOMPARE(page->counter()->text(), QStringLiteral("200/200"));
+        page->field()->setPlainText(QStringLiteral("  希望支持批量上传  "));
+        click(page->submitButton());
+        QVERIFY(!page->submitButton()->isEnabled());
+        QTest::mouseClick(page->submitButton(), Qt::LeftButton); // a second click while it runs sends nothing
+        QTRY_VERIFY(toastShown(_app, QStringLiteral("反馈成功")));
+        QCOMPARE(sentTo(_server, kSaveSuggestion).size(), 1);
+        QCOMPARE(sentTo(_server, kSaveSuggestion).first().body, QByteArray("{\"advice\":\"希望支持批量上传\"}"));
+        QTRY_VERIFY(!top<SideWindow>(_app));
+    }
+
+    // A refused suggestion keeps its text and the window.
+    void feedbackRefused() {
+        _server.replyEnvelope("POST", kSuggestions, js("{'content':[]}"));
+        _server.replyEnvelope("POST", kSaveSuggestion, nullptr, 500, QStringLiteral("内容含有敏感词"));
+        auto *page = new FeedbackPage;
+        DialogHelper::openRightWindow(page, _base, QStringLiteral("问题反馈"));
+        page->field()->setPlainText(QStringLiteral("某某建议"));
+        click(page->submitButton());
+        QTRY_VERIFY(toastShown(_app, QStringLiteral("内容含有敏感词")));
+        QTRY_VERIFY(page->submitButton()->isEnabled());
+        QCOMPARE(page->field()->toPlainText(), QStringLiteral("某某建议"));
+        QVERIFY(sidePage<FeedbackPage>(_app));
+        QVERIFY(page->historyTexts().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestHelpFeedbackPage)
+#include "tst_help_feedback_page.moc"
