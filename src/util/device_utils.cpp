@@ -26,18 +26,18 @@ std::optional<QByteArray> readSystemFile(const QString &path) {
 
 // Fixed per application, so the identifier differs from the one any other program derives.
 constexpr char kMachineIdPurpose[] = "orvalin-client/device-id/v1";
-
-// Executable name of the client, its package identifier on desktop systems.
-constexpr char kBundleId[] = "orvalin_client";
 } // namespace
 
 QString PlatformUtils::appVersion() { return QStringLiteral(APP_VERSION_NAME).section(QLatin1Char('+'), 0, 0); }
 
 QCoro::Task<QString> PlatformUtils::getAppVersion() { co_return appVersion(); }
 
-QCoro::Task<QString> PlatformUtils::getAppBuildVersion() { co_return buildConfig().versionCode; }
+QCoro::Task<QString> PlatformUtils::getAppBuildVersion() {
+    // A copy: co_return of a member would move the configuration's own text out.
+    co_return QString(buildConfig().versionCode);
+}
 
-QCoro::Task<QString> PlatformUtils::getAppBundleId() { co_return QString::fromLatin1(kBundleId); }
+QCoro::Task<QString> PlatformUtils::getAppBundleId() { co_return QStringLiteral(APP_BUNDLE_ID); }
 
 QString PlatformUtils::getDevicePlatform() {
 #if defined(Q_OS_WIN)

@@ -14,7 +14,7 @@ public:
     static QCoro::Task<QString> getAppVersion();
     // The build number.
     static QCoro::Task<QString> getAppBuildVersion();
-    // The application's package identifier (sent with the version check).
+    // The application's package identifier (the build's APP_BUNDLE_ID; sent with the version check).
     static QCoro::Task<QString> getAppBundleId();
     // "windows", "linux", "macos", "android" or "ios".
     static QString getDevicePlatform();

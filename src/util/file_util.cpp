@@ -53,19 +53,18 @@ qint64 FileUtil::totalSizeOfFilesInDir(const QString &path) {
 
 bool FileUtil::delDir(const QString &path) {
     const QFileInfo info(path);
-    if (info.isSymLink()) {
-        QFile::remove(path); // the link itself, never what it points to
-        return true;
-    }
+    if (info.isSymLink())
+        return QFile::remove(path); // the link itself, never what it points to
     if (info.isDir()) {
         QDir dir(path);
+        bool all = true;
         for (const QFileInfo &entry : dir.entryInfoList(kEntries))
-            delDir(entry.filePath());
-        QDir().rmdir(path); // only succeeds once empty; a file in use keeps it
-    } else if (info.exists()) {
-        QFile::remove(path);
+            all = delDir(entry.filePath()) && all;
+        return QDir().rmdir(path) && all; // only succeeds once empty; a file in use keeps it
     }
-    return true;
+    if (info.exists())
+        return QFile::remove(path);
+    return true; // already gone
 }
 
 QCoro::Task<QString> FileUtil::loadCacheFormatSize() {
@@ -90,11 +89,13 @@ QCoro::Task<bool> FileUtil::clearCache() {
     const std::optional<QString> dir = walkableCacheDir();
     if (!dir)
         co_return true;
-    co_await QtConcurrent::run([d = *dir] {
+    const bool all = co_await QtConcurrent::run([d = *dir] {
+        bool ok = true;
         for (const QFileInfo &entry : QDir(d).entryInfoList(kEntries))
-            delDir(entry.filePath());
+            ok = delDir(entry.filePath()) && ok;
+        return ok;
     });
-    co_return true;
+    co_return all;
 }
 
 QString FileUtil::renderSize(std::optional<double> value) {

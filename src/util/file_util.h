@@ -19,7 +19,8 @@ public:
     // The size text of everything in the cache directory; measured on a worker thread. Throws
     // std::runtime_error when an entry cannot be measured (the caller keeps its old text).
     static QCoro::Task<QString> loadCacheFormatSize();
-    // Deletes everything inside the cache directory (the directory itself stays); always true.
+    // Deletes everything inside the cache directory (the directory itself stays). False when an entry
+    // could not be deleted: the rest is still deleted, and the caller tells the user.
     static QCoro::Task<bool> clearCache();
 
     // "1.50K": two decimals and one of B, K, M, G (steps of 1024; exactly 1024 stays in the lower
@@ -34,7 +35,7 @@ public:
     // The bytes under an entry, not following symbolic links (a link counts 0). Throws
     // std::runtime_error on an entry that vanished or a directory that cannot be read.
     static qint64 totalSizeOfFilesInDir(const QString &path);
-    // Deletes an entry with everything below it; a symbolic link is removed, never followed.
-    // Errors are swallowed; always true.
+    // Deletes an entry with everything below it; a symbolic link is removed, never followed. An entry
+    // that cannot be deleted stays and the walk goes on; false when anything stayed.
     static bool delDir(const QString &path);
 };

@@ -93,6 +93,14 @@ void write(std::string &out, const json::value &v) {
     }
 }
 
+} // namespace
+
+QByteArray serialize(const json::value &v) {
+    std::string s;
+    write(s, v);
+    return QByteArray(s.data(), qsizetype(s.size()));
+}
+
 bool allFinite(const json::value &v) {
     switch (v.kind()) {
     case json::kind::double_: return std::isfinite(v.get_double());
@@ -108,14 +116,6 @@ bool allFinite(const json::value &v) {
         return true;
     default: return true;
     }
-}
-
-} // namespace
-
-QByteArray serialize(const json::value &v) {
-    std::string s;
-    write(s, v);
-    return QByteArray(s.data(), qsizetype(s.size()));
 }
 
 json::value parse(const QByteArray &bytes) {

@@ -45,6 +45,9 @@ QByteArray serialize(const json::value &v);
 // Parses a complete document; throws JsonFormatError on anything that is not JSON, including a
 // number out of the range of a double (1e400), which would otherwise read as infinity.
 json::value parse(const QByteArray &bytes);
+// Whether every number in the value is finite: false for a value read by a parser of its own that
+// took 1e400 as infinity. Such a document is refused as parse() refuses it.
+bool allFinite(const json::value &v);
 
 // Reads a member of an object; absent keys read as null, as a lookup in the platform's JSON does.
 inline const json::value &member(const json::object &o, json::string_view key) {

@@ -52,6 +52,8 @@ QString StringUtils::formatAmount(double amount) {
 
 QString StringUtils::bankEnd4(const QString &text) { return text.size() > 4 ? text.right(4) : text; }
 
+QString StringUtils::maskBankCardNo(const QString &cardNo) { return QStringLiteral("**** **** **** ") + bankEnd4(cardNo); }
+
 QString StringUtils::maskNumber(const QString &text) {
     const qsizetype n = text.size();
     const qsizetype front = n >= 8 ? 3 : n >= 3 ? 1 : 0;

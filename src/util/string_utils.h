@@ -89,6 +89,8 @@ public:
 
     // The last four characters of a card number longer than four; a shorter text itself.
     static QString bankEnd4(const QString &text);
+    // A bank-card number as every page but its input field shows it: "**** **** **** " and bankEnd4.
+    static QString maskBankCardNo(const QString &cardNo);
 
     // An identity-card, certificate or card number as it may be shown: the first three and last four
     // characters of a long number (one and one of a shorter one), the others as "*".

@@ -3,6 +3,7 @@
 // code must be refused the way the platform refuses it. Keeps demo/*.json in step with the client.
 #include "config/build_config.h"
 #include "net/service/address_service.h"
+#include "net/service/app_version_service.h"
 #include "net/service/case_service.h"
 #include "net/service/information_service.h"
 #include "net/service/mediate_service.h"
@@ -32,6 +33,13 @@ DemoPlatform *demo = nullptr;
 QCoro::Task<ImageCodeInfo> picture() { co_return co_await userService().getImageVerificationCode(); }
 
 QCoro::Task<QString> smsId() { co_return co_await userService().sendLoginSmsCode(QStringLiteral("13800138000")); }
+
+// Asks for a code for the change of number and sends it back with the given digits.
+QCoro::Task<QString> changeNumberCode(QString code) {
+    const QString id = co_await userService().sendVerificationCode(QStringLiteral("13800138000"));
+    co_await userService().checkSmsCode(code, id);
+    co_return QStringLiteral("accepted");
+}
 
 // Signs in through the whole road: picture code, SMS code, then login with the given answers.
 QCoro::Task<UserInfo> signIn(QString smsCode, bool rightPicture) {
@@ -165,6 +173,43 @@ const std::vector<Step> &steps() {
                          [](const QList<MediationContactInfo> &l) { return count(l); });
          },
          QStringLiteral("ok [1-9]\\d*")},
+        {"a newer build is offered, not forced",
+         [] {
+             return show(appVersionService().checkAppVersion(QStringLiteral("3"), QStringLiteral("orvalin_client"),
+                                                              QStringLiteral("22")),
+                         [](const AppRemoteVersionInfo &v) {
+                             return QStringLiteral("%1 %2 %3").arg(v.hasUpdate).arg(v.isForce).arg(v.path.value_or(QString()));
+                         });
+         },
+         QStringLiteral("ok 1 0 https://\\S+")},
+        {"login devices: the client that signed in first, then the others",
+         [] {
+             return show(userService().loginDeviceList(), [](const QList<RecentLoginDevice> &l) {
+                 return (l.isEmpty() ? QString() : l.first().deviceId) + QLatin1Char(' ') + count(l);
+             });
+         },
+         QStringLiteral("ok demo-device [2-9]")},
+        {"push switched off",
+         [] { return show(userService().pushFlag(QStringLiteral("1")), [](const json::value &) { return QString(); }); },
+         QStringLiteral("ok ")},
+        {"push switched on again",
+         [] { return show(userService().pushFlag(QStringLiteral("0")), [](const json::value &) { return QString(); }); },
+         QStringLiteral("ok ")},
+        {"change of number: the documented code is accepted",
+         [] { return show(changeNumberCode(demo->smsCode()), [](const QString &s) { return s; }); },
+         QStringLiteral("ok accepted")},
+        {"change of number: a wrong code is refused",
+         [] { return show(changeNumberCode(QStringLiteral("000000")), [](const QString &s) { return s; }); },
+         QStringLiteral("envelope \\S*[\\x{4e00}-\\x{9fff}]+\\S*")},
+        {"account cancellation is refused with the platform's reason",
+         [] { return show(userService().cancelAccount(), [](const json::value &) { return QString(); }); },
+         QStringLiteral("envelope \\S*[\\x{4e00}-\\x{9fff}]+\\S*")},
+        {"another device's record removed",
+         [] {
+             return show(userService().removeLoginDevice(QStringLiteral("android-8c41e07d2b9f6a13")),
+                         [](const HttpResponse &) { return QString(); });
+         },
+         QStringLiteral("ok ")},
     };
     return list;
 }

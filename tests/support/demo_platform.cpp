@@ -4,8 +4,10 @@
 #include "stomp_broker.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
@@ -169,7 +171,14 @@ bool DemoPlatform::load(const QString &dataDir, QString *error) {
             } else if (const json::value *d = r->if_contains("data")) {
                 data = *d;
             }
-            reply = PlatformReply::envelope(data);
+            // An entry may answer as the platform refuses: "code" other than 200 with its "msg".
+            int code = 200;
+            std::optional<QString> msg;
+            if (const json::value *c = r->if_contains("code"); c && c->is_int64())
+                code = int(c->get_int64());
+            if (const json::value *m = r->if_contains("msg"); m && m->is_string())
+                msg = jsonutil::toQString(m->get_string());
+            reply = PlatformReply::envelope(data, code, msg);
         }
         const QByteArray verb(method->get_string().data(), qsizetype(method->get_string().size()));
         const QString where = jsonutil::toQString(path->get_string());
@@ -225,6 +234,25 @@ bool DemoPlatform::load(const QString &dataDir, QString *error) {
         });
     }
 
+    // The devices the demo account signed in on besides the client (optional file).
+    _devices.clear();
+    if (QFileInfo::exists(dir.filePath(QStringLiteral("devices.json")))) {
+        const json::value devices = readJsonFile(dir.filePath(QStringLiteral("devices.json")), error);
+        const json::array *d = devices.if_array();
+        if (!d) {
+            if (error->isEmpty())
+                *error = QStringLiteral("devices.json: expected an array");
+            return false;
+        }
+        for (const json::value &device : *d) {
+            if (!device.is_object()) {
+                *error = QStringLiteral("devices.json: every device is an object");
+                return false;
+            }
+            _devices.append(jsonutil::serialize(device));
+        }
+    }
+
     // The sign-in road: answered here so the codes are real and checked.
     const QString svc = QStringLiteral("/user-service/");
     _server->setHandler("POST", svc + "employeeAppI/getImgCode", [this](const RecordedRequest &) { return pictureCode(); });
@@ -237,7 +265,10 @@ bool DemoPlatform::load(const QString &dataDir, QString *error) {
     const auto signedInUser = [this](const RecordedRequest &) {
         return PlatformReply::envelope(jsonutil::parse(_userJson));
     };
-    _server->setHandler("GET", svc + "employeeAppI/fastLogin", signedInUser);
+    _server->setHandler("GET", svc + "employeeAppI/fastLogin", [this, signedInUser](const RecordedRequest &r) {
+        rememberDevice(r);
+        return signedInUser(r);
+    });
     _server->setHandler("GET", svc + "employeeI/getEmployeeInfo", signedInUser);
     // Profile changes stay for the rest of the demo session, so the pages show what was saved.
     _server->setHandler("POST", svc + "employeeI/updateEmployeeInfo", [this](const RecordedRequest &r) {
@@ -259,6 +290,14 @@ bool DemoPlatform::load(const QString &dataDir, QString *error) {
         _userJson = jsonutil::serialize(user);
         return PlatformReply::envelope(nullptr);
     });
+    _server->setHandler("POST", svc + "employeeI/checkCode", [this](const RecordedRequest &r) { return codeChecked(r); });
+    _server->setHandler("POST", svc + "employeeI/updateMobile",
+                        [this](const RecordedRequest &r) { return mobileChanged(r); });
+    _server->setHandler("GET", svc + "employeeI/updatePushFlag/*",
+                        [this](const RecordedRequest &r) { return pushFlagSet(r); });
+    _server->setHandler("GET", svc + "employeeAppI/getLastEmployeeLogin",
+                        [this](const RecordedRequest &) { return loginDevices(); });
+    _server->setHandler("GET", svc + "employeeAppI/delete/*", [this](const RecordedRequest &r) { return deviceRemoved(r); });
     _server->setHandler("POST", QStringLiteral("/demo/push"), [this](const RecordedRequest &r) { return push(r); });
 
     _server->setFallback([](const RecordedRequest &r) {
@@ -333,6 +372,7 @@ PlatformReply DemoPlatform::signIn(const RecordedRequest &request, bool register
     if (!_smsIds.contains(queryValue(request, QStringLiteral("codeId"))) ||
         queryValue(request, QStringLiteral("code")) != _smsCode)
         return failure(QStringLiteral("短信验证码错误"));
+    rememberDevice(request);
     json::value user = jsonutil::parse(_userJson);
     json::object &u = user.as_object();
     u["mobile"] = jsonutil::fromQString(mobile);
@@ -344,6 +384,95 @@ PlatformReply DemoPlatform::signIn(const RecordedRequest &request, bool register
     // The profile calls that follow answer with the user who signed in.
     _userJson = jsonutil::serialize(user);
     return PlatformReply::envelope(user);
+}
+
+bool DemoPlatform::smsCodeAccepted(const RecordedRequest &request) const {
+    json::value body;
+    try {
+        body = request.json();
+    } catch (...) {
+        return false;
+    }
+    const json::object *o = body.if_object();
+    const json::value *id = o ? o->if_contains("msgId") : nullptr;
+    const json::value *code = o ? o->if_contains("msgCode") : nullptr;
+    return id && id->is_string() && code && code->is_string() &&
+           _smsIds.contains(jsonutil::toQString(id->get_string())) && jsonutil::toQString(code->get_string()) == _smsCode;
+}
+
+PlatformReply DemoPlatform::codeChecked(const RecordedRequest &request) const {
+    return smsCodeAccepted(request) ? PlatformReply::envelope(nullptr) : failure(QStringLiteral("短信验证码错误"));
+}
+
+PlatformReply DemoPlatform::mobileChanged(const RecordedRequest &request) {
+    if (!smsCodeAccepted(request))
+        return failure(QStringLiteral("短信验证码错误"));
+    const json::value body = request.json();
+    const json::value *mobile = body.as_object().if_contains("mobile");
+    const QString number = mobile && mobile->is_string() ? jsonutil::toQString(mobile->get_string()) : QString();
+    if (number.size() != 11 || !number.startsWith(u'1'))
+        return failure(QStringLiteral("请输入正确的手机号"));
+    json::value user = jsonutil::parse(_userJson);
+    user.as_object()["mobile"] = jsonutil::fromQString(number);
+    _userJson = jsonutil::serialize(user);
+    QTextStream(stdout) << "demo: login number changed to " << number << Qt::endl;
+    return PlatformReply::envelope(nullptr);
+}
+
+PlatformReply DemoPlatform::pushFlagSet(const RecordedRequest &request) {
+    const QString flag = request.path.section(QLatin1Char('/'), -1);
+    if (flag != u"0" && flag != u"1")
+        return failure(QStringLiteral("参数错误"));
+    json::value user = jsonutil::parse(_userJson);
+    user.as_object()["pushFlag"] = jsonutil::fromQString(flag);
+    _userJson = jsonutil::serialize(user);
+    return PlatformReply::envelope(nullptr);
+}
+
+void DemoPlatform::rememberDevice(const RecordedRequest &request) {
+    const QString id = queryValue(request, QStringLiteral("deviceId"));
+    if (id.isEmpty())
+        return;
+    json::object device;
+    if (!_clientDevice.isEmpty())
+        device = jsonutil::parse(_clientDevice).as_object();
+    const auto set = [&device, &request](const char *key, const QString &fallback) {
+        const QString value = queryValue(request, QString::fromLatin1(key));
+        if (!value.isEmpty())
+            device[key] = jsonutil::fromQString(value);
+        else if (!device.contains(key))
+            device[key] = jsonutil::fromQString(fallback);
+    };
+    device["id"] = "demo-login-client";
+    device["deviceId"] = jsonutil::fromQString(id);
+    set("brand", QStringLiteral("桌面客户端"));
+    set("model", QStringLiteral("PC"));
+    set("devicePlatform", QStringLiteral("linux"));
+    device["loginTime"] = jsonutil::fromQString(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    _clientDevice = jsonutil::serialize(device);
+}
+
+PlatformReply DemoPlatform::loginDevices() const {
+    json::array list;
+    // The platform lists the newest sign-in first: the client that signed in just now.
+    if (!_clientDevice.isEmpty())
+        list.push_back(jsonutil::parse(_clientDevice));
+    for (const QByteArray &d : _devices)
+        list.push_back(jsonutil::parse(d));
+    return PlatformReply::envelope(list);
+}
+
+PlatformReply DemoPlatform::deviceRemoved(const RecordedRequest &request) {
+    const QString id = request.path.section(QLatin1Char('/'), -1);
+    for (qsizetype i = 0; i < _devices.size(); ++i) {
+        const json::value d = jsonutil::parse(_devices[i]);
+        const json::value *deviceId = d.as_object().if_contains("deviceId");
+        if (deviceId && deviceId->is_string() && jsonutil::toQString(deviceId->get_string()) == id) {
+            _devices.removeAt(i);
+            return PlatformReply::envelope(nullptr);
+        }
+    }
+    return failure(QStringLiteral("设备不存在"));
 }
 
 PlatformReply DemoPlatform::push(const RecordedRequest &request) {

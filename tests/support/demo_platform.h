@@ -3,8 +3,11 @@
 // data set in the repository's demo/ folder, behind one port. HTTP requests go to the platform
 // server; WebSocket upgrades go to the broker (the client derives its socket address from the same
 // base address). The sign-in road is answered by code so the picture code is a real picture and
-// the SMS code is checked; everything else comes from demo/routes.json.
+// the SMS code is checked; everything else comes from demo/routes.json (and the login devices from
+// demo/devices.json).
+#include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -44,6 +47,15 @@ private:
     PlatformReply smsCodeSent(const RecordedRequest &request);
     PlatformReply signIn(const RecordedRequest &request, bool registering);
     PlatformReply push(const RecordedRequest &request);
+    // The account's settings: SMS codes checked as at sign-in, the push flag kept on the user, and
+    // the signed-in devices (demo/devices.json plus the client that signed in, by its device id).
+    bool smsCodeAccepted(const RecordedRequest &request) const;
+    PlatformReply codeChecked(const RecordedRequest &request) const;
+    PlatformReply mobileChanged(const RecordedRequest &request);
+    PlatformReply pushFlagSet(const RecordedRequest &request);
+    PlatformReply loginDevices() const;
+    PlatformReply deviceRemoved(const RecordedRequest &request);
+    void rememberDevice(const RecordedRequest &request);
     void onFrontConnection();
 
     std::unique_ptr<PlatformServer> _server;
@@ -54,4 +66,6 @@ private:
     QByteArray _userJson;                   // the user record as stored
     QHash<QString, QString> _pictureCodes;  // id -> answer
     QSet<QString> _smsIds;                  // ids of the SMS codes sent
+    QList<QByteArray> _devices;             // the other devices the account signed in on (JSON objects)
+    QByteArray _clientDevice;               // the client that signed in (a JSON object), or empty
 };

@@ -150,8 +150,10 @@ private slots:
         if (::geteuid() == 0)
             QSKIP("the superuser deletes from a read-only folder");
         QVERIFY(writeBytes(_cache + "/locked/in-use.bin", 2000));
+        QVERIFY(writeBytes(_cache + "/loose.bin", 10));
         QFile::setPermissions(_cache + "/locked", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        QVERIFY(*testsupport::runTask(FileUtil::clearCache()).value);
+        QVERIFY(!*testsupport::runTask(FileUtil::clearCache()).value); // said, not hidden
+        QVERIFY(!QFileInfo::exists(_cache + "/loose.bin"));            // the rest still goes
         QVERIFY(QFileInfo::exists(_cache + "/locked/in-use.bin"));
         QCOMPARE(*testsupport::runTask(FileUtil::loadCacheFormatSize()).value, QStringLiteral("1.95K"));
         QFile::setPermissions(_cache + "/locked", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

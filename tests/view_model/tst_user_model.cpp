@@ -316,7 +316,7 @@ private slots:
         REQUIRE_KEYRING();
         storeUser(user("u1", "13800000001", "tok-A"));
         QVERIFY(QCoro::waitFor(StorageManager::putString(SpHelper::kUser, QStringLiteral("{\"id\":"))));
-        QCOMPARE(SpHelper::getUserToken(), QStringLiteral("tok-A")); // the state the fault left
+        QCOMPARE(SpHelper::getUserToken(), QString()); // gone from the first read on, before any model
         UserModel model;
         QVERIFY(!model.isLogin());
         QTRY_COMPARE(SpHelper::getUserToken(), QString());

@@ -1,5 +1,7 @@
 #include "model/entity/case_litigation_status.h"
 
+#include <QStringTokenizer>
+
 #include "model/entity/field_reader.h"
 
 #include <array>
@@ -117,10 +119,13 @@ QList<LitigationStatus> CaseDealProcess::parse(const std::optional<QString> &key
     QList<LitigationStatus> out;
     if (!key)
         return out;
-    const QStringList pieces = key->split(u',', Qt::KeepEmptyParts);
-    out.reserve(pieces.size());
-    for (const QString &piece : pieces)
-        out.append(getLitigationStatus(piece));
+    // A task names a handful of stages; a hostile text of millions of commas must not make millions
+    // of entries, so reading stops at a bound far above any real task.
+    for (const QStringView piece : QStringTokenizer(*key, u',', Qt::KeepEmptyParts)) {
+        if (out.size() >= kMaxStages)
+            break;
+        out.append(getLitigationStatus(piece.toString()));
+    }
     return out;
 }
 

@@ -83,5 +83,7 @@ struct CaseDealProcess {
 
     static CaseDealProcess fromJson(const json::object &o);
     // Splits at every "," (empty pieces kept, no trimming) and maps each piece; null gives none.
+    // Reads at most kMaxStages pieces.
     static QList<LitigationStatus> parse(const std::optional<QString> &key);
+    static constexpr qsizetype kMaxStages = 64;
 };

@@ -4,6 +4,13 @@ namespace {
 std::optional<QString> text(const json::object &o, const char *key) { return jsonutil::optString(jsonutil::member(o, key), key); }
 } // namespace
 
+bool UserInfo::isUsableToken(QStringView token) {
+    for (const QChar c : token)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    return true;
+}
+
 UserInfo UserInfo::fromJson(const json::value &v) {
     const auto *o = v.if_object();
     if (!o)
@@ -19,6 +26,8 @@ UserInfo UserInfo::fromJson(const json::object &o) {
     u.id = *id;
     u.role = text(o, "role");
     u.accessToken = text(o, "accessToken");
+    if (u.accessToken && !isUsableToken(*u.accessToken))
+        throw JsonTypeError("UserInfo: accessToken holds control characters");
     u.employeeName = text(o, "employeeName");
     u.headImgUrl = text(o, "headImgUrl");
     u.orderReceivingStatus = text(o, "orderReceivingStatus").value_or(QStringLiteral("1"));

@@ -20,7 +20,12 @@ struct UserInfo {
     std::optional<QString> serviceAreas;
     std::optional<QString> serviceAreasName;
 
-    // Throws JsonTypeError when "id" is not a text or a text key holds another kind.
+    // Whether a token can stand in a request header: no control characters (a CR or LF would start
+    // a header of its own in every request that carries it).
+    static bool isUsableToken(QStringView token);
+
+    // Throws JsonTypeError when "id" is not a text or a text key holds another kind, and for an
+    // "accessToken" that is not isUsableToken (a sign-in with such a token is refused).
     static UserInfo fromJson(const json::object &o);
     static UserInfo fromJson(const json::value &v); // also throws when v is no object
 

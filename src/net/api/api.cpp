@@ -9,8 +9,10 @@
 #include "net/interceptor/error_interceptor.h"
 #include "net/interceptor/header_interceptor.h"
 
+#include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -20,6 +22,7 @@
 #include <QSaveFile>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -29,8 +32,8 @@ constexpr int kMaxRedirects = 5;
 const QByteArray kJsonContentType = "application/json; charset=utf-8";
 // The platform's texts ("msg") in the interface's language; Qt would announce English.
 const QByteArray kAcceptLanguage = "zh-CN";
-// An error envelope is a few hundred bytes; a file the size of this limit is looked at, a larger one
-// never is.
+// An error envelope is a few hundred bytes; a plain-text or untyped reply of up to this size is
+// looked at, a larger one never is.
 constexpr qsizetype kEnvelopeProbeLimit = 64 * 1024;
 
 // A request body that can be read only once. After a dropped connection Qt sends a request again on
@@ -122,11 +125,26 @@ private:
     qint64 _total = 0;
 };
 
-// A small body that is a JSON object with an integer "code" other than 200 is the platform's
-// refusal, whatever content type it was declared with: a byte or file call must not hand it over
-// as the file.
-std::optional<NotSuccessException> errorEnvelope(const QByteArray &body) {
-    if (body.isEmpty() || body.size() > kEnvelopeProbeLimit)
+// How a 2xx reply of a byte or file call is told from the platform's refusal, decided by the
+// declared type first and the content last: a JSON type is the platform's own answer and is read
+// whole as an envelope, whatever its size; a plain text or untyped reply is looked at when it is
+// small; any other type names a file, handed over as it is whatever it holds.
+enum class BodyCheck { envelope, probe, none };
+
+BodyCheck bodyCheckFor(const QByteArray &contentType) {
+    if (BaseHttp::isJsonContentType(contentType))
+        return BodyCheck::envelope;
+    QByteArray mime = contentType;
+    if (const auto semicolon = mime.indexOf(';'); semicolon >= 0)
+        mime.truncate(semicolon);
+    mime = mime.trimmed().toLower();
+    return mime.isEmpty() || mime == "text/plain" ? BodyCheck::probe : BodyCheck::none;
+}
+
+// The platform's refusal in the 200 reply of a byte or file call: a JSON object with an integer
+// "code" other than 200, looked for as `check` says (a probe only in a small body).
+std::optional<NotSuccessException> errorEnvelope(const QByteArray &body, BodyCheck check) {
+    if (check == BodyCheck::none || body.isEmpty() || (check == BodyCheck::probe && body.size() > kEnvelopeProbeLimit))
         return std::nullopt;
     const QByteArray trimmed = body.trimmed();
     if (!trimmed.startsWith('{') || !trimmed.endsWith('}'))
@@ -185,23 +203,26 @@ bool isSocketFailure(QNetworkReply::NetworkError e) {
 bool isRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
 
 // Watches one network reply: runs the connect, send and receive time-outs, reports upload
-// progress and streams a download's body into its file.
+// progress, stops a reply longer than the limit and streams a download's body into its file.
 class ReplyWatch : public QObject {
 public:
-    enum class Phase { connecting, sending, receiving, done };
+    // draining: the whole body is in the network's hands but may still be on its way (see below).
+    enum class Phase { connecting, sending, draining, receiving, done };
 
     // bodySize: the bytes of the request body; -1 when the request has none Qt reports as sent.
+    // replyLimit: the most reply bytes kept in memory; a download's file body has no limit.
     ReplyWatch(QNetworkReply *reply, const RequestOptions &options, qint64 bodySize, ProgressCallback progress,
-               QSaveFile *sink)
+               QSaveFile *sink, qint64 replyLimit)
         : _reply(reply), _options(options), _hasBody(bodySize > 0), _bodySize(bodySize),
-          _progress(std::move(progress)), _sink(sink) {
+          _progress(std::move(progress)), _sink(sink), _replyLimit(replyLimit) {
         // A coarse timer may fire up to 5 % early: a 10 s time-out would end a call at 9.5 s.
         _timer.setTimerType(Qt::PreciseTimer);
         _timer.setSingleShot(true);
         QObject::connect(&_timer, &QTimer::timeout, this, [this] { onTimeout(); });
-        // Qt reports the request as sent once its head is written; the body counts as sent when the
-        // upload progress reaches its total. For a body read once Qt reports what it has read so far
-        // as the total, so the body's own size is the total.
+        _clock.start();
+        // Qt reports the request as sent once its head is written; the body counts as handed over
+        // when the upload progress reaches its total. For a body read once Qt reports what it has
+        // read so far as the total, so the body's own size is the total.
         QObject::connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
             if (_bodySize > 0)
                 total = _bodySize;
@@ -209,6 +230,10 @@ public:
                 _bodyWritten = true;
             if (sent > _sentSoFar) {
                 _sentSoFar = sent;
+                const qint64 now = _clock.elapsed();
+                if (_lastProgressAt >= 0)
+                    _longestGapMs = std::max(_longestGapMs, now - _lastProgressAt);
+                _lastProgressAt = now;
                 if (_phase == Phase::sending && !_bodyWritten)
                     enter(Phase::sending); // data still flows: the send time-out starts again
                 connected();
@@ -220,7 +245,10 @@ public:
             if (_phase != Phase::done)
                 enter(Phase::receiving); // every piece of reply data restarts the receive time-out
         };
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, this, gotData);
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, this, [this, gotData] {
+            gotData();
+            checkAnnouncedLength();
+        });
         QObject::connect(reply, &QNetworkReply::downloadProgress, this, gotData);
         QObject::connect(reply, &QNetworkReply::readyRead, this, [this, gotData] {
             gotData();
@@ -237,14 +265,18 @@ public:
     }
 
     std::optional<RequestErrorKind> timedOut() const { return _timedOut; }
+    // The reply grew past the limit and was stopped.
+    bool tooLarge() const { return _tooLarge; }
     // The first bytes written to the file (up to the probe limit), to recognise an error envelope.
     const QByteArray &head() const { return _head; }
+    // A download whose reply declared a JSON type: its body was kept in memory, not written.
+    bool heldForEnvelope() const { return _holdForEnvelope; }
 
     void connected() {
         if (_phase == Phase::connecting)
-            enter(_hasBody && !_bodyWritten ? Phase::sending : Phase::receiving);
+            enter(_hasBody && !_bodyWritten ? Phase::sending : Phase::draining);
         else if (_phase == Phase::sending && _bodyWritten)
-            enter(Phase::receiving);
+            enter(Phase::draining);
     }
     const QString &timeoutText() const { return _timeoutText; }
     bool writeFailed() const { return _writeFailed; }
@@ -252,7 +284,7 @@ public:
     // The body as it arrived, piece by piece, with whatever is still buffered in the reply. Taking
     // each piece as it comes spares the user-interface thread one large copy of the whole body.
     QList<QByteArray> takeBody() {
-        if (!_sink)
+        if (!_sink || _holdForEnvelope)
             drainIntoSink();
         QByteArray rest = _reply->readAll();
         if (!rest.isEmpty())
@@ -261,12 +293,36 @@ public:
     }
 
 private:
+    // Once Qt has taken the whole body, the network still holds what its buffers took (several MB
+    // on a fast machine), and on a slow uplink that takes long to leave; the server answers only
+    // after it has read it all, and the client cannot see it leave. A body whose hand-over had to
+    // wait for the link (its progress came in steps) may still be on its way for as long as a send
+    // may stall, so the receive time-out starts only after that (a reply that comes sooner ends the
+    // wait). A body taken at once starts it at once.
+    int drainAllowanceMs() const { return _hasBody && _longestGapMs >= kThrottledGapMs ? sendLimitMs() : 0; }
+    static constexpr qint64 kThrottledGapMs = 200;
+
+    // How long a send may stall. Without a send time-out of its own (the shared client) a body the
+    // server stops reading still ends: bounded like a wait for reply data.
+    int sendLimitMs() const {
+        if (_options.sendTimeoutMs > 0)
+            return _options.sendTimeoutMs;
+        return _options.receiveTimeoutMs > 0 ? _options.receiveTimeoutMs : _options.connectTimeoutMs;
+    }
+
     void enter(Phase phase) {
         _phase = phase;
         int ms = 0;
         switch (phase) {
         case Phase::connecting: ms = _options.connectTimeoutMs; break;
-        case Phase::sending: ms = _hasBody ? _options.sendTimeoutMs : 0; break;
+        case Phase::sending: ms = _hasBody ? sendLimitMs() : 0; break;
+        case Phase::draining:
+            ms = drainAllowanceMs();
+            if (ms <= 0) {
+                enter(Phase::receiving);
+                return;
+            }
+            break;
         case Phase::receiving:
             ms = _options.receiveTimeoutMs;
             if (_bodySize == 0 && ms <= 0)
@@ -274,6 +330,7 @@ private:
             break;
         case Phase::done: break;
         }
+        _phaseMs = ms;
         if (ms > 0)
             _timer.start(ms);
         else
@@ -290,8 +347,12 @@ private:
             break;
         case Phase::sending:
             _timedOut = RequestErrorKind::sendTimeout;
-            _timeoutText = QStringLiteral("Sending the request took longer than %1 ms.").arg(_options.sendTimeoutMs);
+            _timeoutText = QStringLiteral("Sending the request took longer than %1 ms.").arg(_phaseMs);
             break;
+        case Phase::draining:
+            // The body has had the time to leave: from now on the wait is for the reply.
+            enter(Phase::receiving);
+            return;
         default:
             _timedOut = RequestErrorKind::receiveTimeout;
             _timeoutText = QStringLiteral("No reply data arrived within %1 ms.").arg(_options.receiveTimeoutMs);
@@ -312,25 +373,96 @@ private:
         _progress(sent, total);
     }
 
+    bool accepted() const {
+        const int status = _reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        return status >= 200 && status <= 299;
+    }
+
+    void stopTooLarge() {
+        if (_tooLarge)
+            return;
+        _tooLarge = true;
+        _pieces.clear();
+        _kept = 0;
+        abortLater();
+    }
+
+    // A reply that announces more than the limit is stopped before its body comes. A download
+    // decides here whether its body is a file or the platform's answer; its file has no limit.
+    void checkAnnouncedLength() {
+        bool ok = false;
+        const qint64 announced = _reply->hasRawHeader("Content-Encoding")
+                                     ? 0
+                                     : _reply->rawHeader("Content-Length").trimmed().toLongLong(&ok);
+        const bool over = ok && _replyLimit > 0 && announced > _replyLimit;
+        if (_sink && accepted()) {
+            if (!_decided) {
+                _decided = true;
+                _holdForEnvelope =
+                    !over && bodyCheckFor(_reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()) ==
+                                 BodyCheck::envelope;
+            }
+            return;
+        }
+        if (over)
+            stopTooLarge();
+    }
+
+    void keep(QByteArray piece) {
+        if (piece.isEmpty() || _tooLarge)
+            return;
+        _kept += piece.size();
+        if (_replyLimit > 0 && _kept > _replyLimit) {
+            stopTooLarge();
+            return;
+        }
+        _pieces.append(std::move(piece));
+    }
+
+    void writeToSink(const QByteArray &chunk) {
+        if (chunk.isEmpty() || _writeFailed)
+            return;
+        if (_sunkBytes <= kEnvelopeProbeLimit)
+            _head += chunk.left(kEnvelopeProbeLimit + 1 - _head.size());
+        _sunkBytes += chunk.size();
+        if (_sink->write(chunk) != chunk.size()) {
+            _writeFailed = true;
+            abortLater();
+        }
+    }
+
     void drainIntoSink() {
+        if (_tooLarge) {
+            (void)_reply->readAll(); // thrown away while the abort is on its way
+            return;
+        }
         if (!_sink) {
-            if (QByteArray piece = _reply->readAll(); !piece.isEmpty())
-                _pieces.append(std::move(piece));
+            keep(_reply->readAll());
             return;
         }
         if (_writeFailed)
             return;
-        const int status = _reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status < 200 || status > 299)
-            return; // an error or redirect body stays in the reply
-        const QByteArray chunk = _reply->readAll();
-        if (_sunkBytes <= kEnvelopeProbeLimit)
-            _head += chunk.left(kEnvelopeProbeLimit + 1 - _head.size());
-        _sunkBytes += chunk.size();
-        if (!chunk.isEmpty() && _sink->write(chunk) != chunk.size()) {
-            _writeFailed = true;
-            abortLater();
+        if (!accepted()) {
+            keep(_reply->readAll()); // an error or redirect body is no part of the file
+            return;
         }
+        if (!_decided)
+            checkAnnouncedLength();
+        const QByteArray chunk = _reply->readAll();
+        if (_holdForEnvelope) {
+            if (_replyLimit <= 0 || _kept + chunk.size() <= _replyLimit) {
+                _kept += chunk.size();
+                if (!chunk.isEmpty())
+                    _pieces.append(chunk);
+                return;
+            }
+            // Longer than any answer of the platform: the file itself, written as it comes from now on.
+            _holdForEnvelope = false;
+            _kept = 0;
+            for (const QByteArray &piece : std::exchange(_pieces, {}))
+                writeToSink(piece);
+        }
+        writeToSink(chunk);
     }
 
     QNetworkReply *_reply;
@@ -339,8 +471,17 @@ private:
     qint64 _bodySize;
     ProgressCallback _progress;
     QSaveFile *_sink;
+    qint64 _replyLimit;
     QList<QByteArray> _pieces;
+    qint64 _kept = 0;
+    bool _tooLarge = false;
+    bool _decided = false;
+    bool _holdForEnvelope = false;
     QTimer _timer;
+    QElapsedTimer _clock;
+    qint64 _lastProgressAt = -1; // ms since the start
+    qint64 _longestGapMs = 0;     // the longest wait between two pieces of the body taken
+    int _phaseMs = 0;
     Phase _phase = Phase::connecting;
     std::optional<RequestErrorKind> _timedOut;
     QString _timeoutText;
@@ -384,13 +525,32 @@ struct BaseHttp::Transfer {
     ProgressCallback onSendProgress;
     std::optional<QString> downloadPath;
     CallOptions options;
+    qint64 replyLimit = BaseHttp::kDefaultReplyLimit;
 };
 
-BaseHttp::BaseHttp(ClientTimeouts timeouts) : _timeouts(timeouts), _manager(std::make_unique<QNetworkAccessManager>()) {
-    _interceptors.push_back(std::make_unique<HeaderInterceptor>());
-    _interceptors.push_back(std::make_unique<ErrorInterceptor>());
-    _interceptors.push_back(std::make_unique<ApiInterceptor>());
-}
+struct BaseHttp::Shared {
+    Shared() : manager(new QNetworkAccessManager) {
+        interceptors.push_back(std::make_unique<HeaderInterceptor>());
+        interceptors.push_back(std::make_unique<ErrorInterceptor>());
+        interceptors.push_back(std::make_unique<ApiInterceptor>());
+    }
+    ~Shared() {
+        // The last holder may be a call that ends inside a signal of one of the manager's own
+        // replies (a time-out's abort emits "finished"); deleting the manager, and with it that
+        // reply, there would pull the reply from under its own running function.
+        if (QCoreApplication::instance())
+            manager->deleteLater();
+        else
+            delete manager;
+    }
+    Shared(const Shared &) = delete;
+    Shared &operator=(const Shared &) = delete;
+
+    QNetworkAccessManager *manager;
+    std::vector<std::unique_ptr<Interceptor>> interceptors;
+};
+
+BaseHttp::BaseHttp(ClientTimeouts timeouts) : _timeouts(timeouts), _shared(std::make_shared<Shared>()) {}
 
 BaseHttp::~BaseHttp() = default;
 
@@ -455,6 +615,10 @@ QCoro::Task<HttpResponse> BaseHttp::download(QString path, QString targetPath, Q
 }
 
 QCoro::Task<HttpResponse> BaseHttp::run(std::shared_ptr<Transfer> t) {
+    // Nothing of the client itself is used once the first step has suspended: the client may be
+    // gone by then, the shared part stays while this call runs.
+    const std::shared_ptr<Shared> shared = _shared;
+    t->replyLimit = _replyLimit;
     const HttpEnvironment &env = HttpEnvironment::current();
     const QString base = env.baseUrl ? env.baseUrl() : QString();
 
@@ -472,10 +636,10 @@ QCoro::Task<HttpResponse> BaseHttp::run(std::shared_ptr<Transfer> t) {
     try {
         // Each task is named before it is awaited: GCC 12 can destroy the by-value arguments of a
         // coroutine call twice when the call stands inside the co_await expression.
-        for (auto &interceptor : _interceptors) {
+        for (auto &interceptor : shared->interceptors) {
             co_await interceptor->onRequest(options);
         }
-        response = co_await perform(t, options);
+        response = co_await perform(shared, t, options);
     } catch (const RequestError &e) {
         failure = e;
     } catch (...) {
@@ -484,7 +648,7 @@ QCoro::Task<HttpResponse> BaseHttp::run(std::shared_ptr<Transfer> t) {
 
     if (!failure) {
         try {
-            for (auto &interceptor : _interceptors)
+            for (auto &interceptor : shared->interceptors)
                 interceptor->onResponse(response);
         } catch (...) {
             failure = RequestError::wrap(std::current_exception());
@@ -493,7 +657,7 @@ QCoro::Task<HttpResponse> BaseHttp::run(std::shared_ptr<Transfer> t) {
 
     if (failure) {
         // The chain sees the failure before the caller does (a 401 signs out first).
-        for (auto &interceptor : _interceptors) {
+        for (auto &interceptor : shared->interceptors) {
             try {
                 interceptor->onError(*failure);
             } catch (...) {
@@ -504,7 +668,8 @@ QCoro::Task<HttpResponse> BaseHttp::run(std::shared_ptr<Transfer> t) {
     co_return response;
 }
 
-QCoro::Task<HttpResponse> BaseHttp::perform(std::shared_ptr<Transfer> t, RequestOptions &options) {
+QCoro::Task<HttpResponse> BaseHttp::perform(std::shared_ptr<Shared> shared, std::shared_ptr<Transfer> t,
+                                            RequestOptions &options) {
     // Everything local is prepared before the first byte goes out.
     QByteArray payload;
     bool hasPayload = false;
@@ -585,7 +750,7 @@ QCoro::Task<HttpResponse> BaseHttp::perform(std::shared_ptr<Transfer> t, Request
             request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
             request.setAttribute(QNetworkRequest::EmitAllUploadProgressSignalsAttribute, true);
             MultipartBody *body = multipart.release();
-            reply.reset(_manager->sendCustomRequest(request, method, body));
+            reply.reset(shared->manager->sendCustomRequest(request, method, body));
             body->setParent(reply.get());
         } else if ((sendBody && hasPayload) || !readOnlyMethod) {
             const QByteArray bytes = sendBody ? payload : QByteArray();
@@ -594,17 +759,19 @@ QCoro::Task<HttpResponse> BaseHttp::perform(std::shared_ptr<Transfer> t, Request
             request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
             request.setAttribute(QNetworkRequest::EmitAllUploadProgressSignalsAttribute, true);
             auto *body = new OneShotBody(bytes, nullptr);
-            reply.reset(_manager->sendCustomRequest(request, method, body));
+            reply.reset(shared->manager->sendCustomRequest(request, method, body));
             body->setParent(reply.get());
         } else {
-            reply.reset(_manager->sendCustomRequest(request, method));
+            reply.reset(shared->manager->sendCustomRequest(request, method));
         }
 
-        ReplyWatch watch(reply.get(), options, bodySize, t->onSendProgress, sink.get());
+        ReplyWatch watch(reply.get(), options, bodySize, t->onSendProgress, sink.get(), t->replyLimit);
         co_await reply.get();
 
         if (const auto kind = watch.timedOut())
             throw RequestError(*kind, watch.timeoutText());
+        if (watch.tooLarge())
+            throw ReplyTooLargeError(t->replyLimit);
         if (watch.writeFailed())
             throw LocalFileError(QStringLiteral("Cannot write the file %1").arg(*t->downloadPath));
 
@@ -686,8 +853,17 @@ QCoro::Task<HttpResponse> BaseHttp::perform(std::shared_ptr<Transfer> t, Request
         switch (options.responseType) {
         case ResponseType::stream:
             if (sink) {
-                if (watch.sunkBytes() + replySize <= kEnvelopeProbeLimit) {
-                    if (auto refusal = errorEnvelope(watch.head() + joinedBody())) {
+                if (watch.heldForEnvelope()) {
+                    // Declared JSON: the platform's answer, read whole before anything is written.
+                    const QByteArray body = joinedBody();
+                    if (auto refusal = errorEnvelope(body, BodyCheck::envelope)) {
+                        sink->cancelWriting(); // the target keeps what it held
+                        throw *refusal;
+                    }
+                    if (sink->write(body) != body.size())
+                        throw LocalFileError(QStringLiteral("Cannot write the file %1").arg(*t->downloadPath));
+                } else if (watch.sunkBytes() + replySize <= kEnvelopeProbeLimit) {
+                    if (auto refusal = errorEnvelope(watch.head() + joinedBody(), bodyCheckFor(contentType))) {
                         sink->cancelWriting(); // the target keeps what it held
                         throw *refusal;
                     }
@@ -698,7 +874,7 @@ QCoro::Task<HttpResponse> BaseHttp::perform(std::shared_ptr<Transfer> t, Request
             break;
         case ResponseType::bytes:
             result->bytes = joinedBody();
-            if (auto refusal = errorEnvelope(result->bytes))
+            if (auto refusal = errorEnvelope(result->bytes, bodyCheckFor(contentType)))
                 throw *refusal;
             break;
         case ResponseType::json:
@@ -752,8 +928,13 @@ json::value BaseHttp::decodeBody(const QList<QByteArray> &pieces, const QByteArr
         }
         if (!ec)
             parser.finish(ec);
-        if (!ec)
-            return parser.release();
+        if (!ec) {
+            json::value value = parser.release();
+            // 1e400 reads as infinity here; an amount must never read "inf".
+            if (!jsonutil::allFinite(value))
+                throw JsonFormatError("invalid JSON: a number out of range");
+            return value;
+        }
         // A body that does not parse takes the ordinary road: the UTF-8 repair, then the error.
     }
     return decodeBody(joinPieces(pieces), contentType, wantJson);

@@ -48,6 +48,13 @@ public:
     // Tests shorten the time-outs of their own client; the defaults of the shared clients stay.
     void setTimeouts(const ClientTimeouts &timeouts) { _timeouts = timeouts; }
 
+    // The largest reply body a call keeps in memory (JSON, text and byte replies, error replies
+    // too); a longer one fails the call with a ReplyTooLargeError as soon as it is seen. Downloads
+    // stream into their file and have no limit.
+    static constexpr qint64 kDefaultReplyLimit = 64LL * 1024 * 1024;
+    qint64 replyLimit() const { return _replyLimit; }
+    void setReplyLimit(qint64 bytes) { _replyLimit = bytes; } // tests lower it for their own client
+
     // Decodes a reply body as a JSON call does: UTF-8 with malformed sequences replaced; parsed as
     // JSON when wantJson and the content type is a JSON type, else kept as a text (a JSON string).
     // Throws JsonFormatError for a JSON reply that does not parse.
@@ -66,12 +73,17 @@ protected:
 
 private:
     struct Transfer;
+    // The network access and the interceptor chain. Every call in flight holds it too: a client
+    // destroyed while one of its calls still waits (or is ending after a time-out) leaves the call
+    // its requests, and the last holder lets them go from a clean stack.
+    struct Shared;
     QCoro::Task<HttpResponse> run(std::shared_ptr<Transfer> transfer);
-    QCoro::Task<HttpResponse> perform(std::shared_ptr<Transfer> transfer, RequestOptions &options);
+    static QCoro::Task<HttpResponse> perform(std::shared_ptr<Shared> shared, std::shared_ptr<Transfer> transfer,
+                                             RequestOptions &options);
 
     ClientTimeouts _timeouts;
-    std::unique_ptr<QNetworkAccessManager> _manager;
-    std::vector<std::unique_ptr<Interceptor>> _interceptors;
+    qint64 _replyLimit = kDefaultReplyLimit;
+    std::shared_ptr<Shared> _shared;
 };
 
 // Ordinary calls: connect and receive time-outs of 10 s, no send time-out.

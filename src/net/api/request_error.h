@@ -51,6 +51,17 @@ public:
     QString text() const { return QString::fromStdString(what()); }
 };
 
+// A reply longer than the client keeps in memory; the transfer was stopped when it passed the limit.
+class ReplyTooLargeError : public TransferError {
+public:
+    explicit ReplyTooLargeError(qint64 limit)
+        : TransferError(QStringLiteral("The reply is longer than the limit of %1 bytes.").arg(limit)), _limit(limit) {}
+    qint64 limit() const { return _limit; }
+
+private:
+    qint64 _limit;
+};
+
 enum class RequestErrorKind { connectTimeout, sendTimeout, receiveTimeout, badResponse, cancelled, otherError };
 
 QString requestErrorKindName(RequestErrorKind kind);

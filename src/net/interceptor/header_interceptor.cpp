@@ -2,12 +2,18 @@
 
 #include "net/api/http_environment.h"
 #include "net/api/request_url.h"
+#include "model/entity/user_info.h"
 
 #include <QDebug>
 
 QCoro::Task<void> HeaderInterceptor::onRequest(RequestOptions &options) {
     const HttpEnvironment &env = HttpEnvironment::current();
-    const QString token = env.userToken ? env.userToken() : QString();
+    QString token = env.userToken ? env.userToken() : QString();
+    if (!UserInfo::isUsableToken(token)) {
+        // Never a header built from it: the request goes out as a signed-out one.
+        qWarning().noquote() << "HeaderInterceptor: the stored access token holds control characters; sent without it";
+        token.clear();
+    }
 
     std::optional<QString> version;
     try {

@@ -12,16 +12,6 @@
 #include "ui/widgets/toast.h"
 #include "util/my_toast.h"
 
-static void initResourcesOutsideNamespace() { Q_INIT_RESOURCE(res); }
-
-void initUiResources() {
-    static bool done = false;
-    if (!done) {
-        done = true;
-        initResourcesOutsideNamespace();
-    }
-}
-
 namespace {
 QPointer<MyApp> g_app;
 }
@@ -42,9 +32,12 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent) {
     installEventFilter(this);
     // The mouse's back button is a request to go back wherever it is pressed in the window.
     qApp->installEventFilter(this);
+    AppShell::install(this);
 }
 
 MyApp::~MyApp() {
+    if (AppShell::instance() == this)
+        AppShell::install(nullptr);
     if (MyToast::sink() == _toasts)
         MyToast::setSink(nullptr);
 }
@@ -56,19 +49,9 @@ void MyApp::openInitialRoute(const QString &name) {
     _stack->push(made.page, made.transition);
 }
 
-PageStack *MyApp::stackFor(const QWidget *opener) {
-    if (auto *s = qobject_cast<PageStack *>(const_cast<QWidget *>(opener)))
-        return s;
-    if (auto *s = PageStack::of(opener))
-        return s;
-    return g_app ? g_app->rootStack() : nullptr;
-}
+PageStack *MyApp::stackFor(const QWidget *opener) { return AppShell::stackFor(opener); }
 
-QWidget *MyApp::overlayHost(const QWidget *w) {
-    if (g_app)
-        return g_app;
-    return w ? w->window() : nullptr;
-}
+QWidget *MyApp::overlayHost(const QWidget *w) { return AppShell::overlayHost(w); }
 
 void MyApp::resizeEvent(QResizeEvent *) {
     _stack->setGeometry(rect());

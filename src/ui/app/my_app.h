@@ -3,20 +3,24 @@
 // window (toasts, the loading overlay, tip bubbles).
 #include <QWidget>
 
+#include "ui/widgets/app_shell.h"
+
 class PageStack;
 class ToastLayer;
 class LoadingOverlay;
 
-class MyApp : public QWidget {
+// Installs itself as the controls' AppShell while it lives.
+class MyApp : public QWidget, public AppShell {
     Q_OBJECT
 public:
     explicit MyApp(QWidget *parent = nullptr);
     ~MyApp() override;
 
     static MyApp *instance(); // the live root, or null
-    PageStack *rootStack() const { return _stack; }
-    ToastLayer *toasts() const { return _toasts; }
-    LoadingOverlay *loading() const { return _loading; }
+    PageStack *rootStack() const override { return _stack; }
+    ToastLayer *toasts() const override { return _toasts; }
+    LoadingOverlay *loading() const override { return _loading; }
+    QWidget *shellWidget() override { return this; }
 
     // Opens a route by name on the root stack through the route table.
     void openInitialRoute(const QString &name);
@@ -36,6 +40,3 @@ private:
     ToastLayer *_toasts;
     LoadingOverlay *_loading;
 };
-
-// Makes the bundled pictures available (the ui library is static, so its resources need a nudge).
-void initUiResources();

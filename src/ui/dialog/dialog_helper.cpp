@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "res/image_names.h"
-#include "ui/app/my_app.h"
+#include "ui/widgets/app_shell.h"
 #include "ui/widgets/divider.h"
 
 SideWindow::SideWindow(QWidget *page, const std::optional<QString> &title, double widthFlex, QWidget *parent)
@@ -102,7 +102,7 @@ void SideWindow::paintEvent(QPaintEvent *e) {
 
 Route *DialogHelper::openRightWindow(QWidget *page, QWidget *opener, const std::optional<QString> &title,
                                      double widthFlex) {
-    PageStack *stack = MyApp::stackFor(opener);
+    PageStack *stack = AppShell::stackFor(opener);
     Q_ASSERT(stack);
     auto *window = new SideWindow(page, title, widthFlex);
     return stack->pushOverlay(window);

@@ -7,10 +7,10 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-#include "ui/app/my_app.h"
+#include "ui/widgets/app_shell.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/widgets/app_bottom_button.h"
-#include "ui/pages/case/widget/widgets.h"
+#include "ui/widgets/decorated_box.h"
 #include "ui/widgets/toast.h"
 
 CenterDialog::CenterDialog(QWidget *content, std::function<void()> onConfirm, int height, int width,
@@ -56,7 +56,7 @@ void CenterDialog::paintEvent(QPaintEvent *e) {
 
 Route *openCenterDialog(QWidget *content, QWidget *opener, std::function<void()> onConfirm,
                         const CenterDialogOptions &options) {
-    PageStack *stack = MyApp::stackFor(opener);
+    PageStack *stack = AppShell::stackFor(opener);
     Q_ASSERT(stack);
     auto *dialog = new CenterDialog(content, std::move(onConfirm), options.height, options.width, options.onLeftPressed);
     return stack->pushOverlay(dialog);
@@ -130,14 +130,14 @@ QCoro::Task<std::optional<QString>> showTextInputDialog(QWidget *opener, const Q
 }
 
 void showInfoToast(const QString &text) {
-    if (MyApp::instance())
-        MyApp::instance()->toasts()->showInfoToast(text);
+    if (AppShell::instance())
+        AppShell::instance()->toasts()->showInfoToast(text);
 }
 void showSuccessToast(const QString &text) {
-    if (MyApp::instance())
-        MyApp::instance()->toasts()->showSuccessToast(text);
+    if (AppShell::instance())
+        AppShell::instance()->toasts()->showSuccessToast(text);
 }
 void showErrorStyleToast(const QString &text) {
-    if (MyApp::instance())
-        MyApp::instance()->toasts()->showErrorToast(text);
+    if (AppShell::instance())
+        AppShell::instance()->toasts()->showErrorToast(text);
 }

@@ -18,10 +18,10 @@
 
 #include "res/image_names.h"
 #include "res/theme.h"
-#include "ui/app/my_app.h"
+#include "ui/widgets/app_shell.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/widgets/address_list.h"
-#include "ui/pages/case/widget/widgets.h"
+#include "ui/widgets/decorated_box.h"
 #include "ui/widgets/provider_widget.h"
 #include "ui/widgets/round_check_box.h"
 #include "ui/widgets/view_state_widget.h"
@@ -215,7 +215,7 @@ QCoro::Task<std::optional<int>> showCupertinoActionSheets(QWidget *opener, QStri
         for (const QString &t : items)
             rows << new ActionSheetRow(t, nullptr, true);
     }
-    PageStack *stack = MyApp::stackFor(opener);
+    PageStack *stack = AppShell::stackFor(opener);
     Q_ASSERT(stack);
     auto *sheet = new ActionSheet(rows);
     Route *route = stack->pushOverlay(sheet);

@@ -1,7 +1,7 @@
 #include "ui/dialog/receive_order_info_settings_notify_dialog.h"
 
 #include "ui/dialog/dialog_helper.h"
-#include "ui/pages/case/widget/widgets.h"
+#include "ui/widgets/decorated_box.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/view_state_widget.h"
 #include "view_model/company_select_model.h"

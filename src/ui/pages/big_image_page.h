@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <optional>
 
+#include "ui/widgets/big_image_route.h" // startBigImagePage, for the pages that open it
+
 class QStackedWidget;
 class QLabel;
 class QToolButton;
@@ -36,8 +38,3 @@ private:
     QToolButton *_next = nullptr;
 };
 
-// Opens "bigImagePreview" on the nearest page stack of `context`.
-void startBigImagePage(QWidget *context, const QStringList &urls, int initialPage,
-                       const std::optional<QStringList> &fileSuffixes = std::nullopt);
-// One picture (avatars, news pictures); no url opens nothing.
-void startBigImagePreview(QWidget *context, const std::optional<QString> &url);

@@ -21,10 +21,13 @@
 #include "ui/pages/login/register_page.h"
 #include "ui/pages/login/splash_page.h"
 #include "ui/pages/message/news_list_page.h"
+#include "ui/pages/mine/bank_add_verify_phone_page.h"
+#include "ui/pages/mine/bank_card_detail_page.h"
 #include "ui/pages/mine/case_index/case_index_edit_page.h"
 #include "ui/pages/message/service_notice_list_page.h"
 #include "ui/pages/message/todo_calendar_page.h"
 #include "ui/pages/mine/mine_pages.h"
+#include "ui/pages/mine/account_cancellation_page.h"
 #include "ui/pages/root/tab_page.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/ripple_widget.h"
@@ -90,9 +93,14 @@ const RouteEntry kRoutes[] = {
          l->addWidget(info, 1);
          return page;
      }},
-    {u"bankCardDetail", RouteTransition::slide, nullptr},
-    {u"bankCardAddVerifyPhone", RouteTransition::slide, nullptr},
-    {u"accountCancellation", RouteTransition::slide, nullptr},
+    // The argument is the card (a BankCardInfo).
+    {u"bankCardDetail", RouteTransition::slide,
+     [](const QVariant &a) -> QWidget * { return BankCardDetailPage::routePage(a); }},
+    // The argument is the mobile number; the route completes with {"smsCodeId", "smsCode"}.
+    {u"bankCardAddVerifyPhone", RouteTransition::slide,
+     [](const QVariant &a) -> QWidget * { return new BankCardAddVerifyPhonePage(a.toString()); }},
+    {u"accountCancellation", RouteTransition::slide,
+     [](const QVariant &) -> QWidget * { return new AccountCancellationPage(true); }},
     {u"serviceNotice", RouteTransition::slide,
      [](const QVariant &) -> QWidget * { return new ServiceNoticeListPage(true); }},
     {u"myCase", RouteTransition::slide, [](const QVariant &) -> QWidget * { return new MyCasePage; }},

@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 
 #include "res/theme.h"
-#include "ui/app/my_app.h"
-#include "ui/pages/case/widget/widgets.h"
+#include "ui/widgets/app_shell.h"
+#include "ui/widgets/decorated_box.h"
 #include "ui/widgets/divider.h"
 
 namespace {
@@ -153,12 +153,7 @@ void CenterAlert::paintEvent(QPaintEvent *e) {
 
 Route *CenterAlert::open(QWidget *opener, const QString &confirmLabel, const QString &title, CenterAlertOptions options) {
     // The root stack: the alert covers the whole window, side windows included.
-    PageStack *stack = MyApp::instance() ? MyApp::instance()->rootStack() : nullptr;
-    if (!stack) {
-        stack = MyApp::stackFor(opener);
-        while (stack && PageStack::of(stack))
-            stack = PageStack::of(stack);
-    }
+    PageStack *stack = AppShell::windowStackFor(opener);
     Q_ASSERT(stack);
     auto *alert = new CenterAlert(confirmLabel, title, std::move(options));
     Route *route = stack->pushOverlay(alert);

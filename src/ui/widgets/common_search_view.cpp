@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "res/image_names.h"
-#include "ui/app/my_app.h"
+#include "ui/widgets/app_shell.h"
 #include "ui/widgets/ripple_widget.h"
 
 CommonSearchView::CommonSearchView(const QString &hint, std::function<void(const QString &)> onSubmitted, QWidget *parent)

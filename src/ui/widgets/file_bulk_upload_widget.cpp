@@ -1,6 +1,6 @@
 #include "ui/widgets/file_bulk_upload_widget.h"
 
-#include "ui/pages/big_image_page.h"
+#include "ui/widgets/big_image_route.h"
 #include "ui/widgets/file_dialogs.h"
 #include "ui/widgets/file_preview_widget.h"
 #include "ui/widgets/file_tile.h"

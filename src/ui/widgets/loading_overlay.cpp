@@ -6,7 +6,7 @@
 #include <QPainterPath>
 
 #include "res/theme.h"
-#include "ui/app/my_app.h"
+#include "ui/widgets/app_shell.h"
 #include "ui/widgets/toast.h"
 
 LoadingOverlay::LoadingOverlay(QWidget *parent) : QWidget(parent) {
@@ -15,7 +15,7 @@ LoadingOverlay::LoadingOverlay(QWidget *parent) : QWidget(parent) {
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
-LoadingOverlay *LoadingOverlay::instance() { return MyApp::instance() ? MyApp::instance()->loading() : nullptr; }
+LoadingOverlay *LoadingOverlay::instance() { return AppShell::instance() ? AppShell::instance()->loading() : nullptr; }
 
 void LoadingOverlay::acquire() {
     if (_holders++ == 0 || isHidden()) {
@@ -44,7 +44,7 @@ LoadingOverlay::Hold::~Hold() {
 void LoadingOverlay::paintEvent(QPaintEvent *) {
     // A message shown while the overlay is up takes the spinner's place: the box would hide the
     // toast beneath it in the middle of the window.
-    if (MyApp::instance() && MyApp::instance()->toasts() && !MyApp::instance()->toasts()->visibleToasts().isEmpty())
+    if (AppShell::instance() && AppShell::instance()->toasts() && !AppShell::instance()->toasts()->visibleToasts().isEmpty())
         return;
     // No mask: the page stays visible; only the box in the middle is drawn.
     QPainter p(this);

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "res/image_names.h"
-#include "ui/app/my_app.h"
+#include "ui/widgets/app_shell.h"
 #include "ui/widgets/keyboard_util.h"
 #include "ui/widgets/my_step.h"
 #include "ui/widgets/page_stack.h"

@@ -64,6 +64,13 @@ int RefreshListView::contentHeight() const {
         const int perLine = std::max(1, viewport()->width() / std::max(1, gridSize().width()));
         return (rows + perLine - 1) / perLine * gridSize().height();
     }
+    if (!uniformItemSizes()) {
+        // Rows of their own heights (cards that open and close): added up, as the list lays them out.
+        int total = 0;
+        for (int row = 0; row < rows; ++row)
+            total += sizeHintForIndex(model()->index(row, 0, rootIndex())).height() + 2 * spacing();
+        return total;
+    }
     const QSize one = sizeHintForIndex(model()->index(0, 0, rootIndex()));
     return rows * (one.height() + 2 * spacing());
 }

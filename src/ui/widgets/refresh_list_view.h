@@ -1,7 +1,7 @@
 #pragma once
 // A list of painted cards with pull-to-refresh and load-more. Only the rows on screen are painted
-// (model/view, uniform row heights), so 100000 cards scroll as smoothly as 100. It is dragged with
-// the mouse as well as the wheel; F5 refreshes from the keyboard.
+// (model/view, uniform row heights unless a list turns them off), so 100000 cards scroll as smoothly
+// as 100. It is dragged with the mouse as well as the wheel; F5 refreshes from the keyboard.
 #include <QListView>
 #include <QScroller>
 

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "ui/app/my_app.h"
+#include "ui/widgets/app_shell.h"
 
 namespace {
 constexpr int kArrow = 12;
@@ -69,7 +69,7 @@ QRect TopTipPopWindow::bubbleRect() const {
 void TopTipPopWindow::show() {
     if (_showing || !_target)
         return;
-    QWidget *host = MyApp::overlayHost(_target);
+    QWidget *host = AppShell::overlayHost(_target);
     if (!host)
         return;
     _showRect = QRect(_target->mapTo(host, QPoint(0, 0)), _target->size());

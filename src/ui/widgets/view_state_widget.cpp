@@ -8,7 +8,7 @@
 
 #include "res/image_names.h"
 #include "res/theme.h"
-#include "ui/app/my_app.h"
+#include "ui/widgets/app_shell.h"
 #include "ui/widgets/my_button.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "ui/widgets/watermark.h"
 
-#include "ui/app/my_app.h"
+#include "ui/widgets/app_shell.h"
 #include "ui/widgets/page_stack.h"
 #include "util/helper/sp_helper.h"
 
@@ -99,8 +99,8 @@ void WatermarkUtil::addWatermark(QWidget *context) {
     QWidget *window = context ? context->window() : nullptr;
     // In the application's window it lies in the root page stack's layers: over every page, side
     // window and dialog, but under the blocking alert, which must stay readable.
-    MyApp *app = MyApp::instance();
-    PageStack *root = app && window == app->window() ? app->rootStack() : nullptr;
+    AppShell *app = AppShell::instance();
+    PageStack *root = app && window == app->shellWidget()->window() ? app->rootStack() : nullptr;
     auto *w = new WatermarkWidget(5, 6, watermarkText(*user), root ? root : window);
     slot() = w;
     if (root) {

@@ -40,9 +40,29 @@ std::optional<UserInfo> SpHelper::getUserInfo() {
 }
 
 QString SpHelper::getUserToken() {
-    // Called for every request: no decoding, only the in-memory lookups.
-    if (StorageManager::isOpen() && !StorageManager::contains(kUser))
-        return {};
+    // Called for every request: the stored user is decoded only when its text has changed.
+    if (StorageManager::isOpen()) {
+        if (!StorageManager::contains(kUser))
+            return {};
+        static bool checked = false;
+        static QString checkedText;
+        static bool readable = false;
+        const QString stored = StorageManager::getString(kUser);
+        if (!checked || stored != checkedText) {
+            checked = true;
+            checkedText = stored;
+            readable = storedUser().has_value();
+        }
+        if (!readable) {
+            // A user that cannot be read is no user: his token goes out with no request, from the
+            // first one on, and is forgotten here rather than when the user model comes.
+            if (!StorageManager::accessToken().isEmpty()) {
+                qDebug().noquote() << "SpHelper: the stored user is unreadable; its access token is removed";
+                (void)StorageManager::removeAccessToken();
+            }
+            return {};
+        }
+    }
     return StorageManager::accessToken();
 }
 

@@ -18,21 +18,27 @@ void InformationModel::setInfo(const InformationInfo &info) {
     ++_infoGeneration;
 }
 
-QCoro::Task<void> InformationModel::information() {
+QCoro::Task<bool> InformationModel::information() {
     if (!_info)
-        co_return;
+        co_return false;
     QPointer<InformationModel> self(this);
     const auto generation = _infoGeneration;
     const QString id = _info->id;
     try {
         InformationInfo fresh = co_await informationService().information(id);
         if (!self || isDisposed() || _infoGeneration != generation)
-            co_return;
+            co_return false;
         _info = std::move(fresh);
         notifyListeners();
+        co_return true;
     } catch (...) {
         // The item stays as shown.
     }
+    co_return false;
+}
+
+QCoro::Task<InformationInfo> InformationModel::newestNotice(QString companyId) {
+    co_return co_await informationService().noticeInformation(std::move(companyId));
 }
 
 void InformationModel::readInformation() {

@@ -24,8 +24,12 @@ public:
     void setInfo(const InformationInfo &info);
 
     // Reloads the item by its id; the reply replaces it, then the model notifies. A failure leaves
-    // the item as it was, silently. An answer for an item no longer shown is dropped.
-    QCoro::Task<void> information();
+    // the item as it was, silently. An answer for an item no longer shown is dropped. Completes
+    // with true when the item was replaced.
+    QCoro::Task<bool> information();
+    // The newest notice of an organisation, for the home page's dialog; a failure (none to be had
+    // included) is thrown to the caller.
+    QCoro::Task<InformationInfo> newestNotice(QString companyId);
     // Tells the platform the item was read; not awaited, silent on failure.
     void readInformation();
     // Sends the opposite like state, then reloads the item. A failure sets the error, shows its

@@ -98,6 +98,29 @@ private slots:
         QCOMPARE(codesOf(CaseDealProcess::parse(key)), codes);
     }
 
+    // A hostile step list is read up to a bound far above any real task, quickly, whatever its length.
+    void parseIsBounded_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("codes");
+        const QStringList bound = QStringList(64, QStringLiteral("412"));
+        QTest::newRow("exactly the bound") << QStringList(64, QStringLiteral("412")).join(u',') << bound;
+        QTest::newRow("one past the bound") << QStringList(65, QStringLiteral("412")).join(u',') << bound;
+        QTest::newRow("ten million commas") << QString(10'000'000, u',') << QStringList(64, QStringLiteral("0"));
+    }
+    void parseIsBounded() {
+        QFETCH(QString, key);
+        QFETCH(QStringList, codes);
+        QElapsedTimer clock;
+        clock.start();
+        const auto stages = CaseDealProcess::parse(key);
+        const qint64 took = clock.elapsed();
+        QCOMPARE(codesOf(stages), codes);
+        QVERIFY2(took < 1000, qPrintable(QStringLiteral("took %1 ms").arg(took)));
+        const auto process = CaseDealProcess::fromJson(
+            json::object{{"taskId", "T1"}, {"taskDefinitionKey", jsonutil::fromQString(key)}});
+        QCOMPARE(process.taskDefinitionKey.size(), codes.size());
+    }
+
     void dealProcessReads() {
         const auto p = CaseDealProcess::fromJson(obj("{'taskId':'T9','taskDefinitionKey':'430,493'}"));
         QCOMPARE(p.taskId, QString("T9"));

@@ -110,6 +110,29 @@ private slots:
         QVERIFY(!r.hasHeader("Content-Type")); // no body, no body type
     }
 
+    // A token with a line break would add a header of its own to every request: no header is ever
+    // built from it, the request goes out signed out.
+    void tokenWithControlCharactersIsNeverSent_data() {
+        QTest::addColumn<QString>("token");
+        QTest::newRow("CR LF") << "tok\r\nX-Injected: yes";
+        QTest::newRow("bare LF") << "tok\nX-Injected: yes";
+        QTest::newRow("bare CR") << "tok\rX-Injected: yes";
+        QTest::newRow("NUL") << QStringLiteral("tok") + QChar(0) + QStringLiteral("X-Injected: yes");
+    }
+    void tokenWithControlCharactersIsNeverSent() {
+        QFETCH(QString, token);
+        _token = token;
+        _server.replyEnvelope("GET", "/user-service/ping", 1);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("access token holds control characters"));
+        const auto out = runTask(_client->get(QStringLiteral("/user-service/ping")));
+        QVERIFY2(!out.error, qPrintable(errorText(out.error)));
+        const RecordedRequest r = _server.lastRequest();
+        QVERIFY(!r.hasHeader("X-Injected"));
+        QVERIFY(r.hasHeader("Authorization"));
+        QCOMPARE(r.header("Authorization"), QByteArray());
+        QCOMPARE(r.header("platform"), QByteArray("windows"));
+    }
+
     // The envelope rule on a 200 reply, and how bodies that are no envelope pass.
     void envelope_data() {
         QTest::addColumn<QByteArray>("contentType");
@@ -145,6 +168,13 @@ private slots:
         QTest::newRow("malformed UTF-8 is replaced")
             << kJson << QByteArray("{\"code\":200,\"data\":\"a\xff" "b\"}") << Outcome::Value
             << QByteArray("\"a\xef\xbf\xbd" "b\"");
+        // Past the range of a double: refused as the record reader refuses it, never an amount of inf.
+        QTest::newRow("number out of range") << kJson << QByteArray("{\"code\":200,\"data\":{\"amount\":1e400}}")
+                                             << Outcome::FormatError << QByteArray();
+        QTest::newRow("negative number out of range")
+            << kJson << QByteArray("{\"code\":200,\"data\":[1,-1E+400]}") << Outcome::FormatError << QByteArray();
+        QTest::newRow("large but finite number") << kJson << QByteArray("{\"code\":200,\"data\":1e300}")
+                                                 << Outcome::Value << QByteArray("1e300");
     }
     void envelope() {
         QFETCH(QByteArray, contentType);
@@ -189,6 +219,7 @@ private slots:
         QTest::newRow("declared JSON that does not parse") << kJson << QByteArray("{\"code\":200,");
         QTest::newRow("trailing data does not parse") << kJson << QByteArray("{\"code\":200} {}");
         QTest::newRow("text/html stays text") << QByteArray("text/html") << QByteArray("<p>\xe4\xbd\x99</p>");
+        QTest::newRow("number out of range") << kJson << QByteArray("{\"code\":200,\"data\":1e400}");
     }
     void bodyInPieces() {
         QFETCH(QByteArray, contentType);
@@ -328,6 +359,44 @@ private slots:
         QCOMPARE(e->socketFailure() != nullptr, socketFailure);
         QVERIFY(!e->message().contains(QStringLiteral("order-service"))); // addresses stay out of error texts
         QVERIFY(_logouts.isEmpty());
+    }
+
+    // A client of shorter life than the process goes away around a call's time-out: from the
+    // caller's error handling, right after the call, or while the call still waits (its time-out
+    // then queues an abort for the request). The call still ends with its time-out, and nothing
+    // queued for the request touches freed memory; under the sanitizers a stale request fails the run.
+    void clientDestroyedAfterATimeout_data() {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("by the caller on the time-out") << "in the error handling";
+        QTest::newRow("right after the call ended") << "after the call";
+        QTest::newRow("while the call still waits for its time-out") << "while waiting";
+    }
+    void clientDestroyedAfterATimeout() {
+        QFETCH(QString, when);
+        _server.setReply("GET", "/order-service/slow", PlatformReply::envelope(7).delayed(600));
+        auto client = std::make_unique<ApiClient>();
+        client->setTimeouts({5000, 0, 100});
+        std::optional<RequestErrorKind> kind;
+        const auto call = [&]() -> QCoro::Task<bool> {
+            try {
+                co_await client->get(QStringLiteral("/order-service/slow"));
+            } catch (const RequestError &e) {
+                kind = e.kind();
+                if (when == QLatin1String("in the error handling"))
+                    client.reset();
+            }
+            co_return true;
+        };
+        auto task = call();
+        if (when == QLatin1String("while waiting")) {
+            QVERIFY(_server.waitForRequests(1));
+            client.reset(); // the call still ends, with its time-out
+        }
+        const auto out = runTask(std::move(task));
+        QVERIFY(out.finished);
+        QCOMPARE(kind, std::optional(RequestErrorKind::receiveTimeout));
+        client.reset();
+        QTest::qWait(800); // whatever was queued for the request runs now, and the late reply arrives
     }
 
     void refusedConnectionIsASocketFailure() {
@@ -600,8 +669,18 @@ private slots:
         const QByteArray refusal = QString::fromUtf8("{\"code\":500,\"msg\":\"文件不存在\",\"data\":null}").toUtf8();
         QTest::newRow("declared JSON") << kJson << refusal << true;
         QTest::newRow("declared text/plain") << QByteArray("text/plain;charset=UTF-8") << refusal << true;
-        QTest::newRow("declared octet-stream, blanks around") << QByteArray("application/octet-stream")
-                                                               << QByteArray(" \n" + refusal + "\n") << true;
+        QTest::newRow("declared text/plain, blanks around") << QByteArray("text/plain")
+                                                             << QByteArray(" \n" + refusal + "\n") << true;
+        QTest::newRow("no declared type") << QByteArray() << refusal << true;
+        // Declared JSON is the platform's answer whatever its size; a file type is the file whatever it holds.
+        QTest::newRow("declared JSON, over 64 KiB")
+            << kJson
+            << QString::fromUtf8("{\"code\":500,\"msg\":\"文件不存在\",\"data\":\"%1\"}").arg(QString(80 * 1024, u'x')).toUtf8()
+            << true;
+        QTest::newRow("a stored file of type octet-stream that holds an envelope")
+            << QByteArray("application/octet-stream") << QByteArray(" \n" + refusal + "\n") << false;
+        QTest::newRow("a stored JSON file served as a download")
+            << QByteArray("application/octet-stream; name=\"a.json\"") << refusal << false;
         QTest::newRow("envelope with code 200 is a stored file")
             << kJson << QByteArray("{\"code\":200,\"msg\":null,\"data\":1}") << false;
         QTest::newRow("JSON file that is no envelope") << QByteArray("text/plain") << QByteArray("{\"code\":\"500\"}") << false;
@@ -645,6 +724,119 @@ private slots:
             QVERIFY2(!saved.error, qPrintable(errorText(saved.error)));
             QCOMPARE(file.readAll(), body);
         }
+    }
+
+    // A reply is kept in memory up to the client's limit; past it the call fails at once with its own
+    // error instead of growing without end. A download streams into its file and knows no limit.
+    void replyLimit_data() {
+        QTest::addColumn<QString>("call"); // "json", "bytes", "error status", "download"
+        QTest::addColumn<qint64>("limit"); // -1: the client's default
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("tooLarge");
+        constexpr qint64 kLimit = 256 * 1024;
+        QTest::newRow("JSON at the limit") << "json" << kLimit << kLimit << false;
+        QTest::newRow("JSON one byte past the limit") << "json" << kLimit << kLimit + 1 << true;
+        QTest::newRow("bytes past the limit") << "bytes" << kLimit << 4 * kLimit << true;
+        QTest::newRow("error reply past the limit") << "error status" << kLimit << 4 * kLimit << true;
+        QTest::newRow("download past the limit is written") << "download" << kLimit << 4 * kLimit << false;
+        QTest::newRow("the default limit: 64 MiB and one byte") << "json" << qint64(-1)
+                                                                 << BaseHttp::kDefaultReplyLimit + 1 << true;
+    }
+    void replyLimit() {
+        QFETCH(QString, call);
+        QFETCH(qint64, limit);
+        QFETCH(qint64, size);
+        QFETCH(bool, tooLarge);
+        FileClient client;
+        if (limit >= 0)
+            client.setReplyLimit(limit);
+        // An envelope padded to the exact size.
+        const QByteArray head = "{\"code\":200,\"data\":\"";
+        const QByteArray tail = "\"}";
+        QByteArray body = head + QByteArray(size - head.size() - tail.size(), 'p') + tail;
+        QCOMPARE(qint64(body.size()), size);
+        const int status = call == QLatin1String("error status") ? 500 : 200;
+        _server.replyRaw("GET", "/file-service/big", status, kJson, body);
+        body.clear();
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("big.json"));
+        CallOptions options;
+        if (call == QLatin1String("bytes"))
+            options.responseType = ResponseType::bytes;
+        const auto out = runTask(call == QLatin1String("download")
+                                     ? client.download(QStringLiteral("/file-service/big"), target)
+                                     : client.get(QStringLiteral("/file-service/big"), {}, options),
+                                 30000);
+        QVERIFY(out.finished);
+        _server.clearRoutes();
+        if (!tooLarge) {
+            QVERIFY2(!out.error, qPrintable(errorText(out.error)));
+            if (call == QLatin1String("download"))
+                QCOMPARE(QFileInfo(target).size(), size);
+            else
+                QCOMPARE(qint64(out.value->data.as_string().size()), size - head.size() - tail.size());
+            return;
+        }
+        const auto e = out.errorAs<RequestError>();
+        QVERIFY2(e, qPrintable(errorText(out.error)));
+        QCOMPARE(e->kind(), RequestErrorKind::otherError);
+        const auto *large = e->errorAs<ReplyTooLargeError>();
+        QVERIFY2(large, qPrintable(e->toString()));
+        QCOMPARE(large->limit(), limit >= 0 ? limit : BaseHttp::kDefaultReplyLimit);
+        QVERIFY(e->message().contains(QStringLiteral("limit")));
+    }
+
+    // The shared client has no send time-out of its own: a body the server stops reading still ends,
+    // bounded like a wait for reply data.
+    void stalledBodyEndsWithoutASendTimeout() {
+        _client->setTimeouts({5000, 0, 400});
+        _server.setStallReading(true);
+        const QString big(24 * 1024 * 1024, u'a');
+        QElapsedTimer clock;
+        clock.start();
+        const auto out = runTask(_client->post(QStringLiteral("/file-service/x"), big), 8000);
+        _server.setStallReading(false);
+        QVERIFY2(out.finished, "the call never ended");
+        const auto e = out.errorAs<RequestError>();
+        QVERIFY2(e, qPrintable(errorText(out.error)));
+        QCOMPARE(e->kind(), RequestErrorKind::sendTimeout);
+        QVERIFY(clock.elapsed() >= 400);
+    }
+
+    // On a slow uplink the network still holds part of the body when Qt has taken its last byte; the
+    // receive time-out starts once that has had the time to leave, so a working upload succeeds.
+    void slowUplinkUploadSucceeds_data() {
+        QTest::addColumn<bool>("multipart");
+        QTest::newRow("text body") << false;
+        QTest::newRow("file upload") << true;
+    }
+    void slowUplinkUploadSucceeds() {
+        QFETCH(bool, multipart);
+        constexpr int kReceiveMs = 400;
+        // The file client's shape: a send time-out of its own (the kernel wakes a writer only once a
+        // good part of its buffer is free, so progress comes in steps), a short receive time-out.
+        _client->setTimeouts({5000, 5000, kReceiveMs});
+        const QString path = QStringLiteral("/file-service/file/upload");
+        _server.replyEnvelope("POST", path, 1);
+        _server.setReadRate(16 * 1024, 20); // about 800 KB/s
+        constexpr int kBytes = 6 * 1024 * 1024;
+        QTemporaryDir dir;
+        const QString local = dir.filePath(QStringLiteral("scan.pdf"));
+        {
+            QFile file(local);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(kBytes, 'p'));
+        }
+        MultipartForm form;
+        form.addFile(QStringLiteral("file"), local);
+        const auto out = runTask(multipart ? _client->postMultipart(path, form)
+                                           : _client->post(path, QString(kBytes, u'a')),
+                                 60000);
+        _server.setReadRate(0, 0);
+        QVERIFY(out.finished);
+        QVERIFY2(!out.error, qPrintable(errorText(out.error)));
+        QCOMPARE(out.value->data.as_int64(), 1);
+        QVERIFY(_server.lastRequest().body.size() >= kBytes);
     }
 
     // A call that may change something reaches the platform at most once: when the connection

@@ -5,6 +5,7 @@
 #include "net/api/http_environment.h"
 #include "net/api/request_error.h"
 #include "net/service/path_segment.h"
+#include "request_check.h"
 #include "service_test_common.h"
 #include "support/platform_server.h"
 #include "support/quoted_json.h"
@@ -117,12 +118,9 @@ public:
         if (!row.wire)
             return;
         const RecordedRequest &request = server.requests().first();
-        QCOMPARE(request.method, row.wire->method);
-        QCOMPARE(QString::fromUtf8(request.rawPath), server.basePath() + row.wire->path);
-        QCOMPARE(request.hasQuery, row.wire->query.has_value());
-        if (row.wire->query)
-            QCOMPARE(request.query, *row.wire->query);
-        QCOMPARE(request.body, row.wire->body);
+        checkRequest(server, request, row.wire->method, row.wire->path.toUtf8(), row.wire->query, row.wire->body);
+        if (QTest::currentTestFailed())
+            return;
         if (!row.wire->body.isEmpty())
             QVERIFY(request.header("Content-Type").startsWith("application/json"));
     }

@@ -5,6 +5,7 @@
 #include "support/platform_server.h"
 #include "support/quoted_json.h"
 #include "support/task_runner.h"
+#include "request_check.h"
 #include "service_test_common.h"
 #include "util/json.h"
 
@@ -93,16 +94,8 @@ inline void run(PlatformServer &server, const Case &c) {
     QVERIFY(!server.requests().isEmpty());
     if (c.reply.drop == PlatformReply::Drop::none)
         QCOMPARE(server.requests().size(), 1);
-    const RecordedRequest &r = server.requests().first();
-    QCOMPARE(r.method, c.method);
-    QCOMPARE(r.rawPath, server.basePath().toUtf8() + (c.rawPath.isEmpty() ? c.path.toUtf8() : c.rawPath));
-    if (c.query == "-") {
-        QVERIFY2(!r.hasQuery, r.target.constData());
-    } else {
-        QVERIFY(r.hasQuery);
-        QCOMPARE(r.query, c.query);
-    }
-    QCOMPARE(r.body, q(c.body.constData()));
+    checkRequest(server, server.requests().first(), c.method, c.rawPath.isEmpty() ? c.path.toUtf8() : c.rawPath,
+                 c.query == "-" ? std::nullopt : std::optional<QByteArray>(c.query), q(c.body.constData()));
 }
 
 } // namespace servicetest

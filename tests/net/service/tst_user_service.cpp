@@ -94,6 +94,15 @@ const std::vector<Case> &table() {
              "error envelope 验证码错误"},
             {"sign-in answer without user id", login, env("{'accessToken':'tok'}"), "POST", loginPath, loginQuery, "",
              "error type"},
+            // A token that would start a header of its own in every later request is refused.
+            {"sign-in token with CR LF", login, env("{'id':'u1','accessToken':'tok\\r\\nX-Injected: 1'}"), "POST",
+             loginPath, loginQuery, "", "error type"},
+            {"sign-in token with a bare LF", login, env("{'id':'u1','accessToken':'tok\\nX-Injected: 1'}"), "POST",
+             loginPath, loginQuery, "", "error type"},
+            {"quiet re-login token with a CR",
+             [] { return show(userService().autoLogin(QStringLiteral("d1"), QStringLiteral("138")), userText); },
+             env("{'id':'u1','accessToken':'t3\\rX'}"), "GET", "/user-service/employeeAppI/fastLogin",
+             "mobile=138&deviceId=d1", "", "error type"},
             {"registration",
              [] {
                  return show(userService().registerUser({.brand = QStringLiteral("B"),

@@ -3,6 +3,9 @@
 #include <qt6keychain/keychain.h>
 #include "manager/storage_manager.h"
 #include "util/helper/sp_helper.h"
+#include "net/api/api.h"
+#include "support/platform_server.h"
+#include "support/task_runner.h"
 #include "support/test_env.h"
 
 #define REQUIRE_KEYRING()                                                                                    \
@@ -144,6 +147,37 @@ private slots:
         QTRY_COMPARE(credentialStoreEntry(_service), std::optional<QString>("tok-in-file"));
         QCOMPARE(jsonutil::member(*StorageManager::getObject("kUser"), "accessToken"), json::value(nullptr));
         QCOMPARE(SpHelper::getUserInfo()->accessToken, std::optional<QString>("tok-in-file"));
+    }
+
+    // A stored user that cannot be read is no user from the very first request on, before anything
+    // else looks at him: his token goes out with no request and is removed.
+    void unreadableStoredUserSendsNoToken_data() {
+        QTest::addColumn<QString>("storedUser");
+        QTest::newRow("not JSON") << "{\"id\":";
+        QTest::newRow("no id") << "{\"mobile\":\"138\"}";
+        QTest::newRow("wrong kinds") << "{\"id\":5,\"mobile\":\"138\"}";
+    }
+    void unreadableStoredUserSendsNoToken() {
+        REQUIRE_KEYRING();
+        QFETCH(QString, storedUser);
+        QVERIFY(QCoro::waitFor(SpHelper::saveUser(user("u1", "13800000000", "tok-left-behind"))));
+        {
+            QSettings raw(StorageManager::storePath(), QSettings::IniFormat);
+            raw.setValue("kUser", storedUser);
+        }
+        reopen();
+        PlatformServer server;
+        QVERIFY(server.listen());
+        server.installAsPlatform();
+        server.replyEnvelope("GET", "/user-service/ping", 1);
+        ApiClient client;
+        const auto out = testsupport::runTask(client.get(QStringLiteral("/user-service/ping")));
+        QVERIFY2(!out.error, qPrintable(errorText(out.error)));
+        const RecordedRequest r = server.lastRequest();
+        QVERIFY(r.hasHeader("Authorization"));
+        QCOMPARE(r.header("Authorization"), QByteArray());
+        QCOMPARE(StorageManager::accessToken(), QString());
+        QTRY_COMPARE(credentialStoreEntry(_service), std::nullopt);
     }
 
     // Stored data that cannot be read counts as none instead of stopping the client.

@@ -262,11 +262,10 @@ private slots:
         QVERIFY(!outcome.error);
         QCOMPARE(*outcome.value, true);
         QCOMPARE(server.requests().size(), 1);
-        const RecordedRequest &request = server.requests().first();
-        QCOMPARE(request.method, r.wire.method);
-        QCOMPARE(QString::fromUtf8(request.rawPath), server.basePath() + r.wire.path);
-        QCOMPARE(request.hasQuery, false);
-        QCOMPARE(QString::fromUtf8(request.body), QString::fromUtf8(r.wire.body));
+        servicetest::checkRequest(server, server.requests().first(), r.wire.method, r.wire.path.toUtf8(), std::nullopt,
+                                  r.wire.body);
+        if (QTest::currentTestFailed())
+            return;
         modeltest::settle();
         QVERIFY(toasts.errorToasts.isEmpty());
         QCOMPARE(model.isSubmitting(), false);

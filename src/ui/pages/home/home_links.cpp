@@ -6,9 +6,9 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
-#include "net/service/information_service.h"
 #include "ui/dialog/dialog_helper.h"
 #include "util/utils.h"
+#include "view_model/message/information_model.h"
 
 namespace {
 homelinks::NewsDetailOpener g_newsDetail;
@@ -16,7 +16,7 @@ homelinks::NewsDetailOpener g_newsDetail;
 // The stand-in news detail: the title and the text; an item known only by its id is loaded first.
 class PlainNewsDetail : public QWidget {
 public:
-    explicit PlainNewsDetail(const InformationInfo &info) {
+    explicit PlainNewsDetail(const InformationInfo &info) : _model(new InformationModel(this)) {
         auto *l = new QVBoxLayout(this);
         l->setContentsMargins(20, 16, 20, 16);
         _title = new QLabel(this);
@@ -29,8 +29,10 @@ public:
         connect(_body, &QTextBrowser::anchorClicked, this, [](const QUrl &url) { homelinks::openWeb(url.toString()); });
         l->addWidget(_body, 1);
         show(info);
-        if (info.title.isEmpty() && !info.id.isEmpty())
-            load(info.id);
+        if (info.title.isEmpty() && !info.id.isEmpty()) {
+            _model->setInfo(info);
+            (void)load();
+        }
     }
 
 private:
@@ -41,17 +43,17 @@ private:
         html.remove(QRegularExpression(QStringLiteral("<img\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption));
         _body->setHtml(html);
     }
-    QCoro::Task<void> load(QString id) {
+    QCoro::Task<void> load() {
         QPointer<PlainNewsDetail> self(this);
-        try {
-            const InformationInfo full = co_await informationService().information(id);
-            if (self)
-                self->show(full);
-        } catch (...) {
-            if (self)
-                self->_title->setText(QStringLiteral("加载失败"));
-        }
+        const bool loaded = co_await _model->information();
+        if (!self)
+            co_return;
+        if (loaded && _model->info())
+            show(*_model->info());
+        else
+            _title->setText(QStringLiteral("加载失败"));
     }
+    InformationModel *_model;
     QLabel *_title;
     QTextBrowser *_body;
 };

@@ -26,6 +26,7 @@
 #include "ui/router/app_router.h"
 #include "ui/widgets/auto_scroll_list.h"
 #include "ui/pages/case/widget/widgets.h"
+#include "ui/dialog/update_dialog.h"
 #include "ui/widgets/center_alert.h"
 #include "ui/widgets/fit_text_label.h"
 #include "ui/widgets/my_app_bar.h"
@@ -166,6 +167,8 @@ HomePage::HomePage(TabModel *tabModel, QWidget *parent)
             });
             (void)_companyModel->loadData();
             (void)m->initData();
+            // Once, 2 seconds after the model is ready: a newer build of the client.
+            (void)checkUpdateAtStart(QPointer<QWidget>(this));
             if (_tabModel) {
                 QPointer<HomePage> self(this);
                 _homeTabListener = std::make_shared<TabModel::Listener>([self](int index) {

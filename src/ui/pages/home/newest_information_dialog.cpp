@@ -14,8 +14,8 @@
 #include <QCoroTimer>
 
 #include "config/build_config.h"
-#include "net/service/information_service.h"
-#include "ui/app/my_app.h"
+#include "view_model/message/information_model.h"
+#include "ui/widgets/app_shell.h"
 #include "ui/pages/home/home_links.h"
 #include "ui/widgets/ripple_widget.h"
 #include "view_model/company_select_model.h"
@@ -152,18 +152,13 @@ QCoro::Task<void> checkNewestNotice(QPointer<QWidget> context) {
     const QString companyId = company ? company->id : QString();
     std::optional<InformationInfo> info;
     try {
-        info = co_await informationService().noticeInformation(companyId);
+        InformationModel model;
+        info = co_await model.newestNotice(companyId);
     } catch (...) {
         co_return; // no notice, or none to be had: nothing is shown
     }
     if (!context || !info)
         co_return;
-    PageStack *stack = MyApp::instance() ? MyApp::instance()->rootStack() : nullptr;
-    if (!stack) {
-        stack = PageStack::of(context);
-        while (stack && PageStack::of(stack))
-            stack = PageStack::of(stack);
-    }
-    if (stack)
+    if (PageStack *stack = AppShell::windowStackFor(context))
         stack->pushOverlay(new NewestInformationDialog(*info));
 }

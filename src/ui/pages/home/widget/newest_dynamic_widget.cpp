@@ -5,14 +5,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "net/service/message_service.h"
 #include "res/theme.h"
 #include "ui/widgets/auto_scroll_list.h"
 #include "ui/pages/case/widget/widgets.h"
+#include "view_model/newest_dynamic_model.h"
 #include "view_model/tab_model.h"
 
 NewEstDynamicWidget::NewEstDynamicWidget(TabModel *tabModel, QWidget *parent)
-    : QWidget(parent), _tabModel(tabModel), _timer(new QTimer(this)) {
+    : QWidget(parent), _tabModel(tabModel), _model(new NewestDynamicModel(this)), _timer(new QTimer(this)) {
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -34,19 +34,15 @@ QString NewEstDynamicWidget::lineText(const NewestDynamic &d) {
            QString::number(d.applyAmount, 'f', 2) + QStringLiteral("</span>元");
 }
 
+const QList<NewestDynamic> &NewEstDynamicWidget::dynamics() const { return _model->list(); }
+
 QCoro::Task<void> NewEstDynamicWidget::load() {
     QPointer<NewEstDynamicWidget> self(this);
-    const auto generation = ++_generation;
-    try {
-        QList<NewestDynamic> list = co_await messageService().getNewestDynamic();
-        if (!self || self->_generation != generation)
-            co_return;
-        self->_list = std::move(list);
-        self->rebuild();
-        emit self->loaded();
-    } catch (...) {
-        // Quiet: the lines stay as they were.
-    }
+    const bool replaced = co_await _model->load();
+    if (!self || !replaced)
+        co_return;
+    self->rebuild();
+    emit self->loaded();
 }
 
 void NewEstDynamicWidget::rebuild() {
@@ -56,7 +52,7 @@ void NewEstDynamicWidget::rebuild() {
         _card = nullptr;
         _ticker = nullptr;
     }
-    if (_list.isEmpty()) {
+    if (_model->list().isEmpty()) {
         setFixedHeight(0);
         return;
     }
@@ -79,7 +75,7 @@ void NewEstDynamicWidget::rebuild() {
     row->addWidget(bar);
     row->addSpacing(30);
     QList<QWidget *> lines;
-    for (const NewestDynamic &d : _list) {
+    for (const NewestDynamic &d : _model->list()) {
         auto *line = new QLabel(lineText(d));
         line->setTextFormat(Qt::RichText);
         line->setStyleSheet(QStringLiteral("color:rgba(60,60,67,153);font-size:12px;"));

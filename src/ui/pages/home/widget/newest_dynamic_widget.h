@@ -8,6 +8,7 @@
 #include "model/entity/information_info.h"
 
 class AutoScrollListView;
+class NewestDynamicModel;
 class QTimer;
 class TabModel;
 
@@ -17,7 +18,7 @@ public:
     static constexpr int kReloadMs = 60000;
     explicit NewEstDynamicWidget(TabModel *tabModel, QWidget *parent = nullptr);
 
-    const QList<NewestDynamic> &dynamics() const { return _list; }
+    const QList<NewestDynamic> &dynamics() const;
     AutoScrollListView *ticker() const { return _ticker; }
     QTimer *reloadTimer() const { return _timer; }
     // The rich text of one line.
@@ -32,9 +33,8 @@ private:
     void tick();
     void rebuild();
     QPointer<TabModel> _tabModel;
-    QList<NewestDynamic> _list;
+    NewestDynamicModel *_model;
     QTimer *_timer;
     QWidget *_card = nullptr;
     AutoScrollListView *_ticker = nullptr;
-    std::uint64_t _generation = 0;
 };

@@ -1,0 +1,28 @@
+#pragma once
+// The request to close the account: the three conditions the platform checks, and "申请注销", which
+// asks to confirm (closing an account cannot be undone) and then sends the request. A closed account
+// signs out at once; a refusal shows the platform's reason and leaves everything as it was.
+#include <QCoroTask>
+#include <QWidget>
+
+class AccountCancellationModel;
+class MyButton;
+
+class AccountCancellationPage : public QWidget {
+    Q_OBJECT
+public:
+    // withAppBar: the page opened as a route of its own gets a title bar with its back button; in a
+    // side window the window's title stands instead.
+    explicit AccountCancellationPage(bool withAppBar = false, QWidget *parent = nullptr);
+    ~AccountCancellationPage() override;
+
+    AccountCancellationModel *model() const { return _model; }
+    MyButton *applyButton() const { return _apply; }
+
+private:
+    QCoro::Task<void> cancelAccount();
+
+    AccountCancellationModel *_model;
+    MyButton *_apply = nullptr;
+    bool _running = false;
+};

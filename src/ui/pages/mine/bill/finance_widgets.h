@@ -1,0 +1,27 @@
+#pragma once
+// The small pieces the finance pages build their cards from.
+#include <QColor>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+namespace financeui {
+
+// A one-line text of `pixelSize` in `color` (cut with an ellipsis when too narrow when `elide`).
+QLabel *text(const QString &text, int pixelSize, QColor color, bool bold = false);
+// A picture of the application's assets ("assets/images/x.svg") at `size` logical pixels.
+QLabel *picture(const QString &assetPath, int size);
+// A rounded tag: the text in `color` on the same colour at alpha 31.
+QLabel *tag(const QString &text, QColor color, int pixelSize = 12);
+// "label" then "value" on one line, both `pixelSize`; the value may wrap.
+QWidget *labelValue(const QString &label, const QString &value, int pixelSize, QColor color);
+// The width a text of `pixelSize` needs.
+int textWidth(const QString &text, int pixelSize);
+
+inline QColor black() { return QColor(0x33, 0x33, 0x33); }
+inline QColor grey() { return QColor(0x99, 0x99, 0x99); }
+inline QColor lightGrey() { return QColor(0xB3, 0xB3, 0xB3); }
+inline QColor blue() { return QColor::fromRgba(0xFF62B9F6); }
+
+} // namespace financeui

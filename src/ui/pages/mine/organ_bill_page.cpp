@@ -1,0 +1,184 @@
+#include "ui/pages/mine/organ_bill_page.h"
+
+#include "ui/pages/big_image_page.h"
+#include "ui/pages/mine/bill/finance_row_list.h"
+#include "ui/pages/mine/bill/finance_widgets.h"
+#include "ui/widgets/common_search_view.h"
+#include "ui/widgets/fill_background.h"
+#include "ui/widgets/image_helper.h"
+#include "ui/widgets/my_image_widget.h"
+#include "ui/widgets/view_state_widget.h"
+#include "util/string_utils.h"
+
+#include <QGridLayout>
+#include <QPointer>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+QWidget *memberCell(const OrganBillRankItem &member, int position) {
+    auto *cell = new QWidget;
+    cell->setObjectName(QStringLiteral("memberCell"));
+    cell->setAttribute(Qt::WA_StyledBackground);
+    cell->setStyleSheet(QStringLiteral("#memberCell{background:#F8F8F8;border-radius:5px;}"));
+    cell->setFixedHeight(OrganMemberGrid::kCellHeight);
+    auto *h = new QHBoxLayout(cell);
+    h->setContentsMargins(10, 0, 12, 0);
+    h->setSpacing(10);
+    const QString picture = OrganBillModel::rankPicture(position);
+    QLabel *rank;
+    if (!picture.isEmpty()) {
+        rank = financeui::picture(picture, 24);
+        rank->setAccessibleName(QStringLiteral("第") + QString::number(position + 1) + QStringLiteral("名"));
+    } else {
+        rank = financeui::text(OrganBillModel::rankText(position), 13, financeui::grey());
+        rank->setMinimumWidth(22);
+        rank->setAlignment(Qt::AlignCenter);
+    }
+    rank->setObjectName(QStringLiteral("rank"));
+    h->addWidget(rank);
+    const QString url = member.headImgUrl;
+    QPointer<QWidget> guard(cell);
+    std::function<void()> onClick;
+    if (!url.isEmpty())
+        onClick = [guard, url] {
+            if (guard)
+                startBigImagePreview(guard, url);
+        };
+    // Without an address the default avatar stands in, with nothing to enlarge.
+    QWidget *avatar = url.isEmpty() ? ImageHelper::buildImage(std::nullopt, 36, 36, 18)
+                                    : new MyImageWidget(36, url, 36, Qt::KeepAspectRatioByExpanding, onClick, 18);
+    avatar->setFixedSize(36, 36);
+    avatar->setAccessibleName(member.employeeName + QStringLiteral("的头像"));
+    h->addWidget(avatar);
+    auto *name = financeui::text(member.employeeName, 15, Qt::black);
+    name->setObjectName(QStringLiteral("memberName"));
+    name->setMinimumWidth(40);
+    h->addWidget(name, 1);
+    auto *amount =
+        financeui::text(StringUtils::formatAmount(member.totalAmount) + QStringLiteral("元"), 15, financeui::blue());
+    amount->setObjectName(QStringLiteral("memberAmount"));
+    h->addWidget(amount);
+    cell->setAccessibleName(rank->accessibleName() + QLatin1Char(' ') + member.employeeName + QLatin1Char(' ') +
+                            amount->text());
+    return cell;
+}
+} // namespace
+
+// ---- OrganMemberGrid ------------------------------------------------------------------------------
+
+OrganMemberGrid::OrganMemberGrid(const QList<OrganBillRankItem> &members, QWidget *parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    _grid = new QGridLayout(this);
+    _grid->setContentsMargins(0, 0, 0, 0);
+    _grid->setSpacing(kGap);
+    for (int i = 0; i < members.size(); ++i)
+        _cells << memberCell(members.at(i), i);
+    place(1);
+}
+
+int OrganMemberGrid::heightFor(int w) const {
+    if (_cells.isEmpty())
+        return 0;
+    const int columns = OrganBillModel::columnsFor(w);
+    const int rows = int((_cells.size() + columns - 1) / columns);
+    return rows * kCellHeight + (rows - 1) * kGap;
+}
+
+void OrganMemberGrid::place(int columns) {
+    if (columns == _columns)
+        return;
+    _columns = columns;
+    for (QWidget *cell : _cells)
+        _grid->removeWidget(cell);
+    for (int c = 0; c < _grid->columnCount(); ++c)
+        _grid->setColumnStretch(c, 0);
+    for (int i = 0; i < _cells.size(); ++i)
+        _grid->addWidget(_cells.at(i), i / columns, i % columns);
+    for (int c = 0; c < columns; ++c)
+        _grid->setColumnStretch(c, 1);
+    // The grid has as many rows as the columns leave: the row list measures it again.
+    QPointer<OrganMemberGrid> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            FinanceRowList::heightChangedInside(self);
+    });
+}
+
+void OrganMemberGrid::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    place(OrganBillModel::columnsFor(e->size().width()));
+}
+
+// ---- OrganBillPage --------------------------------------------------------------------------------
+
+OrganBillPage::OrganBillPage(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("OrganBillPage"));
+    fillBackground(this, QColor::fromRgba(0xFFEDEDED));
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 12, 0, 0);
+    _provider = new ProviderWidget<OrganBillModel>(
+        new OrganBillModel,
+        [this](ProviderWidget<OrganBillModel> *, OrganBillModel *m, QWidget *current) { return build(m, current); },
+        [](OrganBillModel *m) { (void)m->initData(); });
+    l->addWidget(_provider);
+}
+
+QList<MyExpansionTile *> OrganBillPage::groups() const {
+    QList<MyExpansionTile *> out;
+    if (_list)
+        for (int i = 0; i < _list->rowCount(); ++i)
+            if (auto *t = _list->rowWidget(i)->findChild<MyExpansionTile *>())
+                out << t;
+    return out;
+}
+
+QWidget *OrganBillPage::build(OrganBillModel *m, QWidget *current) {
+    if (m->isBusy())
+        return qobject_cast<ViewStateBusyWidget *>(current) ? current : new ViewStateBusyWidget;
+    if (m->isError())
+        return new ViewStateErrorWidget(m->viewStateError(), [m] { (void)m->refresh(); });
+    if (m->isEmpty() || m->list().isEmpty())
+        return new ViewStateEmptyWidget(QStringLiteral("暂无账单"));
+    if (!_list || current != _list) {
+        _list = new FinanceRowList;
+        _list->setObjectName(QStringLiteral("organBillList"));
+        _list->setAccessibleName(QStringLiteral("机构账单"));
+        _list->setEnablePullUp(false);
+        m->refreshController().attach(_list.data());
+        connect(_list, &RefreshListView::refreshRequested, _list, [m] { (void)m->refresh(); });
+        connect(_list, &FinanceRowList::rowActivated, this, [this](int row) {
+            if (auto *w = _list->rowWidget(row))
+                if (auto *t = w->findChild<MyExpansionTile *>())
+                    t->toggle();
+        });
+    }
+    const auto &groups = m->list();
+    QPointer<FinanceRowList> list(_list);
+    _list->showItems(int(groups.size()), [m, list, &groups](int i) {
+        const OrganBillRankInfo &info = groups.at(i);
+        auto *row = new QWidget;
+        row->setAttribute(Qt::WA_TranslucentBackground);
+        auto *title = financeui::text(info.companyName, 13, Qt::black);
+        auto *grid = new OrganMemberGrid(info.list);
+        QPointer<QWidget> guard(row);
+        auto *tile = new MyExpansionTile(title, {grid}, info.expanded, QMargins(14, 12, 14, 12), QMargins(14, 0, 14, 14),
+                                         [m, i, list, guard](bool expanded) {
+                                             // Kept in the record, so every rebuild shows it as left.
+                                             m->setExpanded(i, expanded);
+                                             if (list && guard)
+                                                 list->rowHeightChanged(guard);
+                                         });
+        tile->setObjectName(QStringLiteral("organGroup"));
+        tile->setAttribute(Qt::WA_StyledBackground);
+        tile->setStyleSheet(QStringLiteral("#organGroup{background:white;border-radius:5px;}"));
+        tile->header()->setAccessibleName(info.companyName);
+        auto *l = new QVBoxLayout(row);
+        l->setContentsMargins(14, 0, 14, 12);
+        l->addWidget(tile);
+        return FinanceRowList::Row{row, info.companyName};
+    });
+    return _list;
+}

@@ -1,0 +1,264 @@
+// The withdrawal records and the bill ranking end to end over the loopback platform: the total, the
+// summary and the record cards, a record's fees and the other fees page by page, and the ranking with
+// its groups, rank marks and expansion kept across a rebuild.
+#include <QtTest>
+
+#include "support/platform_server.h"
+#include "support/test_env.h"
+#include "ui/app/my_app.h"
+#include "ui/dialog/dialog_helper.h"
+#include "ui/pages/mine/cash_out_log_detail_page.h"
+#include "ui/pages/mine/cash_out_log_page.h"
+#include "ui/pages/mine/mine_pages.h"
+#include "ui/pages/mine/organ_bill_page.h"
+#include "ui/widgets/common_search_view.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/view_state_widget.h"
+
+#include <QLabel>
+#include <QToolButton>
+
+namespace {
+const QString kLog = QStringLiteral("/order-service/withdrawalApply/getWithdrawalApplyByStatus");
+const QString kSum = QStringLiteral("/order-service/repaymentInfo/sumByApplierId");
+const QString kOther = QStringLiteral("/order-service/expenditureBill/findOtherExpenditureBills");
+const QString kRank = QStringLiteral("/order-service/withdrawalApply/getCompanyBill");
+
+QStringList labelTexts(QWidget *w) {
+    QStringList out;
+    for (auto *l : w->findChildren<QLabel *>())
+        out << l->text();
+    return out;
+}
+
+json::object fee(const char *debtor, const char *billType, const char *sub, const char *costCode, double amount) {
+    return json::object{{"debtorName", debtor}, {"billType", billType}, {"subBillType", sub}, {"costCode", costCode},
+                        {"payableAmount", amount}};
+}
+} // namespace
+
+class TestCashOutLogPages : public QObject {
+    Q_OBJECT
+    PlatformServer _server;
+    MyApp *_app = nullptr;
+    QWidget *_page = nullptr;
+
+    void shot(const QString &name) const {
+        const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            QTest::qWait(80);
+            _app->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+        }
+    }
+    template <typename T>
+    T *top() const {
+        auto *r = _app->rootStack()->top();
+        return r ? qobject_cast<T *>(r->widget()) : nullptr;
+    }
+    static void click(QWidget *w) {
+        QVERIFY(w);
+        QTRY_VERIFY(w->isVisible());
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    }
+
+private slots:
+    void initTestCase() {
+        testenv::isolateSettings();
+        PageStack::setAnimationsEnabled(false);
+        QVERIFY(_server.listen());
+        _server.installAsPlatform();
+        minepages::installFinancePages();
+    }
+    void init() {
+        _server.clearRequests();
+        _server.setReply("GET", kSum, PlatformReply::envelope(json::object{{"settle", 128800.5}}));
+        _server.setHandler("POST", kOther, [](const RecordedRequest &r) {
+            const auto size = r.json().as_object().at("pageSize").as_int64();
+            const auto page = r.json().as_object().at("pageNumber").as_int64();
+            json::array content;
+            const int rows = size == 1 ? 1 : (page == 1 ? 20 : 3);
+            for (int i = 0; i < rows; ++i)
+                content.push_back(fee("赵六", "5", "", "", 100));
+            return PlatformReply::envelope(
+                json::object{{"amount", 100}, {"time", "2026-12-01 09:00:00"}, {"billList", json::object{{"content", content}}}});
+        });
+        _server.setReply("POST", kLog,
+                         PlatformReply::envelope(json::object{
+                             {"content",
+                              json::array{json::object{{"applyAmount", 1234.5},
+                                                       {"billType", "1"},
+                                                       {"status", "8"},
+                                                       {"payerCoName", "杭州甲方资产管理有限公司"},
+                                                       {"applyTime", "2026-11-20 10:00:00"},
+                                                       {"repaymentTime", "2026-11-25 15:00:00"},
+                                                       {"billList", json::array{fee("王五", "1", "2", "412", 1500),
+                                                                                fee("王五", "1", "9", "", 300)}}},
+                                          json::object{{"applyAmount", 5000},
+                                                       {"billType", "2"},
+                                                       {"status", "2"},
+                                                       {"payerCoName", "杭州甲方资产管理有限公司"},
+                                                       {"applyTime", "2026-12-02 10:00:00"},
+                                                       {"cancelRepaymentReason", "收款账户信息有误，请核对后重新申请"},
+                                                       {"expenditureBillList", json::array{}}}}}}));
+        _app = new MyApp;
+        _app->resize(1400, 900);
+        _page = new QWidget;
+        new QVBoxLayout(_page);
+        _app->rootStack()->push(_page, RouteTransition::none);
+        _app->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_app));
+    }
+    void cleanup() {
+        delete _app;
+        _app = nullptr;
+    }
+
+    void recordsAndTheirFees() {
+        QWidget *made = minepages::make(minepages::Kind::cashOutLog);
+        DialogHelper::openRightWindow(made, _page, QStringLiteral("累计收益"), 2.2);
+        auto *page = qobject_cast<CashOutLogPage *>(made);
+        QVERIFY(page);
+        QTRY_COMPARE(page->recordCards().size(), 2);
+        QCOMPARE(page->totalLabel()->text(), QStringLiteral("128,800.50"));
+        QVERIFY(page->summary());
+        QCOMPARE(page->summary()->findChild<QLabel *>(QStringLiteral("summaryAmount"))->text(),
+                 QStringLiteral("累计账单：100.0元"));
+        const QStringList first = labelTexts(page->recordCards().at(0));
+        QVERIFY(first.contains(QStringLiteral("法院费用：1,234.50元")));
+        QVERIFY(first.contains(QStringLiteral("已支付")));
+        QVERIFY(first.contains(QStringLiteral("付款时间：2026-11-25 15:00:00")));
+        const QStringList second = labelTexts(page->recordCards().at(1));
+        QVERIFY(second.contains(QStringLiteral("代理费用：5,000.00元")));
+        QVERIFY(second.contains(QStringLiteral("待审核")));
+        QVERIFY(!second.join(u' ').contains(QStringLiteral("付款时间")));
+        QVERIFY(second.contains(QStringLiteral("收款账户信息有误，请核对后重新申请")));
+        shot(QStringLiteral("cash_out_log"));
+
+        // A record opens its own fees without a request.
+        const int asked = int(_server.requests().size());
+        click(page->recordCards().at(0));
+        SideWindow *side = nullptr;
+        CashOutLogDetailPage *detail = nullptr;
+        QTRY_VERIFY((side = top<SideWindow>()) && (detail = qobject_cast<CashOutLogDetailPage *>(side->page())));
+        QCOMPARE(side->titleLabel()->text(), QStringLiteral("提现记录"));
+        QVERIFY(detail->list());
+        QCOMPARE(detail->list()->rowCount(), 2);
+        const QStringList fees = labelTexts(detail->list()->rowWidget(0));
+        QVERIFY(fees.contains(QStringLiteral("被告姓名：王五")));
+        QVERIFY(fees.contains(QStringLiteral("案件状态：已立案")));
+        QVERIFY(fees.contains(QStringLiteral("费用类型：公告费")));
+        QVERIFY(fees.contains(QStringLiteral("1,500.00元")));
+        QVERIFY(labelTexts(detail->list()->rowWidget(1)).contains(QStringLiteral("费用类型：")));
+        QCOMPARE(int(_server.requests().size()), asked);
+        shot(QStringLiteral("cash_out_log_detail"));
+        click(side->closeButton());
+        QTRY_VERIFY(!top<SideWindow>() || top<SideWindow>()->page() == page);
+
+        // A record without fees: the empty text, no request.
+        click(page->recordCards().at(1));
+        QTRY_VERIFY((side = top<SideWindow>()) && (detail = qobject_cast<CashOutLogDetailPage *>(side->page())));
+        QVERIFY(detail->findChild<ViewStateEmptyWidget *>());
+        QCOMPARE(detail->findChild<ViewStateEmptyWidget *>()->title(), QStringLiteral("暂无收益账单"));
+        QCOMPARE(int(_server.requests().size()), asked);
+        click(side->closeButton());
+        QTRY_VERIFY(!top<SideWindow>() || top<SideWindow>()->page() == page);
+
+        // The summary opens the other fees, page by page.
+        click(page->summary());
+        QTRY_VERIFY((side = top<SideWindow>()) && (detail = qobject_cast<CashOutLogDetailPage *>(side->page())));
+        QTRY_VERIFY(detail->list() && detail->list()->rowCount() == 20);
+        QVERIFY(labelTexts(detail->list()->rowWidget(0)).contains(QStringLiteral("费用类型：激励金")));
+        QCOMPARE(_server.requestsTo(kOther).last().body, QByteArray("{\"pageNumber\":1,\"pageSize\":20}"));
+        detail->list()->expectAppend();
+        (void)detail->model()->loadMore();
+        QTRY_COMPARE(detail->list()->rowCount(), 23);
+        QCOMPARE(_server.requestsTo(kOther).last().body, QByteArray("{\"pageNumber\":2,\"pageSize\":20}"));
+        _app->resize(667, 375);
+        shot(QStringLiteral("cash_out_log_other_small"));
+    }
+
+    void summaryAloneAndNothing() {
+        _server.setReply("POST", kLog, PlatformReply::envelope(json::object{{"content", json::array{}}}));
+        auto *page = new CashOutLogPage;
+        _page->layout()->addWidget(page);
+        QTRY_VERIFY(page->summary());
+        QVERIFY(page->recordCards().isEmpty());
+        QVERIFY(!page->list()->footerShown());
+        _server.setReply("POST", kOther, PlatformReply::envelope(json::object{{"amount", 0}}));
+        auto *none = new CashOutLogPage;
+        _page->layout()->addWidget(none);
+        QTRY_VERIFY(none->list());
+        QVERIFY(!none->summary()); // an amount of 0 is not shown: the total stands alone
+        _server.setReply("POST", kOther, PlatformReply::envelope(nullptr, 500, QStringLiteral("x")));
+        auto *empty = new CashOutLogPage;
+        _page->layout()->addWidget(empty);
+        QTRY_VERIFY(empty->findChild<ViewStateEmptyWidget *>());
+        QCOMPARE(empty->findChild<ViewStateEmptyWidget *>()->title(), QStringLiteral("暂无收益账单"));
+    }
+
+    void ranking() {
+        json::array members;
+        const char *names[] = {"张三", "李四", "王五", "赵六", "钱七", "孙八", "周九", "吴十", "郑一", "冯二"};
+        for (int i = 0; i < 10; ++i)
+            members.push_back(json::object{{"employeeName", names[i]}, {"totalAmount", std::to_string(10000 - i * 500)}});
+        members.push_back(json::object{{"employeeName", "陈十一"}, {"totalAmount", "abc"}});
+        _server.setReply("GET", kRank,
+                         PlatformReply::envelope(json::array{
+                             json::object{{"companyName", "杭州明衡律师事务所"}, {"list", members}},
+                             json::object{{"companyName", "西湖区人民调解委员会"},
+                                          {"list", json::array{json::object{{"employeeName", "林一"}, {"totalAmount", 88}}}}}}));
+        auto *page = qobject_cast<OrganBillPage *>(minepages::make(minepages::Kind::organBill));
+        QVERIFY(page);
+        _page->layout()->addWidget(page);
+        QTRY_COMPARE(page->groups().size(), 2);
+        QVERIFY(page->groups().at(0)->isExpanded());
+        QVERIFY(!page->groups().at(1)->isExpanded());
+        const auto grid = page->groups().at(0)->findChild<OrganMemberGrid *>();
+        QVERIFY(grid);
+        QTRY_VERIFY(grid->columns() >= 2);
+        QCOMPARE(grid->columns(), OrganBillModel::columnsFor(grid->width()));
+        // The whole grid shows: every row of cells inside the group's row of the list.
+        QTRY_COMPARE(grid->height(), grid->heightFor(grid->width()));
+        QTRY_VERIFY(page->list()->visualRect(page->list()->model()->index(0, 0)).height() > grid->height());
+        QStringList ranks, amounts;
+        for (auto *l : grid->findChildren<QLabel *>(QStringLiteral("rank")))
+            ranks << (l->text().isEmpty() ? QStringLiteral("pic") : l->text());
+        for (auto *l : grid->findChildren<QLabel *>(QStringLiteral("memberAmount")))
+            amounts << l->text();
+        QCOMPARE(ranks, (QStringList{"pic", "pic", "pic", "04", "05", "06", "07", "08", "09", "10", "11"}));
+        QCOMPARE(amounts.first(), QStringLiteral("10,000.00元"));
+        QCOMPARE(amounts.last(), QStringLiteral("0.00元"));
+        shot(QStringLiteral("organ_bill"));
+
+        // Closing the first group survives a rebuild; the next load opens it again.
+        click(page->groups().at(0)->header());
+        QTRY_VERIFY(!page->groups().at(0)->isExpanded());
+        QVERIFY(!page->model()->list().at(0).expanded);
+        click(page->groups().at(1)->header());
+        QTRY_VERIFY(page->model()->list().at(1).expanded);
+        page->model()->notifyListeners();
+        QTRY_COMPARE(page->groups().size(), 2);
+        QVERIFY(!page->groups().at(0)->isExpanded());
+        QVERIFY(page->groups().at(1)->isExpanded());
+        page->list()->requestRefresh();
+        QTRY_COMPARE(_server.requestsTo(kRank).size(), 2);
+        QTRY_VERIFY(page->groups().size() == 2 && page->groups().at(0)->isExpanded() &&
+                    !page->groups().at(1)->isExpanded());
+        _app->resize(667, 375);
+        QTest::qWait(50);
+        QTRY_COMPARE(page->groups().at(0)->findChild<OrganMemberGrid *>()->columns(), 1);
+        shot(QStringLiteral("organ_bill_small"));
+    }
+
+    void rankingEmpty() {
+        _server.setReply("GET", kRank, PlatformReply::envelope(json::array{}));
+        auto *page = new OrganBillPage;
+        _page->layout()->addWidget(page);
+        ViewStateEmptyWidget *empty = nullptr;
+        QTRY_VERIFY((empty = page->findChild<ViewStateEmptyWidget *>()));
+        QCOMPARE(empty->title(), QStringLiteral("暂无账单"));
+    }
+};
+
+QTEST_MAIN(TestCashOutLogPages)
+#include "tst_cash_out_log_pages.moc"
