@@ -2,9 +2,12 @@
 // window's first screen, made by the client's own services, must succeed against it, and a wrong
 // code must be refused the way the platform refuses it. Keeps demo/*.json in step with the client.
 #include "config/build_config.h"
+#include "model/entity/case_search_condition.h"
+#include "model/entity/case_status_info.h"
 #include "net/service/address_service.h"
 #include "net/service/app_version_service.h"
 #include "net/service/case_service.h"
+#include "net/service/case_status_service.h"
 #include "net/service/information_service.h"
 #include "net/service/mediate_service.h"
 #include "net/service/mediation_contact_service.h"
@@ -25,6 +28,7 @@
 #include <QtTest>
 
 using namespace servicetest;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -214,6 +218,54 @@ const std::vector<Step> &steps() {
     return list;
 }
 
+
+// ---- The law firm's litigation and execution lists, asked the way the case tab asks them
+
+const QString kLawFirm = QStringLiteral("demo-org-1");
+const QString kDemoUser = QStringLiteral("demo-user-1");
+
+struct ListRow {
+    CaseInfo row;
+    CaseAssetPackageInfo package;
+};
+
+QCoro::Task<CaseSearchCondition> chipOptions(bool execution, CaseStatus status, QString member) {
+    co_return co_await caseService().getFilterCondition(member, execution, kLawFirm, QStringLiteral("1"),
+                                                        caseStatusCode(status));
+}
+
+// Every page of one query, as the list's "more" asks them, until a page comes back empty.
+QCoro::Task<QList<ListRow>> allPages(bool execution, CaseStatus status, QString member,
+                                     std::optional<LitigationStatusAndNumber> chip, QString keyword) {
+    QList<ListRow> out;
+    for (int page = 1; page <= 10; ++page) {
+        CaseSearchCondition condition;
+        condition.caseStatus = status;
+        condition.lawyerCoId = kLawFirm;
+        condition.likeStr = keyword;
+        if (chip)
+            condition.litigationStatusList = {*chip};
+        json::object example = condition.toLitigationJson();
+        const QList<CaseAssetPackageInfo> packages =
+            co_await caseService().filterAssetPackages(execution, page, 20, QStringLiteral("1"), example, member);
+        if (packages.isEmpty())
+            break;
+        for (const CaseAssetPackageInfo &p : packages)
+            for (const CaseInfo &c : p.caseInfoList)
+                out.append(ListRow{c, p});
+    }
+    co_return out;
+}
+
+std::optional<qint64> chipCount(const CaseSearchCondition &options, const QString &code) {
+    for (const auto &o : options.litigationStatusList)
+        if (getLitigationStatusCode(o.status) == code)
+            return o.number.value_or(0);
+    return std::nullopt;
+}
+
+QString textOf(const std::optional<QString> &s) { return s.value_or(QString()); }
+
 } // namespace
 
 class TestDemoPlatform : public QObject {
@@ -241,6 +293,157 @@ private slots:
         const QString result = outcome.error ? errorKind(outcome.error) : *outcome.value;
         QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(step.result)).match(result).hasMatch(),
                  qPrintable(result));
+    }
+
+    // A status tab, a chip (clicked, or preset by a home tile with no count), a member and a search
+    // answer only the rows that fit; without a keyword the rows add up to what the chip says.
+    void litigationListAnswersWhatWasAsked_data() {
+        QTest::addColumn<bool>("execution");
+        QTest::addColumn<int>("statusValue");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QString>("chip");
+        QTest::addColumn<bool>("fromHomeTile");
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<bool>("rows");
+        const int doing = int(CaseStatus::doing);
+        const int done = int(CaseStatus::completed);
+        const QString me = kDemoUser;
+        QTest::newRow("诉讼 处置中 全部") << false << doing << me << QString() << false << QString() << true;
+        QTest::newRow("诉讼 处置中 已立案") << false << doing << me << u"412"_s << false << QString() << true;
+        QTest::newRow("诉讼 处置中 判决生效") << false << doing << me << u"440"_s << false << QString() << true;
+        QTest::newRow("诉讼 处置中 开庭通知 from the home tile")
+            << false << doing << me << u"420"_s << true << QString() << true;
+        QTest::newRow("诉讼 已完成 全部") << false << done << me << QString() << false << QString() << true;
+        QTest::newRow("诉讼 已完成 还款撤诉") << false << done << me << u"494"_s << false << QString() << true;
+        QTest::newRow("执行 处置中 全部") << true << doing << me << QString() << false << QString() << true;
+        QTest::newRow("执行 处置中 执行立案") << true << doing << me << u"520"_s << false << QString() << true;
+        QTest::newRow("诉讼 处置中 执行立案 from the home tile")
+            << false << doing << me << u"520"_s << true << QString() << true;
+        QTest::newRow("执行 已完成 全部") << true << done << me << QString() << false << QString() << true;
+        QTest::newRow("执行 已完成 执行终本") << true << done << me << u"592"_s << false << QString() << true;
+        QTest::newRow("colleague 李律师 处置中") << false << doing << u"demo-user-2"_s << QString() << false << QString()
+                                                << true;
+        QTest::newRow("colleague 李律师 已完成") << false << done << u"demo-user-2"_s << QString() << false << QString()
+                                                << true;
+        QTest::newRow("colleague without cases") << false << doing << u"demo-user-3"_s << QString() << false
+                                                 << QString() << false;
+        QTest::newRow("search a debtor") << false << doing << me << QString() << false << u"王建华"_s << true;
+        QTest::newRow("search a creditor") << false << doing << me << QString() << false << u"杭州银行"_s << true;
+        QTest::newRow("search completed execution") << true << done << me << QString() << false << u"招商银行"_s
+                                                    << true;
+        QTest::newRow("search without a match") << false << doing << me << QString() << false << u"不存在的人"_s
+                                                << false;
+    }
+    void litigationListAnswersWhatWasAsked() {
+        QFETCH(bool, execution);
+        QFETCH(int, statusValue);
+        const auto status = CaseStatus(statusValue);
+        QFETCH(QString, member);
+        QFETCH(QString, chip);
+        QFETCH(bool, fromHomeTile);
+        QFETCH(QString, keyword);
+        QFETCH(bool, rows);
+
+        const auto options = testsupport::runTask(chipOptions(execution, status, member));
+        QVERIFY(options.finished && !options.error);
+        QStringList chips;
+        for (const auto &o : options.value->litigationStatusList)
+            chips << getLitigationStatusCode(o.status);
+        std::optional<LitigationStatusAndNumber> asked;
+        qint64 expected = options.value->caseCount;
+        if (!chip.isEmpty()) {
+            const auto n = chipCount(*options.value, chip);
+            QVERIFY2(n, qPrintable(chips.join(u',')));
+            expected = *n;
+            asked = LitigationStatusAndNumber{getLitigationStatus(chip), fromHomeTile ? 0 : *n, false};
+        }
+
+        const auto answer = testsupport::runTask(allPages(execution, status, member, asked, keyword));
+        QVERIFY(answer.finished && !answer.error);
+        QSet<QString> seen;
+        for (const ListRow &r : *answer.value) {
+            const QString id = textOf(r.row.caseId);
+            QVERIFY2(!seen.contains(id), qPrintable(id));
+            seen.insert(id);
+            const QString code = getLitigationStatusCode(r.row.litigationStatus);
+            if (chip.isEmpty())
+                QVERIFY2(chips.contains(code), qPrintable(id + u' ' + code));
+            else
+                QCOMPARE(code, chip);
+            QCOMPARE(textOf(r.row.lawyerId), member);
+            if (!keyword.isEmpty()) {
+                const QStringList where{textOf(r.row.debtorName), textOf(r.row.partyACoName), textOf(r.package.pkgName),
+                                        textOf(r.package.creditorName)};
+                QVERIFY2(where.join(u' ').contains(keyword), qPrintable(id + u' ' + where.join(u' ')));
+            }
+        }
+        QCOMPARE(!answer.value->isEmpty(), rows);
+        if (keyword.isEmpty())
+            QCOMPARE(qint64(answer.value->size()), expected);
+    }
+
+    // Every row of a list opens the case it shows: the case page has the row's debtor, amount and stage.
+    void casePageAgreesWithItsRow_data() {
+        QTest::addColumn<bool>("execution");
+        QTest::addColumn<int>("statusValue");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QString>("firstCase");
+        QTest::newRow("诉讼 处置中") << false << int(CaseStatus::doing) << kDemoUser << u"c1001"_s;
+        QTest::newRow("诉讼 已完成") << false << int(CaseStatus::completed) << kDemoUser << QString();
+        QTest::newRow("执行 处置中") << true << int(CaseStatus::doing) << kDemoUser << QString();
+        QTest::newRow("执行 已完成") << true << int(CaseStatus::completed) << kDemoUser << QString();
+        QTest::newRow("colleague 李律师 处置中") << false << int(CaseStatus::doing) << u"demo-user-2"_s << QString();
+    }
+    void casePageAgreesWithItsRow() {
+        QFETCH(bool, execution);
+        QFETCH(int, statusValue);
+        const auto status = CaseStatus(statusValue);
+        QFETCH(QString, member);
+        QFETCH(QString, firstCase);
+        const auto answer = testsupport::runTask(allPages(execution, status, member, std::nullopt, QString()));
+        QVERIFY(answer.finished && !answer.error);
+        QVERIFY(!answer.value->isEmpty());
+        if (!firstCase.isEmpty())
+            QCOMPARE(textOf(answer.value->first().row.caseId), firstCase);
+        for (const ListRow &r : *answer.value) {
+            const QString id = textOf(r.row.caseId);
+            const auto page = testsupport::runTask(caseService().getCaseInfo(id));
+            QVERIFY2(page.finished && !page.error, qPrintable(id));
+            const CaseInfoDetail &c = *page.value;
+            QCOMPARE(textOf(c.caseId), id);
+            QCOMPARE(textOf(c.debtorName), textOf(r.row.debtorName));
+            QCOMPARE(c.sueAmount.value_or(-1), r.row.sueAmount);
+            QCOMPARE(getLitigationStatusCode(c.caseStage), getLitigationStatusCode(r.row.litigationStatus));
+        }
+    }
+
+    // The home page's tiles lead to the litigation section's tabs with a chip chosen, so they count what
+    // the user's own chips there count, stage by stage and in total.
+    void homeTilesAgreeWithChips_data() {
+        QTest::addColumn<int>("statusValue");
+        QTest::newRow("处置中") << int(CaseStatus::doing);
+        QTest::newRow("已完成") << int(CaseStatus::completed);
+    }
+    void homeTilesAgreeWithChips() {
+        QFETCH(int, statusValue);
+        const auto status = CaseStatus(statusValue);
+        QHash<QString, qint64> perStage;
+        qint64 total = 0;
+        const auto options = testsupport::runTask(chipOptions(false, status, kDemoUser));
+        QVERIFY(options.finished && !options.error);
+        total = options.value->caseCount;
+        for (const auto &o : options.value->litigationStatusList)
+            perStage[getLitigationStatusCode(o.status)] += o.number.value_or(0);
+        const auto tiles = testsupport::runTask(caseStatusService().getCaseInfoByEmployee(kLawFirm));
+        QVERIFY(tiles.finished && !tiles.error);
+        const PageCaseStatusInfo home = convertPageCaseStatus(*tiles.value);
+        const PageCaseStatus &group = status == CaseStatus::doing ? home.process : home.completed;
+        QCOMPARE(group.count, total);
+        QVERIFY(total > 0);
+        for (const PageCaseStatus &tile : group.children) {
+            QVERIFY(tile.status);
+            QCOMPARE(tile.count, perStage.value(getLitigationStatusCode(tile.status)));
+        }
     }
 
     // The socket shares the HTTP port, as the client derives its address; the control endpoint

@@ -6,6 +6,9 @@
 #include <QVBoxLayout>
 
 #include "ui/pages/address_list/add_organ_page.h"
+#include "ui/pages/address_list/address_book_page.h"
+#include "ui/pages/address_list/detail/address_list_search_page.h"
+#include "ui/pages/address_list/review/apply_manager_page.h"
 #include "ui/pages/big_image_page.h"
 #include "ui/pages/case/repayment/repayment_note_page.h"
 #include "ui/pages/case/repayment/repayment_todo_list_page.h"
@@ -71,14 +74,23 @@ const RouteEntry kRoutes[] = {
     // The argument is the list row's ExternalMediationInfo.
     {u"externalMediationDetail", RouteTransition::slide,
      [](const QVariant &a) -> QWidget * { return new ExternalMediationDetailPage(a.value<ExternalMediationInfo>()); }},
-    {u"addressList", RouteTransition::slide, nullptr},
+    {u"addressList", RouteTransition::slide,
+     [](const QVariant &) -> QWidget * { return new AddressBookPage(nullptr, true); }},
     {u"splash", RouteTransition::none, [](const QVariant &) -> QWidget * { return new SplashPage; }},
     {u"/", RouteTransition::none, [](const QVariant &) -> QWidget * { return new TabPage; }},
     {u"login", RouteTransition::fullScreenDialog, [](const QVariant &) -> QWidget * { return new LoginPage; }},
     {u"register", RouteTransition::slide, [](const QVariant &) -> QWidget * { return new RegisterPage; }},
     {u"organization", RouteTransition::slide,
      [](const QVariant &) -> QWidget * { return new OrganSearchPage(false); }},
-    {u"addressListSelect", RouteTransition::slide, nullptr},
+    {u"addressListSelect", RouteTransition::slide,
+     [](const QVariant &) -> QWidget * { return new AddressListSearchPage; }},
+    // The join applications of one organisation, opened from the notice "申请加入机构通知": {"companyId": id}.
+    {u"applyManager", RouteTransition::slide,
+     [](const QVariant &a) -> QWidget * {
+         const QVariant id = a.toMap().value(QStringLiteral("companyId"));
+         return new ApplyManagerPage(id.isValid() && !id.toString().isEmpty() ? std::optional<QString>(id.toString())
+                                                                               : std::nullopt);
+     }},
     {u"personInfo", RouteTransition::slide,
      [](const QVariant &) -> QWidget * {
          QWidget *info = minepages::make(minepages::Kind::personInfo);

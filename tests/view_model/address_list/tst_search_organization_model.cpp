@@ -7,7 +7,7 @@
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
-#include "view_model/address_list/join_application_model.h"
+#include "view_model/address_list/address_list_model.h"
 #include "view_model/address_list/search_organization_model.h"
 
 using namespace modeltest;
@@ -152,7 +152,7 @@ private slots:
         QTest::addColumn<QByteArray>("query");
         QTest::newRow("accepted") << "c 1&2" << 200 << true << "" << QByteArray("companyId=c+1%262");
         QTest::newRow("already a member") << "c1" << 500 << false << "您已是该机构成员" << QByteArray("companyId=c1");
-        QTest::newRow("empty id") << "" << 200 << false << "机构ID为空" << QByteArray();
+        QTest::newRow("empty id") << "" << 200 << false << "" << QByteArray();
     }
     void joining() {
         QFETCH(QString, companyId);
@@ -161,7 +161,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QByteArray, query);
         _server.replyEnvelope("POST", kJoin, nullptr, code, code == 200 ? std::nullopt : std::optional(message));
-        JoinApplicationModel model;
+        AddressListModel model;
         const auto outcome = testsupport::runTask(model.joinCompany(companyId));
         QCOMPARE(*outcome.value, joined);
         const auto sent = _server.requestsTo(kJoin);
@@ -170,14 +170,15 @@ private slots:
             QCOMPARE(sent.first().query, query);
             QVERIFY(sent.first().body.isEmpty());
         }
-        QCOMPARE(model.isError(), !joined);
-        if (!joined)
+        // A refusal is the model's error for the row to show; an empty id leaves the model alone.
+        QCOMPARE(model.isError(), !message.isEmpty());
+        if (!message.isEmpty())
             QCOMPARE(model.viewStateError()->message, message);
     }
 
     void joinTimeoutSaysSo() {
         _server.setReply("POST", kJoin, PlatformReply::dropped());
-        JoinApplicationModel model;
+        AddressListModel model;
         QVERIFY(!*testsupport::runTask(model.joinCompany(QStringLiteral("c1"))).value);
         QVERIFY(model.isError());
         QVERIFY(!model.viewStateError()->message.isEmpty());

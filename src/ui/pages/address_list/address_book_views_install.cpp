@@ -1,5 +1,7 @@
 #include "ui/pages/address_list/address_book_views.h"
 
+#include "ui/pages/address_list/address_book_page.h"
+
 #include "ui/pages/address_list/create/create_company_page.h"
 #include "ui/pages/address_list/join_company_page.h"
 #include "ui/pages/address_list/review/join_or_create_company_review_list_page.h"
@@ -17,9 +19,10 @@ void installViews() {
     // A refused creation sent again, from the history or from its notice: the address book's tab
     // comes forward with its creation form filled in.
     JoinCompanyReviewListPage::setResubmitHandler([](const CompanyCreateInfo &info) {
-        Q_UNUSED(info)
         if (TabPage *tabs = TabPage::tabPageKey())
             tabs->changeSelectPage(2);
+        if (AddressBookPage *book = AddressBookPage::addressBookPageKey())
+            book->showCreateCompany(info);
     });
 }
 } // namespace addressbook

@@ -6,7 +6,7 @@
 #include "ui/widgets/common_search_view.h"
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/page_stack.h"
-#include "view_model/address_list/join_application_model.h"
+#include "view_model/address_list/address_list_model.h"
 #include "view_model/address_list/search_organization_model.h"
 
 #include <QLineEdit>
@@ -40,8 +40,7 @@ void JoinCompanyPage::applyToJoin(int row) {
     _applying = true;
     [](QPointer<JoinCompanyPage> self, QString companyId) -> QCoro::Task<void> {
         // The row's own model: made for this application and gone with it.
-        auto *rowModel = new JoinApplicationModel;
-        QPointer<JoinApplicationModel> guard(rowModel);
+        auto *rowModel = new AddressListModel;
         bool joined = false;
         {
             LoadingOverlay::Hold busy;

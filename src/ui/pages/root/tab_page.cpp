@@ -16,6 +16,7 @@
 #include "config/build_config.h"
 #include "res/image_names.h"
 #include "res/theme.h"
+#include "ui/pages/address_list/address_book_page.h"
 #include "ui/pages/case/case_page.h"
 #include "ui/pages/home/home_page.h"
 #include "ui/pages/message/message_page.h"
@@ -225,6 +226,7 @@ TabPage::TabPage(QWidget *parent) : QWidget(parent) {
         QWidget *page = g_builders[i]   ? g_builders[i]()
                         : i == 0 ? new HomePage(_model)
                         : i == 1 ? new CasePage
+                        : i == 2 ? new AddressBookPage(_model)
                         : i == 3 ? new MessagePage
                         : i == 4 ? new MinePage(_model)
                                  : placeholderPage(i);
@@ -312,6 +314,9 @@ void TabPage::onSocketCommand(SocketCmd cmd) {
 
 QCoro::Task<void> TabPage::joinedOrgan() {
     QPointer<TabPage> self(this);
+    // The organisation the user was accepted into appears in the address book as well.
+    if (auto *book = AddressBookPage::addressBookPageKey())
+        book->refresh();
     { co_await CompanySelectModel::instance().loadData(); }
     if (self)
         (void)JPushModel::instance().getUnReadMessageCount();
