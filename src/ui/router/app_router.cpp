@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "ui/pages/address_list/add_organ_page.h"
 #include "ui/pages/address_list/address_book_page.h"
 #include "ui/pages/address_list/detail/address_list_search_page.h"
 #include "ui/pages/address_list/review/apply_manager_page.h"
@@ -79,7 +80,8 @@ const RouteEntry kRoutes[] = {
     {u"/", RouteTransition::none, [](const QVariant &) -> QWidget * { return new TabPage; }},
     {u"login", RouteTransition::fullScreenDialog, [](const QVariant &) -> QWidget * { return new LoginPage; }},
     {u"register", RouteTransition::slide, [](const QVariant &) -> QWidget * { return new RegisterPage; }},
-    {u"organization", RouteTransition::slide, nullptr},
+    {u"organization", RouteTransition::slide,
+     [](const QVariant &) -> QWidget * { return new OrganSearchPage(false); }},
     {u"addressListSelect", RouteTransition::slide,
      [](const QVariant &) -> QWidget * { return new AddressListSearchPage; }},
     // The join applications of one organisation, opened from the notice "申请加入机构通知": {"companyId": id}.

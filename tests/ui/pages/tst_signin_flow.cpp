@@ -7,6 +7,9 @@
 #include "support/stomp_broker.h"
 #include "support/test_env.h"
 #include "ui/app/my_app.h"
+#include "ui/pages/address_list/add_organ_page.h"
+#include "ui/widgets/my_app_bar.h"
+#include "ui/widgets/ripple_widget.h"
 #include "ui/pages/login/login_common.h"
 #include "ui/pages/login/login_page.h"
 #include "ui/pages/login/register_page.h"
@@ -543,10 +546,9 @@ private slots:
         } else if (how == "mouseBack") {
             QTest::mouseClick(opened, Qt::BackButton, {}, opened->rect().center());
         } else {
-            auto *unknown = qobject_cast<UnknownRoutePage *>(opened);
-            if (!unknown)
-                QSKIP("the organisation search has its own title bar");
-            QTest::mouseClick(unknown->backButton(), Qt::LeftButton);
+            auto *search = qobject_cast<OrganSearchPage *>(opened);
+            QVERIFY(search);
+            QTest::mouseClick(search->appBar()->backButton(), Qt::LeftButton);
         }
         QTRY_COMPARE(topAs<RegisterPage>(app), page);
         QCOMPARE(app.rootStack()->depth(), 2);

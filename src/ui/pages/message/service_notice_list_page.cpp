@@ -10,6 +10,9 @@
 #include "config/build_config.h"
 #include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
+#include "ui/pages/address_list/review/company_review_detail_page.h"
+#include "ui/pages/address_list/review/join_company_review_page.h"
+#include "ui/pages/address_list/review/join_or_create_company_review_list_page.h"
 #include "ui/pages/message/news_detail_page.h"
 #include "ui/router/app_router.h"
 #include "ui/pages/case/widget/widgets.h"
@@ -192,6 +195,21 @@ void ServiceNoticeListPage::openAction(const NoticeAction &action, QWidget *open
     if (!action.opens || !opener)
         return;
     QWidget *page = nullptr;
+    const QString infoId = action.arguments.value(QStringLiteral("id")).toString();
+    if (action.target == NoticeTarget::companyJoinReview) {
+        DialogHelper::openRightWindow(new CompanyJoinReviewPage(infoId), opener, action.windowTitle, action.widthFlex);
+        return;
+    }
+    if (action.target == NoticeTarget::companyReviewDetail) {
+        // "重新提交" of a refused creation goes on to the address book's creation form, filled in.
+        [](QPointer<QWidget> opener, QString id, QString title, double flex) -> QCoro::Task<void> {
+            const auto info = co_await DialogHelper::showRightWindow<CompanyCreateInfo>(new CompanyReviewDetailPage(id),
+                                                                                         opener, title, flex);
+            if (info && JoinCompanyReviewListPage::resubmitHandler())
+                JoinCompanyReviewListPage::resubmitHandler()(*info);
+        }(opener, infoId, action.windowTitle, action.widthFlex);
+        return;
+    }
     if (action.target == NoticeTarget::newsDetail) {
         json::object o;
         o["id"] = jsonutil::fromQString(action.arguments.value(QStringLiteral("id")).toString());
