@@ -1,6 +1,9 @@
 #include "ui/app/my_app.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -89,6 +92,19 @@ bool MyApp::eventFilter(QObject *o, QEvent *e) {
     // Child layers are raised whenever something new is added to the window.
     if (o == this && e->type() == QEvent::ChildAdded)
         _loading->raise();
+    // Enter presses the focused button, wherever it is in the window (Qt's own buttons take only Space
+    // outside a dialog). Tick boxes keep their own keys: Enter there belongs to the form.
+    if (e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        auto *b = qobject_cast<QAbstractButton *>(o);
+        if (b && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+            (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && b->hasFocus() && b->isEnabled() &&
+            !qobject_cast<QCheckBox *>(b) && !qobject_cast<QRadioButton *>(b) && isAncestorOf(b)) {
+            if (!k->isAutoRepeat())
+                b->animateClick();
+            return true;
+        }
+    }
     if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(e)->button() == Qt::BackButton) {
         auto *w = qobject_cast<QWidget *>(o);
         if (w && (w == this || isAncestorOf(w)) && !_loading->isVisible()) {

@@ -43,6 +43,7 @@ public:
         setAccessibleName(QStringLiteral("待接单"));
         setUniformItemSizes(false);
         setEnablePullUp(false);
+        setRowsAreWidgets(true);
         setSelectionMode(QAbstractItemView::NoSelection);
         setModel(_rows);
         setItemDelegate(new BlankDelegate(this));

@@ -2,7 +2,9 @@
 // The case tables of the litigation work: a header row of column titles over rows 40 high, each
 // cell one line cut with an ellipsis, and a last column of blue text actions sharing the cell.
 // Rows are painted on the recycling pull-to-refresh list, so ten thousand rows cost what a screen
-// does. Keyboard: Enter runs a row's first action, Shift+Enter its second.
+// does. Keyboard: Up and Down choose a row, Right and Left move onto its action cells, Enter runs the
+// action cell in focus (on the row itself: the first action; Shift+Enter the second). Assistive
+// technology sees each row with its action cells as buttons that can be pressed.
 #include "ui/widgets/refresh_list_view.h"
 
 #include <QAbstractListModel>
@@ -54,6 +56,12 @@ public:
     // Where action `action` of a row lies, in viewport coordinates (empty when it has none).
     QRect actionRect(int row, int action) const;
 
+    // The action cell of the current row that has the keyboard; -1: the row itself.
+    int focusedAction() const { return _action; }
+    void setFocusedAction(int action);
+    // Runs action `action` of a row when it is enabled.
+    void trigger(int row, int action);
+
     static constexpr int kRowHeight = 40;
 
 signals:
@@ -63,9 +71,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
-    void trigger(int row, int action);
+    int _action = -1;
     QList<CaseTableColumn> _columns;
     CaseTableModel *_model;
     QWidget *_header;
