@@ -14,6 +14,8 @@ namespace {
 constexpr int kSide = 12; // padding inside a cell
 
 void paintCell(QPainter &p, const QRect &r, const QString &text, Qt::Alignment align, const QFont &font, QColor color) {
+    if (r.width() <= 0)
+        return; // a column left out
     p.setFont(font);
     p.setPen(color);
     const QRect inner = r.adjusted(kSide / 2, 0, -kSide / 2, 0);
@@ -303,22 +305,29 @@ QList<QRect> CaseTableView::columnRects(const QRect &row) const {
     // minimum and the others share what is left.
     QList<int> widths(_columns.size(), 0);
     QList<bool> fixed(_columns.size(), false);
+    QList<CaseTableColumn> columns = _columns;
+    for (int i : _hidden)
+        if (i >= 0 && i + 1 < columns.size()) {
+            columns[i].flex = 0;
+            columns[i].minWidth = 0;
+            fixed[i] = true;
+        }
     for (bool changed = true; changed;) {
         changed = false;
         int flexTotal = 0, space = row.width();
-        for (int i = 0; i < _columns.size(); ++i) {
+        for (int i = 0; i < columns.size(); ++i) {
             if (fixed[i])
-                space -= _columns[i].minWidth;
+                space -= columns[i].minWidth;
             else
-                flexTotal += _columns[i].flex;
+                flexTotal += columns[i].flex;
         }
-        for (int i = 0; i < _columns.size(); ++i) {
+        for (int i = 0; i < columns.size(); ++i) {
             if (fixed[i]) {
-                widths[i] = _columns[i].minWidth;
+                widths[i] = columns[i].minWidth;
                 continue;
             }
-            widths[i] = flexTotal ? std::max(0, space) * _columns[i].flex / flexTotal : 0;
-            if (widths[i] < _columns[i].minWidth) {
+            widths[i] = flexTotal ? std::max(0, space) * columns[i].flex / flexTotal : 0;
+            if (widths[i] < columns[i].minWidth) {
                 fixed[i] = true;
                 changed = true;
             }
@@ -326,12 +335,20 @@ QList<QRect> CaseTableView::columnRects(const QRect &row) const {
     }
     QList<QRect> out;
     int x = row.left();
-    for (int i = 0; i < _columns.size(); ++i) {
-        const int w = i + 1 == _columns.size() ? row.right() + 1 - x : widths[i];
+    for (int i = 0; i < columns.size(); ++i) {
+        const int w = i + 1 == columns.size() ? row.right() + 1 - x : widths[i];
         out << QRect(x, row.top(), w, row.height());
         x += w;
     }
     return out;
+}
+
+void CaseTableView::setHiddenColumns(const QList<int> &columns) {
+    if (columns == _hidden)
+        return;
+    _hidden = columns;
+    _header->update();
+    viewport()->update();
 }
 
 QRect CaseTableView::actionRect(int row, int action) const {

@@ -51,6 +51,9 @@ public:
     const QList<CaseTableColumn> &columns() const { return _columns; }
     // The header row to place above the list (it follows the list's width).
     QWidget *header() const { return _header; }
+    // Columns left out in a narrow window (the last, the actions, always stays); they take no width.
+    void setHiddenColumns(const QList<int> &columns);
+    const QList<int> &hiddenColumns() const { return _hidden; }
     // Where each column lies across a row of the given width.
     QList<QRect> columnRects(const QRect &row) const;
     // Where action `action` of a row lies, in viewport coordinates (empty when it has none).
@@ -75,6 +78,7 @@ protected:
 
 private:
     int _action = -1;
+    QList<int> _hidden;
     QList<CaseTableColumn> _columns;
     CaseTableModel *_model;
     QWidget *_header;
