@@ -1,75 +1,22 @@
 #include "ui/pages/home/home_links.h"
 
-#include <QLabel>
-#include <QPointer>
-#include <QRegularExpression>
-#include <QTextBrowser>
-#include <QVBoxLayout>
-
-#include "net/service/information_service.h"
 #include "ui/dialog/dialog_helper.h"
+#include "ui/pages/message/news_detail_page.h"
 #include "ui/router/app_router.h"
 #include "util/utils.h"
 
 namespace {
-homelinks::NewsDetailOpener g_newsDetail;
 homelinks::CaseIndexEditOpener g_caseIndexEdit;
 
-// The stand-in news detail: the title and the text; an item known only by its id is loaded first.
-class PlainNewsDetail : public QWidget {
-public:
-    explicit PlainNewsDetail(const InformationInfo &info) {
-        auto *l = new QVBoxLayout(this);
-        l->setContentsMargins(20, 16, 20, 16);
-        _title = new QLabel(this);
-        _title->setWordWrap(true);
-        _title->setStyleSheet(QStringLiteral("font-size:18px;color:#333333;font-weight:bold;"));
-        l->addWidget(_title);
-        _body = new QTextBrowser(this);
-        _body->setFrameShape(QFrame::NoFrame);
-        _body->setOpenLinks(false);
-        connect(_body, &QTextBrowser::anchorClicked, this, [](const QUrl &url) { homelinks::openWeb(url.toString()); });
-        l->addWidget(_body, 1);
-        show(info);
-        if (info.title.isEmpty() && !info.id.isEmpty())
-            load(info.id);
-    }
-
-private:
-    void show(const InformationInfo &info) {
-        _title->setText(info.title);
-        _title->setAccessibleName(info.title);
-        QString html = info.content;
-        html.remove(QRegularExpression(QStringLiteral("<img\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption));
-        _body->setHtml(html);
-    }
-    QCoro::Task<void> load(QString id) {
-        QPointer<PlainNewsDetail> self(this);
-        try {
-            const InformationInfo full = co_await informationService().information(id);
-            if (self)
-                self->show(full);
-        } catch (...) {
-            if (self)
-                self->_title->setText(QStringLiteral("加载失败"));
-        }
-    }
-    QLabel *_title;
-    QTextBrowser *_body;
-};
 } // namespace
 
-void homelinks::setNewsDetailOpener(NewsDetailOpener opener) { g_newsDetail = std::move(opener); }
 void homelinks::setCaseIndexEditOpener(CaseIndexEditOpener opener) { g_caseIndexEdit = std::move(opener); }
 
 void homelinks::openWeb(const QString &address) { (void)Utils::launchWebURL(address); }
 
 void homelinks::openNewsDetail(QWidget *opener, const InformationInfo &info, const QString &title) {
-    if (g_newsDetail) {
-        g_newsDetail(opener, info, title);
-        return;
-    }
-    DialogHelper::openRightWindow(new PlainNewsDetail(info), opener, title);
+    // The news detail page loads the item in full, as the notice push opens it.
+    DialogHelper::openRightWindow(new NewsDetailPage(info), opener, title);
 }
 
 void homelinks::openCaseIndexEdit(QWidget *opener, const CaseIndexInfo &info) {

@@ -1,7 +1,6 @@
 #pragma once
 // Where the home page's links lead: web addresses (http and https only, in the system browser), the
-// news detail in a side window and the case-index editor. The pages behind the last two belong to
-// the news and the finance work; until they are registered here, simple stand-ins open.
+// news detail page in a side window and the case-index editor (registered by the finance work).
 #include <QString>
 #include <functional>
 
@@ -11,10 +10,8 @@
 class QWidget;
 
 namespace homelinks {
-using NewsDetailOpener = std::function<void(QWidget *opener, const InformationInfo &info, const QString &title)>;
 using CaseIndexEditOpener = std::function<void(QWidget *opener, const CaseIndexInfo &info)>;
 
-void setNewsDetailOpener(NewsDetailOpener opener);
 void setCaseIndexEditOpener(CaseIndexEditOpener opener);
 
 void openWeb(const QString &address);
