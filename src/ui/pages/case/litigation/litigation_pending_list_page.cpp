@@ -318,7 +318,7 @@ QCoro::Task<void> LitigationPendingListPage::caseApply(CaseAssetPackageInfo pack
 QCoro::Task<void> LitigationPendingListPage::seeApplyDetail(CaseAssetPackageInfo package) {
     QPointer<LitigationListModel> m(_model);
     co_await DialogHelper::showRightWindow<bool>(
-        litigationlists::makeApplyDetailPage(package.id.value_or(QString()), package.applyRecordId.value_or(QString())),
+        litigationlists::makeApplyDetailPage(package.id.value_or(QString()), package.applyRecordId),
         this, QStringLiteral("案件申领详情"), 2.2);
     if (m)
         (void)m->refresh(false, QString());

@@ -16,6 +16,7 @@
 #include "ui/pages/case/dialog/case_update_dialog.h"
 #include "ui/pages/case/dialog/reminder_time_update_dialog.h"
 #include "ui/pages/case/litigation/litigation_info_root_page.h"
+#include "ui/pages/case/litigation/litigation_list_hooks.h"
 #include "ui/pages/case/litigation/litigation_list_page.h"
 #include "ui/pages/case/litigation/litigation_pending_list_page.h"
 #include "ui/pages/case/litigation/litigation_todo_list_page.h"
@@ -404,6 +405,36 @@ private slots:
                  QByteArray(R"({"id":"r1","lawyerCoId":"law","lawyerCoName":"机构law"})"));
         QTRY_VERIFY(toasts().contains(QStringLiteral("接单成功")));
         QTRY_COMPARE(_page->statusTabs()->chosen(), 1);
+    }
+
+    // "查看申领详情" opens the application of the package: the package's id, and its application id
+    // only when the package carries one (the pending list's packages carry none: no empty id is sent).
+    void pendingApplyDetailRequest_data() {
+        QTest::addColumn<bool>("fromCard");
+        QTest::addColumn<QByteArray>("query");
+        QTest::newRow("the card: no application id") << true << QByteArray("assetPkgId=a2&applyId");
+        QTest::newRow("a known application id") << false << QByteArray("assetPkgId=a2&applyId=ap9");
+    }
+    void pendingApplyDetailRequest() {
+        QFETCH(bool, fromCard);
+        QFETCH(QByteArray, query);
+        casepages::installLitigationCasePages();
+        const QString kDetail = QStringLiteral("/order-service/assetPkgApply/findDetailByAssetPkgIdApp");
+        _server.replyEnvelope("POST", kDetail, json::object{{"applyRecordId", "ap9"}, {"applyStatus", "1"}});
+        open();
+        auto *pending = qobject_cast<LitigationPendingListPage *>(_page->currentListPage());
+        QVERIFY(pending);
+        QTRY_COMPARE(pending->cards().size(), 3);
+        std::unique_ptr<QWidget> direct;
+        if (fromCard) {
+            QAbstractButton *see = pending->cards()[2]->findChild<PendingActionRow *>()->actionButton();
+            QCOMPARE(see->text(), QStringLiteral("查看申领详情"));
+            see->click();
+        } else {
+            direct.reset(litigationlists::makeApplyDetailPage(QStringLiteral("a2"), QStringLiteral("ap9")));
+        }
+        QTRY_VERIFY(!_server.requestsTo(kDetail).isEmpty());
+        QCOMPARE(_server.requestsTo(kDetail).first().query, query);
     }
 
     // "申请代理案件": the areas, the area choice, then the application with the chosen areas.
