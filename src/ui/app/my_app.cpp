@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 
+#include "manager/storage_manager.h"
 #include "ui/router/app_router.h"
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/page_stack.h"
@@ -71,6 +72,21 @@ QWidget *MyApp::overlayHost(const QWidget *w) {
     if (g_app)
         return g_app;
     return w ? w->window() : nullptr;
+}
+
+bool MyApp::restoreSavedGeometry() {
+    if (!StorageManager::isOpen())
+        return false;
+    const QString saved = StorageManager::getString(QString::fromLatin1(kGeometryKey));
+    return !saved.isEmpty() && restoreGeometry(QByteArray::fromBase64(saved.toLatin1()));
+}
+
+void MyApp::closeEvent(QCloseEvent *e) {
+    // Kept for the next start; the store writes before the window goes.
+    if (StorageManager::isOpen())
+        QCoro::waitFor(StorageManager::putString(QString::fromLatin1(kGeometryKey),
+                                                 QString::fromLatin1(saveGeometry().toBase64())));
+    QWidget::closeEvent(e);
 }
 
 void MyApp::resizeEvent(QResizeEvent *) {
