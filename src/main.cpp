@@ -38,7 +38,11 @@ int main(int argc, char *argv[]) {
         if (avail.width() < size.width() || avail.height() < size.height())
             size = size.scaled(avail * 0.9, Qt::KeepAspectRatio);
     }
-    root.resize(size);
+    // Where the user left the window last time, else the first size.
+    if (root.restoreSavedGeometry())
+        size = root.size();
+    else
+        root.resize(size);
     ScreenUtil::init(Device::isDesktop() ? 667 : 375, Device::isDesktop() ? 375 : 667, QSizeF(size),
                      root.devicePixelRatioF());
     root.openInitialRoute(QStringLiteral("splash"));

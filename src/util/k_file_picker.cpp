@@ -28,7 +28,7 @@ QString KFilePicker::nameFilter(const QStringList &extensions) {
         add(QStringLiteral("*.") + e.toLower());
         add(QStringLiteral("*.") + e.toUpper());
     }
-    return QStringLiteral("files (%1)").arg(patterns.join(u' '));
+    return QStringLiteral("文件 (%1)").arg(patterns.join(u' '));
 }
 
 QCoro::Task<QList<KFile>> KFilePicker::pickFiles(QStringList extensions, bool allowMultiple) {

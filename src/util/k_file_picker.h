@@ -24,7 +24,7 @@ inline const QStringList kWordExtensions = {QStringLiteral("docx")};
 
 class KFilePicker {
 public:
-    // Opens the open-file dialog for the given name filter ("files (*.jpg *.png)"); hands back the
+    // Opens the open-file dialog for the given name filter ("文件 (*.jpg *.png)"); hands back the
     // chosen paths, empty when cancelled.
     using Backend = std::function<QCoro::Task<QStringList>(QString nameFilter, bool allowMultiple)>;
 

@@ -79,6 +79,8 @@ QString StringUtils::getOverflow(const std::optional<QString> &text) {
     return zwsp + characters(text.value_or(QString())).join(zwsp) + (text && !text->isEmpty() ? zwsp : QString());
 }
 
+QString StringUtils::withoutBreakHints(QString text) { return text.remove(QChar(0x200B)); }
+
 namespace {
 class BankCardFormatter : public TextInputFormatter {
 public:

@@ -99,6 +99,8 @@ public:
     // A zero-width space before, between and after every user-perceived character, so a line can break
     // or be cut with an ellipsis anywhere. No or an empty text gives one zero-width space.
     static QString getOverflow(const std::optional<QString> &text);
+    // The text without the zero-width spaces getOverflow puts in: what a screen reader should say.
+    static QString withoutBreakHints(QString text);
 
     // The rule of card-number fields: the whole value becomes the new text grouped by four.
     static InputFormatters getBackFormatter();

@@ -1,8 +1,12 @@
 // The application's own controls: cells, buttons, the title bar, the collapsible section, the search
 // bar, the shapes, the card decorations and the tip bubble.
 #include <QtTest>
+#include <QAccessible>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "support/test_env.h"
@@ -16,6 +20,7 @@
 #include "ui/widgets/ripple_widget.h"
 #include "ui/widgets/text_cell.h"
 #include "ui/widgets/top_tip_pop_window.h"
+#include "util/string_utils.h"
 
 namespace {
 class GuardedPage : public QWidget, public WillPopScope {
@@ -97,6 +102,89 @@ private slots:
         QTest::mouseClick(&on, Qt::LeftButton);
         QTest::keyClick(&on, Qt::Key_Return);
         QTRY_COMPARE(presses, 2);
+    }
+
+    // A tap target is a button to a screen reader, and its press action runs the tap.
+    void rippleExposesAPressAction_data() {
+        QTest::addColumn<bool>("withTap");
+        QTest::newRow("with a tap handler") << true;
+        QTest::newRow("without one") << false;
+    }
+    void rippleExposesAPressAction() {
+        QFETCH(bool, withTap);
+        int taps = 0;
+        RippleWidget ripple(new QLabel(QStringLiteral("点击查看详情")), withTap ? std::function<void()>([&] { ++taps; })
+                                                                               : std::function<void()>());
+        ripple.show();
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(&ripple);
+        QVERIFY(iface);
+        QCOMPARE(iface->role(), QAccessible::Button);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("点击查看详情"));
+        QAccessibleActionInterface *actions = iface->actionInterface();
+        QVERIFY(actions);
+        QCOMPARE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()), withTap);
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(taps, withTap ? 1 : 0);
+        if (withTap) {
+            ripple.setFocus();
+            QTest::keyClick(&ripple, Qt::Key_Enter);
+            QCOMPARE(taps, 2);
+        }
+    }
+
+    // Enter presses whichever button has the keyboard, not only Space; tick boxes keep Enter for the form.
+    void enterPressesTheFocusedButton_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("presses");
+        QTest::newRow("push button, Return") << "push" << int(Qt::Key_Return) << 1;
+        QTest::newRow("tool button, keypad Enter") << "tool" << int(Qt::Key_Enter) << 1;
+        QTest::newRow("disabled push button") << "disabled" << int(Qt::Key_Return) << 0;
+        QTest::newRow("tick box") << "check" << int(Qt::Key_Return) << 0;
+        QTest::newRow("Space still presses") << "push" << int(Qt::Key_Space) << 1;
+    }
+    void enterPressesTheFocusedButton() {
+        QFETCH(QString, kind);
+        QFETCH(int, key);
+        QFETCH(int, presses);
+        MyApp app;
+        app.resize(800, 500);
+        auto *page = new QWidget;
+        auto *l = new QVBoxLayout(page);
+        QAbstractButton *button = kind == "tool" ? static_cast<QAbstractButton *>(new QToolButton)
+                                  : kind == "check" ? static_cast<QAbstractButton *>(new QCheckBox)
+                                                    : static_cast<QAbstractButton *>(new QPushButton);
+        button->setText(QStringLiteral("返回"));
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->setEnabled(kind != "disabled");
+        l->addWidget(button);
+        l->addWidget(new QLineEdit);
+        int clicks = 0;
+        connect(button, &QAbstractButton::clicked, &app, [&] { ++clicks; });
+        app.rootStack()->push(page, RouteTransition::none);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        app.activateWindow();
+        button->setFocus();
+        if (kind != "disabled")
+            QTRY_VERIFY(button->hasFocus());
+        QTest::keyClick(button, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QTest::qWait(200); // animateClick releases after a moment
+        QCOMPARE(clicks, presses);
+        if (kind == "check")
+            QVERIFY(!button->isChecked());
+    }
+
+    // The zero-width spaces that let a case number wrap are not read out.
+    void namesLeaveOutBreakHints() {
+        const QString number = QStringLiteral("(2026)浙0102民初123号");
+        TextCellOptions o;
+        o.content = StringUtils::getOverflow(number);
+        TextCell cell(QStringLiteral("案件编号："), o);
+        QCOMPARE(cell.valueWidget()->accessibleName(), number);
+        RippleWidget ripple(new QLabel(StringUtils::getOverflow(number)), [] {});
+        QCOMPARE(QAccessible::queryAccessibleInterface(&ripple)->text(QAccessible::Name), number);
+        QCOMPARE(StringUtils::withoutBreakHints(StringUtils::getOverflow(std::nullopt)), QString());
     }
 
     void appBarBackButton_data() {

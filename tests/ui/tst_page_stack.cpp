@@ -1,6 +1,7 @@
 // The page machinery: side windows, their results and barriers, stacking, the transitions per route
 // kind, and openers that disappear while they wait.
 #include <QtTest>
+#include <QLoggingCategory>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "manager/storage_manager.h"
 #include "support/test_env.h"
 #include "ui/app/my_app.h"
 #include "ui/pages/login/splash_page.h"
@@ -315,6 +317,56 @@ private slots:
         auto *label = page->findChild<QLabel *>(QStringLiteral("unknownRouteText"));
         QVERIFY(label);
         QCOMPARE(label->text(), QStringLiteral("No route defined for ") + name);
+    }
+
+    // The route arguments' debug line stays silent unless a developer turns its category on.
+    void routeArgumentsLogOnlyWhenAsked_data() {
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<QVariant>("arguments");
+        QTest::addColumn<QStringList>("logged");
+        QTest::newRow("by default") << QString() << QVariant() << QStringList{};
+        QTest::newRow("turned on, no arguments") << QStringLiteral("orvalin.router.debug=true") << QVariant()
+                                                 << QStringList{QStringLiteral("arguments：null")};
+        QTest::newRow("turned on, arguments") << QStringLiteral("orvalin.router.debug=true") << QVariant(42)
+                                              << QStringList{QStringLiteral("arguments：42")};
+    }
+    void routeArgumentsLogOnlyWhenAsked() {
+        QFETCH(QString, rules);
+        QFETCH(QVariant, arguments);
+        QFETCH(QStringList, logged);
+        static QStringList captured;
+        captured.clear();
+        QLoggingCategory::setFilterRules(rules);
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+            if (m.startsWith(QStringLiteral("arguments")))
+                captured << m;
+        });
+        std::unique_ptr<QWidget> page(AppRouter::generateRoute({QStringLiteral("noSuchRoute"), arguments}).page);
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+        QCOMPARE(captured, logged);
+    }
+
+    // The window opens where the user left it: closing saves its size and place, the next start
+    // restores them; with nothing saved the caller's first size stays.
+    void windowOpensWhereItWasLeft() {
+        StorageManager::setKeychainService(testenv::uniqueKeychainService());
+        QVERIFY(QCoro::waitFor(StorageManager::init()));
+        {
+            MyApp fresh;
+            QVERIFY(!fresh.restoreSavedGeometry());
+        }
+        {
+            MyApp first;
+            first.resize(900, 560);
+            first.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&first));
+            first.close();
+        }
+        MyApp second;
+        QVERIFY(second.restoreSavedGeometry());
+        QCOMPARE(second.size(), QSize(900, 560));
+        StorageManager::resetForTesting();
     }
 
     void startsWithExactlyTheSplashRoute() {

@@ -1,11 +1,18 @@
 // The pull-to-refresh list: the outcomes a model reports, the header and footer texts, mouse drags
 // and loading more at the end.
 #include <QtTest>
+#include <QAccessible>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QStringListModel>
 
 #include "support/test_env.h"
+#include "ui/widgets/my_button.h"
 #include "ui/widgets/refresh_list_view.h"
 
 namespace {
@@ -131,6 +138,87 @@ private slots:
         _list->verticalScrollBar()->setValue(0);
         _list->verticalScrollBar()->setValue(_list->verticalScrollBar()->maximum());
         QCOMPARE(spy.count(), 1); // nothing more to load
+    }
+
+    // Rows that are cards with buttons (index widgets): Tab walks the buttons row by row, bringing
+    // each row into view, and then leaves the list; Shift+Tab walks back. A screen reader finds the
+    // buttons by name and presses them.
+    void widgetRowsTakeTabAndAreExposed_data() {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("all rows on screen") << 2;
+        QTest::newRow("rows below the fold") << 12;
+    }
+    void widgetRowsTakeTabAndAreExposed() {
+        QFETCH(int, rows);
+        QWidget window;
+        auto *v = new QVBoxLayout(&window);
+        auto *before = new QLineEdit;
+        auto *list = new RefreshListView;
+        list->setRowsAreWidgets(true);
+        list->setUniformItemSizes(false);
+        auto *after = new QLineEdit;
+        v->addWidget(before);
+        v->addWidget(list);
+        v->addWidget(after);
+        QStandardItemModel model;
+        list->setModel(&model);
+        QStringList pressed;
+        QList<QWidget *> buttons;
+        for (int r = 0; r < rows; ++r) {
+            auto *item = new QStandardItem(QStringLiteral("案件包 %1").arg(r));
+            item->setData(QSize(1, 80), Qt::SizeHintRole);
+            model.appendRow(item);
+            auto *row = new QWidget;
+            auto *h = new QHBoxLayout(row);
+            for (const QString &text : {QStringLiteral("查看样本案例"), QStringLiteral("接单")}) {
+                const QString name = QStringLiteral("%1 %2").arg(text).arg(r);
+                auto *b = new MyButton(name, MyButton::primaryStyle(), [&pressed, name] { pressed << name; });
+                h->addWidget(b);
+                buttons << b;
+            }
+            list->setIndexWidget(item->index(), row);
+        }
+        window.resize(500, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        before->setFocus();
+        QTRY_VERIFY(before->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), list);
+        for (QWidget *b : buttons) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), b);
+            QVERIFY(b->isVisible());
+            QVERIFY(list->viewport()->rect().contains(QRect(b->mapTo(list->viewport(), QPoint(0, 0)), b->size())));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(pressed, QStringList{QStringLiteral("接单 %1").arg(rows - 1)});
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), after);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), buttons.at(buttons.size() - 2));
+
+        // The list's children are the rows' widgets; the buttons in them have names and press.
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(list);
+        QCOMPARE(iface->childCount(), rows);
+        QAccessibleInterface *found = nullptr;
+        const QString wanted = QStringLiteral("接单 0");
+        std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *node) {
+            for (int i = 0; node && !found && i < node->childCount(); ++i) {
+                QAccessibleInterface *c = node->child(i);
+                if (c && c->text(QAccessible::Name) == wanted)
+                    found = c;
+                else
+                    walk(c);
+            }
+        };
+        walk(iface);
+        QVERIFY(found);
+        QCOMPARE(found->role(), QAccessible::Button);
+        found->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(pressed.last(), wanted);
     }
 
     void footerHiddenWhileListDoesNotFill() {

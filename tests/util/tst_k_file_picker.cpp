@@ -24,10 +24,10 @@ private slots:
     void filter_data() {
         QTest::addColumn<QStringList>("extensions");
         QTest::addColumn<QString>("filter");
-        QTest::newRow("with a point") << QStringList{".jpg"} << "files (*.jpg *.JPG)";
-        QTest::newRow("without a point") << QStringList{"jpg"} << "files (*.jpg *.JPG)";
-        QTest::newRow("capitals given") << QStringList{"PDF"} << "files (*.pdf *.PDF)";
-        QTest::newRow("word") << kWordExtensions << "files (*.docx *.DOCX)";
+        QTest::newRow("with a point") << QStringList{".jpg"} << "文件 (*.jpg *.JPG)";
+        QTest::newRow("without a point") << QStringList{"jpg"} << "文件 (*.jpg *.JPG)";
+        QTest::newRow("capitals given") << QStringList{"PDF"} << "文件 (*.pdf *.PDF)";
+        QTest::newRow("word") << kWordExtensions << "文件 (*.docx *.DOCX)";
     }
     void filter() {
         QFETCH(QStringList, extensions);

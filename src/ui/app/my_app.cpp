@@ -1,11 +1,15 @@
 #include "ui/app/my_app.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 
+#include "manager/storage_manager.h"
 #include "ui/router/app_router.h"
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/page_stack.h"
@@ -53,6 +57,21 @@ PageStack *MyApp::stackFor(const QWidget *opener) { return AppShell::stackFor(op
 
 QWidget *MyApp::overlayHost(const QWidget *w) { return AppShell::overlayHost(w); }
 
+bool MyApp::restoreSavedGeometry() {
+    if (!StorageManager::isOpen())
+        return false;
+    const QString saved = StorageManager::getString(QString::fromLatin1(kGeometryKey));
+    return !saved.isEmpty() && restoreGeometry(QByteArray::fromBase64(saved.toLatin1()));
+}
+
+void MyApp::closeEvent(QCloseEvent *e) {
+    // Kept for the next start; the store writes before the window goes.
+    if (StorageManager::isOpen())
+        QCoro::waitFor(StorageManager::putString(QString::fromLatin1(kGeometryKey),
+                                                 QString::fromLatin1(saveGeometry().toBase64())));
+    QWidget::closeEvent(e);
+}
+
 void MyApp::resizeEvent(QResizeEvent *) {
     _stack->setGeometry(rect());
     _loading->setGeometry(rect());
@@ -72,6 +91,19 @@ bool MyApp::eventFilter(QObject *o, QEvent *e) {
     // Child layers are raised whenever something new is added to the window.
     if (o == this && e->type() == QEvent::ChildAdded)
         _loading->raise();
+    // Enter presses the focused button, wherever it is in the window (Qt's own buttons take only Space
+    // outside a dialog). Tick boxes keep their own keys: Enter there belongs to the form.
+    if (e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        auto *b = qobject_cast<QAbstractButton *>(o);
+        if (b && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+            (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && b->hasFocus() && b->isEnabled() &&
+            !qobject_cast<QCheckBox *>(b) && !qobject_cast<QRadioButton *>(b) && isAncestorOf(b)) {
+            if (!k->isAutoRepeat())
+                b->animateClick();
+            return true;
+        }
+    }
     if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(e)->button() == Qt::BackButton) {
         auto *w = qobject_cast<QWidget *>(o);
         if (w && (w == this || isAncestorOf(w)) && !_loading->isVisible()) {

@@ -30,7 +30,13 @@ public:
     // The window-wide host of layers for `w` (the root when there is one, else w's window).
     static QWidget *overlayHost(const QWidget *w = nullptr);
 
+    // The size and place where the user left the window; false when none was saved (or the store
+    // is closed), and the caller picks the first size.
+    bool restoreSavedGeometry();
+    static constexpr const char *kGeometryKey = "window_geometry";
+
 protected:
+    void closeEvent(QCloseEvent *e) override;
     void resizeEvent(QResizeEvent *) override;
     void keyPressEvent(QKeyEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;

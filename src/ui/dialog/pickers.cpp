@@ -2,6 +2,7 @@
 #include "ui/widgets/fill_background.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -343,6 +344,10 @@ DatePickerContent::DatePickerContent(const QDateTime &now, const CupertinoDatePi
     auto choose = [this](QDate d) { _stored = QDateTime(d, QTime(0, 0)); };
     connect(_calendar, &QCalendarWidget::clicked, this, choose);
     connect(_calendar, &QCalendarWidget::selectionChanged, this, [this, choose] { choose(_calendar->selectedDate()); });
+    connect(_calendar, &QCalendarWidget::activated, this, [this, choose](QDate d) {
+        choose(d);
+        emit dayActivated();
+    });
     row->addWidget(_calendar, 1);
     if (_withTime) {
         auto makeWheel = [this](int count, const QString &name) {
@@ -368,6 +373,16 @@ DatePickerContent::DatePickerContent(const QDateTime &now, const CupertinoDatePi
     }
 }
 
+void DatePickerContent::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    // The days take the keyboard at once: arrows move, Enter chooses, Escape cancels.
+    if (!_focused) {
+        _focused = true;
+        if (auto *days = _calendar->findChild<QAbstractItemView *>())
+            days->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 QDateTime DatePickerContent::result() const {
     if (!_withTime)
         return _stored;
@@ -377,6 +392,10 @@ QDateTime DatePickerContent::result() const {
 QCoro::Task<std::optional<QDateTime>> showCupertinoDatePicker(QWidget *opener, CupertinoDatePickerOptions options) {
     auto *content = new DatePickerContent(pickers::now(), options);
     QPointer<DatePickerContent> guard(content);
+    QObject::connect(content, &DatePickerContent::dayActivated, content, [guard] {
+        if (guard)
+            DialogHelper::close(guard, guard->result());
+    });
     co_return co_await showCenterDialog<QDateTime>(content, opener, [guard] {
         if (guard)
             DialogHelper::close(guard, guard->result());

@@ -163,8 +163,16 @@ public:
     // What "确认" hands over now.
     QDateTime result() const;
 
+signals:
+    // Enter on a day: the day is chosen as "确认" would choose it.
+    void dayActivated();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+
 private:
     QCalendarWidget *_calendar;
+    bool _focused = false;
     WheelPicker *_hour = nullptr;
     WheelPicker *_minute = nullptr;
     QDateTime _stored;

@@ -1,4 +1,6 @@
 #include "ui/router/app_router.h"
+
+#include <QLoggingCategory>
 #include "ui/widgets/fill_background.h"
 
 #include <QDebug>
@@ -177,8 +179,12 @@ RouteTransition AppRouter::transitionFor(const QString &name) {
     return e ? e->transition : RouteTransition::slide;
 }
 
+// The named routes' arguments, for a developer who turns the category on
+// (QT_LOGGING_RULES="orvalin.router.debug=true"); silent otherwise.
+Q_LOGGING_CATEGORY(lcRouter, "orvalin.router", QtInfoMsg)
+
 MadeRoute AppRouter::generateRoute(const RouteSettings &settings) {
-    qDebug().noquote() << QStringLiteral("arguments：") +
+    qCDebug(lcRouter).noquote() << QStringLiteral("arguments：") +
                               (settings.arguments.isValid() ? settings.arguments.toString() : QStringLiteral("null"));
     const RouteEntry *e = find(settings.name);
     if (e && e->make)

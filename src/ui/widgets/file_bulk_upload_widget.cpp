@@ -18,7 +18,7 @@ FileTileFrame *initFileTile(const FileUploadInfo &info, int index, std::function
                             std::function<void()> onDelete) {
     auto *tile = new FileTileFrame;
     auto *holder = new QWidget;
-    auto *preview = new FilePreviewWidget(std::nullopt, info.id, info.fileSuffix, holder);
+    auto *preview = new FilePreviewWidget(std::nullopt, info.id, fileSuffixOf(info.fileSuffix, info.fileName), holder);
     auto *face = new TileButton(info.fileName.value_or(QStringLiteral("附件%1").arg(index + 1)), holder);
     preview->setGeometry(0, 0, kFileTileSize, kFileTileSize);
     face->setGeometry(0, 0, kFileTileSize, kFileTileSize);

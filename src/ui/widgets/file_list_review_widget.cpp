@@ -12,7 +12,7 @@ FileListReviewWidget::FileListReviewWidget(const QList<FileUploadInfo> &files, Q
     QStringList ids, suffixes;
     for (const FileUploadInfo &f : files) {
         ids << f.id.value_or(QString());
-        suffixes << f.fileSuffix.value_or(QString());
+        suffixes << fileSuffixOf(f.fileSuffix, f.fileName);
     }
     auto *flow = new FlowLayout(this, 16, 8); // 8 to the right of each, 8 more between neighbours
     flow->setContentsMargins(0, files.isEmpty() ? 0 : 8, 0, 0);
@@ -33,6 +33,7 @@ FileListReviewWidget::FileListReviewWidget(const QList<FileUploadInfo> &files, Q
         } else {
             auto *image = new MyImageWidget(kFileTileSize, ids[i], kFileTileSize, Qt::KeepAspectRatioByExpanding, open);
             image->setAccessibleName(name);
+            image->setToolTip(name);
             thumb = image;
         }
         thumb->setFixedSize(kFileTileSize, kFileTileSize);

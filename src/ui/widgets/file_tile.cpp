@@ -1,5 +1,7 @@
 #include "ui/widgets/file_tile.h"
 
+#include <QFileInfo>
+
 #include "res/theme.h"
 #include "ui/widgets/app_cached_image.h"
 
@@ -19,6 +21,12 @@ QIcon FileImages::icon(const QString &path) {
 }
 
 QPixmap FileImages::pixmap(const QString &path, QSize size, qreal dpr) { return icon(path).pixmap(size, dpr); }
+
+QString fileSuffixOf(const std::optional<QString> &suffix, const std::optional<QString> &fileName) {
+    if (suffix && !suffix->trimmed().isEmpty())
+        return *suffix;
+    return fileName ? QFileInfo(*fileName).suffix() : QString();
+}
 
 FileTileFrame::FileTileFrame(QWidget *parent) : QWidget(parent) {
     setFixedSize(kFileTileSize, kFileTileSize);
@@ -88,6 +96,7 @@ void AddFileTile::paintEvent(QPaintEvent *) {
 TileButton::TileButton(const QString &accessibleText, QWidget *parent) : QAbstractButton(parent) {
     setText(accessibleText);
     setAccessibleName(accessibleText);
+    setToolTip(accessibleText); // which file this is, before it is opened
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
 }

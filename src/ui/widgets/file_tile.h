@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 namespace FileImages {
 inline const QString pdf = QStringLiteral(":/images/files/icon_pdf.svg");
@@ -22,6 +23,10 @@ QPixmap pixmap(const QString &path, QSize size, qreal dpr = 2.0);
 } // namespace FileImages
 
 inline constexpr int kFileTileSize = 44;
+
+// The kind of a stored file: its recorded suffix, else the suffix of its name (some records carry
+// only the name).
+QString fileSuffixOf(const std::optional<QString> &suffix, const std::optional<QString> &fileName);
 
 // The white 44 by 44 tile with its thin grey border; children fill it.
 class FileTileFrame : public QWidget {

@@ -1,5 +1,8 @@
 #include "ui/widgets/refresh_list_view.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -10,9 +13,47 @@
 
 namespace {
 constexpr int kArmDistance = 60; // how far to pull before a release refreshes or loads
+
+QList<QWidget *> rowWidgets(const RefreshListView *list) {
+    QList<QWidget *> out;
+    if (!list->model())
+        return out;
+    for (int r = 0; r < list->model()->rowCount(list->rootIndex()); ++r)
+        if (QWidget *w = list->indexWidget(list->model()->index(r, 0, list->rootIndex())))
+            out << w;
+    return out;
 }
 
+// A list whose rows are widgets: its children are those widgets, so their buttons can be found,
+// named and pressed.
+class RowWidgetListAccessible : public QAccessibleWidget {
+public:
+    explicit RowWidgetListAccessible(RefreshListView *w) : QAccessibleWidget(w, QAccessible::List) {}
+    RefreshListView *list() const { return static_cast<RefreshListView *>(widget()); }
+    int childCount() const override { return int(rowWidgets(list()).size()); }
+    QAccessibleInterface *child(int index) const override {
+        const QList<QWidget *> rows = rowWidgets(list());
+        return index >= 0 && index < rows.size() ? QAccessible::queryAccessibleInterface(rows[index]) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override {
+        return child ? int(rowWidgets(list()).indexOf(child->object())) : -1;
+    }
+};
+
+QAccessibleInterface *rowWidgetListFactory(const QString &className, QObject *o) {
+    if (className != QLatin1String("RefreshListView"))
+        return nullptr;
+    auto *list = qobject_cast<RefreshListView *>(o);
+    return list && list->rowsAreWidgets() ? new RowWidgetListAccessible(list) : nullptr;
+}
+} // namespace
+
 RefreshListView::RefreshListView(QWidget *parent) : QListView(parent) {
+    static const bool installed = [] {
+        QAccessible::installFactory(rowWidgetListFactory);
+        return true;
+    }();
+    (void)installed;
     _headerLabel = new QLabel(this);
     _headerLabel->setAlignment(Qt::AlignCenter);
     _headerLabel->setStyleSheet(QStringLiteral("color:#9E9E9E;font-size:13px;background:transparent;"));
@@ -252,4 +293,85 @@ void RefreshListView::keyPressEvent(QKeyEvent *e) {
 void RefreshListView::resizeEvent(QResizeEvent *e) {
     QListView::resizeEvent(e);
     placeIndicators();
+}
+
+QList<QWidget *> RefreshListView::rowWidgetTabChain() const {
+    QList<QWidget *> chain;
+    for (QWidget *row : rowWidgets(this)) {
+        QList<QWidget *> inRow;
+        if (row->focusPolicy() & Qt::TabFocus)
+            inRow << row;
+        inRow << row->findChildren<QWidget *>();
+        QList<QWidget *> stops;
+        for (QWidget *w : inRow)
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && (w == row || w->isVisibleTo(row)))
+                stops << w;
+        // findChildren walks each card in turn, its controls in the order they were made.
+        chain << stops;
+    }
+    return chain;
+}
+
+void RefreshListView::focusRowControl(QWidget *target, Qt::FocusReason reason) {
+    QWidget *row = target;
+    while (row->parentWidget() && row->parentWidget() != viewport())
+        row = row->parentWidget();
+    for (int r = 0; model() && r < model()->rowCount(rootIndex()); ++r) {
+        const QModelIndex index = model()->index(r, 0, rootIndex());
+        if (indexWidget(index) == row) {
+            scrollTo(index);
+            break;
+        }
+    }
+    updateEditorGeometries();
+    target->setFocus(reason);
+}
+
+void RefreshListView::focusInEvent(QFocusEvent *e) {
+    QListView::focusInEvent(e);
+    // Shift+Tab from the control after the list enters it at its last row control.
+    if (e->reason() == Qt::BacktabFocusReason) {
+        const QList<QWidget *> chain = rowWidgetTabChain();
+        if (!chain.isEmpty())
+            focusRowControl(chain.last(), Qt::BacktabFocusReason);
+    }
+}
+
+bool RefreshListView::focusNextPrevChild(bool next) {
+    // The controls inside widget rows are reached by Tab in row order; the row comes into view first
+    // (the view hides the widgets of rows off screen).
+    const QList<QWidget *> chain = rowWidgetTabChain();
+    QWidget *focus = QApplication::focusWidget();
+    if (chain.isEmpty() || !focus || (focus != this && !isAncestorOf(focus)))
+        return QListView::focusNextPrevChild(next);
+    const int at = int(chain.indexOf(focus));
+    int to = -2; // -2: leave the list
+    if (focus == this)
+        to = next ? 0 : -2;
+    else if (at >= 0)
+        to = next ? (at + 1 < chain.size() ? at + 1 : -2) : at - 1; // -1: back to the list itself
+    if (to == -1) {
+        setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    if (to >= 0) {
+        focusRowControl(chain[to], next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    if (!next) {
+        setFocus(Qt::OtherFocusReason);
+        return QListView::focusNextPrevChild(false);
+    }
+    // Forward out of the list: the first control after everything inside it.
+    QWidget *w = nextInFocusChain();
+    while (w && w != this && isAncestorOf(w))
+        w = w->nextInFocusChain();
+    for (; w && w != this; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisible() && !isAncestorOf(w) &&
+            w->window() == window()) {
+            w->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QListView::focusNextPrevChild(next);
 }

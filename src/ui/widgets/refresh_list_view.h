@@ -18,6 +18,12 @@ public:
     explicit RefreshListView(QWidget *parent = nullptr);
 
     void setEnablePullDown(bool on) { _pullDown = on; }
+    // Rows that are widgets (index widgets, such as cards with buttons): assistive technology sees
+    // the row widgets themselves in row order instead of painted cells. Set before the list is shown.
+    void setRowsAreWidgets(bool on) { _rowsAreWidgets = on; }
+    bool rowsAreWidgets() const { return _rowsAreWidgets; }
+    // The controls inside the rows' widgets that Tab visits, in row order.
+    QList<QWidget *> rowWidgetTabChain() const;
     void setEnablePullUp(bool on);
     // Starts a refresh as if the list had been pulled (the header shows "刷新中…").
     void requestRefresh();
@@ -48,6 +54,8 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
+    bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent *e) override;
 
 private:
     void setHeader(HeaderState s);
@@ -55,11 +63,13 @@ private:
     void onScrollerState(QScroller::State s);
     void placeIndicators();
     void maybeAutoLoad();
+    void focusRowControl(QWidget *target, Qt::FocusReason reason);
     bool contentFillsViewport() const;
     int contentHeight() const;
 
     HeaderState _header = HeaderState::idle;
     FooterState _footer = FooterState::idle;
+    bool _rowsAreWidgets = false;
     bool _pullDown = true;
     bool _pullUp = true;
     int _pull = 0; // how far the list is pulled past its top (> 0) or bottom (< 0)

@@ -1,6 +1,7 @@
 #pragma once
 // A tappable area: hover and pressed highlight over an optional rounded background. Reachable by
-// keyboard (Tab, then Enter or Space) when it has a tap handler.
+// keyboard (Tab, then Enter or Space) when it has a tap handler; assistive technology sees a button
+// with a press action.
 #include <QWidget>
 #include <functional>
 
@@ -11,6 +12,9 @@ public:
                  double borderRadius = 0, QWidget *parent = nullptr);
     void setOnTap(std::function<void()> onTap);
     void setHoverColor(QColor c) { _hover = c; }
+    bool hasTap() const { return static_cast<bool>(_onTap); }
+    // Runs the tap handler, as a click, Enter or an assistive press does.
+    void tap();
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -10,10 +10,11 @@
 
 #include "res/theme.h"
 #include "ui/widgets/divider.h"
+#include "util/string_utils.h"
 
 ElidedText::ElidedText(const QString &text, int maxLines, QWidget *parent)
     : QWidget(parent), _text(text), _maxLines(maxLines) {
-    setAccessibleName(text);
+    setAccessibleName(StringUtils::withoutBreakHints(text));
     QSizePolicy sp(QSizePolicy::Expanding, QSizePolicy::Preferred);
     sp.setHeightForWidth(true);
     setSizePolicy(sp);

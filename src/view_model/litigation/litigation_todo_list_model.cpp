@@ -43,9 +43,8 @@ QCoro::Task<QList<CaseTodoInfo>> LitigationTodoListModel::loadData(int pageNum) 
     const std::uint64_t generation = pageNum == 1 ? ++_firstPageGeneration : 0;
     // A failure reaches the base: a failed first page shows the error with "重试" (never "暂无数据"),
     // a failed further page lets the footer offer the page again.
-    // The overdue updates always name a stage ("" for every stage); the other kinds send none.
-    const std::optional<QString> caseStage =
-        _type == TodoType::update ? std::optional<QString>(getLitigationStatusCode(stage)) : std::nullopt;
+    // Every kind names a stage: the chosen one, or "" for every stage.
+    const std::optional<QString> caseStage = getLitigationStatusCode(stage);
     const auto rows =
         co_await todoService().getCalendarEventDetailList(caseStage, getTodoTypeCode(_type), _day, pageNum);
     if (self && !self->isDisposed() && pageNum == 1 && generation == _firstPageGeneration && !rows.isEmpty())

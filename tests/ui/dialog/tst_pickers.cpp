@@ -391,6 +391,34 @@ private slots:
             QCOMPARE(*out->value, expected);
     }
 
+    // The keyboard alone: the days have the keyboard when the picker opens; arrows move, Enter
+    // chooses the day, Escape cancels.
+    void datePickerByKeyboardAlone_data() {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QDateTime>("expected"); // invalid: nothing
+        QTest::newRow("Enter at once: today") << QList<int>{Qt::Key_Return} << at(2026, 3, 18, 0, 0);
+        QTest::newRow("a week back, keypad Enter") << QList<int>{Qt::Key_Up, Qt::Key_Enter} << at(2026, 3, 11, 0, 0);
+        QTest::newRow("moved, then Escape") << QList<int>{Qt::Key_Left, Qt::Key_Escape} << QDateTime();
+    }
+    void datePickerByKeyboardAlone() {
+        QFETCH(QList<int>, keys);
+        QFETCH(QDateTime, expected);
+        auto out = std::make_shared<Outcome<QDateTime>>();
+        auto task = await(showCupertinoDatePicker(_page, {}), out);
+        auto *dlg = top<CenterDialog>();
+        QVERIFY(dlg);
+        auto *content = dlg->findChild<DatePickerContent *>();
+        auto *days = content->calendar()->findChild<QTableView *>();
+        QTRY_COMPARE(QApplication::focusWidget(), days);
+        for (int key : keys)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
+                            key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QTRY_VERIFY(out->done);
+        QCOMPARE(out->value.has_value(), expected.isValid());
+        if (expected.isValid())
+            QCOMPARE(*out->value, expected);
+    }
+
     void theSmallestWindow() {
         // 667 by 375: the dialogs shrink to the window and the calendar keeps all its columns.
         _app->resize(667, 375);

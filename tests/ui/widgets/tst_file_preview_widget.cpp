@@ -219,6 +219,30 @@ private slots:
         QCOMPARE(filefixtures::inkShare(w->grab().toImage()), 0.0);
     }
 
+    // A stored file without its suffix is known by its name's suffix (a PDF shows the PDF tile, not
+    // a broken picture); every tile is 44 by 44 and names its file as tool tip and accessible name.
+    void thumbnailKindAndName_data() {
+        QTest::addColumn<QString>("suffix"); // empty: absent
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("document");
+        QTest::newRow("PDF without a suffix") << QString() << QStringLiteral("判决书.pdf") << true;
+        QTest::newRow("picture without a suffix") << QString() << QStringLiteral("照片.JPG") << false;
+        QTest::newRow("the recorded suffix wins") << QStringLiteral("png") << QStringLiteral("扫描件.pdf") << false;
+    }
+    void thumbnailKindAndName() {
+        QFETCH(QString, suffix);
+        QFETCH(QString, name);
+        QFETCH(bool, document);
+        FileListReviewWidget list({FileUploadInfo{QStringLiteral("f1"), name,
+                                                  suffix.isEmpty() ? std::nullopt : std::optional<QString>(suffix), {}, {}, {}}});
+        QCOMPARE(list.thumbnails().size(), 1);
+        QWidget *thumb = list.thumbnails().first();
+        QCOMPARE(qobject_cast<QAbstractButton *>(thumb) != nullptr, document);
+        QCOMPARE(thumb->size(), QSize(44, 44));
+        QCOMPARE(thumb->toolTip(), name);
+        QCOMPARE(thumb->accessibleName(), name);
+    }
+
     void thumbnailsAndTheViewer() {
         auto *app = new MyApp;
         std::unique_ptr<MyApp> guard(app);

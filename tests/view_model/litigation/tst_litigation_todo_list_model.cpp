@@ -63,18 +63,18 @@ private slots:
     }
     void cleanup() { StorageManager::resetForTesting(); }
 
-    // The body of each kind: its code, the day, and the stage (none but for the overdue updates).
+    // The body of each kind: its code, the day, and the stage ("" when none is chosen).
     void request_data() {
         QTest::addColumn<int>("type");
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("update") << int(TodoType::update)
                                 << QByteArray(R"({"pageNumber":1,"pageSize":20,"searchExample":{"code":"CL0501","date":"2026-03-09","caseStage":""}})");
         QTest::newRow("pay") << int(TodoType::pay)
-                             << QByteArray(R"({"pageNumber":1,"pageSize":20,"searchExample":{"code":"CL0101","date":"2026-03-09","caseStage":null}})");
+                             << QByteArray(R"({"pageNumber":1,"pageSize":20,"searchExample":{"code":"CL0101","date":"2026-03-09","caseStage":""}})");
         QTest::newRow("openCourt") << int(TodoType::openCourt)
-                                   << QByteArray(R"({"pageNumber":1,"pageSize":20,"searchExample":{"code":"CL0201","date":"2026-03-09","caseStage":null}})");
+                                   << QByteArray(R"({"pageNumber":1,"pageSize":20,"searchExample":{"code":"CL0201","date":"2026-03-09","caseStage":""}})");
         QTest::newRow("judgment") << int(TodoType::judgment)
-                                  << QByteArray(R"({"pageNumber":1,"pageSize":20,"searchExample":{"code":"CL0301","date":"2026-03-09","caseStage":null}})");
+                                  << QByteArray(R"({"pageNumber":1,"pageSize":20,"searchExample":{"code":"CL0301","date":"2026-03-09","caseStage":""}})");
     }
     void request() {
         QFETCH(int, type);

@@ -1,4 +1,6 @@
 #include "ui/pages/case/case_page.h"
+
+#include "ui/widgets/company_select_dialog.h"
 #include "ui/pages/case/review/case_review_list_page.h"
 
 #include "res/theme.h"
@@ -16,7 +18,6 @@
 #include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QPainter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -24,7 +25,6 @@
 namespace {
 // One factory per section; a section without one keeps the generic list.
 QHash<int, CaseListFactory> g_factories;
-std::function<void(QWidget *, CompanySelectModel *)> g_companySwitch;
 
 // The organisation chip: a white pill outlined in grey with the name and a blue arrow.
 class CompanyChip : public QAbstractButton {
@@ -68,21 +68,6 @@ protected:
     }
 };
 
-// Until the organisation switch menu exists: a plain menu of the organisations under the chip.
-void defaultCompanySwitch(QWidget *anchor, CompanySelectModel *companies) {
-    if (!companies)
-        return;
-    auto *menu = new QMenu(anchor);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    const auto selected = companies->selectedCompany();
-    for (const Company &c : companies->companies()) {
-        QAction *a = menu->addAction(c.companyName.value_or(c.id));
-        a->setCheckable(true);
-        a->setChecked(selected && selected->id == c.id);
-        QObject::connect(a, &QAction::triggered, companies, [companies, c] { companies->upSelectedCompany(c); });
-    }
-    menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height() + 4)));
-}
 } // namespace
 
 // ---- CaseSectionTab -------------------------------------------------------------------------------
@@ -158,10 +143,6 @@ void CasePage::setListFactory(CaseHandleType section, CaseListFactory factory) {
         g_factories.remove(int(section));
 }
 
-void CasePage::setCompanySwitch(std::function<void(QWidget *, CompanySelectModel *)> open) {
-    g_companySwitch = std::move(open);
-}
-
 CasePage::CasePage(TabModel *tabModel, CompanySelectModel *companies, QWidget *parent)
     : QWidget(parent), _tabModel(tabModel), _companies(companies ? companies : &CompanySelectModel::instance()) {
     if (!_tabModel && TabPage::tabPageKey())
@@ -194,7 +175,10 @@ CasePage::CasePage(TabModel *tabModel, CompanySelectModel *companies, QWidget *p
     _chip = new CompanyChip(titleRow);
     _sectionRow->addWidget(_chip, 0, Qt::AlignVCenter);
     connect(_chip, &QAbstractButton::clicked, this, [this] {
-        (g_companySwitch ? g_companySwitch : defaultCompanySwitch)(_chip, _companies);
+        // The application's switch menu, under the chip at the page's top right; it reloads the
+        // organisations and a choice reloads the lists.
+        if (_companies)
+            (void)CompanySelectDialog::show(this, _companies);
     });
     bar->addWidget(titleRow);
     bar->addWidget(new HDivider(Colours::argb(Colours::kDivider), 0.8, {}, _titleBar));

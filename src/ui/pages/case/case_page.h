@@ -44,8 +44,6 @@ public:
 
     // Lets a section's own lists take its slots (null restores the generic list).
     static void setListFactory(CaseHandleType section, CaseListFactory factory);
-    // Opens the organisation switch anchored under the chip (a stand-in menu until the switch menu exists).
-    static void setCompanySwitch(std::function<void(QWidget *anchor, CompanySelectModel *)> open);
 
     CasePageModel *model() const { return _model; }
     VirtualCasePage *virtualPage() const { return _virtual; }

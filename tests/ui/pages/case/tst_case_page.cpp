@@ -16,6 +16,7 @@
 #include "ui/pages/case/widget/status_chip_bar.h"
 #include "ui/pages/case/widget/virtual_case_widget.h"
 #include "ui/widgets/app_bottom_button.h"
+#include "ui/widgets/company_select_dialog.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/toast.h"
@@ -24,6 +25,7 @@
 
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 
 using namespace casefixture;
@@ -152,6 +154,30 @@ private slots:
         QCOMPARE(page.companyChip()->text(), QStringLiteral("杭州明衡律师事务所"));
         QVERIFY(page.searchBox()->isHidden()); // not on "待接单"
         QVERIFY(!page.virtualPage());
+    }
+
+    // The organisation chip opens the application's switch menu inside the window: it reloads the
+    // organisations, and a choice by keyboard becomes the organisation the chip shows.
+    void organisationChipOpensTheSwitchMenu() {
+        const Company first = company(QStringLiteral("c1"), QStringLiteral("2"), QStringLiteral("杭州明衡律师事务所"));
+        const Company second = company(QStringLiteral("c2"), QStringLiteral("2"), QStringLiteral("宁波甬江律师事务所"));
+        const QString kCompanies = QStringLiteral("/user-service/companyI/getLoginUserFirmAndMediationOrg");
+        _server.replyEnvelope("GET", kCompanies, json::array{first.toJson(), second.toJson()});
+        CasePage &page = open({first, second});
+        page.companyChip()->setFocus();
+        QTest::keyClick(page.companyChip(), Qt::Key_Return);
+        CompanySelectMenu *menu = nullptr;
+        QTRY_VERIFY((menu = _app->findChild<CompanySelectMenu *>()) != nullptr);
+        QTRY_VERIFY(!_server.requestsTo(kCompanies).isEmpty());
+        QVERIFY(_app->isAncestorOf(menu));
+        QVERIFY(_app->rect().contains(QRect(menu->mapTo(_app, menu->contentRect().topLeft()), menu->contentRect().size())));
+        QTRY_COMPARE(menu->list()->count(), 2);
+        QTRY_VERIFY(menu->list()->hasFocus());
+        QTest::keyClick(menu->list(), Qt::Key_Down);
+        QTest::keyClick(menu->list(), Qt::Key_Return);
+        QTRY_COMPARE(_companies->selectedCompany()->id, QStringLiteral("c2"));
+        QTRY_COMPARE(page.companyChip()->text(), QStringLiteral("宁波甬江律师事务所"));
+        QTRY_VERIFY(!_app->findChild<CompanySelectMenu *>());
     }
 
     // A status tab's list is made when first shown and kept; the search shows from "处置中" on and a

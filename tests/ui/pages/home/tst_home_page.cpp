@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <QAccessible>
 #include <QLabel>
 #include <QListWidget>
 #include <QTextDocument>
@@ -10,7 +11,9 @@
 #include "support/test_env.h"
 #include "ui/pages/home/case_status_page.h"
 #include "ui/pages/home/external_mediation/case_stat.h"
+#include "ui/pages/home/home_links.h"
 #include "ui/pages/home/home_page.h"
+#include "ui/pages/message/news_detail_page.h"
 #include "ui/pages/home/newest_information_dialog.h"
 #include "ui/pages/home/widget/status_tile.h"
 #include "ui/router/app_router.h"
@@ -189,6 +192,39 @@ private slots:
         QCOMPARE(_window->findChildren<NewestInformationDialog *>().size(), 1);
         dialog->dismiss();
         QTRY_COMPARE(_window->findChildren<NewestInformationDialog *>().size(), 0);
+    }
+
+    // "点击查看详情" of the newest notice (pressed as a screen reader does) and a banner that points
+    // at a news item open the news detail page, which loads the whole item.
+    void noticeAndBannerOpenTheNewsDetail_data() {
+        QTest::addColumn<bool>("fromNotice");
+        QTest::newRow("the notice's link") << true;
+        QTest::newRow("a banner's news item") << false;
+    }
+    void noticeAndBannerOpenTheNewsDetail() {
+        QFETCH(bool, fromNotice);
+        belongTo({company("c1", "2")});
+        json::object notice{{"id", "n9"}, {"title", "平台公告"}, {"content", "<p>开头</p>"}};
+        _server.replyEnvelope("GET", kNewestNotice, fromNotice ? json::value(notice) : json::value(nullptr));
+        _server.replyEnvelope("GET", "/user-service/informationI/getInformationById/n9",
+                              json::object{{"id", "n9"}, {"title", "平台公告"}, {"content", "<p>全文</p>"}, {"readNum", 12}});
+        HomePage *page = openPage();
+        if (fromNotice) {
+            QTRY_COMPARE(_window->findChildren<NewestInformationDialog *>().size(), 1);
+            auto *dialog = _window->findChildren<NewestInformationDialog *>().first();
+            QAccessibleInterface *link = QAccessible::queryAccessibleInterface(dialog->detailLink());
+            QCOMPARE(link->text(QAccessible::Name), QStringLiteral("点击查看详情"));
+            QVERIFY(link->actionInterface());
+            link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        } else {
+            InformationInfo info;
+            info.id = QStringLiteral("n9");
+            homelinks::openNewsDetail(page, info, QStringLiteral("最新公告"));
+        }
+        NewsDetailPage *detail = nullptr;
+        QTRY_VERIFY((detail = _window->findChild<NewsDetailPage *>()) != nullptr);
+        QTRY_COMPARE(_server.requestsTo(QStringLiteral("/user-service/informationI/getInformationById/n9")).size(), 1);
+        QTRY_VERIFY(detail->body()->toPlainText().contains(QStringLiteral("全文")));
     }
 
     void noNoticeNoDialog() {

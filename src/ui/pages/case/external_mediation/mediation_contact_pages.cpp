@@ -57,13 +57,16 @@ MediationContactListPage::MediationContactListPage(QString relatedIdCard, bool r
     initContactResources();
     _layout->setContentsMargins(0, 0, 0, 0);
     _layout->setSpacing(0);
-    if (!_readOnly) {
+    // Contacts hang on the debtor's identity number: a case without one has none to load or add.
+    _noDebtorId = _relatedIdCard.trimmed().isEmpty();
+    if (!_readOnly && !_noDebtorId) {
         _add = new AppBottomButton(QStringLiteral("新增联系人"), [this] { navAddPage(); }, true, false, {}, this);
         _layout->addWidget(_add);
     }
     connect(_model, &BaseModel::changed, this, &MediationContactListPage::rebuild);
     rebuild();
-    (void)_model->initData(_relatedIdCard, true);
+    if (!_noDebtorId)
+        (void)_model->initData(_relatedIdCard, true);
 }
 
 MediationContactListPage::~MediationContactListPage() { _model->dispose(); }
@@ -72,7 +75,10 @@ QAbstractButton *MediationContactListPage::addButton() const {
     return _add ? reinterpret_cast<QAbstractButton *>(_add->button()) : nullptr;
 }
 
-void MediationContactListPage::reload() { (void)_model->initData(_relatedIdCard, false); }
+void MediationContactListPage::reload() {
+    if (!_noDebtorId)
+        (void)_model->initData(_relatedIdCard, false);
+}
 
 void MediationContactListPage::keyPressEvent(QKeyEvent *e) {
     if (e->key() == Qt::Key_F5) {
@@ -85,7 +91,9 @@ void MediationContactListPage::keyPressEvent(QKeyEvent *e) {
 void MediationContactListPage::rebuild() {
     delete _current;
     _cards.clear();
-    if (_model->isBusy()) {
+    if (_noDebtorId) {
+        _current = new ViewStateEmptyWidget(QStringLiteral("该案件没有债务人身份证号，暂无联系人信息"), std::nullopt, {}, this);
+    } else if (_model->isBusy()) {
         _current = new ViewStateBusyWidget(this);
     } else if (_model->isError()) {
         _current = new ViewStateErrorWidget(_model->viewStateError(), [this] { reload(); }, this);

@@ -38,6 +38,7 @@ private:
     void rebuild();
     void openForm(const MediationContactInfo &contact, const QString &title);
     QString _relatedIdCard;
+    bool _noDebtorId = false;
     bool _readOnly;
     std::optional<Company> _company;
     MediationContactModel *_model;

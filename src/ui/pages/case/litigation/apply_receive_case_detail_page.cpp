@@ -82,7 +82,7 @@ QWidget *makeApplyPackageCard(const CaseAssetPackageInfo &package) {
     return card;
 }
 
-ApplyReceiveCaseDetailPage::ApplyReceiveCaseDetailPage(std::optional<QString> assetPkgId, QString applyId,
+ApplyReceiveCaseDetailPage::ApplyReceiveCaseDetailPage(std::optional<QString> assetPkgId, std::optional<QString> applyId,
                                                        QWidget *parent)
     : QWidget(parent), _assetPkgId(std::move(assetPkgId)), _applyId(std::move(applyId)),
       _applyModel(new ApplyReceiveCaseHistoryModel(this)), _layout(new QVBoxLayout(this)) {

@@ -22,7 +22,7 @@ void setCapabilityAssessmentPageMaker(CapabilityAssessmentPageMaker maker);
 class ApplyReceiveCaseDetailPage : public QWidget {
     Q_OBJECT
 public:
-    ApplyReceiveCaseDetailPage(std::optional<QString> assetPkgId, QString applyId, QWidget *parent = nullptr);
+    ApplyReceiveCaseDetailPage(std::optional<QString> assetPkgId, std::optional<QString> applyId, QWidget *parent = nullptr);
     ~ApplyReceiveCaseDetailPage() override;
 
     ApplyReceiveCaseHistoryModel *applyModel() const { return _applyModel; }
@@ -40,7 +40,7 @@ private:
     QWidget *buildStepWidget(const CaseApplyTimeLine &step, const CaseApplyReceiveDetail &detail, QWidget *parent);
 
     std::optional<QString> _assetPkgId;
-    QString _applyId;
+    std::optional<QString> _applyId;
     ApplyReceiveCaseHistoryModel *_applyModel;
     QVBoxLayout *_layout;
     QPointer<QWidget> _body;

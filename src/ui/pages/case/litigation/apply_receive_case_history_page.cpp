@@ -51,6 +51,6 @@ void ApplyReceiveCaseHistoryPage::openDetail(int row) {
         return;
     const CaseAssetPackageInfo &package = _model->list().at(row);
     // The list is not reloaded when the detail closes.
-    DialogHelper::openRightWindow(new ApplyReceiveCaseDetailPage(package.id, package.applyRecordId.value_or(QString())),
+    DialogHelper::openRightWindow(new ApplyReceiveCaseDetailPage(package.id, package.applyRecordId),
                                   this, QStringLiteral("案件申领详情"), 2.2);
 }

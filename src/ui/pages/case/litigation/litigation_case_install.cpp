@@ -14,7 +14,7 @@ namespace casepages {
 void installLitigationCasePages() {
     setApplyPackageCardMaker(
         [](const CaseAssetPackageInfo &package) -> QWidget * { return new LitigationPendingItem(package); });
-    litigationlists::setApplyDetailPageMaker([](const QString &assetPkgId, const QString &applyId) -> QWidget * {
+    litigationlists::setApplyDetailPageMaker([](const QString &assetPkgId, const std::optional<QString> &applyId) -> QWidget * {
         return new ApplyReceiveCaseDetailPage(assetPkgId.isEmpty() ? std::nullopt : std::optional(assetPkgId),
                                               applyId);
     });

@@ -21,7 +21,7 @@ QWidget *makeGroupVolumePage(const CaseAssetPackageInfo &package) {
     return page ? page : standIn();
 }
 
-QWidget *makeApplyDetailPage(const QString &assetPkgId, const QString &applyId) {
+QWidget *makeApplyDetailPage(const QString &assetPkgId, const std::optional<QString> &applyId) {
     QWidget *page = g_applyDetail ? g_applyDetail(assetPkgId, applyId) : nullptr;
     return page ? page : standIn();
 }

@@ -12,7 +12,9 @@
 namespace litigationlists {
 
 using GroupVolumePageMaker = std::function<QWidget *(const CaseAssetPackageInfo &package)>;
-using ApplyDetailPageMaker = std::function<QWidget *(const QString &assetPkgId, const QString &applyId)>;
+// applyId: the application attached to the package, absent when none is known (the package list).
+using ApplyDetailPageMaker =
+    std::function<QWidget *(const QString &assetPkgId, const std::optional<QString> &applyId)>;
 // Opens the dialog over `opener`; completes when it has closed.
 using JudgmentEffectiveDialog = std::function<QCoro::Task<void>(CaseTodoInfo row, QWidget *opener)>;
 
@@ -22,7 +24,7 @@ void setJudgmentEffectiveDialog(JudgmentEffectiveDialog dialog);
 
 // The page, or a stand-in when its part is not installed.
 QWidget *makeGroupVolumePage(const CaseAssetPackageInfo &package);
-QWidget *makeApplyDetailPage(const QString &assetPkgId, const QString &applyId);
+QWidget *makeApplyDetailPage(const QString &assetPkgId, const std::optional<QString> &applyId);
 QCoro::Task<void> showJudgmentEffectiveUpdateDialog(CaseTodoInfo row, QWidget *opener);
 
 } // namespace litigationlists

@@ -14,6 +14,7 @@
 #include "view_model/company_select_model.h"
 #include "view_model/tab_model.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -46,7 +47,8 @@ public:
     QVariant data(const QModelIndex &index, int role) const override {
         if (!index.isValid() || !_packages || index.row() >= _packages->size())
             return {};
-        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        // The full title as a tool tip: a narrow column cuts it.
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole || role == Qt::ToolTipRole)
             return title(_packages->at(index.row()));
         return {};
     }
@@ -295,10 +297,9 @@ void LitigationListPage::syncSide() {
     }
     if (_highlightedMember < _members->count())
         _members->setCurrentRow(_highlightedMember);
-    _members->setVisible(!members.isEmpty());
     // Beside the member column the two panes share one card.
-    if (_panes)
-        _panes->layout()->setSpacing(members.isEmpty() ? 10 : 0);
+    applyWidth();
+    syncChoosers();
 }
 
 QWidget *LitigationListPage::build(LitigationListModel *m, QWidget *current) {
@@ -306,15 +307,18 @@ QWidget *LitigationListPage::build(LitigationListModel *m, QWidget *current) {
     switch (m->viewState()) {
     case ViewState::busy:
         _panes = nullptr, _packages = nullptr, _table = nullptr;
+        _chooserRow = nullptr, _packageChooser = nullptr, _memberChooser = nullptr;
         return qobject_cast<ViewStateBusyWidget *>(current) ? current : new ViewStateBusyWidget;
     case ViewState::error:
         _panes = nullptr, _packages = nullptr, _table = nullptr;
+        _chooserRow = nullptr, _packageChooser = nullptr, _memberChooser = nullptr;
         return new ViewStateErrorWidget(m->viewStateError(), [self] {
             if (self)
                 (void)self->refresh();
         });
     case ViewState::empty:
         _panes = nullptr, _packages = nullptr, _table = nullptr;
+        _chooserRow = nullptr, _packageChooser = nullptr, _memberChooser = nullptr;
         return new ViewStateEmptyWidget(QStringLiteral("暂无数据"));
     case ViewState::idle:
         break;
@@ -344,6 +348,22 @@ QWidget *LitigationListPage::makePanes(LitigationListModel *m) {
     auto *tableCol = new QVBoxLayout(tableBox);
     tableCol->setContentsMargins(0, 0, 0, 0);
     tableCol->setSpacing(0);
+    _chooserRow = new QWidget(tableBox);
+    _chooserRow->setObjectName(QStringLiteral("caseChoosers"));
+    auto *choosers = new QHBoxLayout(_chooserRow);
+    choosers->setContentsMargins(8, 6, 8, 6);
+    choosers->setSpacing(8);
+    _memberChooser = new QComboBox(_chooserRow);
+    _memberChooser->setObjectName(QStringLiteral("memberChooser"));
+    _memberChooser->setAccessibleName(QStringLiteral("成员"));
+    _packageChooser = new QComboBox(_chooserRow);
+    _packageChooser->setObjectName(QStringLiteral("packageChooser"));
+    _packageChooser->setAccessibleName(QStringLiteral("资产包"));
+    _packageChooser->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    _packageChooser->setMinimumContentsLength(6);
+    choosers->addWidget(_memberChooser);
+    choosers->addWidget(_packageChooser, 1);
+    tableCol->addWidget(_chooserRow);
     _table = new CaseTableView({{QStringLiteral("债权方"), 2}, {QStringLiteral("债务人")}, {QStringLiteral("管辖地址")},
                                 {QStringLiteral("起诉金额")}, {QStringLiteral("案件状态")},
                                 {QStringLiteral("操作"), 1, Qt::AlignCenter, doing ? 96 : 56}},
@@ -382,6 +402,19 @@ QWidget *LitigationListPage::makePanes(LitigationListModel *m) {
         _selectedPackage = row;
         syncPanes(false);
     });
+    // The choosers: the first package entry is "全部资产包" (no package selected).
+    connect(_packageChooser, &QComboBox::activated, this, [this](int index) {
+        if (index <= 0)
+            _selectedPackage.reset();
+        else
+            _selectedPackage = index - 1;
+        syncPanes(false);
+    });
+    connect(_memberChooser, &QComboBox::activated, this, [this](int index) {
+        if (_members->item(index))
+            emit _members->itemActivated(_members->item(index));
+    });
+    applyWidth();
     connect(_packages, &PackageColumn::groupVolumeClicked, this, [this, guard](int row) {
         if (guard && row >= 0 && row < guard->list().size())
             (void)openGroupVolume(guard->list()[row]);
@@ -433,17 +466,68 @@ void LitigationListPage::syncPanes(bool appended) {
             return actions;
         },
         appended && int(_rows.size()) > before);
+    syncChoosers();
 }
 
 int LitigationListPage::packageColumnWidth() const {
-    // 320 on a wide window; a narrow one leaves the case table the larger share.
-    return width() >= 1100 ? 320 : std::max(150, width() * 26 / 100);
+    // 320 down to the default window; below that the case table keeps the larger share.
+    return width() >= 1000 ? 320 : std::max(150, width() * 30 / 100);
 }
+
+bool LitigationListPage::isNarrow() const { return width() < kNarrowWidth; }
 
 void LitigationListPage::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
-    if (_packages)
-        _packages->setFixedWidth(packageColumnWidth());
+    applyWidth();
+}
+
+void LitigationListPage::applyWidth() {
+    const bool narrow = isNarrow();
+    _members->setVisible(!narrow && !model()->memberList().isEmpty());
+    if (!_packages)
+        return;
+    _packages->setFixedWidth(packageColumnWidth());
+    _packages->setVisible(!narrow);
+    _chooserRow->setVisible(narrow);
+    _memberChooser->setVisible(narrow && !model()->memberList().isEmpty());
+    // Debtor, status and actions stay; creditor, area and amount are read on the case page.
+    _table->setHiddenColumns(narrow ? QList<int>{0, 2, 3} : QList<int>{});
+    if (_panes)
+        _panes->layout()->setSpacing(model()->memberList().isEmpty() && !narrow ? 10 : 0);
+}
+
+void LitigationListPage::syncChoosers() {
+    if (!_packageChooser)
+        return;
+    const auto &packages = model()->list();
+    QStringList titles{QStringLiteral("全部资产包")};
+    for (const auto &p : packages)
+        titles << PackageListModel::title(p);
+    QStringList shown;
+    for (int i = 0; i < _packageChooser->count(); ++i)
+        shown << _packageChooser->itemText(i);
+    if (shown != titles) {
+        _packageChooser->clear();
+        _packageChooser->addItems(titles);
+        for (int i = 0; i < titles.size(); ++i)
+            _packageChooser->setItemData(i, titles[i], Qt::ToolTipRole);
+    }
+    const bool one = _selectedPackage && *_selectedPackage >= 0 && *_selectedPackage < packages.size();
+    _packageChooser->setCurrentIndex(one ? *_selectedPackage + 1 : 0);
+    _packageChooser->setToolTip(_packageChooser->currentText());
+    QStringList members;
+    for (const auto &m : model()->memberList())
+        members << m.employeeName;
+    QStringList memberShown;
+    for (int i = 0; i < _memberChooser->count(); ++i)
+        memberShown << _memberChooser->itemText(i);
+    if (memberShown != members) {
+        _memberChooser->clear();
+        _memberChooser->addItems(members);
+    }
+    if (_highlightedMember < _memberChooser->count())
+        _memberChooser->setCurrentIndex(_highlightedMember);
+    applyWidth();
 }
 
 QList<CaseInfo> LitigationListPage::shownCases() const {

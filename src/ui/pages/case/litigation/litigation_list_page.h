@@ -13,9 +13,11 @@
 
 class CaseFilterToolbar;
 class CaseTableView;
+class QComboBox;
 class QListWidget;
 class TabModel;
 class PackageListModel;
+class QComboBox;
 
 // The packages of the list, one row each, the chosen one in blue; "组卷" at the right where given.
 class PackageColumn : public QListView {
@@ -56,6 +58,12 @@ public:
     // Null while the list shows its busy, error or empty view.
     PackageColumn *packageColumn() const { return _packages; }
     CaseTableView *caseTable() const { return _table; }
+    // In a narrow window the member and package columns give way to two choosers above the table,
+    // and the table keeps the debtor, the status and the actions.
+    bool isNarrow() const;
+    QComboBox *packageChooser() const { return _packageChooser; }
+    QComboBox *memberChooser() const { return _memberChooser; }
+    static constexpr int kNarrowWidth = 760;
     QWidget *content() const { return _body->content(); }
     std::optional<int> selectedPackage() const { return _selectedPackage; }
     // The cases on show, in table order.
@@ -75,6 +83,8 @@ private:
     QWidget *build(LitigationListModel *m, QWidget *current);
     QWidget *makePanes(LitigationListModel *m);
     void syncSide();
+    void applyWidth();
+    void syncChoosers();
     void syncPanes(bool appended);
     void makeToolbar();
     void openCase(const CaseInfo &c);
@@ -96,6 +106,9 @@ private:
     PackageColumn *_packages = nullptr;
     CaseTableView *_table = nullptr;
     QWidget *_panes = nullptr;
+    QWidget *_chooserRow = nullptr;
+    QComboBox *_packageChooser = nullptr;
+    QComboBox *_memberChooser = nullptr;
     int _highlightedMember = 0;
     std::optional<int> _selectedPackage;
     QList<QPair<int, int>> _rows; // (package, case) of each table row

@@ -43,6 +43,7 @@ public:
         setAccessibleName(QStringLiteral("待接单"));
         setUniformItemSizes(false);
         setEnablePullUp(false);
+        setRowsAreWidgets(true);
         setSelectionMode(QAbstractItemView::NoSelection);
         setModel(_rows);
         setItemDelegate(new BlankDelegate(this));
@@ -317,7 +318,7 @@ QCoro::Task<void> LitigationPendingListPage::caseApply(CaseAssetPackageInfo pack
 QCoro::Task<void> LitigationPendingListPage::seeApplyDetail(CaseAssetPackageInfo package) {
     QPointer<LitigationListModel> m(_model);
     co_await DialogHelper::showRightWindow<bool>(
-        litigationlists::makeApplyDetailPage(package.id.value_or(QString()), package.applyRecordId.value_or(QString())),
+        litigationlists::makeApplyDetailPage(package.id.value_or(QString()), package.applyRecordId),
         this, QStringLiteral("案件申领详情"), 2.2);
     if (m)
         (void)m->refresh(false, QString());

@@ -79,8 +79,9 @@ QWidget *LitigationUpdatePage::build(LitigationStatusUpdateModel *model) {
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    // Card and chooser scroll together, so that a low window still reaches every field; in a
-    // window that holds them the chooser fills the height and only the form scrolls.
+    // One scroll area for the card, the step column and the form; while choosing, the "取消"/"提交"
+    // bar stays in sight under it however low the window.
+    const bool choosing = _summary->isEmpty();
     auto *scroll = new QScrollArea(body);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -105,7 +106,7 @@ QWidget *LitigationUpdatePage::build(LitigationStatusUpdateModel *model) {
     }, cardOuter));
     column->addWidget(cardOuter);
 
-    if (_summary->isEmpty()) {
+    if (choosing) {
         QPointer<LitigationUpdatePage> self(this);
         auto *chooser = new LitigationUpdateWidget(model, model->choices(), [self](const UpdateSummary &summary) {
             if (!self)
@@ -113,9 +114,11 @@ QWidget *LitigationUpdatePage::build(LitigationStatusUpdateModel *model) {
             *self->_summary = summary;
             self->_provider->rebuild();
         });
-        if (!model->choices().isEmpty())
-            chooser->setMinimumHeight(300);
         column->addWidget(chooser, 1);
+        if (QWidget *bar = chooser->takeButtonBar()) {
+            bar->setParent(body);
+            outer->addWidget(bar);
+        }
     } else {
         column->addWidget(new LitigationUpdateCompleteWidget(detail.caseStage, _summary), 1);
     }

@@ -63,8 +63,43 @@ bool isAnnouncement(const CaseDealProcess &choice) {
     return s == LitigationStatus::filingAnnouncement || s == LitigationStatus::judgmentAnnouncement;
 }
 
+// A scroll area that, once told to grow, is as high as its content and leaves the scrolling to the
+// page's one scroll area.
+class GrowingScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    void setGrows(bool on) {
+        _grows = on;
+        setVerticalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+        updateGeometry();
+    }
+    QSize minimumSizeHint() const override {
+        QSize s = QScrollArea::minimumSizeHint();
+        if (_grows && widget())
+            s.setHeight(widget()->sizeHint().height());
+        return s;
+    }
+    QSize sizeHint() const override {
+        QSize s = QScrollArea::sizeHint();
+        if (_grows && widget())
+            s.setHeight(widget()->sizeHint().height());
+        return s;
+    }
+
+protected:
+    bool event(QEvent *e) override {
+        // The content changed its size: so does the area.
+        if (e->type() == QEvent::LayoutRequest && _grows)
+            updateGeometry();
+        return QScrollArea::event(e);
+    }
+
+private:
+    bool _grows = false;
+};
+
 QScrollArea *plainScrollArea(QWidget *parent) {
-    auto *area = new QScrollArea(parent);
+    auto *area = new GrowingScrollArea(parent);
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -115,6 +150,16 @@ LitigationUpdateWidget::LitigationUpdateWidget(LitigationStatusUpdateModel *mode
     select(_announcementIndex.value_or(0));
 }
 
+QWidget *LitigationUpdateWidget::takeButtonBar() {
+    if (!_buttons)
+        return nullptr;
+    layout()->removeWidget(_buttons);
+    for (QScrollArea *area : {_scroll, _columnScroll})
+        if (area)
+            static_cast<GrowingScrollArea *>(area)->setGrows(true);
+    return _buttons;
+}
+
 QAbstractButton *LitigationUpdateWidget::submitButton() const {
     return _buttons ? static_cast<QAbstractButton *>(_buttons->rightButton()) : nullptr;
 }
@@ -129,7 +174,7 @@ QWidget *LitigationUpdateWidget::buildUpdateWidget() {
     h->setContentsMargins(14, 12, 14, 12);
     h->setSpacing(0);
 
-    auto *columnScroll = plainScrollArea(row);
+    auto *columnScroll = _columnScroll = plainScrollArea(row);
     columnScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     columnScroll->setFixedWidth(90);
     _column = new QWidget;

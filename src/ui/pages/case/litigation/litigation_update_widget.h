@@ -47,6 +47,9 @@ public:
     // The items of the form on show.
     QList<QWidget *> formItems() const { return _items; }
     QAbstractButton *submitButton() const;
+    // Hands the "取消"/"提交" bar to the page, which keeps it in sight under its one scroll area;
+    // the step column and the form then show in full and scroll with the page. Null without choices.
+    QWidget *takeButtonBar();
     QAbstractButton *cancelButton() const;
     bool isSubmitting() const { return _submitting; }
 
@@ -141,6 +144,7 @@ private:
     QList<QAbstractButton *> _cells;
     QWidget *_card = nullptr;
     QScrollArea *_scroll = nullptr;
+    QScrollArea *_columnScroll = nullptr;
     QWidget *_formBody = nullptr;
     QList<QWidget *> _items;
     AppBottomButtons *_buttons = nullptr;

@@ -3,6 +3,8 @@
 #include "ui/pages/case/widget/widgets.h"
 
 #include <QLabel>
+
+#include "util/string_utils.h"
 #include <QPainter>
 
 using namespace Qt::StringLiterals;
@@ -23,7 +25,7 @@ QWidget *factCell(const QString &label, const QString &value, QWidget *parent) {
     cell->setFont(f);
     cell->setWordWrap(true);
     cell->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    cell->setAccessibleName(label + value);
+    cell->setAccessibleName(StringUtils::withoutBreakHints(label + value));
     return cell;
 }
 

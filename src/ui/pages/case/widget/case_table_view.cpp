@@ -2,6 +2,9 @@
 
 #include "res/theme.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QPointer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,6 +14,8 @@ namespace {
 constexpr int kSide = 12; // padding inside a cell
 
 void paintCell(QPainter &p, const QRect &r, const QString &text, Qt::Alignment align, const QFont &font, QColor color) {
+    if (r.width() <= 0)
+        return; // a column left out
     p.setFont(font);
     p.setPen(color);
     const QRect inner = r.adjusted(kSide / 2, 0, -kSide / 2, 0);
@@ -60,12 +65,17 @@ public:
         for (int i = 0; i < rects.size() - 1 && i < cells.size(); ++i)
             paintCell(*p, rects[i], cells[i], _table->columns()[i].align, f, Colours::argb(Colours::kLabelGrey));
         const auto actions = _table->tableModel()->actions(index.row());
+        const bool onAction = current && _table->focusedAction() >= 0;
         for (int a = 0; a < actions.size(); ++a) {
             const QRect ar = _table->actionRect(index.row(), a).translated(0, opt.rect.top() - _table->visualRect(index).top());
             paintCell(*p, ar, actions[a].text, Qt::AlignCenter, f,
                       actions[a].enabled ? Colours::argb(Colours::kTheme) : Colours::argb(Colours::kDisabledGrey));
+            if (onAction && a == _table->focusedAction() && _table->hasFocus()) {
+                p->setPen(QPen(Colours::argb(Colours::kTheme), 1, Qt::DotLine));
+                p->drawRect(QRectF(ar).adjusted(4.5, 6.5, -4.5, -6.5));
+            }
         }
-        if (current && _table->hasFocus()) {
+        if (current && !onAction && _table->hasFocus()) {
             p->setPen(QPen(Colours::argb(Colours::kTheme), 1, Qt::DotLine));
             p->drawRect(QRectF(opt.rect).adjusted(1.5, 1.5, -1.5, -1.5));
         }
@@ -75,6 +85,178 @@ public:
 private:
     CaseTableView *_table;
 };
+} // namespace
+
+namespace {
+// A row's action cell: a button named by its text that can be pressed.
+class TableActionAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    TableActionAccessible(CaseTableView *table, int row, int action) : _table(table), _row(row), _action(action) {}
+    bool isValid() const override { return _table && _row < _table->tableModel()->rowCount() && _action < actionCount(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return _table ? _table->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override;
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Name && isValid() ? _table->tableModel()->actions(_row)[_action].text : QString();
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override {
+        if (!isValid())
+            return {};
+        const QRect r = _table->actionRect(_row, _action);
+        return QRect(_table->viewport()->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::Button; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        if (!isValid())
+            return s;
+        s.focusable = true;
+        s.disabled = !_table->tableModel()->actions(_row)[_action].enabled;
+        s.focused = _table->hasFocus() && _table->currentIndex().row() == _row && _table->focusedAction() == _action;
+        s.invisible = !_table->viewport()->rect().intersects(_table->actionRect(_row, _action));
+        return s;
+    }
+    void *interface_cast(QAccessible::InterfaceType t) override {
+        return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction(), setFocusAction()}; }
+    void doAction(const QString &name) override {
+        if (!isValid())
+            return;
+        if (name == pressAction()) {
+            _table->trigger(_row, _action);
+        } else if (name == setFocusAction()) {
+            _table->setCurrentIndex(_table->tableModel()->index(_row));
+            _table->setFocusedAction(_action);
+            _table->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    int actionCount() const { return int(_table->tableModel()->actions(_row).size()); }
+    QPointer<CaseTableView> _table;
+    int _row, _action;
+};
+
+// A row: its cells as its name, its action cells as children.
+class TableRowAccessible : public QAccessibleInterface {
+public:
+    TableRowAccessible(CaseTableView *table, int row) : _table(table), _row(row) {}
+    ~TableRowAccessible() override {
+        for (QAccessible::Id id : std::as_const(_children))
+            if (id)
+                QAccessible::deleteAccessibleInterface(id);
+    }
+    bool isValid() const override { return _table && _row < _table->tableModel()->rowCount(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return _table ? _table->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(_table.data()); }
+    int childCount() const override { return isValid() ? int(_table->tableModel()->actions(_row).size()) : 0; }
+    QAccessibleInterface *child(int index) const override {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        if (_children.size() <= index)
+            _children.resize(index + 1, 0);
+        if (!_children[index]) {
+            auto *iface = new TableActionAccessible(_table, _row, index);
+            _children[index] = QAccessible::registerAccessibleInterface(iface);
+        }
+        return QAccessible::accessibleInterface(_children[index]);
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override {
+        for (int i = 0; i < _children.size(); ++i)
+            if (_children[i] && QAccessible::accessibleInterface(_children[i]) == child)
+                return i;
+        return -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override {
+        for (int i = 0; i < childCount(); ++i)
+            if (child(i)->rect().contains(x, y))
+                return child(i);
+        return nullptr;
+    }
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Name && isValid() ? _table->tableModel()->cells(_row).join(QLatin1Char(' ')) : QString();
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override {
+        if (!isValid())
+            return {};
+        const QRect r = _table->visualRect(_table->tableModel()->index(_row));
+        return QRect(_table->viewport()->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        if (!isValid())
+            return s;
+        s.focusable = true;
+        s.focused = _table->hasFocus() && _table->currentIndex().row() == _row && _table->focusedAction() < 0;
+        s.invisible = !_table->viewport()->rect().intersects(_table->visualRect(_table->tableModel()->index(_row)));
+        return s;
+    }
+
+private:
+    QPointer<CaseTableView> _table;
+    int _row;
+    mutable QList<QAccessible::Id> _children;
+};
+
+QAccessibleInterface *TableActionAccessible::parent() const {
+    auto *table = QAccessible::queryAccessibleInterface(_table.data());
+    return table ? table->child(_row) : nullptr;
+}
+
+class TableAccessible : public QAccessibleWidget {
+public:
+    explicit TableAccessible(CaseTableView *w) : QAccessibleWidget(w, QAccessible::List) {}
+    ~TableAccessible() override {
+        for (QAccessible::Id id : std::as_const(_children))
+            if (id)
+                QAccessible::deleteAccessibleInterface(id);
+    }
+    CaseTableView *table() const { return static_cast<CaseTableView *>(widget()); }
+    int childCount() const override { return table()->tableModel()->rowCount(); }
+    QAccessibleInterface *child(int index) const override {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        if (_children.size() <= index)
+            _children.resize(index + 1, 0);
+        if (!_children[index]) {
+            auto *iface = new TableRowAccessible(table(), index);
+            _children[index] = QAccessible::registerAccessibleInterface(iface);
+        }
+        return QAccessible::accessibleInterface(_children[index]);
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override {
+        for (int i = 0; i < _children.size(); ++i)
+            if (_children[i] && QAccessible::accessibleInterface(_children[i]) == child)
+                return i;
+        return -1;
+    }
+    QAccessibleInterface *focusChild() const override {
+        const QModelIndex current = table()->currentIndex();
+        if (!table()->hasFocus() || !current.isValid())
+            return nullptr;
+        QAccessibleInterface *row = child(current.row());
+        return row && table()->focusedAction() >= 0 ? row->child(table()->focusedAction()) : row;
+    }
+
+private:
+    mutable QList<QAccessible::Id> _children;
+};
+
+QAccessibleInterface *tableFactory(const QString &className, QObject *o) {
+    if (className == QLatin1String("CaseTableView") && o && o->isWidgetType())
+        return new TableAccessible(static_cast<CaseTableView *>(o));
+    return nullptr;
+}
 } // namespace
 
 void CaseTableModel::setRows(int count, Cells cells, Actions actions, bool appended) {
@@ -106,6 +288,11 @@ QVariant CaseTableModel::data(const QModelIndex &index, int role) const {
 
 CaseTableView::CaseTableView(QList<CaseTableColumn> columns, QWidget *parent)
     : RefreshListView(parent), _columns(std::move(columns)), _model(new CaseTableModel(this)) {
+    static const bool installed = [] {
+        QAccessible::installFactory(tableFactory);
+        return true;
+    }();
+    (void)installed;
     setModel(_model);
     setItemDelegate(new TableDelegate(this));
     setStyleSheet(QStringLiteral("QListView{background:white;}"));
@@ -118,22 +305,29 @@ QList<QRect> CaseTableView::columnRects(const QRect &row) const {
     // minimum and the others share what is left.
     QList<int> widths(_columns.size(), 0);
     QList<bool> fixed(_columns.size(), false);
+    QList<CaseTableColumn> columns = _columns;
+    for (int i : _hidden)
+        if (i >= 0 && i + 1 < columns.size()) {
+            columns[i].flex = 0;
+            columns[i].minWidth = 0;
+            fixed[i] = true;
+        }
     for (bool changed = true; changed;) {
         changed = false;
         int flexTotal = 0, space = row.width();
-        for (int i = 0; i < _columns.size(); ++i) {
+        for (int i = 0; i < columns.size(); ++i) {
             if (fixed[i])
-                space -= _columns[i].minWidth;
+                space -= columns[i].minWidth;
             else
-                flexTotal += _columns[i].flex;
+                flexTotal += columns[i].flex;
         }
-        for (int i = 0; i < _columns.size(); ++i) {
+        for (int i = 0; i < columns.size(); ++i) {
             if (fixed[i]) {
-                widths[i] = _columns[i].minWidth;
+                widths[i] = columns[i].minWidth;
                 continue;
             }
-            widths[i] = flexTotal ? std::max(0, space) * _columns[i].flex / flexTotal : 0;
-            if (widths[i] < _columns[i].minWidth) {
+            widths[i] = flexTotal ? std::max(0, space) * columns[i].flex / flexTotal : 0;
+            if (widths[i] < columns[i].minWidth) {
                 fixed[i] = true;
                 changed = true;
             }
@@ -141,12 +335,20 @@ QList<QRect> CaseTableView::columnRects(const QRect &row) const {
     }
     QList<QRect> out;
     int x = row.left();
-    for (int i = 0; i < _columns.size(); ++i) {
-        const int w = i + 1 == _columns.size() ? row.right() + 1 - x : widths[i];
+    for (int i = 0; i < columns.size(); ++i) {
+        const int w = i + 1 == columns.size() ? row.right() + 1 - x : widths[i];
         out << QRect(x, row.top(), w, row.height());
         x += w;
     }
     return out;
+}
+
+void CaseTableView::setHiddenColumns(const QList<int> &columns) {
+    if (columns == _hidden)
+        return;
+    _hidden = columns;
+    _header->update();
+    viewport()->update();
 }
 
 QRect CaseTableView::actionRect(int row, int action) const {
@@ -179,9 +381,43 @@ void CaseTableView::mouseReleaseEvent(QMouseEvent *e) {
         }
 }
 
+void CaseTableView::setFocusedAction(int action) {
+    const int count = currentIndex().isValid() ? int(_model->actions(currentIndex().row()).size()) : 0;
+    action = action < count ? std::max(-1, action) : -1;
+    if (action == _action)
+        return;
+    _action = action;
+    if (currentIndex().isValid())
+        viewport()->update(visualRect(currentIndex()));
+    if (hasFocus() && currentIndex().isValid() && QAccessible::isActive()) {
+        // Focus moves onto the cell (or back to the row): only that node reports it.
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(this);
+        QAccessibleInterface *row = table ? table->child(currentIndex().row()) : nullptr;
+        QAccessibleInterface *target = row && _action >= 0 ? row->child(_action) : row;
+        if (target) {
+            QAccessibleEvent ev(target, QAccessible::Focus);
+            QAccessible::updateAccessibility(&ev);
+        }
+    }
+}
+
+void CaseTableView::currentChanged(const QModelIndex &current, const QModelIndex &previous) {
+    _action = -1; // a new row starts on the row itself
+    RefreshListView::currentChanged(current, previous);
+}
+
 void CaseTableView::keyPressEvent(QKeyEvent *e) {
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && currentIndex().isValid()) {
-        trigger(currentIndex().row(), e->modifiers() & Qt::ShiftModifier ? 1 : 0);
+        trigger(currentIndex().row(), _action >= 0 ? _action : e->modifiers() & Qt::ShiftModifier ? 1 : 0);
+        return;
+    }
+    if ((e->key() == Qt::Key_Right || e->key() == Qt::Key_Left) && e->modifiers() == Qt::NoModifier &&
+        currentIndex().isValid()) {
+        const int count = int(_model->actions(currentIndex().row()).size());
+        if (e->key() == Qt::Key_Right && _action + 1 < count)
+            setFocusedAction(_action + 1);
+        else if (e->key() == Qt::Key_Left && _action >= 0)
+            setFocusedAction(_action - 1);
         return;
     }
     RefreshListView::keyPressEvent(e);

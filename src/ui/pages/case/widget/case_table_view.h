@@ -2,7 +2,9 @@
 // The case tables of the litigation work: a header row of column titles over rows 40 high, each
 // cell one line cut with an ellipsis, and a last column of blue text actions sharing the cell.
 // Rows are painted on the recycling pull-to-refresh list, so ten thousand rows cost what a screen
-// does. Keyboard: Enter runs a row's first action, Shift+Enter its second.
+// does. Keyboard: Up and Down choose a row, Right and Left move onto its action cells, Enter runs the
+// action cell in focus (on the row itself: the first action; Shift+Enter the second). Assistive
+// technology sees each row with its action cells as buttons that can be pressed.
 #include "ui/widgets/refresh_list_view.h"
 
 #include <QAbstractListModel>
@@ -49,10 +51,19 @@ public:
     const QList<CaseTableColumn> &columns() const { return _columns; }
     // The header row to place above the list (it follows the list's width).
     QWidget *header() const { return _header; }
+    // Columns left out in a narrow window (the last, the actions, always stays); they take no width.
+    void setHiddenColumns(const QList<int> &columns);
+    const QList<int> &hiddenColumns() const { return _hidden; }
     // Where each column lies across a row of the given width.
     QList<QRect> columnRects(const QRect &row) const;
     // Where action `action` of a row lies, in viewport coordinates (empty when it has none).
     QRect actionRect(int row, int action) const;
+
+    // The action cell of the current row that has the keyboard; -1: the row itself.
+    int focusedAction() const { return _action; }
+    void setFocusedAction(int action);
+    // Runs action `action` of a row when it is enabled.
+    void trigger(int row, int action);
 
     static constexpr int kRowHeight = 40;
 
@@ -63,9 +74,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
-    void trigger(int row, int action);
+    int _action = -1;
+    QList<int> _hidden;
     QList<CaseTableColumn> _columns;
     CaseTableModel *_model;
     QWidget *_header;

@@ -21,6 +21,7 @@
 #include "ui/widgets/file_tile.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/view_state_widget.h"
 #include "ui/widgets/titled_text_field.h"
 #include "ui/widgets/toast.h"
 #include "util/k_file_picker.h"
@@ -28,6 +29,7 @@
 #include "view_model/file/file_bulk_upload_controller.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -318,6 +320,36 @@ private slots:
         QTRY_VERIFY(toastShown(QStringLiteral("只有管理员才能接单")));
         QCOMPARE(_app->rootStack()->depth(), depth);
         QVERIFY(!_app->findChild<SideWindow *>());
+    }
+
+    // A case without the debtor's identity number has no contacts to load: the list says why, asks
+    // nothing and offers neither "重试" nor "新增联系人".
+    void contactsWithoutADebtorId_data() {
+        QTest::addColumn<QString>("idCard");
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("empty, the tab") << QString() << true;
+        QTest::newRow("blank, the side window") << QStringLiteral("  ") << false;
+    }
+    void contactsWithoutADebtorId() {
+        QFETCH(QString, idCard);
+        QFETCH(bool, readOnly);
+        _server.clearRequests();
+        auto *list = new MediationContactListPage(idCard, readOnly, organisation(QStringLiteral("1")));
+        _page->layout()->addWidget(list);
+        QTest::qWait(100);
+        QCOMPARE(_server.requestsTo(QStringLiteral("/case-service/emergencyContact/findAllInfoByRelatedIdCard/")).size(), 0);
+        QVERIFY(!list->findChild<ViewStateErrorWidget *>());
+        auto *empty = list->findChild<ViewStateEmptyWidget *>();
+        QVERIFY(empty);
+        bool says = false;
+        for (QLabel *l : empty->findChildren<QLabel *>())
+            says = says || l->text().contains(QStringLiteral("没有债务人身份证号"));
+        QVERIFY(says);
+        QVERIFY(!list->addButton());
+        QTest::keyClick(list, Qt::Key_F5);
+        QTest::qWait(50);
+        QCOMPARE(_server.requestsTo(QStringLiteral("/case-service/emergencyContact/findAllInfoByRelatedIdCard/")).size(), 0);
+        delete list;
     }
 
     // Adding a contact: without touching "是否可联" it goes as "0" with id null, then "新增成功".

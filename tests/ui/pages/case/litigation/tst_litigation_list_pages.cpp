@@ -16,6 +16,7 @@
 #include "ui/pages/case/dialog/case_update_dialog.h"
 #include "ui/pages/case/dialog/reminder_time_update_dialog.h"
 #include "ui/pages/case/litigation/litigation_info_root_page.h"
+#include "ui/pages/case/litigation/litigation_list_hooks.h"
 #include "ui/pages/case/litigation/litigation_list_page.h"
 #include "ui/pages/case/litigation/litigation_pending_list_page.h"
 #include "ui/pages/case/litigation/litigation_todo_list_page.h"
@@ -33,6 +34,7 @@
 #include "ui/widgets/view_state_widget.h"
 #include "view_model/tab_model.h"
 
+#include <QComboBox>
 #include <QListWidget>
 #include <QToolButton>
 #include "ui/dialog/dialogs.h"
@@ -316,6 +318,66 @@ private slots:
         shot(QStringLiteral("litigation_doing_667x375"));
     }
 
+    // A narrow window: the member and package columns become choosers above the table, and the
+    // table keeps debtor, status and actions wide enough to read. The default window keeps the
+    // 320 wide package column, and a cut package name is shown in full as a tool tip.
+    void casesByWindowWidth_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("narrow");
+        QTest::newRow("minimum window") << QSize(667, 375) << true;
+        QTest::newRow("default window") << QSize(1152, 646) << false;
+        QTest::newRow("wide window") << QSize(1400, 900) << false;
+    }
+    void casesByWindowWidth() {
+        QFETCH(QSize, window);
+        QFETCH(bool, narrow);
+        open(window);
+        _page->statusTabs()->chips()[1]->click();
+        auto *list = qobject_cast<LitigationListPage *>(_page->currentListPage());
+        QVERIFY(list);
+        QTRY_VERIFY(list->caseTable());
+        QTRY_COMPARE(list->model()->memberList().size(), 2);
+        QTest::qWait(20);
+        QCOMPARE(list->isNarrow(), narrow);
+        QCOMPARE(list->packageColumn()->isVisible(), !narrow);
+        QCOMPARE(list->memberColumn()->isVisible(), !narrow);
+        QCOMPARE(list->packageChooser()->isVisible(), narrow);
+        QCOMPARE(list->memberChooser()->isVisible(), narrow);
+        QCOMPARE(list->packageColumn()->model()->index(3, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("资产包3(2/10件)"));
+        CaseTableView *table = list->caseTable();
+        const QList<QRect> columns = table->columnRects(QRect(0, 0, table->viewport()->width(), 40));
+        if (narrow) {
+            QCOMPARE(list->packageChooser()->count(), 21);
+            QCOMPARE(list->packageChooser()->itemText(0), QStringLiteral("全部资产包"));
+            QCOMPARE(list->memberChooser()->itemText(0), QStringLiteral("我的案件"));
+            QCOMPARE(columns[0].width(), 0); // 债权方
+            QCOMPARE(columns[2].width(), 0); // 管辖地址
+            QVERIFY2(columns[1].width() >= 120, qPrintable(QString::number(columns[1].width())));
+            QVERIFY(table->actionRect(0, 1).width() >= 40);
+            QVERIFY(table->viewport()->width() >= 400);
+            // A package by the chooser, then all of them again.
+            list->packageChooser()->setFocus();
+            QTest::keyClick(list->packageChooser(), Qt::Key_Down);
+            QTest::keyClick(list->packageChooser(), Qt::Key_Down);
+            QCOMPARE(list->selectedPackage(), std::optional<int>(1));
+            QCOMPARE(list->shownCases().size(), 2);
+            QCOMPARE(list->shownCases()[0].caseId, std::optional<QString>(QStringLiteral("c2")));
+            QTest::keyClick(list->packageChooser(), Qt::Key_Home);
+            QCOMPARE(list->selectedPackage(), std::nullopt);
+            QCOMPARE(table->model()->rowCount(), 40);
+            // Another member by the chooser asks for that member's cases.
+            list->memberChooser()->setFocus();
+            QTest::keyClick(list->memberChooser(), Qt::Key_Down);
+            QTRY_COMPARE(_server.requestsTo(kPage).last().json().as_object().at("searchExample").as_object().at("assignedLawyerId").as_string(),
+                         "u2");
+        } else {
+            QCOMPARE(list->packageColumn()->width(), 320);
+            for (const QRect &c : columns)
+                QVERIFY(c.width() > 40);
+        }
+        shot(QStringLiteral("litigation_doing_%1x%2").arg(window.width()).arg(window.height()));
+    }
+
     // "待接单": two groups of cards; "接单" signs, claims, says "接单成功" and moves to "处置中".
     void pendingClaim() {
         open();
@@ -343,6 +405,36 @@ private slots:
                  QByteArray(R"({"id":"r1","lawyerCoId":"law","lawyerCoName":"机构law"})"));
         QTRY_VERIFY(toasts().contains(QStringLiteral("接单成功")));
         QTRY_COMPARE(_page->statusTabs()->chosen(), 1);
+    }
+
+    // "查看申领详情" opens the application of the package: the package's id, and its application id
+    // only when the package carries one (the pending list's packages carry none: no empty id is sent).
+    void pendingApplyDetailRequest_data() {
+        QTest::addColumn<bool>("fromCard");
+        QTest::addColumn<QByteArray>("query");
+        QTest::newRow("the card: no application id") << true << QByteArray("assetPkgId=a2&applyId");
+        QTest::newRow("a known application id") << false << QByteArray("assetPkgId=a2&applyId=ap9");
+    }
+    void pendingApplyDetailRequest() {
+        QFETCH(bool, fromCard);
+        QFETCH(QByteArray, query);
+        casepages::installLitigationCasePages();
+        const QString kDetail = QStringLiteral("/order-service/assetPkgApply/findDetailByAssetPkgIdApp");
+        _server.replyEnvelope("POST", kDetail, json::object{{"applyRecordId", "ap9"}, {"applyStatus", "1"}});
+        open();
+        auto *pending = qobject_cast<LitigationPendingListPage *>(_page->currentListPage());
+        QVERIFY(pending);
+        QTRY_COMPARE(pending->cards().size(), 3);
+        std::unique_ptr<QWidget> direct;
+        if (fromCard) {
+            QAbstractButton *see = pending->cards()[2]->findChild<PendingActionRow *>()->actionButton();
+            QCOMPARE(see->text(), QStringLiteral("查看申领详情"));
+            see->click();
+        } else {
+            direct.reset(litigationlists::makeApplyDetailPage(QStringLiteral("a2"), QStringLiteral("ap9")));
+        }
+        QTRY_VERIFY(!_server.requestsTo(kDetail).isEmpty());
+        QCOMPARE(_server.requestsTo(kDetail).first().query, query);
     }
 
     // "申请代理案件": the areas, the area choice, then the application with the chosen areas.

@@ -33,6 +33,8 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace Qt::StringLiterals;
 
@@ -215,7 +217,8 @@ private slots:
         QStringList cells;
         for (QLabel *l : card->findChildren<QLabel *>())
             cells << l->accessibleName();
-        QCOMPARE(cells, (QStringList{u"案件编号："_s + StringUtils::getOverflow(u"(2024)京0105民初1号"_s),
+        // The card wraps the case number anywhere; its name reads without the wrapping hints.
+        QCOMPARE(cells, (QStringList{u"案件编号：(2024)京0105民初1号"_s,
                                      u"当前状态：立案申请"_s, u"被告姓名：张三"_s, u"起诉金额：12000.0元"_s}));
         QCOMPARE(CaseFactsCard::columnsFor(479), 1);
         QCOMPARE(CaseFactsCard::columnsFor(480), 2);
@@ -644,7 +647,25 @@ private slots:
         auto *w = chooser(page);
         QVERIFY(!w->formItems().isEmpty());
         QTRY_VERIFY(page->factsCard()->height() >= page->factsCard()->heightForWidth(page->factsCard()->width()));
-        QVERIFY(w->height() >= 300);
+        // One scroll area for card, steps and form: nothing inside it scrolls on its own; "提交" and
+        // "取消" in sight, outside it, without scrolling anything.
+        QTest::qWait(20);
+        for (QScrollArea *inside : w->findChildren<QScrollArea *>())
+            QVERIFY(!inside->verticalScrollBar()->isVisible());
+        QScrollArea *pageScroll = nullptr;
+        for (QWidget *up = w->parentWidget(); up; up = up->parentWidget())
+            if (auto *a = qobject_cast<QScrollArea *>(up))
+                pageScroll = a;
+        QVERIFY(pageScroll);
+        for (QAbstractButton *b : {w->submitButton(), w->cancelButton()}) {
+            QVERIFY(b->isVisible());
+            QVERIFY(!pageScroll->isAncestorOf(b));
+            const QRect inApp(b->mapTo(_app, QPoint(0, 0)), b->size());
+            QVERIFY2(_app->rect().contains(inApp), qPrintable(u"%1 at %2,%3"_s.arg(b->text()).arg(inApp.top()).arg(inApp.bottom())));
+        }
+        // The card is never squeezed under the form: the form starts below it.
+        QVERIFY(w->mapTo(_app, QPoint(0, 0)).y() >= page->factsCard()->mapTo(_app, QPoint(0, page->factsCard()->height())).y());
+        QVERIFY(w->height() >= 150);
         shot(u"litigation_update_%1_%2x%3"_s.arg(code).arg(size.width()).arg(size.height()));
     }
 };
