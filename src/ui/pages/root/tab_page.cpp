@@ -47,19 +47,6 @@ const TabSpec kTabs[5] = {
     {u"首页", "icon_tab_home"}, {u"案件", "icon_tab_case"}, {u"通讯录", "icon_tab_address"},
     {u"消息", "icon_tab_news"}, {u"我的", "icon_tab_mine"},
 };
-
-// The root page of a tab whose own page is not built yet.
-QWidget *placeholderPage(int index) {
-    auto *w = new QWidget;
-    w->setObjectName(QStringLiteral("tabPlaceholder%1").arg(index));
-    fillBackground(w, Colours::argb(Colours::kDivider));
-    auto *l = new QVBoxLayout(w);
-    auto *t = new QLabel(TabPage::tabLabel(index), w);
-    t->setAlignment(Qt::AlignCenter);
-    t->setStyleSheet(QStringLiteral("color:#9E9E9E;font-size:18px;"));
-    l->addWidget(t);
-    return w;
-}
 } // namespace
 
 // ---- TabRailItem ------------------------------------------------------------------------------
@@ -227,9 +214,8 @@ TabPage::TabPage(QWidget *parent) : QWidget(parent) {
                         : i == 0 ? new HomePage(_model)
                         : i == 1 ? new CasePage
                         : i == 2 ? new AddressBookPage(_model)
-                        : i == 3 ? new MessagePage
-                        : i == 4 ? new MinePage(_model)
-                                 : placeholderPage(i);
+                        : i == 3 ? static_cast<QWidget *>(new MessagePage)
+                                 : new MinePage(_model);
         nav->push(page, RouteTransition::none);
         _navigators.append(nav);
         _stacks->addWidget(nav);

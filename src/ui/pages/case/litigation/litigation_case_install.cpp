@@ -10,7 +10,7 @@ namespace casepages {
 
 // The case page and the claim-application pages are reached by their routes; what they open of the
 // neighbouring work, and what the neighbours open of them, is joined here. The capability
-// assessment belongs to the personal centre, which is not built: its stand-in stays.
+// assessment is the personal centre's page, installed by it.
 void installLitigationCasePages() {
     setApplyPackageCardMaker(
         [](const CaseAssetPackageInfo &package) -> QWidget * { return new LitigationPendingItem(package); });
