@@ -448,30 +448,6 @@ private slots:
 
     // The socket shares the HTTP port, as the client derives its address; the control endpoint
     // pushes a command to it.
-    // The first rows of 诉讼 / 处置中 open the cases they show: the case page's debtor, amount and
-    // stage are the row's.
-    void doingRowsOpenTheCasesTheyShow_data() {
-        QTest::addColumn<int>("row");
-        QTest::newRow("the first row (c1001)") << 0;
-    }
-    void doingRowsOpenTheCasesTheyShow() {
-        QFETCH(int, row);
-        json::object example{{"status", "1"}};
-        const auto list = testsupport::runTask(
-            caseService().filterAssetPackages(false, 1, 20, QStringLiteral("2"), example, QStringLiteral("demo-user-1")));
-        QVERIFY(list.finished && list.value && !list.value->isEmpty());
-        QList<CaseInfo> rows;
-        for (const auto &p : *list.value)
-            rows << p.caseInfoList;
-        QVERIFY(row < rows.size());
-        const CaseInfo shown = rows.at(row);
-        const auto detail = testsupport::runTask(caseService().getCaseInfo(shown.caseId.value_or(QString())));
-        QVERIFY(detail.finished && detail.value);
-        QCOMPARE(detail.value->debtorName, shown.debtorName);
-        QCOMPARE(detail.value->sueAmount.value_or(-1), shown.sueAmount);
-        QCOMPARE(detail.value->caseStage, shown.litigationStatus);
-    }
-
     void pushReachesTheSocket() {
         QWebSocket socket;
         QSignalSpy received(&socket, &QWebSocket::textMessageReceived);

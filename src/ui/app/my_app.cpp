@@ -100,7 +100,7 @@ bool MyApp::eventFilter(QObject *o, QEvent *e) {
             (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && b->hasFocus() && b->isEnabled() &&
             !qobject_cast<QCheckBox *>(b) && !qobject_cast<QRadioButton *>(b) && isAncestorOf(b)) {
             if (!k->isAutoRepeat())
-                b->animateClick();
+                b->click();
             return true;
         }
     }
