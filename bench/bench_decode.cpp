@@ -68,6 +68,14 @@ QByteArray makeReply(int count) {
     return jsonutil::serialize(envelope);
 }
 
+// The body in the pieces in which the network hands it over.
+QList<QByteArray> networkPieces(const QByteArray &body) {
+    QList<QByteArray> pieces;
+    for (qsizetype at = 0; at < body.size(); at += 65536)
+        pieces.append(body.mid(at, 65536));
+    return pieces;
+}
+
 // Ticks every 2 ms on the user-interface thread and keeps the longest gap between two ticks.
 struct Ticker {
     QTimer timer;
@@ -209,10 +217,7 @@ int main(int argc, char **argv) {
     qint64 decodeGap = 0;
     qsizetype records = 0;
     for (int i = 0; i < (callOnly ? 1 : runs); ++i) {
-        // The body in the pieces in which the network hands it over.
-        QList<QByteArray> pieces;
-        for (qsizetype at = 0; at < body.size(); at += 65536)
-            pieces.append(body.mid(at, 65536));
+        QList<QByteArray> pieces = networkPieces(body);
         Ticker ticker;
         ticker.start();
         QElapsedTimer t;
@@ -227,9 +232,7 @@ int main(int argc, char **argv) {
     std::vector<double> streamedMs;
     qsizetype streamedRecords = 0;
     for (int i = 0; i < (callOnly ? 1 : runs); ++i) {
-        QList<QByteArray> pieces;
-        for (qsizetype at = 0; at < body.size(); at += 65536)
-            pieces.append(body.mid(at, 65536));
+        QList<QByteArray> pieces = networkPieces(body);
         Ticker ticker;
         ticker.start();
         QElapsedTimer t;
