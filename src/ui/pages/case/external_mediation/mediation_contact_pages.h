@@ -16,6 +16,8 @@ class AppBottomButton;
 class AppBottomButtons;
 class QRadioButton;
 class TitleTextFieldItem;
+class ControlRowList;
+class RefreshListView;
 
 class MediationContactListPage : public QWidget {
     Q_OBJECT
@@ -27,6 +29,8 @@ public:
     MediationContactModel *model() const { return _model; }
     QList<QAbstractButton *> cards() const { return _cards; }
     QAbstractButton *addButton() const;
+    // The pull-to-refresh list while contacts are shown; null otherwise.
+    RefreshListView *list() const;
     void reload();
     void navAddPage();
     void navModifyPage(int index);
@@ -44,6 +48,7 @@ private:
     MediationContactModel *_model;
     QVBoxLayout *_layout;
     QWidget *_current = nullptr;
+    QPointer<ControlRowList> _list;
     QPointer<AppBottomButton> _add;
     QList<QAbstractButton *> _cards;
 };

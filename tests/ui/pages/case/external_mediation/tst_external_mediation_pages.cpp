@@ -8,6 +8,7 @@
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/case/case_page.h"
 #include "ui/pages/case/case_pages_install.h"
+#include "ui/pages/case/widget/case_table_view.h"
 #include "ui/pages/case/widget/status_chip_bar.h"
 #include "view_model/company_select_model.h"
 #include "view_model/tab_model.h"
@@ -72,6 +73,17 @@ class TestExternalMediationPages : public QObject {
         QTRY_VERIFY(w->isVisible());
         QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
     }
+    // Whether the case pane shows its table with this many cases.
+    static bool casesShown(ExternalMediateListPage *list, int count) {
+        return list && list->casePane() && list->casePane()->tableShown() &&
+               list->casePane()->table()->tableModel()->rowCount() == count;
+    }
+    void clickAction(CaseTableView *table, int row, int action) {
+        table->scrollTo(table->model()->index(row, 0));
+        const QRect r = table->actionRect(row, action);
+        QVERIFY(!r.isEmpty());
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, r.center());
+    }
     // Whether a toast with this text is on screen.
     bool toastShown(const QString &text) const {
         for (const Toast *t : _app->toasts()->visibleToasts())
@@ -80,14 +92,8 @@ class TestExternalMediationPages : public QObject {
         return false;
     }
 
-private slots:
-    void initTestCase() {
-        testenv::isolateSettings();
-        PageStack::setAnimationsEnabled(false);
-        ToastLayer::setDurations(20000, 20000);
-        QVERIFY(_dir.isValid());
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+    // The replies every test starts from (a test may change some).
+    void restoreReplies() {
         _server.setReply("POST", kPackages,
                          PlatformReply::envelope(json::object{
                              {"content", json::array{json::object{{"id", "pkg-1"}, {"pkgName", "二季度信用卡包"}, {"pkgSize", 2},
@@ -134,7 +140,18 @@ private slots:
                                                                           {"sex", "男"}, {"phone", "13800000000"}}}));
         _server.setReply("POST", kSave, PlatformReply::envelope(nullptr));
     }
+
+private slots:
+    void initTestCase() {
+        testenv::isolateSettings();
+        PageStack::setAnimationsEnabled(false);
+        ToastLayer::setDurations(20000, 20000);
+        QVERIFY(_dir.isValid());
+        QVERIFY(_server.listen());
+        _server.installAsPlatform();
+    }
     void init() {
+        restoreReplies();
         _server.clearRequests();
         _app = new MyApp;
         _app->resize(1400, 900);
@@ -156,11 +173,15 @@ private slots:
         auto *list = new ExternalMediateListPage(ExternalMediationCaseStatus::mediating, [] { return QString(); },
                                                  [] { return std::optional(organisation(QStringLiteral("1"))); });
         _page->layout()->addWidget(list);
-        QTRY_VERIFY(list->casePane() && list->casePane()->viewButtons().size() == 1);
+        QTRY_VERIFY(casesShown(list, 1));
         QCOMPARE(list->assetPane()->rows().size(), 2);
         QVERIFY(list->assetPane()->rows().at(0)->isChecked());
         QVERIFY(list->assetPane()->rows().at(0)->accessibleName().contains(QStringLiteral("截止调解时间：2024-12-31")));
-        QCOMPARE(list->casePane()->updateButtons().size(), 1);
+        const auto actions = list->casePane()->table()->tableModel()->actions(0);
+        QCOMPARE(actions.size(), 2);
+        QCOMPARE(actions.at(1).text, QStringLiteral("更新"));
+        QCOMPARE(list->casePane()->table()->tableModel()->cells(0),
+                 (QStringList{QStringLiteral("AJ-2024-001"), QStringLiteral("王五"), QStringLiteral("0.0"), QStringLiteral("调解中")}));
         const auto cases = _server.requestsTo(kCases);
         QCOMPARE(cases.size(), 1);
         QCOMPARE(cases.at(0).json().as_object().at("searchExample").as_object().at("assetPkgId").as_string(), "pkg-1");
@@ -178,9 +199,9 @@ private slots:
         QTRY_COMPARE(_server.requestsTo(kCases).size(), 2);
         QCOMPARE(_server.requestsTo(kCases).at(1).json().as_object().at("searchExample").as_object().at("assetPkgId").as_string(),
                  "pkg-2");
-        QTRY_COMPARE(list->casePane()->viewButtons().size(), 1);
+        QTRY_VERIFY(casesShown(list, 1));
 
-        click(list->casePane()->viewButtons().at(0));
+        clickAction(list->casePane()->table(), 0, 0);
         QTRY_COMPARE(_app->rootStack()->depth(), 2);
         auto *detail = qobject_cast<ExternalMediationDetailPage *>(_app->rootStack()->top()->widget());
         QVERIFY(detail);
@@ -281,12 +302,13 @@ private slots:
         click(page->statusTabs()->chips().at(1));
         ExternalMediateListPage *list = nullptr;
         QTRY_VERIFY((list = qobject_cast<ExternalMediateListPage *>(page->currentListPage())));
-        QTRY_VERIFY(list->casePane() && list->casePane()->viewButtons().size() == 1);
+        QTRY_VERIFY(casesShown(list, 1));
         shot(QStringLiteral("extmed_tab_mediating") + suffix);
         click(page->statusTabs()->chips().at(2));
         QTRY_VERIFY((list = qobject_cast<ExternalMediateListPage *>(page->currentListPage())));
-        QTRY_VERIFY(list->casePane() && list->casePane()->viewButtons().size() == 1);
-        QVERIFY(list->casePane()->updateButtons().isEmpty()); // "已完成" offers "查看" only
+        QTRY_VERIFY(casesShown(list, 1));
+        QCOMPARE(list->casePane()->table()->tableModel()->actions(0).size(), 1); // "已完成" offers "查看" only
+        shot(QStringLiteral("extmed_tab_completed") + suffix);
         _app->rootStack()->pushAndRemoveAll(new QWidget, RouteTransition::none);
         CasePage::setListFactory(CaseHandleType::externalMediate, nullptr);
     }
@@ -307,6 +329,149 @@ private slots:
         QTRY_VERIFY((update = _app->findChild<ExternalMediateUpdatePage *>()));
         QTRY_VERIFY(update->field(QStringLiteral("还款金额")));
         shot(QStringLiteral("extmed_update_small"));
+    }
+
+    // The section fits every window: "待接单" lays as many 280-wide columns as fit, each card whole;
+    // below a page width of 760 the package pane gives way to a chooser above the case table, which
+    // leaves out the tab's own status; wider, the pane keeps its 280.
+    void layoutsByWindow_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("narrow");
+        QTest::newRow("minimum window") << QSize(667, 375) << true;
+        QTest::newRow("default window") << QSize(1152, 646) << false;
+        QTest::newRow("wide window") << QSize(1400, 900) << false;
+    }
+    void layoutsByWindow() {
+        QFETCH(QSize, window);
+        QFETCH(bool, narrow);
+        casepages::installExternalMediationPages();
+        TabModel tabs([](int) {});
+        tabs.changeSelectPage(1);
+        CompanySelectModel companies;
+        companies.setSelectedCompanies({organisation(QStringLiteral("1"))}, false);
+        _app->resize(window);
+        auto *page = new CasePage(&tabs, &companies);
+        _app->rootStack()->push(page, RouteTransition::none);
+        ExternalMediatePendingListPage *pending = nullptr;
+        QTRY_VERIFY((pending = qobject_cast<ExternalMediatePendingListPage *>(page->currentListPage())));
+        QTRY_COMPARE(pending->receiveButtons().size(), 2);
+        QTest::qWait(50);
+        const int gridWidth = pending->list()->viewport()->width();
+        QCOMPARE(pending->columns(), ExternalMediatePendingListPage::columnsFor(gridWidth));
+        for (QWidget *card : pending->cards()) {
+            const QRect r(card->mapTo(pending->list()->viewport(), QPoint()), card->size());
+            QVERIFY2(r.left() >= 20 && r.right() < gridWidth - 19, qPrintable(QStringLiteral("%1-%2 of %3").arg(r.left()).arg(r.right()).arg(gridWidth)));
+            QVERIFY(r.width() >= 200);
+        }
+        shot(QStringLiteral("extmed_pending_%1x%2").arg(window.width()).arg(window.height()));
+
+        click(page->statusTabs()->chips().at(1));
+        ExternalMediateListPage *list = nullptr;
+        QTRY_VERIFY((list = qobject_cast<ExternalMediateListPage *>(page->currentListPage())));
+        QTRY_VERIFY(casesShown(list, 1));
+        QTest::qWait(50);
+        QCOMPARE(list->isNarrow(), narrow);
+        QCOMPARE(list->packageChooser()->isVisible(), narrow);
+        QCOMPARE(list->assetPane()->isVisible(), !narrow);
+        CaseTableView *table = list->casePane()->table();
+        const QList<QRect> columns = table->columnRects(QRect(0, 0, table->viewport()->width(), 40));
+        for (int i = 0; i < columns.size(); ++i)
+            if (!(narrow && i == 3))
+                QVERIFY2(columns[i].width() >= 70, qPrintable(QStringLiteral("column %1: %2").arg(i).arg(columns[i].width())));
+        shot(QStringLiteral("extmed_mediating_%1x%2").arg(window.width()).arg(window.height()));
+        if (narrow) {
+            QCOMPARE(columns[3].width(), 0);
+            QCOMPARE(list->packageChooser()->count(), 2);
+            QCOMPARE(list->packageChooser()->itemText(0), QStringLiteral("二季度信用卡包(2件)"));
+            QCOMPARE(list->packageChooser()->currentIndex(), 0);
+            // The chooser picks another package from the keyboard; the cases follow.
+            _server.clearRequests();
+            list->packageChooser()->setFocus();
+            QTest::keyClick(list->packageChooser(), Qt::Key_Down);
+            QTRY_COMPARE(_server.requestsTo(kCases).size(), 1);
+            QCOMPARE(_server.requestsTo(kCases).at(0).json().as_object().at("searchExample").as_object().at("assetPkgId").as_string(),
+                     "pkg-2");
+            QTRY_VERIFY(list->assetPane()->rows().size() == 2 && list->assetPane()->rows().at(1)->isChecked());
+            QCOMPARE(list->packageChooser()->currentIndex(), 1);
+        } else {
+            QCOMPARE(list->assetPane()->parentWidget()->width(), 280);
+        }
+        _app->rootStack()->pushAndRemoveAll(new QWidget, RouteTransition::none);
+        CasePage::setListFactory(CaseHandleType::externalMediate, nullptr);
+    }
+
+    // Every list of the section reloads by its pull-down and by F5, and a full page of cases opens
+    // the "more" footer, which loads the next page when scrolled to. "待接单" can be pulled even while
+    // it shows its empty view. The contacts reload the same way and have no "more".
+    void pullDownF5AndMore() {
+        _server.setHandler("POST", kCases, [](const RecordedRequest &r) {
+            const auto page = r.json().as_object().at("pageNumber").to_number<int>();
+            json::array records;
+            for (int i = 0; i < (page == 1 ? 20 : 3); ++i)
+                records.push_back(json::object{{"caseId", QStringLiteral("case-%1-%2").arg(page).arg(i).toStdString()},
+                                               {"caseNo", QStringLiteral("AJ-%1-%2").arg(page).arg(i).toStdString()},
+                                               {"debtorName", "王五"}, {"remainingAmount", 100}});
+            return PlatformReply::envelope(json::object{{"records", records}});
+        });
+        auto *list = new ExternalMediateListPage(ExternalMediationCaseStatus::mediating, [] { return QString(); },
+                                                 [] { return std::optional(organisation(QStringLiteral("1"))); });
+        _page->layout()->addWidget(list);
+        QTRY_VERIFY(casesShown(list, 20));
+        CaseTableView *table = list->casePane()->table();
+        QTRY_VERIFY(table->footerShown());
+        table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+        QTRY_VERIFY(casesShown(list, 23));
+        QCOMPARE(_server.requestsTo(kCases).last().json().as_object().at("pageNumber").to_number<int>(), 2);
+        QTRY_COMPARE(table->footerState(), RefreshListView::FooterState::noMore);
+
+        _server.clearRequests();
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_F5);
+        QTRY_COMPARE(_server.requestsTo(kCases).size(), 1);
+        QCOMPARE(_server.requestsTo(kCases).at(0).json().as_object().at("pageNumber").to_number<int>(), 1);
+        QTRY_VERIFY(casesShown(list, 20));
+        QTRY_VERIFY(table->headerState() != RefreshListView::HeaderState::refreshing);
+
+        // The package pane's pull-down reloads the packages, whose first page reloads the cases.
+        _server.clearRequests();
+        list->assetPane()->list()->requestRefresh();
+        QTRY_COMPARE(_server.requestsTo(kPackages).size(), 1);
+        QTRY_COMPARE(_server.requestsTo(kCases).size(), 1);
+        QTRY_VERIFY(list->assetPane()->list()->headerState() != RefreshListView::HeaderState::refreshing);
+        delete list;
+
+        auto *pending = new ExternalMediatePendingListPage({}, [] { return std::optional(organisation(QStringLiteral("1"))); });
+        _page->layout()->addWidget(pending);
+        QTRY_COMPARE(pending->receiveButtons().size(), 2);
+        _server.setReply("POST", kPackages, PlatformReply::envelope(json::object{{"content", json::array{}}}));
+        _server.clearRequests();
+        pending->list()->setFocus();
+        QTest::keyClick(pending->list(), Qt::Key_F5);
+        QTRY_COMPARE(_server.requestsTo(kPackages).size(), 1);
+        QTRY_VERIFY(pending->receiveButtons().isEmpty() && pending->findChild<ViewStateEmptyWidget *>());
+        pending->list()->requestRefresh();
+        QTRY_COMPARE(_server.requestsTo(kPackages).size(), 2);
+        delete pending;
+
+        auto *contacts = new MediationContactListPage(QStringLiteral("110101199001011234"), true, organisation(QStringLiteral("1")));
+        _page->layout()->addWidget(contacts);
+        QTRY_COMPARE(contacts->cards().size(), 2);
+        QVERIFY(contacts->list());
+        QVERIFY(!contacts->list()->footerShown());
+        const auto contactLoads = [this] {
+            int n = 0;
+            for (const auto &r : _server.requests())
+                n += r.path.startsWith(QStringLiteral("/case-service/emergencyContact/findAllInfoByRelatedIdCard/")) ? 1 : 0;
+            return n;
+        };
+        _server.clearRequests();
+        QTest::keyClick(contacts->list(), Qt::Key_F5);
+        QTRY_COMPARE(contactLoads(), 1);
+        QTRY_COMPARE(contacts->list()->headerState(), RefreshListView::HeaderState::completed);
+        contacts->list()->requestRefresh();
+        QTRY_COMPARE(contactLoads(), 2);
+        QTRY_COMPARE(contacts->cards().size(), 2);
+        delete contacts;
     }
 
     // A staff member cannot receive: the toast, and no agreement window.
