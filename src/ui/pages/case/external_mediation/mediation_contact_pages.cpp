@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSvgWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 // The sex icons live in their own resource file, linked in from this static library.
@@ -106,6 +107,19 @@ void MediationContactListPage::keyPressEvent(QKeyEvent *e) {
     QWidget::keyPressEvent(e);
 }
 
+bool MediationContactListPage::eventFilter(QObject *o, QEvent *e) {
+    // Crossing the narrow width lays the cards out again, once the resize is over.
+    if (_list && o == _list->viewport() && e->type() == QEvent::Resize &&
+        (_list->viewport()->width() < kTwoLineWidth) != _twoLines) {
+        QPointer<MediationContactListPage> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && self->_list && (self->_list->viewport()->width() < kTwoLineWidth) != self->_twoLines)
+                self->rebuild();
+        });
+    }
+    return QWidget::eventFilter(o, e);
+}
+
 void MediationContactListPage::rebuild() {
     _cards.clear();
     const bool showList = !_noDebtorId && !_model->isBusy() && !_model->isError() && !_model->contacts().isEmpty();
@@ -130,9 +144,13 @@ void MediationContactListPage::rebuild() {
             _list->setStyleSheet(QStringLiteral("QListView{background:#F5F5F5;} QListView::item{border:none;}"));
             _list->setEnablePullUp(false);
             connect(_list, &RefreshListView::refreshRequested, this, &MediationContactListPage::reload);
+            _list->viewport()->installEventFilter(this);
             _current = _list;
         }
         _list->clearRows();
+        _twoLines = _list->viewport()->width() < kTwoLineWidth;
+        const bool twoLines = _twoLines;
+        const int cardHeight = twoLines ? 64 : 56;
         for (int i = 0; i < _model->contacts().size(); ++i) {
             const MediationContactInfo &c = _model->contacts().at(i);
             auto *holder = new QWidget;
@@ -143,12 +161,17 @@ void MediationContactListPage::rebuild() {
             card->setObjectName(QStringLiteral("contactCard"));
             card->setStyleSheet(QStringLiteral("#contactCard{background:white;border:none;border-radius:5px;text-align:left;}"
                                                "#contactCard:focus{border:1px solid #62B9F6;}"));
-            card->setFixedHeight(56);
+            card->setFixedHeight(cardHeight);
             card->setFocusPolicy(_readOnly ? Qt::NoFocus : Qt::StrongFocus);
             card->setCursor(_readOnly ? Qt::ArrowCursor : Qt::PointingHandCursor);
-            auto *h = new QHBoxLayout(card);
-            h->setContentsMargins(14, 8, 14, 8);
+            // A narrow list (the side window of a small window) gives the number and badge a line of
+            // their own, so the name is never squeezed.
+            auto *lines = new QVBoxLayout(card);
+            lines->setContentsMargins(14, 8, 14, 8);
+            lines->setSpacing(4);
+            auto *h = new QHBoxLayout;
             h->setSpacing(6);
+            lines->addLayout(h);
             auto *icon = new QSvgWidget(c.isMan() ? QStringLiteral(":/images/contact/icon_man.svg")
                                                   : QStringLiteral(":/images/contact/icon_woman.svg"),
                                         card);
@@ -156,16 +179,22 @@ void MediationContactListPage::rebuild() {
             icon->setAttribute(Qt::WA_TransparentForMouseEvents);
             h->addWidget(icon);
             const QString relation = contactlabels::relation(c);
-            // Name and relation give way first in a narrow window; the number and badge stay whole.
             auto *name = plain(c.name.value_or(QString()), QStringLiteral("color:black;font-size:15px;"), card);
-            name->setMinimumWidth(16);
-            name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-            h->addWidget(name, 0);
-            auto *rel = plain(QStringLiteral(" (") + relation + QStringLiteral(")"), QStringLiteral("color:#999999;font-size:12px;"), card);
-            rel->setMinimumWidth(16);
-            h->addWidget(rel, 0);
+            name->setObjectName(QStringLiteral("contactName"));
+            h->addWidget(name);
+            h->addWidget(plain(QStringLiteral(" (") + relation + QStringLiteral(")"),
+                               QStringLiteral("color:#999999;font-size:12px;"), card));
             h->addStretch(1);
-            h->addWidget(plain(c.phone.value_or(QString()), QStringLiteral("color:#333333;font-size:14px;"), card));
+            QHBoxLayout *tail = h;
+            if (twoLines) {
+                tail = new QHBoxLayout;
+                tail->setSpacing(6);
+                tail->addSpacing(22);
+                lines->addLayout(tail);
+            }
+            auto *phone = plain(c.phone.value_or(QString()), QStringLiteral("color:#333333;font-size:14px;"), card);
+            phone->setObjectName(QStringLiteral("contactPhone"));
+            tail->addWidget(phone);
             const QColor colour = badgeColour(c.connectType());
             const QString badge = contactlabels::badge(c.isConnect);
             auto *b = plain(badge,
@@ -175,7 +204,12 @@ void MediationContactListPage::rebuild() {
                                 .arg(colour.green())
                                 .arg(colour.blue()),
                             card);
-            h->addWidget(b);
+            if (twoLines) {
+                tail->addStretch(1);
+                tail->addWidget(b);
+            } else {
+                tail->addWidget(b);
+            }
             const QString spoken = QStringLiteral("%1 (%2) %3 %4").arg(c.name.value_or(QString()), relation,
                                                                          c.phone.value_or(QString()), badge);
             card->setAccessibleName(spoken);
@@ -183,7 +217,7 @@ void MediationContactListPage::rebuild() {
             if (!_readOnly)
                 connect(card, &QPushButton::clicked, this, [this, i] { navModifyPage(i); });
             hl->addWidget(card);
-            _list->addRow(holder, (i == 0 ? 12 : 10) + 56, spoken);
+            _list->addRow(holder, (i == 0 ? 12 : 10) + cardHeight, spoken);
             _cards << card;
         }
         auto *tail = new QWidget;

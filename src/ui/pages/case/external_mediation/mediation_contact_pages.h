@@ -35,8 +35,13 @@ public:
     void navAddPage();
     void navModifyPage(int index);
 
+    // Below this width a card puts the number and badge under the name.
+    static constexpr int kTwoLineWidth = 420;
+    bool twoLineCards() const { return _twoLines; }
+
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void rebuild();
@@ -49,6 +54,7 @@ private:
     QVBoxLayout *_layout;
     QWidget *_current = nullptr;
     QPointer<ControlRowList> _list;
+    bool _twoLines = false;
     QPointer<AppBottomButton> _add;
     QList<QAbstractButton *> _cards;
 };

@@ -474,6 +474,46 @@ private slots:
         delete contacts;
     }
 
+    // "联系人管理" in the side window: at the minimum window the cards put the number and badge under
+    // the name, so names, relations and numbers all stay whole; wide, one line as before.
+    void contactsInTheSideWindow_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("twoLines");
+        QTest::newRow("minimum window") << QSize(667, 375) << true;
+        QTest::newRow("wide window") << QSize(1400, 900) << false;
+    }
+    void contactsInTheSideWindow() {
+        QFETCH(QSize, window);
+        QFETCH(bool, twoLines);
+        _app->resize(window);
+        ExternalMediationInfo row;
+        row.caseId = QStringLiteral("case-1");
+        auto *detail = new ExternalMediationDetailPage(row, organisation(QStringLiteral("1")));
+        _app->rootStack()->push(detail, RouteTransition::none);
+        QTRY_COMPARE(detail->actionButtons().size(), 3);
+        QTRY_VERIFY(detail->model()->detail());
+        click(detail->actionButtons().at(2));
+        MediationContactListPage *contacts = nullptr;
+        QTRY_VERIFY((contacts = _app->findChild<MediationContactListPage *>()) && contacts->addButton());
+        QTRY_COMPARE(contacts->cards().size(), 2);
+        QTest::qWait(100);
+        QCOMPARE(contacts->twoLineCards(), twoLines);
+        shot(QStringLiteral("extmed_contacts_side_%1x%2").arg(window.width()).arg(window.height()));
+        for (QAbstractButton *card : contacts->cards()) {
+            for (const char *name : {"contactName", "contactPhone"}) {
+                auto *label = card->findChild<QLabel *>(QString::fromLatin1(name));
+                QVERIFY(label);
+                QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()),
+                         qPrintable(label->text() + QStringLiteral(" %1").arg(label->width())));
+                QVERIFY(label->geometry().right() < card->width());
+            }
+        }
+        // Tab reaches the cards and Down walks them.
+        contacts->cards().at(0)->setFocus();
+        QTest::keyClick(contacts->cards().at(0), Qt::Key_Down);
+        QTRY_VERIFY(contacts->cards().at(1)->hasFocus());
+    }
+
     // A staff member cannot receive: the toast, and no agreement window.
     void staffCannotReceive() {
         auto *pending = new ExternalMediatePendingListPage({}, [] { return std::optional(organisation(QStringLiteral("3"))); });

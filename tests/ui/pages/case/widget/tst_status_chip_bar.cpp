@@ -47,6 +47,9 @@ private slots:
         if (!overflows)
             return;
         // The arrow pages on until the last chip shows; then only the way back is offered.
+        QTest::mouseClick(bar.forwardArrow(), Qt::LeftButton);
+        if (const QString dir = qEnvironmentVariable("SCREENSHOT_DIR"); !dir.isEmpty())
+            bar.grab().save(dir + QStringLiteral("/chip_row_scrolled.png"));
         for (int i = 0; i < 10 && bar.forwardArrow()->isVisible(); ++i)
             QTest::mouseClick(bar.forwardArrow(), Qt::LeftButton);
         QVERIFY(!bar.forwardArrow()->isVisible());
