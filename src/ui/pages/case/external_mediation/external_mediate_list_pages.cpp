@@ -106,6 +106,8 @@ void quietly(QPointer<M> model, QCoro::Task<QList<typename M::Item>> task) {
 
 // ---- ControlRowList
 
+ControlRowList::ControlRowList(QWidget *parent) : WidgetRowList(parent) { setRowsAreWidgets(true); }
+
 void ControlRowList::keyPressEvent(QKeyEvent *e) {
     // A row's button ignores the arrows; they reach the list, which moves to the previous or next
     // row's control and brings it into view.

@@ -21,11 +21,12 @@ class CaseTableView;
 
 using SearchGetter = std::function<QString()>;
 
-// Rows of widgets whose controls Up and Down walk through, each scrolled into view.
+// Rows of widgets whose controls Up and Down walk through, each scrolled into view; assistive
+// technology sees the rows' own buttons.
 class ControlRowList : public WidgetRowList {
     Q_OBJECT
 public:
-    using WidgetRowList::WidgetRowList;
+    explicit ControlRowList(QWidget *parent = nullptr);
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
