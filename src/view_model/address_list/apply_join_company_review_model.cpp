@@ -7,7 +7,7 @@ QCoro::Task<CompanyJoinReviewInfoDetail> ApplyJoinCompanyReviewModel::fetch(QStr
 }
 
 QCoro::Task<bool> ApplyJoinCompanyReviewModel::cancelApplication(QString infoId) {
-    return runAction(addressService().cancelApplyJoinCompany(infoId));
+    return runModelAction(this, addressService().cancelApplyJoinCompany(infoId));
 }
 
 QCoro::Task<bool> ApplyJoinCompanyReviewModel::joinCompany() {
@@ -15,5 +15,5 @@ QCoro::Task<bool> ApplyJoinCompanyReviewModel::joinCompany() {
     if (!loaded || !loaded->companyId || loaded->companyId->isEmpty()) {
         co_return false;
     }
-    co_return co_await runAction(addressService().applyJoinCompany(*loaded->companyId));
+    co_return co_await runModelAction(this, addressService().applyJoinCompany(*loaded->companyId));
 }

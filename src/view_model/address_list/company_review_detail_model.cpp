@@ -7,5 +7,5 @@ QCoro::Task<CompanyReviewInfoDetail> CompanyReviewDetailModel::fetch(QString inf
 }
 
 QCoro::Task<bool> CompanyReviewDetailModel::cancelCreateCompany(QString infoId) {
-    return runAction(addressService().cancelCreateCompany(infoId));
+    return runModelAction(this, addressService().cancelCreateCompany(infoId));
 }

@@ -2,7 +2,7 @@
 // What the two application results share: one application loaded by its id (busy, then the
 // record and idle, or the error state, keeping what it held), and the foot actions that report
 // success as true and a refusal through the error toast.
-#include "view_model/base/base_model.h"
+#include "view_model/base/model_action.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -42,20 +42,6 @@ public:
 
 protected:
     virtual QCoro::Task<Detail> fetch(QString infoId) = 0;
-
-    // Awaits one call; true when the platform took it, else the error toast and false.
-    template <class T>
-    QCoro::Task<bool> runAction(QCoro::Task<T> call) {
-        QPointer<BaseModel> self(this);
-        try {
-            co_await std::move(call);
-            co_return true;
-        } catch (...) {
-            if (self && !isDisposed())
-                showErrorToast(std::current_exception());
-        }
-        co_return false;
-    }
 
 private:
     std::optional<Detail> _info;
