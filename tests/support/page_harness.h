@@ -15,12 +15,13 @@ struct PageHarness {
     QWidget *host = nullptr;
 
     // A fresh window at the given size, shown and exposed. Call from init() (it may fail the test).
-    void open(QSize size = {1400, 900}) {
+    // The margins keep the host's pages off a part of the window (where a column would stand).
+    void open(QSize size = {1400, 900}, QMargins hostMargins = {}) {
         close();
         app = new MyApp;
         app->resize(size);
         host = new QWidget;
-        new QVBoxLayout(host);
+        (new QVBoxLayout(host))->setContentsMargins(hostMargins);
         app->rootStack()->push(host, RouteTransition::none);
         app->show();
         QVERIFY(QTest::qWaitForWindowExposed(app));
