@@ -181,9 +181,12 @@ void ExternalMediatePendingListPage::rebuild() {
         // The state view fills the list, which can still be pulled down (or F5) to reload.
         _stateHeight = std::max(200, _list->viewport()->height());
         _list->setEnablePullUp(false);
+        // With no card to focus, the list itself takes the keyboard, so F5 reloads there too.
+        _list->setFocusPolicy(Qt::StrongFocus);
         _list->addRow(state, _stateHeight, state->accessibleName());
         return;
     }
+    _list->setFocusPolicy(Qt::NoFocus); // the cards' "接单" take the focus
     const int width = _list->viewport()->width();
     _columns = columnsFor(width);
     const int cardWidth = std::max(1, (width - kGap * (_columns + 1)) / _columns);

@@ -143,6 +143,9 @@ void MediationContactListPage::rebuild() {
             _list->setAccessibleName(QStringLiteral("联系人"));
             _list->setStyleSheet(QStringLiteral("QListView{background:#F5F5F5;} QListView::item{border:none;}"));
             _list->setEnablePullUp(false);
+            // Read-only cards take no focus: the list does, so the keyboard reaches it for F5.
+            if (_readOnly)
+                _list->setFocusPolicy(Qt::StrongFocus);
             connect(_list, &RefreshListView::refreshRequested, this, &MediationContactListPage::reload);
             _list->viewport()->installEventFilter(this);
             _current = _list;

@@ -445,10 +445,12 @@ private slots:
         QTRY_COMPARE(pending->receiveButtons().size(), 2);
         _server.setReply("POST", kPackages, PlatformReply::envelope(json::object{{"content", json::array{}}}));
         _server.clearRequests();
-        pending->list()->setFocus();
-        QTest::keyClick(pending->list(), Qt::Key_F5);
+        // F5 on a card's "接单" reaches the list.
+        pending->receiveButtons().at(0)->setFocus();
+        QTest::keyClick(pending->receiveButtons().at(0), Qt::Key_F5);
         QTRY_COMPARE(_server.requestsTo(kPackages).size(), 1);
         QTRY_VERIFY(pending->receiveButtons().isEmpty() && pending->findChild<ViewStateEmptyWidget *>());
+        QVERIFY(pending->list()->focusPolicy() & Qt::TabFocus); // the keyboard reaches the empty list
         pending->list()->requestRefresh();
         QTRY_COMPARE(_server.requestsTo(kPackages).size(), 2);
         delete pending;
@@ -465,6 +467,7 @@ private slots:
             return n;
         };
         _server.clearRequests();
+        QVERIFY(contacts->list()->focusPolicy() & Qt::TabFocus); // read-only cards take no focus; the list does
         QTest::keyClick(contacts->list(), Qt::Key_F5);
         QTRY_COMPARE(contactLoads(), 1);
         QTRY_COMPARE(contacts->list()->headerState(), RefreshListView::HeaderState::completed);
