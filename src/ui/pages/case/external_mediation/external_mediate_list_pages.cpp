@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -108,6 +109,25 @@ void quietly(QPointer<M> model, QCoro::Task<QList<typename M::Item>> task) {
 
 ControlRowList::ControlRowList(QWidget *parent) : WidgetRowList(parent) { setRowsAreWidgets(true); }
 
+int ControlRowList::scrollPosition() const { return _pendingScroll >= 0 ? _pendingScroll : verticalScrollBar()->value(); }
+
+void ControlRowList::restoreScroll(int position) {
+    _pendingScroll = position > 0 ? position : -1;
+    if (_pendingScroll < 0)
+        return;
+    doItemsLayout();
+    verticalScrollBar()->setValue(position);
+    // The view lays its rows out once more when control returns to the event loop; the position
+    // asked for holds until then.
+    QTimer::singleShot(0, this, [this] {
+        if (_pendingScroll < 0)
+            return;
+        doItemsLayout();
+        verticalScrollBar()->setValue(_pendingScroll);
+        _pendingScroll = -1;
+    });
+}
+
 void ControlRowList::keyPressEvent(QKeyEvent *e) {
     // A row's button ignores the arrows; they reach the list, which moves to the previous or next
     // row's control and brings it into view.
@@ -173,6 +193,7 @@ void ExternalMediatePendingListPage::caseTabRebuilt(bool caseTabShown) {
 }
 
 void ExternalMediatePendingListPage::rebuild() {
+    const int scrolled = _list->scrollPosition();
     _list->clearRows();
     _cards.clear();
     _receive.clear();
@@ -230,6 +251,7 @@ void ExternalMediatePendingListPage::rebuild() {
     auto *tail = new QWidget;
     tail->setStyleSheet(QStringLiteral("background:transparent;"));
     _list->addRow(tail, kGap, QString());
+    _list->restoreScroll(scrolled);
 }
 
 bool ExternalMediatePendingListPage::eventFilter(QObject *o, QEvent *e) {
@@ -305,6 +327,7 @@ ExternalMediateAssetListWidget::ExternalMediateAssetListWidget(ExternalMediation
 }
 
 void ExternalMediateAssetListWidget::rebuild() {
+    const int scrolled = _list->scrollPosition();
     _list->clearRows();
     _rows.clear();
     if (!_model)
@@ -367,6 +390,7 @@ void ExternalMediateAssetListWidget::rebuild() {
     auto *tail = new QWidget;
     tail->setStyleSheet(QStringLiteral("background:transparent;"));
     _list->addRow(tail, 10, QString());
+    _list->restoreScroll(scrolled);
 }
 
 // ---- The case pane

@@ -27,9 +27,16 @@ class ControlRowList : public WidgetRowList {
     Q_OBJECT
 public:
     explicit ControlRowList(QWidget *parent = nullptr);
+    // Lays the rows out at once and scrolls back to where the list stood before they were laid anew
+    // (a page appended, another package chosen), so the list does not jump to its top.
+    void restoreScroll(int position);
+    int scrollPosition() const;
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    int _pendingScroll = -1;
 };
 
 class ExternalMediatePendingListPage : public QWidget, public CaseListSlot {

@@ -150,6 +150,7 @@ void MediationContactListPage::rebuild() {
             _list->viewport()->installEventFilter(this);
             _current = _list;
         }
+        const int scrolled = _list->scrollPosition();
         _list->clearRows();
         _twoLines = _list->viewport()->width() < kTwoLineWidth;
         const bool twoLines = _twoLines;
@@ -226,6 +227,7 @@ void MediationContactListPage::rebuild() {
         auto *tail = new QWidget;
         tail->setStyleSheet(QStringLiteral("background:transparent;"));
         _list->addRow(tail, 12, QString());
+        _list->restoreScroll(scrolled);
     }
     if (_layout->indexOf(_current) < 0)
         _layout->insertWidget(0, _current, 1);

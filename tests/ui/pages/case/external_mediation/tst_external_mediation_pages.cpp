@@ -32,6 +32,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -440,9 +441,28 @@ private slots:
         QTRY_VERIFY(list->assetPane()->list()->headerState() != RefreshListView::HeaderState::refreshing);
         delete list;
 
+        // "待接单": a full page opens the footer; the next page is appended where the list stands.
+        _server.setHandler("POST", kPackages, [](const RecordedRequest &r) {
+            const auto page = r.json().as_object().at("pageNumber").to_number<int>();
+            json::array content;
+            for (int i = 0; i < (page == 1 ? 20 : 2); ++i)
+                content.push_back(json::object{{"id", QStringLiteral("pkg-%1-%2").arg(page).arg(i).toStdString()},
+                                               {"pkgName", QStringLiteral("资产包%1-%2").arg(page).arg(i).toStdString()},
+                                               {"pkgSize", 3}});
+            return PlatformReply::envelope(json::object{{"content", content}});
+        });
         auto *pending = new ExternalMediatePendingListPage({}, [] { return std::optional(organisation(QStringLiteral("1"))); });
         _page->layout()->addWidget(pending);
-        QTRY_COMPARE(pending->receiveButtons().size(), 2);
+        QTRY_COMPARE(pending->receiveButtons().size(), 20);
+        QTRY_VERIFY(pending->list()->footerShown());
+        QScrollBar *scroll = pending->list()->verticalScrollBar();
+        QTRY_VERIFY(scroll->maximum() > 0);
+        scroll->setValue(scroll->maximum());
+        const int before = scroll->value();
+        QTRY_COMPARE(pending->receiveButtons().size(), 22);
+        QCOMPARE(_server.requestsTo(kPackages).last().json().as_object().at("pageNumber").to_number<int>(), 2);
+        QTest::qWait(50);
+        QVERIFY2(scroll->value() >= before - 60, qPrintable(QStringLiteral("%1 after %2").arg(scroll->value()).arg(before)));
         _server.setReply("POST", kPackages, PlatformReply::envelope(json::object{{"content", json::array{}}}));
         _server.clearRequests();
         // F5 on a card's "接单" reaches the list.
