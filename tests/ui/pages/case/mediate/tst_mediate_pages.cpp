@@ -331,10 +331,17 @@ private slots:
         QTRY_VERIFY(list->cardList());
         cards = list->cardList();
         QTRY_VERIFY(cards->verticalScrollBar()->maximum() > 0); // laid out
+        // At the end of the list (a further page may come in on the way; then to the end again).
+        cards->verticalScrollBar()->setValue(cards->verticalScrollBar()->maximum());
+        QTRY_VERIFY(!list->model()->isLoading());
+        QTRY_VERIFY(list->cardList());
+        cards = list->cardList();
+        QTest::qWait(50);
         cards->verticalScrollBar()->setValue(cards->verticalScrollBar()->maximum());
         QTest::qWait(50);
+        const int lastCard = int(cards->cardModel()->cards().size()) - 1;
         const QRect button(list->receiveButton()->mapTo(list, QPoint()), list->receiveButton()->size());
-        const QRect last(cards->viewport()->mapTo(list, cards->cardRect(2).topLeft()), cards->cardRect(2).size());
+        const QRect last(cards->viewport()->mapTo(list, cards->cardRect(lastCard).topLeft()), cards->cardRect(lastCard).size());
         shot(QStringLiteral("mediate_pending_small_checked"));
         QVERIFY2(last.bottom() < button.top(),
                  qPrintable(QStringLiteral("card ends at %1, the button starts at %2; scrolled %3 of %4, %5 cards, %6 rows")
