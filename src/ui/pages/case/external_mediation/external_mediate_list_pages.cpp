@@ -31,13 +31,6 @@ QString packageTitle(const CaseAssetPackageInfo &p) {
     return QStringLiteral("%1(%2件)").arg(p.pkgName.value_or(QString())).arg(p.pkgSize);
 }
 
-QLabel *text(const QString &s, const QString &style, QWidget *parent) {
-    auto *l = new QLabel(s, parent);
-    l->setStyleSheet(style);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
 // A label cut with an ellipsis to its width; the whole text stays its name and tool tip.
 class ElidedLabel : public QLabel {
 public:
@@ -208,7 +201,7 @@ void ExternalMediatePendingListPage::rebuild() {
         return;
     }
     _list->setFocusPolicy(Qt::NoFocus); // the cards' "接单" take the focus
-    const int width = _list->viewport()->width();
+    const int width = gridWidth();
     _columns = columnsFor(width);
     const int cardWidth = std::max(1, (width - kGap * (_columns + 1)) / _columns);
     _list->setEnablePullUp(!_model->list().isEmpty());
@@ -254,10 +247,16 @@ void ExternalMediatePendingListPage::rebuild() {
     _list->restoreScroll(scrolled);
 }
 
+int ExternalMediatePendingListPage::gridWidth() const {
+    // The scroll bar's room is kept whether it shows or not: its coming and going would otherwise lay
+    // the cards anew, which moves the scroll bar again.
+    return std::max(1, _list->contentsRect().width() - _list->verticalScrollBar()->sizeHint().width());
+}
+
 bool ExternalMediatePendingListPage::eventFilter(QObject *o, QEvent *e) {
     if (o != _list->viewport() || e->type() != QEvent::Resize)
         return QWidget::eventFilter(o, e);
-    const int width = _list->viewport()->width();
+    const int width = gridWidth();
     const bool columnsChanged = !_cards.isEmpty() && columnsFor(width) != _columns;
     const bool cardsWider = !_cards.isEmpty() && _cards.first()->width() != std::max(1, (width - kGap * (_columns + 1)) / _columns);
     const bool stateTaller = _stateHeight > 0 && _stateHeight != std::max(200, _list->viewport()->height());
@@ -579,6 +578,13 @@ void ExternalMediateListPage::rebuild() {
     _chooser->setMinimumContentsLength(6);
     ch->addWidget(_chooser, 1);
     connect(_chooser, &QComboBox::activated, this, [this](int index) {
+        if (index == _model->list().size() && _chooser->count() > index) {
+            // "加载更多资产包": the next page, as the pane's footer would load it.
+            syncChooser();
+            if (!_model->isLoading())
+                (void)_model->loadMore(_search ? _search() : QString());
+            return;
+        }
         if (index < 0 || index >= _model->list().size())
             return;
         if (!_model->isSelected(_model->list().at(index)))
@@ -604,6 +610,12 @@ void ExternalMediateListPage::syncChooser() {
         if (_model->isSelected(_model->list().at(i)))
             selected = i;
     }
+    // Without the pane's footer, the chooser offers the next page itself while one may follow.
+    const qsizetype loaded = _model->list().size();
+    const bool more = loaded > 0 && loaded % 20 == 0 && _assetPane &&
+                      _assetPane->list()->footerState() != RefreshListView::FooterState::noMore;
+    if (more)
+        titles << QStringLiteral("加载更多资产包");
     QStringList shown;
     for (int i = 0; i < _chooser->count(); ++i)
         shown << _chooser->itemText(i);

@@ -66,6 +66,7 @@ protected:
 
 private:
     void rebuild();
+    int gridWidth() const;
     ExternalMediationPendingListModel *_model;
     extmed::CompanyGetter _company;
     std::function<void()> _onReceived;

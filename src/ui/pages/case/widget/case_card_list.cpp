@@ -19,19 +19,18 @@ constexpr int kTitle = 26;
 const int kCardRole = Qt::UserRole + 1;
 
 // Where the card lies in its item: a whole line leaves the sides free; a grid cell the gap before it.
-QMargins cardInsets(const QListView *list) {
-    if (list->isWrapping())
-        return QMargins(list->property("cardGap").toInt(), list->property("cardGap").toInt(), 0, 0);
-    return QMargins(kSide, kGap, kSide, 0);
+QRect cardIn(const QRect &item, const CaseCardList *list) {
+    if (list->isGrid())
+        return item.adjusted(list->gridGap(), list->gridGap(), 0, 0);
+    return item.adjusted(kSide, kGap, -kSide, 0);
 }
-QRect cardIn(const QRect &item, const QListView *list) { return item.marginsRemoved(cardInsets(list)); }
 QRect buttonIn(const QRect &card) { return QRect(card.right() - kPadding - 84, card.center().y() - 16, 84, 32); }
 
 class CaseCardDelegate : public QStyledItemDelegate {
 public:
-    CaseCardDelegate(int lineCount, QListView *list) : QStyledItemDelegate(list), _lines(lineCount), _list(list) {}
+    CaseCardDelegate(int lineCount, CaseCardList *list) : QStyledItemDelegate(list), _lines(lineCount), _list(list) {}
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override {
-        if (_list->isWrapping() && _list->gridSize().isValid())
+        if (_list->isGrid() && _list->gridSize().isValid())
             return _list->gridSize(); // a grid cell: the card and the gap before it
         return {300, kGap + 2 * kPadding + kTitle + _lines * kLine};
     }
@@ -116,7 +115,7 @@ public:
 
 private:
     int _lines;
-    QListView *_list;
+    CaseCardList *_list;
 };
 } // namespace
 
@@ -169,7 +168,6 @@ QRect CaseCardList::cardRect(int row) const {
 void CaseCardList::setGrid(int minCardWidth, int gap) {
     _minCardWidth = minCardWidth;
     _gridGap = gap;
-    setProperty("cardGap", gap);
     setFlow(QListView::LeftToRight);
     setWrapping(true);
     setMovement(QListView::Static);

@@ -39,6 +39,8 @@ public:
     // Cards side by side: as many columns of at least minCardWidth as fit into the width, `gap`
     // between the cards and at the sides. Without it each card takes a whole line.
     void setGrid(int minCardWidth, int gap);
+    bool isGrid() const { return _minCardWidth > 0; }
+    int gridGap() const { return _gridGap; }
     int columns() const { return _columns; }
     // Where a card lies, in viewport coordinates.
     QRect cardRect(int row) const;

@@ -11,7 +11,8 @@
 namespace {
 constexpr int kArrowWidth = 28;
 
-// An end of an overflowing chip row: the chips fade out under it and a chevron points to those beyond.
+// An end of an overflowing chip row: a round button with a chevron pointing to the chips beyond,
+// white with a thin outline so it reads on the white and the grey bars alike.
 class ChipScrollArrow : public QAbstractButton {
 public:
     ChipScrollArrow(bool forward, QColor colour, QWidget *parent) : QAbstractButton(parent), _forward(forward), _colour(colour) {
@@ -28,20 +29,15 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QColor bg = palette().color(QPalette::Window);
-        if (bg.alpha() < 255 || bg == QColor(0xEF, 0xEF, 0xEF))
-            bg = Qt::white;
-        QColor clear = bg;
-        clear.setAlpha(0);
-        QLinearGradient g(QPointF(0, 0), QPointF(width(), 0));
-        g.setColorAt(_forward ? 0.0 : 1.0, clear);
-        g.setColorAt(_forward ? 0.45 : 0.55, bg);
-        g.setColorAt(_forward ? 1.0 : 0.0, bg);
-        p.fillRect(rect(), g);
-        const qreal cx = _forward ? width() - 10 : 10, cy = height() / 2.0;
-        const qreal dx = _forward ? -4 : 4;
-        p.setPen(QPen(isDown() ? _colour.darker(130) : _colour, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPolyline(QList<QPointF>{{cx + dx, cy - 6}, {cx, cy}, {cx + dx, cy + 6}});
+        const qreal d = std::min<qreal>(22, std::min(width(), height()) - 2);
+        const QRectF circle((width() - d) / 2.0, (height() - d) / 2.0, d, d);
+        p.setPen(QPen(QColor(0xDD, 0xDD, 0xDD), 1));
+        p.setBrush(isDown() ? QColor(0xF2, 0xF2, 0xF2) : QColor(Qt::white));
+        p.drawEllipse(circle);
+        const QPointF c = circle.center() + QPointF(_forward ? 1.5 : -1.5, 0);
+        const qreal dx = _forward ? -3.5 : 3.5;
+        p.setPen(QPen(_colour, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QList<QPointF>{{c.x() + dx, c.y() - 5}, c, {c.x() + dx, c.y() + 5}});
     }
 
 private:
@@ -93,7 +89,6 @@ void StatusChip::paintEvent(QPaintEvent *) {
 StatusChipBar::StatusChipBar(const StatusChipStyle &style, QWidget *parent) : QScrollArea(parent), _style(style) {
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::NoFocus); // Tab goes straight to the chips
-
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

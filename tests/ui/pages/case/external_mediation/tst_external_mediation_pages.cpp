@@ -30,6 +30,7 @@
 #include "view_model/file/file_bulk_upload_controller.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -357,7 +358,8 @@ private slots:
         QTRY_VERIFY((pending = qobject_cast<ExternalMediatePendingListPage *>(page->currentListPage())));
         QTRY_COMPARE(pending->receiveButtons().size(), 2);
         QTest::qWait(50);
-        const int gridWidth = pending->list()->viewport()->width();
+        // The scroll bar's room is kept whether it shows or not.
+        const int gridWidth = pending->list()->contentsRect().width() - pending->list()->verticalScrollBar()->sizeHint().width();
         QCOMPARE(pending->columns(), ExternalMediatePendingListPage::columnsFor(gridWidth));
         for (QWidget *card : pending->cards()) {
             const QRect r(card->mapTo(pending->list()->viewport(), QPoint()), card->size());
@@ -414,6 +416,7 @@ private slots:
                                                {"debtorName", "王五"}, {"remainingAmount", 100}});
             return PlatformReply::envelope(json::object{{"records", records}});
         });
+        _app->resize(900, 600); // a page of cases, and of package cards, is taller than its list
         auto *list = new ExternalMediateListPage(ExternalMediationCaseStatus::mediating, [] { return QString(); },
                                                  [] { return std::optional(organisation(QStringLiteral("1"))); });
         _page->layout()->addWidget(list);
@@ -495,6 +498,38 @@ private slots:
         QTRY_COMPARE(contactLoads(), 2);
         QTRY_COMPARE(contacts->cards().size(), 2);
         delete contacts;
+    }
+
+    // In a narrow window the package chooser offers the next page of packages itself while one may
+    // follow, since the pane's footer is not on screen.
+    void narrowChooserLoadsMore() {
+        _server.setHandler("POST", kPackages, [](const RecordedRequest &r) {
+            const auto page = r.json().as_object().at("pageNumber").to_number<int>();
+            json::array content;
+            for (int i = 0; i < (page == 1 ? 20 : 2); ++i)
+                content.push_back(json::object{{"id", QStringLiteral("pkg-%1-%2").arg(page).arg(i).toStdString()},
+                                               {"pkgName", QStringLiteral("资产包%1-%2").arg(page).arg(i).toStdString()},
+                                               {"pkgSize", 3}});
+            return PlatformReply::envelope(json::object{{"content", content}});
+        });
+        _app->resize(667, 375);
+        auto *list = new ExternalMediateListPage(ExternalMediationCaseStatus::mediating, [] { return QString(); },
+                                                 [] { return std::optional(organisation(QStringLiteral("1"))); });
+        _page->layout()->addWidget(list);
+        QTRY_VERIFY(casesShown(list, 1));
+        QTRY_VERIFY(list->packageChooser()->isVisible());
+        QComboBox *chooser = list->packageChooser();
+        QCOMPARE(chooser->count(), 21);
+        QCOMPARE(chooser->itemText(20), QStringLiteral("加载更多资产包"));
+        _server.clearRequests();
+        chooser->setFocus();
+        QTest::keyClick(chooser, Qt::Key_End);
+        QTRY_COMPARE(_server.requestsTo(kPackages).size(), 1);
+        QCOMPARE(_server.requestsTo(kPackages).at(0).json().as_object().at("pageNumber").to_number<int>(), 2);
+        QTRY_COMPARE(chooser->count(), 22); // the last page: nothing more to offer
+        QCOMPARE(chooser->itemText(21), QStringLiteral("资产包2-1(3件)"));
+        QCOMPARE(chooser->currentIndex(), 0); // the selection stays
+        QVERIFY(_server.requestsTo(kCases).isEmpty()); // a later page reloads no cases
     }
 
     // "联系人管理" in the side window: at the minimum window the cards put the number and badge under
