@@ -197,7 +197,8 @@ void ExternalMediatePendingListPage::rebuild() {
         _list->setEnablePullUp(false);
         // With no card to focus, the list itself takes the keyboard, so F5 reloads there too.
         _list->setFocusPolicy(Qt::StrongFocus);
-        _list->addRow(state, _stateHeight, state->accessibleName());
+        const auto *panel = qobject_cast<ViewStateWidget *>(state);
+        _list->addRow(state, _stateHeight, panel ? panel->title() : QStringLiteral("加载中"));
         return;
     }
     _list->setFocusPolicy(Qt::NoFocus); // the cards' "接单" take the focus
