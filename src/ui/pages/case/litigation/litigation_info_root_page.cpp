@@ -1,5 +1,7 @@
 #include "ui/pages/case/litigation/litigation_info_root_page.h"
 
+#include "ui/pages/case/widget/case_menu_button.h"
+
 #include "ui/dialog/dialogs.h"
 #include "ui/dialog/file_preview_dialogs.h"
 #include "ui/pages/case/dialog/case_update_dialog.h"
@@ -131,17 +133,7 @@ void LitigationCaseInfoRootPage::fillBody() {
         if (entry.first == subCases && info.subCases.isEmpty())
             continue;
         const bool selected = _selected == entry.first;
-        auto *b = new QPushButton(entry.second, _body);
-        b->setAccessibleName(entry.second);
-        b->setCheckable(true);
-        b->setChecked(selected);
-        b->setCursor(Qt::PointingHandCursor);
-        b->setMinimumHeight(44);
-        b->setStyleSheet(selected ? QStringLiteral("QPushButton{background:#3A7BF6;color:white;border:none;"
-                                                   "border-radius:8px;font-size:13pt;}")
-                                  : QStringLiteral("QPushButton{background:#E8EAEE;color:#333333;border:none;"
-                                                   "border-radius:8px;font-size:13pt;}"
-                                                   "QPushButton:focus{border:1px solid #3A7BF6;}"));
+        auto *b = new CaseMenuButton(entry.second, selected, _body);
         const int index = entry.first;
         b->setProperty("menuIndex", index);
         connect(b, &QPushButton::clicked, this, [this, index] { select(index); });

@@ -1,5 +1,7 @@
 #include "ui/pages/case/mediate/mediate_info_page.h"
 
+#include "ui/pages/case/widget/case_menu_button.h"
+
 #include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/file_preview_dialogs.h"
@@ -80,21 +82,6 @@ QWidget *basicParticulars(const CaseInfoDetail &c) {
     return scroll;
 }
 
-// A menu entry: blue with white text when chosen, grey otherwise.
-class MenuEntry : public QPushButton {
-public:
-    MenuEntry(const QString &text, bool selected, QWidget *parent) : QPushButton(text, parent) {
-        setAccessibleName(text);
-        setCheckable(true);
-        setChecked(selected);
-        setMinimumHeight(44);
-        setCursor(Qt::PointingHandCursor);
-        setStyleSheet(selected ? QStringLiteral("QPushButton{background:#62B9F6;color:white;border:none;border-radius:5px;"
-                                                "font-size:15px;}")
-                               : QStringLiteral("QPushButton{background:#F2F3F5;color:#333333;border:none;border-radius:5px;"
-                                                "font-size:15px;}QPushButton:focus{border:1px solid #62B9F6;}"));
-    }
-};
 } // namespace
 
 void MediateCaseInfoPage::setParticularsMaker(ParticularsMaker maker) { g_particulars = std::move(maker); }
@@ -144,7 +131,7 @@ QWidget *MediateCaseInfoPage::build(MediateInfoModel *m, QWidget *current) {
     menuCol->setSpacing(10);
     const QStringList entries{QStringLiteral("案件概述"), QStringLiteral("详细信息"), QStringLiteral("状态跟踪")};
     for (int i = 0; i < entries.size(); ++i) {
-        auto *entry = new MenuEntry(entries[i], i == _menu, menu);
+        auto *entry = new CaseMenuButton(entries[i], i == _menu, menu);
         connect(entry, &QPushButton::clicked, this, [this, i] {
             _menu = i;
             QTimer::singleShot(0, this, [this] { _body->rebuild(); });

@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include "ui/pages/case/case_pages_install.h"
+
 #include "../../../../view_model/litigation/litigation_case_fixture.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
@@ -60,6 +62,7 @@ private slots:
         PageStack::setAnimationsEnabled(false);
         QVERIFY(_server.listen());
         _server.installAsPlatform();
+        casepages::installLitigationUpdatePages(); // as main() does
     }
     void init() {
         _server.clearRoutes();
@@ -211,7 +214,7 @@ private slots:
         const int loads = int(litigationcase::sentTo(_server, litigationcase::kCaseInfo).size());
         QTest::mouseClick(side->closeButton(), Qt::LeftButton);
         QTRY_COMPARE(int(litigationcase::sentTo(_server, litigationcase::kCaseInfo).size()), loads + 1);
-        setLitigationUpdatePageMaker({});
+        casepages::installLitigationUpdatePages(); // the real form again
     }
 
     void particularsSections() {

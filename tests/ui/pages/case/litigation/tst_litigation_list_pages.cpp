@@ -270,7 +270,7 @@ private slots:
         QTRY_VERIFY(sideWindow());
         QCOMPARE(given, offered ? QList<LitigationStatus>{LitigationStatus::executeCase} : QList<LitigationStatus>{});
         sideWindow()->closeButton()->click();
-        setLitigationUpdatePageMaker({});
+        casepages::installLitigationUpdatePages(); // the real form again
     }
 
     // Pull-to-refresh asks page 1 again; scrolling to the end asks page 2 and appends its cases.
