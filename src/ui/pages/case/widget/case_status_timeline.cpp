@@ -74,9 +74,9 @@ CaseStatusTimeline::CaseStatusTimeline(QWidget *parent) : QWidget(parent) {
     _list->setContentsMargins(0, kStepGap, 12, kStepGap);
     _list->setSpacing(0);
     _scroll->setWidget(_column);
-    // The white of the card the time line stands in shows through.
+    // White, as the card the time line stands in.
     _scroll->viewport()->setObjectName(QStringLiteral("timelineViewport"));
-    _scroll->setStyleSheet(QStringLiteral("#timelineViewport, #timelineColumn{background:transparent;}"));
+    _scroll->setStyleSheet(QStringLiteral("#timelineViewport, #timelineColumn{background:white;}"));
     outer->addWidget(_scroll);
 }
 

@@ -139,6 +139,15 @@ private slots:
         auto *grid = page->contentView()->findChild<ColumnGrid *>();
         QVERIFY(grid);
         QCOMPARE(grid->cells().size(), 2);
+        // The tiles start at the top of their card, 20 below its edge, side by side.
+        // (A late answer, such as the document list, rebuilds the view: each look finds it anew.)
+        const auto tileTop = [page](int i) {
+            auto *g = page->contentView()->findChild<ColumnGrid *>();
+            return g ? g->cells().at(i)->mapTo(page->contentView(), QPoint(0, 0)).y() : -1;
+        };
+        QTest::qWait(50);
+        QTRY_COMPARE(tileTop(0), 20);
+        QCOMPARE(tileTop(1), 20);
         CenterAlert *prompt = nullptr;
         QTRY_VERIFY((prompt = alert()));
         bool named = false;
