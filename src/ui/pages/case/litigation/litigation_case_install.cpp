@@ -4,7 +4,6 @@
 #include "ui/pages/case/litigation/litigation_info_detail_page.h"
 #include "ui/pages/case/litigation/litigation_list_hooks.h"
 #include "ui/pages/case/mediate/mediate_info_page.h"
-#include "ui/pages/case/widget/case_pengding_item.h"
 
 namespace casepages {
 
@@ -12,8 +11,6 @@ namespace casepages {
 // neighbouring work, and what the neighbours open of them, is joined here. The capability
 // assessment is the personal centre's page, installed by it.
 void installLitigationCasePages() {
-    setApplyPackageCardMaker(
-        [](const CaseAssetPackageInfo &package) -> QWidget * { return new LitigationPendingItem(package); });
     litigationlists::setApplyDetailPageMaker([](const QString &assetPkgId, const std::optional<QString> &applyId) -> QWidget * {
         return new ApplyReceiveCaseDetailPage(assetPkgId.isEmpty() ? std::nullopt : std::optional(assetPkgId),
                                               applyId);

@@ -147,7 +147,7 @@ private slots:
         };
         QTest::qWait(50);
         QTRY_COMPARE(tileTop(0), 20);
-        QCOMPARE(tileTop(1), 20);
+        QTRY_COMPARE(tileTop(1), 20);
         CenterAlert *prompt = nullptr;
         QTRY_VERIFY((prompt = alert()));
         bool named = false;
