@@ -1,4 +1,6 @@
 #include <QtTest>
+#include "ui/pages/case/widget/case_menu_button.h"
+#include "ui/pages/case/widget/case_status_timeline.h"
 
 #include "ui/pages/case/case_pages_install.h"
 
@@ -104,6 +106,13 @@ private slots:
         QTest::mouseClick(menu(page, QStringLiteral("状态跟踪")), Qt::LeftButton);
         QVERIFY(qobject_cast<LitigationInfoProcessPage *>(page->contentView()));
         QVERIFY(page->model()->timeline().first().expanded);
+        // The case pages' one time line and one menu accent.
+        auto *timeline = page->contentView()->findChild<CaseStatusTimeline *>();
+        QVERIFY(timeline);
+        QCOMPARE(timeline->headers().size(), int(page->model()->timeline().size()));
+        QVERIFY(qobject_cast<CaseMenuButton *>(menu(page, QStringLiteral("状态跟踪"))));
+        QTest::mouseClick(timeline->headers().first(), Qt::LeftButton);
+        QTRY_VERIFY(!page->model()->timeline().first().expanded);
         shot(QStringLiteral("litigation_case_process"));
         QTest::mouseClick(menu(page, QStringLiteral("组卷列表")), Qt::LeftButton);
         QTRY_VERIFY(page->contentView() && page->contentView()->objectName() == QStringLiteral("materialPlaceholder"));
