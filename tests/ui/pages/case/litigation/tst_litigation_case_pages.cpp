@@ -114,6 +114,10 @@ private slots:
         QTest::mouseClick(timeline->headers().first(), Qt::LeftButton);
         QTRY_VERIFY(!page->model()->timeline().first().expanded);
         shot(QStringLiteral("litigation_case_process"));
+        _app->resize(667, 375);
+        QTest::qWait(50);
+        shot(QStringLiteral("litigation_case_process_small"));
+        _app->resize(1400, 900);
         QTest::mouseClick(menu(page, QStringLiteral("组卷列表")), Qt::LeftButton);
         QTRY_VERIFY(page->contentView() && page->contentView()->objectName() == QStringLiteral("materialPlaceholder"));
         QVERIFY(menu(page, QStringLiteral("组卷列表"))->isChecked());
