@@ -7,6 +7,7 @@
 #include "ui/pages/case/dialog/case_update_dialog.h"
 #include "ui/pages/case/litigation/litigation_info_child_list_page.h"
 #include "ui/pages/case/litigation/litigation_info_detail_page.h"
+#include "ui/pages/case/litigation/litigation_info_material_page.h"
 #include "ui/pages/case/litigation/litigation_info_process_widget.h"
 #include "ui/pages/case/widget/widgets.h"
 #include "ui/widgets/app_bottom_button.h"
@@ -21,12 +22,12 @@
 #include "ui/widgets/view_state_widget.h"
 #include "util/string_utils.h"
 #include "view_model/company_select_model.h"
+#include "view_model/litigation/case_material_model.h"
 #include "view_model/review/review_material_items.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -34,29 +35,25 @@
 
 namespace {
 
-LitigationMaterialViewMaker &materialViewMaker() {
-    static LitigationMaterialViewMaker maker;
-    return maker;
-}
-
-// Until the materials work installs its view: the documents' names, read only.
-QWidget *plainMaterialView(LitigationInfoModel *model) {
-    auto *list = new QListWidget;
-    list->setObjectName(QStringLiteral("materialPlaceholder"));
-    list->setFrameShape(QFrame::NoFrame);
-    list->setAccessibleName(QStringLiteral("组卷列表"));
-    for (const CaseDocTemplateDetail &doc : model->documents())
-        list->addItem(doc.name.value_or(doc.titleName.value_or(QString())));
-    if (model->documents().isEmpty())
-        return new ViewStateEmptyWidget();
-    return list;
+// "组卷列表": the case's documents with their preview and printing. The view starts from the case
+// page's list (nothing ticked) and asks the case page to fetch it again after a template window.
+QWidget *materialView(LitigationInfoModel *info, const QString &caseId) {
+    auto *model = new CaseMaterialModel(caseId);
+    model->setDocuments(info->documents());
+    auto *page = new LitigationInfoMaterialPage(model);
+    model->setParent(page);
+    QPointer<LitigationInfoModel> owner(info);
+    page->setReloadAfterTemplate([owner] {
+        if (owner)
+            owner->getCaseTemplateInfo();
+    });
+    return page;
 }
 
 const int kMenuWidth = 132;
 
 } // namespace
 
-void setLitigationMaterialViewMaker(LitigationMaterialViewMaker maker) { materialViewMaker() = std::move(maker); }
 
 LitigationCaseInfoRootPage::LitigationCaseInfoRootPage(QString caseId, bool editable, QWidget *parent)
     : QWidget(parent), _caseId(std::move(caseId)), _editable(editable), _company(CompanySelectModel::sCompany()) {
@@ -244,9 +241,7 @@ QWidget *LitigationCaseInfoRootPage::buildContentWidget(const CaseInfoDetail &in
     case overview: return buildCaseInfo(info);
     case particulars: return new LitigationInfoDetailPage(info);
     case materials:
-        if (materialViewMaker())
-            return materialViewMaker()(model(), info.caseId.value_or(QString()));
-        return plainMaterialView(model());
+        return materialView(model(), info.caseId.value_or(QString()));
     case process: return new LitigationInfoProcessPage(model()->timeline());
     default: return new QWidget;
     }

@@ -1,6 +1,7 @@
 #include <QtTest>
 #include "ui/pages/case/widget/case_menu_button.h"
 #include "ui/pages/case/widget/case_status_timeline.h"
+#include "ui/pages/case/litigation/litigation_info_material_page.h"
 
 #include "ui/pages/case/case_pages_install.h"
 
@@ -119,7 +120,7 @@ private slots:
         shot(QStringLiteral("litigation_case_process_small"));
         _app->resize(1400, 900);
         QTest::mouseClick(menu(page, QStringLiteral("组卷列表")), Qt::LeftButton);
-        QTRY_VERIFY(page->contentView() && page->contentView()->objectName() == QStringLiteral("materialPlaceholder"));
+        QTRY_VERIFY(qobject_cast<LitigationInfoMaterialPage *>(page->contentView()));
         QVERIFY(menu(page, QStringLiteral("组卷列表"))->isChecked());
 
         QVERIFY(page->actionButton());
