@@ -126,6 +126,10 @@ private slots:
         QVERIFY(page->actionButton());
         QCOMPARE(page->actionButton()->button()->text(), QStringLiteral("更新案件状态"));
         QVERIFY(page->actionButton()->button()->isEnabled());
+        // A form that asks nothing of the platform, so that only the case page's loads are counted.
+        setLitigationUpdatePageMaker([](const QString &, const QList<LitigationStatus> &) {
+            return new QLabel(QStringLiteral("更新表单"));
+        });
         const int loads = int(litigationcase::sentTo(_server, litigationcase::kCaseInfo).size());
         QTest::mouseClick(page->actionButton()->button(), Qt::LeftButton);
         SideWindow *side = nullptr;
@@ -135,6 +139,7 @@ private slots:
         QTest::mouseClick(side->closeButton(), Qt::LeftButton);
         // Closing without a report still reloads, and the chosen view stays.
         QTRY_COMPARE(int(litigationcase::sentTo(_server, litigationcase::kCaseInfo).size()), loads + 1);
+        casepages::installLitigationUpdatePages(); // the real form again
         QTRY_VERIFY(!page->model()->isBusy());
         QCOMPARE(page->selectedIndex(), std::optional<int>(LitigationCaseInfoRootPage::materials));
     }
