@@ -160,6 +160,17 @@ private slots:
         QTRY_COMPARE(below->mapTo(history, QPoint(0, 0)).x(), first->mapTo(history, QPoint(0, 0)).x());
         QTRY_COMPARE(below->mapTo(history, QPoint(0, 0)).y(),
                  first->mapTo(history, QPoint(0, 0)).y() + ApplyReceiveCaseHistoryPage::kCardHeight + 20);
+        _app->resize(667, 375);
+        // The grid is laid anew for the narrower window (two columns): each look finds the cards anew.
+        const auto gapBetween = [history] {
+            const QWidget *a = history->cards().at(0), *b = history->cards().at(1);
+            return b->mapTo(history, QPoint(0, 0)).x() - (a->mapTo(history, QPoint(0, 0)).x() + a->width());
+        };
+        QTRY_COMPARE(gapBetween(), 20);
+        shot(QStringLiteral("apply_history_small"));
+        _app->resize(1400, 900);
+        QTRY_COMPARE(history->cards().at(1)->mapTo(history, QPoint(0, 0)).y(),
+                     history->cards().at(0)->mapTo(history, QPoint(0, 0)).y());
         // The keyboard: the arrows move between the cards, Enter opens one.
         history->cards().at(0)->parentWidget()->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
