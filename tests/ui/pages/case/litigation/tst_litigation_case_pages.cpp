@@ -251,9 +251,11 @@ private slots:
         Debtor a, b;
         a.debtorName = QStringLiteral("王五");
         a.debtorSex = QStringLiteral("0");
+        a.debtorIdCard = QStringLiteral("330106198304120011");
         b.debtorName = QStringLiteral("赵六");
         info.debtorDtoList = {a, b};
         info.guarantorName = QStringLiteral("孙八");
+        info.guarantorIdCard = QStringLiteral("110101199001011234");
         info.detailEleInfos = json::object{{"债务人姓名", "王五"}, {"担保日期", "2024-01-01"}, {"担保方式", "连带"}, {"借款金额", 10000}};
         LitigationInfoDetailPage page(info);
         QCOMPARE(page.sectionTitles(), (QStringList{QStringLiteral("债权方"), QStringLiteral("债务人"),
@@ -266,6 +268,10 @@ private slots:
         QVERIFY(debtCells.contains(QStringLiteral("2024-01-01")));
         QVERIFY(!debtCells.contains(QStringLiteral("连带")));
         QVERIFY(debtCells.contains(QStringLiteral("10000")));
+        // Identity-card numbers only masked.
+        QVERIFY(debtCells.contains(QStringLiteral("330***********0011")));
+        QVERIFY(debtCells.contains(QStringLiteral("110***********1234")));
+        QVERIFY(!debtCells.join(u' ').contains(QStringLiteral("198304120")));
     }
 };
 
