@@ -37,6 +37,8 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
+#include "ui/pages/case/widget/case_menu_button.h"
+#include "ui/pages/case/widget/case_status_timeline.h"
 
 namespace {
 const QString kPackages = QStringLiteral("/order-service/peopleMediate/findPageApp");
@@ -214,6 +216,8 @@ private slots:
         shot(QStringLiteral("extmed_case_page"));
         click(detail->menuButtons().at(3));
         QTRY_VERIFY(detail->content() && detail->content()->findChildren<QAbstractButton *>().size() >= 2);
+        QVERIFY(detail->content()->findChild<CaseStatusTimeline *>());
+        QVERIFY(qobject_cast<CaseMenuButton *>(detail->menuButtons().at(3)));
         shot(QStringLiteral("extmed_history"));
         click(detail->menuButtons().at(1));
         QTRY_VERIFY(detail->content() && qobject_cast<MediationContactListPage *>(detail->content()));

@@ -2,6 +2,8 @@
 // the batch receipt, a card to the case page, the approved-steps time line in the side window, and
 // the progress update with a real upload, sent once however often "提交" is clicked.
 #include <QtTest>
+#include "ui/pages/case/widget/case_menu_button.h"
+#include "ui/pages/case/widget/case_status_timeline.h"
 
 #include "../../../../view_model/case/case_fixture.h"
 #include "support/demo_platform.h"
@@ -253,6 +255,8 @@ private slots:
         QTRY_VERIFY(qobject_cast<MediateInfoProcessPage *>(info->contentView()));
         QCOMPARE(info->model()->history().size(), 2);
         QVERIFY(info->model()->history()[0].expanded);
+        QVERIFY(info->contentView()->findChild<CaseStatusTimeline *>());
+        QVERIFY(qobject_cast<CaseMenuButton *>(info->menuButtons()[2]));
         shot(QStringLiteral("mediate_case_history"));
 
         // The time line of approved steps, in the side window.
