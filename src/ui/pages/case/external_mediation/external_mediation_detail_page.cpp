@@ -16,6 +16,7 @@
 #include "ui/widgets/text_cell.h"
 #include "ui/widgets/titled_text_field.h"
 #include "ui/widgets/view_state_widget.h"
+#include "util/mask_util.h"
 #include "util/string_utils.h"
 #include "view_model/company_select_model.h"
 #include "view_model/external_mediation/external_mediation_list_models.h"
@@ -258,7 +259,7 @@ QWidget *ExternalMediationDetailPage::buildInfo() {
     v->addWidget(section(QStringLiteral("债务方信息"),
                          new CellGrid({{QStringLiteral("债务方："), debtor.debtorName.value_or(QString())},
                                        {QStringLiteral("联系电话："), debtor.debtorPhone.value_or(QString())},
-                                       {QStringLiteral("身份证："), debtor.debtorIdCard.value_or(QString())},
+                                       {QStringLiteral("身份证："), maskutil::mask(debtor.debtorIdCard.value_or(QString()))},
                                        {QStringLiteral("身份证地址："), debtor.debtorAddressIdCard.value_or(QString())}},
                                       320),
                          inner));

@@ -37,6 +37,8 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include "ui/widgets/text_cell.h"
 #include "ui/pages/case/widget/case_menu_button.h"
 #include "ui/pages/case/widget/case_status_timeline.h"
 
@@ -114,7 +116,8 @@ class TestExternalMediationPages : public QObject {
                              {"caseId", "case-1"}, {"caseNo", "AJ-2024-001"}, {"delegationAmount", 5000},
                              {"remainingAmount", 4000}, {"mediationStatus", "383"}, {"debtorIdCard", "110101199001011234"},
                              {"creditorName", "某某银行"},
-                             {"debtorDtoList", json::array{json::object{{"debtorName", "王五"}, {"debtorPhone", "13800000000"}}}}}));
+                             {"debtorDtoList", json::array{json::object{{"debtorName", "王五"}, {"debtorPhone", "13800000000"},
+                                                                          {"debtorIdCard", "110101199001011234"}}}}}));
         _server.setReply("GET", QStringLiteral("/order-service/peopleMediate/findRecordByCaseId/*"),
                          PlatformReply::envelope(json::array{json::object{{"id", "h1"}, {"caseId", "case-1"},
                                                                           {"caseStage", "383"}, {"reviewStatus", "0"},
@@ -214,6 +217,12 @@ private slots:
         QCOMPARE(detail->model()->detail()->remainingAmount, -20.0); // the list row's value
         QTRY_VERIFY(detail->actionButtons().at(0)->isVisible());
         shot(QStringLiteral("extmed_case_page"));
+        // The debtor's identity number is shown masked.
+        QStringList values;
+        for (auto *cell : detail->findChildren<TextCell *>())
+            values << cell->valueText();
+        QVERIFY2(values.contains(QStringLiteral("110***********1234")), qPrintable(values.join(u'|')));
+        QVERIFY(!values.join(u'|').contains(QStringLiteral("110101199001011234")));
         click(detail->menuButtons().at(3));
         QTRY_VERIFY(detail->content() && detail->content()->findChildren<QAbstractButton *>().size() >= 2);
         QVERIFY(detail->content()->findChild<CaseStatusTimeline *>());
