@@ -460,7 +460,7 @@ void LitigationListPage::syncPanes(bool appended) {
                                jsonutil::decimalQString(c->sueAmount) + QStringLiteral("元"),
                                getLitigationStatusDescription(c->litigationStatus)};
         },
-        [this, caseAt, doing](int row) {
+        [caseAt, doing](int row) {
             QList<CaseTableAction> actions{{QStringLiteral("查看"), true}};
             const CaseInfo *c = caseAt(row);
             if (doing)

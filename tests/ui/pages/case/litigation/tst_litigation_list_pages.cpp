@@ -144,7 +144,7 @@ class TestLitigationListPages : public QObject {
         _page->statusTabs()->chips()[1]->click();
         auto *list = qobject_cast<LitigationListPage *>(_page->currentListPage());
         if (list)
-            QTest::qWaitFor([list] { return list->caseTable() != nullptr; });
+            (void)QTest::qWaitFor([list] { return list->caseTable() != nullptr; });
         return list && list->caseTable() ? list : nullptr;
     }
 

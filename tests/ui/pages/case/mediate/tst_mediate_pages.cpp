@@ -86,7 +86,7 @@ class TestMediatePages : public QObject {
         _app->resize(size);
         _page = new CasePage(_tabs.get(), _companies.get());
         _app->rootStack()->push(_page, RouteTransition::none);
-        QTest::qWaitFor([&] { return _app->size() == size; }, 3000);
+        (void)QTest::qWaitFor([&] { return _app->size() == size; }, 3000);
         QTest::qWait(20);
         return *_page;
     }
