@@ -1,6 +1,6 @@
 // Time from process start to the first painted frame, and resident memory at that moment, of the
 // client's start-up (the same steps as the client's main: flavour, toolkit, Chinese texts, theme,
-// preferences store, root, the route "splash"), and of the signed-in main window (the same start-up
+// preferences store, root, the route "splash", the credential store's token after the first frame), and of the signed-in main window (the same start-up
 // with the route "/", its tabs holding their pages), beside a bare Qt Widgets window. Each is started
 // as its own process, in turn, in the same run; the best of the runs is printed beside its goal.
 //
@@ -83,7 +83,7 @@ int child(int argc, char *argv[], const QByteArray &kind) {
     step("Chinese texts");
     appsetup::applyTheme(app);
     step("theme");
-    QCoro::waitFor(StorageManager::init());
+    StorageManager::openPreferences(); // the credential store's token comes after the first frame
     step("preferences store");
     MyApp root;
     root.resize(1334, 750);
@@ -91,6 +91,8 @@ int child(int argc, char *argv[], const QByteArray &kind) {
     step("root");
     root.openInitialRoute(kind == "main" ? QStringLiteral("/") : QStringLiteral("splash"));
     step("first page");
+    // As the client does; installed before the probe, so the probe's report comes first.
+    appsetup::afterFirstFrame(&root, [] { (void)StorageManager::accessTokenReady(); });
     app.installEventFilter(&probe); // the first paint of any widget of the window: the first frame
     g_shown = nowNs();
     root.show();

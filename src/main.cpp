@@ -1,5 +1,6 @@
 // The client's entry point: flavour, toolkit, preferences store, then the application root with the
-// route "splash" as its only page. Nothing else runs before the first page: no request, no socket.
+// route "splash" as its only page. Nothing else runs before the first page: no request, no socket,
+// and the credential store's token is read only once the first frame is on the screen.
 #include <QApplication>
 #include <QScreen>
 
@@ -25,8 +26,9 @@ int main(int argc, char *argv[]) {
     addressbook::installViews();
     minepages::installAll();
 
-    // 3. The preferences store is open before any page or model can read it.
-    QCoro::waitFor(StorageManager::init());
+    // 3. The preferences store is open before any page or model can read it. Its access token
+    //    comes from the credential store after the first frame (step 5); every request waits for it.
+    StorageManager::openPreferences();
 
     // 4. The application root: design size, the application-wide models (created on first use by the
     //    pages that need them), and the first route.
@@ -47,5 +49,8 @@ int main(int argc, char *argv[]) {
                      root.devicePixelRatioF());
     root.openInitialRoute(QStringLiteral("splash"));
     root.show();
+
+    // 5. Once the first frame is drawn: the access token from the credential store.
+    appsetup::afterFirstFrame(&root, [] { (void)StorageManager::accessTokenReady(); });
     return app.exec();
 }

@@ -77,9 +77,16 @@ const QString kTokenEntry = QStringLiteral("accessToken");
 constexpr std::chrono::seconds kKeychainTimeout{20};
 
 AsyncLock g_lock;
+AsyncLock g_tokenLock;
 std::unique_ptr<QSettings> g_prefs;
 StorageManager *g_singleton = nullptr;
 int g_openCount = 0;
+bool g_preferencesOpened = false;
+bool g_tokenPending = false; // the store is open, its token not loaded yet
+// Counts the changes of the token held in memory: a load that was overtaken by a sign-in or a
+// sign-out while the credential store answered keeps what they set.
+quint64 g_tokenChanges = 0;
+quint64 g_tokenChangesAtOpen = 0;
 QString g_keychainService = QStringLiteral("orvalin-client");
 QString g_token;
 
@@ -149,13 +156,31 @@ QCoro::Task<StorageManager *> StorageManager::init() {
         co_return g_singleton;
     auto guard = co_await g_lock.lock();
     if (!g_singleton) {
-        co_await open();
+        openPreferences();
+        co_await accessTokenReady();
         g_singleton = new StorageManager;
     }
     co_return g_singleton;
 }
 
-QCoro::Task<void> StorageManager::open() {
+bool StorageManager::isAccessTokenLoaded() { return g_preferencesOpened && !g_tokenPending; }
+
+QCoro::Task<void> StorageManager::accessTokenReady() {
+    if (!g_tokenPending)
+        co_return;
+    auto guard = co_await g_tokenLock.lock();
+    if (g_tokenPending) {
+        co_await loadOrMoveAccessToken();
+        g_tokenPending = false;
+    }
+}
+
+void StorageManager::openPreferences() {
+    if (g_preferencesOpened)
+        return;
+    g_preferencesOpened = true;
+    g_tokenPending = true;
+    g_tokenChangesAtOpen = g_tokenChanges;
     ++g_openCount;
     const QString path = storePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -166,7 +191,9 @@ QCoro::Task<void> StorageManager::open() {
     } else {
         g_prefs = std::move(prefs);
     }
+}
 
+QCoro::Task<void> StorageManager::loadOrMoveAccessToken() {
     // A token left in "kUser" by an earlier version moves to the credential store.
     std::optional<json::object> strayUser;
     if (g_prefs && g_prefs->contains(kUserKey)) {
@@ -198,6 +225,8 @@ QCoro::Task<void> StorageManager::open() {
 QCoro::Task<void> StorageManager::loadAccessToken() {
     auto *job = new QKeychain::ReadPasswordJob(g_keychainService);
     const KeychainOutcome out = co_await runKeychainJob(job);
+    if (g_tokenChanges != g_tokenChangesAtOpen)
+        co_return; // signed in or out since the store opened: that token is the one that counts
     if (out.ok)
         g_token = out.text;
     else if (!out.notFound)
@@ -210,6 +239,7 @@ QCoro::Task<bool> StorageManager::putAccessToken(QString token) {
     if (token.isEmpty())
         co_return co_await removeAccessToken();
     g_token = token;
+    ++g_tokenChanges;
     auto *job = new QKeychain::WritePasswordJob(g_keychainService);
     job->setTextData(token);
     const KeychainOutcome out = co_await runKeychainJob(job);
@@ -220,6 +250,7 @@ QCoro::Task<bool> StorageManager::putAccessToken(QString token) {
 
 QCoro::Task<bool> StorageManager::removeAccessToken() {
     g_token.clear();
+    ++g_tokenChanges;
     auto *job = new QKeychain::DeletePasswordJob(g_keychainService);
     const KeychainOutcome out = co_await runKeychainJob(job);
     if (!out.ok && !out.notFound)
@@ -306,6 +337,9 @@ QCoro::Task<bool> StorageManager::remove(QString key) {
 
 void StorageManager::resetForTesting() {
     g_prefs.reset();
+    g_preferencesOpened = false;
+    g_tokenPending = false;
+    ++g_tokenChanges;
     delete g_singleton;
     g_singleton = nullptr;
     g_token.clear();

@@ -38,6 +38,10 @@ public:
     virtual void apply(int row, const json::value &value) = 0;
     // Reads the absent keys as null and throws the error of the first refusing row.
     virtual void end() = 0;
+    // The records built so far, and room for `total` of them (a list whose size the reader can
+    // foresee is built without moving its records).
+    virtual qsizetype count() const = 0;
+    virtual void reserve(qsizetype total) = 0;
 };
 
 template <class R>
@@ -101,7 +105,8 @@ public:
     }
 
     QList<R> take() { return std::exchange(_records, {}); }
-    void reserve(qsizetype n) { _records.reserve(n); }
+    qsizetype count() const override { return _records.size(); }
+    void reserve(qsizetype total) override { _records.reserve(total); }
 
 private:
     bool matches(int row, std::string_view key) const {
