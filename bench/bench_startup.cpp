@@ -20,6 +20,7 @@
 #include "bench_list_rss.h"
 #include "config/build_config.h"
 #include "manager/storage_manager.h"
+#include "net/api/decode_worker.h"
 #include "res/theme.h"
 #include "ui/app/app_setup.h"
 #include "ui/app/my_app.h"
@@ -126,6 +127,7 @@ double best(std::vector<double> v) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    decodeworker::keepMemoryWarm(); // as the client's main does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc >= 3 && QByteArray(argv[1]) == "--child")

@@ -6,6 +6,7 @@
 
 #include "config/build_config.h"
 #include "manager/storage_manager.h"
+#include "net/api/decode_worker.h"
 #include "res/theme.h"
 #include "ui/app/app_setup.h"
 #include "ui/app/my_app.h"
@@ -14,6 +15,9 @@
 #include "ui/pages/mine/mine_pages.h"
 
 int main(int argc, char *argv[]) {
+    // 0. Memory the process frees stays with it, for the next large reply (before any thread runs).
+    decodeworker::keepMemoryWarm();
+
     // 1. Flavour: production.
     buildConfig().flavor = Flavor::production;
 
