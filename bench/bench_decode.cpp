@@ -12,7 +12,7 @@
 //  - the longest gap of the user-interface thread while the client decodes and while it calls.
 //
 //   bench_decode [runs] [packages]     (default 5 runs of 100000 packages)
-//   bench_decode 1 100000 --streamed-only   the streaming road alone, twice (for a profiler)
+//   bench_decode 5 100000 --streamed-only   the streaming road alone, run after run (for a profiler)
 //   bench_decode --serve [packages]    the platform server of the reply: prints its port, serves
 //                                      until it is ended
 #include "config/build_config.h"
@@ -259,8 +259,8 @@ int main(int argc, char **argv) {
     const QByteArray body = makeReply(count);
     std::printf("reply: %d packages, %.1f MB; best of %d runs each\n\n", count, mb(body.size()), runs);
 
-    if (argc > 3 && QByteArray(argv[3]) == "--streamed-only") { // for a profiler: the streaming road alone, twice
-        for (int i = 0; i < 2; ++i) {
+    if (argc > 3 && QByteArray(argv[3]) == "--streamed-only") { // for a profiler: the streaming road alone
+        for (int i = 0; i < runs; ++i) {
             QElapsedTimer t;
             t.start();
             auto out = testsupport::runTask(decodeworker::run([pieces = networkPieces(body)] {

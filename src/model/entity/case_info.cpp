@@ -8,8 +8,8 @@ namespace {
 using Rule = FieldRule<CaseInfo>;
 
 // A text or null the row does not keep: any other kind still fails the row.
-#define CASE_CHECKED_TEXT(key) Rule{key, [](CaseInfo &, const json::value &v) { (void)jsonutil::optString(v, key); }}
-#define CASE_TEXT(key, member) Rule{key, [](CaseInfo &c, const json::value &v) { c.member = jsonutil::optString(v, key); }}
+#define CASE_CHECKED_TEXT(key) Rule{key, [](CaseInfo &, const json::value &v) { (void)jsonutil::optString(v, key); }, true}
+#define CASE_TEXT(key, member) Rule{key, [](CaseInfo &c, const json::value &v) { c.member = jsonutil::optString(v, key); }, true}
 #define CASE_FLAG(key, member) Rule{key, [](CaseInfo &c, const json::value &v) { c.member = flag(v, key); }}
 
 // In the order the rules are applied: the first refusing row names the error. "closeCaseStatus" is

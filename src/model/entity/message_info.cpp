@@ -79,8 +79,8 @@ std::optional<QString> getMessageCommandTitle(MessageCommand command) {
 namespace {
 using Rule = FieldRule<MessageInfo>;
 
-#define MESSAGE_CHECKED_TEXT(key) Rule{key, [](MessageInfo &, const json::value &v) { (void)jsonutil::optString(v, key); }}
-#define MESSAGE_TEXT(key, member) Rule{key, [](MessageInfo &m, const json::value &v) { m.member = jsonutil::optString(v, key); }}
+#define MESSAGE_CHECKED_TEXT(key) Rule{key, [](MessageInfo &, const json::value &v) { (void)jsonutil::optString(v, key); }, true}
+#define MESSAGE_TEXT(key, member) Rule{key, [](MessageInfo &m, const json::value &v) { m.member = jsonutil::optString(v, key); }, true}
 
 // In the order the rules are applied: the first refusing row names the error.
 const Rule kMessageRules[] = {

@@ -47,6 +47,7 @@ public:
 
     std::string text, key;
     json::value_stack nested;
+    json::value textValue = json::string();
 
 private:
     static constexpr std::size_t kFirstBlock = 16 * 1024;
@@ -99,8 +100,16 @@ public:
         // A block grown for an outsized record is not kept for ever.
         if (s->blockSize() > kLargestKept)
             return;
+        // Nor are the buffers of an outsized text.
         s->text.clear();
         s->key.clear();
+        s->textValue.get_string().clear();
+        if (s->text.capacity() > kLargestText)
+            s->text.shrink_to_fit();
+        if (s->key.capacity() > kLargestText)
+            s->key.shrink_to_fit();
+        if (s->textValue.get_string().capacity() > kLargestText)
+            s->textValue.get_string().shrink_to_fit();
         const std::lock_guard lock(_mutex);
         if (_free.size() < kKept)
             _free.push_back(std::move(s));
@@ -109,6 +118,7 @@ public:
 private:
     static constexpr std::size_t kKept = 2;
     static constexpr std::size_t kLargestKept = 8 * 1024 * 1024;
+    static constexpr std::size_t kLargestText = 1024 * 1024;
     std::mutex _mutex;
     std::vector<std::unique_ptr<Scratch>> _free;
 };
@@ -407,7 +417,12 @@ struct StreamingPageReader::Handler {
             msg = jsonutil::toQString(whole);
             afterValue();
             break;
-        case Slot::field: apply(json::value(json::string(whole, storage))); break;
+        case Slot::field: {
+            // One text value kept for every field: its characters are replaced, nothing allocated.
+            scratch->textValue.get_string().assign(whole);
+            apply(scratch->textValue);
+            break;
+        }
         case Slot::element:
             elementNotObject();
             afterValue();
