@@ -268,6 +268,14 @@ int main(int argc, char **argv) {
             }), 120000);
             std::printf("streamed: %.1f ms, %lld records\n", msSince(t), (long long)(out.value ? out.value->size() : -1));
         }
+        for (int i = 0; i < runs; ++i) {
+            QList<QByteArray> pieces = networkPieces(body);
+            QElapsedTimer t;
+            t.start();
+            auto out = testsupport::runTask(streamedRecordsTask(std::move(pieces), body.size()), 120000);
+            std::printf("through the call's stream: %.1f ms, %lld records\n", msSince(t),
+                        (long long)(out.value ? out.value->size() : -1));
+        }
         return 0;
     }
 

@@ -21,7 +21,11 @@ QThreadPool &pool() {
 void keepMemoryWarm() {
 #if defined(__GLIBC__)
     // No block of its own mapped from the system for a large allocation (the records of a long
-    // list): it comes from the heap and goes back there. And no trimming of the heap's free top.
+    // list): it comes from the heap and goes back there. No trimming of the heap's free top. And one
+    // heap for every thread: a thread's own heap is given back to the system whole once all of it is
+    // free (the records, which the user-interface thread frees), which the worker would then fault
+    // in again, page by page, for the next list.
+    mallopt(M_ARENA_MAX, 1);
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
 #endif
