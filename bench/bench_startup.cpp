@@ -39,7 +39,10 @@ qint64 nowNs() {
 // Reports the first paint of a watched widget (after the whole frame), then ends the process.
 class FirstPaint : public QObject {
 public:
-    bool eventFilter(QObject *, QEvent *e) override {
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (e->type() == QEvent::Paint && g_steps)
+            QTextStream(stderr) << "paint " << o->metaObject()->className() << " " << o->objectName() << " at "
+                                << (nowNs() - g_shown) / 1e6 << " ms after show\n";
         if (e->type() == QEvent::Paint && !_seen) {
             _seen = true;
             QTimer::singleShot(0, qApp, [] { // after the frame has been drawn
