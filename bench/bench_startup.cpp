@@ -10,12 +10,16 @@
 // Every address of the client points at a closed port on loopback: the main window's socket and
 // counters fail at once and reach nothing outside the machine.
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QTextStream>
 #include <QTimer>
 #include <algorithm>
 #include <time.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "bench_list_rss.h"
 #include "config/build_config.h"
@@ -47,8 +51,24 @@ public:
             _seen = true;
             QTimer::singleShot(0, qApp, [] { // after the frame has been drawn
                 QTextStream(stdout) << "painted " << nowNs() << " rss " << benchResidentKiB() << Qt::endl;
-                if (g_steps)
+                if (g_steps) {
                     QTextStream(stderr) << "first paint " << (nowNs() - g_shown) / 1e6 << " ms after show\n";
+                    // Where the resident memory is: the heap in use, and the kinds of pages.
+                    QFile status(QStringLiteral("/proc/self/status"));
+                    if (status.open(QIODevice::ReadOnly))
+                        for (const QByteArray &line : status.readAll().split('\n'))
+                            if (line.startsWith("Rss"))
+                                QTextStream(stderr) << line << "\n";
+                    if (qEnvironmentVariableIsSet("BENCH_SMAPS")) { // the mappings, for a closer look
+                        QFile maps(QStringLiteral("/proc/self/smaps")), out(qEnvironmentVariable("BENCH_SMAPS"));
+                        if (maps.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly))
+                            out.write(maps.readAll());
+                    }
+#if defined(__GLIBC__)
+                    QTextStream(stderr) << "heap in use " << mallinfo2().uordblks / 1024 << " KiB, held "
+                                        << mallinfo2().arena / 1024 << " KiB\n";
+#endif
+                }
                 qApp->quit();
             });
         }
@@ -87,7 +107,7 @@ int child(int argc, char *argv[], const QByteArray &kind) {
     step("Chinese texts");
     appsetup::applyTheme(app);
     step("theme");
-    StorageManager::openPreferences(); // the credential store's token comes after the first frame
+    StorageManager::openPreferences(true); // the credential store's token comes after the first frame
     step("preferences store");
     MyApp root;
     root.resize(1334, 750);
@@ -96,7 +116,7 @@ int child(int argc, char *argv[], const QByteArray &kind) {
     root.openInitialRoute(kind == "main" ? QStringLiteral("/") : QStringLiteral("splash"));
     step("first page");
     // As the client does; installed before the probe, so the probe's report comes first.
-    appsetup::afterFirstFrame(&root, [] { (void)StorageManager::accessTokenReady(); });
+    appsetup::afterFirstFrame(&root, [] { StorageManager::startAccessTokenLoad(); });
     app.installEventFilter(&probe); // the first paint of any widget of the window: the first frame
     g_shown = nowNs();
     root.show();

@@ -32,7 +32,7 @@ int main(int argc, char *argv[]) {
 
     // 3. The preferences store is open before any page or model can read it. Its access token
     //    comes from the credential store after the first frame (step 5); every request waits for it.
-    StorageManager::openPreferences();
+    StorageManager::openPreferences(true);
 
     // 4. The application root: design size, the application-wide models (created on first use by the
     //    pages that need them), and the first route.
@@ -55,6 +55,6 @@ int main(int argc, char *argv[]) {
     root.show();
 
     // 5. Once the first frame is drawn: the access token from the credential store.
-    appsetup::afterFirstFrame(&root, [] { (void)StorageManager::accessTokenReady(); });
+    appsetup::afterFirstFrame(&root, [] { StorageManager::startAccessTokenLoad(); });
     return app.exec();
 }

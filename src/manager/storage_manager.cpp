@@ -83,6 +83,8 @@ StorageManager *g_singleton = nullptr;
 int g_openCount = 0;
 bool g_preferencesOpened = false;
 bool g_tokenPending = false; // the store is open, its token not loaded yet
+bool g_tokenHeld = false;    // ... and not to be read before startAccessTokenLoad()
+std::vector<std::coroutine_handle<>> g_tokenHeldWaiters;
 // Counts the changes of the token held in memory: a load that was overtaken by a sign-in or a
 // sign-out while the credential store answered keeps what they set.
 quint64 g_tokenChanges = 0;
@@ -165,9 +167,18 @@ QCoro::Task<StorageManager *> StorageManager::init() {
 
 bool StorageManager::isAccessTokenLoaded() { return g_preferencesOpened && !g_tokenPending; }
 
+namespace {
+struct TokenLoadAllowed {
+    bool await_ready() const noexcept { return !g_tokenHeld; }
+    void await_suspend(std::coroutine_handle<> waiter) { g_tokenHeldWaiters.push_back(waiter); }
+    void await_resume() const noexcept {}
+};
+} // namespace
+
 QCoro::Task<void> StorageManager::accessTokenReady() {
     if (!g_tokenPending)
         co_return;
+    co_await TokenLoadAllowed{};
     auto guard = co_await g_tokenLock.lock();
     if (g_tokenPending) {
         co_await loadOrMoveAccessToken();
@@ -175,11 +186,26 @@ QCoro::Task<void> StorageManager::accessTokenReady() {
     }
 }
 
-void StorageManager::openPreferences() {
+void StorageManager::startAccessTokenLoad() {
+    if (!g_tokenHeld)
+        return;
+    g_tokenHeld = false;
+    // Resumed from the event loop, like the lock's waiters.
+    for (const std::coroutine_handle<> waiter : std::exchange(g_tokenHeldWaiters, {})) {
+        if (auto *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [waiter]() { waiter.resume(); }, Qt::QueuedConnection);
+        else
+            waiter.resume();
+    }
+    (void)accessTokenReady();
+}
+
+void StorageManager::openPreferences(bool holdTokenLoad) {
     if (g_preferencesOpened)
         return;
     g_preferencesOpened = true;
     g_tokenPending = true;
+    g_tokenHeld = holdTokenLoad;
     g_tokenChangesAtOpen = g_tokenChanges;
     ++g_openCount;
     const QString path = storePath();
@@ -339,6 +365,8 @@ void StorageManager::resetForTesting() {
     g_prefs.reset();
     g_preferencesOpened = false;
     g_tokenPending = false;
+    g_tokenHeld = false;
+    g_tokenHeldWaiters.clear();
     ++g_tokenChanges;
     delete g_singleton;
     g_singleton = nullptr;

@@ -201,6 +201,22 @@ private slots:
         QCOMPARE(StorageManager::openCountForTesting(), before + 1);
     }
 
+    // Held until the first frame: a waiter (a page's request) waits without starting the read.
+    void heldTokenLoadStartsWhenReleased() {
+        REQUIRE_KEYRING();
+        QVERIFY(QCoro::waitFor(StorageManager::init()));
+        QVERIFY(QCoro::waitFor(StorageManager::putAccessToken("tok-held")));
+        StorageManager::resetForTesting();
+        StorageManager::openPreferences(true);
+        auto ready = StorageManager::accessTokenReady();
+        QTest::qWait(300);
+        QVERIFY(!ready.isReady());
+        QVERIFY(!StorageManager::isAccessTokenLoaded());
+        StorageManager::startAccessTokenLoad();
+        QCoro::waitFor(ready);
+        QCOMPARE(StorageManager::accessToken(), QStringLiteral("tok-held"));
+    }
+
     // A sign-in or a sign-out while the credential store is still being read: what it set counts,
     // never the older token the read brings back.
     void tokenSetWhileLoadingWins_data() {
