@@ -415,10 +415,12 @@ int main(int argc, char **argv) {
             return 1;
         }
     }
-    std::printf("server in another process: raw transfer over a plain socket %8.1f ms, whole call %8.1f ms\n",
-                best(other.rawMs), best(other.callMs));
-    std::printf("server in a thread (reference): raw transfer            %8.1f ms, whole call %8.1f ms\n\n",
-                best(inThread.rawMs), best(inThread.callMs));
+    std::printf("server in another process: raw transfer over a plain socket %8.1f ms, whole call %8.1f ms"
+                " (UI thread's longest gap %lld ms)\n",
+                best(other.rawMs), best(other.callMs), (long long)other.longestGap);
+    std::printf("server in a thread (reference): raw transfer            %8.1f ms, whole call %8.1f ms"
+                " (UI thread's longest gap %lld ms)\n\n",
+                best(inThread.rawMs), best(inThread.callMs), (long long)inThread.longestGap);
     const std::vector<double> &rawMs = other.rawMs;
     const std::vector<double> &callMs = other.callMs;
     const qint64 callGap = std::max(other.longestGap, inThread.longestGap);
