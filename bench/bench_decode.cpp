@@ -34,6 +34,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <sys/resource.h>
 #include <cstdio>
 #include <vector>
 
@@ -110,6 +111,13 @@ struct Ticker {
         return std::max(longestGap, clock.elapsed() - last);
     }
 };
+
+// Pages the process has touched for the first time so far (minor faults).
+long newPages() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
 
 double best(const std::vector<double> &v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
 double mb(qint64 bytes) { return double(bytes) / (1024.0 * 1024.0); }
@@ -263,10 +271,12 @@ int main(int argc, char **argv) {
         for (int i = 0; i < runs; ++i) {
             QElapsedTimer t;
             t.start();
+            const long pagesBefore = newPages();
             auto out = testsupport::runTask(decodeworker::run([pieces = networkPieces(body)] {
                 return streamingdecode::records<CaseAssetPackageInfo>(pieces, "application/json;charset=UTF-8");
             }), 120000);
-            std::printf("streamed: %.1f ms, %lld records\n", msSince(t), (long long)(out.value ? out.value->size() : -1));
+            std::printf("streamed: %.1f ms, %lld records, %ld new pages\n", msSince(t),
+                        (long long)(out.value ? out.value->size() : -1), newPages() - pagesBefore);
         }
         for (int i = 0; i < runs; ++i) {
             QList<QByteArray> pieces = networkPieces(body);
@@ -316,6 +326,7 @@ int main(int argc, char **argv) {
     // The client's road: the pieces handed to the call's stream on the user-interface thread as
     // they arrive (here all at once), read on the decode worker into records, no tree.
     std::vector<double> streamedMs;
+    std::vector<long> streamedPages;
     qsizetype streamedRecords = 0;
     for (int i = 0; i < (callOnly ? 1 : runs); ++i) {
         QList<QByteArray> pieces = networkPieces(body);
@@ -323,8 +334,10 @@ int main(int argc, char **argv) {
         ticker.start();
         QElapsedTimer t;
         t.start();
+        const long pagesBefore = newPages();
         auto out = testsupport::runTask(streamedRecordsTask(std::move(pieces), body.size()), 120000);
         streamedMs.push_back(msSince(t));
+        streamedPages.push_back(newPages() - pagesBefore);
         decodeGap = std::max(decodeGap, ticker.stop());
         streamedRecords = out.value ? out.value->size() : -1;
     }
@@ -351,6 +364,10 @@ int main(int argc, char **argv) {
     }
     std::printf("client decode into %lld records:   %8.1f ms  (streamed; UI thread's longest gap %lld ms)\n",
                 (long long)streamedRecords, best(streamedMs), (long long)decodeGap);
+    std::printf("  new pages touched by each decode: ");
+    for (const long n : streamedPages)
+        std::printf("%ld ", n);
+    std::printf("(a page is about 20 us in a virtual machine)\n");
     std::printf("tree road into %lld records:       %8.1f ms  (parse, then records; for reference)\n",
                 (long long)records, best(recordsMs));
 

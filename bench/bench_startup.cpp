@@ -5,7 +5,9 @@
 // as its own process, in turn, in the same run; the best of the runs is printed beside its goal.
 //
 //   bench_startup [runs]   (default 7 runs each; offscreen unless QT_QPA_PLATFORM or DISPLAY)
-//   BENCH_STEPS=1 bench_startup --child client|main|bare   one start, with the time of each step
+//   BENCH_STEPS=1 bench_startup --child client|main|bare   one start, with the time of each step, the widgets
+//                                                          painted in the first frame and the kinds of memory
+//   BENCH_SMAPS=FILE ...                                   also writes the mappings at the first paint to FILE
 //
 // Every address of the client points at a closed port on loopback: the main window's socket and
 // counters fail at once and reach nothing outside the machine.
