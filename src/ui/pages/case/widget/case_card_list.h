@@ -36,6 +36,14 @@ public:
     CaseCardModel *cardModel() const { return _model; }
     // Where a card's button lies, in viewport coordinates (an empty rect without one).
     QRect buttonRect(int row) const;
+    // Cards side by side: as many columns of at least minCardWidth as fit into the width, `gap`
+    // between the cards and at the sides. Without it each card takes a whole line.
+    void setGrid(int minCardWidth, int gap);
+    bool isGrid() const { return _minCardWidth > 0; }
+    int gridGap() const { return _gridGap; }
+    int columns() const { return _columns; }
+    // Where a card lies, in viewport coordinates.
+    QRect cardRect(int row) const;
 
 signals:
     void buttonClicked(int row);
@@ -43,7 +51,13 @@ signals:
 protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
 
 private:
+    void layGrid();
     CaseCardModel *_model;
+    int _lineCount;
+    int _minCardWidth = 0; // 0: one card a line
+    int _gridGap = 0;
+    int _columns = 1;
 };
