@@ -1,14 +1,21 @@
 // Decoding a very large reply: the claimable asset-package list asks for 100000 packages in one page
-// (about 45 MB of JSON). Prints, each as the best of several runs and beside its goal:
-//  - the client's decode of the reply into records, off the user-interface thread, against a bare
-//    Boost.JSON parse of the same bytes on the main thread;
+// (about 56 MB of JSON). Prints, each as the best of several runs and beside its goal:
+//  - the client's decode of the reply into records, off the user-interface thread (the pieces
+//    handed to the call's stream as they arrive, read on the decode worker into records without a
+//    tree), against a bare Boost.JSON parse of the same bytes on the main thread; the tree road
+//    (parse, then records) beside it for reference;
 //  - the same bare parse on the client's decode worker against the main thread (and, to show why
 //    the worker keeps its threads, on a thread made for the one parse);
-//  - the whole call (request to records) through the client, with the platform server in a thread
-//    of its own, against a plain socket reading the same reply plus the bare parse;
+//  - the whole call (request to records) through the client, with the platform server in another
+//    process (and, for reference, in a thread of this one), against a plain socket reading the same
+//    reply plus the bare parse;
 //  - the longest gap of the user-interface thread while the client decodes and while it calls.
 //
 //   bench_decode [runs] [packages]     (default 5 runs of 100000 packages)
+//   bench_decode 5 100000 --streamed-only   the streaming road alone, run after run (for a profiler)
+//   bench_decode --serve [packages]    the platform server of the reply: prints its port, serves
+//                                      until it is ended
+#include "config/build_config.h"
 #include "model/entity/case_asset_package_info.h"
 #include "net/api/api.h"
 #include "net/api/decode_worker.h"
@@ -22,10 +29,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProcess>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <sys/resource.h>
 #include <cstdio>
 #include <vector>
 
@@ -103,6 +112,13 @@ struct Ticker {
     }
 };
 
+// Pages the process has touched for the first time so far (minor faults).
+long newPages() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 double best(const std::vector<double> &v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
 double mb(qint64 bytes) { return double(bytes) / (1024.0 * 1024.0); }
 double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
@@ -150,6 +166,18 @@ QCoro::Task<QList<CaseAssetPackageInfo>> clientRecords(QList<QByteArray> pieces)
     co_return list;
 }
 
+// The client's stream of the call: every piece handed over on this thread, then the end awaited.
+QCoro::Task<QList<CaseAssetPackageInfo>> streamedRecordsTask(QList<QByteArray> pieces, qint64 total) {
+    auto stream = std::make_shared<RecordListStream<CaseAssetPackageInfo>>();
+    stream->expectBytes(total);
+    for (const QByteArray &piece : pieces)
+        stream->piece(piece);
+    pieces.clear();
+    if (!co_await stream->finish())
+        throw std::runtime_error("the stream left the reply to the tree road");
+    co_return stream->take();
+}
+
 // The same reply read over a plain socket: request written, headers and the whole body read.
 double rawTransfer(quint16 port, qint64 expectedBody) {
     QElapsedTimer t;
@@ -177,6 +205,49 @@ double rawTransfer(quint16 port, qint64 expectedBody) {
     return -1;
 }
 
+// The whole call, run after run, beside a plain socket reading the same reply.
+struct Calls {
+    std::vector<double> rawMs, callMs;
+    qint64 longestGap = 0;
+    QString error;
+};
+
+Calls measureCalls(quint16 port, int runs, int count, qint64 bodySize) {
+    BuildConfig::setBaseUrlOverrideForTesting(QStringLiteral("http://127.0.0.1:%1/api").arg(port));
+    Calls c;
+    for (int i = 0; i < runs; ++i) {
+        c.rawMs.push_back(rawTransfer(port, bodySize));
+        Ticker ticker;
+        ticker.start();
+        QElapsedTimer t;
+        t.start();
+        json::object search;
+        auto out = testsupport::runTask(
+            caseService().filterAssetPackages(false, 1, count, QStringLiteral("1"), search, std::nullopt), 120000);
+        const double ms = msSince(t);
+        c.longestGap = std::max(c.longestGap, ticker.stop());
+        if (!out.value || out.value->size() != count) {
+            c.error = out.error ? errorText(out.error) : QStringLiteral("wrong number of records");
+            break;
+        }
+        c.callMs.push_back(ms);
+    }
+    return c;
+}
+
+// The child process of the platform server: the reply of `count` packages on the package list's path.
+int serve(int argc, char **argv, int count) {
+    QCoreApplication app(argc, argv);
+    const QByteArray body = makeReply(count);
+    PlatformServer server;
+    if (!server.listen())
+        return 1;
+    server.replyRaw("POST", kPath, 200, "application/json;charset=UTF-8", body);
+    std::printf("port %u\n", unsigned(server.port()));
+    std::fflush(stdout);
+    return app.exec();
+}
+
 struct Row {
     const char *figure;
     QString measured;
@@ -187,11 +258,36 @@ struct Row {
 } // namespace
 
 int main(int argc, char **argv) {
+    decodeworker::keepMemoryWarm(); // as the client's main does
+    if (argc > 1 && QByteArray(argv[1]) == "--serve")
+        return serve(argc, argv, argc > 2 ? std::max(1, atoi(argv[2])) : 100000);
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     const int count = argc > 2 ? std::max(1, atoi(argv[2])) : 100000;
     const QByteArray body = makeReply(count);
     std::printf("reply: %d packages, %.1f MB; best of %d runs each\n\n", count, mb(body.size()), runs);
+
+    if (argc > 3 && QByteArray(argv[3]) == "--streamed-only") { // for a profiler: the streaming road alone
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer t;
+            t.start();
+            const long pagesBefore = newPages();
+            auto out = testsupport::runTask(decodeworker::run([pieces = networkPieces(body)] {
+                return streamingdecode::records<CaseAssetPackageInfo>(pieces, "application/json;charset=UTF-8");
+            }), 120000);
+            std::printf("streamed: %.1f ms, %lld records, %ld new pages\n", msSince(t),
+                        (long long)(out.value ? out.value->size() : -1), newPages() - pagesBefore);
+        }
+        for (int i = 0; i < runs; ++i) {
+            QList<QByteArray> pieces = networkPieces(body);
+            QElapsedTimer t;
+            t.start();
+            auto out = testsupport::runTask(streamedRecordsTask(std::move(pieces), body.size()), 120000);
+            std::printf("through the call's stream: %.1f ms, %lld records\n", msSince(t),
+                        (long long)(out.value ? out.value->size() : -1));
+        }
+        return 0;
+    }
 
     // The bare parse: on the main thread, on the decode worker, on a thread made for it, in turn.
     std::vector<double> mainMs, workerMs, freshMs;
@@ -227,9 +323,10 @@ int main(int argc, char **argv) {
         decodeGap = std::max(decodeGap, ticker.stop());
         records = out.value ? out.value->size() : -1;
     }
-    // The streaming road: the pieces fed to the SAX reader on the worker, records built as they
-    // arrive, no tree.
+    // The client's road: the pieces handed to the call's stream on the user-interface thread as
+    // they arrive (here all at once), read on the decode worker into records, no tree.
     std::vector<double> streamedMs;
+    std::vector<long> streamedPages;
     qsizetype streamedRecords = 0;
     for (int i = 0; i < (callOnly ? 1 : runs); ++i) {
         QList<QByteArray> pieces = networkPieces(body);
@@ -237,10 +334,10 @@ int main(int argc, char **argv) {
         ticker.start();
         QElapsedTimer t;
         t.start();
-        auto out = testsupport::runTask(decodeworker::run([pieces = std::move(pieces)] {
-            return streamingdecode::records<CaseAssetPackageInfo>(pieces, "application/json;charset=UTF-8");
-        }), 120000);
+        const long pagesBefore = newPages();
+        auto out = testsupport::runTask(streamedRecordsTask(std::move(pieces), body.size()), 120000);
         streamedMs.push_back(msSince(t));
+        streamedPages.push_back(newPages() - pagesBefore);
         decodeGap = std::max(decodeGap, ticker.stop());
         streamedRecords = out.value ? out.value->size() : -1;
     }
@@ -265,9 +362,14 @@ int main(int argc, char **argv) {
         std::printf("  on the worker: parse %.1f ms, records %.1f ms, freeing the tree %.1f ms\n", best(parseMs),
                     best(buildMs), best(freeMs));
     }
-    std::printf("client decode into %lld records:   %8.1f ms  (UI thread's longest gap %lld ms)\n",
-                (long long)records, best(recordsMs), (long long)decodeGap);
-    std::printf("streamed into %lld records (worker): %8.1f ms\n", (long long)streamedRecords, best(streamedMs));
+    std::printf("client decode into %lld records:   %8.1f ms  (streamed; UI thread's longest gap %lld ms)\n",
+                (long long)streamedRecords, best(streamedMs), (long long)decodeGap);
+    std::printf("  new pages touched by each decode: ");
+    for (const long n : streamedPages)
+        std::printf("%ld ", n);
+    std::printf("(a page is about 20 us in a virtual machine)\n");
+    std::printf("tree road into %lld records:       %8.1f ms  (parse, then records; for reference)\n",
+                (long long)records, best(recordsMs));
 
     // The floor under the gap figure: the longest gap of an idle event loop on this machine.
     qint64 idleGap = 0;
@@ -281,51 +383,64 @@ int main(int argc, char **argv) {
     }
     std::printf("idle UI thread, 1 s:                 longest gap %lld ms\n", (long long)idleGap);
 
-    // The platform server in a thread of its own, so that its work is not the client's.
-    QThread serverThread;
-    serverThread.setObjectName(QStringLiteral("platformServer"));
-    serverThread.start();
-    QObject serverContext;
-    serverContext.moveToThread(&serverThread);
-    PlatformServer *server = nullptr;
-    QMetaObject::invokeMethod(&serverContext, [&] {
-        server = new PlatformServer;
-        if (server->listen())
-            server->replyRaw("POST", kPath, 200, "application/json;charset=UTF-8", body);
-    }, Qt::BlockingQueuedConnection);
-    if (!server || server->port() == 0)
-        return 1;
-    server->installAsPlatform();
-
-    std::vector<double> rawMs, callMs;
-    qint64 callGap = 0;
-    QString callError;
-    for (int i = 0; i < runs; ++i) {
-        rawMs.push_back(rawTransfer(server->port(), body.size()));
-        Ticker ticker;
-        ticker.start();
-        QElapsedTimer t;
-        t.start();
-        json::object search;
-        auto out = testsupport::runTask(
-            caseService().filterAssetPackages(false, 1, count, QStringLiteral("1"), search, std::nullopt), 120000);
-        const double ms = msSince(t);
-        callGap = std::max(callGap, ticker.stop());
-        if (!out.value || out.value->size() != count) {
-            callError = out.error ? errorText(out.error) : QStringLiteral("wrong number of records");
-            break;
+    // The platform server in another process, as the real one is; and, for reference, in a thread
+    // of this process.
+    Calls other;
+    {
+        QProcess serverProcess;
+        serverProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        serverProcess.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve"), QString::number(count)});
+        quint16 port = 0;
+        QElapsedTimer wait;
+        wait.start();
+        while (port == 0 && wait.elapsed() < 60000 && serverProcess.waitForReadyRead(60000)) {
+            const QByteArray line = serverProcess.readLine().trimmed();
+            if (line.startsWith("port "))
+                port = quint16(line.mid(5).toUInt());
         }
-        callMs.push_back(ms);
+        if (port == 0) {
+            std::printf("the server process did not start\n");
+            return 1;
+        }
+        other = measureCalls(port, runs, count, body.size());
+        serverProcess.kill(); // the child this benchmark started
+        serverProcess.waitForFinished(10000);
     }
-    QMetaObject::invokeMethod(&serverContext, [&] { delete server; }, Qt::BlockingQueuedConnection);
-    serverThread.quit();
-    serverThread.wait();
-    if (!callError.isEmpty()) {
-        std::printf("call failed: %s\n", qPrintable(callError));
-        return 1;
+    Calls inThread;
+    {
+        QThread serverThread;
+        serverThread.setObjectName(QStringLiteral("platformServer"));
+        serverThread.start();
+        QObject serverContext;
+        serverContext.moveToThread(&serverThread);
+        PlatformServer *server = nullptr;
+        QMetaObject::invokeMethod(&serverContext, [&] {
+            server = new PlatformServer;
+            if (server->listen())
+                server->replyRaw("POST", kPath, 200, "application/json;charset=UTF-8", body);
+        }, Qt::BlockingQueuedConnection);
+        if (!server || server->port() == 0)
+            return 1;
+        inThread = measureCalls(server->port(), runs, count, body.size());
+        QMetaObject::invokeMethod(&serverContext, [&] { delete server; }, Qt::BlockingQueuedConnection);
+        serverThread.quit();
+        serverThread.wait();
     }
-    std::printf("raw transfer over a plain socket:   %8.1f ms\n", best(rawMs));
-    std::printf("whole call, request to records:     %8.1f ms\n\n", best(callMs));
+    for (const Calls *c : {&other, &inThread}) {
+        if (!c->error.isEmpty()) {
+            std::printf("call failed: %s\n", qPrintable(c->error));
+            return 1;
+        }
+    }
+    std::printf("server in another process: raw transfer over a plain socket %8.1f ms, whole call %8.1f ms"
+                " (UI thread's longest gap %lld ms)\n",
+                best(other.rawMs), best(other.callMs), (long long)other.longestGap);
+    std::printf("server in a thread (reference): raw transfer            %8.1f ms, whole call %8.1f ms"
+                " (UI thread's longest gap %lld ms)\n\n",
+                best(inThread.rawMs), best(inThread.callMs), (long long)inThread.longestGap);
+    const std::vector<double> &rawMs = other.rawMs;
+    const std::vector<double> &callMs = other.callMs;
+    const qint64 callGap = std::max(other.longestGap, inThread.longestGap);
 
     const double r1 = best(recordsMs) / bareMs;
     const double r1s = best(streamedMs) / bareMs;
@@ -333,14 +448,15 @@ int main(int argc, char **argv) {
     const double r3 = best(callMs) / (best(rawMs) + bareMs);
     const qint64 gap = std::max(decodeGap, callGap);
     const std::vector<Row> table = {
-        {"decode into records off the UI thread / bare parse", QString::number(r1, 'f', 2), QStringLiteral("<= 1.5"), r1 <= 1.5},
-        {"streamed into records on the worker / bare parse", QString::number(r1s, 'f', 2), QStringLiteral("<= 1.5"), r1s <= 1.5},
+        {"decode into records off the UI thread / bare parse", QString::number(r1s, 'f', 2), QStringLiteral("<= 1.5"), r1s <= 1.5},
         {"bare parse on a worker / on the main thread", QString::number(r2, 'f', 2), QStringLiteral("<= 1.2"), r2 <= 1.2},
-        {"whole call / (raw transfer + bare parse)", QString::number(r3, 'f', 2), QStringLiteral("<= 2"), r3 <= 2.0},
+        {"whole call, server in another process / (raw + bare)", QString::number(r3, 'f', 2), QStringLiteral("<= 2"), r3 <= 2.0},
         {"UI thread's longest gap during decode and call", QStringLiteral("%1 ms").arg(gap), QStringLiteral("<= 16 ms"), gap <= 16},
     };
     std::printf("%-52s %10s %10s  %s\n", "figure", "measured", "goal", "met");
     for (const Row &r : table)
         std::printf("%-52s %10s %10s  %s\n", r.figure, qPrintable(r.measured), qPrintable(r.goal), r.met ? "yes" : "NO");
+    std::printf("(for reference: the tree road / bare parse %.2f, the whole call with the server in a thread / (raw + bare) %.2f)\n",
+                r1, best(inThread.callMs) / (best(inThread.rawMs) + bareMs));
     return 0;
 }

@@ -1,25 +1,32 @@
 // Time from process start to the first painted frame, and resident memory at that moment, of the
 // client's start-up (the same steps as the client's main: flavour, toolkit, Chinese texts, theme,
-// preferences store, root, the route "splash"), and of the signed-in main window (the same start-up
+// preferences store, root, the route "splash", the credential store's token after the first frame), and of the signed-in main window (the same start-up
 // with the route "/", its tabs holding their pages), beside a bare Qt Widgets window. Each is started
 // as its own process, in turn, in the same run; the best of the runs is printed beside its goal.
 //
 //   bench_startup [runs]   (default 7 runs each; offscreen unless QT_QPA_PLATFORM or DISPLAY)
-//   BENCH_STEPS=1 bench_startup --child client|main|bare   one start, with the time of each step
+//   BENCH_STEPS=1 bench_startup --child client|main|bare   one start, with the time of each step, the widgets
+//                                                          painted in the first frame and the kinds of memory
+//   BENCH_SMAPS=FILE ...                                   also writes the mappings at the first paint to FILE
 //
 // Every address of the client points at a closed port on loopback: the main window's socket and
 // counters fail at once and reach nothing outside the machine.
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QTextStream>
 #include <QTimer>
 #include <algorithm>
 #include <time.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "bench_list_rss.h"
 #include "config/build_config.h"
 #include "manager/storage_manager.h"
+#include "net/api/decode_worker.h"
 #include "res/theme.h"
 #include "ui/app/app_setup.h"
 #include "ui/app/my_app.h"
@@ -38,13 +45,32 @@ qint64 nowNs() {
 // Reports the first paint of a watched widget (after the whole frame), then ends the process.
 class FirstPaint : public QObject {
 public:
-    bool eventFilter(QObject *, QEvent *e) override {
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (e->type() == QEvent::Paint && g_steps)
+            QTextStream(stderr) << "paint " << o->metaObject()->className() << " " << o->objectName() << " at "
+                                << (nowNs() - g_shown) / 1e6 << " ms after show\n";
         if (e->type() == QEvent::Paint && !_seen) {
             _seen = true;
             QTimer::singleShot(0, qApp, [] { // after the frame has been drawn
                 QTextStream(stdout) << "painted " << nowNs() << " rss " << benchResidentKiB() << Qt::endl;
-                if (g_steps)
+                if (g_steps) {
                     QTextStream(stderr) << "first paint " << (nowNs() - g_shown) / 1e6 << " ms after show\n";
+                    // Where the resident memory is: the heap in use, and the kinds of pages.
+                    QFile status(QStringLiteral("/proc/self/status"));
+                    if (status.open(QIODevice::ReadOnly))
+                        for (const QByteArray &line : status.readAll().split('\n'))
+                            if (line.startsWith("Rss"))
+                                QTextStream(stderr) << line << "\n";
+                    if (qEnvironmentVariableIsSet("BENCH_SMAPS")) { // the mappings, for a closer look
+                        QFile maps(QStringLiteral("/proc/self/smaps")), out(qEnvironmentVariable("BENCH_SMAPS"));
+                        if (maps.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly))
+                            out.write(maps.readAll());
+                    }
+#if defined(__GLIBC__)
+                    QTextStream(stderr) << "heap in use " << mallinfo2().uordblks / 1024 << " KiB, held "
+                                        << mallinfo2().arena / 1024 << " KiB\n";
+#endif
+                }
                 qApp->quit();
             });
         }
@@ -83,7 +109,7 @@ int child(int argc, char *argv[], const QByteArray &kind) {
     step("Chinese texts");
     appsetup::applyTheme(app);
     step("theme");
-    QCoro::waitFor(StorageManager::init());
+    StorageManager::openPreferences(true); // the credential store's token comes after the first frame
     step("preferences store");
     MyApp root;
     root.resize(1334, 750);
@@ -91,6 +117,8 @@ int child(int argc, char *argv[], const QByteArray &kind) {
     step("root");
     root.openInitialRoute(kind == "main" ? QStringLiteral("/") : QStringLiteral("splash"));
     step("first page");
+    // As the client does; installed before the probe, so the probe's report comes first.
+    appsetup::afterFirstFrame(&root, [] { StorageManager::startAccessTokenLoad(); });
     app.installEventFilter(&probe); // the first paint of any widget of the window: the first frame
     g_shown = nowNs();
     root.show();
@@ -124,6 +152,7 @@ double best(std::vector<double> v) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    decodeworker::keepMemoryWarm(); // as the client's main does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc >= 3 && QByteArray(argv[1]) == "--child")

@@ -1,10 +1,12 @@
 // The client's entry point: flavour, toolkit, preferences store, then the application root with the
-// route "splash" as its only page. Nothing else runs before the first page: no request, no socket.
+// route "splash" as its only page. Nothing else runs before the first page: no request, no socket,
+// and the credential store's token is read only once the first frame is on the screen.
 #include <QApplication>
 #include <QScreen>
 
 #include "config/build_config.h"
 #include "manager/storage_manager.h"
+#include "net/api/decode_worker.h"
 #include "res/theme.h"
 #include "ui/app/app_setup.h"
 #include "ui/app/my_app.h"
@@ -13,6 +15,9 @@
 #include "ui/pages/mine/mine_pages.h"
 
 int main(int argc, char *argv[]) {
+    // 0. Memory the process frees stays with it, for the next large reply (before any thread runs).
+    decodeworker::keepMemoryWarm();
+
     // 1. Flavour: production.
     buildConfig().flavor = Flavor::production;
 
@@ -25,8 +30,9 @@ int main(int argc, char *argv[]) {
     addressbook::installViews();
     minepages::installAll();
 
-    // 3. The preferences store is open before any page or model can read it.
-    QCoro::waitFor(StorageManager::init());
+    // 3. The preferences store is open before any page or model can read it. Its access token
+    //    comes from the credential store after the first frame (step 5); every request waits for it.
+    StorageManager::openPreferences(true);
 
     // 4. The application root: design size, the application-wide models (created on first use by the
     //    pages that need them), and the first route.
@@ -47,5 +53,8 @@ int main(int argc, char *argv[]) {
                      root.devicePixelRatioF());
     root.openInitialRoute(QStringLiteral("splash"));
     root.show();
+
+    // 5. Once the first frame is drawn: the access token from the credential store.
+    appsetup::afterFirstFrame(&root, [] { StorageManager::startAccessTokenLoad(); });
     return app.exec();
 }

@@ -77,9 +77,18 @@ const QString kTokenEntry = QStringLiteral("accessToken");
 constexpr std::chrono::seconds kKeychainTimeout{20};
 
 AsyncLock g_lock;
+AsyncLock g_tokenLock;
 std::unique_ptr<QSettings> g_prefs;
 StorageManager *g_singleton = nullptr;
 int g_openCount = 0;
+bool g_preferencesOpened = false;
+bool g_tokenPending = false; // the store is open, its token not loaded yet
+bool g_tokenHeld = false;    // ... and not to be read before startAccessTokenLoad()
+std::vector<std::coroutine_handle<>> g_tokenHeldWaiters;
+// Counts the changes of the token held in memory: a load that was overtaken by a sign-in or a
+// sign-out while the credential store answered keeps what they set.
+quint64 g_tokenChanges = 0;
+quint64 g_tokenChangesAtOpen = 0;
 QString g_keychainService = QStringLiteral("orvalin-client");
 QString g_token;
 
@@ -149,13 +158,55 @@ QCoro::Task<StorageManager *> StorageManager::init() {
         co_return g_singleton;
     auto guard = co_await g_lock.lock();
     if (!g_singleton) {
-        co_await open();
+        openPreferences();
+        co_await accessTokenReady();
         g_singleton = new StorageManager;
     }
     co_return g_singleton;
 }
 
-QCoro::Task<void> StorageManager::open() {
+bool StorageManager::isAccessTokenLoaded() { return g_preferencesOpened && !g_tokenPending; }
+
+namespace {
+struct TokenLoadAllowed {
+    bool await_ready() const noexcept { return !g_tokenHeld; }
+    void await_suspend(std::coroutine_handle<> waiter) { g_tokenHeldWaiters.push_back(waiter); }
+    void await_resume() const noexcept {}
+};
+} // namespace
+
+QCoro::Task<void> StorageManager::accessTokenReady() {
+    if (!g_tokenPending)
+        co_return;
+    co_await TokenLoadAllowed{};
+    auto guard = co_await g_tokenLock.lock();
+    if (g_tokenPending) {
+        co_await loadOrMoveAccessToken();
+        g_tokenPending = false;
+    }
+}
+
+void StorageManager::startAccessTokenLoad() {
+    if (!g_tokenHeld)
+        return;
+    g_tokenHeld = false;
+    // Resumed from the event loop, like the lock's waiters.
+    for (const std::coroutine_handle<> waiter : std::exchange(g_tokenHeldWaiters, {})) {
+        if (auto *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [waiter]() { waiter.resume(); }, Qt::QueuedConnection);
+        else
+            waiter.resume();
+    }
+    (void)accessTokenReady();
+}
+
+void StorageManager::openPreferences(bool holdTokenLoad) {
+    if (g_preferencesOpened)
+        return;
+    g_preferencesOpened = true;
+    g_tokenPending = true;
+    g_tokenHeld = holdTokenLoad;
+    g_tokenChangesAtOpen = g_tokenChanges;
     ++g_openCount;
     const QString path = storePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -166,7 +217,9 @@ QCoro::Task<void> StorageManager::open() {
     } else {
         g_prefs = std::move(prefs);
     }
+}
 
+QCoro::Task<void> StorageManager::loadOrMoveAccessToken() {
     // A token left in "kUser" by an earlier version moves to the credential store.
     std::optional<json::object> strayUser;
     if (g_prefs && g_prefs->contains(kUserKey)) {
@@ -198,6 +251,8 @@ QCoro::Task<void> StorageManager::open() {
 QCoro::Task<void> StorageManager::loadAccessToken() {
     auto *job = new QKeychain::ReadPasswordJob(g_keychainService);
     const KeychainOutcome out = co_await runKeychainJob(job);
+    if (g_tokenChanges != g_tokenChangesAtOpen)
+        co_return; // signed in or out since the store opened: that token is the one that counts
     if (out.ok)
         g_token = out.text;
     else if (!out.notFound)
@@ -210,6 +265,7 @@ QCoro::Task<bool> StorageManager::putAccessToken(QString token) {
     if (token.isEmpty())
         co_return co_await removeAccessToken();
     g_token = token;
+    ++g_tokenChanges;
     auto *job = new QKeychain::WritePasswordJob(g_keychainService);
     job->setTextData(token);
     const KeychainOutcome out = co_await runKeychainJob(job);
@@ -220,6 +276,7 @@ QCoro::Task<bool> StorageManager::putAccessToken(QString token) {
 
 QCoro::Task<bool> StorageManager::removeAccessToken() {
     g_token.clear();
+    ++g_tokenChanges;
     auto *job = new QKeychain::DeletePasswordJob(g_keychainService);
     const KeychainOutcome out = co_await runKeychainJob(job);
     if (!out.ok && !out.notFound)
@@ -306,6 +363,11 @@ QCoro::Task<bool> StorageManager::remove(QString key) {
 
 void StorageManager::resetForTesting() {
     g_prefs.reset();
+    g_preferencesOpened = false;
+    g_tokenPending = false;
+    g_tokenHeld = false;
+    g_tokenHeldWaiters.clear();
+    ++g_tokenChanges;
     delete g_singleton;
     g_singleton = nullptr;
     g_token.clear();

@@ -23,6 +23,20 @@ public:
     static QCoro::Task<StorageManager *> init();
     static bool isOpen();
 
+    // The two halves of init() for the client's start: the store alone, at once (the first frame
+    // reads it), and the credential store's token later (the keychain answers over the session bus
+    // and loads its own libraries: that waits until the first frame is on the screen).
+    // holdTokenLoad: the token is not read before startAccessTokenLoad(), whoever waits for it (the
+    // client's first frame may open pages whose requests wait; the keychain must not load first).
+    static void openPreferences(bool holdTokenLoad = false);
+    static void startAccessTokenLoad();
+    // Completes once the token of the open store is loaded (or moved out of "kUser"); the first
+    // caller starts the load (once it is not held), later ones wait for the same load. At once
+    // when there is nothing to load: the store is not open, or its token was loaded already.
+    // Every request waits for it, so none goes out signed out while the token is on its way.
+    static QCoro::Task<void> accessTokenReady();
+    static bool isAccessTokenLoaded();
+
     static bool getBool(const QString &key, bool defValue = false);
     static QString getString(const QString &key);
     static bool contains(const QString &key);
@@ -66,6 +80,6 @@ public:
 
 private:
     StorageManager() = default;
-    static QCoro::Task<void> open();
+    static QCoro::Task<void> loadOrMoveAccessToken();
     static QCoro::Task<void> loadAccessToken();
 };

@@ -15,6 +15,19 @@ UserModel::UserModel(QObject *parent) : BaseModel(parent), _user(SpHelper::getUs
         qDebug().noquote() << "UserModel: the stored user is unreadable; signing out";
         (void)SpHelper::clearUser();
     }
+    if (_user && !_user->accessToken && !StorageManager::isAccessTokenLoaded() && StorageManager::isOpen())
+        (void)takeTokenWhenLoaded();
+}
+
+QCoro::Task<void> UserModel::takeTokenWhenLoaded() {
+    QPointer<UserModel> self(this);
+    const auto version = _userVersion;
+    co_await StorageManager::accessTokenReady();
+    if (!self || !self->_user || self->_userVersion != version || self->_user->accessToken)
+        co_return;
+    const QString token = StorageManager::accessToken();
+    if (!token.isEmpty())
+        self->_user->accessToken = token;
 }
 
 UserModel &UserModel::instance() {

@@ -36,6 +36,11 @@ public:
     QCoro::Task<void> clearUser();
 
 private:
+    // The held user was read before the credential store's token had come (the client reads it
+    // after its first frame): the token is filled in when it comes, so that storing the user
+    // again keeps it.
+    QCoro::Task<void> takeTokenWhenLoaded();
+
     std::optional<UserInfo> _user;
     std::uint64_t _userVersion = 0;  // bumped whenever the held user is replaced or forgotten
     std::uint64_t _lastRefresh = 0;  // the newest refreshUser

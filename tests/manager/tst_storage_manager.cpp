@@ -175,6 +175,72 @@ private slots:
         QCOMPARE(credentialStoreEntry(_service), std::nullopt);
     }
 
+    // The client's start: the store at once, the token after the first frame. Until then the token
+    // is empty; every waiter gets the same load; with nothing to load (no store) no one waits.
+    void tokenLoadsAfterTheStoreOpened() {
+        REQUIRE_KEYRING();
+        QVERIFY(StorageManager::accessTokenReady().isReady()); // no store open: nothing to wait for
+        QVERIFY(QCoro::waitFor(StorageManager::init()));
+        QVERIFY(QCoro::waitFor(StorageManager::putAccessToken("tok-stored")));
+        StorageManager::resetForTesting();
+
+        const int before = StorageManager::openCountForTesting();
+        StorageManager::openPreferences();
+        QVERIFY(StorageManager::isOpen());
+        QVERIFY(!StorageManager::isAccessTokenLoaded());
+        QCOMPARE(StorageManager::accessToken(), QString());
+        auto first = StorageManager::accessTokenReady();
+        auto second = StorageManager::accessTokenReady();
+        QVERIFY(!first.isReady());
+        QCoro::waitFor(first);
+        QCoro::waitFor(second);
+        QVERIFY(StorageManager::isAccessTokenLoaded());
+        QCOMPARE(StorageManager::accessToken(), QStringLiteral("tok-stored"));
+        QVERIFY(StorageManager::accessTokenReady().isReady());
+        QVERIFY(QCoro::waitFor(StorageManager::init()));
+        QCOMPARE(StorageManager::openCountForTesting(), before + 1);
+    }
+
+    // Held until the first frame: a waiter (a page's request) waits without starting the read.
+    void heldTokenLoadStartsWhenReleased() {
+        REQUIRE_KEYRING();
+        QVERIFY(QCoro::waitFor(StorageManager::init()));
+        QVERIFY(QCoro::waitFor(StorageManager::putAccessToken("tok-held")));
+        StorageManager::resetForTesting();
+        StorageManager::openPreferences(true);
+        auto ready = StorageManager::accessTokenReady();
+        QTest::qWait(300);
+        QVERIFY(!ready.isReady());
+        QVERIFY(!StorageManager::isAccessTokenLoaded());
+        StorageManager::startAccessTokenLoad();
+        QCoro::waitFor(ready);
+        QCOMPARE(StorageManager::accessToken(), QStringLiteral("tok-held"));
+    }
+
+    // A sign-in or a sign-out while the credential store is still being read: what it set counts,
+    // never the older token the read brings back.
+    void tokenSetWhileLoadingWins_data() {
+        QTest::addColumn<QString>("set"); // empty: signed out
+        QTest::newRow("signed in meanwhile") << "tok-new";
+        QTest::newRow("signed out meanwhile") << "";
+    }
+    void tokenSetWhileLoadingWins() {
+        REQUIRE_KEYRING();
+        QFETCH(QString, set);
+        QVERIFY(QCoro::waitFor(StorageManager::init()));
+        QVERIFY(QCoro::waitFor(StorageManager::putAccessToken("tok-old")));
+        StorageManager::resetForTesting();
+        StorageManager::openPreferences();
+        auto loading = StorageManager::accessTokenReady();
+        QVERIFY(!loading.isReady());
+        auto change = set.isEmpty() ? StorageManager::removeAccessToken() : StorageManager::putAccessToken(set);
+        QCOMPARE(StorageManager::accessToken(), set);
+        QCoro::waitFor(loading);
+        QVERIFY(QCoro::waitFor(change));
+        QCOMPARE(StorageManager::accessToken(), set);
+        QCOMPARE(credentialStoreEntry(_service), set.isEmpty() ? std::nullopt : std::optional<QString>(set));
+    }
+
     void unreadableStoredUserDoesNotStopOpening_data() {
         QTest::addColumn<QString>("stored");
         QTest::newRow("not JSON") << "{\"id\":";

@@ -178,6 +178,29 @@ private slots:
         QCOMPARE(_server.requestsTo(kProfilePath).first().header("Authorization"), QByteArray("tok-A"));
     }
 
+    // The client opens the store before its first frame and reads the token from the credential
+    // store after it. A model made in between holds the user without the token: the first request
+    // waits for the token and carries it, and storing the refreshed user keeps it (a user stored
+    // without it would lose it from the credential store).
+    void madeBeforeTheTokenCame() {
+        REQUIRE_KEYRING();
+        storeUser(user("u1", "13800000001", "tok-A"));
+        StorageManager::resetForTesting(); // a new start
+        StorageManager::openPreferences();
+        QVERIFY(!StorageManager::isAccessTokenLoaded());
+        UserModel model;
+        QVERIFY(model.isLogin());
+        QCOMPARE(model.user()->accessToken, std::nullopt);
+        _server.replyEnvelope("GET", kProfilePath, json::object{{"id", "u1"}, {"employeeName", "李四"}});
+        QVERIFY(valueOf(model.refreshUser()));
+        QCOMPARE(_server.requestsTo(kProfilePath).first().header("Authorization"), QByteArray("tok-A"));
+        QCOMPARE(model.user()->accessToken, QStringLiteral("tok-A"));
+        settle(200); // the save is not awaited
+        QCOMPARE(jsonutil::toQString(storedUser().at("employeeName").as_string()), QStringLiteral("李四"));
+        QCOMPARE(credentialStoreEntry(), QStringLiteral("tok-A"));
+        QCOMPARE(StorageManager::accessToken(), QStringLiteral("tok-A"));
+    }
+
     // refreshUser completes with false, and leaves the user alone, whenever it cannot apply a reply.
     void refreshUserFails_data() {
         QTest::addColumn<QString>("situation");

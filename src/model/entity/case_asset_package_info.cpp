@@ -53,8 +53,8 @@ using Package = CaseAssetPackageInfo;
 using Rule = FieldRule<Package>;
 
 // A text or null the package does not keep: any other kind still fails the package.
-#define PACKAGE_CHECKED_TEXT(key) Rule{key, [](Package &, const json::value &v) { (void)jsonutil::optString(v, key); }}
-#define PACKAGE_TEXT(key, member) Rule{key, [](Package &p, const json::value &v) { p.member = jsonutil::optString(v, key); }}
+#define PACKAGE_CHECKED_TEXT(key) Rule{key, [](Package &, const json::value &v) { (void)jsonutil::optString(v, key); }, true}
+#define PACKAGE_TEXT(key, member) Rule{key, [](Package &p, const json::value &v) { p.member = jsonutil::optString(v, key); }, true}
 
 // In the order the rules are applied: the first refusing row names the error.
 const Rule kPackageRules[] = {

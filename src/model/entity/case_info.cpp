@@ -4,23 +4,42 @@
 
 using namespace fieldread;
 
-CaseInfo CaseInfo::fromJson(const json::object &o) {
-    CaseInfo c;
-    (void)optText(o, "id");
-    c.partyACoName = optText(o, "partyACoName");
-    c.caseId = optText(o, "caseId");
-    (void)optText(o, "status");
-    c.litigationStatus = getLitigationStatus(optText(o, "litigationStatus"));
-    c.debtorName = optText(o, "debtorName");
-    c.debtorDomicileArea = optText(o, "debtorDomicileArea");
-    c.isRepayment = flag(o, "isRepayment");
-    // "closeCaseStatus" is compared with "1" and dropped; it never fails.
-    c.reviewStatus = flag(o, "reviewStatus");
-    c.sueAmount = lenientDouble(o, "sueAmount");
-    c.lawyerId = optText(o, "lawyerId");
-    c.disposalLawyerId = optText(o, "disposalLawyerId");
-    return c;
-}
+namespace {
+using Rule = FieldRule<CaseInfo>;
+
+// A text or null the row does not keep: any other kind still fails the row.
+#define CASE_CHECKED_TEXT(key) Rule{key, [](CaseInfo &, const json::value &v) { (void)jsonutil::optString(v, key); }, true}
+#define CASE_TEXT(key, member) Rule{key, [](CaseInfo &c, const json::value &v) { c.member = jsonutil::optString(v, key); }, true}
+#define CASE_FLAG(key, member) Rule{key, [](CaseInfo &c, const json::value &v) { c.member = flag(v, key); }}
+
+// In the order the rules are applied: the first refusing row names the error. "closeCaseStatus" is
+// compared with "1" and dropped by the platform's own client; it never fails, so it has no row.
+const Rule kCaseRules[] = {
+    CASE_CHECKED_TEXT("id"),
+    CASE_TEXT("partyACoName", partyACoName),
+    CASE_TEXT("caseId", caseId),
+    CASE_CHECKED_TEXT("status"),
+    Rule{"litigationStatus",
+         [](CaseInfo &c, const json::value &v) {
+             c.litigationStatus = getLitigationStatus(jsonutil::optString(v, "litigationStatus"));
+         }},
+    CASE_TEXT("debtorName", debtorName),
+    CASE_TEXT("debtorDomicileArea", debtorDomicileArea),
+    CASE_FLAG("isRepayment", isRepayment),
+    CASE_FLAG("reviewStatus", reviewStatus),
+    Rule{"sueAmount", [](CaseInfo &c, const json::value &v) { c.sueAmount = lenientDouble(v); }},
+    CASE_TEXT("lawyerId", lawyerId),
+    CASE_TEXT("disposalLawyerId", disposalLawyerId),
+};
+
+#undef CASE_CHECKED_TEXT
+#undef CASE_TEXT
+#undef CASE_FLAG
+} // namespace
+
+std::span<const FieldRule<CaseInfo>> CaseInfo::fieldRules() { return kCaseRules; }
+
+CaseInfo CaseInfo::fromJson(const json::object &o) { return readFields(o, fieldRules()); }
 
 CaseInfoDetail CaseInfoDetail::fromJson(const json::object &o) {
     CaseInfoDetail d;

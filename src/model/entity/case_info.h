@@ -2,6 +2,7 @@
 // A case as a list row and as its full detail.
 #include "model/entity/case_litigation_status.h"
 #include "model/entity/debtor.h"
+#include "model/entity/record_fields.h"
 #include "model/entity/repayment_info.h"
 
 #include <QList>
@@ -23,6 +24,8 @@ struct CaseInfo {
     std::optional<QString> disposalLawyerId;
 
     static CaseInfo fromJson(const json::object &o);
+    // The rules fromJson applies, key by key; a streaming list reader applies them too.
+    static std::span<const FieldRule<CaseInfo>> fieldRules();
 };
 
 // The full detail of one case. Default-constructed, every text and the amount are null, the stage

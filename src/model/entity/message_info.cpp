@@ -76,28 +76,53 @@ std::optional<QString> getMessageCommandTitle(MessageCommand command) {
     return std::nullopt;
 }
 
-MessageInfo MessageInfo::fromJson(const json::object &o) {
-    MessageInfo m;
-    m.id = optText(o, "id");
-    m.businessRecordId = optText(o, "businessRecordId");
-    for (const char *key : {"type", "sendType", "senderId", "senderName", "receiverId", "receiverName"})
-        (void)optText(o, key);
-    m.command = getMessageCommand(optText(o, "command"));
-    m._title = optText(o, "title");
+namespace {
+using Rule = FieldRule<MessageInfo>;
+
+#define MESSAGE_CHECKED_TEXT(key) Rule{key, [](MessageInfo &, const json::value &v) { (void)jsonutil::optString(v, key); }, true}
+#define MESSAGE_TEXT(key, member) Rule{key, [](MessageInfo &m, const json::value &v) { m.member = jsonutil::optString(v, key); }, true}
+
+// In the order the rules are applied: the first refusing row names the error.
+const Rule kMessageRules[] = {
+    MESSAGE_TEXT("id", id),
+    MESSAGE_TEXT("businessRecordId", businessRecordId),
+    MESSAGE_CHECKED_TEXT("type"),
+    MESSAGE_CHECKED_TEXT("sendType"),
+    MESSAGE_CHECKED_TEXT("senderId"),
+    MESSAGE_CHECKED_TEXT("senderName"),
+    MESSAGE_CHECKED_TEXT("receiverId"),
+    MESSAGE_CHECKED_TEXT("receiverName"),
+    Rule{"command",
+         [](MessageInfo &m, const json::value &v) { m.command = getMessageCommand(jsonutil::optString(v, "command")); }},
+    MESSAGE_TEXT("title", _title),
     // A malformed content must not cost the user the message: every failure here is swallowed.
-    try {
-        m.content = JsonTransformUtil::transformMap(jsonutil::member(o, "content"));
-        m.extras = JsonTransformUtil::transformMap(jsonutil::member(m.content, "extras"));
-        m.content.erase("extras");
-    } catch (const std::exception &) {
-        m.extras = {};
-    }
-    (void)optText(o, "readFlag");
-    (void)optText(o, "handleFlag");
-    m.createTime = optText(o, "createTime");
-    (void)optText(o, "modifyTime");
-    return m;
-}
+    Rule{"content",
+         [](MessageInfo &m, const json::value &v) {
+             m.content = {};
+             m.extras = {};
+             try {
+                 // Copied into the message's own memory: a streaming reader hands over values that
+                 // live only until its next record.
+                 m.content = JsonTransformUtil::transformMap(json::value(v, json::storage_ptr()));
+                 m.extras = JsonTransformUtil::transformMap(jsonutil::member(m.content, "extras"));
+                 m.content.erase("extras");
+             } catch (const std::exception &) {
+                 m.extras = {};
+             }
+         }},
+    MESSAGE_CHECKED_TEXT("readFlag"),
+    MESSAGE_CHECKED_TEXT("handleFlag"),
+    MESSAGE_TEXT("createTime", createTime),
+    MESSAGE_CHECKED_TEXT("modifyTime"),
+};
+
+#undef MESSAGE_CHECKED_TEXT
+#undef MESSAGE_TEXT
+} // namespace
+
+std::span<const FieldRule<MessageInfo>> MessageInfo::fieldRules() { return kMessageRules; }
+
+MessageInfo MessageInfo::fromJson(const json::object &o) { return readFields(o, fieldRules()); }
 
 std::optional<QString> MessageInfo::title() const {
     if (auto fixed = getMessageCommandTitle(command))

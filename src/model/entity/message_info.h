@@ -1,5 +1,6 @@
 #pragma once
 // The user's messages with their command codes.
+#include "model/entity/record_fields.h"
 #include "util/json.h"
 
 #include <QList>
@@ -60,6 +61,8 @@ struct MessageInfo {
     // A content that cannot be read leaves content and extras empty (or the content unsplit);
     // it never fails the message.
     static MessageInfo fromJson(const json::object &o);
+    // The rules fromJson applies, key by key; the streaming reader of the message list applies them too.
+    static std::span<const FieldRule<MessageInfo>> fieldRules();
 
     // The fixed title of a to-do reminder, otherwise the message's own.
     std::optional<QString> title() const;

@@ -17,6 +17,9 @@ template <class R>
 struct FieldRule {
     const char *key;
     void (*read)(R &record, const json::value &value); // absent keys are read as null
+    // Reading null leaves a new record as it is (an optional text, a text checked and dropped): a
+    // reader that builds its records new may skip the row when the key is absent.
+    bool nullKeepsNew = false;
 };
 
 template <class R>
@@ -38,6 +41,10 @@ public:
     virtual void apply(int row, const json::value &value) = 0;
     // Reads the absent keys as null and throws the error of the first refusing row.
     virtual void end() = 0;
+    // The records built so far, and room for `total` of them (a list whose size the reader can
+    // foresee is built without moving its records).
+    virtual qsizetype count() const = 0;
+    virtual void reserve(qsizetype total) = 0;
 };
 
 template <class R>
@@ -51,8 +58,10 @@ public:
     }
 
     void begin() override {
-        _record = R();
+        // Built in place at the end of the list: no record is moved, none is destroyed empty.
+        _record = &_records.emplace_back();
         std::fill(_seen.begin(), _seen.end(), false);
+        _failed = false;
         _last = int(_rules.size()); // the slot before the first key
     }
 
@@ -78,30 +87,36 @@ public:
     void apply(int row, const json::value &value) override {
         const auto i = std::size_t(row);
         _seen[i] = true;
-        _errors[i] = nullptr;
+        if (_errors[i])
+            _errors[i] = nullptr; // a key met again: its last value counts
         try {
-            _rules[i].read(_record, value);
+            _rules[i].read(*_record, value);
         } catch (...) {
             _errors[i] = std::current_exception();
+            _failed = true;
         }
     }
 
     void end() override {
         static const json::value null;
-        for (std::size_t i = 0; i < _rules.size(); ++i) {
-            if (!_seen[i])
+        for (std::size_t i = 0; i < _rules.size(); ++i)
+            if (!_seen[i] && !_rules[i].nullKeepsNew)
                 apply(int(i), null);
+        if (!_failed)
+            return;
+        for (std::size_t i = 0; i < _rules.size(); ++i) {
             if (_errors[i]) {
                 std::exception_ptr error = std::exchange(_errors[i], nullptr);
                 std::fill(_errors.begin(), _errors.end(), nullptr);
+                _records.removeLast();
                 std::rethrow_exception(error);
             }
         }
-        _records.append(std::move(_record));
     }
 
     QList<R> take() { return std::exchange(_records, {}); }
-    void reserve(qsizetype n) { _records.reserve(n); }
+    qsizetype count() const override { return _records.size(); }
+    void reserve(qsizetype total) override { _records.reserve(total); }
 
 private:
     bool matches(int row, std::string_view key) const {
@@ -115,6 +130,7 @@ private:
     std::vector<std::exception_ptr> _errors;
     std::vector<int> _next; // per row (and the start), the row of the key that followed it last
     int _last = 0;
-    R _record;
+    bool _failed = false; // some row of the record refused its value (it may have been met again since)
+    R *_record = nullptr;  // the record being read, the list's last
     QList<R> _records;
 };

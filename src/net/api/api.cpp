@@ -487,6 +487,12 @@ private:
                 return;
             }
             _streamAccepted = true;
+            bool ok = false;
+            const qint64 announced = _reply->hasRawHeader("Content-Encoding")
+                                         ? 0
+                                         : _reply->rawHeader("Content-Length").trimmed().toLongLong(&ok);
+            if (ok && announced > 0)
+                _stream->expectBytes(announced);
         }
         _stream->piece(piece);
     }

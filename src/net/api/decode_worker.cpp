@@ -1,18 +1,34 @@
 #include "net/api/decode_worker.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace decodeworker {
 
 QThreadPool &pool() {
-    // Two threads: a small reply is not held up behind a large one, and each thread's arena stays
-    // warm. Created on first use and left to the end of the process, like the clients.
+    // Created on first use and left to the end of the process, like the clients.
     static QThreadPool *workers = [] {
         auto *p = new QThreadPool;
         p->setObjectName(QStringLiteral("decodeWorker"));
-        p->setMaxThreadCount(1);
+        p->setMaxThreadCount(1); // one thread: its heap stays warm, and the replies are read in turn
         p->setExpiryTimeout(-1);
         return p;
     }();
     return *workers;
+}
+
+void keepMemoryWarm() {
+#if defined(__GLIBC__)
+    // No block of its own mapped from the system for a large allocation (the records of a long
+    // list): it comes from the heap and goes back there. No trimming of the heap's free top. And one
+    // heap for every thread: a thread's own heap is given back to the system whole once all of it is
+    // free (the records, which the user-interface thread frees), which the worker would then fault
+    // in again, page by page, for the next list.
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+#endif
 }
 
 } // namespace decodeworker

@@ -22,6 +22,14 @@ namespace decodeworker {
 // The pool of kept threads (created on first use, never expiring).
 QThreadPool &pool();
 
+// Keeps the memory the process frees for its next use instead of handing it back to the system:
+// a second read of a large list (its records, their texts, the worker's buffers) then touches no
+// new page, and a new page costs far more than reusing one (about 20 us each in a virtual machine:
+// 12000 of them for the 50 MB of records of 100000 packages). Large blocks come from the heap as
+// small ones do, every thread shares the one heap, and the heap is not trimmed: the resident size
+// stays at its peak. The client calls it first thing in main, before any other thread runs.
+void keepMemoryWarm();
+
 namespace detail {
 template <class R>
 struct Outcome {

@@ -1,6 +1,7 @@
 #include "net/api/http_environment.h"
 
 #include "config/build_config.h"
+#include "manager/storage_manager.h"
 #include "util/broadcast/event_bus.h"
 #include "util/device_utils.h"
 #include "util/helper/sp_helper.h"
@@ -9,6 +10,7 @@ HttpEnvironment HttpEnvironment::defaults() {
     HttpEnvironment env;
     env.baseUrl = [] { return buildConfig().baseUrl(); };
     env.userToken = [] { return SpHelper::getUserToken(); };
+    env.userTokenReady = [] { return StorageManager::accessTokenReady(); };
     env.appVersion = [] { return PlatformUtils::getAppVersion(); };
     env.platformName = [] { return PlatformUtils::getDevicePlatform(); };
     env.logout = [](const std::optional<QString> &message) {

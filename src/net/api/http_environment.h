@@ -11,6 +11,9 @@
 struct HttpEnvironment {
     std::function<QString()> baseUrl;
     std::function<QString()> userToken;            // empty when signed out
+    // Completes once userToken() can be read: the stored token is loaded after the first frame,
+    // and no request goes out before it.
+    std::function<QCoro::Task<void>()> userTokenReady;
     std::function<QCoro::Task<QString>()> appVersion; // may throw; the header is then left out
     std::function<QString()> platformName;
     std::function<void(const std::optional<QString> &message)> logout; // the event "Logout"

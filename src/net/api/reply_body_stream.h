@@ -10,6 +10,8 @@
 class ReplyBodyStream {
 public:
     virtual ~ReplyBodyStream() = default;
+    // The body's announced size, before its first piece (not called when the reply announces none).
+    virtual void expectBytes(qint64 total) { (void)total; }
     // The next piece of the body, on the user-interface thread, in the order the pieces arrived.
     virtual void piece(const QByteArray &bytes) = 0;
     // The whole body has arrived. Completes with true when the stream settled the reply; throws

@@ -6,15 +6,130 @@
 
 #include <boost/json/basic_parser_impl.hpp>
 
+#include <boost/container/pmr/memory_resource.hpp>
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
 using boost::system::error_code;
+
+// The memory a reader keeps its values in: a record's values and the small trees of its nested
+// records live in one block until the next record, which reuses it (a monotonic resource that is
+// reset, not freed). The block grows to the largest record seen, and outlives the reader: the next
+// reply's reader borrows it again, so a list read a second time touches no new memory. The texts
+// that arrive in pieces are joined in buffers kept the same way.
+class Scratch {
+public:
+    Scratch() { rebuild(kFirstBlock); }
+
+    json::storage_ptr storage() const { return _storage; }
+    // Between records: the block is reused; a record that did not fit makes it larger.
+    void reset() {
+        if (_upstream.taken == 0) {
+            _resource->release();
+            return;
+        }
+        std::size_t size = _size;
+        while (size < _size + _upstream.taken)
+            size *= 2;
+        rebuild(size);
+    }
+    std::size_t blockSize() const { return _size; }
+
+    std::string text, key;
+    json::value_stack nested;
+    json::value textValue = json::string();
+
+private:
+    static constexpr std::size_t kFirstBlock = 16 * 1024;
+
+    // Counts what the monotonic resource had to take beyond its block.
+    struct Upstream : boost::container::pmr::memory_resource {
+        std::size_t taken = 0;
+        void *do_allocate(std::size_t n, std::size_t align) override {
+            taken += n;
+            return ::operator new(n, std::align_val_t(align));
+        }
+        void do_deallocate(void *p, std::size_t, std::size_t align) override {
+            ::operator delete(p, std::align_val_t(align));
+        }
+        bool do_is_equal(const memory_resource &other) const noexcept override { return this == &other; }
+    };
+
+    void rebuild(std::size_t size) {
+        _storage = {};
+        _resource.reset();
+        _block = std::make_unique<unsigned char[]>(size);
+        _size = size;
+        _upstream.taken = 0;
+        _resource.emplace(_block.get(), size, json::storage_ptr(&_upstream));
+        _storage = json::storage_ptr(&*_resource);
+    }
+
+    Upstream _upstream;
+    std::unique_ptr<unsigned char[]> _block;
+    std::size_t _size = 0;
+    std::optional<json::monotonic_resource> _resource;
+    json::storage_ptr _storage;
+};
+
+// The kept blocks, lent to one reader at a time.
+class ScratchShelf {
+public:
+    std::unique_ptr<Scratch> borrow() {
+        {
+            const std::lock_guard lock(_mutex);
+            if (!_free.empty()) {
+                std::unique_ptr<Scratch> s = std::move(_free.back());
+                _free.pop_back();
+                return s;
+            }
+        }
+        return std::make_unique<Scratch>();
+    }
+    void giveBack(std::unique_ptr<Scratch> s) {
+        // A block grown for an outsized record is not kept for ever.
+        if (s->blockSize() > kLargestKept)
+            return;
+        // Nor are the buffers of an outsized text.
+        s->text.clear();
+        s->key.clear();
+        s->textValue.get_string().clear();
+        if (s->text.capacity() > kLargestText)
+            s->text.shrink_to_fit();
+        if (s->key.capacity() > kLargestText)
+            s->key.shrink_to_fit();
+        if (s->textValue.get_string().capacity() > kLargestText)
+            s->textValue.get_string().shrink_to_fit();
+        const std::lock_guard lock(_mutex);
+        if (_free.size() < kKept)
+            _free.push_back(std::move(s));
+    }
+
+private:
+    static constexpr std::size_t kKept = 2;
+    static constexpr std::size_t kLargestKept = 8 * 1024 * 1024;
+    static constexpr std::size_t kLargestText = 1024 * 1024;
+    std::mutex _mutex;
+    std::vector<std::unique_ptr<Scratch>> _free;
+};
+
+ScratchShelf &shelf() {
+    static ScratchShelf *s = new ScratchShelf; // used by worker threads until the process ends
+    return *s;
+}
+
+// Records read before the list is given room for the rest (see expectBytes).
+constexpr qsizetype kRecordsBeforeReserving = 64;
 
 enum class Context : std::uint8_t { envelope, data, content, record };
 // What the next value is to the reader.
@@ -28,15 +143,29 @@ struct StreamingPageReader::Handler {
     static constexpr std::size_t max_key_size = std::size_t(-1);
     static constexpr std::size_t max_string_size = std::size_t(-1);
 
-    explicit Handler(StreamingRecordBuilder &b) : builder(b), memory(buffer, sizeof buffer), storage(&memory) {}
+    Handler(StreamingRecordBuilder &b, ListShape s)
+        : builder(b), shape(s), scratch(shelf().borrow()), storage(scratch->storage()), nested(scratch->nested),
+          text(scratch->text), key(scratch->key) {}
+    ~Handler() {
+        nested.reset(); // a value left half-built, freed while its block still stands
+        storage = {};
+        shelf().giveBack(std::move(scratch));
+    }
 
     StreamingRecordBuilder &builder;
-    // A record's values (and its nested records' small trees) live here until the next record:
-    // reset, not freed, so a long list reuses the same few pages.
-    unsigned char buffer[16 * 1024];
-    json::monotonic_resource memory;
-    json::storage_ptr storage;
-    json::value_stack nested;
+    const ListShape shape;
+    std::unique_ptr<Scratch> scratch;
+    json::storage_ptr storage; // the scratch block's, until the next record
+    json::value_stack &nested;
+    std::string &text;
+    std::string &key;
+
+    // Where the parser is: the piece being written and the bytes before it.
+    const char *pieceStart = nullptr;
+    qint64 bytesBefore = 0;
+    qint64 lastKeyAt = 0; // the body offset of the last key of a record
+    qint64 expectedBytes = 0;
+    bool reserved = false;
 
     std::vector<Context> stack;
     Slot slot = Slot::top;
@@ -45,11 +174,10 @@ struct StreamingPageReader::Handler {
     int nestedDepth = 0; // inside a record's field that is itself an object or list
     bool gaveUp = false;
 
-    bool seenCode = false, seenMsg = false, seenData = false, seenContent = false;
+    bool seenCode = false, seenMsg = false, seenData = false, seenContent = false, dataNull = false;
     std::optional<std::int64_t> code;
     std::optional<QString> msg;
     std::exception_ptr recordError;
-    std::string text, key;
 
     bool giveUp(error_code &ec) {
         gaveUp = true;
@@ -59,7 +187,19 @@ struct StreamingPageReader::Handler {
     void afterValue() { slot = stack.empty() ? Slot::ignore : stack.back() == Context::content ? Slot::element : Slot::ignore; }
     void elementNotObject() {
         if (!recordError)
-            recordError = std::make_exception_ptr(JsonTypeError("list element: expected a JSON object"));
+            recordError = std::make_exception_ptr(JsonTypeError(shape.elementError));
+    }
+    // Once a few records are in, their bytes tell how many the announced body holds: the list gets
+    // room for them (and a little more) at once, instead of growing, and moving, step by step.
+    void reserveAhead() {
+        reserved = true;
+        const qsizetype n = builder.count();
+        if (expectedBytes <= 0 || n <= 0 || lastKeyAt <= 0)
+            return;
+        const double perRecord = double(lastKeyAt) / double(n);
+        const double total = double(expectedBytes) / perRecord * 1.1 + 16;
+        if (total > double(n) && total < 1e8)
+            builder.reserve(qsizetype(total));
     }
     void apply(const json::value &v) {
         builder.apply(row, v);
@@ -85,6 +225,7 @@ struct StreamingPageReader::Handler {
         case Slot::data:
             if (!v.is_null())
                 return giveUp(ec);
+            dataNull = true;
             break;
         case Slot::top: return giveUp(ec);
         case Slot::element: elementNotObject(); break;
@@ -116,7 +257,9 @@ struct StreamingPageReader::Handler {
                 skipDepth = 1; // the list has failed already; the rest is only checked as JSON
                 break;
             }
-            memory.release();
+            storage = {};
+            scratch->reset();
+            storage = scratch->storage();
             builder.begin();
             stack.push_back(Context::record);
             break;
@@ -185,6 +328,8 @@ struct StreamingPageReader::Handler {
             } catch (...) {
                 recordError = std::current_exception();
             }
+            if (!reserved && builder.count() >= kRecordsBeforeReserving)
+                reserveAhead();
         }
         stack.pop_back();
         afterValue();
@@ -234,6 +379,8 @@ struct StreamingPageReader::Handler {
             }
             break;
         case Context::record:
+            if (pieceStart && s.data() >= pieceStart)
+                lastKeyAt = bytesBefore + (s.data() - pieceStart);
             row = builder.rowOf(k);
             if (row >= 0)
                 slot = Slot::field;
@@ -270,7 +417,12 @@ struct StreamingPageReader::Handler {
             msg = jsonutil::toQString(whole);
             afterValue();
             break;
-        case Slot::field: apply(json::value(json::string(whole, storage))); break;
+        case Slot::field: {
+            // One text value kept for every field: its characters are replaced, nothing allocated.
+            scratch->textValue.get_string().assign(whole);
+            apply(scratch->textValue);
+            break;
+        }
         case Slot::element:
             elementNotObject();
             afterValue();
@@ -339,12 +491,14 @@ struct StreamingPageReader::Handler {
 
 struct StreamingPageReader::Parser {
     // The tree road's parse options, so that the same documents parse (depth included).
-    explicit Parser(StreamingRecordBuilder &builder) : parser(json::parse_options(), builder) {}
+    Parser(StreamingRecordBuilder &builder, ListShape shape) : parser(json::parse_options(), builder, shape) {}
     json::basic_parser<Handler> parser;
 };
 
-StreamingPageReader::StreamingPageReader(StreamingRecordBuilder &builder)
-    : _parser(std::make_unique<Parser>(builder)) {}
+StreamingPageReader::StreamingPageReader(StreamingRecordBuilder &builder, ListShape shape)
+    : _parser(std::make_unique<Parser>(builder, shape)) {}
+
+void StreamingPageReader::expectBytes(qint64 total) { _parser->parser.handler().expectedBytes = total; }
 
 StreamingPageReader::~StreamingPageReader() = default;
 
@@ -355,7 +509,10 @@ void StreamingPageReader::write(const char *data, std::size_t size) {
     if (h.gaveUp || size == 0)
         return;
     error_code ec;
+    h.pieceStart = data;
     const std::size_t used = _parser->parser.write_some(true, data, size, ec);
+    h.pieceStart = nullptr;
+    h.bytesBefore += qint64(size);
     if (ec || used < size) // malformed, or bytes after the document
         h.gaveUp = true;
 }
@@ -372,6 +529,8 @@ bool StreamingPageReader::finish() {
         return false; // not read here: no JSON, or no envelope the interceptor would take
     if (*h.code != 200)
         throw NotSuccessException(h.msg);
+    if (h.shape.dataRequired && (!h.seenData || h.dataNull))
+        return false; // the tree road's failure: no data where the call needs one
     if (h.recordError)
         std::rethrow_exception(h.recordError);
     return true;

@@ -21,15 +21,28 @@
 
 #include <QByteArray>
 #include <QList>
+#include <atomic>
 #include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
 
+// How a list reply's records sit in its envelope, as the call's tree reader takes them.
+struct ListShape {
+    // The envelope's data must be an object (a null, absent or other data fails on the tree road,
+    // which such a reply is handed to); otherwise a null or absent data reads as no records.
+    bool dataRequired = false;
+    // The failure of a list element that is no object.
+    const char *elementError = "list element: expected a JSON object";
+};
+
+// The message list's shape: {"content": [...]} read as a record (MessageInfoResponse).
+inline constexpr ListShape kRecordContentShape{true, "\"content\": expected a list of objects"};
+
 class StreamingPageReader {
 public:
-    explicit StreamingPageReader(StreamingRecordBuilder &builder);
+    explicit StreamingPageReader(StreamingRecordBuilder &builder, ListShape shape = {});
     ~StreamingPageReader();
     StreamingPageReader(const StreamingPageReader &) = delete;
     StreamingPageReader &operator=(const StreamingPageReader &) = delete;
@@ -41,6 +54,9 @@ public:
     // record's error; returns false when the tree road has to read this body instead.
     bool finish();
     bool gaveUp() const;
+    // The whole body's size, when the reply announced it: once a few records are in, the list is
+    // given room for as many records as the body will hold.
+    void expectBytes(qint64 total);
 
 private:
     struct Handler;
@@ -58,16 +74,20 @@ QByteArray join(const QList<QByteArray> &pieces);
 // NotSuccessException with the server's message; a body that is no envelope passes as it is).
 json::value treeData(const QByteArray &body, const QByteArray &contentType);
 
-// The records of a list reply through the tree road: treeData, then the lenient list under "content".
+// The records of a list reply through the tree road: treeData, then the list under "content" as
+// the shape says.
 template <class R>
-QList<R> treeRecords(const QByteArray &body, const QByteArray &contentType) {
-    const json::array list = JsonTransformUtil::transformListFromContent(treeData(body, contentType));
+QList<R> treeRecords(const QByteArray &body, const QByteArray &contentType, const ListShape &shape = {}) {
+    const json::value data = treeData(body, contentType);
+    if (shape.dataRequired && !data.is_object())
+        throw JsonTypeError("reply data: expected a JSON object");
+    const json::array list = JsonTransformUtil::transformListFromContent(data);
     QList<R> out;
     out.reserve(qsizetype(list.size()));
     for (const json::value &element : list) {
         const auto *o = element.if_object();
         if (!o)
-            throw JsonTypeError("list element: expected a JSON object");
+            throw JsonTypeError(shape.elementError);
         out.append(R::fromJson(*o));
     }
     return out;
@@ -78,16 +98,20 @@ bool isJsonContentType(const QByteArray &contentType);
 // The records of a list reply body in its pieces: read while streaming where possible, else
 // through the tree road; the outcome is the tree road's either way.
 template <class R>
-QList<R> records(const QList<QByteArray> &pieces, const QByteArray &contentType) {
+QList<R> records(const QList<QByteArray> &pieces, const QByteArray &contentType, const ListShape &shape = {}) {
     if (isJsonContentType(contentType)) {
         FieldTableBuilder<R> builder(R::fieldRules());
-        StreamingPageReader reader(builder);
+        StreamingPageReader reader(builder, shape);
+        qint64 total = 0;
+        for (const QByteArray &piece : pieces)
+            total += piece.size();
+        reader.expectBytes(total);
         for (const QByteArray &piece : pieces)
             reader.write(piece);
         if (reader.finish())
             return builder.take();
     }
-    return treeRecords<R>(join(pieces), contentType);
+    return treeRecords<R>(join(pieces), contentType, shape);
 }
 
 } // namespace streamingdecode
@@ -99,7 +123,11 @@ QList<R> records(const QList<QByteArray> &pieces, const QByteArray &contentType)
 template <class R>
 class RecordListStream : public ReplyBodyStream, public std::enable_shared_from_this<RecordListStream<R>> {
 public:
-    RecordListStream() : _builder(R::fieldRules()), _reader(_builder) {}
+    explicit RecordListStream(ListShape shape = {}) : _builder(R::fieldRules()), _reader(_builder, shape) {}
+
+    // Kept for the worker, which hands it to the reader with the first piece: the user-interface
+    // thread never waits for the reader.
+    void expectBytes(qint64 total) override { _expected.store(total); }
 
     void piece(const QByteArray &bytes) override {
         {
@@ -134,6 +162,8 @@ private:
     // Parses whatever is queued, in order, whichever worker thread runs it.
     void drain() {
         const std::lock_guard readerLock(_readerMutex);
+        if (const qint64 total = _expected.exchange(0); total > 0)
+            _reader.expectBytes(total);
         for (;;) {
             QByteArray next;
             {
@@ -152,6 +182,7 @@ private:
     std::mutex _readerMutex;
     std::mutex _queueMutex;
     std::deque<QByteArray> _queue;
+    std::atomic<qint64> _expected{0};
     std::exception_ptr _error;
 };
 

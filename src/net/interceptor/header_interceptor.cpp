@@ -8,6 +8,9 @@
 
 QCoro::Task<void> HeaderInterceptor::onRequest(RequestOptions &options) {
     const HttpEnvironment &env = HttpEnvironment::current();
+    if (env.userTokenReady) {
+        co_await env.userTokenReady();
+    }
     QString token = env.userToken ? env.userToken() : QString();
     if (!UserInfo::isUsableToken(token)) {
         // Never a header built from it: the request goes out as a signed-out one.

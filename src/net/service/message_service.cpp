@@ -1,6 +1,7 @@
 #include "net/service/message_service.h"
 
 #include "net/api/api.h"
+#include "net/api/streaming_decoder.h"
 #include "net/service/service_frame.h"
 #include "net/service/service_path.h"
 
@@ -34,9 +35,16 @@ QCoro::Task<QList<MessageInfo>> MessageService::getMessages(int pageNumber, int 
     json::object search;
     // The message backend files this client's messages under its own fixed code.
     search["appName"] = "ridaviVev";
+    // The messages are read on the decode worker while the reply arrives, without a tree.
+    auto stream = std::make_shared<RecordListStream<MessageInfo>>(kRecordContentShape);
+    CallOptions options;
+    options.bodyStream = stream;
     HttpResponse reply =
         co_await apiClient().post(QStringLiteral("/msg-service/msgRecord/findPage"),
-                                  json::value(serviceframe::pagedBody(pageNumber, std::move(search), pageSize)));
+                                  json::value(serviceframe::pagedBody(pageNumber, std::move(search), pageSize)), {},
+                                  std::move(options));
+    if (reply.streamed)
+        co_return stream->take();
     co_return serviceframe::record<MessageInfoResponse>(reply).content;
 }
 

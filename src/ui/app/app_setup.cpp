@@ -5,11 +5,57 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPalette>
+#include <QPointer>
+#include <QTimer>
 #include <QTranslator>
+#include <QWidget>
 
 #include "res/theme.h"
 
+namespace {
+
+// Watches the application's events for the first paint of a widget of one window.
+class FirstFrameWatch : public QObject {
+public:
+    FirstFrameWatch(QWidget *window, std::function<void()> then) : _window(window), _then(std::move(then)) {
+        qApp->installEventFilter(this);
+        QTimer::singleShot(1000, this, [this] { fire(); });
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint && !_fired) {
+            const auto *widget = qobject_cast<QWidget *>(watched);
+            if (widget && (!_window || widget->window() == _window)) {
+                // After the frame: once the paint events of this round are through.
+                QTimer::singleShot(0, this, [this] { fire(); });
+            }
+        }
+        return false;
+    }
+
+private:
+    void fire() {
+        if (_fired)
+            return;
+        _fired = true;
+        qApp->removeEventFilter(this);
+        if (_then)
+            _then();
+        deleteLater();
+    }
+
+    QPointer<QWidget> _window;
+    std::function<void()> _then;
+    bool _fired = false;
+};
+
+} // namespace
+
 namespace appsetup {
+
+void afterFirstFrame(QWidget *window, std::function<void()> then) {
+    new FirstFrameWatch(window, std::move(then));
+}
 
 void installChinese(QApplication &app) {
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));

@@ -1,7 +1,10 @@
 #pragma once
 // What the client sets up before its first page: the Chinese texts of Qt's own controls, the
 // locale, the application font and the common look.
+#include <functional>
+
 class QApplication;
+class QWidget;
 
 namespace appsetup {
 // Fixes the locale to zh_CN and installs Qt's Chinese translations.
@@ -9,4 +12,8 @@ void installChinese(QApplication &app);
 // The application font (the installed CJK font at a fixed pixel size, so the system text scale never
 // changes the layout) and the palette of the one light theme.
 void applyTheme(QApplication &app);
+// Runs `then` once the window's first frame has been drawn (after the first paint of any of its
+// widgets, from a clean event loop), or after a second when the window is not painted at all
+// (started minimised): for start-up work the first frame does not show.
+void afterFirstFrame(QWidget *window, std::function<void()> then);
 } // namespace appsetup

@@ -2,6 +2,7 @@
 
 #include "model/entity/information_info.h"
 #include "model/entity/message_info.h"
+#include "model/entity/message_rows.h"
 #include "model/entity/record_fixture.h"
 
 using fixture::dump;
@@ -92,22 +93,7 @@ private slots:
         QCOMPARE(MessageInfo::fromJson(obj(input.constData())).title(), title);
     }
 
-    void contentSplit_data() {
-        QTest::addColumn<QByteArray>("input");
-        QTest::addColumn<QString>("content");
-        QTest::addColumn<QString>("extras");
-        QTest::newRow("JSON text with extras object")
-            << QByteArray("{'content':'{\\'案号\\':\\'A1\\',\\'extras\\':{\\'infoId\\':\\'N1\\'}}'}") << "{'案号':'A1'}" << "{'infoId':'N1'}";
-        QTest::newRow("object whose extras is JSON text")
-            << QByteArray("{'content':{'a':1,'extras':'{\\'reviewRecordId\\':\\'R\\'}'}}") << "{'a':1}" << "{'reviewRecordId':'R'}";
-        QTest::newRow("plain text") << QByteArray("{'content':'您好'}") << "{}" << "{}";
-        QTest::newRow("JSON list text") << QByteArray("{'content':'[1,2]'}") << "{}" << "{}";
-        QTest::newRow("unreadable extras keep the content whole")
-            << QByteArray("{'content':{'a':1,'extras':'not json'}}") << "{'a':1,'extras':'not json'}" << "{}";
-        QTest::newRow("extras a number is dropped") << QByteArray("{'content':{'a':1,'extras':5}}") << "{'a':1}" << "{}";
-        QTest::newRow("content a number") << QByteArray("{'content':12}") << "{}" << "{}";
-        QTest::newRow("no content") << QByteArray("{}") << "{}" << "{}";
-    }
+    void contentSplit_data() { messagerows::addContentSplit(); }
     void contentSplit() {
         QFETCH(QByteArray, input);
         QFETCH(QString, content);
@@ -133,14 +119,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(JsonTypeError, bad.disposalMode());
     }
 
-    void messageFails_data() {
-        QTest::addColumn<QByteArray>("input");
-        QTest::newRow("id number") << QByteArray("{'id':1}");
-        QTest::newRow("dropped senderName number") << QByteArray("{'senderName':1}");
-        QTest::newRow("command number") << QByteArray("{'command':101}");
-        QTest::newRow("dropped readFlag boolean") << QByteArray("{'readFlag':true}");
-        QTest::newRow("dropped modifyTime list") << QByteArray("{'modifyTime':[]}");
-    }
+    void messageFails_data() { messagerows::addFailures(); }
     void messageFails() {
         QFETCH(QByteArray, input);
         QVERIFY_THROWS_EXCEPTION(JsonTypeError, MessageInfo::fromJson(obj(input.constData())));

@@ -2,10 +2,14 @@
 
 #include "model/entity/case_asset_package_info.h"
 #include "model/entity/case_asset_package_rows.h"
+#include "model/entity/case_info_rows.h"
+#include "model/entity/message_info.h"
+#include "model/entity/message_rows.h"
 #include "net/api/api.h"
 #include "net/api/request_error.h"
 #include "net/api/streaming_decoder.h"
 #include "net/service/case_service.h"
+#include "net/service/message_service.h"
 #include "net/service/service_frame.h"
 #include "support/platform_server.h"
 #include "support/quoted_json.h"
@@ -36,12 +40,27 @@ QString describe(const CaseAssetPackageInfo &p) {
     return f.join(u'|');
 }
 
+QString describe(const CaseInfo &c) {
+    return QStringList{opt(c.partyACoName), opt(c.caseId), getLitigationStatusCode(c.litigationStatus),
+                       opt(c.debtorName), opt(c.debtorDomicileArea), c.isRepayment ? QStringLiteral("repaying") : QStringLiteral("-"),
+                       c.reviewStatus ? QStringLiteral("reviewed") : QStringLiteral("-"),
+                       QString::number(c.sueAmount, 'g', 17), opt(c.lawyerId), opt(c.disposalLawyerId)}
+        .join(u'|');
+}
+
+QString describe(const MessageInfo &m) {
+    return QStringList{opt(m.id), opt(m.businessRecordId), opt(m._title), opt(m.title()),
+                       getMessageCommandDesc(m.command), QString::fromUtf8(jsonutil::serialize(m.content)),
+                       QString::fromUtf8(jsonutil::serialize(m.extras)), opt(m.createTime)}
+        .join(u'|');
+}
+
 // How a read ended: the records, or the kind and text of the failure.
 template <class F>
 QString outcome(F &&read) {
     try {
         QStringList rows;
-        for (const CaseAssetPackageInfo &p : read())
+        for (const auto &p : read())
             rows << describe(p);
         return QStringLiteral("records[%1]").arg(rows.join(QStringLiteral(" / ")));
     } catch (const NotSuccessException &e) {
@@ -62,9 +81,11 @@ QList<QByteArray> split(const QByteArray &body, qsizetype size) {
 
 // Streams the body in pieces of `size` bytes: "streamed" when the streaming reader settled it
 // (records or a failure of its own), "handed over" when it left it to the tree road.
-QString streamedOrHandedOver(const QByteArray &body, qsizetype size) {
-    FieldTableBuilder<CaseAssetPackageInfo> builder(CaseAssetPackageInfo::fieldRules());
-    StreamingPageReader reader(builder);
+template <class R = CaseAssetPackageInfo>
+QString streamedOrHandedOver(const QByteArray &body, qsizetype size, const ListShape &shape = {}) {
+    FieldTableBuilder<R> builder(R::fieldRules());
+    StreamingPageReader reader(builder, shape);
+    reader.expectBytes(body.size());
     for (const QByteArray &piece : split(body, size))
         reader.write(piece);
     try {
@@ -74,14 +95,34 @@ QString streamedOrHandedOver(const QByteArray &body, qsizetype size) {
     }
 }
 
+// The call's own tree reader of a list reply: the lenient list under "content" (packages), or the
+// page record holding it (messages).
+template <class R>
+QList<R> callTreeRecords(const QByteArray &body) {
+    if constexpr (std::is_same_v<R, MessageInfo>) {
+        HttpResponse reply;
+        reply.data = streamingdecode::treeData(body, kJson);
+        return serviceframe::record<MessageInfoResponse>(reply).content;
+    } else
+        return streamingdecode::treeRecords<R>(body, kJson);
+}
+
+template <class R>
+ListShape shapeOf() {
+    return std::is_same_v<R, MessageInfo> ? kRecordContentShape : ListShape{};
+}
+
 // Both roads over the body in pieces of 1 byte, 7 bytes and whole: the same outcome every time.
+template <class R = CaseAssetPackageInfo>
 void compareRoads(const QByteArray &body, const QString &road) {
-    const QString tree = outcome([&] { return streamingdecode::treeRecords<CaseAssetPackageInfo>(body, kJson); });
+    const QString tree = outcome([&] { return callTreeRecords<R>(body); });
+    // The generic tree reader with the call's shape is the call's own reader.
+    QCOMPARE(outcome([&] { return streamingdecode::treeRecords<R>(body, kJson, shapeOf<R>()); }), tree);
     for (const qsizetype size : {qsizetype(1), qsizetype(7), qsizetype(body.size())}) {
         const QString streamed =
-            outcome([&] { return streamingdecode::records<CaseAssetPackageInfo>(split(body, size), kJson); });
+            outcome([&] { return streamingdecode::records<R>(split(body, size), kJson, shapeOf<R>()); });
         QCOMPARE(streamed, tree);
-        QCOMPARE(streamedOrHandedOver(body, size), road);
+        QCOMPARE(streamedOrHandedOver<R>(body, size, shapeOf<R>()), road);
     }
 }
 
@@ -120,6 +161,23 @@ QString callOutcome(const testsupport::TaskOutcome<QList<CaseAssetPackageInfo>> 
 QCoro::Task<QList<CaseAssetPackageInfo>> treeCall() {
     HttpResponse reply = co_await apiClient().post(kFindPage, json::value(json::object()));
     co_return serviceframe::lenientListFromContent<CaseAssetPackageInfo>(std::move(reply));
+}
+
+// The message call as it read its reply before the stream: the page record of the whole body.
+QCoro::Task<QList<MessageInfo>> messageTreeCall(QString path) {
+    HttpResponse reply = co_await apiClient().post(path, json::value(json::object()));
+    co_return serviceframe::record<MessageInfoResponse>(reply).content;
+}
+
+QString messagesOutcome(const testsupport::TaskOutcome<QList<MessageInfo>> &out) {
+    if (!out.finished)
+        return QStringLiteral("unfinished");
+    if (out.error)
+        return QStringLiteral("error: ") + errorText(out.error);
+    QStringList rows;
+    for (const MessageInfo &m : *out.value)
+        rows << describe(m);
+    return QStringLiteral("records[%1]").arg(rows.join(QStringLiteral(" / ")));
 }
 
 struct StreamedCall {
@@ -295,6 +353,110 @@ private slots:
         compareRoads(body, road);
         const QString tree = outcome([&] { return streamingdecode::treeRecords<CaseAssetPackageInfo>(body, kJson); });
         QVERIFY2(tree.startsWith(expected), qPrintable(tree));
+    }
+
+    // The case row's own table: each row read as a list of cases, and as the case list of a package
+    // (a nested list, read from its small tree by the same rules).
+    void caseRowsReadAlike_data() { caserows::add(); }
+    void caseRowsReadAlike() {
+        QFETCH(QByteArray, input);
+        QFETCH(bool, fails);
+        const QByteArray row = jsonutil::serialize(testsupport::parseQuotedJson(input.constData()));
+        const QByteArray plain = R"({"caseId":"K","debtorName":"李四","sueAmount":12})";
+        compareRoads<CaseInfo>(page("[" + row + "," + plain + "]"), QStringLiteral("streamed"));
+        compareRoads<CaseInfo>(page("[" + plain + "," + row + "," + row + "]"), QStringLiteral("streamed"));
+        compareRoads(page(R"([{"id":"P","caseInfoList":[)" + plain + "," + row + "]}]"), QStringLiteral("streamed"));
+        const QString tree = outcome([&] { return streamingdecode::treeRecords<CaseInfo>(page("[" + row + "]"), kJson); });
+        QCOMPARE(tree.startsWith(QStringLiteral("TypeError")), fails);
+    }
+
+    // The message record's own tables, each row as a page of messages beside a plain one.
+    void messageContentRowsReadAlike_data() { messagerows::addContentSplit(); }
+    void messageContentRowsReadAlike() {
+        QFETCH(QByteArray, input);
+        QFETCH(QString, content);
+        QFETCH(QString, extras);
+        const QByteArray row = jsonutil::serialize(testsupport::parseQuotedJson(input.constData()));
+        const QByteArray plain = R"({"id":"m2","command":"CL0201","title":"开庭","content":{"债务人":"王"}})";
+        compareRoads<MessageInfo>(page("[" + row + "," + plain + "]"), QStringLiteral("streamed"));
+        compareRoads<MessageInfo>(page("[" + plain + "," + row + "," + row + "]"), QStringLiteral("streamed"));
+        const QList<MessageInfo> read = streamingdecode::records<MessageInfo>({page("[" + row + "]")}, kJson, kRecordContentShape);
+        QCOMPARE(read.size(), 1);
+        QCOMPARE(QString::fromUtf8(jsonutil::serialize(read[0].content)).replace(u'"', u'\''), content);
+        QCOMPARE(QString::fromUtf8(jsonutil::serialize(read[0].extras)).replace(u'"', u'\''), extras);
+    }
+    void messageFailureRowsReadAlike_data() { messagerows::addFailures(); }
+    void messageFailureRowsReadAlike() {
+        QFETCH(QByteArray, input);
+        const QByteArray row = jsonutil::serialize(testsupport::parseQuotedJson(input.constData()));
+        const QByteArray plain = R"({"id":"m2","title":"通知"})";
+        compareRoads<MessageInfo>(page("[" + plain + "," + row + "]"), QStringLiteral("streamed"));
+        const QString streamed = outcome(
+            [&] { return streamingdecode::records<MessageInfo>({page("[" + row + "]")}, kJson, kRecordContentShape); });
+        QVERIFY2(streamed.startsWith(QStringLiteral("TypeError")), qPrintable(streamed));
+    }
+
+    // The message page around its records: the page must be an object (a null or absent data fails
+    // as the page record does, on the tree road), and an element that is no object fails as the
+    // page record's list does.
+    void messageRepliesReadAlike_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("expected"); // the start of the outcome
+        const QString streamed = QStringLiteral("streamed");
+        const QString handedOver = QStringLiteral("handed over");
+        QTest::newRow("messages") << page("[{\"id\":\"1\",\"command\":\"1020305\",\"content\":\"{\\\"extras\\\":{\\\"infoId\\\":\\\"N\\\"}}\"}]")
+                                  << streamed << QStringLiteral("records[1|null|null|null|提现通知|{}|{\"infoId\":\"N\"}|");
+        QTest::newRow("refusal") << QByteArray(R"({"code":500,"msg":"无权限","data":null})") << streamed
+                                 << QStringLiteral("NotSuccess: 无权限");
+        QTest::newRow("data null fails") << QByteArray(R"({"code":200,"data":null})") << handedOver
+                                         << QStringLiteral("TypeError: reply data");
+        QTest::newRow("data absent fails") << QByteArray(R"({"code":200,"msg":"ok"})") << handedOver
+                                           << QStringLiteral("TypeError: reply data");
+        QTest::newRow("data a text fails") << QByteArray(R"({"code":200,"data":"x"})") << handedOver
+                                           << QStringLiteral("TypeError: reply data");
+        QTest::newRow("content not a list") << page(R"("x")") << streamed << QStringLiteral("records[]");
+        QTest::newRow("content absent") << QByteArray(R"({"code":200,"data":{}})") << streamed << QStringLiteral("records[]");
+        QTest::newRow("element a number") << page(R"([{"id":"1"},2])") << streamed
+                                          << QStringLiteral("TypeError: \"content\": expected a list of objects");
+        QTest::newRow("content nested deep") << page(R"([{"id":"1","content":{"a":[{"b":{"c":[1,2,{"d":null}]}}]}}])")
+                                             << streamed << QStringLiteral("records[1|");
+    }
+    void messageRepliesReadAlike() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, road);
+        QFETCH(QString, expected);
+        compareRoads<MessageInfo>(body, road);
+        const QString tree = outcome([&] { return callTreeRecords<MessageInfo>(body); });
+        QVERIFY2(tree.startsWith(expected), qPrintable(tree));
+    }
+
+    // The message call over the wire, with its stream, ends as the call that reads the whole page.
+    void messageCallReadsAsBefore_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected"); // the start of the outcome
+        QByteArray many = "[";
+        for (int i = 0; i < 3000; ++i)
+            many += (i ? "," : "") +
+                    QStringLiteral("{\"id\":\"m%1\",\"command\":\"1030101\",\"title\":\"案件审核通知\",\"createTime\":"
+                                   "\"2026-12-13 17:42:10\",\"content\":{\"案件编号\":\"AJ%1\",\"extras\":{\"infoId\":\"rv-1\"}}}")
+                        .arg(i)
+                        .toUtf8();
+        many += "]";
+        QTest::newRow("large page in many pieces") << page(many) << QStringLiteral("records[m0|");
+        QTest::newRow("data null") << QByteArray(R"({"code":200,"data":null})") << QStringLiteral("error: ");
+        QTest::newRow("refusal") << QByteArray(R"({"code":500,"msg":"无权限"})") << QStringLiteral("error: ");
+        QTest::newRow("message a rule refuses") << page(R"([{"id":"1"},{"command":7}])") << QStringLiteral("error: ");
+    }
+    void messageCallReadsAsBefore() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        const QString path = QStringLiteral("/msg-service/msgRecord/findPage");
+        _server.replyRaw("POST", path, 200, kJson, body);
+        const QString before = messagesOutcome(testsupport::runTask(messageTreeCall(path), 30000));
+        const QString now = messagesOutcome(testsupport::runTask(messageService().getMessages(1, 20), 30000));
+        QVERIFY2(before.startsWith(expected), qPrintable(before.left(300)));
+        QCOMPARE(now, before);
     }
 
     // A reply that is not declared JSON is the tree road's: its text is no list.

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "res/theme.h"
+#include "ui/app/app_setup.h"
 #include "ui/pages/login/user_agree_dialog.h"
 #include "ui/pages/root/root_nav.h"
 #include "util/helper/sp_helper.h"
@@ -44,8 +45,12 @@ void SplashPage::showEvent(QShowEvent *) {
     if (_started)
         return;
     _started = true;
-    // Once the first frame is on the screen.
-    QTimer::singleShot(0, this, [this] { (void)start(); });
+    // Once the first frame is on the screen (a zero timer from here may run before it is drawn).
+    QPointer<SplashPage> self(this);
+    appsetup::afterFirstFrame(window(), [self] {
+        if (self)
+            (void)self->start();
+    });
 }
 
 QCoro::Task<void> SplashPage::start() {
