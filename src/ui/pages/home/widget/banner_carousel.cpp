@@ -76,12 +76,28 @@ void BannerCarousel::slideTo(int index) {
     _slide->start();
 }
 
+void BannerCarousel::stopAutoplay() {
+    _autoplay = false;
+    updateRunning();
+}
+
 void BannerCarousel::showPage(int index) {
     if (count() < 2)
         return;
-    _autoplay = false; // the user's own move ends the automatic play
-    updateRunning();
+    stopAutoplay(); // the user's own move ends the automatic play
     slideTo(((index % count()) + count()) % count());
+}
+
+int BannerCarousel::shownIndex() const { return _slide->state() == QAbstractAnimation::Running ? _target : _current; }
+
+void BannerCarousel::activate() {
+    if (_banners.isEmpty())
+        return;
+    // A click is the user's own interaction: the carousel stays on the banner he opened.
+    stopAutoplay();
+    const BannerInfo banner = _banners[shownIndex()];
+    if (_onTap)
+        _onTap(banner);
 }
 
 void BannerCarousel::paintEvent(QPaintEvent *) {
@@ -148,8 +164,8 @@ void BannerCarousel::paintEvent(QPaintEvent *) {
 }
 
 void BannerCarousel::mouseReleaseEvent(QMouseEvent *e) {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && _onTap && !_banners.isEmpty())
-        _onTap(_banners[_slide->state() == QAbstractAnimation::Running ? _target : _current]);
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        activate();
 }
 
 void BannerCarousel::keyPressEvent(QKeyEvent *e) {
@@ -158,10 +174,7 @@ void BannerCarousel::keyPressEvent(QKeyEvent *e) {
     case Qt::Key_Right: showPage(_current + 1); return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Space:
-        if (_onTap && !_banners.isEmpty())
-            _onTap(_banners[_current]);
-        return;
+    case Qt::Key_Space: activate(); return;
     default: QWidget::keyPressEvent(e);
     }
 }
