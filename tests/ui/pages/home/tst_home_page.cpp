@@ -9,12 +9,14 @@
 #include "../../../view_model/home_fixture.h"
 #include "../../../view_model/model_test_support.h"
 #include "support/test_env.h"
+#include "ui/dialog/dialog_helper.h"
 #include "ui/pages/home/case_status_page.h"
 #include "ui/pages/home/external_mediation/case_stat.h"
 #include "ui/pages/home/home_links.h"
 #include "ui/pages/home/home_page.h"
 #include "ui/pages/message/news_detail_page.h"
 #include "ui/pages/home/newest_information_dialog.h"
+#include "ui/pages/home/widget/banner_carousel.h"
 #include "ui/pages/home/widget/status_tile.h"
 #include "ui/router/app_router.h"
 #include "ui/widgets/center_alert.h"
@@ -339,6 +341,60 @@ private slots:
         QTest::mouseClick(page->companySwitch(), Qt::LeftButton);
         QTest::qWait(100);
         QVERIFY(!_window->findChild<CompanySelectMenu *>());
+    }
+
+    // A click on a banner opens its own news item in the side window and ends the automatic play.
+    // Escape closes the window and gives the keyboard back to the banners; the next banner chosen by
+    // the arrow key and opened by Enter at once (while it still slides in) is the one opened, and so
+    // is the banner a click lands on.
+    void bannerClicksOpenTheirOwnItems_data() {
+        QTest::addColumn<bool>("animated");
+        QTest::newRow("without page animations") << false;
+        QTest::newRow("with page animations") << true;
+    }
+    void bannerClicksOpenTheirOwnItems() {
+        QFETCH(bool, animated);
+        belongTo({company("c1", "2")});
+        _server.replyEnvelope("GET", kBanners,
+                              testsupport::parseQuotedJson("[{'fileId':'f1','articleAddress':'b1'},"
+                                                           "{'fileId':'f2','articleAddress':'b2'}]"));
+        HomePage *page = openPage();
+        _window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(_window.get()));
+        BannerCarousel *carousel = nullptr;
+        QTRY_VERIFY((carousel = page->carousel()) != nullptr);
+        QTRY_VERIFY(carousel->isPlaying());
+        PageStack::setAnimationsEnabled(animated);
+        const auto openedId = [this]() -> QString {
+            NewsDetailPage *d = _window->findChild<NewsDetailPage *>();
+            return d && d->model()->info() ? d->model()->info()->id : QString();
+        };
+        const auto closeWithEscape = [this] {
+            QTest::qWait(PageStack::animationsEnabled() ? 500 : 20); // the window has slid in
+            auto *side = _window->findChild<SideWindow *>();
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(side && focus && (focus == side || side->isAncestorOf(focus)));
+            QTest::keyClick(focus, Qt::Key_Escape);
+            QVERIFY(QTest::qWaitFor([this] { return !_window->findChild<NewsDetailPage *>(); }, 3000));
+        };
+        QTRY_COMPARE(carousel->shownIndex(), 0);
+        QTest::mouseClick(carousel, Qt::LeftButton, {}, carousel->rect().center());
+        QTRY_COMPARE(openedId(), QStringLiteral("b1"));
+        QVERIFY(!carousel->isPlaying());
+        QVERIFY(!carousel->autoplays());
+        closeWithEscape();
+        QTRY_COMPARE(QApplication::focusWidget(), carousel);
+        QTest::keyClick(carousel, Qt::Key_Right);
+        QTest::keyClick(carousel, Qt::Key_Return);
+        QTRY_COMPARE(openedId(), QStringLiteral("b2"));
+        QTRY_COMPARE(_server.requestsTo(QStringLiteral("/user-service/informationI/getInformationById/b2")).size(), 1);
+        closeWithEscape();
+        QTRY_COMPARE(QApplication::focusWidget(), carousel);
+        QTest::keyClick(carousel, Qt::Key_Left);
+        QTRY_COMPARE(carousel->current(), 0);
+        QTest::mouseClick(carousel, Qt::LeftButton, {}, carousel->rect().center());
+        QTRY_COMPARE(openedId(), QStringLiteral("b1"));
+        PageStack::setAnimationsEnabled(false);
     }
 
     void caseIndexAlertOnce() {

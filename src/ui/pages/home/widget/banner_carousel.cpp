@@ -62,7 +62,7 @@ void BannerCarousel::updateAccessibleName() {
 void BannerCarousel::advance() {
     if (count() < 2)
         return;
-    slideTo((_current + 1) % count());
+    slideTo((shownIndex() + 1) % count());
 }
 
 void BannerCarousel::slideTo(int index) {
@@ -170,8 +170,10 @@ void BannerCarousel::mouseReleaseEvent(QMouseEvent *e) {
 
 void BannerCarousel::keyPressEvent(QKeyEvent *e) {
     switch (e->key()) {
-    case Qt::Key_Left: showPage(_current - 1); return;
-    case Qt::Key_Right: showPage(_current + 1); return;
+    // From the page coming in while a slide runs, as a click opens it: the page going out is the
+    // previous one.
+    case Qt::Key_Left: showPage(shownIndex() - 1); return;
+    case Qt::Key_Right: showPage(shownIndex() + 1); return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space: activate(); return;
