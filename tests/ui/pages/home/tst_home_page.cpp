@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QListWidget>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -44,6 +46,15 @@ StatusTile *tileNamed(QWidget *root, const QString &name) {
         if (t->name() == name && t->isVisible())
             return t;
     return nullptr;
+}
+
+// Drags with the left button in small steps, the way a hand moves a mouse.
+void drag(QWidget *w, QPoint from, QPoint to, int steps = 20) {
+    QTest::mousePress(w, Qt::LeftButton, {}, from);
+    for (int i = 1; i <= steps; ++i)
+        QTest::mouseMove(w, from + (to - from) * i / steps, 16);
+    QTest::qWait(30);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, to, 16);
 }
 
 qint64 countOn(QWidget *root, const QString &name) {
@@ -341,6 +352,107 @@ private slots:
         QTest::mouseClick(page->companySwitch(), Qt::LeftButton);
         QTest::qWait(100);
         QVERIFY(!_window->findChild<CompanySelectMenu *>());
+    }
+
+    // The content lies on the pull-to-refresh list: a pull past its top (started on a card) and F5
+    // (wherever the keyboard is on the page) reload the organisations and the home data, the header
+    // saying "刷新中…" until the notices are back. The home page has no pages to load: no footer.
+    void pullDownAndF5Reload_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("pull on a card") << "pull";
+        QTest::newRow("F5 on the organisation switch") << "switch";
+        QTest::newRow("F5 on a tile") << "tile";
+    }
+    void pullDownAndF5Reload() {
+        QFETCH(QString, how);
+        belongTo({company("c1", "2")});
+        HomePage *page = openPage();
+        _window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(_window.get()));
+        HomeSectionList *list = page->sectionList();
+        QVERIFY(list);
+        QVERIFY(!list->footerShown());
+        QTRY_VERIFY(tileNamed(page, QStringLiteral("已立案")));
+        // The notices answer slowly, so the header is seen while it waits.
+        _server.setHandler("POST", kMessages, [](const RecordedRequest &) {
+            return PlatformReply::envelope(messagesPage({QStringLiteral("新通知")})).delayed(300);
+        });
+        _server.clearRequests();
+        QSignalSpy spy(list, &RefreshListView::refreshRequested);
+        if (how == "pull") {
+            QWidget *card = page->findChild<QWidget *>(QStringLiteral("earningsCard"));
+            QVERIFY(card);
+            // QScroller follows the pointer on its own frame timer; a loaded machine may miss a pull.
+            for (int attempt = 0; attempt < 2 && spy.isEmpty(); ++attempt) {
+                drag(card, QPoint(60, 30), QPoint(60, 300));
+                QTest::qWaitFor([&] { return !spy.isEmpty(); }, 3000);
+            }
+        } else {
+            QWidget *target = how == "switch" ? static_cast<QWidget *>(page->companySwitch())
+                                              : tileNamed(page, QStringLiteral("已立案"));
+            target->setFocus();
+            QTest::keyClick(target, Qt::Key_F5);
+        }
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(list->headerText(), QStringLiteral("刷新中…"));
+        QTRY_COMPARE(_server.requestsTo(kCompanies).size(), 1);
+        QTRY_COMPARE(_server.requestsTo(kMessages).size(), 1);
+        QTRY_VERIFY(list->headerState() != RefreshListView::HeaderState::refreshing);
+        QCOMPARE(list->headerText(), QStringLiteral("刷新成功"));
+        QTRY_COMPARE(visibleCount<QWidget>(page, "noticeRow"), 1);
+        QTRY_VERIFY(_server.requestsTo(countersPath("c1")).size() >= 1);
+        QCOMPARE(page->sectionList(), list); // the same list, refreshed in place
+    }
+
+    // At the largest and the smallest window every section is as tall as its content at the list's
+    // width, so nothing is cut: every tile and card lies inside the list's content, none wider than
+    // it; scrolled to the end, the last tile is on screen. With HOME_SHOTS set to a folder, the
+    // window is saved there at the top and at the end.
+    void sectionsFitAtBothWindowSizes_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("1400x900 law firm") << QSize(1400, 900) << "2";
+        QTest::newRow("667x375 law firm") << QSize(667, 375) << "2";
+        QTest::newRow("667x375 no organisation") << QSize(667, 375) << "";
+    }
+    void sectionsFitAtBothWindowSizes() {
+        QFETCH(QSize, size);
+        QFETCH(QString, type);
+        _server.replyEnvelope("GET", kDynamics, testsupport::parseQuotedJson("[{'applierName':'陈明','applyAmount':1234.5}]"));
+        belongTo(type.isEmpty() ? QList<Company>{} : QList<Company>{company("c1", type)});
+        _window->resize(size);
+        HomePage *page = openPage();
+        HomeSectionList *list = page->sectionList();
+        QVERIFY(list);
+        QTRY_VERIFY(page->dynamics() && !page->dynamics()->dynamics().isEmpty());
+        QTRY_VERIFY(visibleCount<StatusTile>(page) == 20);
+        QTest::qWait(100);
+        for (int i = 0; i < list->sectionCount(); ++i) {
+            QWidget *section = list->section(i);
+            QCOMPARE(section->height(), list->sectionHeight(i));
+            for (QWidget *w : section->findChildren<QWidget *>()) {
+                if (!w->isVisibleTo(section) || w->parentWidget() != section)
+                    continue;
+                const QRect r(w->mapTo(section, QPoint(0, 0)), w->size());
+                QVERIFY2(section->rect().contains(r), qPrintable(w->objectName()));
+            }
+            QVERIFY(section->width() <= list->viewport()->width());
+        }
+        const QString dir = qEnvironmentVariable("HOME_SHOTS");
+        const QString tag = QStringLiteral("%1x%2%3").arg(size.width()).arg(size.height()).arg(type.isEmpty() ? "_none" : "");
+        if (!dir.isEmpty())
+            _window->grab().save(dir + QStringLiteral("/home_top_") + tag + QStringLiteral(".png"));
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        QTest::qWait(50);
+        StatusTile *last = nullptr;
+        for (StatusTile *t : page->findChildren<StatusTile *>())
+            if (t->isVisible() && t->name() == QStringLiteral("执行终本"))
+                last = t;
+        QVERIFY(last);
+        const QRect lr(last->mapTo(list->viewport(), QPoint(0, 0)), last->size());
+        QVERIFY(list->viewport()->rect().contains(lr));
+        if (!dir.isEmpty())
+            _window->grab().save(dir + QStringLiteral("/home_end_") + tag + QStringLiteral(".png"));
     }
 
     // A click on a banner opens its own news item in the side window and ends the automatic play.

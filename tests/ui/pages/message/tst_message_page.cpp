@@ -314,6 +314,8 @@ private slots:
             const QRect r = list->visualRect(list->model()->index(row, 0)).adjusted(15, 15, -15, -15);
             return QRect(r.right() - 124, r.top(), 124, 70).center();
         };
+        // The list fetches the thumbnail for itself first; the viewer asks for the picture again.
+        QTRY_VERIFY(!_server.requestsTo(QStringLiteral("/file-service/file/preview/thumb-r1")).isEmpty());
         _server.clearRequests();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, thumbOf(1));
         BigImagePage *viewer = nullptr;

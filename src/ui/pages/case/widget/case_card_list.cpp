@@ -31,7 +31,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setStyleSheet(QStringLiteral("QPushButton{background:#62B9F6;color:white;border:none;border-radius:16px;"
-                                     "font-size:14px;padding:0;}"
+                                     "font-size:14px;padding:0;outline:none;}"
                                      "QPushButton:hover{background:#4FAEF2;}"
                                      "QPushButton:pressed{background:#3E9FE3;}"
                                      "QPushButton:focus{border:2px solid #1C6FAE;}"));
