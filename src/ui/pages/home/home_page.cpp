@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSvgWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "model/entity/case_status.h"
@@ -276,17 +277,26 @@ void HomePage::rebuildSections() {
     }
     _list->sectionLayout(newsRow)->addWidget(buildNewsCard(m));
     _list->sectionLayout(distributionRow)->addWidget(buildDistributionCard(m));
-    _list->remeasure();
-    if (!focusClass.isEmpty()) {
-        for (QWidget *w : _list->findChildren<QWidget *>()) {
-            if (w->isVisibleTo(_list) && w->accessibleName() == focusName &&
+    // The new cards show once the event loop runs; the rows are measured then.
+    _list->scheduleRemeasure();
+    if (focusClass.isEmpty())
+        return;
+    // The keyboard goes back once the new cards are shown (and measured).
+    QPointer<HomeSectionList> list(_list);
+    QTimer::singleShot(0, _list, [list, focusClass, focusName] {
+        if (!list)
+            return;
+        if (QWidget *f = QApplication::focusWidget(); f && f != list && !list->isAncestorOf(f))
+            return; // the user has gone elsewhere meanwhile
+        for (QWidget *w : list->findChildren<QWidget *>()) {
+            if (w->isVisible() && w->accessibleName() == focusName &&
                 QString::fromLatin1(w->metaObject()->className()) == focusClass) {
                 w->setFocus();
-                _list->ensureWidgetVisible(w);
+                list->ensureWidgetVisible(w);
                 break;
             }
         }
-    }
+    });
 }
 
 QWidget *HomePage::buildEarningsCard(HomeModel *m) {
@@ -407,7 +417,7 @@ QWidget *HomePage::buildNewsCard(HomeModel *m) {
             _carousel->setObjectName(QStringLiteral("bannerCarousel"));
             _carouselKey = bannerKey(m->bannerList(), _bannerAutoplay);
         }
-        _carousel->setFixedHeight(std::max(60, window()->width() / 8));
+        _carousel->setFixedHeight(carouselHeight());
         ll->setContentsMargins(0, 12, 0, 20);
         ll->addWidget(_carousel);
     }
@@ -545,6 +555,15 @@ QCoro::Task<void> HomePage::refresh() {
     (void)_companyModel->loadData();
     if (HomeModel *m = model())
         co_await m->initData();
+}
+
+int HomePage::carouselHeight() const { return std::max(60, window()->width() / 8); }
+
+void HomePage::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    // The banners are an eighth of the window's width high; their row follows.
+    if (_carousel && _carousel->height() != carouselHeight())
+        _carousel->setFixedHeight(carouselHeight());
 }
 
 void HomePage::keyPressEvent(QKeyEvent *e) {

@@ -37,6 +37,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
 
 private:
     QWidget *build(HomeModel *model, QWidget *current);
@@ -46,6 +47,7 @@ private:
     void showCaseIndexNotify();
     void pushRoute(const QString &name);
     void openBanner(const BannerInfo &banner);
+    int carouselHeight() const;
     QCoro::Task<void> pullRefresh();
     QWidget *buildEarningsCard(HomeModel *m);
     QWidget *buildNoticeCard(HomeModel *m);

@@ -380,11 +380,13 @@ private slots:
         _server.clearRequests();
         QSignalSpy spy(list, &RefreshListView::refreshRequested);
         if (how == "pull") {
-            QWidget *card = page->findChild<QWidget *>(QStringLiteral("earningsCard"));
-            QVERIFY(card);
+            // On the first section, over its cards (the section's holder stays while its cards are
+            // laid out anew on every notification of the model).
+            QWidget *section = list->section(0);
+            QVERIFY(section);
             // QScroller follows the pointer on its own frame timer; a loaded machine may miss a pull.
             for (int attempt = 0; attempt < 2 && spy.isEmpty(); ++attempt) {
-                drag(card, QPoint(60, 30), QPoint(60, 300));
+                drag(section, QPoint(80, 50), QPoint(80, 320));
                 QTest::qWaitFor([&] { return !spy.isEmpty(); }, 3000);
             }
         } else {
@@ -453,6 +455,61 @@ private slots:
         QVERIFY(list->viewport()->rect().contains(lr));
         if (!dir.isEmpty())
             _window->grab().save(dir + QStringLiteral("/home_end_") + tag + QStringLiteral(".png"));
+        // The other window size: the banners stay an eighth of the window's width high and every
+        // row follows its section.
+        const QSize other = size.width() > 1000 ? QSize(667, 375) : QSize(1400, 900);
+        _window->resize(other);
+        QTRY_COMPARE(page->carousel()->height(), std::max(60, other.width() / 8));
+        for (int i = 0; i < list->sectionCount(); ++i)
+            QTRY_COMPARE(list->section(i)->height(), list->sectionHeight(i));
+    }
+
+    // At the smallest window Tab walks the page's controls from the organisation switch in reading
+    // order (the notices' header, the banners, the news, the ticker, the 20 tiles) and each focused
+    // control is scrolled fully into view; Shift+Tab walks back the same way.
+    void tabWalksThePageInReadingOrder() {
+        _server.replyEnvelope("GET", kDynamics, testsupport::parseQuotedJson("[{'applierName':'陈明','applyAmount':1234.5}]"));
+        belongTo({company("c1", "2")});
+        _window->resize(667, 375);
+        HomePage *page = openPage();
+        _window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(_window.get()));
+        HomeSectionList *list = page->sectionList();
+        QTRY_VERIFY(page->dynamics() && page->dynamics()->ticker());
+        QTRY_COMPARE(visibleCount<StatusTile>(page), 20);
+        page->companySwitch()->setFocus();
+        QTRY_VERIFY(page->companySwitch()->hasFocus());
+        QList<QWidget *> visited;
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *f = QApplication::focusWidget();
+            if (!f || !list->isAncestorOf(f))
+                break;
+            if (f == list)
+                continue; // the list itself, before its first control
+            const QRect r(f->mapTo(list->viewport(), QPoint(0, 0)), f->size());
+            QVERIFY2(list->viewport()->rect().contains(r), qPrintable(f->accessibleName()));
+            visited << f;
+        }
+        QStringList names;
+        for (QWidget *w : visited)
+            names << w->accessibleName();
+        QVERIFY2(names.size() >= 23, qPrintable(names.join(QLatin1Char('|'))));
+        QCOMPARE(names.first(), QStringLiteral("服务通知 详情"));
+        QVERIFY(qobject_cast<BannerCarousel *>(visited.at(1)));
+        QCOMPARE(names.last(), QStringLiteral("执行终本 0")); // a tile is named by its name and count
+        const qsizetype firstTile = names.indexOf(QStringLiteral("待接单 0"));
+        QVERIFY(firstTile > 1);
+        QCOMPARE(names.size() - firstTile, 20);
+        // Back again from the last tile.
+        visited.last()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), visited.last());
+        for (int i = int(visited.size()) - 2; i >= 0; --i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            QCOMPARE(QApplication::focusWidget(), visited.at(i));
+            const QRect r(visited.at(i)->mapTo(list->viewport(), QPoint(0, 0)), visited.at(i)->size());
+            QVERIFY(list->viewport()->rect().contains(r));
+        }
     }
 
     // A click on a banner opens its own news item in the side window and ends the automatic play.

@@ -105,6 +105,13 @@ bool HomeSectionList::eventFilter(QObject *o, QEvent *e) {
     return RefreshListView::eventFilter(o, e);
 }
 
+bool HomeSectionList::viewportEvent(QEvent *e) {
+    // A section whose size hint changed asks its parent, the viewport, for a new layout.
+    if (e->type() == QEvent::LayoutRequest)
+        scheduleRemeasure();
+    return RefreshListView::viewportEvent(e);
+}
+
 void HomeSectionList::ensureWidgetVisible(QWidget *w) {
     if (!w || !viewport()->isAncestorOf(w))
         return;

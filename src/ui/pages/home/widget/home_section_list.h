@@ -22,6 +22,9 @@ public:
     int sectionHeight(int i) const;
     // Measures every row again; the rows move at once.
     void remeasure();
+    // Measures again once the event loop is free: after new content was put into a section (it is
+    // shown, and so counts, only then).
+    void scheduleRemeasure();
     // Scrolls so that `w` (a control inside a section) is on screen.
     void ensureWidgetVisible(QWidget *w);
 
@@ -29,9 +32,9 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
     bool focusNextPrevChild(bool next) override;
+    bool viewportEvent(QEvent *e) override;
 
 private:
-    void scheduleRemeasure();
     QStandardItemModel *_rows;
     QList<QWidget *> _holders;
     bool _remeasurePending = false;
