@@ -329,6 +329,15 @@ private slots:
         }
         QAbstractButton *back = list->button(8);
         QVERIFY(list->viewport()->rect().contains(QRect(back->mapTo(list->viewport(), QPoint(0, 0)), back->size())));
+        // The arrow keys move from button to button as well, each card coming into view.
+        for (int row : {7, 6, 5}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+            QCOMPARE(QApplication::focusWidget(), list->button(row));
+            QAbstractButton *b = list->button(row);
+            QVERIFY(list->viewport()->rect().contains(QRect(b->mapTo(list->viewport(), QPoint(0, 0)), b->size())));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), list->button(6));
         QTRY_VERIFY(toasts().contains(QStringLiteral("请前往手机端接单")));
 
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(list);

@@ -174,6 +174,21 @@ CaseCardList::CaseCardList(int lineCount, QWidget *parent) : RefreshListView(par
     setModel(_model);
     setItemDelegate(new CaseCardDelegate(lineCount, this));
     setStyleSheet(QStringLiteral("QListView{background:#EDEDED;}"));
+    // The arrow keys move between the cards' buttons on their own: the card whose button takes the
+    // keyboard, however it got it, comes into view and becomes the current card.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (!now || now->parentWidget() != viewport())
+            return;
+        for (int r = 0; r < _model->cards().size(); ++r) {
+            const QModelIndex index = _model->index(r);
+            if (indexWidget(index) == now) {
+                scrollTo(index);
+                if (selectionModel())
+                    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+                return;
+            }
+        }
+    });
 }
 
 void CaseCardList::setCards(const QList<CaseCard> &cards) {
