@@ -58,6 +58,18 @@ public:
         list->viewport()->installEventFilter(this);
     }
     bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == QEvent::MouseMove) {
+            // A hand over a picture that opens.
+            const QPoint at = static_cast<QMouseEvent *>(e)->position().toPoint();
+            const QModelIndex index = _list->indexAt(at);
+            const InformationInfo *info = index.isValid() && _adapter ? _adapter->itemAt(index.row()) : nullptr;
+            const bool opens = info && !info->imgUrl.isEmpty() && thumbnailRect(_list->visualRect(index)).contains(at);
+            if (opens)
+                _list->viewport()->setCursor(Qt::PointingHandCursor);
+            else
+                _list->viewport()->unsetCursor();
+            return false;
+        }
         if (e->type() != QEvent::MouseButtonRelease && e->type() != QEvent::MouseButtonDblClick)
             return false;
         auto *me = static_cast<QMouseEvent *>(e);
