@@ -1,5 +1,5 @@
 #pragma once
-// Numbers shown masked: a member's hidden mobile number and the identity numbers of a profile. The
+// Numbers shown masked: a member's hidden mobile number, identity and certificate numbers. The
 // full number never reaches the screen; only the request carries it.
 #include <QString>
 

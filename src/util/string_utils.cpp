@@ -54,13 +54,6 @@ QString StringUtils::bankEnd4(const QString &text) { return text.size() > 4 ? te
 
 QString StringUtils::maskBankCardNo(const QString &cardNo) { return QStringLiteral("**** **** **** ") + bankEnd4(cardNo); }
 
-QString StringUtils::maskNumber(const QString &text) {
-    const qsizetype n = text.size();
-    const qsizetype front = n >= 8 ? 3 : n >= 3 ? 1 : 0;
-    const qsizetype back = n >= 8 ? 4 : n >= 3 ? 1 : 0;
-    return text.left(front) + QString(n - front - back, QLatin1Char('*')) + text.right(back);
-}
-
 QStringList StringUtils::characters(const QString &text) {
     QStringList out;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);

@@ -92,10 +92,6 @@ public:
     // A bank-card number as every page but its input field shows it: "**** **** **** " and bankEnd4.
     static QString maskBankCardNo(const QString &cardNo);
 
-    // An identity-card, certificate or card number as it may be shown: the first three and last four
-    // characters of a long number (one and one of a shorter one), the others as "*".
-    static QString maskNumber(const QString &text);
-
     // A zero-width space before, between and after every user-perceived character, so a line can break
     // or be cut with an ellipsis anywhere. No or an empty text gives one zero-width space.
     static QString getOverflow(const std::optional<QString> &text);

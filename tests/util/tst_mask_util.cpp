@@ -19,6 +19,7 @@ private slots:
         QTest::newRow("mobile") << "13800138000" << "138****8000";
         QTest::newRow("twelve") << "013800138000" << "013*****8000";
         QTest::newRow("identity card") << "330102198001011234" << "330***********1234";
+        QTest::newRow("certificate") << "13301201810123456" << "133**********3456";
         QTest::newRow("identity card with X") << "33010219800101123X" << "330***********123X";
     }
     void mask() {

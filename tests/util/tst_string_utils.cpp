@@ -55,11 +55,6 @@ private slots:
         QTest::newRow("bankEnd4 eight") << "bankEnd4" << "ABCDEFGH" << "EFGH";
         QTest::newRow("bankEnd4 empty") << "bankEnd4" << "" << "";
         QTest::newRow("bankEnd4 card") << "bankEnd4" << "6222 0212 3456 7890" << "7890";
-        QTest::newRow("maskNumber identity card") << "mask" << "330106199001011234" << "330***********1234";
-        QTest::newRow("maskNumber certificate") << "mask" << "13301201810123456" << "133**********3456";
-        QTest::newRow("maskNumber short") << "mask" << "ABCDE" << "A***E";
-        QTest::newRow("maskNumber two") << "mask" << "AB" << "**";
-        QTest::newRow("maskNumber empty") << "mask" << "" << "";
         QTest::newRow("splitStr empty") << "splitStr" << "" << "";
         QTest::newRow("splitStr four") << "splitStr" << "ABCD" << "ABCD";
         QTest::newRow("splitStr short keeps blanks") << "splitStr" << "A B" << "A B";
@@ -87,8 +82,6 @@ private slots:
         QString actual;
         if (operation == "bankEnd4")
             actual = StringUtils::bankEnd4(input);
-        else if (operation == "mask")
-            actual = StringUtils::maskNumber(input);
         else if (operation == "splitStr")
             actual = StringSplitUtil::splitStr(input);
         else if (operation == "payCode")

@@ -1,6 +1,7 @@
 #include "view_model/address_list/address_list_model.h"
 
 #include "net/service/address_service.h"
+#include "view_model/base/model_action.h"
 
 #include <QPointer>
 
@@ -35,37 +36,11 @@ QCoro::Task<bool> AddressListModel::joinCompany(QString companyId) {
 QCoro::Task<bool> AddressListModel::applyResign(QString ecId) {
     if (ecId.isEmpty())
         co_return false;
-    QPointer<AddressListModel> self(this);
-    std::exception_ptr failure;
-    try {
-        co_await addressService().applyResign(ecId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return false;
-    if (failure) {
-        showErrorToast(failure);
-        co_return false;
-    }
-    co_return true;
+    co_return co_await runModelAction(this, addressService().applyResign(ecId));
 }
 
 QCoro::Task<bool> AddressListModel::setAdmin(QString ecId, bool flag) {
     if (ecId.isEmpty())
         co_return false;
-    QPointer<AddressListModel> self(this);
-    std::exception_ptr failure;
-    try {
-        co_await addressService().setAdmin(ecId, flag);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return false;
-    if (failure) {
-        showErrorToast(failure);
-        co_return false;
-    }
-    co_return true;
+    co_return co_await runModelAction(this, addressService().setAdmin(ecId, flag));
 }

@@ -1,6 +1,7 @@
 #include "view_model/address_list/apply_list_model.h"
 
 #include "net/service/address_service.h"
+#include "view_model/base/model_action.h"
 
 #include <QPointer>
 
@@ -15,19 +16,6 @@ QCoro::Task<QList<EmpApplyItem>> ApplyListModel::loadData(int pageNum, QString k
 QCoro::Task<bool> ApplyListModel::handleApply(std::optional<QString> id, bool approve, QString remark) {
     if (!id || id->isEmpty())
         co_return false;
-    QPointer<ApplyListModel> self(this);
-    std::exception_ptr failure;
-    try {
-        co_await addressService().handleApply(id, approve ? QStringLiteral("1") : QStringLiteral("2"),
-                                              approve ? QString() : remark);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return false;
-    if (failure) {
-        showErrorToast(failure);
-        co_return false;
-    }
-    co_return true;
+    const QString status = approve ? QStringLiteral("1") : QStringLiteral("2");
+    co_return co_await runModelAction(this, addressService().handleApply(id, status, approve ? QString() : remark));
 }

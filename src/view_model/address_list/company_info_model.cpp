@@ -1,6 +1,7 @@
 #include "view_model/address_list/company_info_model.h"
 
 #include "net/service/address_service.h"
+#include "view_model/base/model_action.h"
 #include "util/helper/sp_helper.h"
 
 #include <QPointer>
@@ -110,19 +111,9 @@ QCoro::Task<bool> CompanyInfoModel::editCompany(std::optional<QString> companyDe
 QCoro::Task<bool> CompanyInfoModel::hidePhoneChange(bool hide) {
     if (_company.id.isEmpty())
         co_return false;
-    QPointer<CompanyInfoModel> self(this);
-    std::exception_ptr failure;
-    try {
-        co_await addressService().hidePhoneChange(_company.id, hide);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    // False also when the model went meanwhile: nothing below runs then.
+    if (!co_await runModelAction(this, addressService().hidePhoneChange(_company.id, hide)))
         co_return false;
-    if (failure) {
-        showErrorToast(failure);
-        co_return false;
-    }
     const auto generation = ++_companyGeneration;
     co_await fetchCompany(generation);
     co_return true;

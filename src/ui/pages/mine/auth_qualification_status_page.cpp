@@ -13,6 +13,7 @@
 #include "ui/widgets/text_cell.h"
 #include "ui/widgets/view_state_widget.h"
 #include "util/date_util.h"
+#include "util/mask_util.h"
 #include "util/string_utils.h"
 #include "view_model/mine/view_data/certification_status.h"
 #include "view_model/user_model.h"
@@ -88,7 +89,7 @@ QWidget *AuthQualificationStatusPage::build(AuthQualificationModel *m) {
                           {QStringLiteral("执业资格证"), QStringLiteral("已上传")}}));
     col->addWidget(group({{QStringLiteral("执业机构"), info.lawyerCoName},
                           {QStringLiteral("执业证类别"), info.type},
-                          {QStringLiteral("执业证号"), StringUtils::maskNumber(info.certificateId)},
+                          {QStringLiteral("执业证号"), maskutil::mask(info.certificateId)},
                           {QStringLiteral("发证机关"), info.authorName},
                           {QStringLiteral("发证日期"), DateUtil::formatDateStr(info.authorTime, QStringLiteral("yyyy-MM-dd"))}}));
     if (info.refuseReason && !info.refuseReason->isEmpty()) {

@@ -86,14 +86,7 @@ QWidget *CashOutLogDetailPage::build(CashOutLogDetailModel *m, QWidget *current)
         _list = new FinanceRowList;
         _list->setObjectName(QStringLiteral("feeList"));
         _list->setAccessibleName(QStringLiteral("提现记录"));
-        m->refreshController().attach(_list.data());
-        connect(_list, &RefreshListView::refreshRequested, _list, [m] { (void)m->refresh(); });
-        connect(_list, &RefreshListView::loadMoreRequested, _list, [this, m] {
-            if (m->list().isEmpty())
-                return;
-            _list->expectAppend();
-            (void)m->loadMore();
-        });
+        _list->bindPaged(m);
     }
     const auto &fees = m->list();
     _list->showItems(int(fees.size()), [this, &fees](int i) {

@@ -4,6 +4,7 @@
 // refused creation from the history and from its notice.
 #include <QtTest>
 
+#include "support/page_harness.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
 #include "ui/app/my_app.h"
@@ -40,38 +41,24 @@ const QString kJoin = QStringLiteral("/user-service/todoEmployeeAppI/saveApplyIn
 class TestApplicationHistoryPages : public QObject {
     Q_OBJECT
     PlatformServer _server;
-    MyApp *_app = nullptr;
-    QWidget *_page = nullptr;
+    PageHarness _w;
     QString _joinStatus = QStringLiteral("0");
     QString _createStatus = QStringLiteral("2");
     QList<CompanyCreateInfo> _handedOver;
 
-    QStringList toastTexts() const {
-        QStringList out;
-        for (Toast *t : _app->toasts()->visibleToasts())
-            out << t->text();
-        return out;
-    }
-    void shot(const QString &name) const {
-        const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
-        if (!dir.isEmpty()) {
-            QTest::qWait(100);
-            _app->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-        }
-    }
     SideWindow *sideWindow() const {
-        Route *top = _app->rootStack()->top();
+        Route *top = _w.app->rootStack()->top();
         return top ? qobject_cast<SideWindow *>(top->widget()) : nullptr;
     }
     CenterAlert *alert() const {
-        for (Route *r : _app->rootStack()->routes())
+        for (Route *r : _w.app->rootStack()->routes())
             if (auto *a = qobject_cast<CenterAlert *>(r->widget()))
                 return a;
         return nullptr;
     }
     JoinCompanyReviewListPage *history() {
         auto *page = new JoinCompanyReviewListPage;
-        _page->layout()->addWidget(page);
+        _w.host->layout()->addWidget(page);
         return page;
     }
     void openRow(JoinCompanyReviewListPage *page, int row) {
@@ -130,18 +117,10 @@ private slots:
         _joinStatus = QStringLiteral("0");
         _createStatus = QStringLiteral("2");
         _handedOver.clear();
-        _app = new MyApp;
-        _app->resize(1400, 900);
-        _page = new QWidget;
-        auto *l = new QVBoxLayout(_page);
-        l->setContentsMargins(300, 20, 20, 20);
-        _app->rootStack()->push(_page, RouteTransition::none);
-        _app->show();
-        QVERIFY(QTest::qWaitForWindowExposed(_app));
+        _w.open({1400, 900}, {300, 20, 20, 20});
     }
     void cleanup() {
-        delete _app;
-        _app = nullptr;
+        _w.close();
     }
 
     void gridOrderAndColumns() {
@@ -166,11 +145,11 @@ private slots:
         QCOMPARE(second.top(), third.top()); // three columns: one row
         QVERIFY(second.left() > first.right() - 1);
         QVERIFY(grid->viewport()->rect().contains(third));
-        shot(QStringLiteral("history_1400x900"));
-        _app->resize(667, 375);
-        _page->layout()->setContentsMargins(0, 0, 0, 0);
+        _w.shot(QStringLiteral("history_1400x900"));
+        _w.app->resize(667, 375);
+        _w.host->layout()->setContentsMargins(0, 0, 0, 0);
         QTRY_COMPARE(grid->columns(), ApplicationGridView::columnsFor(grid->viewport()->width()));
-        shot(QStringLiteral("history_667x375"));
+        _w.shot(QStringLiteral("history_667x375"));
     }
 
     void nothingYet() {
@@ -192,7 +171,7 @@ private slots:
         QTRY_VERIFY(detail->actionButton());
         QCOMPARE(detail->actionButton()->button()->text(), QStringLiteral("取消申请"));
         QVERIFY(detail->findChild<TimerText *>());
-        shot(QStringLiteral("join_detail_under_review"));
+        _w.shot(QStringLiteral("join_detail_under_review"));
 
         QTest::mouseClick(detail->actionButton()->button(), Qt::LeftButton);
         QTRY_VERIFY(alert());
@@ -205,7 +184,7 @@ private slots:
         QTest::mouseClick(detail->actionButton()->button(), Qt::LeftButton);
         QTRY_VERIFY(alert());
         QTest::mouseClick(alert()->confirmButton(), Qt::LeftButton);
-        QTRY_VERIFY(toastTexts().contains(QStringLiteral("申请已被处理")));
+        QTRY_VERIFY(_w.toasts().contains(QStringLiteral("申请已被处理")));
         QCOMPARE(_server.requestsTo(kCancelJoin).first().query, QByteArray("id=j1&status=8"));
         QVERIFY(sideWindow());
         QTRY_VERIFY(detail->actionButton()->button()->isEnabled());
@@ -235,7 +214,7 @@ private slots:
         QTest::mouseClick(detail->actionButton()->button(), Qt::LeftButton);
         QTRY_VERIFY(!sideWindow());
         QCOMPARE(_server.requestsTo(kJoin).first().query, QByteArray("companyId=demo-org-9"));
-        QVERIFY(toastTexts().contains(QStringLiteral("申请成功")));
+        QVERIFY(_w.toasts().contains(QStringLiteral("申请成功")));
     }
 
     // Passed, cancelled and unknown statuses offer no button.
@@ -252,7 +231,7 @@ private slots:
         QFETCH(QString, title);
         _joinStatus = status;
         auto *detail = new CompanyJoinReviewPage(QStringLiteral("j1"));
-        DialogHelper::openRightWindow(detail, _page, QStringLiteral("申请结果"));
+        DialogHelper::openRightWindow(detail, _w.host, QStringLiteral("申请结果"));
         QTRY_VERIFY(detail->model()->info().has_value());
         QVERIFY(!detail->actionButton());
         auto *label = detail->findChild<QLabel *>(QStringLiteral("statusTitle"));
@@ -270,7 +249,7 @@ private slots:
         QCOMPARE(detail->actionButton()->button()->text(), QStringLiteral("重新提交"));
         QCOMPARE(detail->findChild<QLabel *>(QStringLiteral("reasonText"))->text(), QStringLiteral("营业执照照片不清晰"));
         QCOMPARE(detail->findChild<QLabel *>(QStringLiteral("serviceAreasName"))->text(), QStringLiteral("杭州市,宁波市"));
-        shot(QStringLiteral("creation_detail_rejected"));
+        _w.shot(QStringLiteral("creation_detail_rejected"));
         const int loads = int(_server.requestsTo(kCreated).size());
         QTest::mouseClick(detail->actionButton()->button(), Qt::LeftButton);
         QTRY_VERIFY(!sideWindow());
@@ -302,7 +281,7 @@ private slots:
                        {"content", json::object{{"extras", json::object{{"infoId", "t1"}}}}}};
         const NoticeAction action = noticeActionFor(MessageInfo::fromJson(o));
         QVERIFY(action.target == NoticeTarget::companyReviewDetail);
-        ServiceNoticeListPage::openAction(action, _page);
+        ServiceNoticeListPage::openAction(action, _w.host);
         QTRY_VERIFY(sideWindow());
         auto *detail = qobject_cast<CompanyReviewDetailPage *>(sideWindow()->page());
         QVERIFY(detail);
@@ -313,7 +292,7 @@ private slots:
 
         json::object j{{"id", "m2"}, {"command", "1020202"}, {"title", "加入机构通知"},
                        {"content", json::object{{"extras", json::object{{"infoId", "j1"}}}}}};
-        ServiceNoticeListPage::openAction(noticeActionFor(MessageInfo::fromJson(j)), _page);
+        ServiceNoticeListPage::openAction(noticeActionFor(MessageInfo::fromJson(j)), _w.host);
         QTRY_VERIFY(sideWindow() && qobject_cast<CompanyJoinReviewPage *>(sideWindow()->page()));
         QTRY_COMPARE(_server.requestsTo(QStringLiteral("/user-service/employeeAppI/getById/j1")).size(), 1);
     }

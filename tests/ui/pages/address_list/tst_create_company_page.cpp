@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "../../widgets/file_fixtures.h"
+#include "support/page_harness.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
 #include "ui/app/my_app.h"
@@ -59,25 +60,11 @@ class TestCreateCompanyPage : public QObject {
     Q_OBJECT
     PlatformServer _server;
     QTemporaryDir _dir;
-    MyApp *_app = nullptr;
-    QWidget *_page = nullptr;
+    PageHarness _w;
     int _nextId = 0;
     int _licenceDelay = 0;
     json::value _underReview;
 
-    QStringList toastTexts() const {
-        QStringList out;
-        for (Toast *t : _app->toasts()->visibleToasts())
-            out << t->text();
-        return out;
-    }
-    void shot(const QString &name) const {
-        const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
-        if (!dir.isEmpty()) {
-            QTest::qWait(100);
-            _app->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-        }
-    }
     QString picture(const QString &name) {
         const QString path = _dir.filePath(name);
         filefixtures::writeFile(path, filefixtures::makePng(120, 80));
@@ -86,7 +73,7 @@ class TestCreateCompanyPage : public QObject {
     CreateCompanyPage *show(CompanyType type, CreateCompanyController *controller,
                             std::optional<CompanyCreateInfo> resubmit = std::nullopt) {
         auto *page = new CreateCompanyPage(type, controller, std::move(resubmit));
-        _page->layout()->addWidget(page);
+        _w.host->layout()->addWidget(page);
         return page;
     }
     // Picks a photo for a slot and waits until its upload has finished.
@@ -144,18 +131,11 @@ private slots:
         _server.clearRequests();
         _licenceDelay = 0;
         _underReview = nullptr;
-        _app = new MyApp;
-        _app->resize(1400, 900);
-        _page = new QWidget;
-        auto *l = new QVBoxLayout(_page);
-        l->setContentsMargins(300, 20, 20, 20); // the address book's column takes the left
-        _app->rootStack()->push(_page, RouteTransition::none);
-        _app->show();
-        QVERIFY(QTest::qWaitForWindowExposed(_app));
+        // The address book's column takes the left.
+        _w.open({1400, 900}, {300, 20, 20, 20});
     }
     void cleanup() {
-        delete _app;
-        _app = nullptr;
+        _w.close();
         KFilePicker::clearTestPicks();
     }
 
@@ -170,7 +150,7 @@ private slots:
         QCOMPARE(form->companyNameField()->title()->title(), QStringLiteral("机构名称"));
         form->companyNameField()->field()->setText(QStringLiteral("手写的名字"));
         QVERIFY(controller.isEditing());
-        shot(QStringLiteral("create_form_1400x900"));
+        _w.shot(QStringLiteral("create_form_1400x900"));
 
         upload(form->licenseSlot(), form->licenseFileController(), QStringLiteral("licence.png"));
         QTRY_COMPARE(form->licenseNumberField()->text(), kCode);
@@ -184,7 +164,7 @@ private slots:
 
         QTest::mouseClick(form->createButton()->button(), Qt::LeftButton);
         QTRY_VERIFY(page->waitingView());
-        QVERIFY(toastTexts().contains(QStringLiteral("提交成功")));
+        QVERIFY(_w.toasts().contains(QStringLiteral("提交成功")));
         const auto saves = _server.requestsTo(kSave);
         QCOMPARE(saves.size(), 1);
         const auto body = saves.first().json().as_object();
@@ -198,7 +178,7 @@ private slots:
         QCOMPARE(annexes.at(1).at("typeCode").as_string(), "1211");
         QVERIFY(!controller.isEditing()); // the waiting view asks nothing
         QVERIFY(page->waitingView()->findChild<QLabel *>(QStringLiteral("waitingText")));
-        shot(QStringLiteral("create_waiting_1400x900"));
+        _w.shot(QStringLiteral("create_waiting_1400x900"));
     }
 
     // A recognition that answers after its photo was removed fills nothing; removing a recognised
@@ -228,7 +208,7 @@ private slots:
         // The checks then stop at the missing licence, and nothing is sent.
         _server.clearRequests();
         QTest::mouseClick(form->createButton()->button(), Qt::LeftButton);
-        QTRY_VERIFY(toastTexts().contains(QStringLiteral("请上传营业执照")));
+        QTRY_VERIFY(_w.toasts().contains(QStringLiteral("请上传营业执照")));
         QVERIFY(_server.requestsTo(kDuplicate).isEmpty());
         QVERIFY(_server.requestsTo(kSave).isEmpty());
     }
@@ -281,7 +261,7 @@ private slots:
             QVERIFY(CreationInfoReviewWidget::rows(*page->model()->createInfo()).at(2).second ==
                     QStringLiteral("钱塘商事调解中心")); // no short name: the full name
             QVERIFY(!controller.isEditing());
-            shot(QStringLiteral("create_waiting_law_firm"));
+            _w.shot(QStringLiteral("create_waiting_law_firm"));
             return;
         }
         MainInfoWidget *form = page->form();
@@ -314,7 +294,7 @@ private slots:
         MainInfoWidget *form = nullptr;
         QTRY_VERIFY((form = page->form()) && form->isVisible());
         QTest::mouseClick(form->createButton()->button(), Qt::LeftButton);
-        QTRY_VERIFY(toastTexts().contains(QStringLiteral("机构名称已存在")));
+        QTRY_VERIFY(_w.toasts().contains(QStringLiteral("机构名称已存在")));
         QTRY_VERIFY(form->createButton()->button()->isEnabled());
         QCOMPARE(page->form(), form);
         QCOMPARE(form->licenseNumberField()->text(), kCode);
@@ -344,23 +324,23 @@ private slots:
         form->addressField()->setFocus();
         QTest::keyClick(form->addressField(), Qt::Key_Space);
         AreaTreeView *tree = nullptr;
-        QTRY_VERIFY((tree = _app->findChild<AreaTreeView *>(QStringLiteral("addressSelectTree"))) &&
+        QTRY_VERIFY((tree = _w.app->findChild<AreaTreeView *>(QStringLiteral("addressSelectTree"))) &&
                     tree->indexOfNames({QStringLiteral("浙江省")}).isValid());
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->namePoint(tree->indexOfNames({QStringLiteral("浙江省")})));
-        auto *confirm = _app->findChild<MyButton *>(QStringLiteral("addressSelectConfirm"));
+        auto *confirm = _w.app->findChild<MyButton *>(QStringLiteral("addressSelectConfirm"));
         QVERIFY(confirm);
-        shot(QStringLiteral("create_area_selector"));
+        _w.shot(QStringLiteral("create_area_selector"));
         QTest::mouseClick(confirm, Qt::LeftButton);
         QTRY_COMPARE(form->addressField()->text(), QStringLiteral("浙江省"));
         QCOMPARE(form->selectedAreaList().size(), 1);
 
         // Opened again, the choice is ticked; closing it changes nothing.
         QTest::mouseClick(form->addressField(), Qt::LeftButton);
-        QTRY_VERIFY((tree = _app->findChild<AreaTreeView *>(QStringLiteral("addressSelectTree"))) &&
+        QTRY_VERIFY((tree = _w.app->findChild<AreaTreeView *>(QStringLiteral("addressSelectTree"))) &&
                     tree->indexOfNames({QStringLiteral("浙江省")}).isValid());
         QTRY_COMPARE(tree->indexOfNames({QStringLiteral("浙江省")}).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
-        QTest::mouseClick(_app->findChild<MyButton *>(QStringLiteral("addressSelectCancel")), Qt::LeftButton);
-        QTRY_VERIFY(!_app->findChild<AreaTreeView *>(QStringLiteral("addressSelectTree")));
+        QTest::mouseClick(_w.app->findChild<MyButton *>(QStringLiteral("addressSelectCancel")), Qt::LeftButton);
+        QTRY_VERIFY(!_w.app->findChild<AreaTreeView *>(QStringLiteral("addressSelectTree")));
         QCOMPARE(form->addressField()->text(), QStringLiteral("浙江省"));
 
         QTest::mouseClick(form->createButton()->button(), Qt::LeftButton);
@@ -373,17 +353,17 @@ private slots:
 
     // The form at the smallest window: the button and the fields lie inside the window.
     void smallestWindow() {
-        _app->resize(667, 375);
-        _page->layout()->setContentsMargins(0, 0, 0, 0);
+        _w.app->resize(667, 375);
+        _w.host->layout()->setContentsMargins(0, 0, 0, 0);
         CreateCompanyController controller;
         CreateCompanyPage *page = show(CompanyType::lawFirm, &controller);
         MainInfoWidget *form = nullptr;
         QTRY_VERIFY((form = page->form()) && form->isVisible());
         QTest::qWait(100);
-        const QRect button(form->createButton()->mapTo(_app, QPoint()), form->createButton()->size());
-        QVERIFY(_app->rect().contains(button));
+        const QRect button(form->createButton()->mapTo(_w.app, QPoint()), form->createButton()->size());
+        QVERIFY(_w.app->rect().contains(button));
         QVERIFY(form->licenseNumberField()->width() >= 200);
-        shot(QStringLiteral("create_form_667x375"));
+        _w.shot(QStringLiteral("create_form_667x375"));
     }
 };
 

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "manager/storage_manager.h"
+#include "support/page_harness.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
 #include "ui/app/my_app.h"
@@ -37,23 +38,9 @@ const QString kJoin = QStringLiteral("/user-service/todoEmployeeAppI/saveApplyIn
 class TestJoinCompanyPages : public QObject {
     Q_OBJECT
     PlatformServer _server;
-    MyApp *_app = nullptr;
-    QWidget *_page = nullptr;
+    PageHarness _w;
     int _hits = 3;
 
-    QStringList toastTexts() const {
-        QStringList out;
-        for (Toast *t : _app->toasts()->visibleToasts())
-            out << t->text();
-        return out;
-    }
-    void shot(const QString &name) const {
-        const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
-        if (!dir.isEmpty()) {
-            QTest::qWait(100);
-            _app->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-        }
-    }
     void search(CommonSearchView *view, const QString &text) {
         view->field()->setFocus();
         view->field()->setText(text);
@@ -92,25 +79,17 @@ private slots:
         _server.clearRequests();
         _server.replyEnvelope("POST", kJoin, nullptr);
         _hits = 3;
-        _app = new MyApp;
-        _app->resize(1400, 900);
-        _page = new QWidget;
-        auto *l = new QVBoxLayout(_page);
-        l->setContentsMargins(300, 20, 20, 20);
-        _app->rootStack()->push(_page, RouteTransition::none);
-        _app->show();
-        QVERIFY(QTest::qWaitForWindowExposed(_app));
+        _w.open({1400, 900}, {300, 20, 20, 20});
     }
     void cleanup() {
-        delete _app;
-        _app = nullptr;
+        _w.close();
     }
 
     // Opening sends nothing; Enter searches the signed-in path; each hit shows its ID line and
     // "申请加入"; an empty field empties the hits without a request.
     void joinViewSearches() {
         auto *join = new JoinCompanyPage;
-        _page->layout()->addWidget(join);
+        _w.host->layout()->addWidget(join);
         QTRY_VERIFY(qobject_cast<ViewStateNoSearchWidget *>(join->findChild<ViewStateNoSearchWidget *>()));
         QVERIFY(_server.requests().isEmpty());
         QCOMPARE(join->searchView()->field()->placeholderText(), QStringLiteral("机构名称/机构ID"));
@@ -122,12 +101,12 @@ private slots:
         QVERIFY(_server.requestsTo(kOpen).isEmpty());
         QCOMPARE(list->model()->index(0, 0).data().toString(), QStringLiteral("明衡律师事务所1 机构ID：org-1 申请加入"));
         QCOMPARE(list->model()->index(1, 0).data().toString(), QStringLiteral(" 机构ID：org-2 申请加入"));
-        shot(QStringLiteral("join_hits_1400x900"));
-        _app->resize(667, 375);
+        _w.shot(QStringLiteral("join_hits_1400x900"));
+        _w.app->resize(667, 375);
         QTest::qWait(100);
         const QRect button = list->buttonRect(0);
         QVERIFY(list->viewport()->rect().contains(button));
-        shot(QStringLiteral("join_hits_667x375"));
+        _w.shot(QStringLiteral("join_hits_667x375"));
 
         search(join->searchView(), QString());
         QTRY_VERIFY(join->findChild<ViewStateNoSearchWidget *>());
@@ -151,7 +130,7 @@ private slots:
         QFETCH(QString, toast);
         _server.replyEnvelope("POST", kJoin, nullptr, code, code == 200 ? std::nullopt : std::optional(toast));
         auto *join = new JoinCompanyPage;
-        _page->layout()->addWidget(join);
+        _w.host->layout()->addWidget(join);
         search(join->searchView(), QStringLiteral("明衡"));
         OrganizationListView *list = nullptr;
         QTRY_VERIFY((list = join->body()->listView()) && list->model()->rowCount() == 3);
@@ -166,18 +145,18 @@ private slots:
         }
         QTRY_COMPARE(_server.requestsTo(kJoin).size(), 1);
         QCOMPARE(_server.requestsTo(kJoin).first().query, QByteArray("companyId=org-3"));
-        QTRY_VERIFY(toastTexts().contains(toast));
+        QTRY_VERIFY(_w.toasts().contains(toast));
         QTRY_COMPARE(LoadingOverlay::instance()->holders(), 0);
         QTest::qWait(600);
         QCOMPARE(list->model()->rowCount(), 3); // nothing reloaded, nothing closed
-        QCOMPARE(_app->rootStack()->depth(), 1);
+        QCOMPARE(_w.app->rootStack()->depth(), 1);
         QCOMPARE(_server.requestsTo(kSignedIn).size(), 1);
     }
 
     // A click on the row beside its button applies for nothing.
     void rowTapDoesNothing() {
         auto *join = new JoinCompanyPage;
-        _page->layout()->addWidget(join);
+        _w.host->layout()->addWidget(join);
         search(join->searchView(), QStringLiteral("甲"));
         OrganizationListView *list = nullptr;
         QTRY_VERIFY((list = join->body()->listView()) && list->model()->rowCount() == 3);
@@ -196,7 +175,7 @@ private slots:
     void registrationRoundTrip() {
         QFETCH(bool, pick);
         QVERIFY(!UserModel::instance().isLogin());
-        Route *route = AppRouter::pushNamed(_app->rootStack(), QStringLiteral("register"));
+        Route *route = AppRouter::pushNamed(_w.app->rootStack(), QStringLiteral("register"));
         auto *reg = qobject_cast<RegisterPage *>(route->widget());
         QVERIFY(reg);
         reg->nameField()->setText(QStringLiteral("张三"));
@@ -204,7 +183,7 @@ private slots:
         reg->organField()->setText(QStringLiteral("42"));
         QTest::mouseClick(reg->organField()->queryLink(), Qt::LeftButton);
         OrganSearchPage *page = nullptr;
-        QTRY_VERIFY((page = qobject_cast<OrganSearchPage *>(_app->rootStack()->top()->widget())));
+        QTRY_VERIFY((page = qobject_cast<OrganSearchPage *>(_w.app->rootStack()->top()->widget())));
         QTRY_COMPARE(QApplication::focusWidget(), page->searchView()->field());
         page->searchView()->field()->setText(QStringLiteral("明衡"));
         QTest::keyClick(page->searchView()->field(), Qt::Key_Return);
@@ -215,13 +194,13 @@ private slots:
         QVERIFY(!_server.requestsTo(kOpen).first().hasHeader("Authorization") ||
                 _server.requestsTo(kOpen).first().header("Authorization").isEmpty());
         QCOMPARE(list->model()->index(0, 0).data().toString(), QStringLiteral("明衡律师事务所1 机构ID:org-1"));
-        shot(QStringLiteral("organ_search_1400x900"));
+        _w.shot(QStringLiteral("organ_search_1400x900"));
         if (pick) {
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
         } else {
             QTest::mouseClick(page->appBar()->backButton(), Qt::LeftButton);
         }
-        QTRY_COMPARE(_app->rootStack()->top()->widget(), reg);
+        QTRY_COMPARE(_w.app->rootStack()->top()->widget(), reg);
         QTRY_COMPARE(reg->organField()->text(), pick ? QStringLiteral("org-2") : QStringLiteral("42"));
         QCOMPARE(reg->nameField()->text(), QStringLiteral("张三"));
         QCOMPARE(reg->mobileField()->text(), QStringLiteral("13800001234"));
@@ -229,8 +208,8 @@ private slots:
 
     // The search page by keyboard alone at the smallest window: Enter searches, arrows choose, Enter picks.
     void searchPageByKeyboard() {
-        _app->resize(667, 375);
-        Route *route = AppRouter::pushNamed(_app->rootStack(), QStringLiteral("organization"));
+        _w.app->resize(667, 375);
+        Route *route = AppRouter::pushNamed(_w.app->rootStack(), QStringLiteral("organization"));
         auto *page = qobject_cast<OrganSearchPage *>(route->widget());
         QVERIFY(page);
         QTRY_VERIFY(page->findChild<ViewStateNoSearchWidget *>());
@@ -239,7 +218,7 @@ private slots:
         QTest::keyClick(page->searchView()->field(), Qt::Key_Return);
         OrganizationListView *list = nullptr;
         QTRY_VERIFY((list = page->body()->listView()) && list->model()->rowCount() == 3);
-        shot(QStringLiteral("organ_search_667x375"));
+        _w.shot(QStringLiteral("organ_search_667x375"));
         QTest::keyClick(page->searchView()->field(), Qt::Key_Tab);
         QTRY_COMPARE(QApplication::focusWidget(), list);
         list->setCurrentIndex(list->model()->index(0, 0));

@@ -4,6 +4,7 @@
 // check by its route.
 #include <QtTest>
 
+#include "support/page_harness.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
 #include "ui/app/my_app.h"
@@ -53,34 +54,10 @@ Company org(const char *id, const char *name, const char *type) {
 class TestBankCardPages : public QObject {
     Q_OBJECT
     PlatformServer _server;
-    MyApp *_app = nullptr;
-    QWidget *_page = nullptr;
+    PageHarness _w;
     json::array _cards;
     int _cancelCode = 200;
 
-    void shot(const QString &name) const {
-        const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
-        if (!dir.isEmpty()) {
-            QTest::qWait(80);
-            _app->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-        }
-    }
-    template <typename T>
-    T *top() const {
-        auto *r = _app->rootStack()->top();
-        return r ? qobject_cast<T *>(r->widget()) : nullptr;
-    }
-    static void click(QWidget *w) {
-        QVERIFY(w);
-        QTRY_VERIFY(w->isVisible());
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-    }
-    QStringList toasts() const {
-        QStringList out;
-        for (auto *t : _app->toasts()->visibleToasts())
-            out << t->text();
-        return out;
-    }
     QList<RecordedRequest> unbinds() const {
         QList<RecordedRequest> out;
         for (const auto &r : _server.requests())
@@ -90,7 +67,7 @@ class TestBankCardPages : public QObject {
     }
     BankCardPage *openPage() {
         auto *page = qobject_cast<BankCardPage *>(minepages::make(minepages::Kind::bankCard));
-        _page->layout()->addWidget(page);
+        _w.host->layout()->addWidget(page);
         // Settled: loaded, and the rows of any earlier build gone.
         QTest::qWaitFor([page] { return page->model()->isIdle() && page->list(); });
         QTest::qWait(30);
@@ -143,17 +120,10 @@ private slots:
             {org("co-1", "杭州明衡律师事务所", "2"), org("co-2", "西湖区人民调解委员会", "1"), org("co-3", "钱塘商事调解中心", "4.1")},
             false);
         CompanySelectModel::instance().upSelectedCompany(org("co-1", "杭州明衡律师事务所", "2"), false);
-        _app = new MyApp;
-        _app->resize(1400, 900);
-        _page = new QWidget;
-        new QVBoxLayout(_page);
-        _app->rootStack()->push(_page, RouteTransition::none);
-        _app->show();
-        QVERIFY(QTest::qWaitForWindowExposed(_app));
+        _w.open();
     }
     void cleanup() {
-        delete _app;
-        _app = nullptr;
+        _w.close();
     }
 
     void noCards_data() {
@@ -171,14 +141,14 @@ private slots:
         for (const auto &c : companies.companies())
             if (c.id == selected)
                 companies.upSelectedCompany(c, false);
-        _app->resize(size);
+        _w.app->resize(size);
         BankCardPage *page = openPage();
         QTRY_VERIFY(page->list());
         QVERIFY(page->addCompanyTile());
         QCOMPARE(page->addPersonTile() != nullptr, personTile);
         QVERIFY(page->cardTiles().isEmpty());
         QCOMPARE(page->list()->rowCount(), personTile ? 2 : 1);
-        shot(QStringLiteral("bank_cards_empty_") + selected);
+        _w.shot(QStringLiteral("bank_cards_empty_") + selected);
         // Switching the organisation shows the personal tile at once.
         if (!personTile) {
             companies.upSelectedCompany(companies.companies().first());
@@ -200,54 +170,54 @@ private slots:
         // No full number anywhere on the page.
         for (auto *label : page->findChildren<QLabel *>())
             QVERIFY2(!label->text().contains(QStringLiteral("6222020000001234567")), qPrintable(label->text()));
-        shot(QStringLiteral("bank_cards"));
-        _app->resize(667, 375);
+        _w.shot(QStringLiteral("bank_cards"));
+        _w.app->resize(667, 375);
         QTest::qWait(50);
-        shot(QStringLiteral("bank_cards_small"));
-        _app->resize(1400, 900);
+        _w.shot(QStringLiteral("bank_cards_small"));
+        _w.app->resize(1400, 900);
 
         // "解绑" asks first; cancelling sends nothing.
-        click(page->cardTiles().at(1)->unbindButton());
+        pagekit::click(page->cardTiles().at(1)->unbindButton());
         CenterAlert *alert = nullptr;
-        QTRY_VERIFY((alert = top<CenterAlert>()));
-        shot(QStringLiteral("bank_card_unbind_confirm"));
-        click(alert->cancelButton());
-        QTRY_VERIFY(!top<CenterAlert>());
+        QTRY_VERIFY((alert = _w.top<CenterAlert>()));
+        _w.shot(QStringLiteral("bank_card_unbind_confirm"));
+        pagekit::click(alert->cancelButton());
+        QTRY_VERIFY(!_w.top<CenterAlert>());
         QTest::qWait(50);
         QVERIFY(unbinds().isEmpty());
 
         // Refused by the server: its message, the tile stays.
         _cancelCode = 500;
-        click(page->cardTiles().at(1)->unbindButton());
-        QTRY_VERIFY((alert = top<CenterAlert>()));
-        click(alert->confirmButton());
+        pagekit::click(page->cardTiles().at(1)->unbindButton());
+        QTRY_VERIFY((alert = _w.top<CenterAlert>()));
+        pagekit::click(alert->confirmButton());
         QTRY_COMPARE(unbinds().size(), 1);
-        QTRY_VERIFY(toasts().contains(QStringLiteral("该卡有待结算账单，不能解绑")));
+        QTRY_VERIFY(_w.toasts().contains(QStringLiteral("该卡有待结算账单，不能解绑")));
         QCOMPARE(page->cardTiles().size(), 2);
 
         // Accepted: the tile goes without a reload.
         _cancelCode = 200;
         const int loads = _server.requestsTo(kList).size();
-        click(page->cardTiles().at(1)->unbindButton());
-        QTRY_VERIFY((alert = top<CenterAlert>()));
-        click(alert->confirmButton());
+        pagekit::click(page->cardTiles().at(1)->unbindButton());
+        QTRY_VERIFY((alert = _w.top<CenterAlert>()));
+        pagekit::click(alert->confirmButton());
         QTRY_COMPARE(page->cardTiles().size(), 1);
         QCOMPARE(unbinds().last().path, QStringLiteral("/user-service/bankCard/cancelBankCard/b2"));
         QCOMPARE(_server.requestsTo(kList).size(), loads);
 
         // The tile opens the detail; unbinding there closes it with true and the list loads again.
-        click(page->cardTiles().at(0)->surface());
+        pagekit::click(page->cardTiles().at(0)->surface());
         SideWindow *side = nullptr;
-        QTRY_VERIFY((side = top<SideWindow>()));
+        QTRY_VERIFY((side = _w.top<SideWindow>()));
         QCOMPARE(side->titleLabel()->text(), QStringLiteral("银行卡管理"));
         auto *detail = qobject_cast<BankCardDetailPage *>(side->page());
         QVERIFY(detail);
         QCOMPARE(detail->findChild<QLabel *>(QStringLiteral("cardNumber"))->text(), QStringLiteral("**** **** **** 4567"));
-        shot(QStringLiteral("bank_card_detail"));
-        click(detail->unbindButton());
-        QTRY_VERIFY((alert = top<CenterAlert>()));
-        click(alert->confirmButton());
-        QTRY_VERIFY(!top<SideWindow>());
+        _w.shot(QStringLiteral("bank_card_detail"));
+        pagekit::click(detail->unbindButton());
+        QTRY_VERIFY((alert = _w.top<CenterAlert>()));
+        pagekit::click(alert->confirmButton());
+        QTRY_VERIFY(!_w.top<SideWindow>());
         QTRY_COMPARE(_server.requestsTo(kList).size(), loads + 1);
         QTRY_VERIFY(page->cardTiles().isEmpty());
         QTRY_VERIFY(page->addPersonTile());
@@ -256,16 +226,16 @@ private slots:
     void addCardThroughTheForm() {
         BankCardPage *page = openPage();
         QTRY_VERIFY(page->addPersonTile());
-        click(page->addPersonTile());
+        pagekit::click(page->addPersonTile());
         SideWindow *side = nullptr;
         BankCardAddPage *form = nullptr;
-        QTRY_VERIFY((side = top<SideWindow>()) && (form = qobject_cast<BankCardAddPage *>(side->page())));
+        QTRY_VERIFY((side = _w.top<SideWindow>()) && (form = qobject_cast<BankCardAddPage *>(side->page())));
         QCOMPARE(side->titleLabel()->text(), QStringLiteral("添加个人账户"));
         QCOMPARE(form->nameField()->title()->title(), QStringLiteral("姓名"));
 
         // The first check speaks; nothing is sent.
-        click(form->confirmButton()->button());
-        QTRY_VERIFY(toasts().contains(QStringLiteral("请输入姓名")));
+        pagekit::click(form->confirmButton()->button());
+        QTRY_VERIFY(_w.toasts().contains(QStringLiteral("请输入姓名")));
 
         form->nameField()->field()->setFocus();
         form->nameField()->field()->insert(QStringLiteral("张三")); // typed through the input method
@@ -274,58 +244,58 @@ private slots:
         QCOMPARE(form->cardNoField()->text(), QStringLiteral("6222 0200"));
         QTest::keyClicks(form->cardNoField()->field(), QStringLiteral("12345678"));
         QCOMPARE(form->cardNoField()->text(), QStringLiteral("6222 0200 1234 5678"));
-        click(form->confirmButton()->button());
-        QTRY_VERIFY(toasts().contains(QStringLiteral("请选择开户行")));
+        pagekit::click(form->confirmButton()->button());
+        QTRY_VERIFY(_w.toasts().contains(QStringLiteral("请选择开户行")));
 
         // The bank chooser: a search, then a row.
-        click(form->bankField()->field());
+        pagekit::click(form->bankField()->field());
         BankOrganChoosePage *chooser = nullptr;
-        QTRY_VERIFY((side = top<SideWindow>()) && (chooser = qobject_cast<BankOrganChoosePage *>(side->page())));
+        QTRY_VERIFY((side = _w.top<SideWindow>()) && (chooser = qobject_cast<BankOrganChoosePage *>(side->page())));
         QCOMPARE(side->titleLabel()->text(), QStringLiteral("选择开户行"));
         QTRY_VERIFY(chooser->list());
         QCOMPARE(chooser->list()->rowCount(), 3);
         chooser->searchView()->field()->setText(QStringLiteral("招商"));
         QTest::keyClick(chooser->searchView()->field(), Qt::Key_Return);
         QTRY_COMPARE(chooser->list()->rowCount(), 1);
-        shot(QStringLiteral("bank_chooser"));
-        click(chooser->list()->rowWidget(0));
-        QTRY_VERIFY((side = top<SideWindow>()) && side->page() == form);
+        _w.shot(QStringLiteral("bank_chooser"));
+        pagekit::click(chooser->list()->rowWidget(0));
+        QTRY_VERIFY((side = _w.top<SideWindow>()) && side->page() == form);
         QTRY_COMPARE(form->bankField()->text(), QStringLiteral("招商银行"));
 
         form->openBankField()->field()->setFocus();
         form->openBankField()->field()->insert(QStringLiteral("杭州分行"));
-        click(form->confirmButton()->button());
-        QTRY_VERIFY(toasts().contains(QStringLiteral("请选择开户行支行所在地")));
+        pagekit::click(form->confirmButton()->button());
+        QTRY_VERIFY(_w.toasts().contains(QStringLiteral("请选择开户行支行所在地")));
         QVERIFY(_server.requestsTo(kAdd).isEmpty());
 
         // The area, from the area selector: the province, then one of its cities.
-        click(form->areaField()->field());
+        pagekit::click(form->areaField()->field());
         AreaTreeView *tree = nullptr;
-        QTRY_VERIFY(top<SideWindow>() && (tree = top<SideWindow>()->findChild<AreaTreeView *>(QStringLiteral("addressSelectTree"))));
-        QCOMPARE(top<SideWindow>()->titleLabel()->text(), QStringLiteral("地区选择"));
+        QTRY_VERIFY(_w.top<SideWindow>() && (tree = _w.top<SideWindow>()->findChild<AreaTreeView *>(QStringLiteral("addressSelectTree"))));
+        QCOMPARE(_w.top<SideWindow>()->titleLabel()->text(), QStringLiteral("地区选择"));
         QTRY_VERIFY(tree->indexOfNames({QStringLiteral("浙江省")}).isValid());
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->namePoint(tree->indexOfNames({QStringLiteral("浙江省")})));
         QTRY_VERIFY(tree->indexOfNames({QStringLiteral("浙江省"), QStringLiteral("杭州市")}).isValid());
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
                           tree->namePoint(tree->indexOfNames({QStringLiteral("浙江省"), QStringLiteral("杭州市")})));
         QTRY_COMPARE(form->areaField()->text(), QStringLiteral("浙江省-杭州市"));
-        QTRY_VERIFY(top<SideWindow>() && top<SideWindow>()->page() == form);
+        QTRY_VERIFY(_w.top<SideWindow>() && _w.top<SideWindow>()->page() == form);
         // A lone city comes back with its province: both are shown and sent.
         AddressInfo lone(QStringLiteral("1101"), QStringLiteral("北京城区"), {}, true);
         form->setArea(AddressInfo(QStringLiteral("11"), QStringLiteral("北京市"), {lone}, true));
         QCOMPARE(form->areaField()->text(), QStringLiteral("北京市-北京城区"));
         AddressInfo city(QStringLiteral("3301"), QStringLiteral("杭州市"), {}, true);
         form->setArea(AddressInfo(QStringLiteral("33"), QStringLiteral("浙江省"), {city}, true));
-        shot(QStringLiteral("bank_card_form"));
+        _w.shot(QStringLiteral("bank_card_form"));
 
-        click(form->confirmButton()->button());
+        pagekit::click(form->confirmButton()->button());
         QTRY_COMPARE(_server.requestsTo(kAdd).size(), 1);
         QCOMPARE(_server.requestsTo(kAdd).at(0).body,
                  QByteArray("{\"type\":\"1\",\"bankAccountName\":\"张三\",\"bankId\":\"CMB\",\"bankName\":\"招商银行\","
                             "\"openBank\":\"杭州分行\",\"bankCardNo\":\"6222020012345678\",\"province\":\"浙江省\","
                             "\"provinceId\":\"33\",\"city\":\"杭州市\",\"cityId\":\"3301\",\"idCard\":\"\",\"mobile\":\"\","
                             "\"msgId\":null,\"msgCode\":null,\"companyId\":null,\"isDefault\":false}"));
-        QTRY_VERIFY(!top<SideWindow>());
+        QTRY_VERIFY(!_w.top<SideWindow>());
         QTRY_COMPARE(page->cardTiles().size(), 1);
         QCOMPARE(page->cardTiles().at(0)->maskedNumber(), QStringLiteral("**** **** **** 5678"));
         QVERIFY(!page->addPersonTile());
@@ -334,14 +304,14 @@ private slots:
     void organisationAccountPicksAnOrganisationOfTheSameKind() {
         BankCardPage *page = openPage();
         QTRY_VERIFY(page->addCompanyTile());
-        click(page->addCompanyTile());
+        pagekit::click(page->addCompanyTile());
         BankCardAddPage *form = nullptr;
-        QTRY_VERIFY(top<SideWindow>() && (form = qobject_cast<BankCardAddPage *>(top<SideWindow>()->page())));
-        QCOMPARE(top<SideWindow>()->titleLabel()->text(), QStringLiteral("添加机构账户"));
+        QTRY_VERIFY(_w.top<SideWindow>() && (form = qobject_cast<BankCardAddPage *>(_w.top<SideWindow>()->page())));
+        QCOMPARE(_w.top<SideWindow>()->titleLabel()->text(), QStringLiteral("添加机构账户"));
         QCOMPARE(form->nameField()->title()->title(), QStringLiteral("开户名"));
-        click(form->nameField()->field());
+        pagekit::click(form->nameField()->field());
         ActionSheet *sheet = nullptr;
-        QTRY_VERIFY((sheet = top<ActionSheet>()));
+        QTRY_VERIFY((sheet = _w.top<ActionSheet>()));
         // A law firm is selected: the external mediation organisation is not offered.
         QCOMPARE(sheet->rows().size(), 2);
         QTest::mouseClick(sheet->rows().at(1), Qt::LeftButton);
@@ -355,30 +325,30 @@ private slots:
         QWidget *made = AppRouter::generateRoute({QStringLiteral("bankCardAddVerifyPhone"), QStringLiteral("13800138000")}).page;
         auto *sms = qobject_cast<BankCardAddVerifyPhonePage *>(made);
         QVERIFY(sms);
-        Route *route = _app->rootStack()->push(sms);
+        Route *route = _w.app->rootStack()->push(sms);
         QVariant result;
         bool done = false;
         [](Route *route, QObject *guard, QVariant *result, bool *done) -> QCoro::Task<void> {
             *result = (co_await awaitRoute<QVariant>(route, guard)).value_or(QVariant());
             *done = true;
-        }(route, _app, &result, &done);
+        }(route, _w.app, &result, &done);
         // The failed request is shown and starts no countdown: the button offers a new code.
-        QTRY_VERIFY(toasts().contains(QStringLiteral("发送过于频繁")));
+        QTRY_VERIFY(_w.toasts().contains(QStringLiteral("发送过于频繁")));
         QCOMPARE(sms->button()->text(), QStringLiteral("重新获取验证码"));
         sms->codeInput()->controller()->setFocus();
         QTest::keyClicks(sms->codeInput()->controller(), QStringLiteral("123456"));
         _server.setReply("POST", kCode, PlatformReply::envelope(json::object{{"id", "sms-1"}}));
-        click(sms->button());
+        pagekit::click(sms->button());
         QTRY_COMPARE(sms->button()->text(), QStringLiteral("确认提交(120s)"));
         QCOMPARE(sms->codeInput()->text(), QString()); // emptied for the new code
         QCOMPARE(_server.requestsTo(kCode).size(), 2);
-        shot(QStringLiteral("bank_card_sms"));
+        _w.shot(QStringLiteral("bank_card_sms"));
         QTest::keyClicks(sms->codeInput()->controller(), QStringLiteral("12345"));
-        click(sms->button());
+        pagekit::click(sms->button());
         QTest::qWait(50);
         QVERIFY(!done); // five digits: nothing
         QTest::keyClicks(sms->codeInput()->controller(), QStringLiteral("6"));
-        click(sms->button());
+        pagekit::click(sms->button());
         QTRY_VERIFY(done);
         QCOMPARE(result.toMap(), (QVariantMap{{QStringLiteral("smsCodeId"), QStringLiteral("sms-1")},
                                               {QStringLiteral("smsCode"), QStringLiteral("123456")}}));

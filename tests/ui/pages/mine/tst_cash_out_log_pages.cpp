@@ -3,6 +3,7 @@
 // its groups, rank marks and expansion kept across a rebuild.
 #include <QtTest>
 
+#include "support/page_harness.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
 #include "ui/app/my_app.h"
@@ -24,12 +25,6 @@ const QString kSum = QStringLiteral("/order-service/repaymentInfo/sumByApplierId
 const QString kOther = QStringLiteral("/order-service/expenditureBill/findOtherExpenditureBills");
 const QString kRank = QStringLiteral("/order-service/withdrawalApply/getCompanyBill");
 
-QStringList labelTexts(QWidget *w) {
-    QStringList out;
-    for (auto *l : w->findChildren<QLabel *>())
-        out << l->text();
-    return out;
-}
 
 json::object fee(const char *debtor, const char *billType, const char *sub, const char *costCode, double amount) {
     return json::object{{"debtorName", debtor}, {"billType", billType}, {"subBillType", sub}, {"costCode", costCode},
@@ -40,26 +35,8 @@ json::object fee(const char *debtor, const char *billType, const char *sub, cons
 class TestCashOutLogPages : public QObject {
     Q_OBJECT
     PlatformServer _server;
-    MyApp *_app = nullptr;
-    QWidget *_page = nullptr;
+    PageHarness _w;
 
-    void shot(const QString &name) const {
-        const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
-        if (!dir.isEmpty()) {
-            QTest::qWait(80);
-            _app->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-        }
-    }
-    template <typename T>
-    T *top() const {
-        auto *r = _app->rootStack()->top();
-        return r ? qobject_cast<T *>(r->widget()) : nullptr;
-    }
-    static void click(QWidget *w) {
-        QVERIFY(w);
-        QTRY_VERIFY(w->isVisible());
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-    }
 
 private slots:
     void initTestCase() {
@@ -100,22 +77,15 @@ private slots:
                                                        {"applyTime", "2026-12-02 10:00:00"},
                                                        {"cancelRepaymentReason", "收款账户信息有误，请核对后重新申请"},
                                                        {"expenditureBillList", json::array{}}}}}}));
-        _app = new MyApp;
-        _app->resize(1400, 900);
-        _page = new QWidget;
-        new QVBoxLayout(_page);
-        _app->rootStack()->push(_page, RouteTransition::none);
-        _app->show();
-        QVERIFY(QTest::qWaitForWindowExposed(_app));
+        _w.open();
     }
     void cleanup() {
-        delete _app;
-        _app = nullptr;
+        _w.close();
     }
 
     void recordsAndTheirFees() {
         QWidget *made = minepages::make(minepages::Kind::cashOutLog);
-        DialogHelper::openRightWindow(made, _page, QStringLiteral("累计收益"), 2.2);
+        DialogHelper::openRightWindow(made, _w.host, QStringLiteral("累计收益"), 2.2);
         auto *page = qobject_cast<CashOutLogPage *>(made);
         QVERIFY(page);
         QTRY_COMPARE(page->recordCards().size(), 2);
@@ -123,75 +93,75 @@ private slots:
         QVERIFY(page->summary());
         QCOMPARE(page->summary()->findChild<QLabel *>(QStringLiteral("summaryAmount"))->text(),
                  QStringLiteral("累计账单：100.0元"));
-        const QStringList first = labelTexts(page->recordCards().at(0));
+        const QStringList first = pagekit::labelTexts(page->recordCards().at(0));
         QVERIFY(first.contains(QStringLiteral("法院费用：1,234.50元")));
         QVERIFY(first.contains(QStringLiteral("已支付")));
         QVERIFY(first.contains(QStringLiteral("付款时间：2026-11-25 15:00:00")));
-        const QStringList second = labelTexts(page->recordCards().at(1));
+        const QStringList second = pagekit::labelTexts(page->recordCards().at(1));
         QVERIFY(second.contains(QStringLiteral("代理费用：5,000.00元")));
         QVERIFY(second.contains(QStringLiteral("待审核")));
         QVERIFY(!second.join(u' ').contains(QStringLiteral("付款时间")));
         QVERIFY(second.contains(QStringLiteral("收款账户信息有误，请核对后重新申请")));
-        shot(QStringLiteral("cash_out_log"));
+        _w.shot(QStringLiteral("cash_out_log"));
 
         // A record opens its own fees without a request.
         const int asked = int(_server.requests().size());
-        click(page->recordCards().at(0));
+        pagekit::click(page->recordCards().at(0));
         SideWindow *side = nullptr;
         CashOutLogDetailPage *detail = nullptr;
-        QTRY_VERIFY((side = top<SideWindow>()) && (detail = qobject_cast<CashOutLogDetailPage *>(side->page())));
+        QTRY_VERIFY((side = _w.top<SideWindow>()) && (detail = qobject_cast<CashOutLogDetailPage *>(side->page())));
         QCOMPARE(side->titleLabel()->text(), QStringLiteral("提现记录"));
         QVERIFY(detail->list());
         QCOMPARE(detail->list()->rowCount(), 2);
-        const QStringList fees = labelTexts(detail->list()->rowWidget(0));
+        const QStringList fees = pagekit::labelTexts(detail->list()->rowWidget(0));
         QVERIFY(fees.contains(QStringLiteral("被告姓名：王五")));
         QVERIFY(fees.contains(QStringLiteral("案件状态：已立案")));
         QVERIFY(fees.contains(QStringLiteral("费用类型：公告费")));
         QVERIFY(fees.contains(QStringLiteral("1,500.00元")));
-        QVERIFY(labelTexts(detail->list()->rowWidget(1)).contains(QStringLiteral("费用类型：")));
+        QVERIFY(pagekit::labelTexts(detail->list()->rowWidget(1)).contains(QStringLiteral("费用类型：")));
         QCOMPARE(int(_server.requests().size()), asked);
-        shot(QStringLiteral("cash_out_log_detail"));
-        click(side->closeButton());
-        QTRY_VERIFY(!top<SideWindow>() || top<SideWindow>()->page() == page);
+        _w.shot(QStringLiteral("cash_out_log_detail"));
+        pagekit::click(side->closeButton());
+        QTRY_VERIFY(!_w.top<SideWindow>() || _w.top<SideWindow>()->page() == page);
 
         // A record without fees: the empty text, no request.
-        click(page->recordCards().at(1));
-        QTRY_VERIFY((side = top<SideWindow>()) && (detail = qobject_cast<CashOutLogDetailPage *>(side->page())));
+        pagekit::click(page->recordCards().at(1));
+        QTRY_VERIFY((side = _w.top<SideWindow>()) && (detail = qobject_cast<CashOutLogDetailPage *>(side->page())));
         QVERIFY(detail->findChild<ViewStateEmptyWidget *>());
         QCOMPARE(detail->findChild<ViewStateEmptyWidget *>()->title(), QStringLiteral("暂无收益账单"));
         QCOMPARE(int(_server.requests().size()), asked);
-        click(side->closeButton());
-        QTRY_VERIFY(!top<SideWindow>() || top<SideWindow>()->page() == page);
+        pagekit::click(side->closeButton());
+        QTRY_VERIFY(!_w.top<SideWindow>() || _w.top<SideWindow>()->page() == page);
 
         // The summary opens the other fees, page by page.
-        click(page->summary());
-        QTRY_VERIFY((side = top<SideWindow>()) && (detail = qobject_cast<CashOutLogDetailPage *>(side->page())));
+        pagekit::click(page->summary());
+        QTRY_VERIFY((side = _w.top<SideWindow>()) && (detail = qobject_cast<CashOutLogDetailPage *>(side->page())));
         QTRY_VERIFY(detail->list() && detail->list()->rowCount() == 20);
-        QVERIFY(labelTexts(detail->list()->rowWidget(0)).contains(QStringLiteral("费用类型：激励金")));
+        QVERIFY(pagekit::labelTexts(detail->list()->rowWidget(0)).contains(QStringLiteral("费用类型：激励金")));
         QCOMPARE(_server.requestsTo(kOther).last().body, QByteArray("{\"pageNumber\":1,\"pageSize\":20}"));
         detail->list()->expectAppend();
         (void)detail->model()->loadMore();
         QTRY_COMPARE(detail->list()->rowCount(), 23);
         QCOMPARE(_server.requestsTo(kOther).last().body, QByteArray("{\"pageNumber\":2,\"pageSize\":20}"));
-        _app->resize(667, 375);
-        shot(QStringLiteral("cash_out_log_other_small"));
+        _w.app->resize(667, 375);
+        _w.shot(QStringLiteral("cash_out_log_other_small"));
     }
 
     void summaryAloneAndNothing() {
         _server.setReply("POST", kLog, PlatformReply::envelope(json::object{{"content", json::array{}}}));
         auto *page = new CashOutLogPage;
-        _page->layout()->addWidget(page);
+        _w.host->layout()->addWidget(page);
         QTRY_VERIFY(page->summary());
         QVERIFY(page->recordCards().isEmpty());
         QVERIFY(!page->list()->footerShown());
         _server.setReply("POST", kOther, PlatformReply::envelope(json::object{{"amount", 0}}));
         auto *none = new CashOutLogPage;
-        _page->layout()->addWidget(none);
+        _w.host->layout()->addWidget(none);
         QTRY_VERIFY(none->list());
         QVERIFY(!none->summary()); // an amount of 0 is not shown: the total stands alone
         _server.setReply("POST", kOther, PlatformReply::envelope(nullptr, 500, QStringLiteral("x")));
         auto *empty = new CashOutLogPage;
-        _page->layout()->addWidget(empty);
+        _w.host->layout()->addWidget(empty);
         QTRY_VERIFY(empty->findChild<ViewStateEmptyWidget *>());
         QCOMPARE(empty->findChild<ViewStateEmptyWidget *>()->title(), QStringLiteral("暂无收益账单"));
     }
@@ -209,7 +179,7 @@ private slots:
                                           {"list", json::array{json::object{{"employeeName", "林一"}, {"totalAmount", 88}}}}}}));
         auto *page = qobject_cast<OrganBillPage *>(minepages::make(minepages::Kind::organBill));
         QVERIFY(page);
-        _page->layout()->addWidget(page);
+        _w.host->layout()->addWidget(page);
         QTRY_COMPARE(page->groups().size(), 2);
         QVERIFY(page->groups().at(0)->isExpanded());
         QVERIFY(!page->groups().at(1)->isExpanded());
@@ -228,13 +198,13 @@ private slots:
         QCOMPARE(ranks, (QStringList{"pic", "pic", "pic", "04", "05", "06", "07", "08", "09", "10", "11"}));
         QCOMPARE(amounts.first(), QStringLiteral("10,000.00元"));
         QCOMPARE(amounts.last(), QStringLiteral("0.00元"));
-        shot(QStringLiteral("organ_bill"));
+        _w.shot(QStringLiteral("organ_bill"));
 
         // Closing the first group survives a rebuild; the next load opens it again.
-        click(page->groups().at(0)->header());
+        pagekit::click(page->groups().at(0)->header());
         QTRY_VERIFY(!page->groups().at(0)->isExpanded());
         QVERIFY(!page->model()->list().at(0).expanded);
-        click(page->groups().at(1)->header());
+        pagekit::click(page->groups().at(1)->header());
         QTRY_VERIFY(page->model()->list().at(1).expanded);
         page->model()->notifyListeners();
         QTRY_COMPARE(page->groups().size(), 2);
@@ -244,16 +214,16 @@ private slots:
         QTRY_COMPARE(_server.requestsTo(kRank).size(), 2);
         QTRY_VERIFY(page->groups().size() == 2 && page->groups().at(0)->isExpanded() &&
                     !page->groups().at(1)->isExpanded());
-        _app->resize(667, 375);
+        _w.app->resize(667, 375);
         QTest::qWait(50);
         QTRY_COMPARE(page->groups().at(0)->findChild<OrganMemberGrid *>()->columns(), 1);
-        shot(QStringLiteral("organ_bill_small"));
+        _w.shot(QStringLiteral("organ_bill_small"));
     }
 
     void rankingEmpty() {
         _server.setReply("GET", kRank, PlatformReply::envelope(json::array{}));
         auto *page = new OrganBillPage;
-        _page->layout()->addWidget(page);
+        _w.host->layout()->addWidget(page);
         ViewStateEmptyWidget *empty = nullptr;
         QTRY_VERIFY((empty = page->findChild<ViewStateEmptyWidget *>()));
         QCOMPARE(empty->title(), QStringLiteral("暂无账单"));

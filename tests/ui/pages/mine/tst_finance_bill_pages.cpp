@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "../../widgets/file_fixtures.h"
+#include "support/page_harness.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
 #include "ui/app/my_app.h"
@@ -53,49 +54,19 @@ json::object bill(const char *id, const char *billType, double amount, const cha
                         {"applyTime", "2026-12-01 10:00:00"}};
 }
 
-QStringList labelTexts(QWidget *w) {
-    QStringList out;
-    for (auto *l : w->findChildren<QLabel *>())
-        out << l->text();
-    return out;
-}
 } // namespace
 
 class TestFinanceBillPages : public QObject {
     Q_OBJECT
     PlatformServer _server;
     QTemporaryDir _dir;
-    MyApp *_app = nullptr;
-    QWidget *_page = nullptr;
+    PageHarness _w;
     int _nextId = 0;
 
-    void shot(const QString &name) const {
-        const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
-        if (!dir.isEmpty()) {
-            QTest::qWait(80);
-            _app->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-        }
-    }
-    template <typename T>
-    T *top() const {
-        auto *r = _app->rootStack()->top();
-        return r ? qobject_cast<T *>(r->widget()) : nullptr;
-    }
-    static void click(QWidget *w) {
-        QVERIFY(w);
-        QTRY_VERIFY(w->isVisible());
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-    }
-    QStringList toasts() const {
-        QStringList out;
-        for (auto *t : _app->toasts()->visibleToasts())
-            out << t->text();
-        return out;
-    }
     // The page in a side window as the mine page opens it.
     QWidget *openWindow(minepages::Kind kind, const QString &title) {
         QWidget *page = minepages::make(kind);
-        DialogHelper::openRightWindow(page, _page, title, 2.2);
+        DialogHelper::openRightWindow(page, _w.host, title, 2.2);
         return page;
     }
 
@@ -126,17 +97,10 @@ private slots:
                              {"content", json::array{bill("w1", "2", 1060, "0"), bill("w2", "1", 1234.5, "0"),
                                                      bill("w3", "2", 5000, "2", "old-1,old-2", "3"),
                                                      bill("w4", "2", 800, "1", "old-3", "1")}}}));
-        _app = new MyApp;
-        _app->resize(1400, 900);
-        _page = new QWidget;
-        new QVBoxLayout(_page);
-        _app->rootStack()->push(_page, RouteTransition::none);
-        _app->show();
-        QVERIFY(QTest::qWaitForWindowExposed(_app));
+        _w.open();
     }
     void cleanup() {
-        delete _app;
-        _app = nullptr;
+        _w.close();
     }
 
     void payAbleCardsAndAFirstInvoice() {
@@ -145,40 +109,40 @@ private slots:
         QTRY_COMPARE(list->cards().size(), 4);
         QCOMPARE(_server.requestsTo(kPayAble).at(0).body, QByteArray("{\"pageNumber\":1,\"pageSize\":20}"));
         const auto cards = list->cards();
-        QVERIFY(labelTexts(cards.at(0)).contains(QStringLiteral("代理费用：1,060.00元")));
-        QVERIFY(labelTexts(cards.at(0)).contains(QStringLiteral("发票状态：等待开票")));
-        QVERIFY(labelTexts(cards.at(0)).contains(QStringLiteral("联系电话：0571-88886666（）")));
-        QVERIFY(labelTexts(cards.at(0)).contains(QStringLiteral("等待付款")));
+        QVERIFY(pagekit::labelTexts(cards.at(0)).contains(QStringLiteral("代理费用：1,060.00元")));
+        QVERIFY(pagekit::labelTexts(cards.at(0)).contains(QStringLiteral("发票状态：等待开票")));
+        QVERIFY(pagekit::labelTexts(cards.at(0)).contains(QStringLiteral("联系电话：0571-88886666（）")));
+        QVERIFY(pagekit::labelTexts(cards.at(0)).contains(QStringLiteral("等待付款")));
         QCOMPARE(cards.at(0)->actionButton()->text(), QStringLiteral("点击确认开票"));
         // A court fee: no invoice block, no action.
-        QVERIFY(labelTexts(cards.at(1)).contains(QStringLiteral("法院费用：1,234.50元")));
+        QVERIFY(pagekit::labelTexts(cards.at(1)).contains(QStringLiteral("法院费用：1,234.50元")));
         QVERIFY(!cards.at(1)->actionButton());
-        QVERIFY(!labelTexts(cards.at(1)).join(u' ').contains(QStringLiteral("发票状态")));
+        QVERIFY(!pagekit::labelTexts(cards.at(1)).join(u' ').contains(QStringLiteral("发票状态")));
         QCOMPARE(cards.at(2)->actionButton()->text(), QStringLiteral("修改发票信息"));
-        QVERIFY(labelTexts(cards.at(3)).contains(QStringLiteral("发票状态：已收票，平台付款中...")));
+        QVERIFY(pagekit::labelTexts(cards.at(3)).contains(QStringLiteral("发票状态：已收票，平台付款中...")));
         QVERIFY(!cards.at(3)->actionButton());
-        shot(QStringLiteral("payable_list"));
+        _w.shot(QStringLiteral("payable_list"));
 
-        click(cards.at(0)->actionButton());
+        pagekit::click(cards.at(0)->actionButton());
         SideWindow *side = nullptr;
         PayAbleInvoicePage *form = nullptr;
-        QTRY_VERIFY((side = top<SideWindow>()) && (form = qobject_cast<PayAbleInvoicePage *>(side->page())));
+        QTRY_VERIFY((side = _w.top<SideWindow>()) && (form = qobject_cast<PayAbleInvoicePage *>(side->page())));
         QCOMPARE(side->titleLabel()->text(), QStringLiteral("确认开票并邮寄"));
         QCOMPARE(form->estimateLabel()->text(), QStringLiteral("-"));
         QCOMPARE(form->typeField()->text(), QString());
 
         // No file, no type: the file check speaks first.
-        click(form->confirmButton()->button());
-        QTRY_VERIFY(toasts().contains(QStringLiteral("请先上传发票")));
+        pagekit::click(form->confirmButton()->button());
+        QTRY_VERIFY(_w.toasts().contains(QStringLiteral("请先上传发票")));
 
         // A real upload; while it runs the form refuses.
         const QString pdf = _dir.filePath(QStringLiteral("发票.pdf"));
         QVERIFY(filefixtures::writeFile(pdf, filefixtures::makePdf(1, QStringLiteral("增值税发票"))));
         KFilePicker::setNextFileNames({pdf});
-        click(form->uploads()->addTile());
+        pagekit::click(form->uploads()->addTile());
         QTRY_COMPARE(form->uploads()->controller()->items().size(), 1);
-        click(form->confirmButton()->button());
-        QTRY_VERIFY(toasts().contains(QStringLiteral("正在上传发票，请稍后再试")));
+        pagekit::click(form->confirmButton()->button());
+        QTRY_VERIFY(_w.toasts().contains(QStringLiteral("正在上传发票，请稍后再试")));
         QTRY_VERIFY(form->uploads()->controller()->isUploadComplete());
         QCOMPARE(_server.requestsTo(kUpload).size(), 1);
         QVERIFY(_server.requestsTo(kInvoice).isEmpty());
@@ -186,30 +150,30 @@ private slots:
         // The type from its sheet, with the estimate of each.
         const QStringList expected{"1,000.00", "1,010.00", "1,030.00", "1,060.00"};
         for (int i = 0; i < 4; ++i) {
-            click(form->typeField()->field());
+            pagekit::click(form->typeField()->field());
             ActionSheet *sheet = nullptr;
-            QTRY_VERIFY((sheet = top<ActionSheet>()));
+            QTRY_VERIFY((sheet = _w.top<ActionSheet>()));
             QCOMPARE(sheet->rows().size(), 4);
             QTest::mouseClick(sheet->rows().at(i), Qt::LeftButton);
             QTRY_COMPARE(form->estimateLabel()->text(), expected.at(i));
         }
         QCOMPARE(form->typeField()->text(), QStringLiteral(" 专票6%"));
         form->courierField()->field()->setText(QStringLiteral("SF1234567890"));
-        shot(QStringLiteral("payable_invoice_form"));
-        _app->resize(667, 375);
-        shot(QStringLiteral("payable_invoice_form_small"));
-        _app->resize(1400, 900);
+        _w.shot(QStringLiteral("payable_invoice_form"));
+        _w.app->resize(667, 375);
+        _w.shot(QStringLiteral("payable_invoice_form_small"));
+        _w.app->resize(1400, 900);
 
-        click(form->confirmButton()->button());
+        pagekit::click(form->confirmButton()->button());
         QTRY_COMPARE(_server.requestsTo(kInvoice).size(), 1);
         QCOMPARE(_server.requestsTo(kInvoice).at(0).body,
                  QByteArray("{\"id\":\"w1\",\"invoice\":\"f1\",\"invoiceName\":\"发票.pdf\",\"invoiceType\":\"4\","
                             "\"courierNote\":\"SF1234567890\"}"));
-        QTRY_VERIFY(!top<SideWindow>() || top<SideWindow>()->page() == list);
+        QTRY_VERIFY(!_w.top<SideWindow>() || _w.top<SideWindow>()->page() == list);
         // The card shows the submission at once; nothing is loaded again.
         QTRY_VERIFY(list->cards().size() == 4 && list->cards().at(0)->actionButton() &&
                     list->cards().at(0)->actionButton()->text() == QStringLiteral("修改发票信息"));
-        QVERIFY(labelTexts(list->cards().at(0)).contains(QStringLiteral("发票状态：等待平台确认")));
+        QVERIFY(pagekit::labelTexts(list->cards().at(0)).contains(QStringLiteral("发票状态：等待平台确认")));
         QCOMPARE(_server.requestsTo(kPayAble).size(), 1);
         QCOMPARE(list->model()->list().at(0).invoice, QStringLiteral("f1"));
     }
@@ -217,22 +181,22 @@ private slots:
     void earlierInvoiceComesBackAndFailureKeepsTheForm() {
         auto *list = qobject_cast<PayAbleListPage *>(openWindow(minepages::Kind::payAbleList, QStringLiteral("待付账单")));
         QTRY_COMPARE(list->cards().size(), 4);
-        click(list->cards().at(2)->actionButton());
+        pagekit::click(list->cards().at(2)->actionButton());
         PayAbleInvoicePage *form = nullptr;
-        QTRY_VERIFY(top<SideWindow>() && (form = qobject_cast<PayAbleInvoicePage *>(top<SideWindow>()->page())));
+        QTRY_VERIFY(_w.top<SideWindow>() && (form = qobject_cast<PayAbleInvoicePage *>(_w.top<SideWindow>()->page())));
         QCOMPARE(form->uploads()->controller()->initFiles.size(), 2);
         QCOMPARE(form->typeField()->text(), QStringLiteral("专票3%"));
         QCOMPARE(form->estimateLabel()->text(), QStringLiteral("4,858.49"));
         QCOMPARE(form->courierField()->text(), QStringLiteral("SF100"));
 
         _server.setReply("PUT", kInvoice, PlatformReply::envelope(nullptr, 500, QStringLiteral("发票抬头有误")));
-        click(form->confirmButton()->button());
+        pagekit::click(form->confirmButton()->button());
         QTRY_COMPARE(_server.requestsTo(kInvoice).size(), 1);
         QCOMPARE(_server.requestsTo(kInvoice).at(0).body,
                  QByteArray("{\"id\":\"w3\",\"invoice\":\"old-1,old-2\",\"invoiceName\":\"old-1,old-2\",\"invoiceType\":\"3\","
                             "\"courierNote\":\"SF100\"}"));
-        QTRY_VERIFY(toasts().contains(QStringLiteral("开票失败")));
-        QCOMPARE(top<SideWindow>()->page(), form);
+        QTRY_VERIFY(_w.toasts().contains(QStringLiteral("开票失败")));
+        QCOMPARE(_w.top<SideWindow>()->page(), form);
         QCOMPARE(form->typeField()->text(), QStringLiteral("专票3%"));
         QCOMPARE(form->uploads()->controller()->uploadInfoList().size(), 2);
         QVERIFY(form->confirmButton()->button()->isEnabled());
@@ -246,7 +210,7 @@ private slots:
         b.invoice = QStringLiteral("old-9");
         b.invoiceType = QStringLiteral("7");
         auto *form = new PayAbleInvoicePage(b);
-        _page->layout()->addWidget(form);
+        _w.host->layout()->addWidget(form);
         QCOMPARE(form->typeIndex(), std::nullopt);
         QCOMPARE(form->typeField()->text(), QString());
         QCOMPARE(form->estimateLabel()->text(), QStringLiteral("-"));
@@ -290,15 +254,15 @@ private slots:
         // Closed at first; a click on the header opens the bills.
         QVERIFY(!first->tile()->isExpanded());
         const int closedHeight = page->list()->visualRect(page->list()->model()->index(0, 0)).height();
-        click(first->tile()->header());
+        pagekit::click(first->tile()->header());
         QTRY_VERIFY(first->tile()->isExpanded());
         QTRY_VERIFY(page->list()->visualRect(page->list()->model()->index(0, 0)).height() > closedHeight);
-        const QStringList texts = labelTexts(first);
+        const QStringList texts = pagekit::labelTexts(first);
         QVERIFY(texts.contains(QStringLiteral("账单金额：1,500.00元")));
         QVERIFY(texts.contains(QStringLiteral("已支付")));
         QVERIFY(texts.contains(QStringLiteral("账单金额：3,000.50元")));
         QVERIFY(texts.contains(QStringLiteral("待审核")));
-        shot(QStringLiteral("fee_details"));
+        _w.shot(QStringLiteral("fee_details"));
 
         // A search reloads page 1 with the name as typed.
         page->searchView()->field()->setText(QStringLiteral("王五"));
@@ -316,8 +280,8 @@ private slots:
         QTRY_VERIFY((empty = page->findChild<ViewStateEmptyWidget *>()));
         QCOMPARE(empty->title(), QStringLiteral("暂无费用明细记录"));
         QTRY_VERIFY(!page->searchView());
-        _app->resize(667, 375);
-        shot(QStringLiteral("fee_details_empty_small"));
+        _w.app->resize(667, 375);
+        _w.shot(QStringLiteral("fee_details_empty_small"));
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "config/build_config.h"
 #include "support/demo_platform.h"
+#include "support/page_harness.h"
 #include "support/test_env.h"
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialog_helper.h"
@@ -31,16 +32,7 @@ QString demoDir() {
 class TestFinanceDemoPages : public QObject {
     Q_OBJECT
     DemoPlatform _demo;
-    MyApp *_app = nullptr;
-    QWidget *_page = nullptr;
-
-    void shot(const QString &name) const {
-        const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
-        if (!dir.isEmpty()) {
-            QTest::qWait(120);
-            _app->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-        }
-    }
+    PageHarness _w;
 
 private slots:
     void initTestCase() {
@@ -59,16 +51,10 @@ private slots:
         CompanySelectModel::instance().setSelectedCompanies({firm}, false);
     }
     void init() {
-        _app = new MyApp;
-        _page = new QWidget;
-        new QVBoxLayout(_page);
-        _app->rootStack()->push(_page, RouteTransition::none);
-        _app->show();
-        QVERIFY(QTest::qWaitForWindowExposed(_app));
+        _w.open();
     }
     void cleanup() {
-        delete _app;
-        _app = nullptr;
+        _w.close();
     }
 
     void everyPageHasContent_data() {
@@ -90,13 +76,13 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QString, title);
         QFETCH(QSize, size);
-        _app->resize(size);
+        _w.app->resize(size);
         QWidget *page = minepages::make(minepages::Kind(kind));
         QVERIFY(page);
         if (title.isEmpty())
-            _page->layout()->addWidget(page);
+            _w.host->layout()->addWidget(page);
         else
-            DialogHelper::openRightWindow(page, _page, title, 2.2);
+            DialogHelper::openRightWindow(page, _w.host, title, 2.2);
         QTRY_VERIFY_WITH_TIMEOUT(page->findChild<FinanceRowList *>() && page->findChild<FinanceRowList *>()->rowCount() >= 3,
                                  8000);
         QVERIFY(!page->findChild<ViewStateEmptyWidget *>());
@@ -106,7 +92,7 @@ private slots:
         QTest::qWait(100);
         for (int row = 0; row < list->rowCount(); ++row)
             QVERIFY2(list->rowWidget(row)->width() <= list->viewport()->width(), qPrintable(QString::number(row)));
-        shot(QStringLiteral("demo_%1_%2x%3").arg(page->objectName()).arg(size.width()).arg(size.height()));
+        _w.shot(QStringLiteral("demo_%1_%2x%3").arg(page->objectName()).arg(size.width()).arg(size.height()));
     }
 };
 

@@ -2,126 +2,37 @@
 
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/dialogs.h"
-#include "ui/pages/address_list/review/review_confirm.h"
-#include "ui/pages/address_list/review/review_status_card.h"
-#include "ui/widgets/app_bottom_button.h"
-#include "ui/widgets/common_search_view.h"
-#include "ui/widgets/loading_overlay.h"
-#include "ui/widgets/view_state_widget.h"
 #include "view_model/address_list/apply_join_company_review_model.h"
 
-#include <QVBoxLayout>
-
 CompanyJoinReviewPage::CompanyJoinReviewPage(QString infoId, QWidget *parent)
-    : QWidget(parent), _infoId(std::move(infoId)), _model(new ApplyJoinCompanyReviewModel(this)),
-      _layout(new QVBoxLayout(this)) {
-    setObjectName(QStringLiteral("CompanyJoinReviewPage"));
-    setStyleSheet(QStringLiteral("CompanyJoinReviewPage{background:#F5F5F5;}"));
-    setAttribute(Qt::WA_StyledBackground);
-    _layout->setContentsMargins(0, 0, 0, 0);
-    connect(_model, &BaseModel::changed, this, &CompanyJoinReviewPage::rebuild);
-    rebuild();
-    (void)_model->getReviewInfo(_infoId);
+    : CompanyJoinReviewPage(std::move(infoId), new ApplyJoinCompanyReviewModel, parent) {}
+
+CompanyJoinReviewPage::CompanyJoinReviewPage(QString infoId, ApplyJoinCompanyReviewModel *model, QWidget *parent)
+    : ReviewResultPage(std::move(infoId), QStringLiteral("CompanyJoinReviewPage"), model, parent), _model(model) {
+    start();
 }
 
 CompanyJoinReviewPage::~CompanyJoinReviewPage() { _model->dispose(); }
 
-void CompanyJoinReviewPage::rebuild() {
-    if (_body) {
-        _body->hide();
-        _body->deleteLater();
-    }
-    _action = nullptr;
-    QWidget *body = nullptr;
-    if (_model->isBusy()) {
-        body = new ViewStateBusyWidget(this);
-    } else if (_model->isError()) {
-        body = new ViewStateErrorWidget(_model->viewStateError(), [this] { (void)_model->getReviewInfo(_infoId); }, this);
-    } else if (!_model->info()) {
-        body = new QWidget(this);
-    } else {
-        const auto &info = *_model->info();
-        const auto status = info.reviewStatus();
-        QList<QWidget *> children;
-        if (status) {
-            auto *statusWrap = new QWidget;
-            auto *sw = new QVBoxLayout(statusWrap);
-            sw->setContentsMargins(14, 12, 14, 0);
-            sw->addWidget(reviewcard::buildStatusCard(
-                *status, {info.createTime, info.approvalTime, info.cancelTime}, statusWrap));
-            children << statusWrap;
-            if (*status == CompanyReviewStatus::rejected)
-                children << reviewcard::buildReasonCard(info.approveRemark);
-            auto *gap = new QWidget;
-            gap->setFixedHeight(20);
-            children << gap;
-            if (const auto text = reviewcard::actionText(*status)) {
-                const bool cancelling = *status == CompanyReviewStatus::underReview;
-                _action = new AppBottomButton(*text, [this, cancelling] {
-                    if (cancelling)
-                        (void)cancel();
-                    else
-                        (void)resubmit();
-                });
-            }
-        }
-        body = new MyScrollView(children, {}, _action, this);
-    }
-    _body = body;
-    _layout->addWidget(body);
+void CompanyJoinReviewPage::load() { (void)_model->getReviewInfo(infoId()); }
+
+bool CompanyJoinReviewPage::hasRecord() const { return _model->info().has_value(); }
+
+std::optional<ReviewResultPage::Shown> CompanyJoinReviewPage::shown() const {
+    const auto &info = *_model->info();
+    const auto status = info.reviewStatus();
+    if (!status)
+        return std::nullopt;
+    return Shown{*status, {info.createTime, info.approvalTime, info.cancelTime}, info.approveRemark, {}};
 }
 
-QCoro::Task<void> CompanyJoinReviewPage::cancel() {
-    if (_running)
-        co_return;
-    _running = true;
-    QPointer<CompanyJoinReviewPage> self(this);
-    const bool confirmed = co_await reviewcard::confirmCancel(this);
-    if (!self)
-        co_return;
-    if (!confirmed) {
-        _running = false;
-        co_return;
-    }
-    if (_action)
-        _action->setEnabledState(false);
-    bool done = false;
-    {
-        LoadingOverlay::Hold busy;
-        done = co_await _model->cancelApplication(_infoId);
-    }
-    if (!self)
-        co_return;
-    _running = false;
-    // A refused cancellation keeps the window open with its button: the error toast said why.
-    if (!done) {
-        if (_action)
-            _action->setEnabledState(true);
-        co_return;
-    }
-    DialogHelper::close(this);
-}
+QCoro::Task<bool> CompanyJoinReviewPage::cancelCall() { return _model->cancelApplication(infoId()); }
 
 QCoro::Task<void> CompanyJoinReviewPage::resubmit() {
-    if (_running)
-        co_return;
-    _running = true;
     QPointer<CompanyJoinReviewPage> self(this);
-    if (_action)
-        _action->setEnabledState(false);
-    bool done = false;
-    {
-        LoadingOverlay::Hold busy;
-        done = co_await _model->joinCompany();
-    }
-    if (!self)
+    const bool done = co_await runFootAction([this] { return _model->joinCompany(); });
+    if (!self || !done)
         co_return;
-    _running = false;
-    if (!done) {
-        if (_action)
-            _action->setEnabledState(true);
-        co_return;
-    }
     showSuccessToast(QStringLiteral("申请成功"));
     DialogHelper::close(this);
 }

@@ -48,14 +48,8 @@ QWidget *BillDetailListPage::build(BillDetailListModel *m, QWidget *current) {
         _list->setObjectName(QStringLiteral("billDetailList"));
         _list->setAccessibleName(QStringLiteral("费用明细"));
         _list->setContentsMargins(0, 10, 0, 0);
-        m->refreshController().attach(_list.data());
-        connect(_list, &RefreshListView::refreshRequested, _list, [this, m] { (void)m->refresh(false, _keyword); });
-        connect(_list, &RefreshListView::loadMoreRequested, _list, [this, m] {
-            if (m->list().isEmpty())
-                return;
-            _list->expectAppend();
-            (void)m->loadMore(_keyword);
-        });
+        _list->bindPaged(
+            m, [this, m] { (void)m->refresh(false, _keyword); }, [this, m] { (void)m->loadMore(_keyword); });
         connect(_list, &FinanceRowList::rowActivated, this, [this](int row) {
             if (auto *w = _list->rowWidget(row))
                 if (auto *item = qobject_cast<BillDetailItem *>(w))

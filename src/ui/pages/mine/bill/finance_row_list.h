@@ -30,6 +30,23 @@ public:
     // load-more keeps the scroll position); otherwise every row is made again.
     void showItems(int count, const std::function<Row(int index)> &make);
     void expectAppend() { _append = true; }
+    // Binds the list to a paged model: pull-down and F5 run `refresh`, "more" runs `loadMore` once a
+    // first page is on show and keeps the scroll position; the model's refresh controller ends both.
+    template <class Model>
+    void bindPaged(Model *m, std::function<void()> refresh, std::function<void()> loadMore) {
+        m->refreshController().attach(this);
+        connect(this, &RefreshListView::refreshRequested, this, std::move(refresh));
+        connect(this, &RefreshListView::loadMoreRequested, this, [this, m, loadMore = std::move(loadMore)] {
+            if (m->list().isEmpty())
+                return;
+            expectAppend();
+            loadMore();
+        });
+    }
+    template <class Model>
+    void bindPaged(Model *m) {
+        bindPaged(m, [m] { (void)m->refresh(); }, [m] { (void)m->loadMore(); });
+    }
     // Something inside a row changed its height (a grid that reflowed); tells the row's list.
     static void heightChangedInside(QWidget *inside);
     // A row's widget changed its height (opened or closed).

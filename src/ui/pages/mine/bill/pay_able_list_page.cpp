@@ -136,14 +136,7 @@ QWidget *PayAbleListPage::build(PayAbleListModel *m, QWidget *current) {
         _list = new FinanceRowList;
         _list->setObjectName(QStringLiteral("payAbleList"));
         _list->setAccessibleName(QStringLiteral("待付账单"));
-        m->refreshController().attach(_list.data());
-        connect(_list, &RefreshListView::refreshRequested, _list, [m] { (void)m->refresh(); });
-        connect(_list, &RefreshListView::loadMoreRequested, _list, [this, m] {
-            if (m->list().isEmpty())
-                return;
-            _list->expectAppend();
-            (void)m->loadMore();
-        });
+        _list->bindPaged(m);
         connect(_list, &FinanceRowList::rowActivated, this, [this, m](int row) {
             if (row >= 0 && row < m->list().size() && !PayAbleBillCard::actionText(m->list().at(row)).isEmpty())
                 (void)openInvoice(row);
