@@ -282,12 +282,15 @@ void HomePage::rebuildSections() {
     if (focusClass.isEmpty())
         return;
     // The keyboard goes back once the new cards are shown (and measured).
+    // (Taking the old controls away moved it to the next control of the page, as Qt does; a window
+    // or side window opened meanwhile keeps it.)
     QPointer<HomeSectionList> list(_list);
-    QTimer::singleShot(0, _list, [list, focusClass, focusName] {
-        if (!list)
+    QPointer<HomePage> self(this);
+    QTimer::singleShot(0, _list, [self, list, focusClass, focusName] {
+        if (!list || !self)
             return;
-        if (QWidget *f = QApplication::focusWidget(); f && f != list && !list->isAncestorOf(f))
-            return; // the user has gone elsewhere meanwhile
+        if (QWidget *f = QApplication::focusWidget(); f && f != self && !self->isAncestorOf(f))
+            return;
         for (QWidget *w : list->findChildren<QWidget *>()) {
             if (w->isVisible() && w->accessibleName() == focusName &&
                 QString::fromLatin1(w->metaObject()->className()) == focusClass) {

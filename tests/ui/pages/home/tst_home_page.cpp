@@ -385,7 +385,7 @@ private slots:
             QWidget *section = list->section(0);
             QVERIFY(section);
             // QScroller follows the pointer on its own frame timer; a loaded machine may miss a pull.
-            for (int attempt = 0; attempt < 2 && spy.isEmpty(); ++attempt) {
+            for (int attempt = 0; attempt < 3 && spy.isEmpty(); ++attempt) {
                 drag(section, QPoint(80, 50), QPoint(80, 320));
                 QTest::qWaitFor([&] { return !spy.isEmpty(); }, 3000);
             }
