@@ -30,27 +30,6 @@ ApplyStepContent applyStepContent(std::optional<CaseApplyStatus> step, std::opti
     return ApplyStepContent::none;
 }
 
-ApplyPackageText applyPackageText(const CaseAssetPackageInfo &package) {
-    ApplyPackageText text;
-    text.title = package.pkgName.value_or(QString());
-    if (package.pkgSize != 0)
-        text.title += QStringLiteral("(") + QString::number(package.pkgSize) + QStringLiteral("件)");
-    text.lines.append({QStringLiteral("件均标的额："), jsonutil::decimalQString(package.averageDisposalAmount) + QStringLiteral("元")});
-    // The places are shown down to the city: a third part (the district) is left off.
-    QString places = package.jurisdictions.value_or(QString());
-    if (!places.isEmpty()) {
-        QStringList parts = places.split(u'-');
-        if (parts.size() >= 3) {
-            parts.removeLast();
-            places = parts.join(u'-');
-        }
-    }
-    text.lines.append({QStringLiteral("管辖地址："), places});
-    if (package.caseCommission)
-        text.lines.append({QStringLiteral("预估收益："), *package.caseCommission});
-    return text;
-}
-
 ApplyReceiveCaseHistoryModel::ApplyReceiveCaseHistoryModel(QObject *parent)
     : BaseRefreshListModel<CaseAssetPackageInfo>(parent) {}
 

@@ -27,14 +27,6 @@ enum class ApplyStepContent {
 ApplyStepContent applyStepContent(std::optional<CaseApplyStatus> step, std::optional<CaseApplyStatus> current,
                                   const std::optional<QString> &rejectionReason);
 
-// The text of a package as the claim history and the application detail show it, until the
-// package card of the claimable-package list takes its place.
-struct ApplyPackageText {
-    QString title;                        // the name, with "(n件)" when the size is known
-    QList<QPair<QString, QString>> lines; // label with "：", value
-};
-ApplyPackageText applyPackageText(const CaseAssetPackageInfo &package);
-
 class ApplyReceiveCaseHistoryModel : public BaseRefreshListModel<CaseAssetPackageInfo> {
     Q_OBJECT
 public:

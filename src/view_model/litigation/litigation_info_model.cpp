@@ -32,8 +32,7 @@ LitigationCaseAction LitigationCaseAction::forCase(const CaseInfoDetail &info, c
             return {Kind::retrial, QStringLiteral("再审判决"), notReviewing, {}};
         return {};
     }
-    if (company && company->id == QStringView(kResumeExecutionCompanyId) &&
-        (info.caseStage == LitigationStatus::executionEnd || info.caseStage == LitigationStatus::executionRepayment))
+    if (litigationaccess::resumesExecution(company ? std::optional(company->id) : std::nullopt, info.caseStage))
         return {Kind::resumeExecution, QStringLiteral("恢复执行"), notReviewing, {}};
     if (info.isComplete)
         return {};

@@ -37,9 +37,6 @@ struct LitigationCaseAction {
     static LitigationCaseAction forCase(const CaseInfoDetail &info, const std::optional<Company> &company);
 };
 
-// The organisation whose users may resume an ended execution.
-inline constexpr const char16_t *kResumeExecutionCompanyId = u"1002";
-
 class LitigationInfoModel : public BaseModel {
     Q_OBJECT
 public:

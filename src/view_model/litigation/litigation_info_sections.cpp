@@ -1,6 +1,7 @@
 #include "view_model/litigation/litigation_info_sections.h"
 
 #include "util/json.h"
+#include "util/mask_util.h"
 #include "util/string_utils.h"
 
 namespace {
@@ -10,6 +11,11 @@ using Cells = QList<QPair<QString, QString>>;
 void addIf(Cells &cells, const char16_t *label, const std::optional<QString> &value) {
     if (value)
         cells.append({QString::fromUtf16(label), *value});
+}
+// Identity-card numbers are shown masked; the full number stays in the record.
+void addMaskedIf(Cells &cells, const char16_t *label, const std::optional<QString> &value) {
+    if (value)
+        cells.append({QString::fromUtf16(label), maskutil::mask(*value)});
 }
 void addSexIf(Cells &cells, const std::optional<QString> &value) {
     if (value)
@@ -63,7 +69,7 @@ QList<LitigationInfoSection> buildLitigationInfoSections(const CaseInfoDetail &i
         addSexIf(cells, d.debtorSex);
         addIf(cells, u"民族：", d.debtorNation);
         addBirthdayIf(cells, d.debtorBirthday);
-        addIf(cells, u"身份证号：", d.debtorIdCard);
+        addMaskedIf(cells, u"身份证号：", d.debtorIdCard);
         addIf(cells, u"身份证地址：", d.debtorAddressIdCard);
         addIf(cells, u"居住地址：", d.debtorAddress);
         addIf(cells, u"联系方式：", d.debtorPhone);
@@ -76,7 +82,7 @@ QList<LitigationInfoSection> buildLitigationInfoSections(const CaseInfoDetail &i
     addSexIf(guarantor, info.guarantorSex);
     addBirthdayIf(guarantor, info.guarantorBirthday);
     addIf(guarantor, u"民族：", info.guarantorNation);
-    addIf(guarantor, u"身份证号：", info.guarantorIdCard);
+    addMaskedIf(guarantor, u"身份证号：", info.guarantorIdCard);
     addIf(guarantor, u"身份证地址：", info.guarantorAddress);
     addIf(guarantor, u"联系方式：", info.guarantorPhone);
     addIf(guarantor, u"担保公司名称：", info.guaranteeCompanyName);

@@ -38,21 +38,10 @@ std::optional<QList<LitigationStatus>> initStatusListFor(const std::optional<QSt
     return std::nullopt;
 }
 
-bool mayUpdateLitigationCase(const LitigationUpdateSubject &subject) {
-    if (!subject.ownCase || subject.reviewing)
-        return false;
-    return !isFinalStage(subject.stage) || resumesExecution(subject.companyId, subject.stage);
+bool mayUpdateFromList(const CaseInfo &row, const QString &userId) {
+    return !row.reviewStatus && isOwnCase(userId, row.lawyerId, row.disposalLawyerId);
 }
 
 bool canUpdateLitigationCase(const CaseInfoDetail &info) { return !info.isReviewing && !isFinalStage(info.caseStage); }
-
-LitigationUpdateSubject subjectOf(const CaseInfo &row, const QString &userId, const std::optional<QString> &companyId) {
-    LitigationUpdateSubject s;
-    s.ownCase = isOwnCase(userId, row.lawyerId, row.disposalLawyerId);
-    s.reviewing = row.reviewStatus;
-    s.stage = row.litigationStatus;
-    s.companyId = companyId;
-    return s;
-}
 
 } // namespace litigationaccess

@@ -1,12 +1,14 @@
 #pragma once
-// Who may report the next step of a litigation case. Every way into the update page (the case
-// lists' "更新", the case page's action button) asks this one rule, so that a case cannot be updated
-// from one place while another refuses it:
-//  - the case is the user's own (he is its lawyer or its disposal lawyer);
-//  - no earlier report of it waits for the platform's review;
-//  - its stage still has a next step: a case that ended (refused, rejected, withdrawn, settled,
-//    repaid, not executed, execution ended or closed) takes no further report, except that the
-//    organisation that resumes executions ("1002") reopens an ended or closed execution.
+// The rules that decide where the update page of a litigation case may be opened, kept in one place
+// for the case lists and the case page:
+//  - the lists' "更新" is offered on the user's own cases (he is their lawyer or disposal lawyer)
+//    that have no report waiting for review, whatever their stage: the update page then offers the
+//    steps the platform's tasks allow;
+//  - the case page's "更新案件状态" also stops at the stages after which the platform offers no
+//    further step (refused, rejected, withdrawn, settled, repaid, not executed, execution ended or
+//    closed);
+//  - the organisation that resumes executions ("1002") reopens an ended or closed execution, and the
+//    update page then offers only the execution filing.
 // The platform checks again on its side; the client only spares the user a form it would refuse.
 #include "model/entity/case_info.h"
 #include "model/entity/case_litigation_status.h"
@@ -14,13 +16,6 @@
 #include <QList>
 #include <QString>
 #include <optional>
-
-struct LitigationUpdateSubject {
-    bool ownCase = false;   // the signed-in user is the case's lawyer or disposal lawyer
-    bool reviewing = false; // a report of the case waits for review
-    LitigationStatus stage = LitigationStatus::pending;
-    std::optional<QString> companyId; // the selected organisation
-};
 
 namespace litigationaccess {
 
@@ -36,11 +31,10 @@ bool resumesExecution(const std::optional<QString> &companyId, LitigationStatus 
 std::optional<QList<LitigationStatus>> initStatusListFor(const std::optional<QString> &companyId,
                                                          LitigationStatus stage);
 
-bool mayUpdateLitigationCase(const LitigationUpdateSubject &subject);
+// The lists' "更新": the user's own case without a report under review.
+bool mayUpdateFromList(const CaseInfo &row, const QString &userId);
 // The case page's "更新案件状态": the page only opens cases of the user's organisation, so the review
 // and the stage decide; a resumption has its own button there.
 bool canUpdateLitigationCase(const CaseInfoDetail &info);
-// The subject of a case-list row for the signed-in user in the selected organisation.
-LitigationUpdateSubject subjectOf(const CaseInfo &row, const QString &userId, const std::optional<QString> &companyId);
 
 } // namespace litigationaccess

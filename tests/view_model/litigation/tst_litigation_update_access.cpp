@@ -1,5 +1,5 @@
-// Who may report the next step of a litigation case, the one rule every way into the update page
-// asks; and the summary a report hands to its completion view.
+// Where the update page of a litigation case may be opened from (the lists' "更新", the case page's
+// "更新案件状态", the resumption of an execution); and the summary a report hands to its completion view.
 #include "view_model/litigation/litigation_update_access.h"
 #include "view_model/litigation/litigation_update_summary.h"
 
@@ -18,23 +18,28 @@ private slots:
         QTest::addColumn<bool>("reviewing");
         QTest::addColumn<QString>("stage");
         QTest::addColumn<QString>("companyId");
-        QTest::addColumn<bool>("allowed");
+        QTest::addColumn<bool>("fromList");
+        QTest::addColumn<bool>("onCasePage");
         QTest::addColumn<bool>("resumes");
-        QTest::newRow("own case, filed") << "u1" << "u1" << "" << false << "412" << "c9" << true << false;
-        QTest::newRow("disposal lawyer") << "u1" << "u2" << "u1" << false << "421" << "c9" << true << false;
-        QTest::newRow("a colleague's case") << "u1" << "u2" << "u3" << false << "412" << "c9" << false << false;
-        QTest::newRow("no signed-in user never matches") << "" << "" << "" << false << "412" << "c9" << false << false;
-        QTest::newRow("a report waits for review") << "u1" << "u1" << "" << true << "412" << "c9" << false << false;
-        QTest::newRow("withdrawn") << "u1" << "u1" << "" << false << "493" << "c9" << false << false;
-        QTest::newRow("settled") << "u1" << "u1" << "" << false << "498" << "c9" << false << false;
-        QTest::newRow("execution ended") << "u1" << "u1" << "" << false << "592" << "c9" << false << false;
+        // The lists' "更新" asks only whose case it is and whether a report waits: a final stage stays
+        // open there (the update page offers what the platform's tasks allow); the case page stops it.
+        QTest::newRow("own case, filed") << "u1" << "u1" << "" << false << "412" << "c9" << true << true << false;
+        QTest::newRow("disposal lawyer") << "u1" << "u2" << "u1" << false << "421" << "c9" << true << true << false;
+        QTest::newRow("a colleague's case") << "u1" << "u2" << "u3" << false << "412" << "c9" << false << true << false;
+        QTest::newRow("no signed-in user never matches") << "" << "" << "" << false << "412" << "c9" << false << true
+                                                         << false;
+        QTest::newRow("a report waits for review") << "u1" << "u1" << "" << true << "412" << "c9" << false << false
+                                                   << false;
+        QTest::newRow("withdrawn") << "u1" << "u1" << "" << false << "493" << "c9" << true << false << false;
+        QTest::newRow("settled") << "u1" << "u1" << "" << false << "498" << "c9" << true << false << false;
+        QTest::newRow("execution ended") << "u1" << "u1" << "" << false << "592" << "c9" << true << false << false;
         QTest::newRow("execution ended, organisation resumes") << "u1" << "u1" << "" << false << "592" << "1002" << true
-                                                                << true;
+                                                                << false << true;
         QTest::newRow("execution closed, organisation resumes") << "u1" << "u1" << "" << false << "593" << "1002"
-                                                                 << true << true;
+                                                                 << true << false << true;
         QTest::newRow("resuming organisation, reviewing") << "u1" << "u1" << "" << true << "593" << "1002" << false
-                                                           << true;
-        QTest::newRow("judgment in effect") << "u1" << "u1" << "" << false << "440" << "1002" << true << false;
+                                                           << false << true;
+        QTest::newRow("judgment in effect") << "u1" << "u1" << "" << false << "440" << "1002" << true << true << false;
     }
     void mayUpdate() {
         QFETCH(QString, userId);
@@ -43,7 +48,8 @@ private slots:
         QFETCH(bool, reviewing);
         QFETCH(QString, stage);
         QFETCH(QString, companyId);
-        QFETCH(bool, allowed);
+        QFETCH(bool, fromList);
+        QFETCH(bool, onCasePage);
         QFETCH(bool, resumes);
         CaseInfo row;
         if (!lawyerId.isEmpty())
@@ -52,7 +58,11 @@ private slots:
             row.disposalLawyerId = disposalLawyerId;
         row.reviewStatus = reviewing;
         row.litigationStatus = getLitigationStatus(stage);
-        QCOMPARE(mayUpdateLitigationCase(subjectOf(row, userId, companyId)), allowed);
+        QCOMPARE(mayUpdateFromList(row, userId), fromList);
+        CaseInfoDetail info;
+        info.isReviewing = reviewing;
+        info.caseStage = row.litigationStatus;
+        QCOMPARE(canUpdateLitigationCase(info), onCasePage);
         const auto list = initStatusListFor(companyId, row.litigationStatus);
         QCOMPARE(list.has_value(), resumes);
         if (resumes)

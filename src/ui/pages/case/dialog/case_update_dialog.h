@@ -8,8 +8,8 @@
 #include <functional>
 #include <optional>
 
-// The forms themselves belong to the litigation and mediation work; until they are in place a
-// stand-in is shown.
+// The forms themselves belong to the litigation and mediation work, which install their makers at
+// start (casepages::installAll); a test may install its own.
 using LitigationUpdatePageMaker = std::function<QWidget *(const QString &caseId, const QList<LitigationStatus> &)>;
 using MediateUpdatePageMaker = std::function<QWidget *(const QString &mediateId)>;
 void setLitigationUpdatePageMaker(LitigationUpdatePageMaker maker);

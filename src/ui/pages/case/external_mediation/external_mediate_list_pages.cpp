@@ -5,45 +5,60 @@
 #include "ui/pages/case/dialog/case_sign_dilaog.h"
 #include "ui/pages/case/external_mediation/external_mediate_update_page.h"
 #include "ui/pages/case/external_mediation/external_mediation_detail_page.h"
+#include "ui/pages/case/widget/case_table_view.h"
 #include "ui/pages/case/widget/widgets.h"
 #include "ui/widgets/view_state_widget.h"
 #include "util/string_utils.h"
 #include "view_model/company_select_model.h"
 
 #include <QApplication>
-#include <QGridLayout>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kSlot = 280; // a package card's slot in the grid, and the package pane's width
+constexpr int kSlot = 280; // a package card's least width in the grid, and the package pane's width
 constexpr int kGap = 20;
+constexpr int kCardHeight = 150;
 
 QString packageTitle(const CaseAssetPackageInfo &p) {
     return QStringLiteral("%1(%2件)").arg(p.pkgName.value_or(QString())).arg(p.pkgSize);
 }
 
-QLabel *text(const QString &s, const QString &style, QWidget *parent) {
-    auto *l = new QLabel(s, parent);
-    l->setStyleSheet(style);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
+// A label cut with an ellipsis to its width; the whole text stays its name and tool tip.
+class ElidedLabel : public QLabel {
+public:
+    ElidedLabel(const QString &full, const QString &style, QWidget *parent) : QLabel(parent), _full(full) {
+        setStyleSheet(style);
+        setTextFormat(Qt::PlainText);
+        setAccessibleName(full);
+        setMinimumWidth(1);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setText(full);
+    }
 
-// A "label：value unit" line cut with an ellipsis to the card's width.
-QLabel *elidedLine(const QString &label, const QString &value, QWidget *parent) {
-    const QString all = label + QStringLiteral("：") + value;
-    auto *l = text(all, QStringLiteral("color:#999999;font-size:12px;"), parent);
-    l->setAccessibleName(all);
-    l->setMinimumWidth(1);
-    l->setText(l->fontMetrics().elidedText(all, Qt::ElideRight, kSlot - 40));
-    return l;
+protected:
+    void resizeEvent(QResizeEvent *e) override {
+        QLabel::resizeEvent(e);
+        const QString shown = fontMetrics().elidedText(_full, Qt::ElideRight, contentsRect().width());
+        if (shown != text())
+            setText(shown);
+        setToolTip(shown == _full ? QString() : _full);
+    }
+
+private:
+    QString _full;
+};
+
+// A "label：value" line of a card.
+QLabel *cardLine(const QString &label, const QString &value, QWidget *parent) {
+    return new ElidedLabel(label + QStringLiteral("：") + value, QStringLiteral("color:#999999;font-size:12px;"), parent);
 }
 
 QPushButton *linkButton(const QString &label, QWidget *parent) {
@@ -54,14 +69,6 @@ QPushButton *linkButton(const QString &label, QWidget *parent) {
     b->setStyleSheet(QStringLiteral("QPushButton{border:none;color:#62B9F6;font-size:13px;padding:4px 6px;}"
                                     "QPushButton:focus{outline:1px dotted #62B9F6;}"));
     return b;
-}
-
-void clearLayout(QLayout *layout) {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
 }
 
 // The state views: busy, error with "重试", empty; null while the list is to be shown.
@@ -91,89 +98,79 @@ void quietly(QPointer<M> model, QCoro::Task<QList<typename M::Item>> task) {
 }
 } // namespace
 
-// ---- PagedScrollArea
+// ---- ControlRowList
 
-PagedScrollArea::PagedScrollArea(QWidget *parent) : QWidget(parent) {
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    _scroll = new QScrollArea(this);
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-    _content = new QWidget(_scroll);
-    _content->setObjectName(QStringLiteral("pagedContent"));
-    _content->setStyleSheet(QStringLiteral("#pagedContent{background:transparent;}"));
-    _scroll->setWidget(_content);
-    l->addWidget(_scroll);
-    _scroll->installEventFilter(this);
-    connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (value > 0 && value == _scroll->verticalScrollBar()->maximum() && onLoadMore)
-            onLoadMore();
-    });
-}
+ControlRowList::ControlRowList(QWidget *parent) : WidgetRowList(parent) { setRowsAreWidgets(true); }
 
-bool PagedScrollArea::eventFilter(QObject *o, QEvent *e) {
-    // A row's button ignores the arrows; they reach the scroll area, which would only scroll.
-    if (o == _scroll && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(e)->key();
-        if ((key == Qt::Key_Down || key == Qt::Key_Up) && moveFocus(key == Qt::Key_Down ? 1 : -1))
-            return true;
-        if (key == Qt::Key_F5 && onRefresh) {
-            onRefresh();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(o, e);
-}
+int ControlRowList::scrollPosition() const { return _pendingScroll >= 0 ? _pendingScroll : verticalScrollBar()->value(); }
 
-bool PagedScrollArea::moveFocus(int step) {
-    QWidget *focus = QApplication::focusWidget();
-    if (!focus || !_content->isAncestorOf(focus))
-        return false;
-    QList<QWidget *> controls;
-    for (QWidget *w : _content->findChildren<QWidget *>())
-        if (w->isVisible() && w->focusPolicy() & Qt::TabFocus)
-            controls << w;
-    std::stable_sort(controls.begin(), controls.end(), [this](QWidget *a, QWidget *b) {
-        const QPoint pa = a->mapTo(_content, QPoint()), pb = b->mapTo(_content, QPoint());
-        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
-    });
-    const int at = int(controls.indexOf(focus));
-    const int next = at + step;
-    if (at < 0 || next < 0 || next >= controls.size())
-        return false;
-    controls[next]->setFocus(Qt::TabFocusReason);
-    _scroll->ensureWidgetVisible(controls[next]);
-    return true;
-}
-
-void PagedScrollArea::keyPressEvent(QKeyEvent *e) {
-    if (e->key() == Qt::Key_F5 && onRefresh) {
-        onRefresh();
+void ControlRowList::restoreScroll(int position) {
+    _pendingScroll = position > 0 ? position : -1;
+    if (_pendingScroll < 0)
         return;
+    doItemsLayout();
+    verticalScrollBar()->setValue(position);
+    // The view lays its rows out once more when control returns to the event loop; the position
+    // asked for holds until then.
+    QTimer::singleShot(0, this, [this] {
+        if (_pendingScroll < 0)
+            return;
+        doItemsLayout();
+        verticalScrollBar()->setValue(_pendingScroll);
+        _pendingScroll = -1;
+    });
+}
+
+void ControlRowList::keyPressEvent(QKeyEvent *e) {
+    // A row's button ignores the arrows; they reach the list, which moves to the previous or next
+    // row's control and brings it into view.
+    if (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down) {
+        const QList<QWidget *> chain = rowWidgetTabChain();
+        const int at = int(chain.indexOf(QApplication::focusWidget()));
+        const int next = at + (e->key() == Qt::Key_Down ? 1 : -1);
+        if (at >= 0 && next >= 0 && next < chain.size()) {
+            QWidget *target = chain[next];
+            for (int r = 0; r < rowCountShown(); ++r) {
+                QWidget *row = rowWidget(r);
+                if (row && (row == target || row->isAncestorOf(target))) {
+                    scrollTo(model()->index(r, 0));
+                    break;
+                }
+            }
+            updateEditorGeometries();
+            target->setFocus(Qt::TabFocusReason);
+            return;
+        }
+        if (at >= 0)
+            return; // at either end the focus stays
     }
-    QWidget::keyPressEvent(e);
+    WidgetRowList::keyPressEvent(e);
 }
 
 // ---- "待接单"
+
+int ExternalMediatePendingListPage::columnsFor(int width) { return std::max(1, (width - kGap) / (kSlot + kGap)); }
 
 ExternalMediatePendingListPage::ExternalMediatePendingListPage(std::function<void()> onReceived,
                                                                extmed::CompanyGetter company, QWidget *parent)
     : QWidget(parent), _model(new ExternalMediationPendingListModel(company, this)),
       _company(company ? company : [] { return CompanySelectModel::sCompany(); }),
       _onReceived(std::move(onReceived)) {
-    _stack = new QStackedLayout(this);
-    _list = new PagedScrollArea(this);
-    _grid = new QGridLayout(_list->content());
-    _grid->setContentsMargins(kGap, kGap, kGap, kGap);
-    _grid->setSpacing(kGap);
-    _grid->setAlignment(Qt::AlignTop);
-    _list->onRefresh = [this] { refresh(); };
-    _list->onLoadMore = [this] {
-        if (!_model->list().isEmpty() && !_model->isLoading())
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    _list = new ControlRowList(this);
+    _list->setObjectName(QStringLiteral("pendingPackages"));
+    _list->setAccessibleName(QStringLiteral("待接单"));
+    _list->setStyleSheet(QStringLiteral("QListView{background:#EDEDED;} QListView::item{border:none;}"));
+    l->addWidget(_list);
+    _list->viewport()->installEventFilter(this);
+    _model->refreshController().attach(_list);
+    // Everything the tab shows, its busy, error and empty views too, can be pulled down.
+    connect(_list, &RefreshListView::refreshRequested, this, [this] { refresh(); });
+    connect(_list, &RefreshListView::loadMoreRequested, this, [this] {
+        if (!_model->list().isEmpty())
             (void)_model->loadMore(QString());
-    };
-    _stack->addWidget(_list);
+    });
     connect(_model, &BaseModel::changed, this, &ExternalMediatePendingListPage::rebuild);
     rebuild();
     (void)_model->initData();
@@ -189,56 +186,90 @@ void ExternalMediatePendingListPage::caseTabRebuilt(bool caseTabShown) {
 }
 
 void ExternalMediatePendingListPage::rebuild() {
-    if (_state) {
-        _stack->removeWidget(_state);
-        _state->deleteLater();
-        _state = nullptr;
-    }
-    clearLayout(_grid);
+    const int scrolled = _list->scrollPosition();
+    _list->clearRows();
     _cards.clear();
     _receive.clear();
-    if ((_state = stateView(_model, [this] { refresh(); }))) {
-        // Pulling the state views (F5 on them) reloads as well.
-        _stack->addWidget(_state);
-        _stack->setCurrentWidget(_state);
+    _stateHeight = 0;
+    if (QWidget *state = stateView(_model, [this] { refresh(); })) {
+        // The state view fills the list, which can still be pulled down (or F5) to reload.
+        _stateHeight = std::max(200, _list->viewport()->height());
+        _list->setEnablePullUp(false);
+        // With no card to focus, the list itself takes the keyboard, so F5 reloads there too.
+        _list->setFocusPolicy(Qt::StrongFocus);
+        const auto *panel = qobject_cast<ViewStateWidget *>(state);
+        _list->addRow(state, _stateHeight, panel ? panel->title() : QStringLiteral("加载中"));
         return;
     }
-    _stack->setCurrentWidget(_list);
-    _columns = std::max(1, (width() - kGap) / (kSlot + kGap));
-    for (int i = 0; i < _model->list().size(); ++i) {
-        const CaseAssetPackageInfo &p = _model->list().at(i);
-        auto *card = new DecoratedBox(getCardBoxDecoration(), _list->content());
-        card->setFixedHeight(150);
-        auto *v = new QVBoxLayout(card);
-        v->setContentsMargins(14, 12, 14, 0);
-        v->setSpacing(4);
-        auto *title = text(packageTitle(p), QStringLiteral("color:black;font-size:15px;font-weight:500;"), card);
-        title->setText(title->fontMetrics().elidedText(title->text(), Qt::ElideRight, kSlot - 30));
-        v->addWidget(title);
-        v->addWidget(elidedLine(QStringLiteral("债权方"), p.creditorName.value_or(QString()), card));
-        v->addWidget(elidedLine(QStringLiteral("调解金额"), extmed::plainAmount(p.amountOfAppointment) + QStringLiteral("元"), card));
-        v->addWidget(elidedLine(QStringLiteral("件均标的额"), extmed::plainAmount(p.averageDisposalAmount) + QStringLiteral("元"), card));
-        v->addStretch();
-        auto *line = new QFrame(card);
-        line->setFixedHeight(1);
-        line->setStyleSheet(QStringLiteral("background:#EEEEEE;"));
-        v->addWidget(line);
-        auto *take = linkButton(QStringLiteral("接单"), card);
-        take->setFixedHeight(36);
-        connect(take, &QPushButton::clicked, this, [this, i] { receive(i); });
-        v->addWidget(take);
-        _grid->addWidget(card, i / _columns, i % _columns);
-        _cards << card;
-        _receive << take;
+    _list->setFocusPolicy(Qt::NoFocus); // the cards' "接单" take the focus
+    const int width = gridWidth();
+    _columns = columnsFor(width);
+    const int cardWidth = std::max(1, (width - kGap * (_columns + 1)) / _columns);
+    _list->setEnablePullUp(!_model->list().isEmpty());
+    for (int at = 0; at < _model->list().size(); at += _columns) {
+        auto *row = new QWidget;
+        row->setStyleSheet(QStringLiteral("background:transparent;"));
+        auto *h = new QHBoxLayout(row);
+        h->setContentsMargins(kGap, kGap, kGap, 0);
+        h->setSpacing(kGap);
+        QStringList names;
+        for (int i = at; i < std::min<int>(int(_model->list().size()), at + _columns); ++i) {
+            const CaseAssetPackageInfo &p = _model->list().at(i);
+            auto *card = new DecoratedBox(getCardBoxDecoration(), row);
+            card->setFixedSize(cardWidth, kCardHeight);
+            auto *v = new QVBoxLayout(card);
+            v->setContentsMargins(14, 12, 14, 0);
+            v->setSpacing(4);
+            v->addWidget(new ElidedLabel(packageTitle(p), QStringLiteral("color:black;font-size:15px;font-weight:500;"), card));
+            v->addWidget(cardLine(QStringLiteral("债权方"), p.creditorName.value_or(QString()), card));
+            v->addWidget(cardLine(QStringLiteral("调解金额"), extmed::plainAmount(p.amountOfAppointment) + QStringLiteral("元"), card));
+            v->addWidget(cardLine(QStringLiteral("件均标的额"), extmed::plainAmount(p.averageDisposalAmount) + QStringLiteral("元"), card));
+            v->addStretch();
+            auto *line = new QFrame(card);
+            line->setFixedHeight(1);
+            line->setStyleSheet(QStringLiteral("background:#EEEEEE;"));
+            v->addWidget(line);
+            auto *take = linkButton(QStringLiteral("接单"), card);
+            take->setFixedHeight(36);
+            connect(take, &QPushButton::clicked, this, [this, i] { receive(i); });
+            v->addWidget(take);
+            h->addWidget(card);
+            _cards << card;
+            _receive << take;
+            names << packageTitle(p);
+        }
+        h->addStretch(1);
+        _list->addRow(row, kGap + kCardHeight, names.join(QLatin1Char(' ')));
     }
-    for (int c = 0; c < _columns; ++c)
-        _grid->setColumnStretch(c, 1);
+    // The last line keeps its gap below it.
+    auto *tail = new QWidget;
+    tail->setStyleSheet(QStringLiteral("background:transparent;"));
+    _list->addRow(tail, kGap, QString());
+    _list->restoreScroll(scrolled);
 }
 
-void ExternalMediatePendingListPage::resizeEvent(QResizeEvent *e) {
-    QWidget::resizeEvent(e);
-    if (std::max(1, (width() - kGap) / (kSlot + kGap)) != _columns && !_cards.isEmpty())
-        rebuild();
+int ExternalMediatePendingListPage::gridWidth() const {
+    // The scroll bar's room is kept whether it shows or not: its coming and going would otherwise lay
+    // the cards anew, which moves the scroll bar again.
+    return std::max(1, _list->contentsRect().width() - _list->verticalScrollBar()->sizeHint().width());
+}
+
+bool ExternalMediatePendingListPage::eventFilter(QObject *o, QEvent *e) {
+    if (o != _list->viewport() || e->type() != QEvent::Resize)
+        return QWidget::eventFilter(o, e);
+    const int width = gridWidth();
+    const bool columnsChanged = !_cards.isEmpty() && columnsFor(width) != _columns;
+    const bool cardsWider = !_cards.isEmpty() && _cards.first()->width() != std::max(1, (width - kGap * (_columns + 1)) / _columns);
+    const bool stateTaller = _stateHeight > 0 && _stateHeight != std::max(200, _list->viewport()->height());
+    if ((columnsChanged || cardsWider || stateTaller) && !_relayPending) {
+        // Laid anew once the resize is over.
+        _relayPending = true;
+        QTimer::singleShot(0, this, [this] {
+            _relayPending = false;
+            rebuild();
+        });
+    }
+    return false;
 }
 
 void ExternalMediatePendingListPage::receive(int index) {
@@ -278,32 +309,39 @@ ExternalMediateAssetListWidget::ExternalMediateAssetListWidget(ExternalMediation
     : QWidget(parent), _model(model), _search(std::move(search)) {
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    _list = new PagedScrollArea(this);
-    _column = new QVBoxLayout(_list->content());
-    _column->setContentsMargins(10, 10, 10, 10);
-    _column->setSpacing(8);
-    _column->setAlignment(Qt::AlignTop);
-    _list->onRefresh = [this] {
+    _list = new ControlRowList(this);
+    _list->setObjectName(QStringLiteral("packagePane"));
+    _list->setAccessibleName(QStringLiteral("资产包"));
+    connect(_list, &RefreshListView::refreshRequested, this, [this] {
         if (_model)
             quietly(_model, _model->refresh(false, _search ? _search() : QString()));
-    };
-    _list->onLoadMore = [this] {
-        if (_model && !_model->list().isEmpty() && !_model->isLoading())
+    });
+    connect(_list, &RefreshListView::loadMoreRequested, this, [this] {
+        if (_model && !_model->list().isEmpty())
             (void)_model->loadMore(_search ? _search() : QString());
-    };
+    });
+    if (_model)
+        _model->refreshController().attach(_list);
     l->addWidget(_list);
     rebuild();
 }
 
 void ExternalMediateAssetListWidget::rebuild() {
-    clearLayout(_column);
+    const int scrolled = _list->scrollPosition();
+    _list->clearRows();
     _rows.clear();
     if (!_model)
         return;
+    _list->setEnablePullUp(!_model->list().isEmpty());
     const bool mediating = _model->status() == ExternalMediationCaseStatus::mediating;
     for (const CaseAssetPackageInfo &p : _model->list()) {
         const bool selected = _model->isSelected(p);
-        auto *row = new QPushButton(_list->content());
+        const bool deadline = mediating && p.delegationEndTime;
+        auto *holder = new QWidget;
+        holder->setStyleSheet(QStringLiteral("background:transparent;"));
+        auto *hl = new QVBoxLayout(holder);
+        hl->setContentsMargins(10, 8, 10, 0);
+        auto *row = new QPushButton(holder);
         row->setCheckable(true);
         row->setChecked(selected);
         row->setCursor(Qt::PointingHandCursor);
@@ -314,26 +352,29 @@ void ExternalMediateAssetListWidget::rebuild() {
                            "stop:0 #62B9F6, stop:1 rgba(98,185,246,128));}"
                            "#packageRow:focus{border:1px solid #3A7AFE;}"));
         auto *v = new QVBoxLayout(row);
-        v->setContentsMargins(12, 8, 12, 8);
+        v->setContentsMargins(12, 6, 12, 6);
         v->setSpacing(2);
         const QString colour = selected ? QStringLiteral("white") : QStringLiteral("black");
-        auto *title = text(packageTitle(p), QStringLiteral("color:%1;font-size:14px;").arg(colour), row);
-        title->setWordWrap(true);
+        auto *title = new ElidedLabel(packageTitle(p), QStringLiteral("color:%1;font-size:14px;").arg(colour), row);
         title->setAttribute(Qt::WA_TransparentForMouseEvents);
         v->addWidget(title);
-        QString spoken = title->text();
-        if (mediating && p.delegationEndTime) {
-            const QString deadline = QStringLiteral("截止调解时间：") + StringUtils::getYMDDay(p.delegationEndTime);
-            auto *line = text(deadline,
-                              QStringLiteral("color:%1;font-size:12px;")
-                                  .arg(selected ? QStringLiteral("white") : QStringLiteral("#999999")),
-                              row);
+        QString spoken = packageTitle(p);
+        if (deadline) {
+            const QString due = QStringLiteral("截止调解时间：") + StringUtils::getYMDDay(p.delegationEndTime);
+            auto *line = new ElidedLabel(due,
+                                         QStringLiteral("color:%1;font-size:12px;")
+                                             .arg(selected ? QStringLiteral("white") : QStringLiteral("#999999")),
+                                         row);
             line->setAttribute(Qt::WA_TransparentForMouseEvents);
             v->addWidget(line);
-            spoken += QLatin1Char(' ') + deadline;
+            spoken += QLatin1Char(' ') + due;
         }
+        // A cut name reads in full from the tool tip.
+        row->setToolTip(spoken);
         row->setAccessibleName(spoken);
-        row->setMinimumHeight(mediating && p.delegationEndTime ? 60 : 44);
+        const int height = deadline ? 56 : 40;
+        row->setFixedHeight(height);
+        hl->addWidget(row);
         connect(row, &QPushButton::clicked, this, [this, row, p] {
             if (!_model)
                 return;
@@ -343,9 +384,13 @@ void ExternalMediateAssetListWidget::rebuild() {
             }
             _model->setSelectState(p);
         });
-        _column->addWidget(row);
+        _list->addRow(holder, height + 8, spoken);
         _rows << row;
     }
+    auto *tail = new QWidget;
+    tail->setStyleSheet(QStringLiteral("background:transparent;"));
+    _list->addRow(tail, 10, QString());
+    _list->restoreScroll(scrolled);
 }
 
 // ---- The case pane
@@ -355,39 +400,34 @@ ExternalMediateCaseListPage::ExternalMediateCaseListPage(ExternalMediationAssetL
     : QWidget(parent), _assets(assets), _model(new ExternalMediationCaseListModel(this)), _search(std::move(search)),
       _company(company ? company : [] { return CompanySelectModel::sCompany(); }) {
     _stack = new QStackedLayout(this);
-    _table = new QWidget(this);
-    auto *tv = new QVBoxLayout(_table);
+    _tableBox = new QWidget(this);
+    auto *tv = new QVBoxLayout(_tableBox);
     tv->setContentsMargins(0, 0, 0, 0);
     tv->setSpacing(0);
-    auto *header = new QWidget(_table);
-    header->setObjectName(QStringLiteral("caseHeader"));
-    header->setStyleSheet(QStringLiteral("#caseHeader{background:#F2F2F2;}"));
-    header->setMinimumHeight(40);
-    auto *hh = new QHBoxLayout(header);
-    hh->setContentsMargins(12, 0, 12, 0);
-    const QStringList titles{QStringLiteral("案件编号"), QStringLiteral("债务方"), QStringLiteral("剩余调解额(元)"),
-                             QStringLiteral("案件状态"), QStringLiteral("操作")};
-    for (int i = 0; i < titles.size(); ++i) {
-        auto *t = text(titles[i], QStringLiteral("color:#666666;font-size:13px;"), header);
-        t->setAlignment(i == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
-        t->setMinimumWidth(1);
-        t->setWordWrap(true); // a narrow window wraps the titles rather than cutting them
-        t->setAccessibleName(titles[i]);
-        hh->addWidget(t, i == 0 ? 3 : 2);
-    }
-    tv->addWidget(header);
-    _list = new PagedScrollArea(_table);
-    _rowsColumn = new QVBoxLayout(_list->content());
-    _rowsColumn->setContentsMargins(0, 0, 0, 0);
-    _rowsColumn->setSpacing(0);
-    _rowsColumn->setAlignment(Qt::AlignTop);
-    _list->onRefresh = [this] { refresh(false); };
-    _list->onLoadMore = [this] {
-        if (!_model->list().isEmpty() && !_model->isLoading())
+    const bool mediating = _assets && _assets->status() == ExternalMediationCaseStatus::mediating;
+    _table = new CaseTableView({{QStringLiteral("案件编号"), 3, Qt::AlignLeft},
+                                {QStringLiteral("债务方"), 2},
+                                {QStringLiteral("剩余调解额(元)"), 2},
+                                {QStringLiteral("案件状态"), 2},
+                                {QStringLiteral("操作"), 2, Qt::AlignCenter, mediating ? 96 : 56}},
+                               _tableBox);
+    _table->setObjectName(QStringLiteral("externalCaseTable"));
+    _table->setAccessibleName(QStringLiteral("案件"));
+    tv->addWidget(_table->header());
+    tv->addWidget(_table, 1);
+    _stack->addWidget(_tableBox);
+    _model->refreshController().attach(_table);
+    connect(_table, &RefreshListView::refreshRequested, this, [this] { refresh(false); });
+    connect(_table, &RefreshListView::loadMoreRequested, this, [this] {
+        if (!_model->list().isEmpty())
             (void)_model->loadMore(_search ? _search() : QString());
-    };
-    tv->addWidget(_list, 1);
-    _stack->addWidget(_table);
+    });
+    connect(_table, &CaseTableView::actionTriggered, this, [this](int row, int action) {
+        if (action == 0)
+            openDetail(row);
+        else
+            openUpdate(row);
+    });
     connect(_model, &BaseModel::changed, this, &ExternalMediateCaseListPage::rebuild);
     if (_assets)
         _listenerId = _assets->addOnChildNeedRefreshListener([this](const std::optional<QString> &) { refresh(); });
@@ -400,6 +440,10 @@ ExternalMediateCaseListPage::~ExternalMediateCaseListPage() {
         _assets->removeOnChildNeedRefreshListener(_listenerId);
     _model->dispose();
 }
+
+bool ExternalMediateCaseListPage::tableShown() const { return _stack->currentWidget() == _tableBox; }
+
+void ExternalMediateCaseListPage::setNarrow(bool narrow) { _table->setHiddenColumns(narrow ? QList<int>{3} : QList<int>{}); }
 
 void ExternalMediateCaseListPage::refresh(bool isInit) {
     if (!_assets)
@@ -421,57 +465,32 @@ void ExternalMediateCaseListPage::rebuild() {
         _state->deleteLater();
         _state = nullptr;
     }
-    clearLayout(_rowsColumn);
-    _rows.clear();
-    _view.clear();
-    _update.clear();
     if ((_state = stateView(_model, [this] { refresh(); }))) {
         _stack->addWidget(_state);
         _stack->setCurrentWidget(_state);
+        _table->tableModel()->setRows(0, {}, {});
         return;
     }
-    _stack->setCurrentWidget(_table);
+    _stack->setCurrentWidget(_tableBox);
     const bool mediating = _assets && _assets->status() == ExternalMediationCaseStatus::mediating;
-    for (int i = 0; i < _model->list().size(); ++i) {
-        const ExternalMediationInfo &c = _model->list().at(i);
-        auto *row = new QWidget(_list->content());
-        row->setObjectName(QStringLiteral("caseRow"));
-        row->setStyleSheet(QStringLiteral("#caseRow{background:white;border-bottom:1px solid #F0F0F0;}"));
-        row->setAttribute(Qt::WA_StyledBackground);
-        row->setMinimumHeight(44);
-        auto *h = new QHBoxLayout(row);
-        h->setContentsMargins(12, 4, 12, 4);
-        const QStringList cells{c.caseNo.value_or(QString()), c.debtorName.value_or(QString()),
-                                extmed::remainingAmount(c.remainingAmount),
-                                mediating ? QStringLiteral("调解中") : QStringLiteral("已完成")};
-        for (int k = 0; k < cells.size(); ++k) {
-            auto *t = text(cells[k], QStringLiteral("color:#333333;font-size:13px;"), row);
-            t->setAlignment(k == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
-            t->setWordWrap(true);
-            t->setMinimumWidth(1);
-            t->setAccessibleName(cells[k]);
-            h->addWidget(t, k == 0 ? 3 : 2);
-        }
-        auto *actions = new QWidget(row);
-        auto *ah = new QHBoxLayout(actions);
-        ah->setContentsMargins(0, 0, 0, 0);
-        ah->setSpacing(0);
-        ah->addStretch();
-        auto *view = linkButton(QStringLiteral("查看"), actions);
-        connect(view, &QPushButton::clicked, this, [this, i] { openDetail(i); });
-        ah->addWidget(view);
-        _view << view;
-        if (mediating) {
-            auto *update = linkButton(QStringLiteral("更新"), actions);
-            connect(update, &QPushButton::clicked, this, [this, i] { openUpdate(i); });
-            ah->addWidget(update);
-            _update << update;
-        }
-        ah->addStretch();
-        h->addWidget(actions, 2);
-        _rowsColumn->addWidget(row);
-        _rows << row;
-    }
+    QPointer<ExternalMediationCaseListModel> guard(_model);
+    _table->setEnablePullUp(!_model->list().isEmpty());
+    _table->tableModel()->setRows(
+        int(_model->list().size()),
+        [guard, mediating](int row) {
+            if (!guard || row < 0 || row >= guard->list().size())
+                return QStringList();
+            const ExternalMediationInfo &c = guard->list().at(row);
+            return QStringList{c.caseNo.value_or(QString()), c.debtorName.value_or(QString()),
+                               extmed::remainingAmount(c.remainingAmount),
+                               mediating ? QStringLiteral("调解中") : QStringLiteral("已完成")};
+        },
+        [mediating](int) {
+            QList<CaseTableAction> actions{{QStringLiteral("查看"), true}};
+            if (mediating)
+                actions.append({QStringLiteral("更新"), true});
+            return actions;
+        });
 }
 
 void ExternalMediateCaseListPage::openDetail(int row) {
@@ -480,6 +499,8 @@ void ExternalMediateCaseListPage::openDetail(int row) {
 }
 
 void ExternalMediateCaseListPage::openUpdate(int row) {
+    if (_assets && _assets->status() != ExternalMediationCaseStatus::mediating)
+        return; // "已完成" offers "查看" only
     if (row >= 0 && row < _model->list().size())
         ExternalMediateUpdatePage::open(_model->list().at(row), this); // nothing reloads when it closes
 }
@@ -526,6 +547,7 @@ void ExternalMediateListPage::rebuild() {
     }
     if (_assetPane) {
         _assetPane->rebuild(); // the two panes stay; the highlight and rows follow the model
+        syncChooser();
         return;
     }
     delete _current;
@@ -540,12 +562,87 @@ void ExternalMediateListPage::rebuild() {
     _assetPane = new ExternalMediateAssetListWidget(_model, _search, left);
     lv->addWidget(_assetPane);
     h->addWidget(left);
+    _packageCard = left;
     auto *right = new DecoratedBox(getCardBoxDecoration(), row);
     auto *rv = new QVBoxLayout(right);
     rv->setContentsMargins(0, 0, 0, 0);
+    rv->setSpacing(0);
+    // The narrow window's package chooser: the same selection as the pane's.
+    _chooserRow = new QWidget(right);
+    _chooserRow->setObjectName(QStringLiteral("packageChooserRow"));
+    auto *ch = new QHBoxLayout(_chooserRow);
+    ch->setContentsMargins(10, 8, 10, 8);
+    _chooser = new QComboBox(_chooserRow);
+    _chooser->setObjectName(QStringLiteral("packageChooser"));
+    _chooser->setAccessibleName(QStringLiteral("资产包"));
+    _chooser->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    _chooser->setMinimumContentsLength(6);
+    ch->addWidget(_chooser, 1);
+    connect(_chooser, &QComboBox::activated, this, [this](int index) {
+        if (index == _model->list().size() && _chooser->count() > index) {
+            // "加载更多资产包": the next page, as the pane's footer would load it.
+            syncChooser();
+            if (!_model->isLoading())
+                (void)_model->loadMore(_search ? _search() : QString());
+            return;
+        }
+        if (index < 0 || index >= _model->list().size())
+            return;
+        if (!_model->isSelected(_model->list().at(index)))
+            _model->setSelectState(_model->list().at(index));
+    });
+    rv->addWidget(_chooserRow);
     _casePane = new ExternalMediateCaseListPage(_model, _search, _company, right);
-    rv->addWidget(_casePane);
+    rv->addWidget(_casePane, 1);
     h->addWidget(right, 1);
     _current = row;
     _layout->addWidget(_current);
+    syncChooser();
+    applyWidth();
+}
+
+void ExternalMediateListPage::syncChooser() {
+    if (!_chooser)
+        return;
+    QStringList titles;
+    int selected = -1;
+    for (int i = 0; i < _model->list().size(); ++i) {
+        titles << packageTitle(_model->list().at(i));
+        if (_model->isSelected(_model->list().at(i)))
+            selected = i;
+    }
+    // Without the pane's footer, the chooser offers the next page itself while one may follow.
+    const qsizetype loaded = _model->list().size();
+    const bool more = loaded > 0 && loaded % 20 == 0 && _assetPane &&
+                      _assetPane->list()->footerState() != RefreshListView::FooterState::noMore;
+    if (more)
+        titles << QStringLiteral("加载更多资产包");
+    QStringList shown;
+    for (int i = 0; i < _chooser->count(); ++i)
+        shown << _chooser->itemText(i);
+    if (shown != titles) {
+        _chooser->clear();
+        _chooser->addItems(titles);
+        for (int i = 0; i < titles.size(); ++i)
+            _chooser->setItemData(i, titles[i], Qt::ToolTipRole);
+    }
+    _chooser->setCurrentIndex(selected);
+    _chooser->setToolTip(_chooser->currentText());
+}
+
+void ExternalMediateListPage::applyWidth() {
+    const bool narrow = isNarrow();
+    if (_packageCard)
+        _packageCard->setVisible(!narrow);
+    if (_chooserRow)
+        _chooserRow->setVisible(narrow);
+    if (_casePane)
+        _casePane->setNarrow(narrow);
+    if (_current && _current->layout())
+        _current->layout()->setContentsMargins(narrow ? 10 : 15, narrow ? 8 : 12, narrow ? 10 : 15, narrow ? 8 : 12);
+}
+
+void ExternalMediateListPage::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    applyWidth();
 }

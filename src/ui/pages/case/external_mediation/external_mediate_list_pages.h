@@ -1,7 +1,10 @@
 #pragma once
 // The external-mediation section of the case tab: "待接单" (offered packages, received by an
 // administrator after the cooperation agreement) and, for "调解中" and "已完成", the organisation's
-// packages on the left with the selected package's cases on the right.
+// packages on the left with the selected package's cases on the right. Every list sits on the
+// recycling pull-to-refresh list (pull down or F5 to reload, the "more" footer for the next page).
+// Below a page width of 760 the package pane gives way to a package chooser above the case table.
+#include "ui/pages/address_list/widget/widget_row_list.h"
 #include "ui/pages/case/case_list_slot.h"
 #include "view_model/external_mediation/external_mediation_list_models.h"
 
@@ -11,32 +14,29 @@
 #include <functional>
 
 class QAbstractButton;
-class QGridLayout;
-class QScrollArea;
+class QComboBox;
 class QStackedLayout;
 class QVBoxLayout;
+class CaseTableView;
 
 using SearchGetter = std::function<QString()>;
 
-// A vertical scroll of rows that loads the next page when scrolled to its end and reloads on F5.
-class PagedScrollArea : public QWidget {
+// Rows of widgets whose controls Up and Down walk through, each scrolled into view; assistive
+// technology sees the rows' own buttons.
+class ControlRowList : public WidgetRowList {
     Q_OBJECT
 public:
-    explicit PagedScrollArea(QWidget *parent = nullptr);
-    QScrollArea *scroll() const { return _scroll; }
-    QWidget *content() const { return _content; }
-    std::function<void()> onRefresh;
-    std::function<void()> onLoadMore;
+    explicit ControlRowList(QWidget *parent = nullptr);
+    // Lays the rows out at once and scrolls back to where the list stood before they were laid anew
+    // (a page appended, another package chosen), so the list does not jump to its top.
+    void restoreScroll(int position);
+    int scrollPosition() const;
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
-    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
-    // Up and Down move the focus to the previous or next row's control, scrolled into view.
-    bool moveFocus(int step);
-    QScrollArea *_scroll;
-    QWidget *_content;
+    int _pendingScroll = -1;
 };
 
 class ExternalMediatePendingListPage : public QWidget, public CaseListSlot {
@@ -48,27 +48,34 @@ public:
     ~ExternalMediatePendingListPage() override;
 
     ExternalMediationPendingListModel *model() const { return _model; }
+    // The pull-to-refresh list that holds the cards, and the busy, error and empty views too.
+    WidgetRowList *list() const { return _list; }
     QList<QAbstractButton *> receiveButtons() const { return _receive; }
+    // The card widgets, in package order.
+    QList<QWidget *> cards() const { return _cards; }
+    int columns() const { return _columns; }
     void caseTabRebuilt(bool caseTabShown) override;
     void refresh();
     // "接单" on the package of a card.
     void receive(int index);
 
+    static int columnsFor(int width);
+
 protected:
-    void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void rebuild();
+    int gridWidth() const;
     ExternalMediationPendingListModel *_model;
     extmed::CompanyGetter _company;
     std::function<void()> _onReceived;
-    QStackedLayout *_stack;
-    PagedScrollArea *_list;
-    QGridLayout *_grid;
-    QWidget *_state = nullptr;
+    ControlRowList *_list;
     QList<QWidget *> _cards;
     QList<QAbstractButton *> _receive;
     int _columns = 1;
+    int _stateHeight = 0;
+    bool _relayPending = false;
 };
 
 class ExternalMediateCaseListPage;
@@ -80,13 +87,13 @@ public:
     ExternalMediateAssetListWidget(ExternalMediationAssetListModel *model, SearchGetter search,
                                    QWidget *parent = nullptr);
     QList<QAbstractButton *> rows() const { return _rows; }
+    WidgetRowList *list() const { return _list; }
     void rebuild();
 
 private:
     QPointer<ExternalMediationAssetListModel> _model;
     SearchGetter _search;
-    PagedScrollArea *_list;
-    QVBoxLayout *_column;
+    ControlRowList *_list;
     QList<QAbstractButton *> _rows;
 };
 
@@ -98,11 +105,14 @@ public:
                                 extmed::CompanyGetter company, QWidget *parent = nullptr);
     ~ExternalMediateCaseListPage() override;
     ExternalMediationCaseListModel *model() const { return _model; }
-    QList<QAbstractButton *> viewButtons() const { return _view; }
-    QList<QAbstractButton *> updateButtons() const { return _update; }
+    CaseTableView *table() const { return _table; }
+    // Whether the table is on screen (not a busy, error or empty view).
+    bool tableShown() const;
     void refresh(bool isInit = true);
     void openDetail(int row);
     void openUpdate(int row);
+    // A narrow pane leaves out the case status (the tab's own) and gives the rest the width.
+    void setNarrow(bool narrow);
 
 private:
     void rebuild();
@@ -112,12 +122,9 @@ private:
     extmed::CompanyGetter _company;
     int _listenerId = 0;
     QStackedLayout *_stack;
-    QWidget *_table;
-    PagedScrollArea *_list;
-    QVBoxLayout *_rowsColumn;
+    QWidget *_tableBox;
+    CaseTableView *_table;
     QWidget *_state = nullptr;
-    QList<QWidget *> _rows;
-    QList<QAbstractButton *> _view, _update;
 };
 
 class ExternalMediateListPage : public QWidget, public CaseListSlot {
@@ -130,17 +137,29 @@ public:
     ExternalMediationAssetListModel *model() const { return _model; }
     ExternalMediateAssetListWidget *assetPane() const { return _assetPane; }
     ExternalMediateCaseListPage *casePane() const { return _casePane; }
+    // In a narrow window the packages are chosen here, above the case table.
+    QComboBox *packageChooser() const { return _chooser; }
+    bool isNarrow() const { return width() < kNarrowWidth; }
+    static constexpr int kNarrowWidth = 760;
     void caseTabRebuilt(bool caseTabShown) override;
     // Reloads the packages with the search text (busy first when init).
     void refresh(bool init = false);
 
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
 private:
     void rebuild();
+    void applyWidth();
+    void syncChooser();
     ExternalMediationAssetListModel *_model;
     SearchGetter _search;
     extmed::CompanyGetter _company;
     QVBoxLayout *_layout;
     QWidget *_current = nullptr;
+    QPointer<QWidget> _packageCard;
+    QPointer<QWidget> _chooserRow;
+    QPointer<QComboBox> _chooser;
     QPointer<ExternalMediateAssetListWidget> _assetPane;
     QPointer<ExternalMediateCaseListPage> _casePane;
 };

@@ -7,16 +7,16 @@
 #include "ui/pages/case/external_mediation/cell_grid.h"
 #include "ui/pages/case/external_mediation/external_mediate_update_page.h"
 #include "ui/pages/case/external_mediation/mediation_contact_pages.h"
-#include "ui/pages/case/review/review_material_view.h"
+#include "ui/pages/case/widget/case_menu_button.h"
+#include "ui/pages/case/widget/case_status_timeline.h"
 #include "ui/pages/case/widget/widgets.h"
 #include "ui/router/app_router.h"
-#include "ui/widgets/elapsed_time_text.h"
 #include "ui/widgets/file_list_review_widget.h"
 #include "ui/widgets/my_app_bar.h"
-#include "ui/widgets/my_step.h"
 #include "ui/widgets/text_cell.h"
 #include "ui/widgets/titled_text_field.h"
 #include "ui/widgets/view_state_widget.h"
+#include "util/mask_util.h"
 #include "util/string_utils.h"
 #include "view_model/company_select_model.h"
 #include "view_model/external_mediation/external_mediation_list_models.h"
@@ -145,14 +145,7 @@ void ExternalMediationDetailPage::rebuild() {
         const QStringList entries{QStringLiteral("案件信息"), QStringLiteral("联系信息"), QStringLiteral("组卷列表"),
                                   QStringLiteral("更新记录")};
         for (int i = 0; i < entries.size(); ++i) {
-            auto *b = new QPushButton(entries[i], menu);
-            b->setCheckable(true);
-            b->setAccessibleName(entries[i]);
-            b->setMinimumHeight(44);
-            b->setCursor(Qt::PointingHandCursor);
-            b->setStyleSheet(QStringLiteral("QPushButton{background:#F2F2F2;color:#666666;border:none;border-radius:5px;font-size:14px;}"
-                                            "QPushButton:checked{background:#62B9F6;color:white;}"
-                                            "QPushButton:focus{border:1px solid #2F80C8;}"));
+            auto *b = new CaseMenuButton(entries[i], false, menu);
             connect(b, &QPushButton::clicked, this, [this, i] { selectMenu(i + 1); });
             menuColumn->addWidget(b);
             _menuButtons << b;
@@ -266,7 +259,7 @@ QWidget *ExternalMediationDetailPage::buildInfo() {
     v->addWidget(section(QStringLiteral("债务方信息"),
                          new CellGrid({{QStringLiteral("债务方："), debtor.debtorName.value_or(QString())},
                                        {QStringLiteral("联系电话："), debtor.debtorPhone.value_or(QString())},
-                                       {QStringLiteral("身份证："), debtor.debtorIdCard.value_or(QString())},
+                                       {QStringLiteral("身份证："), maskutil::mask(debtor.debtorIdCard.value_or(QString()))},
                                        {QStringLiteral("身份证地址："), debtor.debtorAddressIdCard.value_or(QString())}},
                                       320),
                          inner));
@@ -404,116 +397,46 @@ void ExternalMediationDetailMaterialPage::showDocTemplateDetail(int index) {
 // ---- "更新记录"
 
 ExternalMediateUpdateHistoryPage::ExternalMediateUpdateHistoryPage(ExternalMediationInfoModel *model, QWidget *parent)
-    : QWidget(parent), _model(model) {
+    : QWidget(parent), _model(model), _timeline(new CaseStatusTimeline(this)) {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *inner = new QWidget;
-    _column = new QVBoxLayout(inner);
-    _column->setContentsMargins(0, 8, 0, 8);
-    _column->setSpacing(0);
-    _column->setAlignment(Qt::AlignTop);
-    outer->addWidget(scrollOf(inner));
+    outer->addWidget(_timeline);
+    connect(_timeline, &CaseStatusTimeline::toggled, this, [this](int i) {
+        if (!_model || i < 0 || i >= _model->histories().size())
+            return;
+        _model->histories()[i].expanded = !_model->histories()[i].expanded;
+        rebuild();
+    });
+    connect(_timeline, &CaseStatusTimeline::actionClicked, this, [this](int i) { cancelReview(i); });
     rebuild();
 }
 
+QList<QAbstractButton *> ExternalMediateUpdateHistoryPage::headers() const { return _timeline->headers(); }
+QList<QAbstractButton *> ExternalMediateUpdateHistoryPage::cancelButtons() const { return _timeline->actionButtons(); }
+
 void ExternalMediateUpdateHistoryPage::rebuild() {
-    while (QLayoutItem *item = _column->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
-    _headers.clear();
-    _cancel.clear();
-    if (!_model)
-        return;
-    const auto &histories = _model->histories();
-    if (histories.isEmpty()) {
-        _column->addWidget(new ViewStateEmptyWidget(QStringLiteral("暂无数据")));
-        return;
-    }
-    for (int i = 0; i < histories.size(); ++i) {
-        const CaseReviewInfo &entry = histories.at(i);
-        auto *row = new QWidget;
-        auto *h = new QHBoxLayout(row);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(0);
-        auto *time = plain(entry.createTime.value_or(QString()), QStringLiteral("color:#666666;font-size:13px;"), row);
-        time->setFixedWidth(150);
-        time->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-        time->setContentsMargins(0, 12, 0, 0);
-        h->addWidget(time);
-        auto *step = new QWidget;
-        auto *sv = new QVBoxLayout(step);
-        sv->setContentsMargins(8, 0, 0, 16);
-        auto *header = new QPushButton(step);
-        header->setFlat(true);
-        header->setCursor(Qt::PointingHandCursor);
-        header->setStyleSheet(QStringLiteral("QPushButton{border:none;text-align:left;}QPushButton:focus{border:1px dotted #62B9F6;}"));
-        auto *hh = new QHBoxLayout(header);
-        hh->setContentsMargins(0, 0, 0, 0);
-        const bool done = entry.externalMediationStatus == ExternalMediationStatus::completed ||
-                          entry.externalMediationStatus == ExternalMediationStatus::closed;
-        const QString stage = done ? QStringLiteral("已完成") : QStringLiteral("调解中");
-        auto *chevron = plain(entry.expanded ? QStringLiteral("▾") : QStringLiteral("▸"),
-                              QStringLiteral("color:#666666;font-size:16px;"), header);
-        chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
-        hh->addWidget(chevron);
-        auto *stageLabel = plain(stage, QStringLiteral("color:black;font-size:15px;font-weight:500;"), header);
-        stageLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-        hh->addWidget(stageLabel);
-        QWidget *status = buildCaseReviewStatusWidget(entry.reviewStatus, 64, 12, 24, header);
-        status->setAttribute(Qt::WA_TransparentForMouseEvents);
-        hh->addWidget(status);
-        hh->addStretch();
-        header->setMinimumHeight(36);
-        header->setAccessibleName(stage + QLatin1Char(' ') + caseReviewStatusText(entry.reviewStatus));
-        connect(header, &QPushButton::clicked, this, [this, i] {
-            if (!_model || i >= _model->histories().size())
-                return;
-            _model->histories()[i].expanded = !_model->histories()[i].expanded;
-            rebuild();
-        });
-        sv->addWidget(header);
-        _headers << header;
-        if (entry.expanded) {
-            auto *card = new DecoratedBox(getCardBoxDecoration(QColor(0xF5, 0xF5, 0xF5)), step);
-            auto *cv = new QVBoxLayout(card);
-            cv->setContentsMargins(12, 8, 12, 8);
-            QList<QPair<QString, QString>> cells;
+    QList<CaseTimelineStep> shown;
+    if (_model) {
+        for (const CaseReviewInfo &entry : _model->histories()) {
+            CaseTimelineStep s;
+            s.time = entry.createTime.value_or(QString());
+            const bool done = entry.externalMediationStatus == ExternalMediationStatus::completed ||
+                              entry.externalMediationStatus == ExternalMediationStatus::closed;
+            s.title = done ? QStringLiteral("已完成") : QStringLiteral("调解中");
+            s.review = entry.reviewStatus;
+            s.expanded = entry.expanded;
             for (const ReviewMaterialRow &r : buildExternalMediateReviewMaterialItems(entry))
                 if (r.kind == ReviewMaterialRow::Kind::text)
-                    cells.append({r.label, r.value});
-            cells.append({QStringLiteral("调解员："), entry.lawyerName.value_or(QString())});
-            cv->addWidget(new CellGrid(cells, 270, true, card));
-            cv->addWidget(new ReviewMaterialView(buildExternalMediationReviewFileItems(entry.annexEntityList), card));
-            auto *foot = new QHBoxLayout;
-            const auto review = entry.reviewStatus;
-            if (review == CaseReviewStatus::underReview) {
-                foot->addWidget(new TimerText(QStringLiteral("等待时间："), entry.createTime, card));
-            } else if (review == CaseReviewStatus::passed || review == CaseReviewStatus::rejected) {
-                foot->addWidget(plain(QStringLiteral("审核时间：") + entry.reviewTime.value_or(QString()),
-                                      QStringLiteral("color:#666666;font-size:12px;"), card));
-            } else if (review == CaseReviewStatus::cancelled) {
-                foot->addWidget(plain(QStringLiteral("取消时间：") + entry.cancelTime.value_or(QString()),
-                                      QStringLiteral("color:#666666;font-size:12px;"), card));
-            }
-            foot->addStretch();
-            if (review == CaseReviewStatus::underReview) {
-                auto *cancel = new QPushButton(QStringLiteral("取消提交"), card);
-                cancel->setAccessibleName(cancel->text());
-                cancel->setCursor(Qt::PointingHandCursor);
-                cancel->setStyleSheet(QStringLiteral("QPushButton{border:1px solid #62B9F6;color:#62B9F6;border-radius:4px;padding:4px 12px;background:white;}"
-                                                     "QPushButton:focus{border:2px solid #2F80C8;}"));
-                connect(cancel, &QPushButton::clicked, this, [this, i] { cancelReview(i); });
-                foot->addWidget(cancel);
-                _cancel << cancel;
-            }
-            cv->addLayout(foot);
-            sv->addWidget(card);
+                    s.cells.append({r.label, r.value});
+            s.cells.append({QStringLiteral("调解员："), entry.lawyerName.value_or(QString())});
+            s.files = buildExternalMediationReviewFileItems(entry.annexEntityList);
+            s.setReviewTime(entry.reviewStatus, entry.createTime, entry.reviewTime, entry.cancelTime);
+            if (entry.reviewStatus == CaseReviewStatus::underReview)
+                s.actionText = QStringLiteral("取消提交");
+            shown << s;
         }
-        h->addWidget(new StepContainer(step), 1);
-        _column->addWidget(row);
     }
+    _timeline->setSteps(shown);
 }
 
 void ExternalMediateUpdateHistoryPage::cancelReview(int index) {

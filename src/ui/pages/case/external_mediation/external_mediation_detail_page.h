@@ -13,6 +13,7 @@ class QAbstractButton;
 class QVBoxLayout;
 class QStackedLayout;
 class ExternalMediationMaterialModel;
+class CaseStatusTimeline;
 
 Q_DECLARE_METATYPE(ExternalMediationInfo)
 
@@ -77,14 +78,13 @@ class ExternalMediateUpdateHistoryPage : public QWidget {
     Q_OBJECT
 public:
     explicit ExternalMediateUpdateHistoryPage(ExternalMediationInfoModel *model, QWidget *parent = nullptr);
-    QList<QAbstractButton *> headers() const { return _headers; }
-    QList<QAbstractButton *> cancelButtons() const { return _cancel; }
+    QList<QAbstractButton *> headers() const;
+    // "取消提交" of the entries under review that are open, in order.
+    QList<QAbstractButton *> cancelButtons() const;
     void cancelReview(int index);
 
 private:
     void rebuild();
     QPointer<ExternalMediationInfoModel> _model;
-    QVBoxLayout *_column;
-    QList<QAbstractButton *> _headers;
-    QList<QAbstractButton *> _cancel;
+    CaseStatusTimeline *_timeline;
 };

@@ -4,6 +4,7 @@
 #include "ui/dialog/dialogs.h"
 #include "ui/dialog/pickers.h"
 #include "ui/pages/case/dialog/external_mediation_contact_relation_dialog.h"
+#include "ui/pages/case/external_mediation/external_mediate_list_pages.h"
 #include "ui/pages/case/widget/widgets.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/my_button.h"
@@ -20,6 +21,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSvgWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 // The sex icons live in their own resource file, linked in from this static library.
@@ -71,26 +73,60 @@ MediationContactListPage::MediationContactListPage(QString relatedIdCard, bool r
 
 MediationContactListPage::~MediationContactListPage() { _model->dispose(); }
 
+RefreshListView *MediationContactListPage::list() const { return _list; }
+
 QAbstractButton *MediationContactListPage::addButton() const {
     return _add ? reinterpret_cast<QAbstractButton *>(_add->button()) : nullptr;
 }
 
 void MediationContactListPage::reload() {
-    if (!_noDebtorId)
-        (void)_model->initData(_relatedIdCard, false);
+    if (_noDebtorId)
+        return;
+    QPointer<MediationContactListPage> self(this);
+    [](QPointer<MediationContactListPage> self, QCoro::Task<bool> load) -> QCoro::Task<void> {
+        const bool loaded = co_await std::move(load);
+        if (!self || !self->_list)
+            co_return;
+        // The pull-down's header tells how the reload ended (a superseded load tells nothing).
+        if (loaded)
+            self->_list->refreshCompleted();
+        else if (self->_model->isError())
+            self->_list->refreshFailed();
+    }(self, _model->initData(_relatedIdCard, false));
 }
 
 void MediationContactListPage::keyPressEvent(QKeyEvent *e) {
     if (e->key() == Qt::Key_F5) {
-        reload(); // the keyboard's pull-to-refresh
+        // The keyboard's pull-down: over the list its header shows the reload.
+        if (_list)
+            _list->requestRefresh();
+        else
+            reload();
         return;
     }
     QWidget::keyPressEvent(e);
 }
 
+bool MediationContactListPage::eventFilter(QObject *o, QEvent *e) {
+    // Crossing the narrow width lays the cards out again, once the resize is over.
+    if (_list && o == _list->viewport() && e->type() == QEvent::Resize &&
+        (_list->viewport()->width() < kTwoLineWidth) != _twoLines) {
+        QPointer<MediationContactListPage> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && self->_list && (self->_list->viewport()->width() < kTwoLineWidth) != self->_twoLines)
+                self->rebuild();
+        });
+    }
+    return QWidget::eventFilter(o, e);
+}
+
 void MediationContactListPage::rebuild() {
-    delete _current;
     _cards.clear();
+    const bool showList = !_noDebtorId && !_model->isBusy() && !_model->isError() && !_model->contacts().isEmpty();
+    if (!showList || !_list) {
+        delete _current;
+        _current = nullptr;
+    }
     if (_noDebtorId) {
         _current = new ViewStateEmptyWidget(QStringLiteral("该案件没有债务人身份证号，暂无联系人信息"), std::nullopt, {}, this);
     } else if (_model->isBusy()) {
@@ -100,28 +136,46 @@ void MediationContactListPage::rebuild() {
     } else if (_model->contacts().isEmpty()) {
         _current = new ViewStateEmptyWidget(QStringLiteral("暂无联系人信息"), std::nullopt, {}, this);
     } else {
-        auto *scroll = new QScrollArea(this);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        auto *inner = new QWidget(scroll);
-        inner->setObjectName(QStringLiteral("contactInner"));
-        inner->setStyleSheet(QStringLiteral("#contactInner{background:#F5F5F5;}"));
-        auto *v = new QVBoxLayout(inner);
-        v->setContentsMargins(12, 12, 12, 12);
-        v->setSpacing(10);
-        v->setAlignment(Qt::AlignTop);
+        if (!_list) {
+            // Contacts come in one piece: the list is pulled down (or F5) to reload, with no "more".
+            _list = new ControlRowList(this);
+            _list->setObjectName(QStringLiteral("contactList"));
+            _list->setAccessibleName(QStringLiteral("联系人"));
+            _list->setStyleSheet(QStringLiteral("QListView{background:#F5F5F5;} QListView::item{border:none;}"));
+            _list->setEnablePullUp(false);
+            // Read-only cards take no focus: the list does, so the keyboard reaches it for F5.
+            if (_readOnly)
+                _list->setFocusPolicy(Qt::StrongFocus);
+            connect(_list, &RefreshListView::refreshRequested, this, &MediationContactListPage::reload);
+            _list->viewport()->installEventFilter(this);
+            _current = _list;
+        }
+        const int scrolled = _list->scrollPosition();
+        _list->clearRows();
+        _twoLines = _list->viewport()->width() < kTwoLineWidth;
+        const bool twoLines = _twoLines;
+        const int cardHeight = twoLines ? 64 : 56;
         for (int i = 0; i < _model->contacts().size(); ++i) {
             const MediationContactInfo &c = _model->contacts().at(i);
-            auto *card = new QPushButton(inner);
+            auto *holder = new QWidget;
+            holder->setStyleSheet(QStringLiteral("background:transparent;"));
+            auto *hl = new QVBoxLayout(holder);
+            hl->setContentsMargins(12, i == 0 ? 12 : 10, 12, 0);
+            auto *card = new QPushButton(holder);
             card->setObjectName(QStringLiteral("contactCard"));
             card->setStyleSheet(QStringLiteral("#contactCard{background:white;border:none;border-radius:5px;text-align:left;}"
                                                "#contactCard:focus{border:1px solid #62B9F6;}"));
-            card->setMinimumHeight(56);
+            card->setFixedHeight(cardHeight);
             card->setFocusPolicy(_readOnly ? Qt::NoFocus : Qt::StrongFocus);
             card->setCursor(_readOnly ? Qt::ArrowCursor : Qt::PointingHandCursor);
-            auto *h = new QHBoxLayout(card);
-            h->setContentsMargins(14, 8, 14, 8);
+            // A narrow list (the side window of a small window) gives the number and badge a line of
+            // their own, so the name is never squeezed.
+            auto *lines = new QVBoxLayout(card);
+            lines->setContentsMargins(14, 8, 14, 8);
+            lines->setSpacing(4);
+            auto *h = new QHBoxLayout;
             h->setSpacing(6);
+            lines->addLayout(h);
             auto *icon = new QSvgWidget(c.isMan() ? QStringLiteral(":/images/contact/icon_man.svg")
                                                   : QStringLiteral(":/images/contact/icon_woman.svg"),
                                         card);
@@ -130,11 +184,21 @@ void MediationContactListPage::rebuild() {
             h->addWidget(icon);
             const QString relation = contactlabels::relation(c);
             auto *name = plain(c.name.value_or(QString()), QStringLiteral("color:black;font-size:15px;"), card);
+            name->setObjectName(QStringLiteral("contactName"));
             h->addWidget(name);
             h->addWidget(plain(QStringLiteral(" (") + relation + QStringLiteral(")"),
                                QStringLiteral("color:#999999;font-size:12px;"), card));
-            h->addStretch();
-            h->addWidget(plain(c.phone.value_or(QString()), QStringLiteral("color:#333333;font-size:14px;"), card));
+            h->addStretch(1);
+            QHBoxLayout *tail = h;
+            if (twoLines) {
+                tail = new QHBoxLayout;
+                tail->setSpacing(6);
+                tail->addSpacing(22);
+                lines->addLayout(tail);
+            }
+            auto *phone = plain(c.phone.value_or(QString()), QStringLiteral("color:#333333;font-size:14px;"), card);
+            phone->setObjectName(QStringLiteral("contactPhone"));
+            tail->addWidget(phone);
             const QColor colour = badgeColour(c.connectType());
             const QString badge = contactlabels::badge(c.isConnect);
             auto *b = plain(badge,
@@ -144,18 +208,29 @@ void MediationContactListPage::rebuild() {
                                 .arg(colour.green())
                                 .arg(colour.blue()),
                             card);
-            h->addWidget(b);
-            card->setAccessibleName(QStringLiteral("%1 (%2) %3 %4").arg(c.name.value_or(QString()), relation,
-                                                                       c.phone.value_or(QString()), badge));
+            if (twoLines) {
+                tail->addStretch(1);
+                tail->addWidget(b);
+            } else {
+                tail->addWidget(b);
+            }
+            const QString spoken = QStringLiteral("%1 (%2) %3 %4").arg(c.name.value_or(QString()), relation,
+                                                                         c.phone.value_or(QString()), badge);
+            card->setAccessibleName(spoken);
+            card->setToolTip(spoken);
             if (!_readOnly)
                 connect(card, &QPushButton::clicked, this, [this, i] { navModifyPage(i); });
-            v->addWidget(card);
+            hl->addWidget(card);
+            _list->addRow(holder, (i == 0 ? 12 : 10) + cardHeight, spoken);
             _cards << card;
         }
-        scroll->setWidget(inner);
-        _current = scroll;
+        auto *tail = new QWidget;
+        tail->setStyleSheet(QStringLiteral("background:transparent;"));
+        _list->addRow(tail, 12, QString());
+        _list->restoreScroll(scrolled);
     }
-    _layout->insertWidget(0, _current, 1);
+    if (_layout->indexOf(_current) < 0)
+        _layout->insertWidget(0, _current, 1);
 }
 
 void MediationContactListPage::openForm(const MediationContactInfo &contact, const QString &title) {

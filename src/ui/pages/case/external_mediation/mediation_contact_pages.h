@@ -16,6 +16,8 @@ class AppBottomButton;
 class AppBottomButtons;
 class QRadioButton;
 class TitleTextFieldItem;
+class ControlRowList;
+class RefreshListView;
 
 class MediationContactListPage : public QWidget {
     Q_OBJECT
@@ -27,12 +29,19 @@ public:
     MediationContactModel *model() const { return _model; }
     QList<QAbstractButton *> cards() const { return _cards; }
     QAbstractButton *addButton() const;
+    // The pull-to-refresh list while contacts are shown; null otherwise.
+    RefreshListView *list() const;
     void reload();
     void navAddPage();
     void navModifyPage(int index);
 
+    // Below this width a card puts the number and badge under the name.
+    static constexpr int kTwoLineWidth = 420;
+    bool twoLineCards() const { return _twoLines; }
+
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void rebuild();
@@ -44,6 +53,8 @@ private:
     MediationContactModel *_model;
     QVBoxLayout *_layout;
     QWidget *_current = nullptr;
+    QPointer<ControlRowList> _list;
+    bool _twoLines = false;
     QPointer<AppBottomButton> _add;
     QList<QAbstractButton *> _cards;
 };

@@ -5,6 +5,7 @@
 #include "ui/dialog/file_preview_dialogs.h"
 #include "ui/pages/big_image_page.h"
 #include "ui/pages/case/litigation/apply_case_upload_contract_page.h"
+#include "ui/pages/case/widget/case_pengding_item.h"
 #include "ui/pages/case/widget/widgets.h"
 #include "ui/widgets/file_preview_handle_widget.h"
 #include "ui/widgets/fill_background.h"
@@ -21,10 +22,6 @@
 
 namespace {
 
-ApplyPackageCardMaker &packageCardMaker() {
-    static ApplyPackageCardMaker maker;
-    return maker;
-}
 CapabilityAssessmentPageMaker &capabilityMaker() {
     static CapabilityAssessmentPageMaker maker;
     return maker;
@@ -61,26 +58,7 @@ QString link(const QString &href, const QString &label) {
 
 } // namespace
 
-void setApplyPackageCardMaker(ApplyPackageCardMaker maker) { packageCardMaker() = std::move(maker); }
 void setCapabilityAssessmentPageMaker(CapabilityAssessmentPageMaker maker) { capabilityMaker() = std::move(maker); }
-
-QWidget *makeApplyPackageCard(const CaseAssetPackageInfo &package) {
-    if (packageCardMaker())
-        return packageCardMaker()(package);
-    auto *card = new DecoratedBox(getCardBoxDecoration(Qt::white, 8));
-    card->setObjectName(QStringLiteral("applyPackageCard"));
-    auto *v = new QVBoxLayout(card);
-    v->setContentsMargins(14, 12, 14, 12);
-    v->setSpacing(6);
-    const ApplyPackageText t = applyPackageText(package);
-    v->addWidget(text(t.title, QStringLiteral("color:black;font-size:14pt;font-weight:600;"), card));
-    for (const auto &line : t.lines)
-        v->addWidget(text(line.first + line.second,
-                          line.first == u"预估收益：" ? QStringLiteral("color:#5A6E8C;font-size:12pt;") : kGrey, card));
-    if (package.incentiveAmountStr)
-        v->addWidget(text(*package.incentiveAmountStr, QStringLiteral("color:#BBBBBB;font-size:11pt;"), card));
-    return card;
-}
 
 ApplyReceiveCaseDetailPage::ApplyReceiveCaseDetailPage(std::optional<QString> assetPkgId, std::optional<QString> applyId,
                                                        QWidget *parent)
@@ -141,8 +119,8 @@ void ApplyReceiveCaseDetailPage::rebuild() {
             auto *holder = new QWidget(column);
             auto *hl = new QVBoxLayout(holder);
             hl->setContentsMargins(14, 14, 14, 0);
-            QWidget *card = makeApplyPackageCard(*detail.assetPackageInfo);
-            card->setParent(holder);
+            // The claimable-package list's card in its apply form, on white, without actions.
+            auto *card = new LitigationPendingItem(*detail.assetPackageInfo, nullptr, QColor(Qt::white), true, {}, holder);
             hl->addWidget(card);
             v->addWidget(holder);
             if (active) {

@@ -10,11 +10,6 @@
 
 class QVBoxLayout;
 
-// The package card of the claimable-package list, once that list installs it; until then a plain
-// card of the package's text stands in.
-using ApplyPackageCardMaker = std::function<QWidget *(const CaseAssetPackageInfo &package)>;
-void setApplyPackageCardMaker(ApplyPackageCardMaker maker);
-QWidget *makeApplyPackageCard(const CaseAssetPackageInfo &package);
 // The lawyer's capability assessment in its application mode (the personal centre's page).
 using CapabilityAssessmentPageMaker = std::function<QWidget *()>;
 void setCapabilityAssessmentPageMaker(CapabilityAssessmentPageMaker maker);

@@ -1,23 +1,36 @@
 #pragma once
-// The user's claim applications ("案件申领记录"): the package of each, 20 a page with pull-to-refresh
-// and load-more; a row opens the application's detail in the side window.
+// The user's claim applications ("案件申领记录"): the package card of each in a grid on the recycling
+// pull-to-refresh list, 20 a page with load-more; a card opens the application's detail in the side
+// window.
 #include "view_model/litigation/apply_receive_case_model.h"
 
 #include <QWidget>
 
-class CaseCardList;
+class ApplyHistoryGridView;
+class RefreshListView;
+class LitigationPendingItem;
 template <typename M>
 class ProviderWidget;
 
 class ApplyReceiveCaseHistoryPage : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kColumnWidth = 260;
+    static constexpr int kCardHeight = 118;
+    static constexpr int kGap = 20;
+    // The columns of a list W wide: W integer-divided by 260, at least 1.
+    static int columnsFor(int width);
+
     explicit ApplyReceiveCaseHistoryPage(QWidget *parent = nullptr);
     ApplyReceiveCaseHistoryModel *model() const { return _model; }
-    CaseCardList *list() const;
+    // Null while the busy, error or empty view is shown.
+    RefreshListView *grid() const;
+    // The cards on show, in list order.
+    QList<LitigationPendingItem *> cards() const;
     void openDetail(int row);
 
 private:
+    QWidget *build(ApplyReceiveCaseHistoryModel *m, QWidget *current);
     ApplyReceiveCaseHistoryModel *_model;
     ProviderWidget<ApplyReceiveCaseHistoryModel> *_provider;
 };

@@ -1,5 +1,6 @@
 #include "ui/pages/case/litigation/litigation_info_child_list_page.h"
 
+#include "res/theme.h"
 #include "ui/widgets/column_grid.h"
 #include "ui/widgets/scroll_column.h"
 #include "ui/pages/case/widget/status_button.h"
@@ -18,8 +19,9 @@ class SubCaseTile : public QFrame {
 public:
     SubCaseTile(QString caseId, QWidget *parent) : QFrame(parent), _caseId(std::move(caseId)) {
         setObjectName(QStringLiteral("subCaseTile"));
-        setStyleSheet(QStringLiteral("#subCaseTile{background:#F5F6F8;border-radius:8px;}"
-                                     "#subCaseTile:focus{border:1px solid #3A7BF6;}"));
+        setStyleSheet(QStringLiteral("#subCaseTile{background:%1;border-radius:8px;}"
+                                     "#subCaseTile:focus{border:1px solid %2;}")
+                          .arg(Colours::argb(Colours::kSelectedRow).name(), Colours::argb(Colours::kTheme).name()));
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
     }
@@ -55,10 +57,14 @@ LitigationInfoChildListPage::LitigationInfoChildListPage(QList<CaseInfo> subCase
     v->setContentsMargins(20, 20, 20, 20);
     _grid = new ColumnGrid(360, 20, 20, column);
     _grid->setCellHeight(98);
+    // The tiles stand at the top of the card: the grid keeps its own height (the rows it holds, not
+    // the rows it held at one column) and packs them upwards.
+    _grid->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    _grid->layout()->setAlignment(Qt::AlignTop);
     for (const CaseInfo &info : _subCases)
         _grid->addCell(buildTile(info));
-    v->addWidget(_grid);
-    v->addStretch();
+    v->addWidget(_grid, 0, Qt::AlignTop);
+    v->addStretch(1);
 }
 
 QWidget *LitigationInfoChildListPage::buildTile(const CaseInfo &info) {

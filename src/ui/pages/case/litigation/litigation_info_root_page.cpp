@@ -1,10 +1,13 @@
 #include "ui/pages/case/litigation/litigation_info_root_page.h"
 
+#include "ui/pages/case/widget/case_menu_button.h"
+
 #include "ui/dialog/dialogs.h"
 #include "ui/dialog/file_preview_dialogs.h"
 #include "ui/pages/case/dialog/case_update_dialog.h"
 #include "ui/pages/case/litigation/litigation_info_child_list_page.h"
 #include "ui/pages/case/litigation/litigation_info_detail_page.h"
+#include "ui/pages/case/litigation/litigation_info_material_page.h"
 #include "ui/pages/case/litigation/litigation_info_process_widget.h"
 #include "ui/pages/case/widget/widgets.h"
 #include "ui/widgets/app_bottom_button.h"
@@ -19,12 +22,12 @@
 #include "ui/widgets/view_state_widget.h"
 #include "util/string_utils.h"
 #include "view_model/company_select_model.h"
+#include "view_model/litigation/case_material_model.h"
 #include "view_model/review/review_material_items.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -32,29 +35,25 @@
 
 namespace {
 
-LitigationMaterialViewMaker &materialViewMaker() {
-    static LitigationMaterialViewMaker maker;
-    return maker;
-}
-
-// Until the materials work installs its view: the documents' names, read only.
-QWidget *plainMaterialView(LitigationInfoModel *model) {
-    auto *list = new QListWidget;
-    list->setObjectName(QStringLiteral("materialPlaceholder"));
-    list->setFrameShape(QFrame::NoFrame);
-    list->setAccessibleName(QStringLiteral("组卷列表"));
-    for (const CaseDocTemplateDetail &doc : model->documents())
-        list->addItem(doc.name.value_or(doc.titleName.value_or(QString())));
-    if (model->documents().isEmpty())
-        return new ViewStateEmptyWidget();
-    return list;
+// "组卷列表": the case's documents with their preview and printing. The view starts from the case
+// page's list (nothing ticked) and asks the case page to fetch it again after a template window.
+QWidget *materialView(LitigationInfoModel *info, const QString &caseId) {
+    auto *model = new CaseMaterialModel(caseId);
+    model->setDocuments(info->documents());
+    auto *page = new LitigationInfoMaterialPage(model);
+    model->setParent(page);
+    QPointer<LitigationInfoModel> owner(info);
+    page->setReloadAfterTemplate([owner] {
+        if (owner)
+            owner->getCaseTemplateInfo();
+    });
+    return page;
 }
 
 const int kMenuWidth = 132;
 
 } // namespace
 
-void setLitigationMaterialViewMaker(LitigationMaterialViewMaker maker) { materialViewMaker() = std::move(maker); }
 
 LitigationCaseInfoRootPage::LitigationCaseInfoRootPage(QString caseId, bool editable, QWidget *parent)
     : QWidget(parent), _caseId(std::move(caseId)), _editable(editable), _company(CompanySelectModel::sCompany()) {
@@ -131,17 +130,7 @@ void LitigationCaseInfoRootPage::fillBody() {
         if (entry.first == subCases && info.subCases.isEmpty())
             continue;
         const bool selected = _selected == entry.first;
-        auto *b = new QPushButton(entry.second, _body);
-        b->setAccessibleName(entry.second);
-        b->setCheckable(true);
-        b->setChecked(selected);
-        b->setCursor(Qt::PointingHandCursor);
-        b->setMinimumHeight(44);
-        b->setStyleSheet(selected ? QStringLiteral("QPushButton{background:#3A7BF6;color:white;border:none;"
-                                                   "border-radius:8px;font-size:13pt;}")
-                                  : QStringLiteral("QPushButton{background:#E8EAEE;color:#333333;border:none;"
-                                                   "border-radius:8px;font-size:13pt;}"
-                                                   "QPushButton:focus{border:1px solid #3A7BF6;}"));
+        auto *b = new CaseMenuButton(entry.second, selected, _body);
         const int index = entry.first;
         b->setProperty("menuIndex", index);
         connect(b, &QPushButton::clicked, this, [this, index] { select(index); });
@@ -252,9 +241,7 @@ QWidget *LitigationCaseInfoRootPage::buildContentWidget(const CaseInfoDetail &in
     case overview: return buildCaseInfo(info);
     case particulars: return new LitigationInfoDetailPage(info);
     case materials:
-        if (materialViewMaker())
-            return materialViewMaker()(model(), info.caseId.value_or(QString()));
-        return plainMaterialView(model());
+        return materialView(model(), info.caseId.value_or(QString()));
     case process: return new LitigationInfoProcessPage(model()->timeline());
     default: return new QWidget;
     }

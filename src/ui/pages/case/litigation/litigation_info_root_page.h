@@ -17,11 +17,6 @@ class QVBoxLayout;
 template <typename M>
 class ProviderWidget;
 
-// The view of "组卷列表" (the case's documents, their preview and printing) is made by the
-// materials work; until it installs its maker a plain list of the documents stands in.
-using LitigationMaterialViewMaker = std::function<QWidget *(LitigationInfoModel *model, const QString &caseId)>;
-void setLitigationMaterialViewMaker(LitigationMaterialViewMaker maker);
-
 class LitigationCaseInfoRootPage : public QWidget {
     Q_OBJECT
 public:

@@ -1,15 +1,12 @@
 #include "ui/pages/case/litigation/litigation_list_hooks.h"
 
-#include "ui/dialog/dialog_helper.h"
-#include "ui/widgets/view_state_widget.h"
+#include <QDebug>
 
 namespace litigationlists {
 namespace {
 GroupVolumePageMaker g_groupVolume;
 ApplyDetailPageMaker g_applyDetail;
 JudgmentEffectiveDialog g_judgment;
-
-QWidget *standIn() { return new ViewStateWidget(QString(), QStringLiteral("暂无数据"), QString()); }
 } // namespace
 
 void setGroupVolumePageMaker(GroupVolumePageMaker maker) { g_groupVolume = std::move(maker); }
@@ -17,21 +14,23 @@ void setApplyDetailPageMaker(ApplyDetailPageMaker maker) { g_applyDetail = std::
 void setJudgmentEffectiveDialog(JudgmentEffectiveDialog dialog) { g_judgment = std::move(dialog); }
 
 QWidget *makeGroupVolumePage(const CaseAssetPackageInfo &package) {
-    QWidget *page = g_groupVolume ? g_groupVolume(package) : nullptr;
-    return page ? page : standIn();
+    if (!g_groupVolume)
+        qWarning() << "litigationlists: the case-file assembly page is not installed";
+    return g_groupVolume ? g_groupVolume(package) : nullptr;
 }
 
 QWidget *makeApplyDetailPage(const QString &assetPkgId, const std::optional<QString> &applyId) {
-    QWidget *page = g_applyDetail ? g_applyDetail(assetPkgId, applyId) : nullptr;
-    return page ? page : standIn();
+    if (!g_applyDetail)
+        qWarning() << "litigationlists: the claim application page is not installed";
+    return g_applyDetail ? g_applyDetail(assetPkgId, applyId) : nullptr;
 }
 
 QCoro::Task<void> showJudgmentEffectiveUpdateDialog(CaseTodoInfo row, QWidget *opener) {
-    if (g_judgment) {
-        co_await g_judgment(std::move(row), opener);
+    if (!g_judgment) {
+        qWarning() << "litigationlists: the judgment-effective dialog is not installed";
         co_return;
     }
-    co_await DialogHelper::showRightWindow<bool>(standIn(), opener, QStringLiteral("判决生效"), 2.2);
+    co_await g_judgment(std::move(row), opener);
 }
 
 } // namespace litigationlists

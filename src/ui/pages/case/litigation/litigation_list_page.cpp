@@ -1,5 +1,7 @@
 #include "ui/pages/case/litigation/litigation_list_page.h"
 
+#include "view_model/litigation/litigation_update_access.h"
+
 #include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/case/dialog/case_update_dialog.h"
@@ -458,11 +460,11 @@ void LitigationListPage::syncPanes(bool appended) {
                                jsonutil::decimalQString(c->sueAmount) + QStringLiteral("元"),
                                getLitigationStatusDescription(c->litigationStatus)};
         },
-        [this, caseAt, doing](int row) {
+        [caseAt, doing](int row) {
             QList<CaseTableAction> actions{{QStringLiteral("查看"), true}};
             const CaseInfo *c = caseAt(row);
             if (doing)
-                actions.append({QStringLiteral("更新"), c && !c->reviewStatus && isMine(*c)});
+                actions.append({QStringLiteral("更新"), c && litigationaccess::mayUpdateFromList(*c, SpHelper::getUserId())});
             return actions;
         },
         appended && int(_rows.size()) > before);
@@ -540,8 +542,7 @@ QList<CaseInfo> LitigationListPage::shownCases() const {
 }
 
 bool LitigationListPage::isMine(const CaseInfo &c) const {
-    const QString user = SpHelper::getUserId();
-    return !user.isEmpty() && (c.lawyerId == user || c.disposalLawyerId == user);
+    return litigationaccess::isOwnCase(SpHelper::getUserId(), c.lawyerId, c.disposalLawyerId);
 }
 
 void LitigationListPage::openCase(const CaseInfo &c) {
@@ -556,19 +557,20 @@ QCoro::Task<void> LitigationListPage::updateCase(CaseInfo c) {
     if (!c.caseId)
         co_return;
     QPointer<LitigationListPage> self(this);
-    std::optional<QList<LitigationStatus>> initStatus;
     const auto company = CompanySelectModel::sCompany();
-    // This organisation may resume an execution that ended.
-    if (company && company->id == QStringLiteral("1002") &&
-        (c.litigationStatus == LitigationStatus::executionEnd || c.litigationStatus == LitigationStatus::executionRepayment))
-        initStatus = QList<LitigationStatus>{LitigationStatus::executeCase};
+    // The organisation that resumes executions reopens one that ended.
+    const auto initStatus =
+        litigationaccess::initStatusListFor(company ? std::optional(company->id) : std::nullopt, c.litigationStatus);
     co_await showLitigationUpdateDialog(*c.caseId, this, initStatus);
     if (self)
         co_await self->refresh();
 }
 
 QCoro::Task<void> LitigationListPage::openGroupVolume(CaseAssetPackageInfo package) {
-    co_await DialogHelper::showRightWindow<bool>(litigationlists::makeGroupVolumePage(package), this,
+    QWidget *page = litigationlists::makeGroupVolumePage(package);
+    if (!page)
+        co_return;
+    co_await DialogHelper::showRightWindow<bool>(page, this,
                                                  QStringLiteral("材料列表"), 2.2);
 }
 

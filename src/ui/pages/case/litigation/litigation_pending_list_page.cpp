@@ -317,9 +317,10 @@ QCoro::Task<void> LitigationPendingListPage::caseApply(CaseAssetPackageInfo pack
 
 QCoro::Task<void> LitigationPendingListPage::seeApplyDetail(CaseAssetPackageInfo package) {
     QPointer<LitigationListModel> m(_model);
-    co_await DialogHelper::showRightWindow<bool>(
-        litigationlists::makeApplyDetailPage(package.id.value_or(QString()), package.applyRecordId),
-        this, QStringLiteral("案件申领详情"), 2.2);
+    QWidget *page = litigationlists::makeApplyDetailPage(package.id.value_or(QString()), package.applyRecordId);
+    if (!page)
+        co_return;
+    co_await DialogHelper::showRightWindow<bool>(page, this, QStringLiteral("案件申领详情"), 2.2);
     if (m)
         (void)m->refresh(false, QString());
 }

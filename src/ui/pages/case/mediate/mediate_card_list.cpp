@@ -159,10 +159,18 @@ void MediateCardModel::setColumns(int columns) {
     endResetModel();
 }
 
+void MediateCardModel::setTail(bool tail) {
+    if (tail == _tail)
+        return;
+    beginResetModel();
+    _tail = tail;
+    endResetModel();
+}
+
 int MediateCardModel::rowCount(const QModelIndex &parent) const {
     if (parent.isValid())
         return 0;
-    return int((_rows.size() + _columns - 1) / _columns);
+    return int((_rows.size() + _columns - 1) / _columns) + (_tail && !_rows.isEmpty() ? 1 : 0);
 }
 
 QString MediateCardModel::cardText(const MediateInfo &row, CaseStatus status) {

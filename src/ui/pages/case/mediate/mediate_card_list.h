@@ -19,6 +19,9 @@ public:
     void setCards(const QList<MediateInfo> &rows);
     void setColumns(int columns);
     int columns() const { return _columns; }
+    // A blank line after the cards, so the last ones scroll clear of a floating button.
+    void setTail(bool tail);
+    bool hasTail() const { return _tail; }
     const QList<MediateInfo> &cards() const { return _rows; }
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -30,6 +33,7 @@ public:
 private:
     QList<MediateInfo> _rows;
     int _columns = 1;
+    bool _tail = false;
 };
 
 class MediateCardList : public RefreshListView {
@@ -37,6 +41,8 @@ class MediateCardList : public RefreshListView {
 public:
     explicit MediateCardList(CaseStatus status, QWidget *parent = nullptr);
     void setCards(const QList<MediateInfo> &rows);
+    // Room below the last cards for the floating "接单", which would otherwise cover them.
+    void setFloatingButtonSpace(bool on) { _model->setTail(on); }
     MediateCardModel *cardModel() const { return _model; }
     int columns() const { return _model->columns(); }
     int cardHeight() const;

@@ -1,14 +1,16 @@
 #include "ui/pages/case/mediate/mediate_info_page.h"
 
+#include "ui/pages/case/widget/case_menu_button.h"
+
 #include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/file_preview_dialogs.h"
 #include "ui/pages/case/dialog/case_update_dialog.h"
 #include "ui/pages/case/litigation/case_status_process.h"
+#include "ui/pages/case/litigation/litigation_info_detail_page.h"
 #include "ui/pages/case/mediate/mediate_info_process_widget.h"
 #include "ui/pages/case/widget/widgets.h"
 #include "ui/widgets/app_bottom_button.h"
-#include "ui/widgets/column_grid.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/text_cell.h"
 #include "ui/widgets/titled_text_field.h"
@@ -27,77 +29,8 @@
 #include <qcoro/qcorotimer.h>
 
 namespace {
-MediateCaseInfoPage::ParticularsMaker g_particulars;
-
-// Until the litigation case work's particulars are installed: the parties in label/value cells.
-QWidget *basicParticulars(const CaseInfoDetail &c) {
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-    scroll->viewport()->setAutoFillBackground(false); // the white card shows through
-    auto *inner = new QWidget;
-    inner->setAutoFillBackground(false);
-    auto *col = new QVBoxLayout(inner);
-    col->setContentsMargins(16, 12, 16, 12);
-    const auto section = [&](const QString &title, const QList<QPair<QString, std::optional<QString>>> &cells) {
-        auto *grid = new ColumnGrid(280, 10, 0);
-        for (const auto &[label, value] : cells) {
-            if (!value || value->isEmpty())
-                continue;
-            TextCellOptions o;
-            o.content = *value;
-            o.small = true;
-            o.minHeight = 40;
-            o.contentTextMaxLines = 2;
-            grid->addCell(new TextCell(label, o));
-        }
-        if (grid->cells().isEmpty()) {
-            delete grid;
-            return;
-        }
-        auto *t = new QLabel(title, inner);
-        t->setStyleSheet(QStringLiteral("font-size:16px;font-weight:600;color:black;"));
-        col->addWidget(t);
-        col->addWidget(grid);
-    };
-    section(QStringLiteral("债权人信息"), {{QStringLiteral("债权人："), c.creditorName},
-                                      {QStringLiteral("地址："), c.creditorAddress},
-                                      {QStringLiteral("法定代表人："), c.creditorLegalPerson}});
-    for (const Debtor &d : c.debtorDtoList)
-        section(QStringLiteral("债务人信息"), {{QStringLiteral("姓名："), d.debtorName},
-                                          {QStringLiteral("性别："), d.debtorSex},
-                                          {QStringLiteral("民族："), d.debtorNation},
-                                          {QStringLiteral("出生日期："), d.debtorBirthday},
-                                          {QStringLiteral("身份证号："), d.debtorIdCard},
-                                          {QStringLiteral("联系电话："), d.debtorPhone},
-                                          {QStringLiteral("联系地址："), d.debtorAddress}});
-    if (c.debtorDtoList.isEmpty())
-        section(QStringLiteral("债务人信息"), {{QStringLiteral("姓名："), c.debtorName}});
-    col->addStretch(1);
-    scroll->setWidget(inner);
-    inner->setAutoFillBackground(false); // setWidget turned it on
-    return scroll;
-}
-
-// A menu entry: blue with white text when chosen, grey otherwise.
-class MenuEntry : public QPushButton {
-public:
-    MenuEntry(const QString &text, bool selected, QWidget *parent) : QPushButton(text, parent) {
-        setAccessibleName(text);
-        setCheckable(true);
-        setChecked(selected);
-        setMinimumHeight(44);
-        setCursor(Qt::PointingHandCursor);
-        setStyleSheet(selected ? QStringLiteral("QPushButton{background:#62B9F6;color:white;border:none;border-radius:5px;"
-                                                "font-size:15px;}")
-                               : QStringLiteral("QPushButton{background:#F2F3F5;color:#333333;border:none;border-radius:5px;"
-                                                "font-size:15px;}QPushButton:focus{border:1px solid #62B9F6;}"));
-    }
-};
 } // namespace
 
-void MediateCaseInfoPage::setParticularsMaker(ParticularsMaker maker) { g_particulars = std::move(maker); }
 
 MediateCaseInfoPage::MediateCaseInfoPage(MediateInfo row, QWidget *parent) : QWidget(parent), _row(std::move(row)) {
     setObjectName(QStringLiteral("MediateCaseInfoPage"));
@@ -144,7 +77,7 @@ QWidget *MediateCaseInfoPage::build(MediateInfoModel *m, QWidget *current) {
     menuCol->setSpacing(10);
     const QStringList entries{QStringLiteral("案件概述"), QStringLiteral("详细信息"), QStringLiteral("状态跟踪")};
     for (int i = 0; i < entries.size(); ++i) {
-        auto *entry = new MenuEntry(entries[i], i == _menu, menu);
+        auto *entry = new CaseMenuButton(entries[i], i == _menu, menu);
         connect(entry, &QPushButton::clicked, this, [this, i] {
             _menu = i;
             QTimer::singleShot(0, this, [this] { _body->rebuild(); });
@@ -172,7 +105,7 @@ QWidget *MediateCaseInfoPage::_buildContentWidget(MediateInfoModel *m) {
     const MediateInfoDetail &d = *m->info();
     switch (_menu) {
     case 1:
-        return g_particulars ? g_particulars(d.caseInfo) : basicParticulars(d.caseInfo);
+        return new LitigationInfoDetailPage(d.caseInfo); // the litigation case's particulars view
     case 2:
         return new MediateInfoProcessPage(&m->history());
     default:

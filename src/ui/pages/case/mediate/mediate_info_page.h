@@ -22,10 +22,6 @@ public:
     AppBottomButton *actionButton() const { return _action; }
     QWidget *contentView() const { return _content; }
 
-    // The particulars view of the case record; the litigation case work installs its own.
-    using ParticularsMaker = std::function<QWidget *(const CaseInfoDetail &)>;
-    static void setParticularsMaker(ParticularsMaker maker);
-
     // The case-status link of the overview: opens the approved-steps time line.
     QCoro::Task<void> openStatusTimeline();
 

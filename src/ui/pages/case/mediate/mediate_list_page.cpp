@@ -72,6 +72,8 @@ MediateListPage::MediateListPage(CaseStatus status, std::function<void()> goNext
             return;
         _toolbar->setCondition(m->filterOptions());
         _receive->setVisible(m->hasChecked());
+        if (MediateCardList *list = cardList())
+            list->setFloatingButtonSpace(m->hasChecked());
         if (_receive->isVisible()) {
             placeFloatButton();
             _receive->raise();
@@ -132,6 +134,7 @@ QWidget *MediateListPage::buildMainWidget(MediateListModel *m, QWidget *current)
     }
     list->setEnablePullUp(!m->list().isEmpty());
     list->setCards(m->list());
+    list->setFloatingButtonSpace(m->hasChecked());
     return list;
 }
 

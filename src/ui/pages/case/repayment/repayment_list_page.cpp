@@ -60,6 +60,8 @@ QWidget *RepaymentListPage::build(RepaymentListModel *m, QWidget *current) {
     auto *list = qobject_cast<CaseCardList *>(current);
     if (!list) {
         list = new CaseCardList(4);
+        // As many 360-wide columns as fit, 20 between the cards and at the sides.
+        list->setGrid(360, 20);
         list->setAccessibleName(QStringLiteral("还款列表"));
         m->refreshController().attach(list);
         connect(list, &RefreshListView::refreshRequested, this, [this] { refresh(true); });

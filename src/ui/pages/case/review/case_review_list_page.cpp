@@ -1,98 +1,192 @@
 #include "ui/pages/case/review/case_review_list_page.h"
 
+#include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/case/review/case_review_detail_page.h"
+#include "ui/pages/case/widget/case_review_filter_toolbar.h"
+#include "ui/pages/case/widget/status_button.h"
+#include "ui/pages/case/widget/status_chip_bar.h"
+#include "ui/pages/case/widget/widgets.h"
+#include "ui/widgets/item_list_adapter.h"
+#include "ui/widgets/keyboard_util.h"
 #include "ui/widgets/view_state_widget.h"
 #include "view_model/company_select_model.h"
 
-#include <QButtonGroup>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QPushButton>
-#include <QScrollArea>
+#include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kCellWidth = 270;
-constexpr int kGap = 20;
+constexpr int kHalfGap = CaseReviewGridView::kGap / 2;
+constexpr int kPadding = 16;      // inside a card
+constexpr int kLineHeight = 22;
+constexpr int kStatusMinWidth = 70;
+constexpr int kStatusHeight = 24;
 
-struct StatusLook {
-    QString text, fg, bg;
-};
-// The review-state label at the right of a row.
-StatusLook statusLook(CaseReviewStatus s) {
-    switch (s) {
-    case CaseReviewStatus::underReview:
-        return {QStringLiteral("审核中"), QStringLiteral("#F5A623"), QStringLiteral("#FEF6E9")};
-    case CaseReviewStatus::passed:
-        return {QStringLiteral("审核成功"), QStringLiteral("#1AAD6B"), QStringLiteral("#E8F7F0")};
-    case CaseReviewStatus::rejected:
-        return {QStringLiteral("审核驳回"), QStringLiteral("#E64340"), QStringLiteral("#FDECEC")};
-    case CaseReviewStatus::cancelled:
-        return {QStringLiteral("已取消"), QStringLiteral("#999999"), QStringLiteral("#F2F2F2")};
+QString spokenText(CaseHandleType type, const CaseReviewItemData &row) {
+    QString s = QStringLiteral("债务人：") + row.debtorName.value_or(QString()) + QLatin1Char(' ') +
+                CaseReviewListModel::handleTypeLabel(type) + row.stageText.value_or(QString());
+    if (row.reviewStatus)
+        s += QLatin1Char(' ') + caseReviewStatusLabel(*row.reviewStatus);
+    return s;
+}
+
+// One report card: two "label：value" lines at the left, the review-state label at the right.
+class ReviewCardDelegate : public QStyledItemDelegate {
+public:
+    ReviewCardDelegate(ItemListAdapter<CaseReviewItemData> *adapter, CaseHandleType type, QObject *parent)
+        : QStyledItemDelegate(parent), _adapter(adapter), _handleLabel(CaseReviewListModel::handleTypeLabel(type)) {}
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override {
+        const auto *view = qobject_cast<const QListView *>(parent());
+        return view ? view->gridSize()
+                    : QSize(CaseReviewGridView::kColumnWidth, CaseReviewGridView::kCardHeight + CaseReviewGridView::kGap);
     }
-    return {};
+    void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override {
+        const CaseReviewItemData *row = _adapter ? _adapter->itemAt(index.row()) : nullptr;
+        if (!row)
+            return;
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        // The card inside its cell: half the column gap either side, the row gap above.
+        const QRect card(opt.rect.left() + kHalfGap, opt.rect.top() + CaseReviewGridView::kGap,
+                         opt.rect.width() - 2 * kHalfGap, CaseReviewGridView::kCardHeight);
+        const bool hover = opt.state & QStyle::State_MouseOver;
+        getCardBoxDecoration(hover ? Colours::argb(Colours::kSelectedRow) : QColor(Qt::white)).paint(*p, card);
+        if (opt.state & QStyle::State_HasFocus) {
+            p->setPen(QPen(Colours::argb(Colours::kTheme), 1));
+            p->setBrush(Qt::NoBrush);
+            p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+        }
+        int right = card.right() - kPadding;
+        if (row->reviewStatus) {
+            QFont sf = opt.font;
+            sf.setPixelSize(int(Dimens::font_sp12));
+            const QString text = caseReviewStatusLabel(*row->reviewStatus);
+            const int w = std::max(kStatusMinWidth, QFontMetrics(sf).horizontalAdvance(text) + 20);
+            const QRect pill(right - w, card.center().y() - kStatusHeight / 2, w, kStatusHeight);
+            const auto colours = statusButtonColours(caseReviewStatusButtonType(*row->reviewStatus));
+            getCardBoxDecoration(colours.background, 12).paint(*p, QRectF(pill));
+            p->setFont(sf);
+            p->setPen(colours.text);
+            p->drawText(pill, Qt::AlignCenter, text);
+            right = pill.left() - 10;
+        }
+        QFont f = opt.font;
+        f.setPixelSize(13);
+        p->setFont(f);
+        const QFontMetrics fm(f);
+        const int left = card.left() + kPadding;
+        int y = card.center().y() - kLineHeight;
+        const QList<QPair<QString, QString>> lines{{QStringLiteral("债务人："), row->debtorName.value_or(QString())},
+                                                   {_handleLabel, row->stageText.value_or(QString())}};
+        for (const auto &[label, value] : lines) {
+            const int lw = std::min(fm.horizontalAdvance(label), std::max(0, right - left));
+            p->setPen(Colours::argb(Colours::kLabelGrey));
+            p->drawText(QRect(left, y, lw, kLineHeight), Qt::AlignVCenter | Qt::AlignLeft, label);
+            p->setPen(Qt::black);
+            const QRect vr(left + lw, y, std::max(0, right - left - lw), kLineHeight);
+            p->drawText(vr, Qt::AlignVCenter | Qt::AlignLeft, fm.elidedText(value, Qt::ElideRight, vr.width()));
+            y += kLineHeight;
+        }
+        p->restore();
+    }
+
+private:
+    ItemListAdapter<CaseReviewItemData> *_adapter;
+    QString _handleLabel;
+};
+} // namespace
+
+// ---- CaseReviewGridView
+
+CaseReviewGridView::CaseReviewGridView(QWidget *parent) : RefreshListView(parent) {
+    setObjectName(QStringLiteral("reviewGrid"));
+    setAccessibleName(QStringLiteral("案件审核"));
+    setViewMode(QListView::IconMode);
+    setFlow(QListView::LeftToRight);
+    setWrapping(true);
+    setResizeMode(QListView::Adjust);
+    setMovement(QListView::Static);
+    setSpacing(0);
+    setStyleSheet(QStringLiteral("QListView{background:%1;}").arg(Colours::argb(Colours::kDivider).name()));
+    relayout();
 }
 
-QLabel *elidedLine(const QString &label, const QString &value, QWidget *parent) {
-    auto *l = new QLabel(parent);
-    const QString shown = QFontMetrics(l->font()).elidedText(value, Qt::ElideRight, 170);
-    l->setText(QStringLiteral("<span style='color:#999999'>%1</span><span style='color:black'>%2</span>")
-                   .arg(label.toHtmlEscaped(), shown.toHtmlEscaped()));
-    l->setStyleSheet(QStringLiteral("font-size:13pt;"));
-    l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return l;
+int CaseReviewGridView::columnsFor(int width) { return std::max(1, width / kColumnWidth); }
+
+void CaseReviewGridView::resizeEvent(QResizeEvent *e) {
+    relayout();
+    RefreshListView::resizeEvent(e);
 }
-} // namespace
+
+void CaseReviewGridView::relayout() {
+    const int w = viewport()->width();
+    _columns = columnsFor(w);
+    // The room of a vertical scroll bar stays free, so a row never wraps early when one appears.
+    const int room = w - verticalScrollBar()->sizeHint().width();
+    setGridSize(QSize(std::max(1, room / _columns), kCardHeight + kGap));
+}
+
+// ---- CaseReviewListPage
 
 CaseReviewListPage::CaseReviewListPage(CaseHandleType handleType, SearchGetter search, ClearSearch clearSearch,
                                        CaseReviewListModel::CompanyGetter company, QWidget *parent)
     : QWidget(parent), _model(new CaseReviewListModel(handleType, std::move(company), this)),
       _search(std::move(search)), _clearSearch(std::move(clearSearch)) {
-    setFocusPolicy(Qt::StrongFocus);
+    setObjectName(QStringLiteral("CaseReviewListPage"));
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
     auto *bar = new QWidget(this);
-    bar->setFixedHeight(44);
-    _chipBar = new QHBoxLayout(bar);
-    _chipBar->setContentsMargins(20, 0, 20, 0);
-    _chipBar->setSpacing(14);
+    bar->setObjectName(QStringLiteral("reviewToolbar"));
+    bar->setStyleSheet(QStringLiteral("#reviewToolbar{background:white;}"));
+    auto *barRow = new QVBoxLayout(bar);
+    barRow->setContentsMargins(20, 0, 20, 0);
+    _toolbar = new CaseReviewFilterToolbar({}, [this](std::optional<CaseReviewStatus> s) { chooseChip(s); }, bar);
+    barRow->addWidget(_toolbar);
     v->addWidget(bar);
+
     _stack = new QStackedLayout;
     v->addLayout(_stack, 1);
-    _scroll = new QScrollArea(this);
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _grid = new QWidget(_scroll);
-    _gridLayout = new QGridLayout(_grid);
-    _gridLayout->setContentsMargins(kGap, kGap, kGap, kGap);
-    _gridLayout->setSpacing(kGap);
-    _gridLayout->setAlignment(Qt::AlignTop);
-    _scroll->setWidget(_grid);
-    _stack->addWidget(_scroll);
-    connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        // Pulling up past the end loads the next page, with the current search text.
-        if (!_model->list().isEmpty() && value == _scroll->verticalScrollBar()->maximum() && value > 0 &&
-            !_model->isLoading())
-            _model->loadMore(_search ? _search() : QString());
-    });
-    connect(_model, &BaseModel::changed, this, [this] {
-        rebuildChips();
-        rebuildRows();
-    });
+    _grid = new CaseReviewGridView;
+    _adapter = new ItemListAdapter<CaseReviewItemData>(
+        _model, [handleType](const CaseReviewItemData &row) { return spokenText(handleType, row); }, _grid);
+    _grid->setItemDelegate(new ReviewCardDelegate(_adapter, handleType, _grid));
+    _grid->setModel(_adapter);
+    _grid->setEnablePullUp(false); // only while the list holds rows
+    _model->refreshController().attach(_grid);
+    connect(_grid, &RefreshListView::refreshRequested, this, &CaseReviewListPage::reload);
+    connect(_grid, &RefreshListView::loadMoreRequested, this, &CaseReviewListPage::loadMore);
+    connect(_grid, &QAbstractItemView::clicked, this, [this](const QModelIndex &i) { openDetail(i.row()); });
+    KeyboardUtil::activateRowOnEnter(_grid, [this](int row) { openDetail(row); });
+    // The outer 20 either side: the cards' own half gap and this half gap around the list.
+    _gridArea = new QWidget(this);
+    _gridArea->setObjectName(QStringLiteral("reviewGridArea"));
+    _gridArea->setStyleSheet(QStringLiteral("#reviewGridArea{background:%1;}").arg(Colours::argb(Colours::kDivider).name()));
+    auto *area = new QVBoxLayout(_gridArea);
+    area->setContentsMargins(kHalfGap, 0, kHalfGap, 0);
+    area->addWidget(_grid);
+    _stack->addWidget(_gridArea);
+
+    connect(_model, &BaseModel::changed, this, &CaseReviewListPage::modelChanged);
     connect(&CompanySelectModel::instance(), &BaseModel::changed, this, &CaseReviewListPage::companyChanged);
-    rebuildChips();
     if (_clearSearch)
         _clearSearch();
     refresh(QString());
 }
 
 CaseReviewListPage::~CaseReviewListPage() { _model->dispose(); }
+
+QList<QAbstractButton *> CaseReviewListPage::chips() const {
+    QList<QAbstractButton *> out;
+    for (StatusChip *chip : _toolbar->chips()->chips())
+        out << chip;
+    return out;
+}
 
 void CaseReviewListPage::refresh(QString keyword) {
     _loadedKeyword = keyword;
@@ -104,11 +198,21 @@ void CaseReviewListPage::refresh(QString keyword) {
     }(self, std::move(keyword));
 }
 
-void CaseReviewListPage::reload() { refresh(_search ? _search() : QString()); }
+void CaseReviewListPage::loadMore() {
+    QPointer<CaseReviewListPage> self(this);
+    _appending = true;
+    [](QPointer<CaseReviewListPage> self, QString keyword) -> QCoro::Task<void> {
+        co_await self->_model->loadMore(keyword);
+        if (self)
+            self->_appending = false;
+    }(self, searchText());
+}
+
+void CaseReviewListPage::reload() { refresh(searchText()); }
 void CaseReviewListPage::searchChanged() { reload(); }
 
 void CaseReviewListPage::caseTabRebuilt(bool caseTabShown) {
-    if (caseTabShown && (_search ? _search() : QString()) != _loadedKeyword)
+    if (caseTabShown && searchText() != _loadedKeyword)
         reload();
 }
 
@@ -125,90 +229,28 @@ void CaseReviewListPage::chooseChip(std::optional<CaseReviewStatus> status) {
     refresh(QString());
 }
 
-void CaseReviewListPage::rebuildChips() {
-    for (auto *chip : _chips)
-        chip->deleteLater();
-    _chips.clear();
-    while (auto *item = _chipBar->takeAt(0))
-        delete item;
-    QList<std::optional<CaseReviewStatus>> states{std::nullopt};
-    for (const auto &c : _model->counts())
-        if (c.reviewStatus && !states.contains(c.reviewStatus))
-            states.append(c.reviewStatus);
-    for (const auto &state : states) {
-        auto *chip = new QPushButton(_model->chipText(state), _chipBar->parentWidget());
-        chip->setCheckable(true);
-        chip->setChecked(state == _model->filterValue());
-        chip->setAccessibleName(chip->text());
-        chip->setStyleSheet(QStringLiteral(
-            "QPushButton{border:none;font-size:11pt;color:#333333;padding:0 4px;}"
-            "QPushButton:checked{color:#3A7AFE;font-weight:bold;border-bottom:2px solid #3A7AFE;}"
-            "QPushButton:focus{outline:1px dotted #3A7AFE;}"));
-        chip->setFixedHeight(44);
-        connect(chip, &QPushButton::clicked, this, [this, state] { chooseChip(state); });
-        _chipBar->addWidget(chip);
-        _chips.append(chip);
-    }
-    _chipBar->addStretch();
-}
-
-void CaseReviewListPage::rebuildRows() {
-    for (auto *card : _cards)
-        card->deleteLater();
-    _cards.clear();
+void CaseReviewListPage::modelChanged() {
+    _toolbar->setCounts(_model->counts());
+    // A page appended by "more" keeps the scroll position; anything else shows the rows anew.
+    if (_appending && _model->currentPage() > 1)
+        _adapter->expectAppend();
+    _adapter->sync();
+    _grid->setEnablePullUp(!_model->list().isEmpty());
     if (_stateView) {
         _stack->removeWidget(_stateView);
         _stateView->deleteLater();
         _stateView = nullptr;
     }
-    if (_model->isError() && _model->list().isEmpty()) {
+    if (_model->isError() && _model->list().isEmpty())
         _stateView = new ViewStateErrorWidget(_model->viewStateError(), [this] { reload(); }, this);
-    } else if (_model->isEmpty()) {
+    else if (_model->isEmpty())
         _stateView = new ViewStateEmptyWidget(QStringLiteral("暂无数据"), std::nullopt, {}, this);
-    }
     if (_stateView) {
         _stack->addWidget(_stateView);
         _stack->setCurrentWidget(_stateView);
-        return;
+    } else {
+        _stack->setCurrentWidget(_gridArea);
     }
-    _stack->setCurrentWidget(_scroll);
-    _columns = std::max(1, (width() - 2 * kGap) / kCellWidth);
-    const QString handleLabel = CaseReviewListModel::handleTypeLabel(_model->handleType());
-    for (int i = 0; i < _model->list().size(); ++i) {
-        const CaseReviewItemData &row = _model->list().at(i);
-        auto *card = new QPushButton(_grid);
-        card->setObjectName(QStringLiteral("reviewCard"));
-        card->setFixedHeight(78);
-        card->setCursor(Qt::PointingHandCursor);
-        card->setStyleSheet(QStringLiteral("#reviewCard{background:white;border:none;border-radius:5px;text-align:left;}"
-                                           "#reviewCard:focus{border:1px solid #3A7AFE;}"));
-        auto *h = new QHBoxLayout(card);
-        h->setContentsMargins(16, 8, 12, 8);
-        auto *lines = new QVBoxLayout;
-        lines->addWidget(elidedLine(QStringLiteral("债务人："), row.debtorName.value_or(QString()), card));
-        lines->addWidget(elidedLine(handleLabel, row.stageText.value_or(QString()), card));
-        h->addLayout(lines, 1);
-        QString accessible = QStringLiteral("债务人：%1 %2%3").arg(row.debtorName.value_or(QString()), handleLabel,
-                                                                    row.stageText.value_or(QString()));
-        if (row.reviewStatus) {
-            const StatusLook look = statusLook(*row.reviewStatus);
-            auto *status = new QLabel(look.text, card);
-            status->setAlignment(Qt::AlignCenter);
-            status->setMinimumWidth(70);
-            status->setFixedHeight(24);
-            status->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:12px;font-size:12pt;padding:0 10px;")
-                                      .arg(look.fg, look.bg));
-            status->setAttribute(Qt::WA_TransparentForMouseEvents);
-            h->addWidget(status);
-            accessible += QLatin1Char(' ') + look.text;
-        }
-        card->setAccessibleName(accessible);
-        connect(card, &QPushButton::clicked, this, [this, i] { openDetail(i); });
-        _gridLayout->addWidget(card, i / _columns, i % _columns);
-        _cards.append(card);
-    }
-    for (int c = 0; c < _columns; ++c)
-        _gridLayout->setColumnStretch(c, 1);
 }
 
 void CaseReviewListPage::openDetail(int row) {
@@ -225,14 +267,12 @@ void CaseReviewListPage::openDetail(int row) {
 
 void CaseReviewListPage::keyPressEvent(QKeyEvent *event) {
     if (event->key() == Qt::Key_F5) {
-        reload();
+        // As a pull-down: the list shows "刷新中…" while page 1 loads again.
+        if (_stack->currentWidget() == _gridArea)
+            _grid->requestRefresh();
+        else
+            reload();
         return;
     }
     QWidget::keyPressEvent(event);
-}
-
-void CaseReviewListPage::resizeEvent(QResizeEvent *event) {
-    QWidget::resizeEvent(event);
-    if (std::max(1, (width() - 2 * kGap) / kCellWidth) != _columns && !_cards.isEmpty())
-        rebuildRows();
 }

@@ -1,7 +1,10 @@
 #pragma once
-// The submitted reports of one case section with their review state: chips by review state with
-// their counts, a grid of report cards, and the review detail in the side window on a card.
+// The submitted reports of one case section with their review state: the review toolbar's chips by
+// review state with their counts, a grid of report cards on the recycling pull-to-refresh list
+// (pull-down and F5 reload, the "more" footer loads the next page), and the review detail in the side
+// window on a card.
 #include "ui/pages/case/case_list_slot.h"
+#include "ui/widgets/refresh_list_view.h"
 #include "view_model/case/case_handle_type.h"
 #include "view_model/review/case_review_list_model.h"
 
@@ -11,10 +14,30 @@
 #include <functional>
 
 class QAbstractButton;
-class QGridLayout;
-class QScrollArea;
 class QStackedLayout;
-class QHBoxLayout;
+class CaseReviewFilterToolbar;
+template <class T>
+class ItemListAdapter;
+
+// The report cards: as many 270-wide columns as fit, 20 apart, each card 78 high.
+class CaseReviewGridView : public RefreshListView {
+    Q_OBJECT
+public:
+    static constexpr int kColumnWidth = 270;
+    static constexpr int kCardHeight = 78;
+    static constexpr int kGap = 20;
+
+    explicit CaseReviewGridView(QWidget *parent = nullptr);
+    static int columnsFor(int width);
+    int columns() const { return _columns; }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    void relayout();
+    int _columns = 1;
+};
 
 // The last status tab ("案件审核") of every section of the case tab.
 class CaseReviewListPage : public QWidget, public CaseListSlot {
@@ -29,8 +52,12 @@ public:
     ~CaseReviewListPage() override;
 
     CaseReviewListModel *model() const { return _model; }
-    QList<QAbstractButton *> chips() const { return _chips; }
-    QList<QAbstractButton *> cards() const { return _cards; }
+    CaseReviewFilterToolbar *toolbar() const { return _toolbar; }
+    // The review-state chips, "全部" first.
+    QList<QAbstractButton *> chips() const;
+    CaseReviewGridView *grid() const { return _grid; }
+    // The error or empty view while one is shown, else null.
+    QWidget *stateView() const { return _stateView; }
 
     // The case tab rebuilt the page (a search was submitted): reload with its search text.
     void searchChanged();
@@ -38,32 +65,30 @@ public:
     void caseTabRebuilt(bool caseTabShown) override;
     // The organisation choice changed: the search is cleared and the list reloaded.
     void companyChanged();
-    // Reloads page 1 with the current search text (pull-down, retry, after the detail closes).
+    // Reloads page 1 with the current search text (pull-down, F5, retry, after the detail closes).
     void reload();
     // Opens the report of one row in the side window; the list reloads when it closes.
     void openDetail(int row);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QString _loadedKeyword;
-    void rebuildChips();
-    void rebuildRows();
+    QString searchText() const { return _search ? _search() : QString(); }
     void refresh(QString keyword);
+    void loadMore();
     void chooseChip(std::optional<CaseReviewStatus> status);
+    void modelChanged();
 
+    QString _loadedKeyword;
     CaseReviewListModel *_model;
     SearchGetter _search;
     ClearSearch _clearSearch;
-    QHBoxLayout *_chipBar;
-    QList<QAbstractButton *> _chips;
-    QList<QAbstractButton *> _cards;
+    CaseReviewFilterToolbar *_toolbar;
     QStackedLayout *_stack;
-    QScrollArea *_scroll;
-    QWidget *_grid;
-    QGridLayout *_gridLayout;
+    CaseReviewGridView *_grid;
+    QWidget *_gridArea;
+    ItemListAdapter<CaseReviewItemData> *_adapter;
     QWidget *_stateView = nullptr;
-    int _columns = 1;
+    bool _appending = false;
 };

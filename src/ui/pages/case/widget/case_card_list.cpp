@@ -20,7 +20,12 @@ constexpr int kLine = 22;
 constexpr int kTitle = 26;
 const int kCardRole = Qt::UserRole + 1;
 
-QRect cardRect(const QRect &item) { return item.adjusted(kSide, kGap, -kSide, 0); }
+// Where the card lies in its item: a whole line leaves the sides free; a grid cell the gap before it.
+QRect cardIn(const QRect &item, const CaseCardList *list) {
+    if (list->isGrid())
+        return item.adjusted(list->gridGap(), list->gridGap(), 0, 0);
+    return item.adjusted(kSide, kGap, -kSide, 0);
+}
 QRect buttonIn(const QRect &card) { return QRect(card.right() - kPadding - 84, card.center().y() - 16, 84, 32); }
 
 // The blue pill at the right of a card; Enter presses it as Space does.
@@ -49,17 +54,19 @@ protected:
 
 class CaseCardDelegate : public QStyledItemDelegate {
 public:
-    CaseCardDelegate(int lineCount, QObject *parent) : QStyledItemDelegate(parent), _lines(lineCount) {}
+    CaseCardDelegate(int lineCount, CaseCardList *list) : QStyledItemDelegate(list), _lines(lineCount), _list(list) {}
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override {
+        if (_list->isGrid() && _list->gridSize().isValid())
+            return _list->gridSize(); // a grid cell: the card and the gap before it
         return {300, kGap + 2 * kPadding + kTitle + _lines * kLine};
     }
     // A card's button lies where the card shows it.
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &opt, const QModelIndex &) const override {
-        editor->setGeometry(buttonIn(cardRect(opt.rect)));
+        editor->setGeometry(buttonIn(cardIn(opt.rect, _list)));
     }
     void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override {
         const auto card = index.data(kCardRole).value<CaseCard>();
-        const QRect r = cardRect(opt.rect);
+        const QRect r = cardIn(opt.rect, _list);
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         getCardBoxDecoration().paint(*p, QRectF(r));
@@ -140,6 +147,7 @@ public:
 
 private:
     int _lines;
+    CaseCardList *_list;
 };
 } // namespace
 
@@ -170,7 +178,8 @@ QVariant CaseCardModel::data(const QModelIndex &index, int role) const {
     return {};
 }
 
-CaseCardList::CaseCardList(int lineCount, QWidget *parent) : RefreshListView(parent), _model(new CaseCardModel(this)) {
+CaseCardList::CaseCardList(int lineCount, QWidget *parent)
+    : RefreshListView(parent), _model(new CaseCardModel(this)), _lineCount(lineCount) {
     setModel(_model);
     setItemDelegate(new CaseCardDelegate(lineCount, this));
     setStyleSheet(QStringLiteral("QListView{background:#EDEDED;}"));
@@ -232,7 +241,39 @@ QAbstractButton *CaseCardList::button(int row) const {
 QRect CaseCardList::buttonRect(int row) const {
     if (row < 0 || row >= _model->cards().size() || _model->cards()[row].buttonText.isEmpty())
         return {};
-    return buttonIn(cardRect(visualRect(_model->index(row))));
+    return buttonIn(cardRect(row));
+}
+
+QRect CaseCardList::cardRect(int row) const {
+    if (row < 0 || row >= _model->cards().size())
+        return {};
+    return cardIn(visualRect(_model->index(row)), this);
+}
+
+void CaseCardList::setGrid(int minCardWidth, int gap) {
+    _minCardWidth = minCardWidth;
+    _gridGap = gap;
+    setFlow(QListView::LeftToRight);
+    setWrapping(true);
+    setMovement(QListView::Static);
+    setResizeMode(QListView::Adjust);
+    layGrid();
+}
+
+void CaseCardList::layGrid() {
+    if (_minCardWidth <= 0)
+        return;
+    const int w = viewport()->width();
+    _columns = std::max(1, (w - _gridGap) / (_minCardWidth + _gridGap));
+    // Each cell holds a card and the gap before it; the gap after the last column is what is left.
+    const QSize cell(std::max(1, (w - _gridGap) / _columns), _gridGap + 2 * kPadding + kTitle + _lineCount * kLine);
+    if (gridSize() != cell)
+        setGridSize(cell);
+}
+
+void CaseCardList::resizeEvent(QResizeEvent *e) {
+    RefreshListView::resizeEvent(e);
+    layGrid();
 }
 
 void CaseCardList::mouseReleaseEvent(QMouseEvent *e) {

@@ -42,6 +42,14 @@ public:
     QRect buttonRect(int row) const;
     // The button of a card (null when the card has none).
     QAbstractButton *button(int row) const;
+    // Cards side by side: as many columns of at least minCardWidth as fit into the width, `gap`
+    // between the cards and at the sides. Without it each card takes a whole line.
+    void setGrid(int minCardWidth, int gap);
+    bool isGrid() const { return _minCardWidth > 0; }
+    int gridGap() const { return _gridGap; }
+    int columns() const { return _columns; }
+    // Where a card lies, in viewport coordinates.
+    QRect cardRect(int row) const;
 
 signals:
     void buttonClicked(int row);
@@ -49,7 +57,13 @@ signals:
 protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
 
 private:
+    void layGrid();
     CaseCardModel *_model;
+    int _lineCount;
+    int _minCardWidth = 0; // 0: one card a line
+    int _gridGap = 0;
+    int _columns = 1;
 };

@@ -5,7 +5,46 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <cmath>
+
+namespace {
+constexpr int kArrowWidth = 28;
+
+// An end of an overflowing chip row: a round button with a chevron pointing to the chips beyond,
+// white with a thin outline so it reads on the white and the grey bars alike.
+class ChipScrollArrow : public QAbstractButton {
+public:
+    ChipScrollArrow(bool forward, QColor colour, QWidget *parent) : QAbstractButton(parent), _forward(forward), _colour(colour) {
+        setText(forward ? QStringLiteral("向右滚动") : QStringLiteral("向左滚动"));
+        setAccessibleName(text());
+        setToolTip(text());
+        // The chips take the focus themselves and scroll into view; the arrows are for the mouse.
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::PointingHandCursor);
+        setAutoRepeat(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal d = std::min<qreal>(22, std::min(width(), height()) - 2);
+        const QRectF circle((width() - d) / 2.0, (height() - d) / 2.0, d, d);
+        p.setPen(QPen(QColor(0xDD, 0xDD, 0xDD), 1));
+        p.setBrush(isDown() ? QColor(0xF2, 0xF2, 0xF2) : QColor(Qt::white));
+        p.drawEllipse(circle);
+        const QPointF c = circle.center() + QPointF(_forward ? 1.5 : -1.5, 0);
+        const qreal dx = _forward ? -3.5 : 3.5;
+        p.setPen(QPen(_colour, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QList<QPointF>{{c.x() + dx, c.y() - 5}, c, {c.x() + dx, c.y() + 5}});
+    }
+
+private:
+    bool _forward;
+    QColor _colour;
+};
+} // namespace
 
 QString statusChipText(const QString &label, qint64 count) {
     return label + QLatin1Char('(') + (count > 99 ? QStringLiteral("99+") : QString::number(count)) + QLatin1Char(')');
@@ -49,6 +88,7 @@ void StatusChip::paintEvent(QPaintEvent *) {
 
 StatusChipBar::StatusChipBar(const StatusChipStyle &style, QWidget *parent) : QScrollArea(parent), _style(style) {
     setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus); // Tab goes straight to the chips
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -64,6 +104,62 @@ StatusChipBar::StatusChipBar(const StatusChipStyle &style, QWidget *parent) : QS
     l->addStretch(1);
     setWidget(_row);
     viewport()->setAutoFillBackground(false);
+
+    _back = new ChipScrollArrow(false, _style.normal, this);
+    _forward = new ChipScrollArrow(true, _style.normal, this);
+    _back->hide();
+    _forward->hide();
+    connect(_back, &QAbstractButton::clicked, this, [this] { scrollByPage(-1); });
+    connect(_forward, &QAbstractButton::clicked, this, [this] { scrollByPage(1); });
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &StatusChipBar::syncArrows);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &StatusChipBar::syncArrows);
+}
+
+void StatusChipBar::syncArrows() {
+    const QScrollBar *bar = horizontalScrollBar();
+    const QRect area = viewport()->geometry();
+    _back->setGeometry(area.left(), area.top(), kArrowWidth, area.height());
+    _forward->setGeometry(area.right() + 1 - kArrowWidth, area.top(), kArrowWidth, area.height());
+    _back->setVisible(bar->value() > bar->minimum());
+    _forward->setVisible(bar->value() < bar->maximum());
+    _back->raise();
+    _forward->raise();
+}
+
+void StatusChipBar::scrollByPage(int direction) {
+    QScrollBar *bar = horizontalScrollBar();
+    bar->setValue(bar->value() + direction * std::max(40, viewport()->width() - 2 * kArrowWidth));
+}
+
+bool StatusChipBar::isChipShown(int index) const {
+    if (index < 0 || index >= _chips.size())
+        return false;
+    const QRect chip(_chips[index]->mapTo(viewport(), QPoint()), _chips[index]->size());
+    QRect shown = viewport()->rect();
+    // What lies under an arrow is faded out, not shown.
+    if (_back->isVisible())
+        shown.setLeft(shown.left() + kArrowWidth);
+    if (_forward->isVisible())
+        shown.setRight(shown.right() - kArrowWidth);
+    return shown.contains(chip);
+}
+
+void StatusChipBar::resizeEvent(QResizeEvent *e) {
+    QScrollArea::resizeEvent(e);
+    syncArrows();
+}
+
+void StatusChipBar::wheelEvent(QWheelEvent *e) {
+    // A mouse wheel turns vertically; the row only scrolls across.
+    const QPoint delta = e->angleDelta();
+    const int step = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
+    QScrollBar *bar = horizontalScrollBar();
+    if (step == 0 || bar->maximum() == bar->minimum()) {
+        e->ignore();
+        return;
+    }
+    bar->setValue(bar->value() - step / 2);
+    e->accept();
 }
 
 void StatusChipBar::setChips(const QStringList &texts) {
@@ -99,7 +195,7 @@ void StatusChipBar::setChosen(int index) {
     for (int i = 0; i < _chips.size(); ++i)
         _chips[i]->setChosen(i == index);
     if (index >= 0 && index < _chips.size())
-        ensureWidgetVisible(_chips[index], 0, 0);
+        ensureWidgetVisible(_chips[index], kArrowWidth, 0);
 }
 
 QStringList StatusChipBar::texts() const {
@@ -113,6 +209,11 @@ QSize StatusChipBar::sizeHint() const { return {_row->sizeHint().width(), _style
 QSize StatusChipBar::minimumSizeHint() const { return {40, _style.height}; }
 
 bool StatusChipBar::eventFilter(QObject *o, QEvent *e) {
+    if (e->type() == QEvent::FocusIn) {
+        // A chip reached by Tab comes out from under the arrows.
+        if (auto *chip = qobject_cast<StatusChip *>(o); chip && _chips.contains(chip))
+            ensureWidgetVisible(chip, kArrowWidth, 0);
+    }
     if (e->type() == QEvent::KeyPress) {
         auto *ke = static_cast<QKeyEvent *>(e);
         const int at = int(_chips.indexOf(static_cast<StatusChip *>(o)));

@@ -1,7 +1,9 @@
 #pragma once
 // One horizontally scrolling row of status chips, one of them chosen. Left and Right move the choice
 // from the keyboard; each chip is a button named by its visible text. The three toolbars and the
-// case tab's status tabs are built on it.
+// case tab's status tabs are built on it. When the chips do not fit, arrows at the row's ends show
+// that more lie beyond and scroll there; the wheel scrolls the row, and a chip that takes the focus
+// is scrolled into view, so a narrow window reaches every chip.
 #include <QAbstractButton>
 #include <QScrollArea>
 #include <functional>
@@ -48,6 +50,11 @@ public:
     QList<StatusChip *> chips() const { return _chips; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The scroll arrows; each shows only while chips lie beyond its end.
+    QAbstractButton *backArrow() const { return _back; }
+    QAbstractButton *forwardArrow() const { return _forward; }
+    // Whether the chip lies wholly within the visible part of the row.
+    bool isChipShown(int index) const;
 
 signals:
     // A tap, or Left/Right from the keyboard.
@@ -55,9 +62,15 @@ signals:
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
 
 private:
+    void syncArrows();
+    void scrollByPage(int direction);
     StatusChipStyle _style;
+    QAbstractButton *_back;
+    QAbstractButton *_forward;
     QWidget *_row;
     QList<StatusChip *> _chips;
     int _chosen = 0;

@@ -16,27 +16,28 @@ QWidget *buildCaseReviewStatusWidget(std::optional<CaseReviewStatus> status, dou
         none->setFixedSize(0, 0);
         return none;
     }
-    QString text;
-    StatusButtonType type = StatusButtonType::warning;
-    switch (*status) {
-    case CaseReviewStatus::underReview:
-        text = QStringLiteral("审核中");
-        type = StatusButtonType::warning;
-        break;
-    case CaseReviewStatus::passed:
-        text = QStringLiteral("审核成功");
-        type = StatusButtonType::success;
-        break;
-    case CaseReviewStatus::rejected:
-        text = QStringLiteral("审核驳回");
-        type = StatusButtonType::fail;
-        break;
-    case CaseReviewStatus::cancelled:
-        text = QStringLiteral("已取消");
-        type = StatusButtonType::cancel;
-        break;
+    return new StatusButton(caseReviewStatusLabel(*status), caseReviewStatusButtonType(*status), minWidth, maxHeight,
+                            fontSize, parent);
+}
+
+QString caseReviewStatusLabel(CaseReviewStatus status) {
+    switch (status) {
+    case CaseReviewStatus::underReview: return QStringLiteral("审核中");
+    case CaseReviewStatus::passed: return QStringLiteral("审核成功");
+    case CaseReviewStatus::rejected: return QStringLiteral("审核驳回");
+    case CaseReviewStatus::cancelled: return QStringLiteral("已取消");
     }
-    return new StatusButton(text, type, minWidth, maxHeight, fontSize, parent);
+    return QString();
+}
+
+StatusButtonType caseReviewStatusButtonType(CaseReviewStatus status) {
+    switch (status) {
+    case CaseReviewStatus::underReview: return StatusButtonType::warning;
+    case CaseReviewStatus::passed: return StatusButtonType::success;
+    case CaseReviewStatus::rejected: return StatusButtonType::fail;
+    case CaseReviewStatus::cancelled: return StatusButtonType::cancel;
+    }
+    return StatusButtonType::warning;
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/case/case_page.h"
 #include "ui/pages/case/case_pages_install.h"
+#include "ui/pages/case/widget/case_table_view.h"
 #include "ui/pages/case/widget/status_chip_bar.h"
 #include "view_model/company_select_model.h"
 #include "view_model/tab_model.h"
@@ -29,11 +30,17 @@
 #include "view_model/file/file_bulk_upload_controller.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include "ui/widgets/text_cell.h"
+#include "ui/pages/case/widget/case_menu_button.h"
+#include "ui/pages/case/widget/case_status_timeline.h"
 
 namespace {
 const QString kPackages = QStringLiteral("/order-service/peopleMediate/findPageApp");
@@ -72,6 +79,17 @@ class TestExternalMediationPages : public QObject {
         QTRY_VERIFY(w->isVisible());
         QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
     }
+    // Whether the case pane shows its table with this many cases.
+    static bool casesShown(ExternalMediateListPage *list, int count) {
+        return list && list->casePane() && list->casePane()->tableShown() &&
+               list->casePane()->table()->tableModel()->rowCount() == count;
+    }
+    void clickAction(CaseTableView *table, int row, int action) {
+        table->scrollTo(table->model()->index(row, 0));
+        const QRect r = table->actionRect(row, action);
+        QVERIFY(!r.isEmpty());
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, r.center());
+    }
     // Whether a toast with this text is on screen.
     bool toastShown(const QString &text) const {
         for (const Toast *t : _app->toasts()->visibleToasts())
@@ -80,14 +98,8 @@ class TestExternalMediationPages : public QObject {
         return false;
     }
 
-private slots:
-    void initTestCase() {
-        testenv::isolateSettings();
-        PageStack::setAnimationsEnabled(false);
-        ToastLayer::setDurations(20000, 20000);
-        QVERIFY(_dir.isValid());
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+    // The replies every test starts from (a test may change some).
+    void restoreReplies() {
         _server.setReply("POST", kPackages,
                          PlatformReply::envelope(json::object{
                              {"content", json::array{json::object{{"id", "pkg-1"}, {"pkgName", "二季度信用卡包"}, {"pkgSize", 2},
@@ -104,7 +116,8 @@ private slots:
                              {"caseId", "case-1"}, {"caseNo", "AJ-2024-001"}, {"delegationAmount", 5000},
                              {"remainingAmount", 4000}, {"mediationStatus", "383"}, {"debtorIdCard", "110101199001011234"},
                              {"creditorName", "某某银行"},
-                             {"debtorDtoList", json::array{json::object{{"debtorName", "王五"}, {"debtorPhone", "13800000000"}}}}}));
+                             {"debtorDtoList", json::array{json::object{{"debtorName", "王五"}, {"debtorPhone", "13800000000"},
+                                                                          {"debtorIdCard", "110101199001011234"}}}}}));
         _server.setReply("GET", QStringLiteral("/order-service/peopleMediate/findRecordByCaseId/*"),
                          PlatformReply::envelope(json::array{json::object{{"id", "h1"}, {"caseId", "case-1"},
                                                                           {"caseStage", "383"}, {"reviewStatus", "0"},
@@ -134,7 +147,18 @@ private slots:
                                                                           {"sex", "男"}, {"phone", "13800000000"}}}));
         _server.setReply("POST", kSave, PlatformReply::envelope(nullptr));
     }
+
+private slots:
+    void initTestCase() {
+        testenv::isolateSettings();
+        PageStack::setAnimationsEnabled(false);
+        ToastLayer::setDurations(20000, 20000);
+        QVERIFY(_dir.isValid());
+        QVERIFY(_server.listen());
+        _server.installAsPlatform();
+    }
     void init() {
+        restoreReplies();
         _server.clearRequests();
         _app = new MyApp;
         _app->resize(1400, 900);
@@ -156,11 +180,15 @@ private slots:
         auto *list = new ExternalMediateListPage(ExternalMediationCaseStatus::mediating, [] { return QString(); },
                                                  [] { return std::optional(organisation(QStringLiteral("1"))); });
         _page->layout()->addWidget(list);
-        QTRY_VERIFY(list->casePane() && list->casePane()->viewButtons().size() == 1);
+        QTRY_VERIFY(casesShown(list, 1));
         QCOMPARE(list->assetPane()->rows().size(), 2);
         QVERIFY(list->assetPane()->rows().at(0)->isChecked());
         QVERIFY(list->assetPane()->rows().at(0)->accessibleName().contains(QStringLiteral("截止调解时间：2024-12-31")));
-        QCOMPARE(list->casePane()->updateButtons().size(), 1);
+        const auto actions = list->casePane()->table()->tableModel()->actions(0);
+        QCOMPARE(actions.size(), 2);
+        QCOMPARE(actions.at(1).text, QStringLiteral("更新"));
+        QCOMPARE(list->casePane()->table()->tableModel()->cells(0),
+                 (QStringList{QStringLiteral("AJ-2024-001"), QStringLiteral("王五"), QStringLiteral("0.0"), QStringLiteral("调解中")}));
         const auto cases = _server.requestsTo(kCases);
         QCOMPARE(cases.size(), 1);
         QCOMPARE(cases.at(0).json().as_object().at("searchExample").as_object().at("assetPkgId").as_string(), "pkg-1");
@@ -178,9 +206,9 @@ private slots:
         QTRY_COMPARE(_server.requestsTo(kCases).size(), 2);
         QCOMPARE(_server.requestsTo(kCases).at(1).json().as_object().at("searchExample").as_object().at("assetPkgId").as_string(),
                  "pkg-2");
-        QTRY_COMPARE(list->casePane()->viewButtons().size(), 1);
+        QTRY_VERIFY(casesShown(list, 1));
 
-        click(list->casePane()->viewButtons().at(0));
+        clickAction(list->casePane()->table(), 0, 0);
         QTRY_COMPARE(_app->rootStack()->depth(), 2);
         auto *detail = qobject_cast<ExternalMediationDetailPage *>(_app->rootStack()->top()->widget());
         QVERIFY(detail);
@@ -189,8 +217,16 @@ private slots:
         QCOMPARE(detail->model()->detail()->remainingAmount, -20.0); // the list row's value
         QTRY_VERIFY(detail->actionButtons().at(0)->isVisible());
         shot(QStringLiteral("extmed_case_page"));
+        // The debtor's identity number is shown masked.
+        QStringList values;
+        for (auto *cell : detail->findChildren<TextCell *>())
+            values << cell->valueText();
+        QVERIFY2(values.contains(QStringLiteral("110***********1234")), qPrintable(values.join(u'|')));
+        QVERIFY(!values.join(u'|').contains(QStringLiteral("110101199001011234")));
         click(detail->menuButtons().at(3));
         QTRY_VERIFY(detail->content() && detail->content()->findChildren<QAbstractButton *>().size() >= 2);
+        QVERIFY(detail->content()->findChild<CaseStatusTimeline *>());
+        QVERIFY(qobject_cast<CaseMenuButton *>(detail->menuButtons().at(3)));
         shot(QStringLiteral("extmed_history"));
         click(detail->menuButtons().at(1));
         QTRY_VERIFY(detail->content() && qobject_cast<MediationContactListPage *>(detail->content()));
@@ -281,12 +317,13 @@ private slots:
         click(page->statusTabs()->chips().at(1));
         ExternalMediateListPage *list = nullptr;
         QTRY_VERIFY((list = qobject_cast<ExternalMediateListPage *>(page->currentListPage())));
-        QTRY_VERIFY(list->casePane() && list->casePane()->viewButtons().size() == 1);
+        QTRY_VERIFY(casesShown(list, 1));
         shot(QStringLiteral("extmed_tab_mediating") + suffix);
         click(page->statusTabs()->chips().at(2));
         QTRY_VERIFY((list = qobject_cast<ExternalMediateListPage *>(page->currentListPage())));
-        QTRY_VERIFY(list->casePane() && list->casePane()->viewButtons().size() == 1);
-        QVERIFY(list->casePane()->updateButtons().isEmpty()); // "已完成" offers "查看" only
+        QTRY_VERIFY(casesShown(list, 1));
+        QCOMPARE(list->casePane()->table()->tableModel()->actions(0).size(), 1); // "已完成" offers "查看" only
+        shot(QStringLiteral("extmed_tab_completed") + suffix);
         _app->rootStack()->pushAndRemoveAll(new QWidget, RouteTransition::none);
         CasePage::setListFactory(CaseHandleType::externalMediate, nullptr);
     }
@@ -307,6 +344,245 @@ private slots:
         QTRY_VERIFY((update = _app->findChild<ExternalMediateUpdatePage *>()));
         QTRY_VERIFY(update->field(QStringLiteral("还款金额")));
         shot(QStringLiteral("extmed_update_small"));
+    }
+
+    // The section fits every window: "待接单" lays as many 280-wide columns as fit, each card whole;
+    // below a page width of 760 the package pane gives way to a chooser above the case table, which
+    // leaves out the tab's own status; wider, the pane keeps its 280.
+    void layoutsByWindow_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("narrow");
+        QTest::newRow("minimum window") << QSize(667, 375) << true;
+        QTest::newRow("default window") << QSize(1152, 646) << false;
+        QTest::newRow("wide window") << QSize(1400, 900) << false;
+    }
+    void layoutsByWindow() {
+        QFETCH(QSize, window);
+        QFETCH(bool, narrow);
+        casepages::installExternalMediationPages();
+        TabModel tabs([](int) {});
+        tabs.changeSelectPage(1);
+        CompanySelectModel companies;
+        companies.setSelectedCompanies({organisation(QStringLiteral("1"))}, false);
+        _app->resize(window);
+        auto *page = new CasePage(&tabs, &companies);
+        _app->rootStack()->push(page, RouteTransition::none);
+        ExternalMediatePendingListPage *pending = nullptr;
+        QTRY_VERIFY((pending = qobject_cast<ExternalMediatePendingListPage *>(page->currentListPage())));
+        QTRY_COMPARE(pending->receiveButtons().size(), 2);
+        QTest::qWait(50);
+        // The scroll bar's room is kept whether it shows or not.
+        const int gridWidth = pending->list()->contentsRect().width() - pending->list()->verticalScrollBar()->sizeHint().width();
+        QCOMPARE(pending->columns(), ExternalMediatePendingListPage::columnsFor(gridWidth));
+        for (QWidget *card : pending->cards()) {
+            const QRect r(card->mapTo(pending->list()->viewport(), QPoint()), card->size());
+            QVERIFY2(r.left() >= 20 && r.right() < gridWidth - 19, qPrintable(QStringLiteral("%1-%2 of %3").arg(r.left()).arg(r.right()).arg(gridWidth)));
+            QVERIFY(r.width() >= 200);
+        }
+        shot(QStringLiteral("extmed_pending_%1x%2").arg(window.width()).arg(window.height()));
+
+        click(page->statusTabs()->chips().at(1));
+        ExternalMediateListPage *list = nullptr;
+        QTRY_VERIFY((list = qobject_cast<ExternalMediateListPage *>(page->currentListPage())));
+        QTRY_VERIFY(casesShown(list, 1));
+        QTest::qWait(50);
+        QCOMPARE(list->isNarrow(), narrow);
+        QCOMPARE(list->packageChooser()->isVisible(), narrow);
+        QCOMPARE(list->assetPane()->isVisible(), !narrow);
+        CaseTableView *table = list->casePane()->table();
+        const QList<QRect> columns = table->columnRects(QRect(0, 0, table->viewport()->width(), 40));
+        for (int i = 0; i < columns.size(); ++i)
+            if (!(narrow && i == 3))
+                QVERIFY2(columns[i].width() >= 70, qPrintable(QStringLiteral("column %1: %2").arg(i).arg(columns[i].width())));
+        shot(QStringLiteral("extmed_mediating_%1x%2").arg(window.width()).arg(window.height()));
+        if (narrow) {
+            QCOMPARE(columns[3].width(), 0);
+            QCOMPARE(list->packageChooser()->count(), 2);
+            QCOMPARE(list->packageChooser()->itemText(0), QStringLiteral("二季度信用卡包(2件)"));
+            QCOMPARE(list->packageChooser()->currentIndex(), 0);
+            // The chooser picks another package from the keyboard; the cases follow.
+            _server.clearRequests();
+            list->packageChooser()->setFocus();
+            QTest::keyClick(list->packageChooser(), Qt::Key_Down);
+            QTRY_COMPARE(_server.requestsTo(kCases).size(), 1);
+            QCOMPARE(_server.requestsTo(kCases).at(0).json().as_object().at("searchExample").as_object().at("assetPkgId").as_string(),
+                     "pkg-2");
+            QTRY_VERIFY(list->assetPane()->rows().size() == 2 && list->assetPane()->rows().at(1)->isChecked());
+            QCOMPARE(list->packageChooser()->currentIndex(), 1);
+        } else {
+            QCOMPARE(list->assetPane()->parentWidget()->width(), 280);
+        }
+        _app->rootStack()->pushAndRemoveAll(new QWidget, RouteTransition::none);
+        CasePage::setListFactory(CaseHandleType::externalMediate, nullptr);
+    }
+
+    // Every list of the section reloads by its pull-down and by F5, and a full page of cases opens
+    // the "more" footer, which loads the next page when scrolled to. "待接单" can be pulled even while
+    // it shows its empty view. The contacts reload the same way and have no "more".
+    void pullDownF5AndMore() {
+        _server.setHandler("POST", kCases, [](const RecordedRequest &r) {
+            const auto page = r.json().as_object().at("pageNumber").to_number<int>();
+            json::array records;
+            for (int i = 0; i < (page == 1 ? 20 : 3); ++i)
+                records.push_back(json::object{{"caseId", QStringLiteral("case-%1-%2").arg(page).arg(i).toStdString()},
+                                               {"caseNo", QStringLiteral("AJ-%1-%2").arg(page).arg(i).toStdString()},
+                                               {"debtorName", "王五"}, {"remainingAmount", 100}});
+            return PlatformReply::envelope(json::object{{"records", records}});
+        });
+        _app->resize(900, 600); // a page of cases, and of package cards, is taller than its list
+        auto *list = new ExternalMediateListPage(ExternalMediationCaseStatus::mediating, [] { return QString(); },
+                                                 [] { return std::optional(organisation(QStringLiteral("1"))); });
+        _page->layout()->addWidget(list);
+        QTRY_VERIFY(casesShown(list, 20));
+        CaseTableView *table = list->casePane()->table();
+        QTRY_VERIFY(table->footerShown());
+        table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+        QTRY_VERIFY(casesShown(list, 23));
+        QCOMPARE(_server.requestsTo(kCases).last().json().as_object().at("pageNumber").to_number<int>(), 2);
+        QTRY_COMPARE(table->footerState(), RefreshListView::FooterState::noMore);
+
+        _server.clearRequests();
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_F5);
+        QTRY_COMPARE(_server.requestsTo(kCases).size(), 1);
+        QCOMPARE(_server.requestsTo(kCases).at(0).json().as_object().at("pageNumber").to_number<int>(), 1);
+        QTRY_VERIFY(casesShown(list, 20));
+        QTRY_VERIFY(table->headerState() != RefreshListView::HeaderState::refreshing);
+
+        // The package pane's pull-down reloads the packages, whose first page reloads the cases.
+        _server.clearRequests();
+        list->assetPane()->list()->requestRefresh();
+        QTRY_COMPARE(_server.requestsTo(kPackages).size(), 1);
+        QTRY_COMPARE(_server.requestsTo(kCases).size(), 1);
+        QTRY_VERIFY(list->assetPane()->list()->headerState() != RefreshListView::HeaderState::refreshing);
+        delete list;
+
+        // "待接单": a full page opens the footer; the next page is appended where the list stands.
+        _server.setHandler("POST", kPackages, [](const RecordedRequest &r) {
+            const auto page = r.json().as_object().at("pageNumber").to_number<int>();
+            json::array content;
+            for (int i = 0; i < (page == 1 ? 20 : 2); ++i)
+                content.push_back(json::object{{"id", QStringLiteral("pkg-%1-%2").arg(page).arg(i).toStdString()},
+                                               {"pkgName", QStringLiteral("资产包%1-%2").arg(page).arg(i).toStdString()},
+                                               {"pkgSize", 3}});
+            return PlatformReply::envelope(json::object{{"content", content}});
+        });
+        auto *pending = new ExternalMediatePendingListPage({}, [] { return std::optional(organisation(QStringLiteral("1"))); });
+        _page->layout()->addWidget(pending);
+        QTRY_COMPARE(pending->receiveButtons().size(), 20);
+        QTRY_VERIFY(pending->list()->footerShown());
+        QScrollBar *scroll = pending->list()->verticalScrollBar();
+        QTRY_VERIFY(scroll->maximum() > 0);
+        scroll->setValue(scroll->maximum());
+        const int before = scroll->value();
+        QTRY_COMPARE(pending->receiveButtons().size(), 22);
+        QCOMPARE(_server.requestsTo(kPackages).last().json().as_object().at("pageNumber").to_number<int>(), 2);
+        QTest::qWait(50);
+        QVERIFY2(scroll->value() >= before - 60, qPrintable(QStringLiteral("%1 after %2").arg(scroll->value()).arg(before)));
+        _server.setReply("POST", kPackages, PlatformReply::envelope(json::object{{"content", json::array{}}}));
+        _server.clearRequests();
+        // F5 on a card's "接单" reaches the list.
+        pending->receiveButtons().at(0)->setFocus();
+        QTest::keyClick(pending->receiveButtons().at(0), Qt::Key_F5);
+        QTRY_COMPARE(_server.requestsTo(kPackages).size(), 1);
+        QTRY_VERIFY(pending->receiveButtons().isEmpty() && pending->findChild<ViewStateEmptyWidget *>());
+        QVERIFY(pending->list()->focusPolicy() & Qt::TabFocus); // the keyboard reaches the empty list
+        pending->list()->requestRefresh();
+        QTRY_COMPARE(_server.requestsTo(kPackages).size(), 2);
+        delete pending;
+
+        auto *contacts = new MediationContactListPage(QStringLiteral("110101199001011234"), true, organisation(QStringLiteral("1")));
+        _page->layout()->addWidget(contacts);
+        QTRY_COMPARE(contacts->cards().size(), 2);
+        QVERIFY(contacts->list());
+        QVERIFY(!contacts->list()->footerShown());
+        const auto contactLoads = [this] {
+            int n = 0;
+            for (const auto &r : _server.requests())
+                n += r.path.startsWith(QStringLiteral("/case-service/emergencyContact/findAllInfoByRelatedIdCard/")) ? 1 : 0;
+            return n;
+        };
+        _server.clearRequests();
+        QVERIFY(contacts->list()->focusPolicy() & Qt::TabFocus); // read-only cards take no focus; the list does
+        QTest::keyClick(contacts->list(), Qt::Key_F5);
+        QTRY_COMPARE(contactLoads(), 1);
+        QTRY_COMPARE(contacts->list()->headerState(), RefreshListView::HeaderState::completed);
+        contacts->list()->requestRefresh();
+        QTRY_COMPARE(contactLoads(), 2);
+        QTRY_COMPARE(contacts->cards().size(), 2);
+        delete contacts;
+    }
+
+    // In a narrow window the package chooser offers the next page of packages itself while one may
+    // follow, since the pane's footer is not on screen.
+    void narrowChooserLoadsMore() {
+        _server.setHandler("POST", kPackages, [](const RecordedRequest &r) {
+            const auto page = r.json().as_object().at("pageNumber").to_number<int>();
+            json::array content;
+            for (int i = 0; i < (page == 1 ? 20 : 2); ++i)
+                content.push_back(json::object{{"id", QStringLiteral("pkg-%1-%2").arg(page).arg(i).toStdString()},
+                                               {"pkgName", QStringLiteral("资产包%1-%2").arg(page).arg(i).toStdString()},
+                                               {"pkgSize", 3}});
+            return PlatformReply::envelope(json::object{{"content", content}});
+        });
+        _app->resize(667, 375);
+        auto *list = new ExternalMediateListPage(ExternalMediationCaseStatus::mediating, [] { return QString(); },
+                                                 [] { return std::optional(organisation(QStringLiteral("1"))); });
+        _page->layout()->addWidget(list);
+        QTRY_VERIFY(casesShown(list, 1));
+        QTRY_VERIFY(list->packageChooser()->isVisible());
+        QComboBox *chooser = list->packageChooser();
+        QCOMPARE(chooser->count(), 21);
+        QCOMPARE(chooser->itemText(20), QStringLiteral("加载更多资产包"));
+        _server.clearRequests();
+        chooser->setFocus();
+        QTest::keyClick(chooser, Qt::Key_End);
+        QTRY_COMPARE(_server.requestsTo(kPackages).size(), 1);
+        QCOMPARE(_server.requestsTo(kPackages).at(0).json().as_object().at("pageNumber").to_number<int>(), 2);
+        QTRY_COMPARE(chooser->count(), 22); // the last page: nothing more to offer
+        QCOMPARE(chooser->itemText(21), QStringLiteral("资产包2-1(3件)"));
+        QCOMPARE(chooser->currentIndex(), 0); // the selection stays
+        QVERIFY(_server.requestsTo(kCases).isEmpty()); // a later page reloads no cases
+    }
+
+    // "联系人管理" in the side window: at the minimum window the cards put the number and badge under
+    // the name, so names, relations and numbers all stay whole; wide, one line as before.
+    void contactsInTheSideWindow_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("twoLines");
+        QTest::newRow("minimum window") << QSize(667, 375) << true;
+        QTest::newRow("wide window") << QSize(1400, 900) << false;
+    }
+    void contactsInTheSideWindow() {
+        QFETCH(QSize, window);
+        QFETCH(bool, twoLines);
+        _app->resize(window);
+        ExternalMediationInfo row;
+        row.caseId = QStringLiteral("case-1");
+        auto *detail = new ExternalMediationDetailPage(row, organisation(QStringLiteral("1")));
+        _app->rootStack()->push(detail, RouteTransition::none);
+        QTRY_COMPARE(detail->actionButtons().size(), 3);
+        QTRY_VERIFY(detail->model()->detail());
+        click(detail->actionButtons().at(2));
+        MediationContactListPage *contacts = nullptr;
+        QTRY_VERIFY((contacts = _app->findChild<MediationContactListPage *>()) && contacts->addButton());
+        QTRY_COMPARE(contacts->cards().size(), 2);
+        QTest::qWait(100);
+        QCOMPARE(contacts->twoLineCards(), twoLines);
+        shot(QStringLiteral("extmed_contacts_side_%1x%2").arg(window.width()).arg(window.height()));
+        for (QAbstractButton *card : contacts->cards()) {
+            for (const char *name : {"contactName", "contactPhone"}) {
+                auto *label = card->findChild<QLabel *>(QString::fromLatin1(name));
+                QVERIFY(label);
+                QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()),
+                         qPrintable(label->text() + QStringLiteral(" %1").arg(label->width())));
+                QVERIFY(label->geometry().right() < card->width());
+            }
+        }
+        // Tab reaches the cards and Down walks them.
+        contacts->cards().at(0)->setFocus();
+        QTest::keyClick(contacts->cards().at(0), Qt::Key_Down);
+        QTRY_VERIFY(contacts->cards().at(1)->hasFocus());
     }
 
     // A staff member cannot receive: the toast, and no agreement window.

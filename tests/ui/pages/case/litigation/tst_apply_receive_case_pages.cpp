@@ -10,6 +10,8 @@
 #include "ui/pages/case/litigation/apply_receive_case_detail_page.h"
 #include "ui/pages/case/litigation/apply_receive_case_history_page.h"
 #include "ui/pages/case/widget/case_card_list.h"
+#include "ui/pages/case/widget/case_pengding_item.h"
+#include "ui/widgets/refresh_list_view.h"
 #include "ui/pages/case/widget/no_state_round_check_box.h"
 #include "ui/router/app_router.h"
 #include "ui/widgets/app_bottom_button.h"
@@ -140,13 +142,40 @@ private slots:
     void historyToDetail() {
         auto *history = new ApplyReceiveCaseHistoryPage;
         _app->rootStack()->push(history, RouteTransition::none);
-        QTRY_VERIFY(history->list());
-        QCOMPARE(history->list()->cardModel()->cards().size(), 18);
-        QCOMPARE(history->list()->footerState(), RefreshListView::FooterState::idle);
-        QCOMPARE(history->list()->cardModel()->cards().first().title, QStringLiteral("招商银行2026第一批(36件)"));
+        QTRY_VERIFY(history->grid());
+        QTRY_COMPARE(history->cards().size(), 18);
+        QCOMPARE(history->grid()->footerState(), RefreshListView::FooterState::idle);
+        QCOMPARE(history->cards().first()->lineTexts().first(), QStringLiteral("招商银行2026第一批(36件)"));
+        // A grid: the package cards in their apply form, side by side in 260-wide columns.
+        QVERIFY(!history->cards().first()->lineTexts().join(u' ').contains(QStringLiteral("债权方")));
+        QTest::qWait(50);
         shot(QStringLiteral("apply_history"));
-        history->list()->setCurrentIndex(history->list()->model()->index(1, 0));
-        QTest::keyClick(history->list(), Qt::Key_Return);
+        const QWidget *first = history->cards().at(0), *second = history->cards().at(1);
+        QCOMPARE(first->mapTo(history, QPoint(0, 0)).y(), second->mapTo(history, QPoint(0, 0)).y());
+        QVERIFY(second->mapTo(history, QPoint(0, 0)).x() > first->mapTo(history, QPoint(0, 0)).x() + first->width());
+        QCOMPARE(first->height(), ApplyReceiveCaseHistoryPage::kCardHeight);
+        const int columns = ApplyReceiveCaseHistoryPage::columnsFor(history->grid()->viewport()->width());
+        QVERIFY(columns >= 5);
+        const QWidget *below = history->cards().at(columns);
+        QTRY_COMPARE(below->mapTo(history, QPoint(0, 0)).x(), first->mapTo(history, QPoint(0, 0)).x());
+        QTRY_COMPARE(below->mapTo(history, QPoint(0, 0)).y(),
+                 first->mapTo(history, QPoint(0, 0)).y() + ApplyReceiveCaseHistoryPage::kCardHeight + 20);
+        _app->resize(667, 375);
+        // The grid is laid anew for the narrower window (two columns): each look finds the cards anew.
+        const auto gapBetween = [history] {
+            const QWidget *a = history->cards().at(0), *b = history->cards().at(1);
+            return b->mapTo(history, QPoint(0, 0)).x() - (a->mapTo(history, QPoint(0, 0)).x() + a->width());
+        };
+        QTRY_COMPARE(gapBetween(), 20);
+        shot(QStringLiteral("apply_history_small"));
+        _app->resize(1400, 900);
+        QTRY_COMPARE(history->cards().at(1)->mapTo(history, QPoint(0, 0)).y(),
+                     history->cards().at(0)->mapTo(history, QPoint(0, 0)).y());
+        // The keyboard: the arrows move between the cards, Enter opens one.
+        history->cards().at(0)->parentWidget()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QTRY_VERIFY(history->cards().at(1)->parentWidget()->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         SideWindow *side = nullptr;
         QTRY_VERIFY((side = qobject_cast<SideWindow *>(_app->rootStack()->top()->widget())));
         QCOMPARE(side->titleLabel()->text(), QStringLiteral("案件申领详情"));
@@ -161,6 +190,21 @@ private slots:
         shot(QStringLiteral("apply_detail_waiting_to_sign"));
         _app->resize(667, 375);
         shot(QStringLiteral("apply_detail_small"));
+    }
+
+    // A window 519 wide holds one column, 520 two.
+    void historyColumns_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("narrow") << 259 << 1;
+        QTest::newRow("519") << 519 << 1;
+        QTest::newRow("520") << 520 << 2;
+        QTest::newRow("wide") << 1400 << 5;
+    }
+    void historyColumns() {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QCOMPARE(ApplyReceiveCaseHistoryPage::columnsFor(width), columns);
     }
 
     void stepsByStatus_data() {

@@ -1,4 +1,9 @@
 #include <QtTest>
+#include "ui/pages/case/widget/case_menu_button.h"
+#include "ui/pages/case/widget/case_status_timeline.h"
+#include "ui/pages/case/litigation/litigation_info_material_page.h"
+
+#include "ui/pages/case/case_pages_install.h"
 
 #include "../../../../view_model/litigation/litigation_case_fixture.h"
 #include "support/platform_server.h"
@@ -60,6 +65,7 @@ private slots:
         PageStack::setAnimationsEnabled(false);
         QVERIFY(_server.listen());
         _server.installAsPlatform();
+        casepages::installLitigationUpdatePages(); // as main() does
     }
     void init() {
         _server.clearRoutes();
@@ -101,14 +107,29 @@ private slots:
         QTest::mouseClick(menu(page, QStringLiteral("状态跟踪")), Qt::LeftButton);
         QVERIFY(qobject_cast<LitigationInfoProcessPage *>(page->contentView()));
         QVERIFY(page->model()->timeline().first().expanded);
+        // The case pages' one time line and one menu accent.
+        auto *timeline = page->contentView()->findChild<CaseStatusTimeline *>();
+        QVERIFY(timeline);
+        QCOMPARE(timeline->headers().size(), int(page->model()->timeline().size()));
+        QVERIFY(qobject_cast<CaseMenuButton *>(menu(page, QStringLiteral("状态跟踪"))));
+        QTest::mouseClick(timeline->headers().first(), Qt::LeftButton);
+        QTRY_VERIFY(!page->model()->timeline().first().expanded);
         shot(QStringLiteral("litigation_case_process"));
+        _app->resize(667, 375);
+        QTest::qWait(50);
+        shot(QStringLiteral("litigation_case_process_small"));
+        _app->resize(1400, 900);
         QTest::mouseClick(menu(page, QStringLiteral("组卷列表")), Qt::LeftButton);
-        QTRY_VERIFY(page->contentView() && page->contentView()->objectName() == QStringLiteral("materialPlaceholder"));
+        QTRY_VERIFY(qobject_cast<LitigationInfoMaterialPage *>(page->contentView()));
         QVERIFY(menu(page, QStringLiteral("组卷列表"))->isChecked());
 
         QVERIFY(page->actionButton());
         QCOMPARE(page->actionButton()->button()->text(), QStringLiteral("更新案件状态"));
         QVERIFY(page->actionButton()->button()->isEnabled());
+        // A form that asks nothing of the platform, so that only the case page's loads are counted.
+        setLitigationUpdatePageMaker([](const QString &, const QList<LitigationStatus> &) {
+            return new QLabel(QStringLiteral("更新表单"));
+        });
         const int loads = int(litigationcase::sentTo(_server, litigationcase::kCaseInfo).size());
         QTest::mouseClick(page->actionButton()->button(), Qt::LeftButton);
         SideWindow *side = nullptr;
@@ -118,6 +139,7 @@ private slots:
         QTest::mouseClick(side->closeButton(), Qt::LeftButton);
         // Closing without a report still reloads, and the chosen view stays.
         QTRY_COMPARE(int(litigationcase::sentTo(_server, litigationcase::kCaseInfo).size()), loads + 1);
+        casepages::installLitigationUpdatePages(); // the real form again
         QTRY_VERIFY(!page->model()->isBusy());
         QCOMPARE(page->selectedIndex(), std::optional<int>(LitigationCaseInfoRootPage::materials));
     }
@@ -136,6 +158,15 @@ private slots:
         auto *grid = page->contentView()->findChild<ColumnGrid *>();
         QVERIFY(grid);
         QCOMPARE(grid->cells().size(), 2);
+        // The tiles start at the top of their card, 20 below its edge, side by side.
+        // (A late answer, such as the document list, rebuilds the view: each look finds it anew.)
+        const auto tileTop = [page](int i) {
+            auto *g = page->contentView()->findChild<ColumnGrid *>();
+            return g ? g->cells().at(i)->mapTo(page->contentView(), QPoint(0, 0)).y() : -1;
+        };
+        QTest::qWait(50);
+        QTRY_COMPARE(tileTop(0), 20);
+        QTRY_COMPARE(tileTop(1), 20);
         CenterAlert *prompt = nullptr;
         QTRY_VERIFY((prompt = alert()));
         bool named = false;
@@ -211,7 +242,7 @@ private slots:
         const int loads = int(litigationcase::sentTo(_server, litigationcase::kCaseInfo).size());
         QTest::mouseClick(side->closeButton(), Qt::LeftButton);
         QTRY_COMPARE(int(litigationcase::sentTo(_server, litigationcase::kCaseInfo).size()), loads + 1);
-        setLitigationUpdatePageMaker({});
+        casepages::installLitigationUpdatePages(); // the real form again
     }
 
     void particularsSections() {
@@ -220,9 +251,11 @@ private slots:
         Debtor a, b;
         a.debtorName = QStringLiteral("王五");
         a.debtorSex = QStringLiteral("0");
+        a.debtorIdCard = QStringLiteral("330106198304120011");
         b.debtorName = QStringLiteral("赵六");
         info.debtorDtoList = {a, b};
         info.guarantorName = QStringLiteral("孙八");
+        info.guarantorIdCard = QStringLiteral("110101199001011234");
         info.detailEleInfos = json::object{{"债务人姓名", "王五"}, {"担保日期", "2024-01-01"}, {"担保方式", "连带"}, {"借款金额", 10000}};
         LitigationInfoDetailPage page(info);
         QCOMPARE(page.sectionTitles(), (QStringList{QStringLiteral("债权方"), QStringLiteral("债务人"),
@@ -235,6 +268,10 @@ private slots:
         QVERIFY(debtCells.contains(QStringLiteral("2024-01-01")));
         QVERIFY(!debtCells.contains(QStringLiteral("连带")));
         QVERIFY(debtCells.contains(QStringLiteral("10000")));
+        // Identity-card numbers only masked.
+        QVERIFY(debtCells.contains(QStringLiteral("330***********0011")));
+        QVERIFY(debtCells.contains(QStringLiteral("110***********1234")));
+        QVERIFY(!debtCells.join(u' ').contains(QStringLiteral("198304120")));
     }
 };
 

@@ -144,7 +144,7 @@ class TestLitigationListPages : public QObject {
         _page->statusTabs()->chips()[1]->click();
         auto *list = qobject_cast<LitigationListPage *>(_page->currentListPage());
         if (list)
-            QTest::qWaitFor([list] { return list->caseTable() != nullptr; });
+            (void)QTest::qWaitFor([list] { return list->caseTable() != nullptr; });
         return list && list->caseTable() ? list : nullptr;
     }
 
@@ -157,6 +157,7 @@ private slots:
         _server.installAsPlatform();
         freshStore();
         casepages::installLitigationListPages();
+        casepages::installLitigationUpdatePages();
         _app = new MyApp;
         _app->rootStack()->push(new QWidget, RouteTransition::none);
         _app->show();
@@ -224,11 +225,17 @@ private slots:
     void updateOpensTheSideWindow() {
         LitigationListPage *list = doingPage();
         QVERIFY(list);
+        QString openedFor;
+        setLitigationUpdatePageMaker([&openedFor](const QString &caseId, const QList<LitigationStatus> &) {
+            openedFor = caseId;
+            return new QWidget;
+        });
         const auto before = _server.requestsTo(kPage).size();
         clickAction(list->caseTable(), 0, 1);
         QTRY_VERIFY(sideWindow());
         QCOMPARE(sideWindow()->titleLabel()->text(), QStringLiteral("案件状态更新"));
-        QCOMPARE(sideWindow()->page()->property("caseId").toString(), QStringLiteral("c0"));
+        QCOMPARE(openedFor, QStringLiteral("c0"));
+        casepages::installLitigationUpdatePages();
         shot(QStringLiteral("litigation_update_1400x900"));
         sideWindow()->closeButton()->click();
         QTRY_COMPARE(_server.requestsTo(kPage).size(), before + 1);
@@ -270,7 +277,7 @@ private slots:
         QTRY_VERIFY(sideWindow());
         QCOMPARE(given, offered ? QList<LitigationStatus>{LitigationStatus::executeCase} : QList<LitigationStatus>{});
         sideWindow()->closeButton()->click();
-        setLitigationUpdatePageMaker({});
+        casepages::installLitigationUpdatePages(); // the real form again
     }
 
     // Pull-to-refresh asks page 1 again; scrolling to the end asks page 2 and appends its cases.

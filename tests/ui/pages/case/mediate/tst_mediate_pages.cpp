@@ -2,6 +2,8 @@
 // the batch receipt, a card to the case page, the approved-steps time line in the side window, and
 // the progress update with a real upload, sent once however often "提交" is clicked.
 #include <QtTest>
+#include "ui/pages/case/widget/case_menu_button.h"
+#include "ui/pages/case/widget/case_status_timeline.h"
 
 #include "../../../../view_model/case/case_fixture.h"
 #include "support/demo_platform.h"
@@ -18,6 +20,7 @@
 #include "ui/pages/case/mediate/mediate_list_page.h"
 #include "ui/pages/case/mediate/mediate_update_page.h"
 #include "ui/pages/case/mediate/mediate_update_widget.h"
+#include "ui/pages/case/widget/case_filter_toolbar.h"
 #include "ui/pages/case/widget/case_search_widget.h"
 #include "ui/pages/case/widget/status_chip_bar.h"
 #include "ui/dialog/pickers.h"
@@ -34,6 +37,7 @@
 #include "view_model/tab_model.h"
 
 #include <QCalendarWidget>
+#include <QScrollBar>
 #include <QInputMethodEvent>
 #include <QTemporaryDir>
 
@@ -82,7 +86,7 @@ class TestMediatePages : public QObject {
         _app->resize(size);
         _page = new CasePage(_tabs.get(), _companies.get());
         _app->rootStack()->push(_page, RouteTransition::none);
-        QTest::qWaitFor([&] { return _app->size() == size; }, 3000);
+        (void)QTest::qWaitFor([&] { return _app->size() == size; }, 3000);
         QTest::qWait(20);
         return *_page;
     }
@@ -251,6 +255,8 @@ private slots:
         QTRY_VERIFY(qobject_cast<MediateInfoProcessPage *>(info->contentView()));
         QCOMPARE(info->model()->history().size(), 2);
         QVERIFY(info->model()->history()[0].expanded);
+        QVERIFY(info->contentView()->findChild<CaseStatusTimeline *>());
+        QVERIFY(qobject_cast<CaseMenuButton *>(info->menuButtons()[2]));
         shot(QStringLiteral("mediate_case_history"));
 
         // The time line of approved steps, in the side window.
@@ -307,6 +313,66 @@ private slots:
         DialogHelper::close(update);
         QTRY_VERIFY(_server.requestsTo(kDetail).size() >= 1);
         QVERIFY(top<MediateCaseInfoPage>());
+    }
+
+    // At the minimum window the floating "接单" covers no card for good: with a card checked the list
+    // leaves room below its last cards, so each can be scrolled clear of the button; the chips and
+    // "筛选" stay whole.
+    void smallWindowReceive() {
+        CasePage &page = open({667, 375});
+        auto *list = listOf(page, 0);
+        QVERIFY(list);
+        MediateCardList *cards = list->cardList();
+        QTRY_VERIFY(cards->columns() >= 1);
+        cards->setFocus();
+        QTest::keyClick(cards, Qt::Key_Right);
+        QTest::keyClick(cards, Qt::Key_End); // the list's end; the focus stays on the first card
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(cards, Qt::Key_Right);
+        QCOMPARE(cards->focusedCard(), 2);
+        QTest::keyClick(cards, Qt::Key_Space);
+        QTRY_VERIFY(list->receiveButton()->isVisible());
+        QTRY_VERIFY(list->cardList());
+        cards = list->cardList();
+        QTRY_VERIFY(cards->verticalScrollBar()->maximum() > 0); // laid out
+        // At the end of the list (a further page may come in on the way; then to the end again).
+        cards->verticalScrollBar()->setValue(cards->verticalScrollBar()->maximum());
+        QTRY_VERIFY(!list->model()->isLoading());
+        QTRY_VERIFY(list->cardList());
+        cards = list->cardList();
+        QTest::qWait(50);
+        cards->verticalScrollBar()->setValue(cards->verticalScrollBar()->maximum());
+        QTest::qWait(50);
+        const int lastCard = int(cards->cardModel()->cards().size()) - 1;
+        const QRect button(list->receiveButton()->mapTo(list, QPoint()), list->receiveButton()->size());
+        const QRect last(cards->viewport()->mapTo(list, cards->cardRect(lastCard).topLeft()), cards->cardRect(lastCard).size());
+        shot(QStringLiteral("mediate_pending_small_checked"));
+        QVERIFY2(last.bottom() < button.top(),
+                 qPrintable(QStringLiteral("card ends at %1, the button starts at %2; scrolled %3 of %4, %5 cards, %6 rows")
+                                .arg(last.bottom())
+                                .arg(button.top())
+                                .arg(cards->verticalScrollBar()->value())
+                                .arg(cards->verticalScrollBar()->maximum())
+                                .arg(cards->cardModel()->cards().size())
+                                .arg(cards->cardModel()->rowCount())));
+        QVERIFY(button.right() < list->width() && button.left() >= 0);
+        // Unchecked again, the room goes with the button.
+        QTest::keyClick(cards, Qt::Key_Space);
+        QTRY_VERIFY(list->receiveButton()->isHidden());
+        QTRY_VERIFY(!list->cardList()->cardModel()->hasTail());
+
+        auto *doing = listOf(page, 1);
+        QVERIFY(doing);
+        QTRY_COMPARE(doing->toolbar()->chips()->chips().size(), 3);
+        QTest::qWait(50);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY2(doing->toolbar()->chips()->isChipShown(i), qPrintable(QString::number(i)));
+        QWidget *filter = nullptr;
+        for (auto *b : doing->toolbar()->findChildren<QAbstractButton *>())
+            if (b->text() == QStringLiteral("筛选"))
+                filter = b;
+        QVERIFY(filter && filter->isVisible());
+        QVERIFY(filter->mapTo(doing, QPoint(filter->width(), 0)).x() <= doing->width());
     }
 
     // The smallest window: the cards fit in one column and the case page keeps its menu and action.

@@ -161,6 +161,52 @@ private slots:
         _app = nullptr;
     }
 
+    // The plans stand in a grid of columns at least 360 wide, 20 between the cards and at the sides:
+    // side by side in a wide window, one under the other at the minimum window. The arrows walk the
+    // grid and Enter opens the bill of the card in focus.
+    void cardGrid_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1400x900") << QSize(1400, 900);
+        QTest::newRow("1152x646") << QSize(1152, 646);
+        QTest::newRow("667x375") << QSize(667, 375);
+    }
+    void cardGrid() {
+        QFETCH(QSize, window);
+        _app->resize(window);
+        auto *list = new RepaymentListPage([] { return std::optional(firm()); });
+        _page->layout()->addWidget(list);
+        QTRY_VERIFY(list->cardList());
+        CaseCardList *view = list->cardList();
+        QTRY_COMPARE(view->cardModel()->cards().size(), 2);
+        QTest::qWait(50);
+        const int w = view->viewport()->width();
+        QVERIFY(w > 0);
+        const int columns = std::max(1, (w - 20) / 380);
+        QCOMPARE(view->columns(), columns);
+        const QRect first = view->cardRect(0), second = view->cardRect(1);
+        QCOMPARE(first.left(), 20);
+        QVERIFY2(first.right() < w - 19, qPrintable(QStringLiteral("%1 of %2").arg(first.right()).arg(w)));
+        QVERIFY2(first.width() >= 360 || columns == 1, qPrintable(QStringLiteral("%1 %2 %3 %4").arg(first.width()).arg(columns).arg(w).arg(view->gridSize().width())));
+        QCOMPARE(second.width(), first.width());
+        if (columns > 1) {
+            QCOMPARE(second.top(), first.top());
+            QCOMPARE(second.left() - first.right() - 1, 20);
+        } else {
+            QCOMPARE(second.left(), first.left());
+            QVERIFY(second.top() >= first.bottom() + 20);
+        }
+        shot(QStringLiteral("repayment_grid_%1x%2").arg(window.width()).arg(window.height()));
+
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(1, 0));
+        QTest::keyClick(view, columns > 1 ? Qt::Key_Left : Qt::Key_Up);
+        QCOMPARE(view->currentIndex().row(), 0);
+        QTest::keyClick(view, Qt::Key_Return);
+        SideWindow *side = nullptr;
+        QTRY_VERIFY((side = top<SideWindow>()));
+        QVERIFY(qobject_cast<RepaymentNotePage *>(side->page()));
+    }
+
     void listBillOfflineRecord() {
         auto *list = new RepaymentListPage([] { return std::optional(firm()); });
         _page->layout()->addWidget(list);

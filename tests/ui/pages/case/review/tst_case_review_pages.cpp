@@ -15,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSvgRenderer>
 #include <QSvgWidget>
 #include <QToolButton>
@@ -46,6 +47,14 @@ class TestCaseReviewPages : public QObject {
             _app->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
         }
     }
+    static int rows(CaseReviewListPage *list) { return list->grid()->model()->rowCount(); }
+    static QString rowText(CaseReviewListPage *list, int row) {
+        return list->grid()->model()->index(row, 0).data(Qt::AccessibleTextRole).toString();
+    }
+    static void clickRow(CaseReviewListPage *list, int row) {
+        CaseReviewGridView *grid = list->grid();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 0)).center());
+    }
     json::object report() const {
         return json::object{{"id", "r1"},
                             {"caseId", "case-1"},
@@ -70,9 +79,6 @@ private slots:
         PageStack::setAnimationsEnabled(false);
         QVERIFY(_server.listen());
         _server.installAsPlatform();
-        _server.setHandler("POST", kList, [this](const RecordedRequest &) {
-            return PlatformReply::envelope(json::object{{"content", json::array{report()}}});
-        });
         _server.setReply("POST", kCount,
                          PlatformReply::envelope(json::array{json::object{{"reviewStatus", "0"}, {"number", 1}},
                                                              json::object{{"reviewStatus", "3"}, {"number", 2}}}));
@@ -83,6 +89,9 @@ private slots:
         });
     }
     void init() {
+        _server.setHandler("POST", kList, [this](const RecordedRequest &) {
+            return PlatformReply::envelope(json::object{{"content", json::array{report()}}});
+        });
         _state = QStringLiteral("0");
         _server.clearRequests();
         _app = new MyApp;
@@ -106,12 +115,13 @@ private slots:
             [] { return std::optional(firm()); }, _page);
         list->resize(_page->size());
         list->show();
-        QTRY_COMPARE(list->cards().size(), 1);
+        QTRY_COMPARE(rows(list), 1);
         QTRY_COMPARE(list->chips().size(), 3);
         QCOMPARE(cleared, 1);
         QCOMPARE(list->chips().at(0)->text(), QStringLiteral("全部(3)"));
         QCOMPARE(list->chips().at(2)->text(), QStringLiteral("已取消(2)"));
-        QVERIFY(list->cards().first()->accessibleName().contains(QStringLiteral("张三")));
+        QVERIFY(rowText(list, 0).contains(QStringLiteral("张三")));
+        QVERIFY(rowText(list, 0).contains(QStringLiteral("审核中")));
         shot(QStringLiteral("review_list"));
 
         // A chip clears the search and filters.
@@ -125,8 +135,8 @@ private slots:
 
         search = QStringLiteral("张");
         QTRY_VERIFY(!list->model()->isLoading());
-        QTRY_COMPARE(list->cards().size(), 1);
-        QTest::mouseClick(list->cards().first(), Qt::LeftButton);
+        QTRY_COMPARE(rows(list), 1);
+        clickRow(list, 0);
         SideWindow *side = nullptr;
         QTRY_VERIFY((side = qobject_cast<SideWindow *>(_app->rootStack()->top()->widget())));
         QCOMPARE(side->titleLabel()->text(), QStringLiteral("审核详情"));
@@ -152,6 +162,66 @@ private slots:
         QTRY_COMPARE(_server.requestsTo(kList).size(), listLoads + 1);
         const auto after = _server.requestsTo(kList).last().json().as_object().at("searchExample").as_object();
         QCOMPARE(after.at("debtorName").as_string(), "张"); // the search stays in force
+    }
+
+    // The list is the recycling pull-to-refresh grid: F5 reloads page 1 with the search text and
+    // the counts, the "more" footer loads page 2 (counts not again), and the cards stand in as many
+    // 270-wide columns as fit.
+    void gridRefreshesAndLoadsMore() {
+        _server.setHandler("POST", kList, [](const RecordedRequest &r) {
+            const auto page = r.json().as_object().at("pageNumber").as_int64();
+            json::array content;
+            for (int i = 0; i < (page == 1 ? 40 : 3); ++i)
+                content.push_back(json::object{{"id", "r" + std::to_string(page * 100 + i)},
+                                               {"debtorName", "债务人" + std::to_string(page * 100 + i)},
+                                               {"caseStage", "412"},
+                                               {"reviewStatus", i % 2 ? "1" : "0"}});
+            return PlatformReply::envelope(json::object{{"content", content}});
+        });
+        QString search = QStringLiteral("债");
+        auto *list = new CaseReviewListPage(
+            CaseHandleType::litigation, [&] { return search; }, [] {}, [] { return std::optional(firm()); }, _page);
+        list->resize(1000, 500);
+        list->show();
+        QTRY_COMPARE(rows(list), 40);
+        CaseReviewGridView *grid = list->grid();
+        QVERIFY(grid->isVisible());
+        QCOMPARE(grid->columns(), CaseReviewGridView::columnsFor(grid->viewport()->width()));
+        QCOMPARE(grid->columns(), 3);
+        // Two cards side by side on one row, 20 apart.
+        const QRect first = grid->visualRect(grid->model()->index(0, 0));
+        const QRect second = grid->visualRect(grid->model()->index(1, 0));
+        QCOMPARE(first.top(), second.top());
+        QVERIFY(second.left() > first.left());
+        shot(QStringLiteral("review_grid"));
+
+        search = QStringLiteral("张");
+        const auto lists = _server.requestsTo(kList).size();
+        const auto counts = _server.requestsTo(kCount).size();
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_F5);
+        QCOMPARE(grid->headerText(), QStringLiteral("刷新中…"));
+        QTRY_COMPARE(_server.requestsTo(kList).size(), lists + 1);
+        QCOMPARE(_server.requestsTo(kList).last().json().as_object().at("searchExample").as_object().at("debtorName").as_string(),
+                 "张");
+        QTRY_COMPARE(_server.requestsTo(kCount).size(), counts + 1);
+        QTRY_VERIFY(!list->model()->isLoading());
+
+        // The end of the list: the footer loads page 2 with the search text; the counts stay.
+        QTRY_VERIFY(grid->footerShown());
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        QTRY_COMPARE(rows(list), 43);
+        const auto more = _server.requestsTo(kList).last().json().as_object();
+        QCOMPARE(more.at("pageNumber").as_int64(), 2);
+        QCOMPARE(more.at("searchExample").as_object().at("debtorName").as_string(), "张");
+        QCOMPARE(_server.requestsTo(kCount).size(), counts + 1);
+        QTRY_COMPARE(grid->footerText(), QStringLiteral("没有更多数据了"));
+
+        _app->resize(667, 375);
+        QTRY_COMPARE(grid->columns(), CaseReviewGridView::columnsFor(grid->viewport()->width()));
+        list->resize(_page->size());
+        QTest::qWait(50);
+        shot(QStringLiteral("review_grid_small"));
     }
 
     void detailForEveryState_data() {
