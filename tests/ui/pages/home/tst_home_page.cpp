@@ -515,7 +515,7 @@ private slots:
     // A click on a banner opens its own news item in the side window and ends the automatic play.
     // Escape closes the window and gives the keyboard back to the banners; the next banner chosen by
     // the arrow key and opened by Enter at once (while it still slides in) is the one opened, and so
-    // is the banner a click lands on.
+    // is the banner a click lands on or a screen reader presses.
     void bannerClicksOpenTheirOwnItems_data() {
         QTest::addColumn<bool>("animated");
         QTest::newRow("without page animations") << false;
@@ -562,6 +562,14 @@ private slots:
         QTest::keyClick(carousel, Qt::Key_Left);
         QTRY_COMPARE(carousel->current(), 0);
         QTest::mouseClick(carousel, Qt::LeftButton, {}, carousel->rect().center());
+        QTRY_COMPARE(openedId(), QStringLiteral("b1"));
+        closeWithEscape();
+        // A screen reader presses the banner shown.
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(carousel);
+        QCOMPARE(a->role(), QAccessible::Button);
+        QCOMPARE(a->text(QAccessible::Name), QStringLiteral("轮播图 1/2"));
+        QVERIFY(a->actionInterface());
+        a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QTRY_COMPARE(openedId(), QStringLiteral("b1"));
         PageStack::setAnimationsEnabled(false);
     }

@@ -1,6 +1,8 @@
 #include "ui/pages/home/widget/banner_carousel.h"
 #include "ui/widgets/window_state_watch.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,10 +14,36 @@
 #include "res/theme.h"
 #include "ui/widgets/net_picture.h"
 
+namespace {
+// A screen reader sees the banners as a button named by the page shown ("轮播图 1/3"), pressed to
+// open that banner.
+class BannerAccessible : public QAccessibleWidget {
+public:
+    explicit BannerAccessible(BannerCarousel *w) : QAccessibleWidget(w, QAccessible::Button) {}
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &name) override {
+        if (name == pressAction())
+            static_cast<BannerCarousel *>(widget())->activate();
+    }
+};
+
+QAccessibleInterface *bannerAccessibleFactory(const QString &className, QObject *o) {
+    if (className != QLatin1String("BannerCarousel"))
+        return nullptr;
+    auto *w = qobject_cast<BannerCarousel *>(o);
+    return w ? new BannerAccessible(w) : nullptr;
+}
+} // namespace
+
 BannerCarousel::BannerCarousel(QList<BannerInfo> banners, bool autoplay, std::function<void(const BannerInfo &)> onTap,
                                QWidget *parent)
     : QWidget(parent), _banners(std::move(banners)), _autoplay(autoplay), _onTap(std::move(onTap)),
       _timer(new QTimer(this)), _slide(new QVariantAnimation(this)) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(bannerAccessibleFactory);
+        return true;
+    }();
+    (void)accessible;
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -35,6 +35,8 @@ public:
     // The automatic step.
     void advance();
     bool hasPicture(int index) const { return !_pictures.value(index).isNull(); }
+    // Opens the banner shown, as a click does (the screen reader's press).
+    void activate();
 
     bool hasHeightForWidth() const override { return false; }
     QSize sizeHint() const override;
@@ -53,7 +55,6 @@ protected:
 private:
     void slideTo(int index);
     void stopAutoplay();
-    void activate();
     void updateRunning();
     void updateAccessibleName();
     QList<BannerInfo> _banners;
