@@ -5,9 +5,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QSvgWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "model/entity/case_status.h"
@@ -20,6 +19,7 @@
 #include "ui/pages/home/todo/todo_helper.h"
 #include "ui/pages/home/widget/banner_carousel.h"
 #include "ui/pages/home/widget/home_remind_widget.h"
+#include "ui/pages/home/widget/home_section_list.h"
 #include "ui/pages/home/widget/newest_dynamic_widget.h"
 #include "ui/pages/home/widget/status_tile.h"
 #include "ui/pages/root/tab_page.h"
@@ -195,60 +195,55 @@ HomePage::~HomePage() {
 
 HomeModel *HomePage::model() const { return _model; }
 
+namespace {
+// The sections, top to bottom, on the list's rows.
+enum Section { topRow, newsRow, dynamicsRow, distributionRow };
+} // namespace
+
 QWidget *HomePage::build(HomeModel *m, QWidget *current) {
     _model = m;
     if (m->isBusy() && !m->noticeLoaded()) {
-        _content = nullptr;
+        _list = nullptr;
         return new ViewStateBusyWidget;
     }
     if (m->isError() && !m->noticeLoaded()) {
-        _content = nullptr;
+        _list = nullptr;
         QPointer<HomeModel> model(m);
         return new ViewStateErrorWidget(m->viewStateError(), [model] {
             if (model)
                 (void)model->initData();
         });
     }
-    if (!_content || current != _content) {
-        _content = new QWidget;
-        auto *l = new QVBoxLayout(_content);
-        l->setContentsMargins(0, 0, 0, 0);
-        _scroll = new QScrollArea(_content);
-        _scroll->setObjectName(QStringLiteral("homeScroll"));
-        _scroll->setFrameShape(QFrame::NoFrame);
-        _scroll->setWidgetResizable(true);
-        _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        auto *inner = new QWidget;
-        inner->setObjectName(QStringLiteral("homeInner"));
-        inner->setAttribute(Qt::WA_StyledBackground);
-        inner->setStyleSheet(QStringLiteral("#homeInner{background:#F5F6F8;}"));
-        _sections = new QVBoxLayout(inner);
-        _sections->setContentsMargins(22, 20, 22, 20);
-        _sections->setSpacing(0);
-        _scroll->setWidget(inner);
-        l->addWidget(_scroll);
+    if (!_list || current != _list) {
+        // Inset 22 left and right, 20 at the top and the bottom, 20 between the sections (the
+        // ticker brings its own space above it).
+        _list = new HomeSectionList({QMargins(22, 20, 22, 0), QMargins(22, 20, 22, 0), QMargins(22, 0, 22, 0),
+                                     QMargins(22, 20, 22, 20)});
+        QPointer<HomePage> self(this);
+        connect(_list, &RefreshListView::refreshRequested, this, [self] {
+            if (self)
+                (void)self->pullRefresh();
+        });
         if (!_dynamics)
             _dynamics = new NewEstDynamicWidget(_tabModel);
+        _list->sectionLayout(dynamicsRow)->addWidget(_dynamics);
     }
     rebuildSections();
-    return _content;
+    return _list;
 }
 
 void HomePage::rebuildSections() {
     HomeModel *m = model();
-    if (!_sections || !m || !_content)
+    if (!_list || !m)
         return;
     // Where the keyboard focus was, so the control that takes its place gets it back.
-    QWidget *inner = _sections->parentWidget();
     QWidget *focused = QApplication::focusWidget();
     QString focusClass, focusName;
-    if (focused && inner->isAncestorOf(focused) && !(_dynamics && _dynamics->isAncestorOf(focused))) {
+    if (focused && _list->isAncestorOf(focused) && !(_dynamics && _dynamics->isAncestorOf(focused))) {
         focusClass = QString::fromLatin1(focused->metaObject()->className());
         focusName = focused->accessibleName();
     }
     // Keep the long-lived pieces; everything else is laid out anew from the model.
-    if (_dynamics)
-        _sections->removeWidget(_dynamics);
     const QString key = bannerKey(m->bannerList(), _bannerAutoplay);
     if (_carousel) {
         _carousel->setParent(nullptr);
@@ -257,12 +252,15 @@ void HomePage::rebuildSections() {
             _carousel = nullptr;
         }
     }
-    while (QLayoutItem *item = _sections->takeAt(0)) {
-        if (QWidget *w = item->widget(); w && w != _dynamics) {
-            w->hide();
-            w->deleteLater();
+    for (Section s : {topRow, newsRow, distributionRow}) {
+        QVBoxLayout *l = _list->sectionLayout(s);
+        while (QLayoutItem *item = l->takeAt(0)) {
+            if (QWidget *w = item->widget()) {
+                w->hide();
+                w->deleteLater();
+            }
+            delete item;
         }
-        delete item;
     }
     if (!_companyModel->companies().isEmpty()) {
         auto *row = new QWidget;
@@ -273,26 +271,35 @@ void HomePage::rebuildSections() {
         if (!isExternalMediationStaff())
             rl->addWidget(buildEarningsCard(m), 1);
         rl->addWidget(buildNoticeCard(m), 1);
-        _sections->addWidget(row);
+        _list->sectionLayout(topRow)->addWidget(row);
     } else {
-        _sections->addWidget(buildCooperationCard(m));
+        _list->sectionLayout(topRow)->addWidget(buildCooperationCard(m));
     }
-    _sections->addSpacing(20);
-    _sections->addWidget(buildNewsCard(m));
-    if (_dynamics)
-        _sections->addWidget(_dynamics);
-    _sections->addSpacing(20);
-    _sections->addWidget(buildDistributionCard(m));
-    _sections->addStretch(1);
-    if (!focusClass.isEmpty()) {
-        for (QWidget *w : inner->findChildren<QWidget *>()) {
-            if (w->isVisibleTo(inner) && w->accessibleName() == focusName &&
+    _list->sectionLayout(newsRow)->addWidget(buildNewsCard(m));
+    _list->sectionLayout(distributionRow)->addWidget(buildDistributionCard(m));
+    // The new cards show once the event loop runs; the rows are measured then.
+    _list->scheduleRemeasure();
+    if (focusClass.isEmpty())
+        return;
+    // The keyboard goes back once the new cards are shown (and measured).
+    // (Taking the old controls away moved it to the next control of the page, as Qt does; a window
+    // or side window opened meanwhile keeps it.)
+    QPointer<HomeSectionList> list(_list);
+    QPointer<HomePage> self(this);
+    QTimer::singleShot(0, _list, [self, list, focusClass, focusName] {
+        if (!list || !self)
+            return;
+        if (QWidget *f = QApplication::focusWidget(); f && f != self && !self->isAncestorOf(f))
+            return;
+        for (QWidget *w : list->findChildren<QWidget *>()) {
+            if (w->isVisible() && w->accessibleName() == focusName &&
                 QString::fromLatin1(w->metaObject()->className()) == focusClass) {
                 w->setFocus();
+                list->ensureWidgetVisible(w);
                 break;
             }
         }
-    }
+    });
 }
 
 QWidget *HomePage::buildEarningsCard(HomeModel *m) {
@@ -407,20 +414,13 @@ QWidget *HomePage::buildNewsCard(HomeModel *m) {
         if (!_carousel) {
             QPointer<HomePage> self(this);
             _carousel = new BannerCarousel(m->bannerList(), _bannerAutoplay, [self](const BannerInfo &b) {
-                if (!self)
-                    return;
-                if (b.articleAddress.startsWith(QLatin1String("http"))) {
-                    homelinks::openWeb(b.articleAddress);
-                } else {
-                    InformationInfo info;
-                    info.id = b.articleAddress;
-                    homelinks::openNewsDetail(self, info, QStringLiteral("最新公告"));
-                }
+                if (self)
+                    self->openBanner(b);
             });
             _carousel->setObjectName(QStringLiteral("bannerCarousel"));
             _carouselKey = bannerKey(m->bannerList(), _bannerAutoplay);
         }
-        _carousel->setFixedHeight(std::max(60, window()->width() / 8));
+        _carousel->setFixedHeight(carouselHeight());
         ll->setContentsMargins(0, 12, 0, 20);
         ll->addWidget(_carousel);
     }
@@ -531,15 +531,51 @@ void HomePage::pushRoute(const QString &name) {
         AppRouter::pushNamed(stack, name);
 }
 
+void HomePage::openBanner(const BannerInfo &b) {
+    if (b.articleAddress.startsWith(QLatin1String("http"))) {
+        homelinks::openWeb(b.articleAddress);
+        return;
+    }
+    // Any other address is the id of a news item.
+    InformationInfo info;
+    info.id = b.articleAddress;
+    homelinks::openNewsDetail(this, info, QStringLiteral("最新公告"));
+}
+
+QCoro::Task<void> HomePage::pullRefresh() {
+    QPointer<HomePage> self(this);
+    co_await refresh();
+    if (!self || !self->_list)
+        co_return;
+    HomeModel *m = self->model();
+    if (m && m->isError())
+        self->_list->refreshFailed();
+    else
+        self->_list->refreshCompleted();
+}
+
 QCoro::Task<void> HomePage::refresh() {
     (void)_companyModel->loadData();
     if (HomeModel *m = model())
         co_await m->initData();
 }
 
+int HomePage::carouselHeight() const { return std::max(60, window()->width() / 8); }
+
+void HomePage::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    // The banners are an eighth of the window's width high; their row follows.
+    if (_carousel && _carousel->height() != carouselHeight())
+        _carousel->setFixedHeight(carouselHeight());
+}
+
 void HomePage::keyPressEvent(QKeyEvent *e) {
     if (e->key() == Qt::Key_F5) {
-        (void)refresh();
+        // As a pull does: the list shows that it refreshes.
+        if (_list)
+            _list->requestRefresh();
+        else
+            (void)refresh();
         return;
     }
     QWidget::keyPressEvent(e);

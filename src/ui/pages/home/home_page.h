@@ -1,7 +1,8 @@
 #pragma once
 // The home tab: the organisation switch, the earnings and the newest service notices (or, without
 // an organisation, the cooperation intentions), the banners and news, the settlement ticker and the
-// case distribution whose tiles jump into the case tab. F5 reloads it.
+// case distribution whose tiles jump into the case tab. The content lies on the pull-to-refresh
+// list: a pull past its top or F5 reloads it.
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -13,8 +14,7 @@
 class CaseIndexRegisterNotifyModel;
 class CompanySelectModel;
 class HomeModel;
-class QScrollArea;
-class QVBoxLayout;
+#include "ui/pages/home/widget/home_section_list.h"
 class RippleWidget;
 template <typename M>
 class ProviderWidget;
@@ -31,9 +31,13 @@ public:
     NewEstDynamicWidget *dynamics() const { return _dynamics; }
     // Pull-to-refresh: reloads the organisations and waits for the notices.
     QCoro::Task<void> refresh();
+    // The scrolling content (null while the page shows its busy or error view).
+    HomeSectionList *sectionList() const { return _list; }
+    BannerCarousel *carousel() const { return _carousel; }
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
 
 private:
     QWidget *build(HomeModel *model, QWidget *current);
@@ -42,6 +46,9 @@ private:
     void onCompanySwitch();
     void showCaseIndexNotify();
     void pushRoute(const QString &name);
+    void openBanner(const BannerInfo &banner);
+    int carouselHeight() const;
+    QCoro::Task<void> pullRefresh();
     QWidget *buildEarningsCard(HomeModel *m);
     QWidget *buildNoticeCard(HomeModel *m);
     QWidget *buildCooperationCard(HomeModel *m);
@@ -57,9 +64,7 @@ private:
     bool _bannerAutoplay = false;
 
     RippleWidget *_switch = nullptr;
-    QWidget *_content = nullptr; // the page below the title bar while there is something to show
-    QScrollArea *_scroll = nullptr;
-    QVBoxLayout *_sections = nullptr;
+    QPointer<HomeSectionList> _list; // the page below the title bar while there is something to show
     QPointer<NewEstDynamicWidget> _dynamics;
     QPointer<BannerCarousel> _carousel;
     QString _carouselKey;

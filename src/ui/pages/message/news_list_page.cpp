@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include "res/theme.h"
 #include "ui/pages/message/news_detail_page.h"
 #include "ui/pages/case/widget/widgets.h"
+#include "ui/widgets/big_image_route.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/refresh_list_view.h"
@@ -41,6 +43,54 @@ QUrl thumbnailUrl(const QString &imgUrl) {
     return QUrl(fileService().previewFileUrl(imgUrl));
 }
 
+// Where a row's thumbnail lies: 124 by 70 at the right, 15 in from the row's edges.
+QRect thumbnailRect(const QRect &row) {
+    const QRect r = row.adjusted(15, 15, -15, -15);
+    return {r.right() - 124, r.top(), 124, 70};
+}
+
+// A click on a row's thumbnail opens the picture in the big-image viewer instead of selecting the
+// row; a row without a picture ignores a click on its thumbnail.
+class ThumbnailClicks : public QObject {
+public:
+    ThumbnailClicks(RefreshListView *list, ItemListAdapter<InformationInfo> *adapter)
+        : QObject(list), _list(list), _adapter(adapter) {
+        list->viewport()->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == QEvent::MouseMove) {
+            // A hand over a picture that opens.
+            const QPoint at = static_cast<QMouseEvent *>(e)->position().toPoint();
+            const QModelIndex index = _list->indexAt(at);
+            const InformationInfo *info = index.isValid() && _adapter ? _adapter->itemAt(index.row()) : nullptr;
+            const bool opens = info && !info->imgUrl.isEmpty() && thumbnailRect(_list->visualRect(index)).contains(at);
+            if (opens)
+                _list->viewport()->setCursor(Qt::PointingHandCursor);
+            else
+                _list->viewport()->unsetCursor();
+            return false;
+        }
+        if (e->type() != QEvent::MouseButtonRelease && e->type() != QEvent::MouseButtonDblClick)
+            return false;
+        auto *me = static_cast<QMouseEvent *>(e);
+        if (me->button() != Qt::LeftButton)
+            return false;
+        const QPoint at = me->position().toPoint();
+        const QModelIndex index = _list->indexAt(at);
+        if (!index.isValid() || !thumbnailRect(_list->visualRect(index)).contains(at) || !_adapter)
+            return false;
+        const InformationInfo *info = _adapter->itemAt(index.row());
+        if (e->type() == QEvent::MouseButtonRelease && info && !info->imgUrl.isEmpty())
+            startBigImagePreview(_list, info->imgUrl);
+        // The press was the list's; the release is the thumbnail's, so the row is not selected.
+        return true;
+    }
+
+private:
+    RefreshListView *_list;
+    QPointer<ItemListAdapter<InformationInfo>> _adapter;
+};
+
 class NewsDelegate : public QStyledItemDelegate {
 public:
     NewsDelegate(InformationList *owner, ItemListAdapter<InformationInfo> *adapter)
@@ -56,7 +106,7 @@ public:
         if (selected || (opt.state & QStyle::State_MouseOver))
             p->fillRect(opt.rect, selected ? QColor(0xF0, 0xF7, 0xFE) : Colours::argb(Colours::kSelectedRow));
         const QRect r = opt.rect.adjusted(15, 15, -15, -15);
-        const QRect thumb(r.right() - 124, r.top(), 124, 70);
+        const QRect thumb = thumbnailRect(opt.rect);
         QFont f = opt.font;
         f.setPixelSize(12);
         p->setFont(f);
@@ -190,6 +240,7 @@ QWidget *InformationList::build(InformationModel *m, QWidget *current) {
             _adapter->expectAppend();
         (void)m->loadMore();
     });
+    new ThumbnailClicks(list, _adapter);
     connect(list, &QAbstractItemView::clicked, this, [this](const QModelIndex &i) { select(i.row()); });
     KeyboardUtil::activateRowOnEnter(list, [this](int row) { select(row); });
     return list;

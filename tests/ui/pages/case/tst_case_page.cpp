@@ -23,7 +23,9 @@
 #include "ui/widgets/view_state_widget.h"
 #include "view_model/tab_model.h"
 
+#include <QAccessible>
 #include <QInputMethodEvent>
+#include <QSignalSpy>
 #include <QLabel>
 #include <QListWidget>
 #include <QLineEdit>
@@ -268,6 +270,7 @@ private slots:
         QTRY_VERIFY((list = qobject_cast<CaseCardList *>(page.virtualPage()->content())));
         QCOMPARE(list->cardModel()->cards().size(), 1);
         QCOMPARE(list->cardModel()->cards()[0].lines[1].second, QStringLiteral("件")); // no count
+        shot(QStringLiteral("cooperation_cases_1400x900"));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->buttonRect(0).center());
         QTRY_VERIFY(toasts().contains(QStringLiteral("请前往手机端接单")));
         // An empty first page.
@@ -280,6 +283,80 @@ private slots:
         _companies->setSelectedCompanies({mediation()});
         QCOMPARE(texts(empty.sectionTabs()), (QStringList{"诉调", "还款"}));
         QVERIFY(!empty.virtualPage());
+    }
+
+    // "我要接单" is a real button on every cooperation card: Tab walks the buttons card by card from
+    // the list, bringing each card into view, and Enter presses the focused one; a screen reader finds
+    // each button by its text, hears its card's figures and presses it. Every press says where to go.
+    void cooperationButtonsByKeyboardAndScreenReader() {
+        json::array content;
+        for (int i = 0; i < 12; ++i)
+            content.push_back(json::object{{"partACoName", jsonutil::fromQString(QStringLiteral("银行%1").arg(i))},
+                                           {"caseNum", 10 + i},
+                                           {"caseAvgPrice", 35000.0},
+                                           {"debtorDomicileArea", "浙江省杭州市"}});
+        _server.replyEnvelope("POST", "/admin-service/vCaseInfo/app/findPage", json::object{{"content", content}});
+        CasePage &page = open({}, {667, 375});
+        CaseCardList *list = nullptr;
+        QTRY_VERIFY((list = qobject_cast<CaseCardList *>(page.virtualPage()->content())));
+        QTRY_COMPARE(list->cardModel()->cards().size(), 12);
+        _app->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(_app));
+        QSignalSpy pressed(list, &CaseCardList::buttonClicked);
+        // The list hands the keyboard to its current card's button.
+        list->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), list->button(0));
+        for (int row = 0; row < 12; ++row) {
+            if (row > 0)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QAbstractButton *b = list->button(row);
+            QVERIFY(b);
+            QCOMPARE(QApplication::focusWidget(), b);
+            QCOMPARE(b->text(), QStringLiteral("我要接单"));
+            QVERIFY(b->isVisible());
+            QVERIFY(list->viewport()->rect().contains(QRect(b->mapTo(list->viewport(), QPoint(0, 0)), b->size())));
+            // The button lies where the card shows it.
+            QCOMPARE(b->geometry(), list->buttonRect(row));
+        }
+        shot(QStringLiteral("cooperation_cases_667x375_focus_last"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(pressed.size(), 1);
+        QCOMPARE(pressed.last().at(0).toInt(), 11);
+        // Shift+Tab walks back, the card coming into view.
+        for (int row = 10; row >= 8; --row) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            QCOMPARE(QApplication::focusWidget(), list->button(row));
+        }
+        QAbstractButton *back = list->button(8);
+        QVERIFY(list->viewport()->rect().contains(QRect(back->mapTo(list->viewport(), QPoint(0, 0)), back->size())));
+        // The arrow keys move from button to button as well, each card coming into view.
+        for (int row : {7, 6, 5}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+            QCOMPARE(QApplication::focusWidget(), list->button(row));
+            QAbstractButton *b = list->button(row);
+            QVERIFY(list->viewport()->rect().contains(QRect(b->mapTo(list->viewport(), QPoint(0, 0)), b->size())));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), list->button(6));
+        QTRY_VERIFY(toasts().contains(QStringLiteral("请前往手机端接单")));
+
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(list);
+        QCOMPARE(iface->childCount(), 12);
+        QAccessibleInterface *third = iface->child(3);
+        QVERIFY(third);
+        QCOMPARE(third->role(), QAccessible::Button);
+        QCOMPARE(third->text(QAccessible::Name), QStringLiteral("我要接单"));
+        QVERIFY(third->text(QAccessible::Description).contains(QStringLiteral("客户名称：银行3")));
+        QVERIFY(third->text(QAccessible::Description).contains(QStringLiteral("案件件数：13件")));
+        QVERIFY(third->actionInterface());
+        third->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(pressed.size(), 2);
+        QCOMPARE(pressed.last().at(0).toInt(), 3);
+        // A click on a button presses it once.
+        list->scrollToTop();
+        QTest::mouseClick(list->button(0), Qt::LeftButton);
+        QTRY_COMPARE(pressed.size(), 3);
+        QCOMPARE(pressed.last().at(0).toInt(), 0);
     }
 
     // A law firm's member with only a personal account and no qualification is covered by the

@@ -3,18 +3,22 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QListWidget>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "../../../view_model/home_fixture.h"
 #include "../../../view_model/model_test_support.h"
 #include "support/test_env.h"
+#include "ui/dialog/dialog_helper.h"
 #include "ui/pages/home/case_status_page.h"
 #include "ui/pages/home/external_mediation/case_stat.h"
 #include "ui/pages/home/home_links.h"
 #include "ui/pages/home/home_page.h"
 #include "ui/pages/message/news_detail_page.h"
 #include "ui/pages/home/newest_information_dialog.h"
+#include "ui/pages/home/widget/banner_carousel.h"
 #include "ui/pages/home/widget/status_tile.h"
 #include "ui/router/app_router.h"
 #include "ui/widgets/center_alert.h"
@@ -42,6 +46,15 @@ StatusTile *tileNamed(QWidget *root, const QString &name) {
         if (t->name() == name && t->isVisible())
             return t;
     return nullptr;
+}
+
+// Drags with the left button in small steps, the way a hand moves a mouse.
+void drag(QWidget *w, QPoint from, QPoint to, int steps = 20) {
+    QTest::mousePress(w, Qt::LeftButton, {}, from);
+    for (int i = 1; i <= steps; ++i)
+        QTest::mouseMove(w, from + (to - from) * i / steps, 16);
+    QTest::qWait(30);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, to, 16);
 }
 
 qint64 countOn(QWidget *root, const QString &name) {
@@ -339,6 +352,226 @@ private slots:
         QTest::mouseClick(page->companySwitch(), Qt::LeftButton);
         QTest::qWait(100);
         QVERIFY(!_window->findChild<CompanySelectMenu *>());
+    }
+
+    // The content lies on the pull-to-refresh list: a pull past its top (started on a card) and F5
+    // (wherever the keyboard is on the page) reload the organisations and the home data, the header
+    // saying "刷新中…" until the notices are back. The home page has no pages to load: no footer.
+    void pullDownAndF5Reload_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("pull on a card") << "pull";
+        QTest::newRow("F5 on the organisation switch") << "switch";
+        QTest::newRow("F5 on a tile") << "tile";
+    }
+    void pullDownAndF5Reload() {
+        QFETCH(QString, how);
+        belongTo({company("c1", "2")});
+        HomePage *page = openPage();
+        _window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(_window.get()));
+        HomeSectionList *list = page->sectionList();
+        QVERIFY(list);
+        QVERIFY(!list->footerShown());
+        QTRY_VERIFY(tileNamed(page, QStringLiteral("已立案")));
+        // The notices answer slowly, so the header is seen while it waits.
+        _server.setHandler("POST", kMessages, [](const RecordedRequest &) {
+            return PlatformReply::envelope(messagesPage({QStringLiteral("新通知")})).delayed(300);
+        });
+        _server.clearRequests();
+        QSignalSpy spy(list, &RefreshListView::refreshRequested);
+        if (how == "pull") {
+            // On the first section, over its cards (the section's holder stays while its cards are
+            // laid out anew on every notification of the model).
+            QWidget *section = list->section(0);
+            QVERIFY(section);
+            // QScroller follows the pointer on its own frame timer; a loaded machine may miss a pull.
+            for (int attempt = 0; attempt < 3 && spy.isEmpty(); ++attempt) {
+                drag(section, QPoint(80, 50), QPoint(80, 320));
+                QTest::qWaitFor([&] { return !spy.isEmpty(); }, 3000);
+            }
+        } else {
+            QWidget *target = how == "switch" ? static_cast<QWidget *>(page->companySwitch())
+                                              : tileNamed(page, QStringLiteral("已立案"));
+            target->setFocus();
+            QTest::keyClick(target, Qt::Key_F5);
+        }
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(list->headerText(), QStringLiteral("刷新中…"));
+        QTRY_COMPARE(_server.requestsTo(kCompanies).size(), 1);
+        QTRY_COMPARE(_server.requestsTo(kMessages).size(), 1);
+        QTRY_VERIFY(list->headerState() != RefreshListView::HeaderState::refreshing);
+        QCOMPARE(list->headerText(), QStringLiteral("刷新成功"));
+        QTRY_COMPARE(visibleCount<QWidget>(page, "noticeRow"), 1);
+        QTRY_VERIFY(_server.requestsTo(countersPath("c1")).size() >= 1);
+        QCOMPARE(page->sectionList(), list); // the same list, refreshed in place
+    }
+
+    // At the largest and the smallest window every section is as tall as its content at the list's
+    // width, so nothing is cut: every tile and card lies inside the list's content, none wider than
+    // it; scrolled to the end, the last tile is on screen. With HOME_SHOTS set to a folder, the
+    // window is saved there at the top and at the end.
+    void sectionsFitAtBothWindowSizes_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("1400x900 law firm") << QSize(1400, 900) << "2";
+        QTest::newRow("667x375 law firm") << QSize(667, 375) << "2";
+        QTest::newRow("667x375 no organisation") << QSize(667, 375) << "";
+    }
+    void sectionsFitAtBothWindowSizes() {
+        QFETCH(QSize, size);
+        QFETCH(QString, type);
+        _server.replyEnvelope("GET", kDynamics, testsupport::parseQuotedJson("[{'applierName':'陈明','applyAmount':1234.5}]"));
+        belongTo(type.isEmpty() ? QList<Company>{} : QList<Company>{company("c1", type)});
+        _window->resize(size);
+        HomePage *page = openPage();
+        HomeSectionList *list = page->sectionList();
+        QVERIFY(list);
+        QTRY_VERIFY(page->dynamics() && !page->dynamics()->dynamics().isEmpty());
+        QTRY_VERIFY(visibleCount<StatusTile>(page) == 20);
+        QTest::qWait(100);
+        for (int i = 0; i < list->sectionCount(); ++i) {
+            QWidget *section = list->section(i);
+            QCOMPARE(section->height(), list->sectionHeight(i));
+            for (QWidget *w : section->findChildren<QWidget *>()) {
+                if (!w->isVisibleTo(section) || w->parentWidget() != section)
+                    continue;
+                const QRect r(w->mapTo(section, QPoint(0, 0)), w->size());
+                QVERIFY2(section->rect().contains(r), qPrintable(w->objectName()));
+            }
+            QVERIFY(section->width() <= list->viewport()->width());
+        }
+        const QString dir = qEnvironmentVariable("HOME_SHOTS");
+        const QString tag = QStringLiteral("%1x%2%3").arg(size.width()).arg(size.height()).arg(type.isEmpty() ? "_none" : "");
+        if (!dir.isEmpty())
+            _window->grab().save(dir + QStringLiteral("/home_top_") + tag + QStringLiteral(".png"));
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        QTest::qWait(50);
+        StatusTile *last = nullptr;
+        for (StatusTile *t : page->findChildren<StatusTile *>())
+            if (t->isVisible() && t->name() == QStringLiteral("执行终本"))
+                last = t;
+        QVERIFY(last);
+        const QRect lr(last->mapTo(list->viewport(), QPoint(0, 0)), last->size());
+        QVERIFY(list->viewport()->rect().contains(lr));
+        if (!dir.isEmpty())
+            _window->grab().save(dir + QStringLiteral("/home_end_") + tag + QStringLiteral(".png"));
+        // The other window size: the banners stay an eighth of the window's width high and every
+        // row follows its section.
+        const QSize other = size.width() > 1000 ? QSize(667, 375) : QSize(1400, 900);
+        _window->resize(other);
+        QTRY_COMPARE(page->carousel()->height(), std::max(60, other.width() / 8));
+        for (int i = 0; i < list->sectionCount(); ++i)
+            QTRY_COMPARE(list->section(i)->height(), list->sectionHeight(i));
+    }
+
+    // At the smallest window Tab walks the page's controls from the organisation switch in reading
+    // order (the notices' header, the banners, the news, the ticker, the 20 tiles) and each focused
+    // control is scrolled fully into view; Shift+Tab walks back the same way.
+    void tabWalksThePageInReadingOrder() {
+        _server.replyEnvelope("GET", kDynamics, testsupport::parseQuotedJson("[{'applierName':'陈明','applyAmount':1234.5}]"));
+        belongTo({company("c1", "2")});
+        _window->resize(667, 375);
+        HomePage *page = openPage();
+        _window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(_window.get()));
+        HomeSectionList *list = page->sectionList();
+        QTRY_VERIFY(page->dynamics() && page->dynamics()->ticker());
+        QTRY_COMPARE(visibleCount<StatusTile>(page), 20);
+        page->companySwitch()->setFocus();
+        QTRY_VERIFY(page->companySwitch()->hasFocus());
+        QList<QWidget *> visited;
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *f = QApplication::focusWidget();
+            if (!f || !list->isAncestorOf(f))
+                break;
+            if (f == list)
+                continue; // the list itself, before its first control
+            const QRect r(f->mapTo(list->viewport(), QPoint(0, 0)), f->size());
+            QVERIFY2(list->viewport()->rect().contains(r), qPrintable(f->accessibleName()));
+            visited << f;
+        }
+        QStringList names;
+        for (QWidget *w : visited)
+            names << w->accessibleName();
+        QVERIFY2(names.size() >= 23, qPrintable(names.join(QLatin1Char('|'))));
+        QCOMPARE(names.first(), QStringLiteral("服务通知 详情"));
+        QVERIFY(qobject_cast<BannerCarousel *>(visited.at(1)));
+        QCOMPARE(names.last(), QStringLiteral("执行终本 0")); // a tile is named by its name and count
+        const qsizetype firstTile = names.indexOf(QStringLiteral("待接单 0"));
+        QVERIFY(firstTile > 1);
+        QCOMPARE(names.size() - firstTile, 20);
+        // Back again from the last tile.
+        visited.last()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), visited.last());
+        for (int i = int(visited.size()) - 2; i >= 0; --i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            QCOMPARE(QApplication::focusWidget(), visited.at(i));
+            const QRect r(visited.at(i)->mapTo(list->viewport(), QPoint(0, 0)), visited.at(i)->size());
+            QVERIFY(list->viewport()->rect().contains(r));
+        }
+    }
+
+    // A click on a banner opens its own news item in the side window and ends the automatic play.
+    // Escape closes the window and gives the keyboard back to the banners; the next banner chosen by
+    // the arrow key and opened by Enter at once (while it still slides in) is the one opened, and so
+    // is the banner a click lands on or a screen reader presses.
+    void bannerClicksOpenTheirOwnItems_data() {
+        QTest::addColumn<bool>("animated");
+        QTest::newRow("without page animations") << false;
+        QTest::newRow("with page animations") << true;
+    }
+    void bannerClicksOpenTheirOwnItems() {
+        QFETCH(bool, animated);
+        belongTo({company("c1", "2")});
+        _server.replyEnvelope("GET", kBanners,
+                              testsupport::parseQuotedJson("[{'fileId':'f1','articleAddress':'b1'},"
+                                                           "{'fileId':'f2','articleAddress':'b2'}]"));
+        HomePage *page = openPage();
+        _window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(_window.get()));
+        BannerCarousel *carousel = nullptr;
+        QTRY_VERIFY((carousel = page->carousel()) != nullptr);
+        QTRY_VERIFY(carousel->isPlaying());
+        PageStack::setAnimationsEnabled(animated);
+        const auto openedId = [this]() -> QString {
+            NewsDetailPage *d = _window->findChild<NewsDetailPage *>();
+            return d && d->model()->info() ? d->model()->info()->id : QString();
+        };
+        const auto closeWithEscape = [this] {
+            QTest::qWait(PageStack::animationsEnabled() ? 500 : 20); // the window has slid in
+            auto *side = _window->findChild<SideWindow *>();
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(side && focus && (focus == side || side->isAncestorOf(focus)));
+            QTest::keyClick(focus, Qt::Key_Escape);
+            QVERIFY(QTest::qWaitFor([this] { return !_window->findChild<NewsDetailPage *>(); }, 3000));
+        };
+        QTRY_COMPARE(carousel->shownIndex(), 0);
+        QTest::mouseClick(carousel, Qt::LeftButton, {}, carousel->rect().center());
+        QTRY_COMPARE(openedId(), QStringLiteral("b1"));
+        QVERIFY(!carousel->isPlaying());
+        QVERIFY(!carousel->autoplays());
+        closeWithEscape();
+        QTRY_COMPARE(QApplication::focusWidget(), carousel);
+        QTest::keyClick(carousel, Qt::Key_Right);
+        QTest::keyClick(carousel, Qt::Key_Return);
+        QTRY_COMPARE(openedId(), QStringLiteral("b2"));
+        QTRY_COMPARE(_server.requestsTo(QStringLiteral("/user-service/informationI/getInformationById/b2")).size(), 1);
+        closeWithEscape();
+        QTRY_COMPARE(QApplication::focusWidget(), carousel);
+        QTest::keyClick(carousel, Qt::Key_Left);
+        QTRY_COMPARE(carousel->current(), 0);
+        QTest::mouseClick(carousel, Qt::LeftButton, {}, carousel->rect().center());
+        QTRY_COMPARE(openedId(), QStringLiteral("b1"));
+        closeWithEscape();
+        // A screen reader presses the banner shown.
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(carousel);
+        QCOMPARE(a->role(), QAccessible::Button);
+        QCOMPARE(a->text(QAccessible::Name), QStringLiteral("轮播图 1/2"));
+        QVERIFY(a->actionInterface());
+        a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(openedId(), QStringLiteral("b1"));
+        PageStack::setAnimationsEnabled(false);
     }
 
     void caseIndexAlertOnce() {

@@ -18,6 +18,7 @@
 #include "support/task_runner.h"
 #include "support/test_env.h"
 #include "ui/dialog/dialog_helper.h"
+#include "ui/pages/big_image_page.h"
 #include "ui/pages/case/review/case_review_detail_page.h"
 #include "ui/pages/message/message_page.h"
 #include "ui/pages/message/news_detail_page.h"
@@ -105,10 +106,14 @@ private slots:
                            [](const RecordedRequest &r) {
                                const bool notice = r.json().as_object().at("searchExample").as_object().at("type").is_string();
                                json::array items;
-                               for (int i = 0; i < 3; ++i)
-                                   items.push_back(json::object{
+                               for (int i = 0; i < 3; ++i) {
+                                   json::object item{
                                        {"id", jsonutil::fromQString(QStringLiteral("%1%2").arg(notice ? "n" : "r").arg(i))},
-                                       {"title", jsonutil::fromQString(QStringLiteral("%1标题%2").arg(notice ? "公告" : "推荐").arg(i))}});
+                                       {"title", jsonutil::fromQString(QStringLiteral("%1标题%2").arg(notice ? "公告" : "推荐").arg(i))}};
+                                   if (!notice && i == 1)
+                                       item["imgUrl"] = "thumb-r1"; // a stored picture; the others have none
+                                   items.push_back(std::move(item));
+                               }
                                return PlatformReply::envelope(items);
                            });
         _server.setHandler("GET", QStringLiteral("/user-service/informationI/getInformationById/*"), [](const RecordedRequest &r) {
@@ -296,6 +301,40 @@ private slots:
         QTRY_COMPARE(_server.requestsTo(QStringLiteral("/user-service/informationI/updateLikes/r2/true")).size(), 1);
         QTRY_COMPARE(_server.requestsTo(QStringLiteral("/user-service/informationI/getInformationById/r2")).size(), 1);
         QTRY_VERIFY(page->detail()->praiseButton()->isVisible());
+    }
+
+    // A click on a news thumbnail opens its picture in the big-image viewer instead of selecting the
+    // row; the thumbnail of a row without a picture ignores the click; the rest of a row selects it.
+    void newsThumbnailOpensTheBigPicture() {
+        auto *page = open(new NewsListPage);
+        RefreshListView *list = nullptr;
+        QTRY_VERIFY((list = page->list(0)->listView()) != nullptr);
+        QTRY_COMPARE(page->list(0)->selectedIndex(), std::optional<int>(0));
+        const auto thumbOf = [list](int row) {
+            const QRect r = list->visualRect(list->model()->index(row, 0)).adjusted(15, 15, -15, -15);
+            return QRect(r.right() - 124, r.top(), 124, 70).center();
+        };
+        // The list fetches the thumbnail for itself first; the viewer asks for the picture again.
+        QTRY_VERIFY(!_server.requestsTo(QStringLiteral("/file-service/file/preview/thumb-r1")).isEmpty());
+        _server.clearRequests();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, thumbOf(1));
+        BigImagePage *viewer = nullptr;
+        QTRY_VERIFY((viewer = qobject_cast<BigImagePage *>(_stack->top()->widget())) != nullptr);
+        QCOMPARE(viewer->pageCount(), 1);
+        QVERIFY(!viewer->hasPager());
+        QTRY_COMPARE(_server.requestsTo(QStringLiteral("/file-service/file/preview/thumb-r1")).size(), 1);
+        QCOMPARE(page->list(0)->selectedIndex(), std::optional<int>(0)); // the row was not selected
+        QVERIFY(_stack->pop());
+        QTRY_COMPARE(_stack->depth(), 1);
+        // No picture: the click on the thumbnail does nothing.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, thumbOf(2));
+        QTest::qWait(100);
+        QCOMPARE(_stack->depth(), 1);
+        QCOMPARE(page->list(0)->selectedIndex(), std::optional<int>(0));
+        // Beside the thumbnail the row is selected as before.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(2, 0)).topLeft() + QPoint(40, 30));
+        QCOMPARE(page->list(0)->selectedIndex(), std::optional<int>(2));
+        QCOMPARE(_stack->depth(), 1);
     }
 
     void newsLinksOpenOnlyWebAddresses() {

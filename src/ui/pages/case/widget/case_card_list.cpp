@@ -4,8 +4,10 @@
 #include "ui/pages/case/widget/status_button.h"
 #include "ui/pages/case/widget/widgets.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyledItemDelegate>
@@ -26,6 +28,30 @@ QRect cardIn(const QRect &item, const CaseCardList *list) {
 }
 QRect buttonIn(const QRect &card) { return QRect(card.right() - kPadding - 84, card.center().y() - 16, 84, 32); }
 
+// The blue pill at the right of a card; Enter presses it as Space does.
+class CardButton : public QPushButton {
+public:
+    CardButton(const QString &text, QWidget *parent) : QPushButton(text, parent) {
+        setObjectName(QStringLiteral("caseCardButton"));
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setStyleSheet(QStringLiteral("QPushButton{background:#62B9F6;color:white;border:none;border-radius:16px;"
+                                     "font-size:14px;padding:0;outline:none;}"
+                                     "QPushButton:hover{background:#4FAEF2;}"
+                                     "QPushButton:pressed{background:#3E9FE3;}"
+                                     "QPushButton:focus{border:2px solid #1C6FAE;}"));
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override {
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !e->isAutoRepeat()) {
+            click();
+            return;
+        }
+        QPushButton::keyPressEvent(e);
+    }
+};
+
 class CaseCardDelegate : public QStyledItemDelegate {
 public:
     CaseCardDelegate(int lineCount, CaseCardList *list) : QStyledItemDelegate(list), _lines(lineCount), _list(list) {}
@@ -33,6 +59,10 @@ public:
         if (_list->isGrid() && _list->gridSize().isValid())
             return _list->gridSize(); // a grid cell: the card and the gap before it
         return {300, kGap + 2 * kPadding + kTitle + _lines * kLine};
+    }
+    // A card's button lies where the card shows it.
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &opt, const QModelIndex &) const override {
+        editor->setGeometry(buttonIn(cardIn(opt.rect, _list)));
     }
     void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override {
         const auto card = index.data(kCardRole).value<CaseCard>();
@@ -99,7 +129,9 @@ public:
             p->setPen(colours.text);
             p->drawText(sr, Qt::AlignCenter, card.status);
         }
-        if (!card.buttonText.isEmpty()) {
+        // The button's own widget paints it; without one (before it is made) the card shows it anyway.
+        const auto *view = qobject_cast<const QAbstractItemView *>(opt.widget);
+        if (!card.buttonText.isEmpty() && !(view && view->indexWidget(index))) {
             const QRect br = buttonIn(r);
             p->setPen(Qt::NoPen);
             p->setBrush(Colours::argb(Colours::kTheme));
@@ -151,6 +183,59 @@ CaseCardList::CaseCardList(int lineCount, QWidget *parent)
     setModel(_model);
     setItemDelegate(new CaseCardDelegate(lineCount, this));
     setStyleSheet(QStringLiteral("QListView{background:#EDEDED;}"));
+    // The arrow keys move between the cards' buttons on their own: the card whose button takes the
+    // keyboard, however it got it, comes into view and becomes the current card.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (!now || now->parentWidget() != viewport())
+            return;
+        for (int r = 0; r < _model->cards().size(); ++r) {
+            const QModelIndex index = _model->index(r);
+            if (indexWidget(index) == now) {
+                scrollTo(index);
+                if (selectionModel())
+                    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+                return;
+            }
+        }
+    });
+}
+
+void CaseCardList::setCards(const QList<CaseCard> &cards) {
+    // The row whose button has the keyboard gets it back on its new button (a page appended by
+    // load-more lays the cards out anew).
+    int focusedRow = -1;
+    if (QWidget *f = QApplication::focusWidget(); f && viewport()->isAncestorOf(f))
+        for (int r = 0; r < _model->cards().size() && focusedRow < 0; ++r)
+            if (indexWidget(_model->index(r)) == f)
+                focusedRow = r;
+    _model->setCards(cards);
+    for (int r = 0; r < cards.size(); ++r) {
+        const CaseCard &card = cards[r];
+        if (card.buttonText.isEmpty())
+            continue;
+        auto *b = new CardButton(card.buttonText, viewport());
+        // A screen reader says what the card holds after the button's own text.
+        b->setAccessibleDescription(_model->data(_model->index(r), Qt::AccessibleTextRole).toString());
+        connect(b, &QAbstractButton::clicked, this, [this, b] {
+            for (int row = 0; row < _model->cards().size(); ++row)
+                if (indexWidget(_model->index(row)) == b) {
+                    emit buttonClicked(row);
+                    return;
+                }
+        });
+        setIndexWidget(_model->index(r), b);
+        // The button is no cell editor: Tab, Escape and Enter stay its own keys.
+        b->removeEventFilter(itemDelegate());
+    }
+    if (focusedRow >= 0 && focusedRow < cards.size())
+        if (QWidget *b = indexWidget(_model->index(focusedRow)))
+            b->setFocus(Qt::OtherFocusReason);
+}
+
+QAbstractButton *CaseCardList::button(int row) const {
+    if (row < 0 || row >= _model->cards().size())
+        return nullptr;
+    return qobject_cast<QAbstractButton *>(indexWidget(_model->index(row)));
 }
 
 QRect CaseCardList::buttonRect(int row) const {

@@ -1,11 +1,15 @@
 #pragma once
 // The case lists' cards on the recycling pull-to-refresh list: a title, "label：value" lines, a
-// status label at the right, or a button at the right. Only the cards on screen are painted.
+// status label at the right, or a button at the right. Only the cards on screen are painted; a
+// card's button is a real push button lying on the card (reached by Tab, named by its text, pressed
+// by a screen reader), one small widget a card.
 #include "ui/widgets/refresh_list_view.h"
 
 #include <QAbstractListModel>
 #include <QColor>
 #include <QStringList>
+
+class QAbstractButton;
 
 struct CaseCard {
     QString title;                        // bold first line; empty: none
@@ -32,10 +36,12 @@ class CaseCardList : public RefreshListView {
     Q_OBJECT
 public:
     explicit CaseCardList(int lineCount, QWidget *parent = nullptr);
-    void setCards(const QList<CaseCard> &cards) { _model->setCards(cards); }
+    void setCards(const QList<CaseCard> &cards);
     CaseCardModel *cardModel() const { return _model; }
     // Where a card's button lies, in viewport coordinates (an empty rect without one).
     QRect buttonRect(int row) const;
+    // The button of a card (null when the card has none).
+    QAbstractButton *button(int row) const;
     // Cards side by side: as many columns of at least minCardWidth as fit into the width, `gap`
     // between the cards and at the sides. Without it each card takes a whole line.
     void setGrid(int minCardWidth, int gap);

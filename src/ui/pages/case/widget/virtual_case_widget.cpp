@@ -26,6 +26,10 @@ VirtualCasePage::VirtualCasePage(QWidget *parent)
           [](ProviderWidget *, VirtualCaseModel *m, QWidget *current) {
               return buildCaseListState<VirtualCaseModel>(
                   m, current, QStringLiteral("未查询到机构信息"), 4, &cooperationCaseCard, [](CaseCardList *list) {
+                      // The cards' buttons are what assistive technology lists, each named "我要接单"
+                      // and telling its card's figures.
+                      list->setRowsAreWidgets(true);
+                      list->setAccessibleName(QStringLiteral("合作案源"));
                       QObject::connect(list, &CaseCardList::buttonClicked, list,
                                        [] { MyToast::show(QStringLiteral("请前往手机端接单")); });
                   });

@@ -1,6 +1,8 @@
 #include "ui/pages/home/widget/banner_carousel.h"
 #include "ui/widgets/window_state_watch.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,10 +14,36 @@
 #include "res/theme.h"
 #include "ui/widgets/net_picture.h"
 
+namespace {
+// A screen reader sees the banners as a button named by the page shown ("轮播图 1/3"), pressed to
+// open that banner.
+class BannerAccessible : public QAccessibleWidget {
+public:
+    explicit BannerAccessible(BannerCarousel *w) : QAccessibleWidget(w, QAccessible::Button) {}
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &name) override {
+        if (name == pressAction())
+            static_cast<BannerCarousel *>(widget())->activate();
+    }
+};
+
+QAccessibleInterface *bannerAccessibleFactory(const QString &className, QObject *o) {
+    if (className != QLatin1String("BannerCarousel"))
+        return nullptr;
+    auto *w = qobject_cast<BannerCarousel *>(o);
+    return w ? new BannerAccessible(w) : nullptr;
+}
+} // namespace
+
 BannerCarousel::BannerCarousel(QList<BannerInfo> banners, bool autoplay, std::function<void(const BannerInfo &)> onTap,
                                QWidget *parent)
     : QWidget(parent), _banners(std::move(banners)), _autoplay(autoplay), _onTap(std::move(onTap)),
       _timer(new QTimer(this)), _slide(new QVariantAnimation(this)) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(bannerAccessibleFactory);
+        return true;
+    }();
+    (void)accessible;
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -62,7 +90,7 @@ void BannerCarousel::updateAccessibleName() {
 void BannerCarousel::advance() {
     if (count() < 2)
         return;
-    slideTo((_current + 1) % count());
+    slideTo((shownIndex() + 1) % count());
 }
 
 void BannerCarousel::slideTo(int index) {
@@ -76,12 +104,28 @@ void BannerCarousel::slideTo(int index) {
     _slide->start();
 }
 
+void BannerCarousel::stopAutoplay() {
+    _autoplay = false;
+    updateRunning();
+}
+
 void BannerCarousel::showPage(int index) {
     if (count() < 2)
         return;
-    _autoplay = false; // the user's own move ends the automatic play
-    updateRunning();
+    stopAutoplay(); // the user's own move ends the automatic play
     slideTo(((index % count()) + count()) % count());
+}
+
+int BannerCarousel::shownIndex() const { return _slide->state() == QAbstractAnimation::Running ? _target : _current; }
+
+void BannerCarousel::activate() {
+    if (_banners.isEmpty())
+        return;
+    // A click is the user's own interaction: the carousel stays on the banner he opened.
+    stopAutoplay();
+    const BannerInfo banner = _banners[shownIndex()];
+    if (_onTap)
+        _onTap(banner);
 }
 
 void BannerCarousel::paintEvent(QPaintEvent *) {
@@ -148,20 +192,19 @@ void BannerCarousel::paintEvent(QPaintEvent *) {
 }
 
 void BannerCarousel::mouseReleaseEvent(QMouseEvent *e) {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && _onTap && !_banners.isEmpty())
-        _onTap(_banners[_slide->state() == QAbstractAnimation::Running ? _target : _current]);
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        activate();
 }
 
 void BannerCarousel::keyPressEvent(QKeyEvent *e) {
     switch (e->key()) {
-    case Qt::Key_Left: showPage(_current - 1); return;
-    case Qt::Key_Right: showPage(_current + 1); return;
+    // From the page coming in while a slide runs, as a click opens it: the page going out is the
+    // previous one.
+    case Qt::Key_Left: showPage(shownIndex() - 1); return;
+    case Qt::Key_Right: showPage(shownIndex() + 1); return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Space:
-        if (_onTap && !_banners.isEmpty())
-            _onTap(_banners[_current]);
-        return;
+    case Qt::Key_Space: activate(); return;
     default: QWidget::keyPressEvent(e);
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The home banners: one picture at a time with rounded corners, dots below when there is more than
 // one. With autoplay it moves on every 3 s (a 300 ms slide); it pauses while hidden or while its
-// window is minimised, and stops for good once the user moves it himself.
+// window is minimised, and stops for good once the user moves it or opens a banner.
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
@@ -24,12 +24,19 @@ public:
     int current() const { return _current; }
     int count() const { return int(_banners.size()); }
     bool isPlaying() const;
+    // Whether it still plays on its own (false for one banner, without autoplay, or after the user's
+    // own move or click).
+    bool autoplays() const { return _autoplay && count() > 1; }
+    // The banner a click opens now: the one coming in while a slide runs.
+    int shownIndex() const;
     bool showsDots() const { return count() > 1; }
     // Moves to a page as the user does (stops the automatic play).
     void showPage(int index);
     // The automatic step.
     void advance();
     bool hasPicture(int index) const { return !_pictures.value(index).isNull(); }
+    // Opens the banner shown, as a click does (the screen reader's press).
+    void activate();
 
     bool hasHeightForWidth() const override { return false; }
     QSize sizeHint() const override;
@@ -47,6 +54,7 @@ protected:
 
 private:
     void slideTo(int index);
+    void stopAutoplay();
     void updateRunning();
     void updateAccessibleName();
     QList<BannerInfo> _banners;
