@@ -30,7 +30,6 @@ QCoro::Task<> awaitWindow(QWidget *page, QWidget *opener, std::optional<QString>
     out->done = true;
 }
 
-QPoint centreOf(QWidget *w) { return w->rect().center(); }
 } // namespace
 
 class TestPageStack : public QObject {

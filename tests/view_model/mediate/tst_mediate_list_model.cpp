@@ -22,10 +22,6 @@ T run(QCoro::Task<T> task) {
         qFatal("task did not finish");
     return *outcome.value;
 }
-QCoro::Task<int> done(QCoro::Task<void> t) {
-    co_await std::move(t);
-    co_return 0;
-}
 QCoro::Task<int> done(QCoro::Task<QList<MediateInfo>> t) {
     co_await std::move(t);
     co_return 0;

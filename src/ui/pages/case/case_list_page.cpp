@@ -12,7 +12,7 @@
 
 namespace {
 CaseCard rowCard(const CaseListRow &row) {
-    CaseCard c{row.title, {}, row.status, QString()};
+    CaseCard c{row.title, {}, row.status, QString(), QColor()};
     for (const QString &line : row.lines) {
         const int at = int(line.indexOf(QStringLiteral("：")));
         c.lines.append({line.left(at + 1), line.mid(at + 1)});

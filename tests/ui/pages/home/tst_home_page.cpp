@@ -90,7 +90,7 @@ class TestHomePage : public QObject {
     HomePage *openPage() {
         auto *page = new HomePage(_tabs.get());
         _stack->push(page, RouteTransition::none);
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [page] {
                 return page->model() && page->model()->noticeLoaded() &&
                        page->findChild<QWidget *>(QStringLiteral("distributionCard"));
