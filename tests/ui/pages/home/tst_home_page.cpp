@@ -387,7 +387,7 @@ private slots:
             // QScroller follows the pointer on its own frame timer; a loaded machine may miss a pull.
             for (int attempt = 0; attempt < 3 && spy.isEmpty(); ++attempt) {
                 drag(section, QPoint(80, 50), QPoint(80, 320));
-                QTest::qWaitFor([&] { return !spy.isEmpty(); }, 3000);
+                (void)QTest::qWaitFor([&] { return !spy.isEmpty(); }, 3000);
             }
         } else {
             QWidget *target = how == "switch" ? static_cast<QWidget *>(page->companySwitch())

@@ -17,7 +17,8 @@ CaseCard cooperationCaseCard(const CooperationCase &c) {
                      {QStringLiteral("案件件均："), number(c.caseAvgPrice) + QStringLiteral("元/件")},
                      {QStringLiteral("处置区域："), orEmpty(c.debtorDomicileArea)}},
                     QString(),
-                    QStringLiteral("我要接单")};
+                    QStringLiteral("我要接单"),
+                    QColor()};
 }
 
 VirtualCasePage::VirtualCasePage(QWidget *parent)
