@@ -1,19 +1,8 @@
 #include "ui/pages/address_list/widget/widget_row_list.h"
 
-#include <QStandardItemModel>
-#include <QStyledItemDelegate>
+#include "ui/widgets/widget_row_delegate.h"
 
-namespace {
-// The rows are widgets; the list paints nothing under them.
-class BlankDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *, const QStyleOptionViewItem &, const QModelIndex &) const override {}
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override {
-        return index.data(Qt::SizeHintRole).toSize();
-    }
-};
-} // namespace
+#include <QStandardItemModel>
 
 WidgetRowList::WidgetRowList(QWidget *parent) : RefreshListView(parent), _rows(new QStandardItemModel(this)) {
     setUniformItemSizes(false);
@@ -21,7 +10,7 @@ WidgetRowList::WidgetRowList(QWidget *parent) : RefreshListView(parent), _rows(n
     setSelectionMode(QAbstractItemView::NoSelection);
     setFocusPolicy(Qt::NoFocus); // the rows' own controls take the focus
     setModel(_rows);
-    setItemDelegate(new BlankDelegate(this));
+    setItemDelegate(new WidgetRowDelegate(this));
     setStyleSheet(QStringLiteral("QListView{background:transparent;} QListView::item{border:none;}"));
 }
 

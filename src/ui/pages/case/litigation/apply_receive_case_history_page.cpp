@@ -9,25 +9,16 @@
 #include "ui/widgets/provider_widget.h"
 #include "ui/widgets/refresh_list_view.h"
 #include "ui/widgets/view_state_widget.h"
+#include "ui/widgets/widget_row_delegate.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStandardItemModel>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
-// The rows are widgets; the list itself paints nothing under them.
-class BlankDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *, const QStyleOptionViewItem &, const QModelIndex &) const override {}
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override {
-        return index.data(Qt::SizeHintRole).toSize();
-    }
-};
 
 // A package card that opens its application: tapped anywhere, or Enter and Space from the keyboard;
 // the arrows move to the neighbouring cards.
@@ -100,7 +91,7 @@ public:
         setRowsAreWidgets(true);
         setSelectionMode(QAbstractItemView::NoSelection);
         setModel(_rows);
-        setItemDelegate(new BlankDelegate(this));
+        setItemDelegate(new WidgetRowDelegate(this));
         setStyleSheet(QStringLiteral("QListView{background:white;} QListView::item{border:none;}"));
     }
     void setPackages(const QList<CaseAssetPackageInfo> &packages) {

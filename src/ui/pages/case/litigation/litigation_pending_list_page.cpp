@@ -10,12 +10,12 @@
 #include "ui/pages/case/widget/case_pengding_item.h"
 #include "ui/widgets/refresh_list_view.h"
 #include "ui/widgets/view_state_widget.h"
+#include "ui/widgets/widget_row_delegate.h"
 #include "view_model/company_select_model.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStandardItemModel>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
@@ -24,15 +24,6 @@ constexpr int kMinCard = 280;
 constexpr int kReceivableHeight = 180;
 constexpr int kApplicableHeight = 160;
 constexpr int kGroupHeaderHeight = 44;
-// The rows are widgets; the list itself paints nothing under them.
-class BlankDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *, const QStyleOptionViewItem &, const QModelIndex &) const override {}
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override {
-        return index.data(Qt::SizeHintRole).toSize();
-    }
-};
 } // namespace
 
 class PendingGridView : public RefreshListView {
@@ -46,7 +37,7 @@ public:
         setRowsAreWidgets(true);
         setSelectionMode(QAbstractItemView::NoSelection);
         setModel(_rows);
-        setItemDelegate(new BlankDelegate(this));
+        setItemDelegate(new WidgetRowDelegate(this));
         setStyleSheet(QStringLiteral("QListView{background:#EDEDED;} QListView::item{border:none;}"));
     }
 

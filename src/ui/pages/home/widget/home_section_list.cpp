@@ -1,24 +1,13 @@
 #include "ui/pages/home/widget/home_section_list.h"
 
+#include "ui/widgets/widget_row_delegate.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QScrollBar>
 #include <QStandardItemModel>
-#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-// The rows are widgets; the list paints nothing under them.
-class BlankDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *, const QStyleOptionViewItem &, const QModelIndex &) const override {}
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override {
-        return index.data(Qt::SizeHintRole).toSize();
-    }
-};
-} // namespace
 
 HomeSectionList::HomeSectionList(const QList<QMargins> &sectionMargins, QWidget *parent)
     : RefreshListView(parent), _rows(new QStandardItemModel(this)) {
@@ -29,7 +18,7 @@ HomeSectionList::HomeSectionList(const QList<QMargins> &sectionMargins, QWidget 
     setRowsAreWidgets(true);
     setSelectionMode(QAbstractItemView::NoSelection);
     setModel(_rows);
-    setItemDelegate(new BlankDelegate(this));
+    setItemDelegate(new WidgetRowDelegate(this));
     setStyleSheet(QStringLiteral("QListView{background:#F5F6F8;} QListView::item{border:none;}"));
     for (const QMargins &m : sectionMargins) {
         auto *item = new QStandardItem;

@@ -1,24 +1,12 @@
 #include "ui/pages/mine/bill/finance_row_list.h"
 
 #include "ui/widgets/keyboard_util.h"
+#include "ui/widgets/widget_row_delegate.h"
 
 #include <QLayout>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStandardItemModel>
-#include <QStyledItemDelegate>
-
-namespace {
-// The rows are widgets; the list paints nothing under them.
-class RowSizeDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *, const QStyleOptionViewItem &, const QModelIndex &) const override {}
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override {
-        return index.data(Qt::SizeHintRole).toSize();
-    }
-};
-} // namespace
 
 FinanceRowList::FinanceRowList(QWidget *parent) : RefreshListView(parent), _rows(new QStandardItemModel(this)) {
     setUniformItemSizes(false);
@@ -26,7 +14,7 @@ FinanceRowList::FinanceRowList(QWidget *parent) : RefreshListView(parent), _rows
     setResizeMode(QListView::Adjust);
     setSelectionMode(QAbstractItemView::NoSelection);
     setModel(_rows);
-    setItemDelegate(new RowSizeDelegate(this));
+    setItemDelegate(new WidgetRowDelegate(this));
     setStyleSheet(QStringLiteral("QListView{background:transparent;} QListView::item{border:none;}"));
     viewport()->setAutoFillBackground(false);
     KeyboardUtil::activateRowOnEnter(this, [this](int row) { emit rowActivated(row); });
