@@ -10,14 +10,18 @@
 #include "ui/widgets/toast.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QtTest>
 
 namespace mineui {
 
+// A page that rebuilds while the click waits for its widget to show deletes the widget: that
+// fails the test instead of touching a deleted object.
 inline void click(QWidget *w) {
     QVERIFY(w);
-    QTRY_VERIFY(w->isVisible());
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    QPointer<QWidget> alive(w);
+    QTRY_VERIFY(alive && alive->isVisible());
+    QTest::mouseClick(alive, Qt::LeftButton, {}, alive->rect().center());
 }
 
 inline bool toastShown(MyApp *app, const QString &text) {

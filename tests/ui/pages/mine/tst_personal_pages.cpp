@@ -42,6 +42,12 @@ class TestPersonalPages : public QObject {
         (void)QTest::qWaitFor([page] { return page->model()->certificationInfo().has_value(); }, 5000);
         return page;
     }
+    // Clicks a row of the profile by its label once it shows: the page builds its rows anew on
+    // every change of its model, so a row found before a late reply may be gone by then.
+    void clickRow(PersonInfoPage *page, const QString &label) {
+        QTRY_VERIFY(page->row(label) && page->row(label)->isVisible());
+        click(page->row(label));
+    }
     QString photo(const QString &name) {
         const QString path = _dir.filePath(name);
         filefixtures::writeFile(path, filefixtures::makePng());
@@ -130,7 +136,7 @@ private slots:
         if (!accepted)
             _server.replyEnvelope("POST", kUpdateProfile, nullptr, 500, QStringLiteral("姓名不合规"));
         PersonInfoPage *page = openInfo();
-        click(page->row(QStringLiteral("姓名")));
+        clickRow(page, QStringLiteral("姓名"));
         auto *edit = sidePage<InfoAttributeEditPage>(_app);
         QVERIFY(edit);
         QCOMPARE(top<SideWindow>(_app)->titleLabel()->text(), QStringLiteral("个人信息"));
@@ -158,7 +164,7 @@ private slots:
         u.isRealNameAuthentication = QStringLiteral("1");
         signIn(_server, u);
         PersonInfoPage *page = openInfo();
-        click(page->row(QStringLiteral("姓名")));
+        clickRow(page, QStringLiteral("姓名"));
         QTRY_VERIFY(toastShown(_app, QStringLiteral("您已完成实名认证，无法修改姓名")));
         QVERIFY(!sidePage<InfoAttributeEditPage>(_app));
     }
@@ -179,13 +185,13 @@ private slots:
     // Choosing the state the user already has sends nothing.
     void sameReceiveStateSendsNothing() {
         PersonInfoPage *page = openInfo();
-        click(page->row(QStringLiteral("接单状态")));
+        clickRow(page, QStringLiteral("接单状态"));
         ActionSheet *sheet = nullptr;
         QTRY_VERIFY((sheet = top<ActionSheet>(_app)));
         click(sheet->rows().at(0));
         QTest::qWait(200);
         QVERIFY(sentTo(_server, kUpdateProfile).isEmpty());
-        click(page->row(QStringLiteral("接单状态")));
+        clickRow(page, QStringLiteral("接单状态"));
         QTRY_VERIFY((sheet = top<ActionSheet>(_app)));
         click(sheet->rows().at(1));
         QTRY_COMPARE(sentTo(_server, kUpdateProfile).size(), 1);
@@ -197,7 +203,7 @@ private slots:
     // window replaces the one before, and the profile reloads the qualification.
     void qualificationFlow() {
         PersonInfoPage *page = openInfo();
-        click(page->row(QStringLiteral("资质认证")));
+        clickRow(page, QStringLiteral("资质认证"));
         auto *idCard = sidePage<AuthQualificationIdCardPage>(_app);
         QVERIFY(idCard);
         QCOMPARE(top<SideWindow>(_app)->titleLabel()->text(), QStringLiteral("资质认证"));
@@ -280,7 +286,7 @@ private slots:
                                                                                              area("330102", "上城区"),
                                                                                              area("330105", "拱墅区")})})})});
         PersonInfoPage *page = openInfo();
-        click(page->row(QStringLiteral("服务区域(多选)")));
+        clickRow(page, QStringLiteral("服务区域(多选)"));
         QWidget *selector = nullptr;
         QTRY_VERIFY((selector = _app->findChild<QWidget *>(QStringLiteral("addressSelectorPage"))));
         AreaTreeView *tree = nullptr;
