@@ -55,8 +55,7 @@ UnknownRoutePage::UnknownRoutePage(const QString &name, QWidget *parent) : QWidg
 QWidget *UnknownRoutePage::backButton() const { return _bar->backButton(); }
 
 namespace {
-// The table in its order of comparison. A row without a page maker is a page that is not built yet:
-// its name is served like a name the table lacks until the page's issue fills the maker in.
+// The table in its order of comparison; every row makes its page.
 struct RouteEntry {
     const char16_t *name;
     RouteTransition transition;
@@ -96,8 +95,6 @@ const RouteEntry kRoutes[] = {
     {u"personInfo", RouteTransition::slide,
      [](const QVariant &) -> QWidget * {
          QWidget *info = minepages::make(minepages::Kind::personInfo);
-         if (!info)
-             return new UnknownRoutePage(QStringLiteral("personInfo"));
          auto *page = new QWidget;
          fillBackground(page, Qt::white);
          auto *l = new QVBoxLayout(page);
@@ -187,9 +184,9 @@ MadeRoute AppRouter::generateRoute(const RouteSettings &settings) {
     qCDebug(lcRouter).noquote() << QStringLiteral("arguments：") +
                               (settings.arguments.isValid() ? settings.arguments.toString() : QStringLiteral("null"));
     const RouteEntry *e = find(settings.name);
-    if (e && e->make)
+    if (e)
         return {e->make(settings.arguments), e->transition};
-    return {new UnknownRoutePage(settings.name), e ? e->transition : RouteTransition::slide};
+    return {new UnknownRoutePage(settings.name), RouteTransition::slide};
 }
 
 Route *AppRouter::pushNamed(PageStack *stack, const QString &name, const QVariant &arguments) {
