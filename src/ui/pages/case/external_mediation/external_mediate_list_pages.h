@@ -8,13 +8,13 @@
 #include "ui/pages/case/case_list_slot.h"
 #include "view_model/external_mediation/external_mediation_list_models.h"
 
+#include <QComboBox>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 
 class QAbstractButton;
-class QComboBox;
 class QStackedLayout;
 class QVBoxLayout;
 class CaseTableView;
