@@ -4,13 +4,14 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QScrollArea>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <cmath>
 
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/message/news_detail_page.h"
 #include "ui/pages/mine/feedback_page.h"
+#include "ui/pages/mine/bill/finance_row_list.h"
 #include "ui/pages/mine/mine_widgets.h"
 #include "ui/widgets/common_search_view.h"
 #include "ui/widgets/divider.h"
@@ -42,8 +43,11 @@ private:
     void fit() {
         document()->setTextWidth(viewport()->width());
         const int h = int(std::ceil(document()->size().height())) + 4;
-        if (h != height())
+        if (h != height()) {
             setFixedHeight(std::max(h, 8));
+            // The article's row in the list takes the new height.
+            FinanceRowList::heightChangedInside(this);
+        }
     }
 };
 } // namespace
@@ -56,13 +60,18 @@ HelpFeedbackPage::HelpFeedbackPage(QWidget *parent) : QWidget(parent) {
     l->setContentsMargins(0, 0, 0, 0);
     _provider = new ProviderWidget<HelpFeedbackModel>(
         new HelpFeedbackModel,
-        [this](ProviderWidget<HelpFeedbackModel> *, HelpFeedbackModel *m, QWidget *) { return build(m); },
+        [this](ProviderWidget<HelpFeedbackModel> *, HelpFeedbackModel *m, QWidget *current) { return build(m, current); },
         [](HelpFeedbackModel *m) { (void)m->loadHelpList(true); });
     l->addWidget(_provider);
 }
 
 QList<MyExpansionTile *> HelpFeedbackPage::articles() const {
-    return _provider->content() ? _provider->content()->findChildren<MyExpansionTile *>() : QList<MyExpansionTile *>();
+    QList<MyExpansionTile *> out;
+    if (_list)
+        for (int i = 0; i < _list->rowCount(); ++i)
+            if (auto *tile = _list->rowWidget(i)->findChild<MyExpansionTile *>())
+                out << tile;
+    return out;
 }
 
 NewsBodyBrowser *HelpFeedbackPage::articleBody(int index) const {
@@ -74,7 +83,20 @@ QWidget *HelpFeedbackPage::addFeedbackRow() const {
     return _provider->content() ? _provider->content()->findChild<QWidget *>(QStringLiteral("addFeedbackRow")) : nullptr;
 }
 
-void HelpFeedbackPage::refresh() { (void)model()->loadHelpList(); }
+void HelpFeedbackPage::refresh() {
+    if (_list)
+        _list->requestRefresh(); // the list's header shows the reload, as a pull does
+    else
+        (void)pullRefresh();
+}
+
+QCoro::Task<void> HelpFeedbackPage::pullRefresh() {
+    QPointer<FinanceRowList> list(_list);
+    // Whatever the outcome, the pull ends: a failure keeps the articles and shows no message.
+    co_await model()->loadHelpList();
+    if (list)
+        list->refreshCompleted();
+}
 
 void HelpFeedbackPage::keyPressEvent(QKeyEvent *e) {
     if (e->key() == Qt::Key_F5) {
@@ -84,42 +106,45 @@ void HelpFeedbackPage::keyPressEvent(QKeyEvent *e) {
     QWidget::keyPressEvent(e);
 }
 
-QWidget *HelpFeedbackPage::build(HelpFeedbackModel *m) {
+QWidget *HelpFeedbackPage::build(HelpFeedbackModel *m, QWidget *current) {
     if (m->isBusy())
-        return new ViewStateBusyWidget;
-    auto *page = new QWidget;
-    auto *outer = new QVBoxLayout(page);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto *rowBody = new QWidget;
-    auto *row = new QHBoxLayout(rowBody);
-    row->setContentsMargins(16, 0, 16, 0);
-    row->addWidget(minewidgets::svgIcon(QStringLiteral(":/images/mine/icon_add_btn.svg"), 20, 20));
-    row->addSpacing(8);
-    auto *label = new QLabel(QStringLiteral("添加反馈信息"));
-    label->setStyleSheet(QStringLiteral("color:#000000;font-size:14px;"));
-    row->addWidget(label, 1);
-    auto *add = new RippleWidget(rowBody, [this] {
-        DialogHelper::openRightWindow(new FeedbackPage, this, QStringLiteral("问题反馈"));
-    }, Qt::white);
-    add->setObjectName(QStringLiteral("addFeedbackRow"));
-    add->setAccessibleName(QStringLiteral("添加反馈信息"));
-    add->setMinimumHeight(50);
-    outer->addWidget(add);
-    outer->addWidget(new HDivider);
+        return qobject_cast<ViewStateBusyWidget *>(current) ? current : new ViewStateBusyWidget;
+    QWidget *page = current;
+    if (!_list || !page || !page->isAncestorOf(_list)) {
+        page = new QWidget;
+        auto *outer = new QVBoxLayout(page);
+        outer->setContentsMargins(0, 0, 0, 0);
+        outer->setSpacing(0);
+        auto *rowBody = new QWidget;
+        auto *row = new QHBoxLayout(rowBody);
+        row->setContentsMargins(16, 0, 16, 0);
+        row->addWidget(minewidgets::svgIcon(QStringLiteral(":/images/mine/icon_add_btn.svg"), 20, 20));
+        row->addSpacing(8);
+        auto *label = new QLabel(QStringLiteral("添加反馈信息"));
+        label->setStyleSheet(QStringLiteral("color:#000000;font-size:14px;"));
+        row->addWidget(label, 1);
+        auto *add = new RippleWidget(rowBody, [this] {
+            DialogHelper::openRightWindow(new FeedbackPage, this, QStringLiteral("问题反馈"));
+        }, Qt::white);
+        add->setObjectName(QStringLiteral("addFeedbackRow"));
+        add->setAccessibleName(QStringLiteral("添加反馈信息"));
+        add->setMinimumHeight(50);
+        outer->addWidget(add);
+        outer->addWidget(new HDivider);
 
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *column = new QWidget;
-    column->setObjectName(QStringLiteral("helpColumn"));
-    column->setStyleSheet(QStringLiteral("#helpColumn{background:white;}"));
-    auto *col = new QVBoxLayout(column);
-    col->setContentsMargins(0, 0, 0, 12);
-    col->setSpacing(0);
+        // The articles on the recycling list: pulled down (or F5) they load again.
+        _list = new FinanceRowList;
+        _list->setObjectName(QStringLiteral("helpList"));
+        _list->setAccessibleName(QStringLiteral("帮助与反馈"));
+        _list->setEnablePullUp(false);
+        _list->setRowsAreWidgets(true);
+        _list->setStyleSheet(QStringLiteral("QListView{background:white;} QListView::item{border:none;}"));
+        connect(_list, &RefreshListView::refreshRequested, this, [this] { (void)pullRefresh(); });
+        outer->addWidget(_list, 1);
+    }
     const auto &list = m->helpList();
-    for (qsizetype i = 0; i < list.size(); ++i) {
+    QPointer<FinanceRowList> rows(_list);
+    _list->showItems(int(list.size()), [&list, rows](int i) {
         const HelpItemInfo &item = list.at(i);
         auto *title = new FitTextLabel(item.title, 13, 12, Qt::black);
         title->setAccessibleName(item.title);
@@ -132,13 +157,20 @@ QWidget *HelpFeedbackPage::build(HelpFeedbackModel *m) {
         body->setBody(item.content);
         body->setAccessibleName(item.title);
         bl->addWidget(body);
-        auto *tile = new MyExpansionTile(title, {box}, i == 0, QMargins(16, 8, 16, 8), QMargins(16, 0, 16, 10));
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("helpRow"));
+        auto *rl = new QVBoxLayout(row);
+        rl->setContentsMargins(0, 0, 0, 0);
+        rl->setSpacing(0);
+        auto *tile = new MyExpansionTile(title, {box}, i == 0, QMargins(16, 8, 16, 8), QMargins(16, 0, 16, 10),
+                                         [rows, row](bool) {
+                                             if (rows)
+                                                 rows->rowHeightChanged(row);
+                                         });
         tile->setObjectName(QStringLiteral("helpArticle"));
-        col->addWidget(tile);
-        col->addWidget(new HDivider);
-    }
-    col->addStretch(1);
-    scroll->setWidget(column);
-    outer->addWidget(scroll, 1);
+        rl->addWidget(tile);
+        rl->addWidget(new HDivider);
+        return FinanceRowList::Row{row, item.title};
+    });
     return page;
 }

@@ -1,8 +1,11 @@
 #pragma once
 // The platform's help articles, each expandable to its text, under the row that opens the feedback
-// form. F5 reloads the articles.
+// form. A pull on the list (or F5) reloads the articles.
+#include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
+#include "ui/pages/mine/bill/finance_row_list.h"
 #include "ui/widgets/provider_widget.h"
 #include "view_model/mine/help_feedback_model.h"
 
@@ -18,13 +21,17 @@ public:
     // The body of the article at a position; null when none.
     NewsBodyBrowser *articleBody(int index) const;
     QWidget *addFeedbackRow() const;
-    // What a pull-down does: reload, whatever the outcome.
+    // The pull-to-refresh list of the articles; null while the first load is busy.
+    FinanceRowList *list() const { return _list; }
+    // What F5 does: the list's pull-down (reload, whatever the outcome).
     void refresh();
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
-    QWidget *build(HelpFeedbackModel *m);
+    QWidget *build(HelpFeedbackModel *m, QWidget *current);
+    QCoro::Task<void> pullRefresh();
     ProviderWidget<HelpFeedbackModel> *_provider;
+    QPointer<FinanceRowList> _list;
 };

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QStandardItemModel>
+#include <QTimer>
 #include <QStackedWidget>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
@@ -19,9 +21,11 @@
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/my_image_widget.h"
+#include "ui/widgets/refresh_list_view.h"
 #include "ui/widgets/num_animal.h"
 #include "ui/widgets/ripple_widget.h"
 #include "ui/widgets/text_cell.h"
+#include "ui/widgets/widget_row_delegate.h"
 #include "util/broadcast/event_bus.h"
 #include "util/string_utils.h"
 #include "view_model/case_index_register_notify_model.h"
@@ -96,6 +100,64 @@ QWidget *card(QWidget *parentForStyle = nullptr) {
 }
 } // namespace
 
+// The page's pull-to-refresh area: the recycling list with one row, the header row above the menu
+// card, as tall as the area shows (or as the content needs, in a window lower than that, when the
+// list scrolls).
+class MinePullArea : public RefreshListView {
+public:
+    explicit MinePullArea(QWidget *content) : _rows(new QStandardItemModel(this)), _content(content) {
+        setObjectName(QStringLiteral("minePullArea"));
+        setAccessibleName(QStringLiteral("我的"));
+        setUniformItemSizes(false);
+        setEnablePullUp(false); // nothing to load page by page
+        setRowsAreWidgets(true);
+        setSelectionMode(QAbstractItemView::NoSelection);
+        setModel(_rows);
+        setItemDelegate(new WidgetRowDelegate(this));
+        setStyleSheet(QStringLiteral("QListView{background:#EDEDED;} QListView::item{border:none;}"));
+        auto *item = new QStandardItem;
+        item->setEditable(false);
+        item->setData(QSize(1, 1), Qt::SizeHintRole);
+        _rows->appendRow(item);
+        setIndexWidget(item->index(), content);
+        // The content is no cell editor: Tab, Escape and Enter stay its controls' own keys.
+        content->removeEventFilter(itemDelegate());
+        content->installEventFilter(this);
+    }
+    void remeasure() {
+        _pending = false;
+        const QSize size(1, std::max(viewport()->height(), _content->minimumSizeHint().height()));
+        QStandardItem *item = _rows->item(0);
+        if (item->data(Qt::SizeHintRole).toSize() == size)
+            return;
+        item->setData(size, Qt::SizeHintRole);
+        doItemsLayout();
+        updateEditorGeometries();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override {
+        RefreshListView::resizeEvent(e);
+        remeasure();
+    }
+    bool eventFilter(QObject *o, QEvent *e) override {
+        // The content's needs changed (a card rebuilt): measured again once the event loop is free.
+        if (o == _content && e->type() == QEvent::LayoutRequest && !_pending) {
+            _pending = true;
+            QTimer::singleShot(0, this, [this] {
+                if (_pending)
+                    remeasure();
+            });
+        }
+        return RefreshListView::eventFilter(o, e);
+    }
+
+private:
+    QStandardItemModel *_rows;
+    QWidget *_content;
+    bool _pending = false;
+};
+
 MinePage::MinePage(TabModel *tabModel, QWidget *parent) : QWidget(parent), _tabModel(tabModel), _model(new MineModel) {
     minewidgets::initResources();
     setObjectName(QStringLiteral("MinePage"));
@@ -152,6 +214,7 @@ QWidget *MinePage::build(MineModel *) {
     if (!UserModel::instance().user()) {
         // Signed out: nothing to show (the pages go with the content).
         _content = nullptr;
+        _pullArea = nullptr;
         _panel = nullptr;
         _menus.clear();
         _rows.clear();
@@ -164,10 +227,6 @@ QWidget *MinePage::build(MineModel *) {
         _content = new QWidget;
         auto *outer = new QVBoxLayout(_content);
         outer->setContentsMargins(0, 0, 0, 0);
-        auto *scroll = new QScrollArea;
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto *column = new QWidget;
         column->setObjectName(QStringLiteral("mineColumn"));
         column->setStyleSheet(QStringLiteral("#mineColumn{background:#EDEDED;}"));
@@ -211,8 +270,13 @@ QWidget *MinePage::build(MineModel *) {
         _panel->setObjectName(QStringLiteral("minePanel"));
         ml->addWidget(_panel, 1);
         col->addWidget(menuCard, 1);
-        scroll->setWidget(column);
-        outer->addWidget(scroll);
+        _pullArea = new MinePullArea(column);
+        QPointer<MinePage> self(this);
+        connect(_pullArea, &RefreshListView::refreshRequested, this, [self] {
+            if (self)
+                (void)self->pullRefresh();
+        });
+        outer->addWidget(_pullArea);
     }
     rebuildHeader();
     initMenus();
@@ -503,8 +567,19 @@ QString MinePage::amountText() const {
 }
 
 void MinePage::refresh() {
+    if (_pullArea)
+        _pullArea->requestRefresh(); // the header shows the reload, as a pull does
+}
+
+RefreshListView *MinePage::pullArea() const { return _pullArea; }
+
+QCoro::Task<void> MinePage::pullRefresh() {
+    QPointer<MinePage> self(this);
     (void)UserModel::instance().refreshUser();
-    (void)model()->initData();
+    co_await model()->initData();
+    // A failure has shown its toast; the pull still ends as completed.
+    if (self && self->_pullArea)
+        self->_pullArea->refreshCompleted();
 }
 
 void MinePage::keyPressEvent(QKeyEvent *e) {

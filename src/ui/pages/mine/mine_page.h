@@ -3,6 +3,7 @@
 // centre's menu beside a panel showing the selected entry's page. The menu follows the selected
 // organisation and the user's role; each entry's page comes from the page makers the areas install,
 // and an entry whose page nobody installed is not shown.
+#include <QCoroTask>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -14,6 +15,8 @@
 #include "view_model/tab_model.h"
 
 class AnimatedNumWidget;
+class MinePullArea;
+class RefreshListView;
 class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
@@ -38,8 +41,10 @@ public:
     bool rowHasDot(const QString &title) const;
     // What the bill card's amount reads once its count has ended.
     QString amountText() const;
-    // Runs what the pull-down runs (F5 too): the user and the amount reload.
+    // F5: the pull-down, shown in the area's header: the user and the amount reload.
     void refresh();
+    // The pull-to-refresh area holding the header and the menu; null while no user is signed in.
+    RefreshListView *pullArea() const;
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
@@ -47,6 +52,7 @@ protected:
 
 private:
     QWidget *build(MineModel *m);
+    QCoro::Task<void> pullRefresh();
     void rebuildHeader();
     void initMenus();
     void rebuildMenuRows();
@@ -67,6 +73,7 @@ private:
     MineModel *_model; // made before the binding, which owns it
     ProviderWidget<MineModel> *_provider = nullptr;
     QWidget *_content = nullptr;
+    QPointer<MinePullArea> _pullArea;
     QWidget *_header = nullptr;
     QVBoxLayout *_menuColumn = nullptr;
     QStackedWidget *_panel = nullptr;

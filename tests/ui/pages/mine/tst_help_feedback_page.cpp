@@ -3,6 +3,7 @@
 
 #include "mine_ui_fixture.h"
 #include "ui/pages/message/news_detail_page.h"
+#include "ui/pages/mine/bill/finance_row_list.h"
 #include "ui/pages/mine/feedback_page.h"
 #include "ui/pages/mine/help_feedback_page.h"
 #include "ui/widgets/common_search_view.h"
@@ -79,6 +80,63 @@ private slots:
         QTRY_COMPARE(sentTo(_server, kHelp).size(), 2);
         QTRY_VERIFY(page->model()->isError());
         QCOMPARE(page->articles().size(), 2);
+    }
+
+    // The articles lie on the pull-to-refresh list: a pull past its top reloads them and ends the
+    // pull whatever the outcome (a failure keeps the articles); opening an article makes its row
+    // as tall as its text.
+    void pullDownReloadsTheArticles_data() {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("reloaded") << false;
+        QTest::newRow("reload fails") << true;
+    }
+    void pullDownReloadsTheArticles() {
+        QFETCH(bool, fails);
+        json::array articles;
+        for (int i = 0; i < 3; ++i)
+            articles.push_back(json::object{{"id", jsonutil::fromQString(QStringLiteral("h%1").arg(i))},
+                                            {"title", jsonutil::fromQString(QStringLiteral("文章%1").arg(i))},
+                                            {"content", "<p>第一行</p><p>第二行</p><p>第三行</p><p>第四行</p>"}});
+        _server.replyEnvelope("GET", kHelp, articles);
+        auto *page = new HelpFeedbackPage;
+        _app->rootStack()->push(page, RouteTransition::none);
+        _app->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(_app));
+        QTRY_COMPARE(page->articles().size(), 3);
+        FinanceRowList *list = page->list();
+        QVERIFY(list);
+        QVERIFY(!list->footerShown());
+        // A closed article's row grows when it opens, to hold its text.
+        const auto rowHeight = [list](int row) { return list->visualRect(list->model()->index(row, 0)).height(); };
+        const int closed = rowHeight(1);
+        QTest::mouseClick(page->articles().at(1)->header(), Qt::LeftButton);
+        QTRY_VERIFY(page->articles().at(1)->isExpanded());
+        QTRY_VERIFY(rowHeight(1) > closed + 40);
+        QTRY_VERIFY(rowHeight(1) >= page->articles().at(1)->sizeHint().height());
+
+        if (fails)
+            _server.setReply("GET", kHelp, PlatformReply::envelope(nullptr, 500, QStringLiteral("忙")).delayed(300));
+        else
+            _server.setReply("GET", kHelp, PlatformReply::envelope(json::array{articles.at(0)}).delayed(300));
+        _server.clearRequests();
+        QSignalSpy spy(list, &RefreshListView::refreshRequested);
+        // QScroller follows the pointer on its own frame timer; a loaded machine may miss a pull.
+        for (int attempt = 0; attempt < 3 && spy.isEmpty(); ++attempt) {
+            QWidget *on = list->rowWidget(0);
+            QTest::mousePress(on, Qt::LeftButton, {}, QPoint(200, 10));
+            for (int i = 1; i <= 20; ++i)
+                QTest::mouseMove(on, QPoint(200, 10 + 14 * i), 16);
+            QTest::qWait(30);
+            QTest::mouseRelease(on, Qt::LeftButton, {}, QPoint(200, 290), 16);
+            (void)QTest::qWaitFor([&] { return !spy.isEmpty(); }, 3000);
+        }
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(list->headerText(), QStringLiteral("刷新中…"));
+        QTRY_COMPARE(sentTo(_server, kHelp).size(), 1);
+        QTRY_VERIFY(list->headerState() != RefreshListView::HeaderState::refreshing);
+        QCOMPARE(list->headerText(), QStringLiteral("刷新成功"));
+        QTRY_COMPARE(page->articles().size(), fails ? 3 : 1);
+        QCOMPARE(page->list(), list);
     }
 
     // The feedback form: blanks send nothing, the text goes trimmed and once, the window closes on

@@ -7,6 +7,7 @@
 #include "ui/pages/mine/mine_page.h"
 #include "ui/pages/mine/mine_pages.h"
 #include "ui/pages/mine/proxy_rules_doc_list_page.h"
+#include "ui/widgets/refresh_list_view.h"
 #include "ui/widgets/text_cell.h"
 #include "util/broadcast/event_bus.h"
 #include "view_model/case_index_register_notify_model.h"
@@ -178,6 +179,62 @@ private slots:
         _tabs->changeSelectPage(4);
         QTest::qWait(100);
         QCOMPARE(sentTo(_server, kIncome).size(), 3);
+    }
+
+    // The header and the menu lie on the pull-to-refresh list: a pull past its top (started on the
+    // bill card) or F5 (on a menu row) reloads the user and the amount, the header saying "刷新中…"
+    // until the amount is back; a failed amount still ends the pull as completed.
+    void pullDownReloads_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("pull on the bill card") << "pull" << false;
+        QTest::newRow("F5 on a menu row") << "key" << false;
+        QTest::newRow("F5, the amount fails") << "key" << true;
+    }
+    void pullDownReloads() {
+        QFETCH(QString, how);
+        QFETCH(bool, fails);
+        open({company(QStringLiteral("c1"), QStringLiteral("2"))});
+        _app->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(_app));
+        RefreshListView *area = _page->pullArea();
+        QVERIFY(area);
+        QVERIFY(!area->footerShown());
+        QTRY_COMPARE(sentTo(_server, kIncome).size(), 1);
+        if (fails)
+            _server.setReply("GET", kIncome, PlatformReply::envelope(nullptr, 500, QStringLiteral("统计忙")).delayed(300));
+        else
+            _server.setReply("GET", kIncome, PlatformReply::envelope(js("{'repaymentAmount':77}")).delayed(300));
+        _server.clearRequests();
+        QSignalSpy spy(area, &RefreshListView::refreshRequested);
+        if (how == u"pull") {
+            // On the header row, which stays while its cards are made anew on every notification.
+            QWidget *bill = _page->findChild<QWidget *>(QStringLiteral("mineHeader"));
+            QVERIFY(bill);
+            // QScroller follows the pointer on its own frame timer; a loaded machine may miss a pull.
+            for (int attempt = 0; attempt < 3 && spy.isEmpty(); ++attempt) {
+                QTest::mousePress(bill, Qt::LeftButton, {}, QPoint(40, 20));
+                for (int i = 1; i <= 20; ++i)
+                    QTest::mouseMove(bill, QPoint(40, 20 + 14 * i), 16);
+                QTest::qWait(30);
+                QTest::mouseRelease(bill, Qt::LeftButton, {}, QPoint(40, 300), 16);
+                (void)QTest::qWaitFor([&] { return !spy.isEmpty(); }, 3000);
+            }
+        } else {
+            QWidget *row = _page->menuRows().value(0);
+            QVERIFY(row);
+            row->setFocus();
+            QTest::keyClick(row, Qt::Key_F5);
+        }
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(area->headerText(), QStringLiteral("刷新中…"));
+        QTRY_COMPARE(sentTo(_server, kIncome).size(), 1);
+        QTRY_COMPARE(sentTo(_server, kProfile).size(), 1);
+        QTRY_VERIFY(area->headerState() != RefreshListView::HeaderState::refreshing);
+        QCOMPARE(area->headerText(), QStringLiteral("刷新成功"));
+        if (!fails)
+            QTRY_COMPARE(_page->amountText(), QStringLiteral("77.00"));
+        QCOMPARE(_page->pullArea(), area); // the same area, refreshed in place
     }
 
     // Signed out: nothing shows.
