@@ -1,7 +1,9 @@
 #include "ui/pages/home/case_status_page.h"
 #include "ui/widgets/fill_background.h"
 
+#include <QIcon>
 #include <QKeyEvent>
+#include <QStandardItemModel>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -16,9 +18,10 @@
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/provider_widget.h"
+#include "ui/widgets/refresh_list_view.h"
 #include "ui/widgets/view_state_widget.h"
+#include "view_model/address_list/address_list_model.h"
 #include "view_model/case_status_model.h"
-#include "view_model/company_select_model.h"
 
 namespace {
 // The small accent-blue half disc before a group's name.
@@ -124,7 +127,10 @@ void CaseStatusPage::keyPressEvent(QKeyEvent *e) {
 
 // ---- MyCasePage -------------------------------------------------------------------------------------
 
+static void initOrganPictures() { Q_INIT_RESOURCE(organ); }
+
 MyCasePage::MyCasePage(QWidget *parent) : QWidget(parent) {
+    initOrganPictures();
     setObjectName(QStringLiteral("MyCasePage"));
     fillBackground(this, Colours::argb(Colours::kDivider));
     auto *col = new QVBoxLayout(this);
@@ -144,28 +150,64 @@ MyCasePage::MyCasePage(QWidget *parent) : QWidget(parent) {
         "QTabBar::tab:selected{color:#62B9F6;font-size:16px;font-weight:bold;border-bottom:6px solid #62B9F6;}"));
     col->addWidget(_tabs);
     _views = new QStackedWidget(this);
-    // The first tab lists the user's organisations, the places his cases come from.
-    auto *first = new QWidget;
-    auto *fl = new QVBoxLayout(first);
-    fl->setContentsMargins(0, 0, 0, 0);
-    const QList<Company> &companies = CompanySelectModel::instance().companies();
-    if (companies.isEmpty()) {
-        fl->addWidget(new ViewStateEmptyWidget(QStringLiteral("暂无数据，请先创建或加入机构")));
-    } else {
-        for (const Company &c : companies) {
-            auto *row = new QLabel(c.companyName.value_or(QString()));
-            row->setObjectName(QStringLiteral("myCaseRow"));
-            row->setStyleSheet(QStringLiteral("background:white;font-size:14px;color:#000000;padding:14px 16px;"));
-            fl->addWidget(row);
-            fl->addSpacing(1);
-        }
-        fl->addStretch(1);
-    }
+    // The first tab lists the user's organisations, the places his cases come from, as the address
+    // book gives them: loaded when the page opens, with its busy, error and empty views.
+    _organisations = new ProviderWidget<AddressListModel>(
+        new AddressListModel,
+        [this](ProviderWidget<AddressListModel> *, AddressListModel *m, QWidget *current) {
+            return buildOrganisations(m, current);
+        },
+        [](AddressListModel *m) { (void)m->initData(); });
+    QWidget *first = _organisations;
     _views->addWidget(first);
     for (int i = 0; i < 2; ++i)
         _views->addWidget(new ViewStateEmptyWidget(QStringLiteral("暂无数据")));
     col->addWidget(_views, 1);
     connect(_tabs, &QTabBar::currentChanged, _views, &QStackedWidget::setCurrentIndex);
+}
+
+AddressListModel *MyCasePage::model() const { return _organisations->model(); }
+
+RefreshListView *MyCasePage::organisationList() const {
+    return qobject_cast<RefreshListView *>(_organisations->content());
+}
+
+QWidget *MyCasePage::buildOrganisations(AddressListModel *m, QWidget *current) {
+    if (m->isBusy())
+        return qobject_cast<ViewStateBusyWidget *>(current) ? current : new ViewStateBusyWidget;
+    if (m->isError())
+        return new ViewStateErrorWidget(m->viewStateError(), [m] { (void)m->refresh(); });
+    if (m->isEmpty() || m->list().isEmpty())
+        return new ViewStateEmptyWidget(QStringLiteral("暂无数据，请先创建或加入机构"));
+    auto *list = qobject_cast<RefreshListView *>(current);
+    if (!list) {
+        list = new RefreshListView;
+        list->setObjectName(QStringLiteral("myCaseOrganisations"));
+        list->setAccessibleName(QStringLiteral("我的机构"));
+        list->setModel(new QStandardItemModel(list));
+        list->setIconSize(QSize(40, 40));
+        list->setStyleSheet(QStringLiteral("QListView{background:white;font-size:14px;}"
+                                           "QListView::item{padding:8px 16px;border-bottom:1px solid #EDEDED;}"));
+        m->refreshController().attach(list);
+        connect(list, &RefreshListView::refreshRequested, list, [m] { (void)m->refresh(); });
+        connect(list, &RefreshListView::loadMoreRequested, list, [m] {
+            if (!m->list().isEmpty())
+                (void)m->loadMore();
+        });
+    }
+    auto *rows = static_cast<QStandardItemModel *>(list->model());
+    rows->clear();
+    const QIcon icon(QStringLiteral(":/images/organ/icon_company.svg"));
+    for (const AddressListItem &item : m->list()) {
+        const QString name = item.company.companyName.value_or(QString());
+        const QString members = QStringLiteral("成员 %1 人").arg(item.empList.size());
+        auto *row = new QStandardItem(icon, name + QLatin1Char('\n') + members);
+        row->setEditable(false);
+        row->setData(name + QLatin1Char(' ') + members, Qt::AccessibleTextRole);
+        row->setData(QSize(1, 64), Qt::SizeHintRole);
+        rows->appendRow(row);
+    }
+    return list;
 }
 
 int MyCasePage::currentTab() const { return _tabs->currentIndex(); }

@@ -626,15 +626,68 @@ private slots:
         QVERIFY(!route->isFinished());
     }
 
+    // "myCase" lists the organisations of the user's address book, not the organisations the app
+    // happens to hold: the busy view while the book loads, its organisations, the empty text for a
+    // user without any, and the error view whose "重试" loads again.
+    void myCasePage_data() {
+        QTest::addColumn<QString>("reply"); // "book", "empty" or "error"
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("two organisations") << "book" << QStringList{QStringLiteral("簿中律所"), QStringLiteral("簿中调委会")};
+        QTest::newRow("none") << "empty" << QStringList{};
+        QTest::newRow("failed, then retried") << "error" << QStringList{QStringLiteral("簿中律所"), QStringLiteral("簿中调委会")};
+    }
     void myCasePage() {
-        belongTo({});
+        QFETCH(QString, reply);
+        QFETCH(QStringList, rows);
+        // The app holds another organisation: the page does not list it.
+        belongTo({company("c9", "2")});
+        const QString bookPath = QStringLiteral("/user-service/employeeAppI/getAppEmployeeCompanyList");
+        const auto entry = [](const char *id, const char *name) {
+            return json::object{{"companyId", id},
+                                {"company", json::object{{"id", id}, {"companyName", name}}},
+                                {"empList", json::array{json::object{{"id", "e1"}, {"role", "1"}, {"ecId", "ec1"}, {"employeeName", "张律师"}}}}};
+        };
+        const json::array book{entry("b1", "簿中律所"), entry("b2", "簿中调委会")};
+        if (reply == u"error")
+            _server.replyEnvelope("POST", bookPath, nullptr, 500, QStringLiteral("通讯录服务繁忙"));
+        else
+            _server.setReply("POST", bookPath, PlatformReply::envelope(reply == u"book" ? book : json::array{}).delayed(200));
         Route *route = AppRouter::pushNamed(_stack, QStringLiteral("myCase"));
         auto *page = qobject_cast<MyCasePage *>(route->widget());
         QVERIFY(page);
-        bool found = false;
-        for (QLabel *l : page->findChildren<QLabel *>())
-            found = found || (l->isVisible() && l->text() == QStringLiteral("暂无数据，请先创建或加入机构"));
-        QVERIFY(found);
+        if (reply != u"error")
+            QTRY_VERIFY(page->findChild<ViewStateBusyWidget *>());
+        if (reply == u"error") {
+            ViewStateErrorWidget *error = nullptr;
+            QTRY_VERIFY((error = page->findChild<ViewStateErrorWidget *>()) && error->isVisible());
+            _server.replyEnvelope("POST", bookPath, book);
+            QAbstractButton *retry = nullptr;
+            for (QAbstractButton *b : error->findChildren<QAbstractButton *>())
+                if (b->text() == QStringLiteral("重试"))
+                    retry = b;
+            QVERIFY(retry);
+            QTest::mouseClick(retry, Qt::LeftButton);
+        }
+        if (rows.isEmpty()) {
+            bool found = false;
+            QTRY_VERIFY(([&] {
+                for (QLabel *l : page->findChildren<QLabel *>())
+                    found = found || (l->isVisible() && l->text() == QStringLiteral("暂无数据，请先创建或加入机构"));
+                return found;
+            }()));
+        } else {
+            QTRY_VERIFY(page->organisationList());
+            QAbstractItemModel *items = page->organisationList()->model();
+            QCOMPARE(items->rowCount(), rows.size());
+            for (int i = 0; i < rows.size(); ++i)
+                QVERIFY2(items->index(i, 0).data().toString().startsWith(rows.at(i)),
+                         qPrintable(items->index(i, 0).data().toString()));
+            // A pull (F5) asks the book again.
+            const qsizetype asked = _server.requestsTo(bookPath).size();
+            page->organisationList()->setFocus();
+            QTest::keyClick(page->organisationList(), Qt::Key_F5);
+            QTRY_COMPARE(_server.requestsTo(bookPath).size(), asked + 1);
+        }
         page->setCurrentTab(2);
         QCOMPARE(page->currentTab(), 2);
     }
