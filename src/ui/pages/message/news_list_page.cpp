@@ -18,7 +18,9 @@
 #include "res/theme.h"
 #include "ui/pages/message/news_detail_page.h"
 #include "ui/pages/case/widget/widgets.h"
+#include "ui/widgets/app_cached_image.h"
 #include "ui/widgets/big_image_route.h"
+#include "ui/widgets/file_tile.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/refresh_list_view.h"
@@ -136,8 +138,9 @@ public:
             p->drawImage(target, img);
         } else {
             p->fillRect(thumb, QColor(0xF2, 0xF4, 0xF7));
-            p->setPen(QColor(0xC8, 0xD3, 0xDE));
-            p->drawText(thumb, Qt::AlignCenter, QStringLiteral("资讯"));
+            // No picture (or one that cannot be had): the image box's default picture, as elsewhere.
+            if (info->imgUrl.isEmpty() || _owner->thumbnailFailed(info->imgUrl))
+                paintImageFitted(*p, QRectF(thumb), InformationList::defaultThumbnail(), Qt::KeepAspectRatio);
         }
         p->setClipping(false);
         p->fillRect(QRectF(opt.rect.left() + 15, opt.rect.bottom() - 0.8, opt.rect.width() - 30, 0.8),
@@ -183,14 +186,27 @@ QImage InformationList::thumbnail(const QString &imgUrl) {
         _asked.insert(imgUrl);
         [](QPointer<InformationList> self, QString key, QUrl url) -> QCoro::Task<void> {
             const auto image = co_await newspicture::fetch(url);
-            if (!self || !image)
+            if (!self)
                 co_return;
+            if (!image) {
+                self->_failed.insert(key);
+                if (auto *list = self->listView())
+                    list->viewport()->update();
+                co_return;
+            }
             self->_thumbs.insert(key, image->scaled(248, 140, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
             if (auto *list = self->listView())
                 list->viewport()->update();
         }(this, imgUrl, url);
     }
     return {};
+}
+
+bool InformationList::thumbnailFailed(const QString &imgUrl) const { return _failed.contains(imgUrl); }
+
+QImage InformationList::defaultThumbnail() {
+    static const QImage picture = FileImages::pixmap(FileImages::avatarDefault, QSize(140, 140)).toImage();
+    return picture;
 }
 
 void InformationList::modelChanged() {

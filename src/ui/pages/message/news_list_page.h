@@ -29,6 +29,10 @@ public:
     void select(int row);
     // The thumbnail of an item once fetched (null image until then).
     QImage thumbnail(const QString &imgUrl);
+    // Whether fetching the item's thumbnail failed (it then shows the default picture).
+    bool thumbnailFailed(const QString &imgUrl) const;
+    // What a row without a picture shows: the image box's default picture.
+    static QImage defaultThumbnail();
 
 private:
     QWidget *build(InformationModel *m, QWidget *current);
@@ -39,6 +43,7 @@ private:
     std::optional<int> _selected;
     QHash<QString, QImage> _thumbs;
     QSet<QString> _asked;
+    QSet<QString> _failed;
 };
 
 class NewsListPage : public QWidget {

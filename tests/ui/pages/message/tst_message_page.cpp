@@ -8,6 +8,9 @@
 #include <QScrollBar>
 #include <QUrlQuery>
 #include <QtTest>
+#include <QPainter>
+
+#include "ui/widgets/app_cached_image.h"
 
 #include "ui/pages/case/litigation/litigation_todo_list_page.h"
 #include "ui/pages/case/repayment/repayment_todo_list_page.h"
@@ -335,6 +338,47 @@ private slots:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(2, 0)).topLeft() + QPoint(40, 30));
         QCOMPARE(page->list(0)->selectedIndex(), std::optional<int>(2));
         QCOMPARE(_stack->depth(), 1);
+    }
+
+    // A row without a picture, and one whose picture cannot be had, show the image box's default
+    // picture in the thumbnail's place (not a word on grey).
+    void newsWithoutPictureShowsTheDefaultPicture_data() {
+        QTest::addColumn<int>("row");
+        QTest::newRow("no picture") << 0;
+        QTest::newRow("picture that fails") << 1;
+    }
+    void newsWithoutPictureShowsTheDefaultPicture() {
+        QFETCH(int, row);
+        auto *page = open(new NewsListPage);
+        RefreshListView *list = nullptr;
+        QTRY_VERIFY((list = page->list(0)->listView()) != nullptr);
+        QTRY_VERIFY(!_server.requestsTo(QStringLiteral("/file-service/file/preview/thumb-r1")).isEmpty());
+        const QRect r = list->visualRect(list->model()->index(row, 0)).adjusted(15, 15, -15, -15);
+        const QRect thumb(r.right() - 124, r.top(), 124, 70);
+        QImage expected(thumb.size(), QImage::Format_ARGB32);
+        expected.fill(QColor(0xF2, 0xF4, 0xF7));
+        {
+            QPainter p(&expected);
+            paintImageFitted(p, QRectF(expected.rect()), InformationList::defaultThumbnail(), Qt::KeepAspectRatio);
+        }
+        // Pixels inside the rounded corners, compared with some tolerance for smoothing.
+        const auto share = [&] {
+            const QImage shown = list->viewport()->grab(thumb).toImage().convertToFormat(QImage::Format_ARGB32).scaled(
+                thumb.size());
+            int same = 0, all = 0;
+            for (int y = 6; y < thumb.height() - 6; ++y)
+                for (int x = 6; x < thumb.width() - 6; ++x) {
+                    const QColor a(shown.pixel(x, y)), b(expected.pixel(x, y));
+                    ++all;
+                    same += qAbs(a.red() - b.red()) < 24 && qAbs(a.green() - b.green()) < 24 && qAbs(a.blue() - b.blue()) < 24;
+                }
+            return double(same) / all;
+        };
+        QTRY_VERIFY2(share() > 0.95, qPrintable(QString::number(share())));
+        // The default picture is not plain grey: the comparison would pass on grey alone otherwise.
+        QImage grey(thumb.size(), QImage::Format_ARGB32);
+        grey.fill(QColor(0xF2, 0xF4, 0xF7));
+        QVERIFY(expected != grey);
     }
 
     void newsLinksOpenOnlyWebAddresses() {
