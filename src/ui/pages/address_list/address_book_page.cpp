@@ -1,11 +1,15 @@
 #include "ui/pages/address_list/address_book_page.h"
 
+#include "ui/pages/address_list/detail/address_list_search_page.h"
 #include "ui/pages/address_list/detail/company_info_page.h"
 #include "ui/pages/root/tab_page.h"
 #include "ui/widgets/center_alert.h"
 #include "ui/widgets/fill_background.h"
 #include "ui/widgets/my_app_bar.h"
+#include "res/image_names.h"
+#include "ui/widgets/page_stack.h"
 #include "ui/widgets/refresh_list_view.h"
+#include "ui/widgets/ripple_widget.h"
 #include "ui/widgets/view_state_widget.h"
 #include "ui/pages/address_list/widget/entry_list_delegate.h"
 
@@ -13,6 +17,8 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QListView>
 #include <QStackedWidget>
@@ -79,6 +85,28 @@ AddressBookPage::AddressBookPage(TabModel *tabModel, bool asRoute, QWidget *pare
     auto *col = new QVBoxLayout(column);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(10);
+
+    // Member search: the Parts name no way to it, so it sits where a user looks for a search, at the
+    // top of the column, looking like the search bar it opens.
+    auto *searchBody = new QWidget;
+    auto *searchRow = new QHBoxLayout(searchBody);
+    searchRow->setContentsMargins(12, 0, 12, 0);
+    searchRow->setSpacing(6);
+    auto *searchIcon = new QLabel;
+    searchIcon->setPixmap(QIcon(ImageNames::iconSearch).pixmap(16, 16));
+    searchRow->addWidget(searchIcon);
+    auto *searchHint = new QLabel(QStringLiteral("查询"));
+    searchHint->setStyleSheet(QStringLiteral("color:#8E8E93;font-size:13px;background:transparent;"));
+    searchRow->addWidget(searchHint, 1);
+    _searchEntry = new RippleWidget(searchBody, [this] { openMemberSearch(); }, QColor(0xF5, 0xF5, 0xF7), 17);
+    _searchEntry->setObjectName(QStringLiteral("addressBookSearch"));
+    _searchEntry->setAccessibleName(QStringLiteral("查询"));
+    _searchEntry->setFixedHeight(34);
+    auto *searchCard = card(column);
+    auto *searchLayout = new QVBoxLayout(searchCard);
+    searchLayout->setContentsMargins(10, 8, 10, 8);
+    searchLayout->addWidget(_searchEntry);
+    col->addWidget(searchCard);
 
     auto *fixedCard = card(column);
     auto *fixedLayout = new QVBoxLayout(fixedCard);
@@ -177,6 +205,11 @@ AddressBookPage *AddressBookPage::addressBookPageKey() {
             return *it;
     }
     return nullptr;
+}
+
+void AddressBookPage::openMemberSearch() {
+    if (PageStack *stack = PageStack::of(this))
+        stack->push(new AddressListSearchPage, RouteTransition::slide);
 }
 
 void AddressBookPage::refresh() { (void)_model->refresh(); }

@@ -1,6 +1,7 @@
 #pragma once
-// The address book, the third tab of the main window: a column of four fixed entries ("加入机构",
-// "创建律所", "创建调解机构", "申请历史") and one entry per organisation of the user, and beside it the
+// The address book, the third tab of the main window: a column of the member search entry "查询",
+// four fixed entries ("加入机构", "创建律所", "创建调解机构", "申请历史") and one entry per
+// organisation of the user, and beside it the
 // view of the chosen entry. The page owns the user's address book (AddressListModel) and reloads it
 // when the tab is chosen, on a pull-down or F5, and after an organisation's profile changed something.
 #include "model/entity/company_review_info.h"
@@ -58,6 +59,9 @@ public:
     void pullRefresh();
 
     QWidget *currentView() const { return _view; }
+    // The entry "查询" at the top of the column, which opens the member search.
+    QWidget *searchEntry() const { return _searchEntry; }
+    void openMemberSearch();
     QListView *fixedEntries() const { return _fixedList; }
     RefreshListView *companyEntries() const { return _companyList; }
 
@@ -95,5 +99,6 @@ private:
     RefreshListView *_companyList;
     QStandardItemModel *_companyItems;
     QWidget *_viewHost;
+    QWidget *_searchEntry;
     QPointer<QWidget> _view;
 };

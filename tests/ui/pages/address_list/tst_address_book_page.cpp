@@ -1,5 +1,6 @@
 #include "address_page_fixture.h"
 #include "ui/pages/address_list/address_book_page.h"
+#include "ui/pages/address_list/detail/address_list_search_page.h"
 #include "ui/pages/address_list/detail/company_info_page.h"
 #include "ui/pages/root/tab_page.h"
 #include "ui/widgets/refresh_list_view.h"
@@ -106,6 +107,37 @@ private slots:
         // At the minimum size both the column and the profile keep a usable width.
         QVERIFY(page->companyEntries()->width() >= 150);
         QVERIFY(page->currentView()->width() >= 300);
+    }
+
+    // Member search ("addressListSelect") opens from the entry "查询" at the top of the column, by a
+    // click and by the keyboard; its back button returns to the book.
+    void searchEntryOpensMemberSearch_data() {
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("click") << false;
+        QTest::newRow("Enter") << true;
+    }
+    void searchEntryOpensMemberSearch() {
+        QFETCH(bool, byKeyboard);
+        auto *page = openPage();
+        QTRY_VERIFY(page->model()->isIdle());
+        QWidget *entry = page->searchEntry();
+        QVERIFY(entry);
+        QTRY_VERIFY(entry->isVisible());
+        QCOMPARE(entry->accessibleName(), QStringLiteral("查询"));
+        // It stands above the fixed entries.
+        QVERIFY(entry->mapTo(page, QPoint(0, entry->height())).y() <= page->fixedEntries()->mapTo(page, QPoint(0, 0)).y());
+        const int depth = _app->rootStack()->depth();
+        if (byKeyboard) {
+            entry->setFocus();
+            QTest::keyClick(entry, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(entry, Qt::LeftButton);
+        }
+        AddressListSearchPage *search = nullptr;
+        QTRY_VERIFY((search = qobject_cast<AddressListSearchPage *>(_app->rootStack()->top()->widget())));
+        QCOMPARE(_app->rootStack()->depth(), depth + 1);
+        QVERIFY(PageStack::goBack(search));
+        QTRY_COMPARE(_app->rootStack()->depth(), depth);
     }
 
     // Without organisations (or when the first load fails) the join view is shown and the lower card
