@@ -273,15 +273,27 @@ private slots:
         QTRY_VERIFY(page->list() && page->list()->rowCount() == 1);
         QCOMPARE(page->searchView()->field()->text(), QStringLiteral("王五"));
 
-        // Nothing found: the empty text and no search bar.
-        page->searchView()->field()->setText(QStringLiteral("无此人"));
-        QTest::keyClick(page->searchView()->field(), Qt::Key_Return);
+        // Nothing found: the empty view under the search bar, which keeps the name; the user searches
+        // again from there, and an empty search brings the whole list back.
+        CommonSearchView *bar = page->searchView();
+        bar->field()->setText(QStringLiteral("无此人"));
+        QTest::keyClick(bar->field(), Qt::Key_Return);
         ViewStateEmptyWidget *empty = nullptr;
-        QTRY_VERIFY((empty = page->findChild<ViewStateEmptyWidget *>()));
+        QTRY_VERIFY((empty = page->findChild<ViewStateEmptyWidget *>()) && empty->isVisible());
         QCOMPARE(empty->title(), QStringLiteral("暂无费用明细记录"));
-        QTRY_VERIFY(!page->searchView());
+        QCOMPARE(page->searchView(), bar);
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->field()->text(), QStringLiteral("无此人"));
+        QVERIFY(bar->geometry().bottom() <= empty->mapTo(bar->parentWidget(), QPoint(0, 0)).y());
         _w.app->resize(667, 375);
         _w.shot(QStringLiteral("fee_details_empty_small"));
+        for (const auto &[name, rows] : {std::pair{QStringLiteral("王五"), 1}, std::pair{QString(), 2}}) {
+            bar->field()->setText(name);
+            QTest::keyClick(bar->field(), Qt::Key_Return);
+            QTRY_VERIFY(page->list()->isVisible() && page->list()->rowCount() == rows);
+            QTRY_VERIFY(!page->findChild<ViewStateEmptyWidget *>());
+            QCOMPARE(page->searchView(), bar);
+        }
     }
 };
 

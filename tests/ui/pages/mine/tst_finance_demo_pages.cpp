@@ -14,7 +14,9 @@
 #include "ui/pages/mine/cash_out_log_page.h"
 #include "ui/pages/mine/mine_pages.h"
 #include "ui/pages/mine/organ_bill_page.h"
+#include "ui/widgets/common_search_view.h"
 #include "ui/widgets/page_stack.h"
+#include <QLineEdit>
 #include "ui/widgets/view_state_widget.h"
 #include "view_model/company_select_model.h"
 
@@ -93,6 +95,34 @@ private slots:
         for (int row = 0; row < list->rowCount(); ++row)
             QVERIFY2(list->rowWidget(row)->width() <= list->viewport()->width(), qPrintable(QString::number(row)));
         _w.shot(QStringLiteral("demo_%1_%2x%3").arg(page->objectName()).arg(size.width()).arg(size.height()));
+    }
+
+    // The fee details over the demo: every defendant of the list, searched by name, finds its own
+    // case; a name that is not there shows the empty view under the search bar.
+    void feeSearchFindsEveryListedDefendant() {
+        auto *page = qobject_cast<BillDetailListPage *>(minepages::make(minepages::Kind::billDetailList));
+        QVERIFY(page);
+        DialogHelper::openRightWindow(page, _w.host, QStringLiteral("费用明细"), 2.2);
+        QTRY_VERIFY_WITH_TIMEOUT(page->list() && page->list()->rowCount() >= 3, 8000);
+        QStringList names;
+        for (const BillDetailListItem &item : page->model()->list())
+            names << item.debtorName;
+        CommonSearchView *bar = page->searchView();
+        for (const QString &name : std::as_const(names)) {
+            bar->field()->setText(name);
+            QTest::keyClick(bar->field(), Qt::Key_Return);
+            QTRY_VERIFY2_WITH_TIMEOUT(page->list()->isVisible() && page->model()->list().size() >= 1 &&
+                                          page->list()->rowCount() == page->model()->list().size(),
+                                      qPrintable(name), 8000);
+            for (const BillDetailListItem &item : page->model()->list())
+                QVERIFY2(item.debtorName.contains(name), qPrintable(name));
+            QCOMPARE(page->searchView(), bar);
+        }
+        bar->field()->setText(QStringLiteral("无此人"));
+        QTest::keyClick(bar->field(), Qt::Key_Return);
+        QTRY_VERIFY(page->findChild<ViewStateEmptyWidget *>() && page->findChild<ViewStateEmptyWidget *>()->isVisible());
+        QVERIFY(bar->isVisible());
+        _w.shot(QStringLiteral("demo_fee_search_empty"));
     }
 };
 

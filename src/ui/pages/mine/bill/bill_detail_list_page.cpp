@@ -24,16 +24,26 @@ BillDetailListPage::BillDetailListPage(QWidget *parent) : QWidget(parent) {
 }
 
 QWidget *BillDetailListPage::build(BillDetailListModel *m, QWidget *current) {
-    if (m->isBusy())
-        return qobject_cast<ViewStateBusyWidget *>(current) ? current : new ViewStateBusyWidget;
-    if (m->isError())
-        return new ViewStateErrorWidget(m->viewStateError(), [this, m] {
-            _keyword.clear();
-            (void)m->refresh();
-        });
-    if (m->isEmpty() || m->list().isEmpty())
+    const bool busy = m->isBusy();
+    const bool error = m->isError();
+    const bool items = !busy && !error && !m->isEmpty() && !m->list().isEmpty();
+    const auto retry = [this, m] {
+        if (_search)
+            _search->field()->clear();
+        _keyword.clear();
+        (void)m->refresh();
+    };
+    // Before any bill was shown there is nothing to search: the state's view alone. Once the search
+    // bar is up it stays, and a search's busy view, its failure or its empty result shows under it,
+    // so the user can search again without closing the window.
+    if (!_content && !items) {
+        if (busy)
+            return qobject_cast<ViewStateBusyWidget *>(current) ? current : new ViewStateBusyWidget;
+        if (error)
+            return new ViewStateErrorWidget(m->viewStateError(), retry);
         return new ViewStateEmptyWidget(QStringLiteral("暂无费用明细记录"));
-    if (!_content || current != _content) {
+    }
+    if (!_content) {
         _content = new QWidget;
         auto *v = new QVBoxLayout(_content);
         v->setContentsMargins(0, 0, 0, 0);
@@ -57,16 +67,37 @@ QWidget *BillDetailListPage::build(BillDetailListModel *m, QWidget *current) {
         });
         v->addWidget(_list, 1);
     }
-    const auto &items = m->list();
-    QPointer<FinanceRowList> list(_list);
-    _list->showItems(int(items.size()), [&items, list](int i) {
-        auto *row = new BillDetailItem(items.at(i));
+    auto *v = static_cast<QVBoxLayout *>(_content->layout());
+    const bool keepBusy = busy && qobject_cast<ViewStateBusyWidget *>(_stateView.data());
+    if (_stateView && !keepBusy) {
+        v->removeWidget(_stateView);
+        _stateView->deleteLater();
+        _stateView = nullptr;
+    }
+    if (!items) {
+        _list->hide();
+        if (!_stateView) {
+            if (busy)
+                _stateView = new ViewStateBusyWidget;
+            else if (error)
+                _stateView = new ViewStateErrorWidget(m->viewStateError(), retry);
+            else
+                _stateView = new ViewStateEmptyWidget(QStringLiteral("暂无费用明细记录"));
+            v->addWidget(_stateView, 1);
+        }
+        return _content;
+    }
+    _list->show();
+    const auto &list = m->list();
+    QPointer<FinanceRowList> rows(_list);
+    _list->showItems(int(list.size()), [&list, rows](int i) {
+        auto *row = new BillDetailItem(list.at(i));
         // Opening or closing changes the row's height; the state is not kept across a rebuild.
-        QObject::connect(row, &BillDetailItem::toggled, row, [list, row] {
-            if (list)
-                list->rowHeightChanged(row);
+        QObject::connect(row, &BillDetailItem::toggled, row, [rows, row] {
+            if (rows)
+                rows->rowHeightChanged(row);
         });
-        return FinanceRowList::Row{row, BillDetailItem::accessibleText(items.at(i))};
+        return FinanceRowList::Row{row, BillDetailItem::accessibleText(list.at(i))};
     });
     return _content;
 }

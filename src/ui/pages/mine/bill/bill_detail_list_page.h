@@ -15,7 +15,7 @@ class BillDetailListPage : public QWidget {
 public:
     explicit BillDetailListPage(QWidget *parent = nullptr);
     BillDetailListModel *model() const { return _provider->model(); }
-    CommonSearchView *searchView() const { return _search; } // null while no list is shown
+    CommonSearchView *searchView() const { return _search; } // null until a first list was shown
     FinanceRowList *list() const { return _list; }
     QString keyword() const { return _keyword; }
 
@@ -25,5 +25,6 @@ private:
     QPointer<CommonSearchView> _search;
     QPointer<FinanceRowList> _list;
     QPointer<QWidget> _content;
+    QPointer<QWidget> _stateView; // under the search bar: a search's busy, error or empty view
     QString _keyword; // the search field's text, kept while the field is not shown
 };
