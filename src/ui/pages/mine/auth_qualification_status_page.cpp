@@ -122,6 +122,10 @@ QWidget *AuthQualificationStatusPage::build(AuthQualificationModel *m) {
 void AuthQualificationStatusPage::restart() {
     const auto &user = UserModel::instance().user();
     const bool realName = user && user->isRealNameAuthentication == u"1";
-    qualificationflow::replace(this, qualificationflow::makePage(realName ? certification::Step::licence
-                                                                          : certification::Step::idCard));
+    // A change of an accepted qualification may change the identity card as well, so it starts at the
+    // identity-card step; redoing a refused one skips that step for a verified user.
+    const std::optional<CertificationInfo> &info = _provider->model()->certification();
+    const bool change = info && certification::fromCode(info->status) == CertificationStatus::succeed;
+    qualificationflow::replace(this, qualificationflow::makePage(realName && !change ? certification::Step::licence
+                                                                                     : certification::Step::idCard));
 }

@@ -351,6 +351,27 @@ private slots:
         QTRY_VERIFY(sidePage<AuthQualificationPage>(_app));
     }
 
+    // "变更认证" of an accepted qualification starts again at the identity card, also for a real-name
+    // verified user, so that step can be reached once more; the category shows as it was entered.
+    void acceptedStatusChangesFromTheIdentityCard() {
+        UserInfo u = demoUser();
+        u.isRealNameAuthentication = QStringLiteral("1");
+        signIn(_server, u);
+        _server.replyEnvelope("GET", kCertification, js("{'status':'2','lawyerCoName':'杭州明衡律师事务所','type':'专职律师',"
+                                                        "'certificateId':'13301201810123456','authorTime':'2025-03-02 10:15:00'}"));
+        auto *status = new AuthQualificationStatusPage;
+        DialogHelper::openRightWindow(status, _base, QStringLiteral("资质认证"));
+        QTRY_VERIFY(status->actionButton());
+        QCOMPARE(status->actionButton()->text(), QStringLiteral("变更认证"));
+        bool category = false;
+        for (TextCell *cell : status->findChildren<TextCell *>())
+            category |= cell->accessibleName() == QStringLiteral("执业证类别 专职律师");
+        QVERIFY(category);
+        click(status->actionButton());
+        QTRY_VERIFY(sidePage<AuthQualificationIdCardPage>(_app));
+        QVERIFY(!sidePage<AuthQualificationPage>(_app));
+    }
+
     // The "userInfo" listener goes with the page.
     void listenerGoesWithPage() {
         PersonInfoPage *page = openInfo();
