@@ -36,6 +36,7 @@ Route *openFileReviewHandleDialog(QWidget *opener, const std::optional<QString> 
     o.downloadFileId = downloadFileId;
     o.previewSuffix = QStringLiteral("pdf");
     o.downloadSuffix = QStringLiteral("docx");
+    o.suffixByContent = true; // a template is a Word file as a rule, but not always
     o.fileName = title;
     o.downloadOnly = true;
     return DialogHelper::openRightWindow(inset(new FilePreviewHandleWidget(o)), opener, title);

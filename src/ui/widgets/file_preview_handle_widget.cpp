@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QLabel>
 #include <QPainter>
@@ -20,6 +21,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrinter>
+#include <QSaveFile>
+#include <QTemporaryDir>
 #include <QStackedLayout>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -218,11 +221,64 @@ void FilePreviewHandleWidget::showContent() {
     _stack->setCurrentWidget(_contentPage);
 }
 
-QString FilePreviewHandleWidget::proposedFileName() const {
+QString FilePreviewHandleWidget::proposedFileName(const std::optional<QString> &given) const {
     const std::optional<QString> id = _o.downloadFileId ? _o.downloadFileId : _o.previewFileId;
     const QString name = _o.fileName.value_or(id.value_or(QString()));
-    const QString suffix = _o.downloadSuffix ? *_o.downloadSuffix : _o.previewSuffix.value_or(QString());
+    const QString suffix = given ? *given : _o.downloadSuffix ? *_o.downloadSuffix : _o.previewSuffix.value_or(QString());
     return FileDialogs::bareFileName(suffix.isEmpty() ? name : name + QLatin1Char('.') + suffix);
+}
+
+std::optional<QString> FilePreviewHandleWidget::suffixOfContent(const QByteArray &head) {
+    if (head.startsWith("%PDF-"))
+        return QStringLiteral("pdf");
+    if (head.startsWith(QByteArrayView("PK\x03\x04", 4)))
+        return QStringLiteral("docx"); // the zip container of a Word document
+    if (head.startsWith(QByteArrayView("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)))
+        return QStringLiteral("doc");
+    return std::nullopt;
+}
+
+QCoro::Task<void> FilePreviewHandleWidget::downloadNamedByContent(QString fileId) {
+    QPointer<FilePreviewHandleWidget> self(this);
+    // Fetched into a folder of its own first: what it is decides the name the dialog proposes.
+    QTemporaryDir dir;
+    const QString fetched = dir.filePath(QStringLiteral("download"));
+    bool ok = dir.isValid();
+    if (ok) {
+        LoadingOverlay::Hold hold;
+        try {
+            co_await fileService().downloadFile(fileId, fetched);
+        } catch (...) {
+            ok = false;
+        }
+    }
+    QFile in(fetched);
+    ok = ok && in.open(QIODevice::ReadOnly);
+    if (!ok || !self) {
+        if (!ok)
+            showErrorStyleToast(QStringLiteral("下载失败"));
+        if (self)
+            emit self->downloadFinished(false);
+        co_return;
+    }
+    const QString name = self->proposedFileName(suffixOfContent(in.peek(16)));
+    const std::optional<QString> path = co_await FileDialogs::getSavePath(self, name);
+    if (!path)
+        co_return; // cancelled: the fetched copy goes with its folder, nothing is shown
+    // Written through a save file: a failure leaves what was at the path whole.
+    QSaveFile out(*path);
+    ok = out.open(QIODevice::WriteOnly);
+    while (ok && !in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 16);
+        ok = !chunk.isEmpty() && out.write(chunk) == chunk.size();
+    }
+    ok = ok && out.commit();
+    if (ok)
+        showSuccessToast(QStringLiteral("下载成功"));
+    else
+        showErrorStyleToast(QStringLiteral("下载失败"));
+    if (self)
+        emit self->downloadFinished(ok);
 }
 
 QCoro::Task<void> FilePreviewHandleWidget::download() {
@@ -230,6 +286,10 @@ QCoro::Task<void> FilePreviewHandleWidget::download() {
     const std::optional<QString> fileId = _o.downloadFileId ? _o.downloadFileId : _o.previewFileId;
     if (!fileId)
         co_return;
+    if (_o.suffixByContent) {
+        co_await downloadNamedByContent(*fileId);
+        co_return;
+    }
     const std::optional<QString> path = co_await FileDialogs::getSavePath(this, proposedFileName());
     if (!path)
         co_return; // cancelled: no overlay, no toast

@@ -21,6 +21,10 @@ struct FilePreviewHandleOptions {
     std::optional<QString> downloadSuffix; // none: previewSuffix
     std::optional<QString> fileName;       // proposed name without suffix; none: the saved file's id
     bool downloadOnly = false;
+    // The saved file is named by what it holds (a PDF ".pdf", a Word file ".docx" or ".doc"), and
+    // downloadSuffix only when its content says nothing: the file is fetched first, then the save
+    // dialog proposes the name.
+    bool suffixByContent = false;
 };
 
 class FilePreviewHandleWidget : public QWidget {
@@ -37,10 +41,14 @@ public:
     MyButton *downloadButton() const { return _download; }
     MyButton *printButton() const { return _print; }
 
-    // The save dialog's proposal: name, a point, the suffix; a bare file name.
-    QString proposedFileName() const;
+    // The save dialog's proposal: name, a point, the suffix (the options' one when none is given);
+    // a bare file name.
+    QString proposedFileName(const std::optional<QString> &suffix = std::nullopt) const;
+    // The suffix that a file's first bytes show it to have: "pdf", "docx", "doc"; none when unknown.
+    static std::optional<QString> suffixOfContent(const QByteArray &head);
 
-    // Asks where to save and downloads there; cancelling does nothing.
+    // Asks where to save and downloads there; cancelling does nothing. With suffixByContent the
+    // file is fetched first and the dialog asked afterwards; cancelling it then keeps nothing.
     QCoro::Task<void> download();
     // Opens the print dialog and prints the fetched bytes; cancelling does nothing.
     void print();
@@ -56,6 +64,7 @@ signals:
 
 private:
     QCoro::Task<void> fetch();
+    QCoro::Task<void> downloadNamedByContent(QString fileId);
     void showContent();
 
     FilePreviewHandleOptions _o;

@@ -155,6 +155,52 @@ private slots:
         QCOMPARE(_app->loading()->holders(), 0);
     }
 
+    // A template is saved under the suffix of what it holds: a PDF as ".pdf", a Word file as ".docx"
+    // or ".doc", and ".docx" when its bytes say nothing. Cancelling the dialog keeps nothing.
+    void templateIsNamedByWhatItHolds_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("proposal");
+        QTest::addColumn<bool>("save");
+        QTest::newRow("a PDF") << QByteArray("%PDF-1.4\n%rest") << "规则模板.pdf" << true;
+        QTest::newRow("a Word file") << QByteArray("PK\x03\x04" "word/document.xml") << "规则模板.docx" << true;
+        QTest::newRow("an old Word file") << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" "rest") << "规则模板.doc" << true;
+        QTest::newRow("unknown bytes") << QByteArray("WORD-BYTES") << "规则模板.docx" << true;
+        QTest::newRow("a PDF, dialog cancelled") << QByteArray("%PDF-1.4\n%rest") << "规则模板.pdf" << false;
+    }
+    void templateIsNamedByWhatItHolds() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, proposal);
+        QFETCH(bool, save);
+        _server.setReply("GET", "/file-service/file/downLoad/rule-template", PlatformReply::raw(200, "application/octet-stream", bytes));
+        openFileReviewHandleDialog(_app->rootStack()->top()->widget(), QStringLiteral("rule-template"),
+                                   QStringLiteral("contract-pdf"), QStringLiteral("规则模板"));
+        auto *w = _app->findChild<FilePreviewHandleWidget *>();
+        QVERIFY(w);
+        QTRY_COMPARE(w->state(), FilePreviewHandleWidget::State::shown);
+        const QString target = _dir.filePath(QStringLiteral("template-%1").arg(QTest::currentDataTag()));
+        QFile::remove(target);
+        FileDialogs::setNextSavePath(save ? std::optional<QString>(target) : std::nullopt);
+        QSignalSpy done(w, &FilePreviewHandleWidget::downloadFinished);
+        QTest::mouseClick(w->downloadButton(), Qt::LeftButton);
+        QTRY_COMPARE(_server.requestsTo(QStringLiteral("/file-service/file/downLoad/rule-template")).size(), 1);
+        QTRY_COMPARE(FileDialogs::lastProposedSaveName(), proposal);
+        if (save) {
+            QTRY_COMPARE(done.size(), 1);
+            QVERIFY(done.first().at(0).toBool());
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), bytes);
+            QTRY_VERIFY(toastTexts().contains(QStringLiteral("下载成功")));
+        } else {
+            QTRY_COMPARE(_app->loading()->holders(), 0);
+            QTest::qWait(50);
+            QCOMPARE(done.size(), 0);
+            QVERIFY(!QFile::exists(target));
+            QVERIFY(toastTexts().isEmpty());
+        }
+        QCOMPARE(_app->loading()->holders(), 0);
+    }
+
     void failedDownloadLeavesTheOldFileWhole_data() {
         QTest::addColumn<PlatformReply>("reply");
         QTest::newRow("server error") << PlatformReply::raw(500, "text/plain", "boom");
