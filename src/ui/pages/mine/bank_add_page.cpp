@@ -19,6 +19,7 @@
 #include "ui/pages/address_list/selector/address_select_dialog.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -73,6 +74,14 @@ BankCardAddPage::BankCardAddPage(BankCardType type, QWidget *parent)
     for (auto *row : {_name, _cardNo, _bank, _openBank, _area}) {
         g->addWidget(row);
         row->field()->installEventFilter(this);
+        // A row whose value is chosen, not typed, opens its choice from anywhere on the row: its
+        // label and the space around the value as well as the value itself.
+        if (row->field()->isReadOnly()) {
+            row->installEventFilter(this);
+            row->setCursor(Qt::PointingHandCursor);
+            // The label (rich text, which keeps its clicks) passes them on to the row.
+            row->title()->setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
     }
 
     _confirm = new AppBottomButton(QStringLiteral("确认"), [this] { (void)submit(); });
@@ -85,6 +94,21 @@ BankCardAddPage::BankCardAddPage(BankCardType type, QWidget *parent)
 BankCardAddPage::~BankCardAddPage() { _model->dispose(); }
 
 bool BankCardAddPage::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        for (TitleTextFieldItem *row : {_name, _bank, _area})
+            if (watched == row && row->field()->isReadOnly() && me->button() == Qt::LeftButton &&
+                row->rect().contains(me->position().toPoint())) {
+                // The value's own click runs the choice; this is a click beside it.
+                if (row == _name)
+                    (void)chooseCompany();
+                else if (row == _bank)
+                    (void)chooseBank();
+                else
+                    (void)chooseArea();
+                return true;
+            }
+    }
     // Enter in a typed field submits the form.
     if (event->type() == QEvent::KeyPress) {
         auto *field = qobject_cast<QLineEdit *>(watched);

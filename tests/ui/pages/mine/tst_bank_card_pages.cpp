@@ -320,6 +320,52 @@ private slots:
         QCOMPARE(CompanySelectModel::instance().companies().size(), 3);
     }
 
+    // A chosen row opens its choice from its label and from the space beside the value, not only from
+    // the value; a typed row does not react to a click on its label.
+    void aClickOnAChosenRowsLabelOpensItsChoice_data() {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("where");
+        for (const char *where : {"label", "beside the label"}) {
+            QTest::addRow("开户名 %s", where) << "开户名" << where;
+            QTest::addRow("开户行 %s", where) << "开户行" << where;
+            QTest::addRow("开户行支行所在地 %s", where) << "开户行支行所在地" << where;
+        }
+    }
+    void aClickOnAChosenRowsLabelOpensItsChoice() {
+        QFETCH(QString, row);
+        QFETCH(QString, where);
+        BankCardPage *page = openPage();
+        QTRY_VERIFY(page->addCompanyTile());
+        pagekit::click(page->addCompanyTile());
+        BankCardAddPage *form = nullptr;
+        QTRY_VERIFY(_w.top<SideWindow>() && (form = qobject_cast<BankCardAddPage *>(_w.top<SideWindow>()->page())));
+        TitleTextFieldItem *item = row == u"开户名" ? form->nameField() : row == u"开户行" ? form->bankField() : form->areaField();
+        QCOMPARE(item->title()->title(), row);
+        QTRY_VERIFY(item->title()->isVisible());
+        // A typed row's label only takes the click.
+        QTest::mouseClick(form->openBankField()->title(), Qt::LeftButton, {}, QPoint(4, form->openBankField()->title()->height() / 2));
+        QTest::qWait(50);
+        QVERIFY(_w.top<SideWindow>()->page() == form);
+        QVERIFY(!_w.top<ActionSheet>());
+        if (where == u"label") {
+            // Where the window sends a click on the label: the label lets it through to its row.
+            QWidget *titleRow = item->titleRow();
+            const QPoint on = item->title()->geometry().center();
+            QVERIFY(titleRow->childAt(on) != item->title());
+            QTest::mouseClick(titleRow, Qt::LeftButton, {}, on);
+        } else {
+            QWidget *titleRow = item->titleRow();
+            QTest::mouseClick(titleRow, Qt::LeftButton, {}, QPoint(titleRow->width() - 6, titleRow->height() / 2));
+        }
+        if (row == u"开户名") {
+            QTRY_VERIFY(_w.top<ActionSheet>());
+        } else {
+            QTRY_VERIFY(_w.top<SideWindow>() && _w.top<SideWindow>()->page() != form);
+            QCOMPARE(_w.top<SideWindow>()->titleLabel()->text(),
+                     row == u"开户行" ? QStringLiteral("选择开户行") : QStringLiteral("地区选择"));
+        }
+    }
+
     void smsCheckByItsRoute() {
         _server.setReply("POST", kCode, PlatformReply::envelope(nullptr, 500, QStringLiteral("发送过于频繁")));
         QWidget *made = AppRouter::generateRoute({QStringLiteral("bankCardAddVerifyPhone"), QStringLiteral("13800138000")}).page;
