@@ -31,13 +31,18 @@ print_phases() {
   command -v ccache >/dev/null && ccache --show-stats 2>/dev/null | grep -iE '^ *(hits|misses|cacheable calls)' | sed 's/^ */  ccache: /' || true
 }
 
+# The demo platform's own download page ("软件下载" and "立即更新"), beside its API address.
+demo_download_url() {
+  echo "${1%/api}/download.html"
+}
 # Configures the build that scripts/run.sh starts: the client and the demo platform, every flavour's address
-# pointing at the demo on loopback, plus the benchmarks when asked.
+# and the download page pointing at the demo on loopback, plus the benchmarks when asked.
 configure_demo() {
   local build=$1 url=$2 bench=${3:-OFF}
   cmake -S . -B "$build" "${CMAKE_COMMON[@]}" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
     -DBUILD_TESTING=OFF -DBUILD_BENCH="$bench" \
-    -DPLATFORM_PRODUCTION_URL="$url" -DPLATFORM_STAGING_URL="$url" -DPLATFORM_DEVELOP_URL="$url" >/dev/null
+    -DPLATFORM_PRODUCTION_URL="$url" -DPLATFORM_STAGING_URL="$url" -DPLATFORM_DEVELOP_URL="$url" \
+    -DPLATFORM_DOWNLOAD_URL="$(demo_download_url "$url")" >/dev/null
   # Ninja's automoc step does not notice a Q_OBJECT header that arrived with a merge; make it rescan.
   rm -f "$build"/src/*_autogen/timestamp "$build"/tests/*_autogen/timestamp
 }

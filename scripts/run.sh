@@ -35,6 +35,12 @@ for bin in "$CLIENT_BIN" "$DEMO_BIN"; do
     exit 1
   fi
 done
+# "软件下载" and "立即更新" lead to the demo's own download page, not to the production site.
+DOWNLOAD_URL=$(sed -n 's/^PLATFORM_DOWNLOAD_URL:STRING=//p' "$BUILD/CMakeCache.txt")
+if [ "$DOWNLOAD_URL" != "$(demo_download_url "$DEMO_URL")" ]; then
+  echo "run.sh: the client's download page is '$DOWNLOAD_URL', not the demo's $(demo_download_url "$DEMO_URL")." >&2
+  exit 1
+fi
 if [ "$CHECK" = 1 ]; then
   echo "run.sh: $CLIENT_BIN and $DEMO_BIN are built."
   exit 0
@@ -69,6 +75,7 @@ echo
 echo "Demo platform: $DEMO_URL"
 echo "  SMS code: 123456 (any mobile number; the picture code is the one shown)"
 echo "  Forced logout: curl -X POST 'http://127.0.0.1:${PORT}/demo/push?command=1010101'"
+echo "  Download page (软件下载, 立即更新): $(demo_download_url "$DEMO_URL")"
 echo
 
 CLIENT=("$CLIENT_BIN")

@@ -446,6 +446,30 @@ private slots:
         }
     }
 
+    // The demo build's download address ("软件下载", "立即更新") is the demo's own page, beside its API.
+    void servesItsDownloadPage() {
+        QNetworkAccessManager http;
+        const QUrl page(demo->baseUrl().chopped(4) + QStringLiteral("/download.html"));
+        std::unique_ptr<QNetworkReply> reply(http.get(QNetworkRequest(page)));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        QVERIFY(reply->isFinished() || finished.wait(5000));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        QVERIFY(reply->header(QNetworkRequest::ContentTypeHeader).toString().startsWith(QStringLiteral("text/html")));
+        QVERIFY(QString::fromUtf8(reply->readAll()).contains(QStringLiteral("软件下载")));
+    }
+
+    // The qualification's certificate category is what the user typed into the form (a text such as
+    // "专职律师"), so the status page shows words, not a bare code.
+    void qualificationCategoryIsText() {
+        const auto outcome = testsupport::runTask([]() -> QCoro::Task<CertificationInfo> {
+            co_return co_await userService().getCertification();
+        }());
+        QVERIFY(outcome.finished && !outcome.error);
+        const QString type = outcome.value->type;
+        QVERIFY(!type.isEmpty());
+        QVERIFY2(!QRegularExpression(QStringLiteral("^\\d+$")).match(type).hasMatch(), qPrintable(type));
+    }
+
     // The socket shares the HTTP port, as the client derives its address; the control endpoint
     // pushes a command to it.
     void pushReachesTheSocket() {

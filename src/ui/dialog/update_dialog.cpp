@@ -8,6 +8,7 @@
 
 #include <QCoroTimer>
 
+#include "config/build_config.h"
 #include "res/theme.h"
 #include "ui/widgets/app_shell.h"
 #include "ui/widgets/divider.h"
@@ -82,8 +83,11 @@ UpdateDialog::UpdateDialog(AppRemoteVersionInfo info, QWidget *parent) : ModalOv
     }
     _update = footButton(QStringLiteral("立即更新"), QColor(Colours::kTheme).name(), _card);
     connect(_update, &QPushButton::clicked, this, [this] {
-        // Only an http or https address reaches the browser; anything else gives "打开链接失败！".
-        (void)Utils::launchWebURL(_info.path.value_or(QString()));
+        // The build's own download page (the one "软件下载" opens), so a build pointed at another
+        // platform (the demo) leads to that platform's download. Only an http or https address
+        // reaches the browser; anything else, and a browser that cannot be started, gives
+        // "打开链接失败！".
+        (void)Utils::launchWebURL(buildConfig().downloadUrl);
     });
     row->addWidget(_update, 1);
     col->addLayout(row);

@@ -6,10 +6,12 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include "../../view_model/home_fixture.h"
 #include "../../view_model/mine/settings_fixture.h"
+#include "config/build_config.h"
 #include "config/build_settings.h"
 #include "manager/storage_manager.h"
 #include "support/test_env.h"
@@ -174,30 +176,36 @@ private slots:
         QCOMPARE(openDialog() == nullptr, closes);
     }
 
-    // "立即更新" hands only web addresses to the browser; anything else says "打开链接失败！". The dialog
-    // stays up either way.
+    // "立即更新" opens the build's download page (the one "软件下载" opens), not the address in the
+    // platform's answer, so a build pointed at another platform leads to that platform's download.
+    // Only web addresses reach the browser; anything else says "打开链接失败！". The dialog stays up
+    // either way.
     void updateNow_data() {
         QTest::addColumn<bool>("forced");
-        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("download");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("https, forced") << true << "https://dl.example.cn/client.deb" << true;
-        QTest::newRow("http") << false << "http://dl.example.cn/client.deb" << true;
+        QTest::newRow("https, forced") << true << "https://dl.example.cn/download.html" << true;
+        QTest::newRow("http, the demo's own page") << false << "http://127.0.0.1:18080/download.html" << true;
         QTest::newRow("another scheme") << false << "ftp://dl.example.cn/client.deb" << false;
         QTest::newRow("a local file") << true << "file:///usr/bin/env" << false;
         QTest::newRow("malformed") << false << "https://dl exa mple/%zz" << false;
+        QTest::newRow("none configured") << false << "" << false;
     }
     void updateNow() {
         QFETCH(bool, forced);
-        QFETCH(QString, path);
+        QFETCH(QString, download);
         QFETCH(bool, opens);
-        openUpdateDialog(_app->rootStack(), offer(forced, path));
+        const QString configured = buildConfig().downloadUrl;
+        buildConfig().downloadUrl = download;
+        const auto restore = qScopeGuard([configured] { buildConfig().downloadUrl = configured; });
+        openUpdateDialog(_app->rootStack(), offer(forced, QStringLiteral("https://platform.example.cn/elsewhere.apk")));
         UpdateDialog *d = openDialog();
         QVERIFY(d);
         QTest::mouseClick(d->updateButton(), Qt::LeftButton);
         QTest::qWait(50);
         QCOMPARE(_browser.opened.size(), opens ? 1 : 0);
         if (opens)
-            QCOMPARE(_browser.opened.first(), QUrl(path));
+            QCOMPARE(_browser.opened.first(), QUrl(download));
         QCOMPARE(toasts(), opens ? QStringList() : QStringList{QStringLiteral("打开链接失败！")});
         QCOMPARE(openDialog(), d);
         // Enter on the focused button does the same.
