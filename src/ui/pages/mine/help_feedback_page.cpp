@@ -138,7 +138,7 @@ QWidget *HelpFeedbackPage::build(HelpFeedbackModel *m, QWidget *current) {
         _list->setAccessibleName(QStringLiteral("帮助与反馈"));
         _list->setEnablePullUp(false);
         _list->setRowsAreWidgets(true);
-        _list->setStyleSheet(QStringLiteral("QListView{background:white;} QListView::item{border:none;}"));
+        _list->setStyleSheet(QStringLiteral("#helpList{background:white;} #helpList::item{border:none;}"));
         connect(_list, &RefreshListView::refreshRequested, this, [this] { (void)pullRefresh(); });
         outer->addWidget(_list, 1);
     }

@@ -114,7 +114,8 @@ public:
         setSelectionMode(QAbstractItemView::NoSelection);
         setModel(_rows);
         setItemDelegate(new WidgetRowDelegate(this));
-        setStyleSheet(QStringLiteral("QListView{background:#EDEDED;} QListView::item{border:none;}"));
+        // By its name: the lists of the panel's pages keep their own look.
+        setStyleSheet(QStringLiteral("#minePullArea{background:#EDEDED;} #minePullArea::item{border:none;}"));
         auto *item = new QStandardItem;
         item->setEditable(false);
         item->setData(QSize(1, 1), Qt::SizeHintRole);

@@ -13,7 +13,10 @@
 #include "ui/pages/mine/bill/pay_able_list_page.h"
 #include "ui/pages/mine/cash_out_log_page.h"
 #include "ui/pages/mine/mine_pages.h"
+#include "ui/pages/mine/mine_page.h"
 #include "ui/pages/mine/organ_bill_page.h"
+#include "view_model/tab_model.h"
+#include "view_model/user_model.h"
 #include "ui/widgets/common_search_view.h"
 #include "ui/widgets/page_stack.h"
 #include <QLineEdit>
@@ -95,6 +98,39 @@ private slots:
         for (int row = 0; row < list->rowCount(); ++row)
             QVERIFY2(list->rowWidget(row)->width() <= list->viewport()->width(), qPrintable(QString::number(row)));
         _w.shot(QStringLiteral("demo_%1_%2x%3").arg(page->objectName()).arg(size.width()).arg(size.height()));
+    }
+
+    // The organisation bill ranking in the mine page's panel over the demo: its first card starts at
+    // the top of the panel, on the first visit of the tab and on every later one.
+    void rankingStartsAtThePanelsTop() {
+        UserInfo u;
+        u.id = QStringLiteral("demo-user");
+        u.employeeName = QStringLiteral("演示用户");
+        u.mobile = QStringLiteral("13800138000");
+        QCoro::waitFor(UserModel::instance().saveUser(u));
+        TabModel tabs([](int) {});
+        auto *page = new MinePage(&tabs);
+        _w.host->layout()->addWidget(page);
+        QTRY_VERIFY(!page->menuTitles().isEmpty());
+        QCOMPARE(page->menuTitles().first(), QStringLiteral("机构账单"));
+        page->selectMenu(0);
+        for (int visit = 0; visit < 3; ++visit) {
+            if (visit > 0) {
+                tabs.changeSelectPage(1);
+                tabs.changeSelectPage(4);
+            }
+            QWidget *panel = page->currentPanelPage();
+            QVERIFY(panel);
+            FinanceRowList *list = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((list = panel->findChild<FinanceRowList *>()) && list->rowCount() >= 1 &&
+                                         list->rowWidget(0)->isVisible(),
+                                     8000);
+            QTest::qWait(200);
+            const int top = list->rowWidget(0)->mapTo(panel, QPoint(0, 0)).y();
+            _w.shot(QStringLiteral("demo_mine_ranking_%1").arg(visit));
+            QVERIFY2(top < 40, qPrintable(QString::number(top)));
+        }
+        delete page;
     }
 
     // The fee details over the demo: every defendant of the list, searched by name, finds its own
