@@ -209,7 +209,7 @@ private slots:
         StorageManager::resetForTesting();
         StorageManager::openPreferences(true);
         auto ready = StorageManager::accessTokenReady();
-        QTest::qWait(300);
+        QTest::qWait(300); // the point is that the read does not start on its own within this time
         QVERIFY(!ready.isReady());
         QVERIFY(!StorageManager::isAccessTokenLoaded());
         StorageManager::startAccessTokenLoad();

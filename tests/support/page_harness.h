@@ -4,6 +4,7 @@
 #include "ui/app/my_app.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/toast.h"
+#include "support/ui_waits.h"
 
 #include <QLabel>
 #include <QStringList>
@@ -48,7 +49,7 @@ struct PageHarness {
     void shot(const QString &name) const {
         const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
         if (!dir.isEmpty()) {
-            QTest::qWait(80);
+            testsupport::settleForPicture();
             app->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
         }
     }

@@ -10,6 +10,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
+#include <utility>
 
 namespace {
 QByteArray reasonPhrase(int status) {
@@ -221,6 +222,13 @@ bool PlatformServer::waitForRequests(int count, int timeoutMs) const {
     return _requests.size() >= count;
 }
 
+bool PlatformServer::waitUntilAnswered(int timeoutMs) const {
+    QDeadlineTimer deadline(timeoutMs);
+    while (_heldBack > 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    return _heldBack == 0;
+}
+
 void PlatformServer::setStallReading(bool stall) {
     _stallReading = stall;
     for (const auto &c : _connections) {
@@ -348,7 +356,16 @@ void PlatformServer::answer(const std::shared_ptr<Connection> &connection, const
         return;
     }
     connection->busy = true;
-    QTimer::singleShot(reply.delayMs, connection->socket.data(), [this, connection, reply] {
+    // Held back until written, or until the client's connection goes before that.
+    ++_heldBack;
+    auto released = std::make_shared<bool>(false);
+    const auto release = [this, released] {
+        if (!std::exchange(*released, true))
+            --_heldBack;
+    };
+    QObject::connect(connection->socket.data(), &QObject::destroyed, this, release);
+    QTimer::singleShot(reply.delayMs, connection->socket.data(), [this, connection, reply, release] {
+        release();
         connection->busy = false;
         writeReply(connection, reply);
         processBuffer(connection);
@@ -359,6 +376,7 @@ void PlatformServer::writeReply(const std::shared_ptr<Connection> &connection, c
     QTcpSocket *socket = connection->socket;
     if (!socket)
         return;
+    ++_answered;
     if (reply.drop == PlatformReply::Drop::beforeReply) {
         socket->abort();
         return;

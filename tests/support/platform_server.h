@@ -125,6 +125,11 @@ public:
     void clearRequests() { _requests.clear(); }
     // Turns the event loop until count requests have arrived in all, or the time is up.
     bool waitForRequests(int count, int timeoutMs = 5000) const;
+    // Replies written (or dropped as the route asked) since the server started; clearRequests keeps it.
+    int answered() const { return _answered; }
+    // Turns the event loop until no reply is still held back (delayed): every request that has arrived
+    // has had its answer written, or its connection is gone. The client may not have read it yet.
+    bool waitUntilAnswered(int timeoutMs = 5000) const;
 
     // While stalled, the server stops reading request bodies, so a client's upload stops flowing.
     void setStallReading(bool stall);
@@ -149,4 +154,6 @@ private:
     bool _stallReading = false;
     qint64 _readRate = 0;
     QTimer *_rateTimer = nullptr;
+    int _answered = 0;
+    int _heldBack = 0; // delayed replies not yet written
 };

@@ -8,7 +8,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
-#include <type_traits>
+#include <utility>
 
 namespace testsupport {
 
@@ -56,7 +56,6 @@ QCoro::Task<void> drive(QCoro::Task<T> task, std::shared_ptr<TaskState<T>> state
 // Gives up after timeoutMs (outcome.finished stays false); the task may still end later.
 template <class T>
 TaskOutcome<T> runTask(QCoro::Task<T> task, int timeoutMs = 10000) {
-    static_assert(!std::is_void_v<T>, "wrap a void task so that it returns a value");
     auto state = std::make_shared<detail::TaskState<T>>();
     QEventLoop loop;
     state->loop = &loop;
@@ -67,6 +66,19 @@ TaskOutcome<T> runTask(QCoro::Task<T> task, int timeoutMs = 10000) {
     }
     state->loop = nullptr;
     return state->outcome;
+}
+
+// What a task without a value hands back when it has ended.
+struct Done {};
+
+inline QCoro::Task<Done> withValue(QCoro::Task<void> task) {
+    co_await std::move(task);
+    co_return Done{};
+}
+
+// The same for a task without a value: finished and error tell how it ended.
+inline TaskOutcome<Done> runTask(QCoro::Task<void> task, int timeoutMs = 10000) {
+    return runTask(withValue(std::move(task)), timeoutMs);
 }
 
 } // namespace testsupport

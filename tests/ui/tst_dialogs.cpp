@@ -142,7 +142,7 @@ private slots:
             if (expected.isValid())
                 QCOMPARE(*out->value, expected);
         } else {
-            QTest::qWait(20);
+            QTest::qWait(20); // it may not close within 20 ms
             QVERIFY(!out->done);
             QCOMPARE(confirms, 1);
             QVERIFY(topOverlay<CenterDialog>());
@@ -187,7 +187,7 @@ private slots:
             QTRY_VERIFY(out->done);
             QCOMPARE(out->value->toString(), prefill + typed);
         } else {
-            QTest::qWait(20);
+            QTest::qWait(20); // it may not close within 20 ms
             QVERIFY(!out->done);
             const auto toasts = _app->toasts()->visibleToasts();
             QCOMPARE(toasts.size(), 1);
@@ -213,7 +213,7 @@ private slots:
         QCOMPARE(alert->confirmButton()->width(), alert->contentRect().width()); // one button, full width
         QTest::mouseClick(alert, Qt::LeftButton, {}, QPoint(3, 3));
         QTest::keyClick(alert, Qt::Key_Escape);
-        QTest::qWait(20);
+        QTest::qWait(20); // it may not close within 20 ms
         QVERIFY(topOverlay<CenterAlert>());
         QVERIFY(!out->done);
         QTest::keyClick(alert->confirmButton(), Qt::Key_Return); // keyboard reaches the button

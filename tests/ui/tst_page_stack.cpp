@@ -182,9 +182,9 @@ private slots:
         // The opener's page goes away first (its stack entry is removed), then the window closes.
         auto *openerRoute = _app->rootStack()->routeOf(opener);
         _app->rootStack()->removeRoute(openerRoute);
-        QTest::qWait(10);
+        QTest::qWait(10); // the removal may resume nothing, neither at once nor a moment later
         QVERIFY(!_app->rootStack()->routeOf(page) || DialogHelper::close(page, true));
-        QTest::qWait(20);
+        QTest::qWait(20); // nor within 20 ms of the close
         QVERIFY(!out->done);
     }
 

@@ -29,7 +29,7 @@ void drag(QWidget *w, QPoint from, QPoint to, int steps = 12) {
     for (int i = 1; i <= steps; ++i) {
         QTest::mouseMove(w, from + (to - from) * i / steps, 16);
     }
-    QTest::qWait(30);
+    QTest::qWait(30); // a pause before the release, as a hand makes: no flick
     QTest::mouseRelease(w, Qt::LeftButton, {}, to, 16);
 }
 } // namespace

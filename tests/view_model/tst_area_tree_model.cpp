@@ -94,7 +94,7 @@ private slots:
         auto second = testsupport::runTask(loaded(model));
         QVERIFY(second.finished);
         QVERIFY(model.isIdle());
-        QTest::qWait(450); // the stale failure arrives and is dropped
+        QVERIFY(testsupport::runTask(std::move(first)).finished); // the stale failure arrives and is dropped
         QVERIFY(model.isIdle());
         QCOMPARE(model.provinces().size(), 1);
     }
@@ -106,7 +106,7 @@ private slots:
         auto task = model->load();
         model->dispose();
         delete model;
-        QTest::qWait(350);
+        QVERIFY(testsupport::runTask(std::move(task)).finished); // the answer has come to the disposed model
         QVERIFY(!guard);
     }
 };

@@ -175,7 +175,7 @@ private slots:
         finish(model->initData());
         QCOMPARE(ids(model->list()).first(), QStringLiteral("2026-4-1"));
         finish(std::move(march));
-        settle(450);
+        QVERIFY(_server.waitUntilAnswered());
         QCOMPARE(ids(model->list()), (QStringList{"2026-4-1", "2026-4-2", "2026-4-3"}));
         QVERIFY(!listener.joined().contains(QStringLiteral("error")));
     }

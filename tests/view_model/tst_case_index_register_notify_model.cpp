@@ -58,7 +58,7 @@ private slots:
         CaseIndexRegisterNotifyModel model;
         Listener listener(&model);
         finish(model.loadNotifyAddCaseIndex());
-        settle(50);
+        settle(50); // nothing more may be sent or said within 50 ms
         QCOMPARE(int(_server.requests().size()), requests);
         QCOMPARE(listener.count(), notified);
         QCOMPARE(model.caseIndexNotify() ? int(model.caseIndexNotify()->reportMonth) : 0, month);
@@ -90,7 +90,7 @@ private slots:
         QVERIFY(_server.waitForRequests(1));
         model.reset();
         finish(std::move(late));
-        settle(50);
+        settle(); // what the late answer queued runs
         QVERIFY(!model.caseIndexNotify());
         QCOMPARE(listener.count(), 2);
     }

@@ -27,7 +27,7 @@ private slots:
         select({});
         CaseStatusModel model;
         model.initData();
-        settle(100);
+        settle(100); // nothing may be sent within 100 ms
         QVERIFY(_server.requests().isEmpty());
         QCOMPARE(model.pageCaseStatusInfo().process.children.size(), 9);
         QCOMPARE(model.pageCaseStatusInfo().process.count, 0);

@@ -71,7 +71,7 @@ private slots:
         Listener states(&model);
         finish(model.initData());
         QVERIFY(_server.waitForRequests(int(expected.size())));
-        settle(150); // nothing more follows
+        settle(150); // nothing more may follow within 150 ms
         QCOMPARE(requestLines(_server), expected);
         QVERIFY(model.isIdle());
         QCOMPARE(states.states.first(), QStringLiteral("busy"));
@@ -115,7 +115,8 @@ private slots:
         QCOMPARE(model.totalAmount(), 0.0);
         QCOMPARE(model.pageCaseStatusInfo().process.count, 0);
         finish(std::move(run));
-        settle(700); // the slow answers for c1 arrive and are dropped
+        QVERIFY(_server.waitUntilAnswered()); // the slow answers for c1 arrive and are dropped
+        settle(50);
         QCOMPARE(model.monthAmount(), 7.0);
         QCOMPARE(model.totalAmount(), 8.0);
         QCOMPARE(model.pageCaseStatusInfo().process.count, 6);
@@ -131,7 +132,8 @@ private slots:
         finish(model.initData());
         CompanySelectModel::instance().upSelectedCompany(company("c3", "4.1"), false);
         finish(model.initData());
-        settle(600);
+        QVERIFY(_server.waitUntilAnswered()); // the slow earnings for c1 arrive and are dropped
+        settle(50);
         QCOMPARE(model.monthAmount(), 0.0);
         QCOMPARE(model.totalAmount(), 0.0);
         QVERIFY(model.mediationDistributionInfo().has_value());
@@ -148,7 +150,7 @@ private slots:
         finish(model.loadBanners());
         QCOMPARE(bannerIds(model), QStringList{"new"});
         finish(std::move(first));
-        settle(50);
+        settle(); // what the late answer queued runs
         QCOMPARE(bannerIds(model), QStringList{"new"});
     }
 
@@ -204,7 +206,7 @@ private slots:
         _server.clearRequests();
         finish(model.initData());
         QVERIFY(_server.waitForRequests(path == monthPath("c1") ? 6 : 7));
-        settle(100);
+        settle(100); // the failure may say nothing within 100 ms
         QVERIFY(model.isIdle());
         QVERIFY(toasts.toasts.isEmpty() && toasts.errorToasts.isEmpty());
         QCOMPARE(model.bannerList().size(), 2);

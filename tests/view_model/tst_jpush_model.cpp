@@ -82,7 +82,7 @@ private slots:
         JPushModel model;
         const auto read = testsupport::runTask(model.readMsg(QStringLiteral("m1")));
         QVERIFY(read.value && !*read.value);
-        settle(700);
+        settle(700); // no refresh may be asked within this time
         QCOMPARE(_server.requestsTo(kCountPath).size(), 0);
         QCOMPARE(model.msgNum(), 0);
     }
@@ -98,7 +98,7 @@ private slots:
         _inbox.unreadDelayMs = 0;
         QVERIFY(testsupport::runTask(countOf(model)).finished);
         QCOMPARE(model.msgNum(), 4);
-        settle(450);
+        QVERIFY(testsupport::runTask(std::move(older)).finished); // the older count has come
         QCOMPARE(model.msgNum(), 4);
     }
 

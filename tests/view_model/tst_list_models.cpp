@@ -452,7 +452,11 @@ private slots:
         } else {
             model->dispose();
         }
-        settle(400);
+        // The reply has landed.
+        if (listTask)
+            QTRY_VERIFY(listTask->isReady());
+        if (moreTask)
+            QTRY_VERIFY(moreTask->isReady());
         QCOMPARE(listener.count(), 0);
         QCOMPARE(controller.joined(), QString());
         if (model) {

@@ -64,7 +64,7 @@ private slots:
             QCOMPARE(runTask(model.loginByCode("138", "1", "abcd")).value, std::optional<bool>(false));
             QVERIFY(model.isError());
             if (i < 3) {
-                modeltest::settle(50);
+                modeltest::settle(50); // no picture may be asked within 50 ms
                 QCOMPARE(_server.requestsTo(kImg).size(), 0);
             }
         }
@@ -78,7 +78,7 @@ private slots:
         if (freshFails) {
             QTRY_COMPARE(_server.requestsTo(kImg).size(), 1);
         } else {
-            modeltest::settle(100);
+            modeltest::settle(100); // no picture may be asked within 100 ms
             QCOMPARE(_server.requestsTo(kImg).size(), 0);
         }
     }

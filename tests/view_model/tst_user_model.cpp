@@ -170,7 +170,7 @@ private slots:
         QCOMPARE(u.serviceAreasName, QStringLiteral("北京"));
         QCOMPARE(u.accessToken, QStringLiteral("tok-A"));
         QCOMPARE(u.role, QStringLiteral("-1"));
-        settle(200); // the save is not awaited
+        QTRY_VERIFY(storedUser().contains("employeeName") && jsonutil::toQString(storedUser().at("employeeName").as_string()) == QStringLiteral("李四") && !SpHelper::getNewsStatus()); // the save is not awaited
         QCOMPARE(jsonutil::toQString(storedUser().at("employeeName").as_string()), QStringLiteral("李四"));
         QCOMPARE(SpHelper::getNewsStatus(), false);
         QVERIFY(testsupport::runTask(apiClient().get(kOtherPath)).finished);
@@ -195,7 +195,7 @@ private slots:
         QVERIFY(valueOf(model.refreshUser()));
         QCOMPARE(_server.requestsTo(kProfilePath).first().header("Authorization"), QByteArray("tok-A"));
         QCOMPARE(model.user()->accessToken, QStringLiteral("tok-A"));
-        settle(200); // the save is not awaited
+        QTRY_VERIFY(storedUser().contains("employeeName") && jsonutil::toQString(storedUser().at("employeeName").as_string()) == QStringLiteral("李四")); // the save is not awaited
         QCOMPARE(jsonutil::toQString(storedUser().at("employeeName").as_string()), QStringLiteral("李四"));
         QCOMPARE(credentialStoreEntry(), QStringLiteral("tok-A"));
         QCOMPARE(StorageManager::accessToken(), QStringLiteral("tok-A"));
@@ -237,7 +237,7 @@ private slots:
         if (situation == "replaced meanwhile") {
             QCOMPARE(model->user()->id, QStringLiteral("u2"));
             QCOMPARE(model->user()->employeeName, QStringLiteral("张三"));
-            settle(100);
+            settle(100); // the late refresh may store nothing within 100 ms
             QCOMPARE(jsonutil::toQString(storedUser().at("id").as_string()), QStringLiteral("u2"));
         }
         if (situation == "cleared meanwhile")
@@ -293,7 +293,7 @@ private slots:
             finish(model.clearUser());
         QCOMPARE(valueOf(std::move(login)), result);
         _server.installAsPlatform();
-        settle(100);
+        settle(100); // no request may come within 100 ms
         const auto requests = _server.requestsTo(kFastLoginPath);
         QCOMPARE(requests.size(), requestSent ? 1 : 0);
         if (requestSent)

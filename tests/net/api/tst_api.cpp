@@ -396,7 +396,11 @@ private slots:
         QVERIFY(out.finished);
         QCOMPARE(kind, std::optional(RequestErrorKind::receiveTimeout));
         client.reset();
-        QTest::qWait(800); // whatever was queued for the request runs now, and the late reply arrives
+        // The late reply's connection is gone from the server too; whatever was queued for the request
+        // (its abort, the deletions it left behind) runs now, under the sanitizers.
+        QVERIFY(_server.waitUntilAnswered());
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void refusedConnectionIsASocketFailure() {
@@ -859,7 +863,7 @@ private slots:
         QVERIFY2(e, qPrintable(errorText(out.error)));
         QCOMPARE(e->kind(), RequestErrorKind::otherError);
         QVERIFY(e->socketFailure());
-        QTest::qWait(300); // a second copy would arrive by now
+        QTest::qWait(300); // a second copy would arrive by now: no copy may come within this time
         QCOMPARE(_server.requestsTo(path).size(), 1);
     }
 
@@ -877,7 +881,7 @@ private slots:
         const auto out = runTask(_client->postMultipart(path, std::move(form)));
         QVERIFY(out.finished);
         QVERIFY(out.errorAs<RequestError>());
-        QTest::qWait(300);
+        QTest::qWait(300); // no copy may come within this time
         QCOMPARE(_server.requestsTo(path).size(), 1);
     }
 

@@ -29,7 +29,7 @@ StompTimings fastTimings()
     return t;
 }
 
-// How long to let things run.
+// How long to let things run: for the checks that nothing happens within a time, or of a rhythm.
 void runFor(int ms)
 {
     QElapsedTimer t;
@@ -395,7 +395,7 @@ private slots:
             startAndSubscribe(t);
             _broker->closeConnection(0);
             QTRY_VERIFY(!_broker->connection(0).isOpen());
-            QTest::qWait(20);
+            QTRY_VERIFY(!_socket->client()->hasConnection()); // the client has seen the end: its reconnect delay runs
             _socket->deactivate();
         } else {
             startAndSubscribe(t);

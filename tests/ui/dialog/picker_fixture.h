@@ -9,6 +9,7 @@
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/page_stack.h"
+#include "support/ui_waits.h"
 
 namespace pickertest {
 
@@ -41,7 +42,7 @@ struct Window {
         const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
         if (dir.isEmpty())
             return;
-        QTest::qWait(50);
+        testsupport::settleForPicture();
         app->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 };

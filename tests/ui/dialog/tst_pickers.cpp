@@ -9,6 +9,7 @@
 
 #include "ui/dialog/picker_fixture.h"
 #include "support/test_env.h"
+#include "support/ui_waits.h"
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/dialogs.h"
@@ -422,7 +423,7 @@ private slots:
     void theSmallestWindow() {
         // 667 by 375: the dialogs shrink to the window and the calendar keeps all its columns.
         _app->resize(667, 375);
-        QTest::qWait(20);
+        QVERIFY(testsupport::laidOutAt(_app, QSize(667, 375)));
         CupertinoDatePickerOptions o;
         o.showDateAndTime = true;
         auto out = std::make_shared<Outcome<QDateTime>>();

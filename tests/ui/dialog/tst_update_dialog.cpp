@@ -15,6 +15,7 @@
 #include "config/build_settings.h"
 #include "manager/storage_manager.h"
 #include "support/test_env.h"
+#include "support/ui_waits.h"
 #include "ui/app/my_app.h"
 #include "ui/dialog/update_dialog.h"
 #include "ui/pages/home/home_page.h"
@@ -71,7 +72,7 @@ class TestUpdateDialog : public QObject {
             return;
         for (const QSize size : {QSize(1400, 900), QSize(667, 375)}) {
             _app->resize(size);
-            QTest::qWait(150);
+            (void)testsupport::laidOutAt(_app.get(), size);
             _app->grab().save(QStringLiteral("%1/%2_%3x%4.png").arg(dir, name).arg(size.width()).arg(size.height()));
         }
         _app->resize(1400, 900);
@@ -107,7 +108,7 @@ private slots:
     }
     void cleanup() {
         _app.reset();
-        QTest::qWait(20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // What the card shows, forced or not.
@@ -131,7 +132,7 @@ private slots:
         // both buttons share the width.
         QCOMPARE(d->card()->width(), 500);
         _app->resize(667, 375);
-        QTest::qWait(50);
+        QVERIFY(testsupport::laidOutAt(_app.get(), QSize(667, 375)));
         QVERIFY(d->rect().contains(d->card()->geometry()));
         QVERIFY(d->updateButton()->isVisible());
         d->resize(400, 300);
@@ -172,7 +173,10 @@ private slots:
             PageStack::goBack(d->updateButton());
         else
             QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
-        QTest::qWait(50);
+        if (closes)
+            QTRY_VERIFY(!openDialog());
+        else
+            QTest::qWait(50); // it may not close within 50 ms
         QCOMPARE(openDialog() == nullptr, closes);
     }
 
@@ -202,7 +206,7 @@ private slots:
         UpdateDialog *d = openDialog();
         QVERIFY(d);
         QTest::mouseClick(d->updateButton(), Qt::LeftButton);
-        QTest::qWait(50);
+        QTRY_VERIFY(opens ? _browser.opened.size() == 1 : toasts().contains(QStringLiteral("打开链接失败！")));
         QCOMPARE(_browser.opened.size(), opens ? 1 : 0);
         if (opens)
             QCOMPARE(_browser.opened.first(), QUrl(download));
@@ -211,7 +215,7 @@ private slots:
         // Enter on the focused button does the same.
         d->updateButton()->setFocus();
         QTest::keyClick(d->updateButton(), Qt::Key_Space);
-        QTest::qWait(30);
+        QTRY_VERIFY(!opens || _browser.opened.size() == 2);
         QCOMPARE(_browser.opened.size(), opens ? 2 : 0);
         QCOMPARE(openDialog(), d);
     }
@@ -245,7 +249,7 @@ private slots:
         clock.start();
         auto *page = new HomePage(&tabs);
         _app->rootStack()->push(page, RouteTransition::none);
-        QTest::qWait(300);
+        QTest::qWait(300); // elapsed time is the point: no check before its delay
         QVERIFY(_server.requestsTo(kVersionPath).isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(_server.requestsTo(kVersionPath).size(), 1, 8000);
         QVERIFY(clock.elapsed() >= 1400); // a coarse timer may fire up to 5 % early
@@ -253,7 +257,7 @@ private slots:
                  QStringLiteral("versionCode=%1&projectType=1&projectCode=%2&optSystem=3")
                      .arg(QStringLiteral(APP_VERSION_CODE), QStringLiteral(APP_BUNDLE_ID)));
         if (!shown) {
-            QTest::qWait(300);
+            QTest::qWait(300); // the failed check may show nothing within 300 ms
             QVERIFY(!openDialog());
             QVERIFY(!toasts().contains(QStringLiteral("坏了"))); // a failed check says nothing
             return;
@@ -264,14 +268,14 @@ private slots:
         QCOMPARE(d->cancelButton() == nullptr, forced);
         // Selecting the home tab again checks nothing more.
         tabs.changeSelectPage(0);
-        QTest::qWait(900);
+        QTest::qWait(900); // nothing more may be checked within this time
         QCOMPARE(_server.requestsTo(kVersionPath).size(), 1);
         if (forced) {
             // Nothing gets past it: Escape, the back action and clicks leave it up.
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_Escape);
             PageStack::goBack(page);
             QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(3, 3));
-            QTest::qWait(50);
+            QTest::qWait(50); // it may not close within 50 ms
             QCOMPARE(openDialog(), d);
             QCOMPARE(_app->rootStack()->top()->widget(), d);
             shot(QStringLiteral("home_forced_update"));
@@ -288,9 +292,9 @@ private slots:
         TabModel tabs([](int) {});
         auto *page = new HomePage(&tabs);
         _app->rootStack()->push(page, RouteTransition::slide);
-        QTest::qWait(100);
+        QTRY_VERIFY(page->isVisible());
         _app->rootStack()->pop();
-        QTest::qWait(1800);
+        QTest::qWait(1800); // elapsed time is the point: the check's delay passes without a check
         QVERIFY(_server.requestsTo(kVersionPath).isEmpty());
         QVERIFY(!openDialog());
         setStartUpdateCheckDelayForTesting(2000);

@@ -6,6 +6,8 @@
 #include "signin_fixture.h"
 #include "support/stomp_broker.h"
 #include "support/test_env.h"
+#include "support/task_runner.h"
+#include "support/ui_waits.h"
 #include "ui/app/my_app.h"
 #include "ui/pages/address_list/add_organ_page.h"
 #include "ui/widgets/my_app_bar.h"
@@ -107,7 +109,7 @@ class TestSigninFlow : public QObject {
         const QString dir = qEnvironmentVariable("SIGNIN_SHOTS");
         if (dir.isEmpty() || !_app)
             return;
-        QTest::qWait(300);
+        testsupport::settleForPicture();
         _app->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
     MyApp &startApp(QSize size = QSize(1334, 750)) {
@@ -126,8 +128,7 @@ class TestSigninFlow : public QObject {
     MyApp &startSignedOut(QSize size = QSize(1334, 750)) {
         if (!SpHelper::getUserAgree()) // also when run on its own
             (void)QCoro::waitFor(SpHelper::setUserAgree());
-        (void)UserModel::instance().clearUser();
-        QTest::qWait(20);
+        (void)testsupport::runTask(UserModel::instance().clearUser());
         return startApp(size);
     }
     // Signs in through the login page, as a user would.
@@ -345,7 +346,7 @@ private slots:
             if (s.reloads) {
                 QTRY_VERIFY(!_server.requestsTo(kCompanyPath).isEmpty());
             } else {
-                QTest::qWait(50);
+                QTest::qWait(50); // nothing may be reloaded within 50 ms
                 QVERIFY(_server.requestsTo(kCompanyPath).isEmpty());
             }
         }
@@ -374,7 +375,7 @@ private slots:
         _server.clearRequests();
         _broker.sendMessage("{\"command\":\"9\"}");
         QTRY_VERIFY(!_server.requestsTo(kUnreadPath).isEmpty());
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing may be reloaded within 50 ms
         QVERIFY(_server.requestsTo(kCompanyPath).isEmpty());
 
         QTest::mouseClick(tabs->railItem(1), Qt::LeftButton); // logging out from the case tab
@@ -384,7 +385,7 @@ private slots:
         _broker.sendMessage("{\"command\":\"1010101\"}");
         _broker.sendMessage("{\"command\":\"1010101\"}");
         QTRY_VERIFY(openAlert(app));
-        QTest::qWait(100);
+        QTest::qWait(100); // no second alert may show within 100 ms
         QCOMPARE(alertCount(app), 1);
         QVERIFY(_server.requestsTo(kUnreadPath).isEmpty());
         CenterAlert *alert = openAlert(app);
@@ -457,8 +458,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, agree);
         QFETCH(QString, toast);
-        (void)UserModel::instance().clearUser();
-        QTest::qWait(20);
+        (void)testsupport::runTask(UserModel::instance().clearUser());
         MyApp &app = startApp();
         LoginPage *login = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((login = topAs<LoginPage>(app)), kPageTimeoutMs);
@@ -510,8 +510,7 @@ private slots:
         type(page->smsField(), QStringLiteral("123456"));
         QTest::keyClick(page->smsField()->edit(), Qt::Key_Return);
         QTRY_VERIFY(topAs<TabPage>(app));
-        (void)UserModel::instance().clearUser();
-        QTest::qWait(20);
+        (void)testsupport::runTask(UserModel::instance().clearUser());
     }
 
     // "查询机构ID" opens a page of its own; every way back returns to the registration with what was
@@ -580,7 +579,7 @@ private slots:
         QTRY_VERIFY((page = topAs<LoginPage>(app)));
         QTRY_VERIFY(page->model()->imgBytes().has_value());
         QTRY_COMPARE(page->frame()->isVertical(), vertical);
-        QTest::qWait(50);
+        QVERIFY(testsupport::laidOutAt(&app, size));
         QWidget *form = page->frame()->form();
         if (formWidth > 0)
             QCOMPARE(form->width(), formWidth);

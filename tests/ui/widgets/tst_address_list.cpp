@@ -4,6 +4,7 @@
 
 #include "support/platform_server.h"
 #include "support/test_env.h"
+#include "support/ui_waits.h"
 #include "ui/dialog/picker_fixture.h"
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialogs.h"
@@ -254,7 +255,7 @@ private slots:
 
     void theSmallestWindow() {
         _app->resize(667, 375);
-        QTest::qWait(20);
+        QVERIFY(testsupport::laidOutAt(_app, QSize(667, 375)));
         auto out = std::make_shared<Outcome>();
         auto task = await(showAddressSelected(_page, tree()), out);
         auto *dlg = dialog();

@@ -104,7 +104,7 @@ private slots:
         QApplication::sendEvent(s.view, &enter);
         QVERIFY(!s.clock->isActive());
         s.clock->fire(); // a tick that might still come does nothing while paused
-        QTest::qWait(400);
+        QTest::qWait(400); // elapsed time is the point: no scrolling while paused
         QCOMPARE(s.view->firstShown(), 0);
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(s.view, &leave);
@@ -154,7 +154,7 @@ private slots:
         QList<double> shown;
         connect(&zero, &AnimatedNumWidget::numberShown, this, [&shown](double v) { shown.append(v); });
         zero.setValue(0);
-        QTest::qWait(300);
+        QTest::qWait(300); // elapsed time is the point: longer than the 200 ms count
         for (double v : shown)
             QCOMPARE(v, 0.0);
         QCOMPARE(zero.text(), QStringLiteral("0.00"));
@@ -162,7 +162,7 @@ private slots:
         AnimatedNumWidget num([](double v) { return QString::number(v, 'f', 2); });
         num.setValue(1000);
         QCOMPARE(num.shownNumber(), 0.0);
-        QTest::qWait(80);
+        QTest::qWait(80); // elapsed time is the point: a look in the middle of the count
         const double midway = num.shownNumber();
         QVERIFY(midway >= 0 && midway <= 1000);
         num.restart(); // a rebuild during the count starts again from 0

@@ -47,7 +47,7 @@ private slots:
         TimerText text(QStringLiteral("等待时间："), start);
         text.setTickInterval(2);
         text.show();
-        QTest::qWait(20);
+        QTest::qWait(20); // elapsed time is the point: ten intervals pass without a tick
         QCOMPARE(text.text(), QStringLiteral("等待时间："));
         QVERIFY(!text.isTicking());
         TimerText bare(std::nullopt, start);

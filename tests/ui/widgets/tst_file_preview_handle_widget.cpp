@@ -4,6 +4,7 @@
 #include "file_fixtures.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
+#include "support/ui_waits.h"
 #include "ui/app/my_app.h"
 #include "ui/dialog/file_preview_dialogs.h"
 #include "ui/dialog/dialog_helper.h"
@@ -245,7 +246,7 @@ private slots:
         FileDialogs::setNextSavePath(std::nullopt);
         QSignalSpy done(w, &FilePreviewHandleWidget::downloadFinished);
         QTest::mouseClick(w->downloadButton(), Qt::LeftButton);
-        QTest::qWait(100);
+        QTest::qWait(100); // no download may start within 100 ms
         QCOMPARE(FileDialogs::lastProposedSaveName(), QStringLiteral("合同.pdf"));
         QCOMPARE(done.size(), 0);
         QVERIFY(toastTexts().isEmpty());
@@ -359,7 +360,7 @@ private slots:
                                    QStringLiteral("contract-pdf"), QStringLiteral("委托代理合同"));
         auto *w = _app->findChild<FilePreviewHandleWidget *>();
         QTRY_COMPARE(w->state(), FilePreviewHandleWidget::State::shown);
-        QTest::qWait(400);
+        QVERIFY(testsupport::laidOutAt(_app, size));
         const QRect button(w->downloadButton()->mapTo(_app, QPoint()), w->downloadButton()->size());
         QVERIFY(_app->rect().contains(button));
         const QImage shot = _app->grab().toImage();

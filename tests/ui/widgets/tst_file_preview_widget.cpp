@@ -5,6 +5,7 @@
 #include "net/api/http_environment.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
+#include "support/ui_waits.h"
 #include "ui/app/my_app.h"
 #include "ui/pages/big_image_page.h"
 #include "ui/router/app_router.h"
@@ -316,7 +317,7 @@ private slots:
         QVERIFY(viewer);
         auto *doc = viewer->findChildren<FilePreviewWidget *>().at(1);
         QTRY_COMPARE(doc->state(), FilePreviewWidget::State::shown);
-        QTest::qWait(400);
+        QVERIFY(testsupport::laidOutAt(&app, app.size()));
         for (QToolButton *b : viewer->findChildren<QToolButton *>()) {
             const QRect r(b->mapTo(&app, QPoint()), b->size());
             QVERIFY(app.rect().contains(r));

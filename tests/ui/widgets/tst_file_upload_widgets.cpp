@@ -4,6 +4,7 @@
 #include "file_fixtures.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
+#include "support/ui_waits.h"
 #include "ui/app/my_app.h"
 #include "ui/pages/big_image_page.h"
 #include "ui/widgets/file_bulk_upload_widget.h"
@@ -159,7 +160,7 @@ private slots:
         click(list->uploadTiles().first()->deleteButton());
         QTRY_VERIFY(list->uploadTiles().isEmpty());
         QVERIFY(c.isUploadComplete());
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing may be sent within 50 ms
         QVERIFY(_server.requests().isEmpty());
     }
 
@@ -187,7 +188,7 @@ private slots:
         click(del);
         QTRY_VERIFY(list->addTile());
         QCOMPARE(c.initFiles.size(), 7);
-        QTest::qWait(50);
+        QTest::qWait(50); // no delete may be sent within 50 ms
         for (const auto &r : _server.requests())
             QVERIFY(!r.path.contains(QLatin1String("delete")));
     }
@@ -234,7 +235,7 @@ private slots:
         QTRY_VERIFY(c.isUploadComplete());
         QCOMPARE(successes, 1);
         QCOMPARE(c.uploadInfo()->id, c.item()->uploadInfo()->id);
-        QTest::qWait(50);
+        QTest::qWait(50); // no delete may be sent within 50 ms
         for (const auto &r : _server.requests())
             QVERIFY(!r.path.contains(QLatin1String("delete")));
     }
@@ -260,7 +261,7 @@ private slots:
         click(list->addTile());
         QTRY_VERIFY(!c.items().isEmpty() && c.items().first()->failed());
         _app->resize(size);
-        QTest::qWait(300);
+        QVERIFY(testsupport::laidOutAt(_app, size));
         for (QWidget *tile : list->tiles() + QList<QWidget *>{list->addTile(), slot->slotTile()}) {
             const QRect inWindow(tile->mapTo(_app, QPoint()), tile->size());
             QVERIFY(_app->rect().contains(inWindow));

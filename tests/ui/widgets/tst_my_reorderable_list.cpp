@@ -188,18 +188,18 @@ private slots:
         auto *h = o.handle("a");
         p.press(h);
         p.move(QPoint(15, 50));
-        QTest::qWait(30);
+        QTest::qWait(30); // a hand's pause between moves (the gesture is timed)
         p.move(QPoint(15, 55));
-        QTest::qWait(30);
+        QTest::qWait(30); // a hand's pause between moves
         p.move(QPoint(15, 60));
         QCOMPARE(o.calls, QStringList{"a>b"});
         QCOMPARE(o.order(), (QStringList{"a", "b", "c"}));
         QCOMPARE(o.list->itemTranslation("b"), 0.0);
         // Another target is offered, and then b again.
-        QTest::qWait(30);
+        QTest::qWait(30); // a hand's pause between moves
         p.move(QPoint(15, 110));
         QCOMPARE(o.calls, (QStringList{"a>b", "a>c"}));
-        QTest::qWait(30);
+        QTest::qWait(30); // a hand's pause between moves
         p.move(QPoint(15, 55));
         QCOMPARE(o.calls, (QStringList{"a>b", "a>c", "a>b"}));
         p.release(QPoint(15, 55));
@@ -231,7 +231,7 @@ private slots:
         if (!move.isNull())
             p.move(QPoint(15, 15) + move);
         if (holdMs)
-            QTest::qWait(holdMs);
+            QTest::qWait(holdMs); // the hold's time is what is tested
         QCOMPARE(started.count(), drags ? 1 : 0);
         p.release(QPoint(15, 15) + move);
         QTRY_VERIFY(!o.list->isDragging());
@@ -307,7 +307,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(dropped.count(), 1, 2000);
         QVERIFY(!o.list->isDragging());
         const int at = bar->value();
-        QTest::qWait(100);
+        QTest::qWait(100); // the bar may not move within 100 ms
         QCOMPARE(bar->value(), at);
         // The dropped item lies where the copy came to rest, inside the visible area.
         auto *b = o.column->item("b");
@@ -340,7 +340,7 @@ private slots:
         auto *h = o.handle("a");
         p.press(h);
         p.move(QPoint(15, 400));
-        QTest::qWait(60);
+        QTest::qWait(60); // no scrolling may start within 60 ms
         QVERIFY(!o.list->isScrolling());
         p.release(QPoint(15, 400));
         QTRY_VERIFY(!o.list->isDragging());
@@ -416,7 +416,7 @@ private slots:
         auto *h = o.handle("b");
         p.press(h);
         p.move(QPoint(15, 50));
-        QTest::qWait(400);
+        QTest::qWait(400); // the lift runs its course before the picture (only with SCREENSHOT_DIR)
         o.grab().save(dir + QStringLiteral("/reorderable_drag.png"));
         p.release(QPoint(15, 50));
         QTRY_VERIFY(!o.list->isDragging());

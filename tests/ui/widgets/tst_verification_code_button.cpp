@@ -106,7 +106,7 @@ private slots:
         QTest::mouseClick(&button, Qt::LeftButton);
         QCOMPARE(requests, 2);
         emit gate.opened(false);
-        QTest::qWait(20);
+        QTest::qWait(20); // nothing may start counting within 20 ms of the refusal
         QVERIFY(button.isEnabled());
         QCOMPARE(button.text(), QStringLiteral("获取验证码"));
         QVERIFY(!button.isCounting());
@@ -136,7 +136,7 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         delete button;
         emit gate.opened(true); // must not touch the deleted button
-        QTest::qWait(20);
+        QCoreApplication::processEvents(); // what the answer queued runs now, under the sanitizers
     }
 };
 

@@ -200,7 +200,7 @@ private slots:
         _server.replyEnvelope("POST", kBook, book());
         run(refreshed(model, false));
         QCOMPARE(model.list().size(), 3);
-        QTest::qWait(300);
+        QVERIFY(run(std::move(slow))); // the slow answer has come
         QCOMPARE(model.list().size(), 3);
     }
 };

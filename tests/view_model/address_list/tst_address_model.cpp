@@ -212,7 +212,7 @@ private slots:
         _server.replyEnvelope("GET", kFull, fullTree());
         QVERIFY(testsupport::runTask(loaded(model)).finished);
         QVERIFY(model.isIdle());
-        QTest::qWait(450); // the stale failure arrives and is dropped
+        QVERIFY(testsupport::runTask(std::move(first)).finished); // the stale failure arrives and is dropped
         QVERIFY(model.isIdle());
         QCOMPARE(model.addressInfoList().size(), 3);
     }
@@ -224,7 +224,7 @@ private slots:
         auto task = model->getAddressInfo();
         model->dispose();
         delete model;
-        QTest::qWait(350);
+        QVERIFY(testsupport::runTask(std::move(task)).finished); // the answer has come to the disposed model
         QVERIFY(!guard);
     }
 

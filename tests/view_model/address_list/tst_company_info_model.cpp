@@ -76,14 +76,14 @@ private slots:
         CompanyInfoModel model(firm(), false);
         model.initData();
         QTRY_COMPARE(_server.requestsTo(kCompanyInfo).size(), 1);
-        QTest::qWait(50);
+        QTRY_VERIFY(model.isIdle()); // the record's answer is in: a count asked beside it would have arrived too
         QVERIFY(_server.requestsTo(kApplyNum).isEmpty());
         QCOMPARE(model.applyCount(), 0);
 
         _server.clearRequests();
         CompanyInfoModel none(Company{}, true);
         none.initData();
-        QTest::qWait(50);
+        QTest::qWait(50); // without an id nothing may be sent: a time window is what is checked
         QVERIFY(_server.requests().isEmpty());
     }
 
@@ -106,7 +106,7 @@ private slots:
         model.initData();
         QTRY_VERIFY(model.isError());
         QTRY_COMPARE(_server.requests().size(), 2);
-        QTest::qWait(50);
+        QTest::qWait(50); // the failed answers have come; nothing may change within 50 ms
         QCOMPARE(model.applyCount(), 0);
         QCOMPARE(model.company().companyName, std::optional(QStringLiteral("杭州明衡律师事务所")));
     }

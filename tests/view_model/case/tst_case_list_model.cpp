@@ -116,7 +116,6 @@ private slots:
         _companies->upSelectedCompany(lawFirm(QStringLiteral("fast")), false);
         finish(m.reload());
         finish(std::move(first));
-        QTest::qWait(50);
         QCOMPARE(m.condition()->caseCount, 2);
         QCOMPARE(m.list().size(), 1);
         QCOMPARE(m.list()[0].id, QStringLiteral("new"));

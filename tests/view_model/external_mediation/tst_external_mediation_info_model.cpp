@@ -95,7 +95,7 @@ private slots:
         _detailDelay = 400;
         _caseNo = QStringLiteral("old");
         auto older = asInt(model.loadData(false));
-        QTest::qWait(50);
+        QTRY_COMPARE(_server.requestsTo(kDetail).size(), 1); // the older load's request is taken with its delay
         _detailDelay = 0;
         _caseNo = QStringLiteral("new");
         QVERIFY(testsupport::runTask(asInt(model.loadData(false))).finished);

@@ -102,7 +102,7 @@ private slots:
             successes += args.at(0).toBool();
         QCOMPARE(successes, 1);
         item.retry(); // finished items stay finished
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing may be sent within 50 ms
         QCOMPARE(_server.requestsTo(kUpload).size(), 2);
     }
 
@@ -133,7 +133,7 @@ private slots:
         const auto restore = qScopeGuard([before] { fileClient().setTimeouts(before); });
         _server.setStallReading(true);
         FileUploadProgressItemController item(kfile(path));
-        QTest::qWait(200);
+        QTRY_VERIFY(item.progress() > 0); // the body is on its way
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadWrite));
         QVERIFY(f.resize(1024));
@@ -231,12 +231,12 @@ private slots:
             QVERIFY(c.items().isEmpty());
             if (deleteRequests)
                 QVERIFY(_server.waitForRequests(int(_server.requests().size()) + 1));
-            QTest::qWait(100);
+            QTest::qWait(100); // no further delete may be sent within 100 ms
             const auto deletes = _server.requestsTo("/file-service/file/delete/" + id);
             QCOMPARE(int(deletes.size()), deleteRequests);
         }
         QCOMPARE(changed.size(), 1);
-        QTest::qWait(50);
+        QTest::qWait(50); // nor any other delete
         int allDeletes = 0;
         for (const auto &r : _server.requests())
             allDeletes += r.path.startsWith(QLatin1String("/file-service/file/delete/"));

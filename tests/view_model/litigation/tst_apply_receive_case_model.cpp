@@ -185,7 +185,7 @@ private slots:
         ApplyReceiveCaseHistoryModel model;
         QVERIFY(testsupport::runTask(asInt(model.getApplyDetail(QStringLiteral("a1")))).finished);
         waitFor([&] { return !sentTo(_server, kRank).isEmpty(); });
-        modeltest::settle(100);
+        modeltest::settle(100); // the rank's answer may change nothing within 100 ms
         QVERIFY(model.isIdle());
         QVERIFY(!ApplyReceiveCaseHistoryModel::showsQueueBanner(*model.applyDetail()));
     }

@@ -142,10 +142,11 @@ private slots:
                 json::object{{"id", "g9"}, {"evidenceDetails", json::array{json::object{{"id", "new"}}}}}});
         });
         model.getCaseTemplateInfo();
-        modeltest::settle(50);
+        waitFor([&] { return calls == 1; }); // the first load's request is taken with its delay
         model.getCaseTemplateInfo();
         waitFor([&] { return model.documents().size() == 1; });
-        modeltest::settle(600);
+        QVERIFY(_server.waitUntilAnswered()); // the first, slow answer has been sent
+        modeltest::settle(50); // ... and may change nothing within 50 ms
         QCOMPARE(model.documents().size(), 1);
         QCOMPARE(model.documents().first().id.value(), QStringLiteral("new"));
     }
@@ -153,7 +154,7 @@ private slots:
     void getCaseTemplateInfoWithoutRecordSendsNothing() {
         LitigationInfoModel model;
         model.getCaseTemplateInfo();
-        modeltest::settle(50);
+        modeltest::settle(50); // nothing may be sent within 50 ms
         QVERIFY(litigationcase::sentTo(_server, litigationcase::kDocuments).isEmpty());
     }
 

@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(example.at("assignedLawyerId").as_string(), "u1");
         QCOMPARE(example.at("role").as_string(), "-1");
         // The options: asked with the same status; the pending tab drops stages and creditors.
-        modeltest::settle(50);
+        QTRY_VERIFY(m.filterOptions());
         QVERIFY(m.filterOptions());
         QCOMPARE(m.filterOptions()->caseStatus, std::optional(CaseStatus(status)));
         QCOMPARE(body(_server.requestsTo(kOptions).last()).at("status").as_string(), statusCode.toStdString());
@@ -177,7 +177,7 @@ private slots:
     void members() {
         LitigationListModel m(CaseStatus::doing, getter(), false);
         finish(m.initData());
-        modeltest::settle(50);
+        QTRY_COMPARE(m.memberList().size(), 3);
         QCOMPARE(m.memberList().size(), 3);
         QCOMPARE(m.memberList()[0].employeeName, QStringLiteral("我的案件"));
         QCOMPARE(m.memberList()[0].employeeId, QStringLiteral("u1"));
@@ -211,7 +211,7 @@ private slots:
         _company->role = QStringLiteral("1");
         LitigationListModel m(CaseStatus::completed, getter(), false);
         finish(m.initData());
-        modeltest::settle(50);
+        modeltest::settle(50); // no member may be asked within 50 ms
         QVERIFY(m.memberList().isEmpty());
         QVERIFY(_server.requestsTo(kMembers).isEmpty());
     }
@@ -232,7 +232,7 @@ private slots:
         _server.replyEnvelope("GET", kMembers, nullptr, 500, QStringLiteral("x"));
         LitigationListModel m(CaseStatus::doing, getter(), false);
         finish(m.initData());
-        modeltest::settle(50);
+        modeltest::settle(50); // the failed options and members may change nothing within 50 ms
         QVERIFY(m.isError());
         QCOMPARE(m.viewStateError()->message, QStringLiteral("服务繁忙"));
         QVERIFY(!m.filterOptions());
@@ -251,7 +251,9 @@ private slots:
         LitigationListModel m(CaseStatus::doing, getter(), false);
         finish(m.initData());
         (void)run(m.refresh(false, QString()));
-        modeltest::settle(500);
+        QTRY_COMPARE(calls, 2);
+        QVERIFY(_server.waitUntilAnswered()); // the first, slow count has been sent
+        modeltest::settle(50); // ... and may change nothing within 50 ms
         QCOMPARE(calls, 2);
         QVERIFY(m.filterOptions());
         QCOMPARE(m.filterOptions()->caseCount, 2);

@@ -240,7 +240,8 @@ class TestLitigationStatusUpdateModel : public QObject {
         server.clearRequests();
         QVERIFY(testsupport::runTask(load(model), 5000).finished);
         QVERIFY(server.waitForRequests(3));
-        modeltest::settle(20);
+        QVERIFY(server.waitUntilAnswered());
+        modeltest::settle(20); // the answers just sent are taken in
         QCOMPARE(toString(model.viewState()), toString(ViewState::idle));
     }
 
@@ -361,7 +362,8 @@ private slots:
             empty ? QList<LitigationStatus>{} : QList<LitigationStatus>{LitigationStatus::executeCase};
         QVERIFY(testsupport::runTask(load(model, list), 5000).finished);
         QVERIFY(server.waitForRequests(empty ? 3 : 2));
-        modeltest::settle(20);
+        QVERIFY(server.waitUntilAnswered());
+        modeltest::settle(20); // the answers just sent are taken in
         QCOMPARE(choicesText(model), empty ? u"t9:412"_s : u"null:520"_s);
         QCOMPARE(server.requestsTo(u"/order-service/caseInfoI/getUserTaskList"_s).size(), empty ? 1 : 0);
     }
@@ -381,7 +383,8 @@ private slots:
         server.clearRequests();
         QVERIFY(testsupport::runTask(load(model), 5000).finished);
         QVERIFY(server.waitForRequests(3));
-        modeltest::settle(20);
+        QVERIFY(server.waitUntilAnswered());
+        modeltest::settle(20); // the answers just sent are taken in
         QCOMPARE(toString(model.viewState()), toString(ViewState::error));
         QCOMPARE(toasts.errorToasts, QStringList{u"案件不存在"_s});
         QCOMPARE(t(model.caseDetail()->caseNo), u"N1"_s);
@@ -410,7 +413,8 @@ private slots:
         server.clearRequests();
         QVERIFY(testsupport::runTask(load(model), 5000).finished);
         QVERIFY(server.waitForRequests(3));
-        modeltest::settle(50);
+        QVERIFY(server.waitUntilAnswered());
+        modeltest::settle(50); // the failed amount may say nothing within 50 ms
         QCOMPARE(toString(model.viewState()), toString(ViewState::idle));
         QVERIFY(!model.judgmentAmount());
         QVERIFY(toasts.errorToasts.isEmpty());

@@ -97,7 +97,7 @@ private slots:
         MediateInfoModel m;
         _server.setReply("GET", kDetail, PlatformReply::envelope(jv("{'mediateId':'m1','caseNo':'OLD'}")).delayed(400));
         auto first = m.initData(QStringLiteral("c1"), QStringLiteral("m1"));
-        modeltest::settle(50);
+        QTRY_COMPARE(_server.requestsTo(kDetail).size(), 1); // the first load's request is taken with its delay
         _server.replyEnvelope("GET", kDetail, jv("{'mediateId':'m1','caseNo':'NEW'}"));
         run(done(m.initData(QStringLiteral("c1"), QStringLiteral("m1"), false)));
         run(done(std::move(first)));

@@ -172,7 +172,8 @@ private slots:
         run(done(m.refresh(false)));
         QTRY_VERIFY(m.filterOptions().has_value());
         QCOMPARE(m.filterOptions()->caseCount, 2);
-        modeltest::settle(600);
+        QVERIFY(_server.waitUntilAnswered()); // the first, slow count has been sent
+        modeltest::settle(50); // ... and may change nothing within 50 ms
         QCOMPARE(m.filterOptions()->caseCount, 2);
     }
 

@@ -174,7 +174,7 @@ private slots:
         _inbox.pages[1] = {0};
         QVERIFY(testsupport::runTask(latestOf(model)).finished);
         QVERIFY(!model.latestMessage());
-        settle(400);
+        QVERIFY(testsupport::runTask(std::move(slow)).finished); // the slow answer has come
         QVERIFY(!model.latestMessage());
     }
 };

@@ -95,7 +95,7 @@ private slots:
         _server.clearRequests();
         model.goPreviousMonth();
         QCOMPARE(model.selectedDay(), QDate(2024, 12, 1));
-        settle(100);
+        settle(100); // nothing may be asked within 100 ms
         QCOMPARE(monthsAsked(), QStringList());
     }
 
@@ -147,7 +147,7 @@ private slots:
         auto *model = new TodoCalendarModel(QDate(2024, 5, 15));
         auto load = model->loadCalendarEvents(true);
         delete model;
-        settle(200); // the replies arrive for a model that is gone; nothing crashes
+        QVERIFY(testsupport::runTask(std::move(load)).finished); // the replies arrive for a model that is gone; nothing crashes
         QVERIFY(true);
     }
 };

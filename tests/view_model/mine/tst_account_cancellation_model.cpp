@@ -54,7 +54,10 @@ private slots:
         RecordingToastSink toasts;
         AccountCancellationModel model;
         QCOMPARE(valueOf(model.cancelAccount()), closed);
-        settle(50);
+        if (toast.isEmpty())
+            settle(50); // no toast may follow within 50 ms
+        else
+            QTRY_COMPARE(toasts.toasts.size(), 1);
         if (toast == u"Internal Server Error") {
             QCOMPARE(toasts.toasts.size(), 1); // the transport's own text for the status
             QVERIFY(!toasts.toasts.first().isEmpty());

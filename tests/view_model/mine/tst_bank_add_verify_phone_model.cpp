@@ -88,7 +88,7 @@ private slots:
         QCOMPARE(model.buttonText(), QStringLiteral("重新获取验证码"));
         // A full code is never confirmed without the SMS it answers.
         QVERIFY(!model.confirm(QStringLiteral("123456")));
-        QTest::qWait(1200);
+        QTest::qWait(1200); // elapsed time is the point: no countdown second may pass
         QCOMPARE(model.currTime(), 0);
     }
 
@@ -97,7 +97,7 @@ private slots:
         BankAddVerifyPhoneModel model(QStringLiteral("13800138000"));
         QVERIFY(run(model.requestCode()));
         model.dispose();
-        QTest::qWait(1200);
+        QTest::qWait(1200); // elapsed time is the point: the countdown stays still for more than a second
         QCOMPARE(model.currTime(), 120);
     }
 };

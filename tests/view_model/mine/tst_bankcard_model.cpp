@@ -120,7 +120,7 @@ private slots:
         auto first = model.initData();
         _server.setReply("GET", kList, PlatformReply::envelope(json::array{card("new", "2", "2222")}));
         QVERIFY(run(model.initData()));
-        QTest::qWait(600);
+        QVERIFY(testsupport::runTask(std::move(first)).finished); // the older load's answer has come
         QCOMPARE(model.list().size(), 1);
         QCOMPARE(model.list().first().id, QStringLiteral("new"));
         (void)first;

@@ -133,7 +133,7 @@ private slots:
         finish(model.initData());
         RecordingToastSink toasts;
         QVERIFY(!valueOf(model.removeDevice(QStringLiteral("a"))));
-        settle(50);
+        QTRY_COMPARE(toasts.toasts, QStringList{QStringLiteral("删除失败")});
         QCOMPARE(toasts.toasts, QStringList{QStringLiteral("删除失败")});
         QVERIFY(model.isError());
         QCOMPARE(_server.requestsTo(kDevicesPath).size(), 1); // no reload
@@ -149,7 +149,7 @@ private slots:
         RecordingToastSink toasts;
         QVERIFY(valueOf(model.removeDevice(QStringLiteral("a"))));
         QTRY_COMPARE(_server.requestsTo(kDevicesPath).size(), 2);
-        settle(100);
+        settle(100); // the failed reload may change nothing within 100 ms
         QCOMPARE(order(model.deviceList()), QStringLiteral("a b"));
         QVERIFY(model.isIdle());
         QVERIFY(toasts.toasts.isEmpty());
@@ -168,7 +168,7 @@ private slots:
         finish(model.initData());
         _server.clearRequests();
         QVERIFY(!valueOf(model.removeDevice(deviceId)));
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing may be sent within 50 ms
         QVERIFY(_server.requests().isEmpty());
     }
 };

@@ -121,7 +121,7 @@ private slots:
             QCOMPARE(model.remoteVersionInfo()->isForce, forced);
         QCOMPARE(listener.count(), kept ? 1 : 0);
         // A failed check is said on the debug console only.
-        settle(50);
+        settle(50); // no toast may follow within 50 ms
         QVERIFY(toasts.toasts.isEmpty() && toasts.errorToasts.isEmpty());
         QCOMPARE(console.contains(QStringLiteral("the version check failed")), !kept);
         QVERIFY(!model.isError());
@@ -222,13 +222,16 @@ private slots:
         QVERIFY(!switched.isEmpty());
         QCOMPARE(switched.last().first().toBool(), accepted ? to : from);
         QCOMPARE(SpHelper::getNewsStatus(), accepted ? to : from);
-        settle(50);
+        if (accepted)
+            settle(50); // no toast may follow within 50 ms
+        else
+            QTRY_COMPARE(toasts.toasts.size(), 1);
         QCOMPARE(toasts.toasts, accepted ? QStringList() : QStringList{QStringLiteral("操作太频繁")});
         if (accepted) {
             QTRY_COMPARE(_server.requestsTo(kProfilePath).size(), 1);
             QTRY_COMPARE(_users->user()->pushFlag, to);
         } else {
-            QTest::qWait(100);
+            QTest::qWait(100); // nothing may be sent within 100 ms of a refused switch
             QVERIFY(_server.requestsTo(kProfilePath).isEmpty());
             QCOMPARE(_users->user()->pushFlag, true);
         }

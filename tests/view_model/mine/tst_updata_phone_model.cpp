@@ -73,7 +73,7 @@ private slots:
         RecordingToastSink toasts;
         QVERIFY(!valueOf(model.sendSmsCode(QStringLiteral("13800001234"))));
         QVERIFY(!model.msgId());
-        settle(50);
+        QTRY_COMPARE(toasts.toasts, QStringList{toast});
         QCOMPARE(toasts.toasts, QStringList{toast});
         QCOMPARE(_server.requestsTo(kSmsPath).size(), 1); // sent once, never again on its own
     }
@@ -84,7 +84,7 @@ private slots:
         RecordingToastSink toasts;
         QVERIFY(!valueOf(model.invalidSmsCode(QStringLiteral("123456"))));
         QVERIFY(!valueOf(model.updatePhone(QStringLiteral("13900001111"), QStringLiteral("123456"))));
-        settle(20);
+        QTRY_COMPARE(toasts.toasts.size(), 2);
         QCOMPARE(toasts.toasts, (QStringList{QStringLiteral("验证码错误"), QStringLiteral("验证码错误")}));
         QVERIFY(_server.requests().isEmpty());
     }
@@ -124,7 +124,10 @@ private slots:
         QCOMPARE(sent.first().method, QByteArray("POST"));
         QCOMPARE(sent.first().body, body);
         QCOMPARE(sent.first().query, QByteArray());
-        settle(50);
+        if (accepted)
+            settle(50); // no toast may follow within 50 ms
+        else
+            QTRY_COMPARE(toasts.toasts.size(), 1);
         QCOMPARE(toasts.toasts, accepted ? QStringList() : QStringList{QStringLiteral("该手机号已被注册")});
         QCOMPARE(model.msgId(), QStringLiteral("sms-1")); // the user may try again with the same code
     }

@@ -181,7 +181,8 @@ private slots:
         (void)testsupport::runTask(model.refresh(false, QStringLiteral("快快")));
         waitFor([&] { return model.searchCondition().has_value(); });
         QCOMPARE(model.searchCondition()->totalElements, qint64(12));
-        QTest::qWait(600); // the older search's counters arrive last and change nothing
+        QVERIFY(_server.waitUntilAnswered()); // the older search's counters arrive last and change nothing
+        QTest::qWait(50); // ... within the 50 ms the client has to take them in
         QCOMPARE(model.searchCondition()->totalElements, qint64(12));
     }
 
@@ -216,7 +217,7 @@ private slots:
         RepaymentListModel model([] { return std::optional<Company>(); });
         (void)testsupport::runTask(model.refresh(true));
         QVERIFY(model.isEmpty());
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing may be sent within 50 ms
         QVERIFY(_server.requestsTo(kOwner).isEmpty() && _server.requestsTo(kOwnerCount).isEmpty());
     }
 

@@ -98,7 +98,7 @@ private slots:
         (void)testsupport::runTask(asInt(model.getRepaymentBill(QStringLiteral("c1"))));
         QVERIFY(model.isError());
         QCOMPARE(model.viewStateError()->message, QStringLiteral("账单不存在"));
-        QTest::qWait(20);
+        QTest::qWait(20); // no toast may follow within 20 ms
         QVERIFY(toasts.toasts.isEmpty() && toasts.errorToasts.isEmpty());
     }
 
@@ -107,7 +107,7 @@ private slots:
         auto slow = model.getRepaymentBill(QStringLiteral("slow"));
         QVERIFY(testsupport::runTask(asInt(model.getRepaymentBill(QStringLiteral("fast")))).finished);
         QCOMPARE(model.bill()->remainingAmount, 2.0);
-        QTest::qWait(600);
+        QVERIFY(testsupport::runTask(asInt(std::move(slow))).finished); // the earlier load's answer has come
         QCOMPARE(model.bill()->caseId, std::optional(QStringLiteral("fast")));
         QCOMPARE(model.bill()->remainingAmount, 2.0);
         QVERIFY(model.isIdle());

@@ -155,7 +155,7 @@ private slots:
         _listFails = _countFails = true;
         QVERIFY(testsupport::runTask(model.refresh()).finished);
         waitFor([&] { return _server.requestsTo(kCount).size() == 2; });
-        QTest::qWait(50);
+        QTest::qWait(50); // the failed counts have come; they may change nothing within 50 ms
         QVERIFY(model.isError());
         QCOMPARE(model.viewStateError()->message, QStringLiteral("服务繁忙"));
         QCOMPARE(model.list().size(), 3);

@@ -6,6 +6,7 @@
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
+#include "support/ui_waits.h"
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/widgets/center_alert.h"
@@ -109,7 +110,7 @@ inline void shot(MyApp *app, const QString &name) {
     if (dir.isEmpty())
         return;
     QDir().mkpath(dir);
-    QTest::qWait(60);
+    testsupport::settleForPicture();
     app->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 

@@ -5,6 +5,7 @@
 #include "ui/pages/root/tab_page.h"
 #include "ui/widgets/refresh_list_view.h"
 #include "view_model/tab_model.h"
+#include "support/ui_waits.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -102,7 +103,7 @@ private slots:
         QCOMPARE(_server.requestsTo(kBook).size(), 1);
         shot(_app, QStringLiteral("address_book_1400"));
         _app->resize(667, 375);
-        QTest::qWait(50);
+        QVERIFY(testsupport::laidOutAt(_app, QSize(667, 375)));
         shot(_app, QStringLiteral("address_book_667"));
         // At the minimum size both the column and the profile keep a usable width.
         QVERIFY(page->companyEntries()->width() >= 150);
@@ -158,7 +159,7 @@ private slots:
         QCOMPARE(page->selectedIndex(), std::optional(0));
         QCOMPARE(page->companyEntries()->model()->rowCount(), 0);
         QCOMPARE(page->currentView()->objectName(), QStringLiteral("addressBookEmptyView"));
-        QTest::qWait(50);
+        QTest::qWait(50); // no toast may follow within 50 ms
         QVERIFY(_app->toasts()->visibleToasts().isEmpty()); // the first load reports nothing
     }
 
@@ -196,14 +197,14 @@ private slots:
         QCOMPARE(_tabs->listenerCount(), 1);
         _tabs->changeSelectPage(0);
         _tabs->changeSelectPage(3);
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing may be reloaded within 50 ms
         QCOMPARE(_server.requestsTo(kBook).size(), 1);
         _server.replyEnvelope("POST", kBook, nullptr, 500, QStringLiteral("服务繁忙"));
         _tabs->changeSelectPage(2);
         QTRY_COMPARE(_server.requestsTo(kBook).size(), 2);
         QTRY_VERIFY(page->model()->isError());
         QCOMPARE(page->model()->list().size(), 3); // the former list stays
-        QTest::qWait(50);
+        QTest::qWait(50); // no toast may follow within 50 ms
         QVERIFY(!toastShown(_app, QStringLiteral("服务繁忙")));
         delete page;
         QCOMPARE(_tabs->listenerCount(), 0);
@@ -224,7 +225,7 @@ private slots:
         tabs->changeSelectPage(2);
         QTRY_COMPARE(_server.requestsTo(kBook).size(), 2);
         tabs->changeSelectPage(1);
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing may be reloaded within 50 ms
         QCOMPARE(_server.requestsTo(kBook).size(), 2);
         tabs->onSocketCommand(SocketCmd::joinOrgan);
         QTRY_COMPARE(_server.requestsTo(kBook).size(), 3);
@@ -232,7 +233,7 @@ private slots:
         QTRY_VERIFY(page->isVisible());
         shot(_app, QStringLiteral("tab_1400"));
         _app->resize(667, 375);
-        QTest::qWait(80);
+        QVERIFY(testsupport::laidOutAt(_app, QSize(667, 375)));
         shot(_app, QStringLiteral("tab_667"));
     }
 
@@ -268,12 +269,12 @@ private slots:
         // Choosing the shown entry again rebuilds nothing.
         const int made = g_made.size();
         QTest::keyClick(fixed, Qt::Key_Return);
-        QTest::qWait(30);
+        QTest::qWait(30); // nothing may be rebuilt within 30 ms
         QCOMPARE(g_made.size(), made);
         // A reload keeps a fixed view as it is.
         _tabs->changeSelectPage(2);
         QTRY_COMPARE(_server.requestsTo(kBook).size(), 2);
-        QTest::qWait(30);
+        QTRY_VERIFY(page->model()->isIdle());
         QCOMPARE(g_made.size(), made);
     }
 
@@ -292,7 +293,7 @@ private slots:
         QTRY_COMPARE(page->selectedIndex(), std::optional(1));
         g_editing = true;
         (void)page->tapEntry(AddressBookPage::kCreateLawFirm); // the shown entry: no question
-        QTest::qWait(30);
+        QTest::qWait(30); // no question may come within 30 ms
         QVERIFY(!topOverlay<CenterAlert>(_app));
         (void)page->tapEntry(AddressBookPage::kHistory);
         CenterAlert *alert = nullptr;

@@ -56,7 +56,7 @@ private slots:
         QLineEdit *field = page->searchView()->field();
         field->setFocus();
         field->insert(QStringLiteral("王"));
-        QTest::qWait(30);
+        QTest::qWait(30); // nothing may be searched within 30 ms
         QCOMPARE(_server.requestsTo(kBook).size(), 1); // typing alone searches nothing
         _server.replyEnvelope("POST", kBook, json::array{book().at(0)});
         QTest::keyClick(field, Qt::Key_Return);

@@ -177,7 +177,7 @@ private slots:
         QTRY_VERIFY(alert());
         QTest::mouseClick(alert()->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!alert());
-        QTest::qWait(100);
+        QTest::qWait(100); // nothing may be sent within 100 ms
         QVERIFY(_server.requestsTo(kCancelJoin).isEmpty());
 
         _server.replyEnvelope("POST", kCancelJoin, nullptr, 500, QStringLiteral("申请已被处理"));
@@ -257,7 +257,7 @@ private slots:
         QVERIFY(_handedOver.first().companyType == CompanyType::externalMediation);
         QVERIFY(_handedOver.first().reSubmit);
         QCOMPARE(_handedOver.first().todoCompanyAnnexList.size(), 1);
-        QTest::qWait(200);
+        QTest::qWait(200); // nothing may be reloaded within 200 ms
         QCOMPARE(int(_server.requestsTo(kCreated).size()), loads);
 
         _createStatus = QStringLiteral("0");

@@ -9,6 +9,7 @@
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/view_state_widget.h"
 #include "view_model/address_list/address_list_model.h"
+#include "support/ui_waits.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -92,7 +93,7 @@ private slots:
         QVERIFY(page->memberRows().at(1)->hasFocus());
         shot(_app, QStringLiteral("profile_1400"));
         _app->resize(667, 375);
-        QTest::qWait(50);
+        QVERIFY(testsupport::laidOutAt(_app, QSize(667, 375)));
         shot(_app, QStringLiteral("profile_667"));
     }
 
@@ -103,7 +104,7 @@ private slots:
         QVERIFY(!page->isManager());
         QVERIFY(!page->newMemberButton() && !page->settingsButton());
         QTRY_COMPARE(_server.requestsTo(kCompanyInfo).size(), 1);
-        QTest::qWait(50);
+        QTest::qWait(50); // no count may be asked within 50 ms
         QVERIFY(_server.requestsTo(kApplyNum).isEmpty());
         QCOMPARE(labelText(page, QStringLiteral("companyDescription")), QStringLiteral("机构简介：专注金融不良资产处置"));
     }
@@ -123,7 +124,10 @@ private slots:
         QVERIFY(page->isManager());
         QCOMPARE(page->settingsButton()->accessibleName(), QStringLiteral("机构设置"));
         QTRY_COMPARE(_server.requestsTo(kApplyNum).size(), 1);
-        QTest::qWait(50);
+        if (text.isEmpty())
+            QTest::qWait(50); // no badge may show within 50 ms
+        else
+            QTRY_VERIFY(page->badge()->isVisible());
         QCOMPARE(page->badge()->isVisible(), !text.isEmpty());
         if (!text.isEmpty())
             QCOMPARE(page->badge()->text(), text);
@@ -280,7 +284,7 @@ private slots:
         QCOMPARE(member->adminButton()->text(), QStringLiteral("设置为管理员"));
         shot(_app, QStringLiteral("member_1400"));
         _app->resize(667, 375);
-        QTest::qWait(50);
+        QVERIFY(testsupport::laidOutAt(_app, QSize(667, 375)));
         shot(_app, QStringLiteral("member_667"));
         _app->resize(1400, 900);
 
@@ -304,7 +308,7 @@ private slots:
         QTRY_VERIFY((alert = topOverlay<CenterAlert>(_app)));
         QTest::mouseClick(alert->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!topOverlay<CenterAlert>(_app));
-        QTest::qWait(30);
+        QTest::qWait(30); // nothing may be sent within 30 ms
         QVERIFY(_server.requestsTo(kResign).isEmpty());
         QTest::mouseClick(member->leaveButton(), Qt::LeftButton);
         QTRY_VERIFY((alert = topOverlay<CenterAlert>(_app)));
@@ -333,7 +337,7 @@ private slots:
         QVERIFY(member->leaveButton()->isEnabled());
         QTest::mouseClick(sideWindow()->closeButton(), Qt::LeftButton);
         QTRY_VERIFY(!sideWindow());
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing may be reloaded within 50 ms
         QVERIFY(_server.requestsTo(kBook).isEmpty());
     }
 
@@ -385,6 +389,8 @@ private slots:
         QTest::mouseClick(dialog()->buttons()->leftButton(), Qt::LeftButton);
         QTRY_VERIFY(!dialog());
         QCOMPARE(_server.requestsTo(kDecide).size(), 1);
+        // The page takes a click again once the closed dialog's answer has reached it, which nothing
+        // outside it shows: a moment's wait.
         QTest::qWait(100);
         QTest::mouseClick(review->refuseButtons().at(1), Qt::LeftButton);
         QPlainTextEdit *field = nullptr;

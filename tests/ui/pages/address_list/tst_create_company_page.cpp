@@ -7,6 +7,7 @@
 #include "support/page_harness.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
+#include "support/ui_waits.h"
 #include "ui/app/my_app.h"
 #include "ui/pages/address_list/address_book_views.h"
 #include "ui/pages/address_list/create/create_company_page.h"
@@ -192,7 +193,8 @@ private slots:
         upload(form->licenseSlot(), form->licenseFileController(), QStringLiteral("late.png"));
         remove(form->licenseSlot());
         QTRY_VERIFY(requestsUnder(QStringLiteral("/user-service/companyI/getBusinessLicenseInfoById/")) == 1);
-        QTest::qWait(900); // the answer has arrived by now
+        QVERIFY(_server.waitUntilAnswered()); // the answer has been sent
+        QTest::qWait(50); // ... and may fill nothing within 50 ms
         QVERIFY(form->licenseNumberField()->text().isEmpty());
         QVERIFY(form->companyNameField()->text().isEmpty());
 
@@ -359,7 +361,7 @@ private slots:
         CreateCompanyPage *page = show(CompanyType::lawFirm, &controller);
         MainInfoWidget *form = nullptr;
         QTRY_VERIFY((form = page->form()) && form->isVisible());
-        QTest::qWait(100);
+        QVERIFY(testsupport::laidOutAt(_w.app, QSize(667, 375)));
         const QRect button(form->createButton()->mapTo(_w.app, QPoint()), form->createButton()->size());
         QVERIFY(_w.app->rect().contains(button));
         QVERIFY(form->licenseNumberField()->width() >= 200);

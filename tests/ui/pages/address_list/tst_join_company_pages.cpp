@@ -7,6 +7,7 @@
 #include "support/page_harness.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
+#include "support/ui_waits.h"
 #include "ui/app/my_app.h"
 #include "ui/pages/address_list/add_organ_page.h"
 #include "ui/pages/address_list/join_company_page.h"
@@ -103,7 +104,7 @@ private slots:
         QCOMPARE(list->model()->index(1, 0).data().toString(), QStringLiteral(" 机构ID：org-2 申请加入"));
         _w.shot(QStringLiteral("join_hits_1400x900"));
         _w.app->resize(667, 375);
-        QTest::qWait(100);
+        QVERIFY(testsupport::laidOutAt(_w.app, QSize(667, 375)));
         const QRect button = list->buttonRect(0);
         QVERIFY(list->viewport()->rect().contains(button));
         _w.shot(QStringLiteral("join_hits_667x375"));
@@ -147,7 +148,7 @@ private slots:
         QCOMPARE(_server.requestsTo(kJoin).first().query, QByteArray("companyId=org-3"));
         QTRY_VERIFY(_w.toasts().contains(toast));
         QTRY_COMPARE(LoadingOverlay::instance()->holders(), 0);
-        QTest::qWait(600);
+        QTest::qWait(600); // nothing may be reloaded or closed within this time
         QCOMPARE(list->model()->rowCount(), 3); // nothing reloaded, nothing closed
         QCOMPARE(_w.app->rootStack()->depth(), 1);
         QCOMPARE(_server.requestsTo(kSignedIn).size(), 1);
@@ -161,7 +162,7 @@ private slots:
         OrganizationListView *list = nullptr;
         QTRY_VERIFY((list = join->body()->listView()) && list->model()->rowCount() == 3);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
-        QTest::qWait(200);
+        QTest::qWait(200); // nothing may be sent within 200 ms
         QVERIFY(_server.requestsTo(kJoin).isEmpty());
     }
 

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "../../../view_model/case/case_fixture.h"
+#include "support/ui_waits.h"
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/receive_order_info_settings_notify_dialog.h"
@@ -61,7 +62,7 @@ class TestCasePage : public QObject {
         const QString dir = qEnvironmentVariable("CASE_SHOTS");
         if (dir.isEmpty())
             return;
-        QTest::qWait(200);
+        testsupport::settleForPicture();
         _app->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
@@ -234,7 +235,7 @@ private slots:
         DialogHelper::close(panel);
         QTRY_VERIFY(!topOverlayPage<CaseFilterWidget>());
         QVERIFY(!list->model()->condition()->creditors[0].selected);
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing may be reloaded within 50 ms
         QVERIFY(_server.requestsTo(QStringLiteral("/order-service/assetPackage/condition/findPage")).isEmpty());
         // Again, with a bound pair out of order: the toast, and the panel stays.
         QTest::mouseClick(list->caseToolbar()->filterButton(), Qt::LeftButton);
@@ -392,7 +393,7 @@ private slots:
         QTRY_VERIFY(page.notice()->isHidden());
 
         CasePage &med = open({mediation()});
-        QTest::qWait(100);
+        QTest::qWait(100); // no notice may show within 100 ms
         QVERIFY(med.notice()->isHidden());
     }
 
@@ -415,7 +416,7 @@ private slots:
         QTRY_COMPARE(*calls, 1);
         (void)page.notice()->model()->load();
         QTRY_VERIFY(page.notice()->isHidden());
-        QTest::qWait(600);
+        QTest::qWait(600); // the overtaken answer may show nothing within this time
         QVERIFY(page.notice()->isHidden());
     }
 

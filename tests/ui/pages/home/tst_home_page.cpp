@@ -11,6 +11,7 @@
 #include "../../../view_model/home_fixture.h"
 #include "../../../view_model/model_test_support.h"
 #include "support/test_env.h"
+#include "support/ui_waits.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/home/case_status_page.h"
 #include "ui/pages/home/external_mediation/case_stat.h"
@@ -53,7 +54,7 @@ void drag(QWidget *w, QPoint from, QPoint to, int steps = 20) {
     QTest::mousePress(w, Qt::LeftButton, {}, from);
     for (int i = 1; i <= steps; ++i)
         QTest::mouseMove(w, from + (to - from) * i / steps, 16);
-    QTest::qWait(30);
+    QTest::qWait(30); // a pause before the release, as a hand makes: no flick
     QTest::mouseRelease(w, Qt::LeftButton, {}, to, 16);
 }
 
@@ -131,7 +132,7 @@ private slots:
     void cleanup() {
         _window.reset();
         _tabs.reset();
-        QTest::qWait(20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void pageForEachKindOfUser_data() {
@@ -190,7 +191,7 @@ private slots:
         clock.start();
         auto *page = new HomePage(_tabs.get());
         _stack->push(page, RouteTransition::none);
-        QTest::qWait(700);
+        QTest::qWait(700); // elapsed time is the point: no dialog before its delay
         QCOMPARE(_window->findChildren<NewestInformationDialog *>().size(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(_window->findChildren<NewestInformationDialog *>().size(), 1, 3000);
         QVERIFY(clock.elapsed() >= 1000);
@@ -201,7 +202,7 @@ private slots:
         QCOMPARE(shown, QString(180, QChar(u'通')) + QStringLiteral("..."));
         // Selecting the home tab again reloads the data but shows no second dialog.
         _tabs->changeSelectPage(0);
-        QTest::qWait(1300);
+        QTest::qWait(1300); // no second dialog may show within this time
         QCOMPARE(_window->findChildren<NewestInformationDialog *>().size(), 1);
         dialog->dismiss();
         QTRY_COMPARE(_window->findChildren<NewestInformationDialog *>().size(), 0);
@@ -244,7 +245,7 @@ private slots:
         belongTo({});
         _server.replyEnvelope("GET", kNewestNotice, nullptr, 500, QStringLiteral("坏了"));
         openPage();
-        QTest::qWait(300);
+        QTest::qWait(300); // no dialog may show within 300 ms
         QCOMPARE(_window->findChildren<NewestInformationDialog *>().size(), 0);
         QCOMPARE(_server.requestsTo(QStringLiteral("/user-service/informationI/getLastInformation/")).size(), 1);
     }
@@ -350,7 +351,7 @@ private slots:
         HomePage *page = openPage();
         _server.clearRequests();
         QTest::mouseClick(page->companySwitch(), Qt::LeftButton);
-        QTest::qWait(100);
+        QTest::qWait(100); // no menu may open within 100 ms
         QVERIFY(!_window->findChild<CompanySelectMenu *>());
     }
 
@@ -428,7 +429,7 @@ private slots:
         QVERIFY(list);
         QTRY_VERIFY(page->dynamics() && !page->dynamics()->dynamics().isEmpty());
         QTRY_VERIFY(visibleCount<StatusTile>(page) == 20);
-        QTest::qWait(100);
+        QVERIFY(testsupport::laidOutAt(_window.get(), size));
         for (int i = 0; i < list->sectionCount(); ++i) {
             QWidget *section = list->section(i);
             QCOMPARE(section->height(), list->sectionHeight(i));
@@ -445,7 +446,7 @@ private slots:
         if (!dir.isEmpty())
             _window->grab().save(dir + QStringLiteral("/home_top_") + tag + QStringLiteral(".png"));
         list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
-        QTest::qWait(50);
+        QVERIFY(testsupport::laidOutAt(_window.get(), size));
         StatusTile *last = nullptr;
         for (StatusTile *t : page->findChildren<StatusTile *>())
             if (t->isVisible() && t->name() == QStringLiteral("执行终本"))
@@ -539,7 +540,7 @@ private slots:
             return d && d->model()->info() ? d->model()->info()->id : QString();
         };
         const auto closeWithEscape = [this] {
-            QTest::qWait(PageStack::animationsEnabled() ? 500 : 20); // the window has slid in
+            QTRY_VERIFY(_window->findChild<SideWindow *>() && _window->findChild<SideWindow *>()->progress() == 1.0); // slid in
             auto *side = _window->findChild<SideWindow *>();
             QWidget *focus = QApplication::focusWidget();
             QVERIFY(side && focus && (focus == side || side->isAncestorOf(focus)));
@@ -590,7 +591,7 @@ private slots:
         QTest::mouseClick(alert->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!_window->findChild<CenterAlert *>());
         (void)reminder.loadNotifyAddCaseIndex();
-        QTest::qWait(300);
+        QTest::qWait(300); // no reminder may show within 300 ms
         QVERIFY(!_window->findChild<CenterAlert *>());
     }
 
@@ -606,7 +607,7 @@ private slots:
         QVERIFY(!tileNamed(page, QStringLiteral("待接单")));
         QCOMPARE(page->grids().first()->columns(), StatusTileGrid::columnsFor(_window->width(), 105));
         QTest::mouseClick(tileNamed(page, QStringLiteral("执行终本")), Qt::LeftButton); // 0: nothing
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing may be handed back within 50 ms
         QVERIFY(!route->isFinished());
         QSignalSpy finished(route, &Route::finished);
         QTest::mouseClick(tileNamed(page, QStringLiteral("判决生效")), Qt::LeftButton);
@@ -618,11 +619,11 @@ private slots:
         belongTo({});
         Route *route = AppRouter::pushNamed(_stack, QStringLiteral("caseStatus"));
         auto *page = qobject_cast<CaseStatusPage *>(route->widget());
-        QTest::qWait(100);
+        QTest::qWait(100); // nothing may be sent within 100 ms
         QVERIFY(_server.requestsTo(countersPath("c1")).isEmpty());
         QTRY_COMPARE(countOn(page, QStringLiteral("已立案")), 0);
         QTest::mouseClick(tileNamed(page, QStringLiteral("已立案")), Qt::LeftButton);
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing may be handed back within 50 ms
         QVERIFY(!route->isFinished());
     }
 

@@ -87,7 +87,7 @@ private slots:
         QCOMPARE(_server.requestsTo(kDynamics).size(), 1);
         tabs.changeSelectPage(2);
         w.reloadTimer()->start(30); // the minute, shortened
-        QTest::qWait(200);
+        QTest::qWait(200); // elapsed time is the point: the shortened timer fires several times, and nothing is asked
         QCOMPARE(_server.requestsTo(kDynamics).size(), 1);
         tabs.changeSelectPage(0);
         QTRY_VERIFY(_server.requestsTo(kDynamics).size() >= 2);
@@ -100,7 +100,7 @@ private slots:
         QTRY_COMPARE(w.dynamics().size(), 1);
         _server.replyEnvelope("GET", kDynamics, nullptr, 500, QStringLiteral("坏了"));
         w.reloadTimer()->start(30);
-        QTest::qWait(200);
+        QTest::qWait(200); // the failing reloads (every 30 ms) may change nothing within this time
         QCOMPARE(w.dynamics().size(), 1);
     }
 
@@ -108,7 +108,8 @@ private slots:
         _server.replyEnvelope("GET", kDynamics, json::array{});
         TabModel tabs([](int) {});
         NewEstDynamicWidget w(&tabs);
-        QTest::qWait(200);
+        QTRY_VERIFY(!_server.requestsTo(kDynamics).isEmpty());
+        QTest::qWait(50); // the empty answer may give the widget no height within 50 ms
         QCOMPARE(w.height(), 0);
         QVERIFY(!w.ticker());
     }

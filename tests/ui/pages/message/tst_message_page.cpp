@@ -187,7 +187,7 @@ private slots:
             int n = -1;
             while (n != latestAsked()) {
                 n = latestAsked();
-                QTest::qWait(300);
+                QTest::qWait(300); // quiet means no request within 300 ms: time is what tells it here
             }
             return n;
         };
@@ -199,7 +199,7 @@ private slots:
         QTRY_VERIFY(latestAsked() > once);
         const int twice = settled();
         tabs->changeSelectPage(4);
-        QTest::qWait(300);
+        QTest::qWait(300); // nothing may be asked within 300 ms
         QCOMPARE(latestAsked(), twice);
         QTRY_COMPARE(page->entry(0)->subtitle(), QStringLiteral("案件审核通知"));
     }
@@ -270,7 +270,7 @@ private slots:
         page->listView()->setCurrentIndex(page->listView()->model()->index(2, 0));
         QTest::keyClick(page->listView(), Qt::Key_Return);
         QTRY_COMPARE(_server.requestsTo(QStringLiteral("/msg-service/msgRecord/updateReadFlag/m3")).size(), 1);
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing may open within 50 ms
         QCOMPARE(_stack->depth(), 1);
     }
 
@@ -293,7 +293,7 @@ private slots:
         QTRY_COMPARE(title->text(), QStringLiteral("全文 n0"));
         QVERIFY(!page->detail()->seeAllButton()->isVisible());
         QTest::mouseClick(page->tabButton(0), Qt::LeftButton);
-        QTest::qWait(50);
+        QTest::qWait(50); // the title may not change within 50 ms
         QCOMPARE(title->text(), QStringLiteral("全文 n0")); // stays until a row is tapped
         RefreshListView *list = page->list(0)->listView();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(2, 0)).center());
@@ -331,7 +331,7 @@ private slots:
         QTRY_COMPARE(_stack->depth(), 1);
         // No picture: the click on the thumbnail does nothing.
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, thumbOf(2));
-        QTest::qWait(100);
+        QTest::qWait(100); // nothing may open within 100 ms
         QCOMPARE(_stack->depth(), 1);
         QCOMPARE(page->list(0)->selectedIndex(), std::optional<int>(0));
         // Beside the thumbnail the row is selected as before.

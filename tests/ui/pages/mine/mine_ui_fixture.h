@@ -4,6 +4,7 @@
 #include "../../../view_model/mine/mine_fixture.h"
 #include "../../widgets/file_fixtures.h"
 #include "support/test_env.h"
+#include "support/ui_waits.h"
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/widgets/page_stack.h"
@@ -51,7 +52,7 @@ inline void shot(QWidget *window, const QString &name) {
     if (dir.isEmpty())
         return;
     QDir().mkpath(dir);
-    QTest::qWait(120);
+    testsupport::settleForPicture();
     window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 

@@ -5,6 +5,7 @@
 #include "manager/storage_manager.h"
 #include "support/stomp_broker.h"
 #include "support/test_env.h"
+#include "support/ui_waits.h"
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/pickers.h"
@@ -100,7 +101,6 @@ public:
     void cleanup() {
         app.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QTest::qWait(20);
     }
 
     TabPage *tabs() const {
@@ -165,11 +165,11 @@ public:
         const QSize before = app->size();
         for (const QSize size : {QSize(1400, 900), QSize(667, 375)}) {
             app->resize(size);
-            QTest::qWait(200);
+            (void)testsupport::laidOutAt(app.get(), size);
             app->grab().save(QStringLiteral("%1/%2_%3x%4.png").arg(dir, name).arg(size.width()).arg(size.height()));
         }
         app->resize(before);
-        QTest::qWait(50);
+        (void)testsupport::laidOutAt(app.get(), before);
     }
 };
 

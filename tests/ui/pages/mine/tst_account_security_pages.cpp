@@ -113,7 +113,7 @@ private slots:
         QTest::mouseClick(askForCode ? static_cast<QWidget *>(step->smsButton()) : step->submitButton()->button(),
                           Qt::LeftButton);
         QTRY_COMPARE(_f.toasts(), QStringList{toast});
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing may be sent within 50 ms
         QVERIFY(_f.server.requestsTo(kSmsPath).isEmpty());
         QVERIFY(_f.server.requestsTo(kCheckCodePath).isEmpty());
         QVERIFY(!step->smsButton()->isCounting());
@@ -136,7 +136,7 @@ private slots:
                  QByteArray("mobile=13800001234&flag=1&appName=") + buildConfig().appName.toUtf8());
         // Pressing it while it counts sends nothing.
         QTest::mouseClick(step1->smsButton(), Qt::LeftButton);
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing may be sent within 50 ms
         QCOMPARE(_f.server.requestsTo(kSmsPath).size(), 1);
 
         // A wrong code: the platform's text, the window stays with the code typed.
@@ -244,7 +244,7 @@ private slots:
         QTRY_VERIFY(_f.alert());
         QTest::mouseClick(_f.alert()->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!_f.alert());
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing may be sent within 50 ms
         QVERIFY(_f.server.requestsTo(kDeletePath + QStringLiteral("ios-1")).isEmpty());
 
         // Confirmed: the device id goes, the list comes again.
@@ -305,7 +305,7 @@ private slots:
         _f.shot(QStringLiteral("account_cancellation_confirm"));
         QTest::mouseClick(_f.alert()->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!_f.alert());
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing may be sent within 50 ms
         QVERIFY(_f.server.requestsTo(kCancelPath).isEmpty());
 
         _f.server.replyEnvelope("GET", kCancelPath, nullptr, 500, QStringLiteral("该账户下有处置中的案件，暂不能注销"));

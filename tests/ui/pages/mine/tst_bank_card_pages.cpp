@@ -70,7 +70,7 @@ class TestBankCardPages : public QObject {
         _w.host->layout()->addWidget(page);
         // Settled: loaded, and the rows of any earlier build gone.
         QTest::qWaitFor([page] { return page->model()->isIdle() && page->list(); });
-        QTest::qWait(30);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return page;
     }
 
@@ -172,7 +172,7 @@ private slots:
             QVERIFY2(!label->text().contains(QStringLiteral("6222020000001234567")), qPrintable(label->text()));
         _w.shot(QStringLiteral("bank_cards"));
         _w.app->resize(667, 375);
-        QTest::qWait(50);
+        QVERIFY(testsupport::laidOutAt(_w.app, QSize(667, 375)));
         _w.shot(QStringLiteral("bank_cards_small"));
         _w.app->resize(1400, 900);
 
@@ -183,7 +183,7 @@ private slots:
         _w.shot(QStringLiteral("bank_card_unbind_confirm"));
         pagekit::click(alert->cancelButton());
         QTRY_VERIFY(!_w.top<CenterAlert>());
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing may be sent within 50 ms
         QVERIFY(unbinds().isEmpty());
 
         // Refused by the server: its message, the tile stays.
@@ -391,7 +391,7 @@ private slots:
         _w.shot(QStringLiteral("bank_card_sms"));
         QTest::keyClicks(sms->codeInput()->controller(), QStringLiteral("12345"));
         pagekit::click(sms->button());
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing may happen within 50 ms
         QVERIFY(!done); // five digits: nothing
         QTest::keyClicks(sms->codeInput()->controller(), QStringLiteral("6"));
         pagekit::click(sms->button());

@@ -18,6 +18,7 @@
 #include "ui/widgets/view_state_widget.h"
 #include "util/k_file_picker.h"
 #include "view_model/file/file_single_upload_controller.h"
+#include "support/ui_waits.h"
 
 using namespace minefixture;
 using namespace mineui;
@@ -79,7 +80,7 @@ private slots:
         KFilePicker::clearTestPicks();
         delete _app;
         _app = nullptr;
-        QTest::qWait(20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // Filled in from the earlier answers, changed, one answer cleared (and staying clear when the
@@ -114,7 +115,7 @@ private slots:
         // A cleared answer stays cleared, also after the layout changes.
         page->field(QStringLiteral("q4"))->field()->clear();
         _app->resize(667, 375);
-        QTest::qWait(50);
+        QVERIFY(testsupport::laidOutAt(_app, QSize(667, 375)));
         shot(_app, QStringLiteral("assessment_667"));
         _app->resize(1400, 900);
         QCOMPARE(page->field(QStringLiteral("q4"))->text(), QString());

@@ -215,7 +215,7 @@ private slots:
         QTRY_VERIFY(page->groups().size() == 2 && page->groups().at(0)->isExpanded() &&
                     !page->groups().at(1)->isExpanded());
         _w.app->resize(667, 375);
-        QTest::qWait(50);
+        QVERIFY(testsupport::laidOutAt(_w.app, QSize(667, 375)));
         QTRY_COMPARE(page->groups().at(0)->findChild<OrganMemberGrid *>()->columns(), 1);
         _w.shot(QStringLiteral("organ_bill_small"));
     }

@@ -94,7 +94,7 @@ private slots:
         QVERIFY(!page->findChild<ViewStateErrorWidget *>());
         // Nothing wider than the window.
         auto *list = page->findChild<FinanceRowList *>();
-        QTest::qWait(100);
+        QVERIFY(testsupport::laidOutAt(_w.app, _w.app->size()));
         for (int row = 0; row < list->rowCount(); ++row)
             QVERIFY2(list->rowWidget(row)->width() <= list->viewport()->width(), qPrintable(QString::number(row)));
         _w.shot(QStringLiteral("demo_%1_%2x%3").arg(page->objectName()).arg(size.width()).arg(size.height()));

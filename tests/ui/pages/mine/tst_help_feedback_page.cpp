@@ -37,7 +37,7 @@ private slots:
         NewsBodyBrowser::setLinkOpenerForTesting({});
         delete _app;
         _app = nullptr;
-        QTest::qWait(20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // An article: rendered as HTML, the first one open, pictures only from the platform's own

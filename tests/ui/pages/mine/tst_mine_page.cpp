@@ -61,6 +61,8 @@ private slots:
         _app = nullptr;
         _page = nullptr;
         _tabs.reset();
+        // A reload the closed page started may still be on its way: it lands here, not in the next
+        // test's record of requests (nothing tells when a request has left).
         QTest::qWait(20);
     }
 
@@ -132,7 +134,7 @@ private slots:
         open({company(QStringLiteral("c3"), QStringLiteral("4.1"), QStringLiteral("1"))});
         QCOMPARE(_page->menuTitles(), (QStringList{QStringLiteral("调解供应商代理管理办法"), QStringLiteral("帮助与反馈")}));
         QCOMPARE(_page->amountText(), QStringLiteral("***"));
-        QTest::qWait(200);
+        QTest::qWait(200); // nothing may be asked within 200 ms
         QVERIFY(sentTo(_server, kIncome).isEmpty());
         for (const QString &name : {QStringLiteral("viewPayable"), QStringLiteral("billTile:费用明细"),
                                     QStringLiteral("billTile:累计收益")}) {
@@ -177,7 +179,7 @@ private slots:
         QTRY_COMPARE(_tabs->listenerCount(), 0);
         EventBus::instance().commit(QStringLiteral("amountChanged"));
         _tabs->changeSelectPage(4);
-        QTest::qWait(100);
+        QTest::qWait(100); // nothing may be asked within 100 ms
         QCOMPARE(sentTo(_server, kIncome).size(), 3);
     }
 

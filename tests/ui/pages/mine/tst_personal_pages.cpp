@@ -99,7 +99,7 @@ private slots:
         KFilePicker::clearTestPicks();
         delete _app;
         _app = nullptr;
-        QTest::qWait(20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void rowsShowTheProfile() {
@@ -121,7 +121,7 @@ private slots:
         belongTo({company(QStringLiteral("c2"), QStringLiteral("1"))});
         _server.replyEnvelope("GET", kCompanies, json::array{company(QStringLiteral("c2"), QStringLiteral("1")).toJson()});
         PersonInfoPage *page = openInfo();
-        QTest::qWait(200);
+        QTest::qWait(200); // no such row may show within 200 ms
         QVERIFY(!page->row(QStringLiteral("资质认证")));
     }
 
@@ -189,7 +189,7 @@ private slots:
         ActionSheet *sheet = nullptr;
         QTRY_VERIFY((sheet = top<ActionSheet>(_app)));
         click(sheet->rows().at(0));
-        QTest::qWait(200);
+        QTest::qWait(200); // nothing may be sent within 200 ms
         QVERIFY(sentTo(_server, kUpdateProfile).isEmpty());
         clickRow(page, QStringLiteral("接单状态"));
         QTRY_VERIFY((sheet = top<ActionSheet>(_app)));
@@ -319,7 +319,8 @@ private slots:
         click(tile->deleteButton());
         QTRY_VERIFY(!idCard->front()->item());
         QTRY_COMPARE(_uploads, 1);
-        QTest::qWait(800);
+        QVERIFY(_server.waitUntilAnswered()); // the late answer has been sent
+        QTest::qWait(50); // ... and may fill nothing within 50 ms
         QVERIFY(!idCard->front()->uploadInfo());
         QVERIFY(idCard->frontTile()->addTile());
         click(idCard->nextButton());

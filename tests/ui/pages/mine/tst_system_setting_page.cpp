@@ -109,7 +109,7 @@ private slots:
         QVERIFY(p->logoutButton()->mapTo(p, QPoint()).y() > p->downloadRow()->mapTo(p, QPoint()).y());
         for (const QSize size : {QSize(1400, 900), QSize(667, 375)}) {
             _f.app->resize(size);
-            QTest::qWait(50);
+            QVERIFY(testsupport::laidOutAt(_f.app.get(), size));
             const QRect window = _f.app->rect();
             const QRect button(p->logoutButton()->mapTo(_f.app.get(), QPoint()), p->logoutButton()->size());
             QVERIFY2(window.contains(button), "退出登录 is clipped");
@@ -174,7 +174,7 @@ private slots:
         const int depth = _f.mineStack()->depth();
         QVERIFY(_f.choose(QString()));
         QTRY_VERIFY(!_f.sheet());
-        QTest::qWait(50);
+        QTRY_COMPARE(_f.mineStack()->depth(), depth - 1);
         QCOMPARE(_f.mineStack()->depth(), depth - 1);
         QVERIFY(_browser.opened.isEmpty());
         QVERIFY(!_f.sideWindow());
@@ -256,7 +256,7 @@ private slots:
         QTest::mouseClick(confirm ? a->confirmButton() : a->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!_f.alert());
         if (!confirm) {
-            QTest::qWait(100);
+            QTest::qWait(100); // nothing may be cleared within 100 ms
             QVERIFY(QFileInfo::exists(FileUtil::cacheDir() + QStringLiteral("/images/x.bin")));
             QCOMPARE(p->cacheTitle()->text(), QStringLiteral("清除缓存（4.88K）"));
             QVERIFY(_f.toasts().isEmpty());
@@ -285,7 +285,7 @@ private slots:
         if (offered) {
             QTRY_VERIFY(_f.updateDialog());
             QCOMPARE(_f.updateDialog()->contentLabel()->text(), QStringLiteral("1. 新增设置页"));
-            QTest::qWait(50);
+            QTest::qWait(50); // nothing may be sent within 50 ms
             QVERIFY(_f.server.requestsTo(kVersionPath).isEmpty()); // no new check while it is up
             _f.server.replyEnvelope("GET", kVersionPath, json::object{{"hasUpdate", false}});
             QTest::mouseClick(_f.updateDialog()->cancelButton(), Qt::LeftButton);

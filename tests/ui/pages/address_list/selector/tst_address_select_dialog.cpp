@@ -372,7 +372,7 @@ private slots:
         } else {
             clickName({tapped.first()}); // a tap on a region with children only opens it
             QVERIFY(t->isExpanded(province));
-            QTest::qWait(20);
+            QTest::qWait(20); // it may not end within 20 ms
             QVERIFY(!_out->done);
             QVERIFY(!marked({tapped.first()}));
             clickName(tapped); // one tap on a leaf ends the dialog

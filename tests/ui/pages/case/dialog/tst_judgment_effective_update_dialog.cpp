@@ -4,6 +4,7 @@
 #include "dialog_fixture.h"
 #include "support/platform_server.h"
 #include "support/quoted_json.h"
+#include "support/ui_waits.h"
 #include "ui/dialog/pickers.h"
 #include "ui/pages/case/dialog/judgment_effective_update_dialog.h"
 #include "ui/pages/case/litigation/litigation_update_complete_widget.h"
@@ -58,7 +59,7 @@ class TestJudgmentEffectiveUpdateDialog : public QObject {
     void shot(const QString &name) const {
         const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
         if (!dir.isEmpty()) {
-            QTest::qWait(80);
+            testsupport::settleForPicture();
             _w->app->grab().save(dir + u'/' + name + u".png"_s);
         }
     }

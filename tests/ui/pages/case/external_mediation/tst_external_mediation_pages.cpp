@@ -4,6 +4,7 @@
 #include "../../../widgets/file_fixtures.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
+#include "support/ui_waits.h"
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/case/case_page.h"
@@ -70,7 +71,7 @@ class TestExternalMediationPages : public QObject {
     void shot(const QString &name) const {
         const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
         if (!dir.isEmpty()) {
-            QTest::qWait(100);
+            testsupport::settleForPicture();
             _app->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
         }
     }
@@ -370,7 +371,7 @@ private slots:
         ExternalMediatePendingListPage *pending = nullptr;
         QTRY_VERIFY((pending = qobject_cast<ExternalMediatePendingListPage *>(page->currentListPage())));
         QTRY_COMPARE(pending->receiveButtons().size(), 2);
-        QTest::qWait(50);
+        QVERIFY(testsupport::laidOutAt(_app, window));
         // The scroll bar's room is kept whether it shows or not.
         const int gridWidth = pending->list()->contentsRect().width() - pending->list()->verticalScrollBar()->sizeHint().width();
         QCOMPARE(pending->columns(), ExternalMediatePendingListPage::columnsFor(gridWidth));
@@ -385,7 +386,7 @@ private slots:
         ExternalMediateListPage *list = nullptr;
         QTRY_VERIFY((list = qobject_cast<ExternalMediateListPage *>(page->currentListPage())));
         QTRY_VERIFY(casesShown(list, 1));
-        QTest::qWait(50);
+        QVERIFY(testsupport::laidOutAt(_app, window));
         QCOMPARE(list->isNarrow(), narrow);
         QCOMPARE(list->packageChooser()->isVisible(), narrow);
         QCOMPARE(list->assetPane()->isVisible(), !narrow);
@@ -477,7 +478,7 @@ private slots:
         const int before = scroll->value();
         QTRY_COMPARE(pending->receiveButtons().size(), 22);
         QCOMPARE(_server.requestsTo(kPackages).last().json().as_object().at("pageNumber").to_number<int>(), 2);
-        QTest::qWait(50);
+        QTest::qWait(50); // the list may not jump back within 50 ms of the new page
         QVERIFY2(scroll->value() >= before - 60, qPrintable(QStringLiteral("%1 after %2").arg(scroll->value()).arg(before)));
         _server.setReply("POST", kPackages, PlatformReply::envelope(json::object{{"content", json::array{}}}));
         _server.clearRequests();
@@ -567,7 +568,7 @@ private slots:
         MediationContactListPage *contacts = nullptr;
         QTRY_VERIFY((contacts = _app->findChild<MediationContactListPage *>()) && contacts->addButton());
         QTRY_COMPARE(contacts->cards().size(), 2);
-        QTest::qWait(100);
+        QTRY_COMPARE(contacts->twoLineCards(), twoLines); // laid out again once the side window has its width
         QCOMPARE(contacts->twoLineCards(), twoLines);
         shot(QStringLiteral("extmed_contacts_side_%1x%2").arg(window.width()).arg(window.height()));
         for (QAbstractButton *card : contacts->cards()) {
@@ -612,7 +613,7 @@ private slots:
         _server.clearRequests();
         auto *list = new MediationContactListPage(idCard, readOnly, organisation(QStringLiteral("1")));
         _page->layout()->addWidget(list);
-        QTest::qWait(100);
+        QTest::qWait(100); // nothing may be sent within 100 ms
         QCOMPARE(_server.requestsTo(QStringLiteral("/case-service/emergencyContact/findAllInfoByRelatedIdCard/")).size(), 0);
         QVERIFY(!list->findChild<ViewStateErrorWidget *>());
         auto *empty = list->findChild<ViewStateEmptyWidget *>();
@@ -623,7 +624,7 @@ private slots:
         QVERIFY(says);
         QVERIFY(!list->addButton());
         QTest::keyClick(list, Qt::Key_F5);
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing may be sent within 50 ms
         QCOMPARE(_server.requestsTo(QStringLiteral("/case-service/emergencyContact/findAllInfoByRelatedIdCard/")).size(), 0);
         delete list;
     }

@@ -2,6 +2,7 @@
 
 #include "support/platform_server.h"
 #include "support/test_env.h"
+#include "support/ui_waits.h"
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/case/dialog/apply_case_dialog.h"
@@ -54,7 +55,7 @@ class TestApplyReceiveCasePages : public QObject {
     void shot(const QString &name) const {
         const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
         if (!dir.isEmpty()) {
-            QTest::qWait(80);
+            testsupport::settleForPicture();
             _app->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
         }
     }
@@ -148,7 +149,7 @@ private slots:
         QCOMPARE(history->cards().first()->lineTexts().first(), QStringLiteral("招商银行2026第一批(36件)"));
         // A grid: the package cards in their apply form, side by side in 260-wide columns.
         QVERIFY(!history->cards().first()->lineTexts().join(u' ').contains(QStringLiteral("债权方")));
-        QTest::qWait(50);
+        QVERIFY(testsupport::laidOutAt(_app, _app->size()));
         shot(QStringLiteral("apply_history"));
         const QWidget *first = history->cards().at(0), *second = history->cards().at(1);
         QCOMPARE(first->mapTo(history, QPoint(0, 0)).y(), second->mapTo(history, QPoint(0, 0)).y());

@@ -8,6 +8,7 @@
 #include "../../../../view_model/litigation/litigation_case_fixture.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
+#include "support/ui_waits.h"
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/widgets/column_grid.h"
@@ -37,7 +38,7 @@ class TestLitigationCasePages : public QObject {
     void shot(const QString &name) const {
         const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
         if (!dir.isEmpty()) {
-            QTest::qWait(80);
+            testsupport::settleForPicture();
             _app->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
         }
     }
@@ -116,7 +117,7 @@ private slots:
         QTRY_VERIFY(!page->model()->timeline().first().expanded);
         shot(QStringLiteral("litigation_case_process"));
         _app->resize(667, 375);
-        QTest::qWait(50);
+        QVERIFY(testsupport::laidOutAt(_app, QSize(667, 375)));
         shot(QStringLiteral("litigation_case_process_small"));
         _app->resize(1400, 900);
         QTest::mouseClick(menu(page, QStringLiteral("组卷列表")), Qt::LeftButton);
@@ -164,7 +165,6 @@ private slots:
             auto *g = page->contentView()->findChild<ColumnGrid *>();
             return g ? g->cells().at(i)->mapTo(page->contentView(), QPoint(0, 0)).y() : -1;
         };
-        QTest::qWait(50);
         QTRY_COMPARE(tileTop(0), 20);
         QTRY_COMPARE(tileTop(1), 20);
         CenterAlert *prompt = nullptr;
@@ -178,7 +178,7 @@ private slots:
         QTRY_VERIFY(!alert());
         // Reloads never show the prompt again.
         page->model()->initData(QStringLiteral("c1"), false);
-        QTest::qWait(700);
+        QTest::qWait(700); // no prompt may show within this time
         QVERIFY(!alert());
 
         // A sub-case opens read-only.

@@ -3,6 +3,7 @@
 // under a bare name, and saving the checklist.
 #include "../../../../view_model/litigation/litigation_docs_fixture.h"
 #include "support/test_env.h"
+#include "support/ui_waits.h"
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/case/litigation/doc_template_page.h"
@@ -365,7 +366,7 @@ private slots:
         QFETCH(QSize, size);
         _app->resize(size);
         auto *page = openMaterials();
-        QTest::qWait(50);
+        QVERIFY(testsupport::laidOutAt(_app, size));
         const QRect button(page->printButton()->mapTo(_app, QPoint()), page->printButton()->size());
         QVERIFY(_app->rect().contains(button));
         QWidget *row = page->row(QStringLiteral("pdf"));
@@ -386,7 +387,7 @@ private slots:
         auto *checklist = new GroupVolumePage(pkg);
         DialogHelper::openRightWindow(checklist, page, QStringLiteral("材料列表"), 2.2);
         QTRY_VERIFY(checklist->buttons());
-        QTest::qWait(100);
+        QVERIFY(testsupport::laidOutAt(_app, size));
         const QRect confirm(checklist->buttons()->rightButton()->mapTo(_app, QPoint()),
                             checklist->buttons()->rightButton()->size());
         QVERIFY(_app->rect().contains(confirm));
@@ -395,7 +396,7 @@ private slots:
         DialogHelper::openRightWindow(tpl, checklist, QStringLiteral("文书模板"), 2.6);
         QTRY_VERIFY(tpl->preview());
         QTRY_COMPARE(tpl->preview()->state(), FilePreviewWidget::State::shown);
-        QTest::qWait(100);
+        QVERIFY(testsupport::laidOutAt(_app, size));
         const QRect download(tpl->buttons()->rightButton()->mapTo(_app, QPoint()), tpl->buttons()->rightButton()->size());
         QVERIFY(_app->rect().contains(download));
         _app->grab().save(QDir::temp().filePath(QStringLiteral("litdocs_template_%1x%2.png").arg(size.width()).arg(size.height())));

@@ -7,6 +7,7 @@
 
 #include "../../../../view_model/case/case_fixture.h"
 #include "support/demo_platform.h"
+#include "support/ui_waits.h"
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/case/case_page.h"
@@ -95,7 +96,7 @@ class TestLitigationListPages : public QObject {
         const QString dir = qEnvironmentVariable("CASE_SHOTS");
         if (dir.isEmpty())
             return;
-        QTest::qWait(300);
+        testsupport::settleForPicture();
         _app->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
@@ -242,7 +243,7 @@ private slots:
         QCOMPARE(_server.requestsTo(kPage).last().json().as_object().at("pageNumber").as_int64(), 1);
         // A grey "更新" does nothing.
         clickAction(list->caseTable(), 1, 1);
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing may open within 50 ms
         QVERIFY(!sideWindow());
     }
 
@@ -344,7 +345,7 @@ private slots:
         QVERIFY(list);
         QTRY_VERIFY(list->caseTable());
         QTRY_COMPARE(list->model()->memberList().size(), 2);
-        QTest::qWait(20);
+        QVERIFY(testsupport::laidOutAt(_app, window));
         QCOMPARE(list->isNarrow(), narrow);
         QCOMPARE(list->packageColumn()->isVisible(), !narrow);
         QCOMPARE(list->memberColumn()->isVisible(), !narrow);

@@ -6,6 +6,7 @@
 #include "support/platform_server.h"
 #include "support/quoted_json.h"
 #include "support/test_env.h"
+#include "support/ui_waits.h"
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialogs.h"
 #include "ui/dialog/pickers.h"
@@ -76,7 +77,7 @@ class TestLitigationStepForms : public QObject {
     void shot(const QString &name) const {
         const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
         if (!dir.isEmpty()) {
-            QTest::qWait(120);
+            testsupport::settleForPicture();
             _app->grab().save(dir + QLatin1Char('/') + name + u".png"_s);
         }
     }
@@ -669,7 +670,7 @@ private slots:
         // The prefill has run for this step: a rebuild keeps what the user changed.
         fill(w, {u"type:还款金额:6500"_s});
         w->requestRebuild();
-        QTest::qWait(20);
+        QCoreApplication::sendPostedEvents(); // the rebuild, queued after the current event, runs now
         fill(w, {u"expect:还款金额:6500"_s});
     }
 
@@ -758,7 +759,7 @@ private slots:
                 areas.prepend(area);
         for (QScrollArea *area : areas) {
             area->ensureWidgetVisible(field(w, u"约定还款总金额"_s), 10, 10);
-            QTest::qWait(20);
+            testsupport::settleForPicture();
         }
         shot(u"litigation_form_settlement_%1x%2"_s.arg(size.width()).arg(size.height()));
         // Every input of the form can be reached in the scrolling card, also in the small window.

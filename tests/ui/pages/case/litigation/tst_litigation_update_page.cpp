@@ -5,6 +5,7 @@
 #include "support/platform_server.h"
 #include "support/quoted_json.h"
 #include "support/test_env.h"
+#include "support/ui_waits.h"
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialogs.h"
 #include "ui/dialog/pickers.h"
@@ -64,7 +65,7 @@ class TestLitigationUpdatePage : public QObject {
     void shot(const QString &name) const {
         const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
         if (!dir.isEmpty()) {
-            QTest::qWait(80);
+            testsupport::settleForPicture();
             _app->grab().save(dir + QLatin1Char('/') + name + u".png"_s);
         }
     }
@@ -604,7 +605,7 @@ private slots:
         QVERIFY(texts.contains(u"附件上传（判决书）"_s));
         QCOMPARE(view->findChildren<TextCell *>().size(), 1);
         if (reminder.isEmpty()) {
-            QTest::qWait(100);
+            QTest::qWait(100); // no reminder may show within 100 ms
             QVERIFY(!alert());
         } else {
             CenterAlert *a = nullptr;
@@ -649,7 +650,7 @@ private slots:
         QTRY_VERIFY(page->factsCard()->height() >= page->factsCard()->heightForWidth(page->factsCard()->width()));
         // One scroll area for card, steps and form: nothing inside it scrolls on its own; "提交" and
         // "取消" in sight, outside it, without scrolling anything.
-        QTest::qWait(20);
+        QVERIFY(testsupport::laidOutAt(_app, _app->size()));
         for (QScrollArea *inside : w->findChildren<QScrollArea *>())
             QVERIFY(!inside->verticalScrollBar()->isVisible());
         QScrollArea *pageScroll = nullptr;

@@ -8,6 +8,7 @@
 #include "../../../../view_model/case/case_fixture.h"
 #include "support/demo_platform.h"
 #include "support/quoted_json.h"
+#include "support/ui_waits.h"
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/dialogs.h"
@@ -73,7 +74,7 @@ class TestMediatePages : public QObject {
         const QString dir = qEnvironmentVariable("MEDIATE_SHOTS");
         if (dir.isEmpty())
             return;
-        QTest::qWait(300);
+        testsupport::settleForPicture();
         _app->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
     CasePage &open(QSize size = {1400, 900}) {
@@ -87,7 +88,7 @@ class TestMediatePages : public QObject {
         _page = new CasePage(_tabs.get(), _companies.get());
         _app->rootStack()->push(_page, RouteTransition::none);
         (void)QTest::qWaitFor([&] { return _app->size() == size; }, 3000);
-        QTest::qWait(20);
+        (void)testsupport::laidOutAt(_app, size);
         return *_page;
     }
     void closePage() {
@@ -238,7 +239,7 @@ private slots:
         shot(QStringLiteral("mediate_doing"));
         // A grey "更新" does nothing.
         clickCard(cards, 1, cards->updateRect(1));
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing may open within 50 ms
         QVERIFY(!top<MediateUpdatePage>());
 
         clickCard(cards, 0, cards->viewRect(0));
@@ -340,9 +341,9 @@ private slots:
         QTRY_VERIFY(!list->model()->isLoading());
         QTRY_VERIFY(list->cardList());
         cards = list->cardList();
-        QTest::qWait(50);
+        QVERIFY(testsupport::laidOutAt(_app, _app->size()));
         cards->verticalScrollBar()->setValue(cards->verticalScrollBar()->maximum());
-        QTest::qWait(50);
+        QVERIFY(testsupport::laidOutAt(_app, _app->size()));
         const int lastCard = int(cards->cardModel()->cards().size()) - 1;
         const QRect button(list->receiveButton()->mapTo(list, QPoint()), list->receiveButton()->size());
         const QRect last(cards->viewport()->mapTo(list, cards->cardRect(lastCard).topLeft()), cards->cardRect(lastCard).size());
@@ -364,7 +365,7 @@ private slots:
         auto *doing = listOf(page, 1);
         QVERIFY(doing);
         QTRY_COMPARE(doing->toolbar()->chips()->chips().size(), 3);
-        QTest::qWait(50);
+        QVERIFY(testsupport::laidOutAt(_app, _app->size()));
         for (int i = 0; i < 3; ++i)
             QVERIFY2(doing->toolbar()->chips()->isChipShown(i), qPrintable(QString::number(i)));
         QWidget *filter = nullptr;

@@ -8,6 +8,7 @@
 #include "support/demo_platform.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
+#include "support/ui_waits.h"
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/dialogs.h"
@@ -74,7 +75,7 @@ class TestRepaymentPages : public QObject {
     void shot(const QString &name) const {
         const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
         if (!dir.isEmpty()) {
-            QTest::qWait(80);
+            testsupport::settleForPicture();
             _app->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
         }
     }
@@ -178,7 +179,7 @@ private slots:
         QTRY_VERIFY(list->cardList());
         CaseCardList *view = list->cardList();
         QTRY_COMPARE(view->cardModel()->cards().size(), 2);
-        QTest::qWait(50);
+        QVERIFY(testsupport::laidOutAt(_app, window));
         const int w = view->viewport()->width();
         QVERIFY(w > 0);
         const int columns = std::max(1, (w - 20) / 380);
@@ -243,7 +244,7 @@ private slots:
         // The void plan opens nothing; the other opens its bill.
         auto *view = list->cardList();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(1, 0)).center());
-        QTest::qWait(100);
+        QTest::qWait(100); // nothing may open within 100 ms
         QVERIFY(!top<SideWindow>());
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
         SideWindow *side = nullptr;
@@ -309,7 +310,7 @@ private slots:
         QTest::keyClick(form->remarkField()->field(), Qt::Key_Return);
         click(form->confirmButton()->button());
         QTRY_COMPARE(_server.requestsTo(kSave).size(), 1);
-        QTest::qWait(100);
+        QTest::qWait(100); // no second request may come within 100 ms
         QCOMPARE(_server.requestsTo(kSave).size(), 1);
         QCOMPARE(_server.requestsTo(kSave).at(0).body,
                  QByteArray("{\"caseId\":\"case-1\",\"caseNo\":\"(2026)浙0102民初88号\",\"repaymentAmount\":\"12.50\","

@@ -2,6 +2,7 @@
 
 #include "support/platform_server.h"
 #include "support/test_env.h"
+#include "support/ui_waits.h"
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/case/review/case_review_detail_page.h"
@@ -43,7 +44,7 @@ class TestCaseReviewPages : public QObject {
     void shot(const QString &name) const {
         const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
         if (!dir.isEmpty()) {
-            QTest::qWait(50);
+            testsupport::settleForPicture();
             _app->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
         }
     }
@@ -220,7 +221,7 @@ private slots:
         _app->resize(667, 375);
         QTRY_COMPARE(grid->columns(), CaseReviewGridView::columnsFor(grid->viewport()->width()));
         list->resize(_page->size());
-        QTest::qWait(50);
+        testsupport::settleForPicture();
         shot(QStringLiteral("review_grid_small"));
     }
 
@@ -264,7 +265,7 @@ private slots:
         shot(QStringLiteral("review_detail_") + image);
         if (state == QLatin1String("2")) {
             _app->resize(667, 375);
-            QTest::qWait(50);
+            QVERIFY(testsupport::laidOutAt(_app, QSize(667, 375)));
             shot(QStringLiteral("review_detail_small"));
         }
     }

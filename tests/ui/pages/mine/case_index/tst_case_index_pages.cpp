@@ -13,6 +13,7 @@
 #include "support/quoted_json.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
+#include "support/ui_waits.h"
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/dialogs.h"
@@ -97,7 +98,7 @@ class TestCaseIndexPages : public QObject {
         auto *page = new CaseIndexRegisterPage([] { return kToday; });
         stack()->push(page, RouteTransition::none);
         (void)QTest::qWaitFor([page] { return page->cardList() || page->model()->isEmpty(); }, 5000);
-        QTest::qWait(50);
+        (void)testsupport::laidOutAt(_app, size);
         return page;
     }
 
@@ -105,7 +106,7 @@ class TestCaseIndexPages : public QObject {
         const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
         if (dir.isEmpty())
             return;
-        QTest::qWait(80);
+        testsupport::settleForPicture();
         w->window()->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
@@ -160,7 +161,7 @@ private slots:
     void cleanup() {
         delete _app;
         _app = nullptr;
-        QTest::qWait(20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // The mine tab's entry builds this page.
@@ -192,7 +193,7 @@ private slots:
 
         // The same month again: nothing is sent.
         QTest::mouseClick(page->monthCell(3), Qt::LeftButton);
-        QTest::qWait(100);
+        QTest::qWait(100); // nothing may be sent within 100 ms
         QCOMPARE(_asked.size(), 1);
 
         // By keyboard: from March to May.
@@ -210,7 +211,7 @@ private slots:
         QTRY_COMPARE(_asked.last(), qMakePair(2026, 2));
         QVERIFY(!page->canAdd());
         QTest::mouseClick(page->addRow(), Qt::LeftButton);
-        QTest::qWait(100);
+        QTest::qWait(100); // nothing may open within 100 ms
         QVERIFY(!sideWindow());
 
         // The year: eleven years, newest first; the month stays.
@@ -232,7 +233,7 @@ private slots:
         QTest::mouseClick(page->yearButton(), Qt::LeftButton);
         QTRY_VERIFY((sheet = topOverlay<ActionSheet>()));
         QTest::mouseClick(sheet->rows().first(), Qt::LeftButton);
-        QTest::qWait(150);
+        QTest::qWait(150); // nothing may be sent within 150 ms
         QCOMPARE(_asked.size(), before);
     }
 
@@ -244,7 +245,8 @@ private slots:
         QTRY_COMPARE(_asked.size(), 1);
         QTest::mouseClick(page->monthCell(4), Qt::LeftButton);
         QTRY_VERIFY(page->cardList());
-        QTest::qWait(500);
+        QVERIFY(_server.waitUntilAnswered()); // March's late answer has been sent
+        QTest::qWait(50); // ... and may change nothing within 50 ms
         QVERIFY(page->cardList());
         QVERIFY(page->cardList()->model()->index(0, 0).data().toString().contains(u"2026-4-02"));
         QCOMPARE(page->cardList()->model()->rowCount(), 2);
@@ -289,7 +291,7 @@ private slots:
         CaseIndexCardList *list = page->cardList();
         QVERIFY(list);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
-        QTest::qWait(100);
+        QTest::qWait(100); // nothing may open within 100 ms
         QVERIFY(!sideWindow());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
         SideWindow *window = nullptr;
@@ -306,7 +308,7 @@ private slots:
         shot(page, QStringLiteral("case_index_form_1400x900"));
         QTest::mouseClick(window->closeButton(), Qt::LeftButton);
         QTRY_VERIFY(!sideWindow());
-        QTest::qWait(100);
+        QTest::qWait(100); // nothing may be reloaded within 100 ms
         QCOMPARE(_asked.size(), 1);
 
         // Saved unchanged: the same codes go back and the list reloads.
