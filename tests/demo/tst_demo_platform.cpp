@@ -6,14 +6,19 @@
 #include "model/entity/case_status_info.h"
 #include "net/service/address_service.h"
 #include "net/service/app_version_service.h"
+#include "net/service/bank_card_service.h"
 #include "net/service/case_service.h"
 #include "net/service/case_status_service.h"
+#include "net/service/expenditure_service.h"
 #include "net/service/information_service.h"
+#include "net/service/litigation_service.h"
 #include "net/service/mediate_service.h"
 #include "net/service/mediation_contact_service.h"
 #include "net/service/message_service.h"
 #include "net/service/todo_service.h"
 #include "net/service/user_service.h"
+#include "net/service/withdrawal_apply_service.h"
+#include "view_model/message/notice_action.h"
 #include "support/demo_platform.h"
 #include "support/platform_server.h"
 #include "support/stomp_broker.h"
@@ -22,6 +27,7 @@
 #include "../net/service/service_case.h"
 
 #include <QImage>
+#include <QScopeGuard>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QWebSocket>
@@ -468,6 +474,267 @@ private slots:
         const QString type = outcome.value->type;
         QVERIFY(!type.isEmpty());
         QVERIFY2(!QRegularExpression(QStringLiteral("^\\d+$")).match(type).hasMatch(), qPrintable(type));
+    }
+
+    // Every notice of the demo that offers "查看详情" leads to the record it speaks of: the page it opens
+    // loads that record, and the record says what the notice says.
+    void everyNoticeLeadsToItsOwnRecord_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("shows"); // what the opened page loads, as one text
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("案件审核通知") << u"案件审核通知"_s << u"debtor"_s << u"债务人"_s;
+        QTest::newRow("公告推送") << u"公告推送"_s << u"article"_s << u"公告"_s;
+        QTest::newRow("申请加入机构") << u"申请加入机构"_s << u"applicants"_s << u"申请人"_s;
+        QTest::newRow("资产包申领确认") << u"资产包申领确认"_s << u"package"_s << u"资产包 案件数"_s;
+        QTest::newRow("还款通知") << u"还款通知"_s << u"repayments"_s << u"还款金额"_s;
+        QTest::newRow("加入机构审核结果") << u"加入机构审核结果"_s << u"join result"_s << u"结果"_s;
+        QTest::newRow("问题反馈回复") << u"问题反馈回复"_s << u"feedback"_s << u"反馈 回复"_s;
+    }
+    void everyNoticeLeadsToItsOwnRecord() {
+        QFETCH(QString, title);
+        QFETCH(QString, shows);
+        QFETCH(QString, expected);
+        const auto messages = testsupport::runTask(messageService().getMessages(1, 40));
+        QVERIFY(messages.finished && !messages.error);
+        const MessageInfo *message = nullptr;
+        for (const MessageInfo &m : *messages.value)
+            if (m.title() == title)
+                message = &m;
+        QVERIFY2(message, qPrintable(title));
+        const NoticeAction action = noticeActionFor(*message);
+        QVERIFY(action.actionable && action.opens);
+        // What the notice says, in the words the record is compared with.
+        QStringList said;
+        for (const QString &key : expected.split(QLatin1Char(' '))) {
+            const json::value *v = message->content.if_contains(key.toStdString());
+            QVERIFY2(v, qPrintable(key));
+            said << (v->is_string() ? jsonutil::toQString(v->get_string()) : QString::fromUtf8(jsonutil::serialize(*v)));
+        }
+        const QString id = action.arguments.value(u"id"_s).toString();
+        QString got;
+        std::exception_ptr failure;
+        const auto record = [&]() -> QCoro::Task<QString> {
+            if (shows == u"debtor") {
+                const CaseReviewInfo r = co_await litigationService().getCaseReviewDetail(id);
+                co_return r.debtorName.value_or(QString());
+            }
+            if (shows == u"article")
+                co_return (co_await informationService().information(id)).title;
+            if (shows == u"applicants") {
+                const QString company = action.arguments.value(u"companyId"_s).toString();
+                const Company c = co_await addressService().getCompanyInfo(company);
+                const QList<EmpApplyItem> waiting = co_await addressService().getNewApplyData(company);
+                QStringList names;
+                for (const EmpApplyItem &a : waiting)
+                    names << a.employeeName.value_or(QString());
+                // The applicant the notice names is among those waiting, in the organisation it names.
+                co_return names.contains(said.value(0)) ? said.value(0) + u" @"_s + c.companyName.value_or(QString())
+                                                        : names.join(u',');
+            }
+            if (shows == u"package") {
+                const CaseApplyReceiveDetail d = co_await caseService().getCaseApplyDetail(id, std::nullopt);
+                const auto p = d.assetPackageInfo.value_or(CaseAssetPackageInfo());
+                co_return p.pkgName.value_or(QString()) + u' ' + QString::number(p.pkgSize);
+            }
+            if (shows == u"repayments") {
+                const CaseRepaymentInfoDetail bill = co_await caseService().getRepaymentBill(id);
+                QStringList paid;
+                for (const CaseRepaymentRecord &r : bill.repaymentRecordList)
+                    paid << QString::number(r.repaymentAmount, 'f', 2) + u"元"_s;
+                co_return paid.join(u',');
+            }
+            if (shows == u"join result") {
+                const auto d = co_await addressService().getCompanyJoinReviewDetail(id);
+                co_return d.reviewStatus() == CompanyReviewStatus::passed ? u"已通过"_s : d.approveStatus.value_or(u"-"_s);
+            }
+            const QList<HelpFeedbackInfo> feedback = co_await userService().helpFeedList();
+            QStringList history;
+            for (const HelpFeedbackInfo &f : feedback)
+                history << f.advice + u' ' + f.reply.value_or(QString());
+            co_return history.join(u',');
+        };
+        const auto outcome = testsupport::runTask(record());
+        QVERIFY(outcome.finished);
+        if (outcome.error)
+            QFAIL(qPrintable(errorKind(outcome.error)));
+        got = *outcome.value;
+        if (shows == u"applicants")
+            QCOMPARE(got, said.value(0) + u" @"_s + jsonutil::toQString(message->content.at("机构").get_string()));
+        else if (shows == u"feedback")
+            QVERIFY2(got.split(u',').contains(said.join(u' ')), qPrintable(got));
+        else
+            QCOMPARE(got, said.join(u' '));
+    }
+
+    // The earnings agree wherever they show: the organisation's 累计收益 on the home page is the sum of
+    // its ranking, and the user's 累计收益 window is the sum of the user's places in every ranking.
+    void figuresAgree() {
+        const auto run = []() -> QCoro::Task<QString> {
+            const UserInfo user = co_await userService().getUserInfo();
+            const QString me = user.employeeName.value_or(QString());
+            const QList<OrganBillRankInfo> ranking = co_await withdrawalApplyService().getOrganBillRank();
+            const QList<Company> companies = co_await addressService().getMyCompanyData();
+            QStringList out;
+            double mine = 0;
+            for (const OrganBillRankInfo &org : ranking) {
+                double sum = 0;
+                for (const OrganBillRankItem &i : org.list) {
+                    sum += i.totalAmount;
+                    if (i.employeeName == me)
+                        mine += i.totalAmount;
+                }
+                for (const Company &c : companies) {
+                    if (c.companyName.value_or(QString()) != org.companyName)
+                        continue;
+                    double total = -1;
+                    try {
+                        total = co_await expenditureService().getAllPaymentAmount(c.id);
+                    } catch (...) {
+                        continue; // an organisation whose earnings the home page does not show
+                    }
+                    if (qRound64(total * 100) != qRound64(sum * 100))
+                        out << org.companyName + u": home "_s + QString::number(total, 'f', 2) + u" ranking "_s +
+                                   QString::number(sum, 'f', 2);
+                }
+            }
+            const IncomeExpensesStatistics stats = co_await caseService().getSumByApplierId();
+            const double settle = std::visit([](auto v) { return double(v); }, stats.settle);
+            if (qRound64(settle * 100) != qRound64(mine * 100))
+                out << u"window "_s + QString::number(settle, 'f', 2) + u" ranking "_s + QString::number(mine, 'f', 2);
+            co_return out.join(u"; "_s);
+        };
+        const auto outcome = testsupport::runTask(run());
+        QVERIFY(outcome.finished);
+        if (outcome.error)
+            QFAIL(qPrintable(errorKind(outcome.error)));
+        QCOMPARE(*outcome.value, QString());
+    }
+
+    // What the user changes stays for the rest of the run: each edit shows in the list that holds it.
+    void editsAreKept_data() {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("organisation profile edited")
+            << u"profile"_s << u"明衡律所 以金融不良资产清收为主业的综合性律师事务所。 明衡律所"_s
+            << u"明衡 新的简介 明衡"_s;
+        QTest::newRow("join application approved") << u"approve"_s << u"2 吴律师,郑律师 6"_s << u"1 郑律师 7 吴律师"_s;
+        QTest::newRow("join application refused") << u"refuse"_s << u"2 吴律师,郑律师 6 -"_s << u"1 郑律师 6 -"_s;
+        QTest::newRow("member removed") << u"remove"_s << u"6 李律师"_s << u"5 -"_s;
+        QTest::newRow("bank card added") << u"card added"_s << u"2"_s << u"3 6222020000001234"_s;
+        QTest::newRow("bank card unbound") << u"card unbound"_s << u"2 demo-card-2"_s << u"1 -"_s;
+        QTest::newRow("December registered") << u"case index"_s << u"0 2026-12"_s << u"1 none"_s;
+    }
+    void editsAreKept() {
+        QFETCH(QString, edit);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        // A demo of its own, so the edits leave the shared one as the data set has it.
+        DemoPlatform own;
+        QString error;
+        QVERIFY2(own.load(QStringLiteral(DEMO_DATA_DIR), &error), qPrintable(error));
+        QVERIFY2(own.start(0, &error), qPrintable(error));
+        BuildConfig::setBaseUrlOverrideForTesting(own.baseUrl());
+        const auto restore = qScopeGuard([] { BuildConfig::setBaseUrlOverrideForTesting(demo->baseUrl()); });
+
+        const QString firm = kLawFirm;
+        const auto state = [edit, firm]() -> QCoro::Task<QString> {
+            if (edit == u"profile") {
+                const Company c = co_await addressService().getCompanyInfo(firm);
+                const QList<Company> mine = co_await addressService().getMyCompanyData();
+                QString listed;
+                for (const Company &o : mine)
+                    if (o.id == firm)
+                        listed = o.nickName.value_or(QString());
+                co_return c.nickName.value_or(QString()) + u' ' + c.companyDescription.value_or(QString()) + u' ' + listed;
+            }
+            if (edit == u"approve" || edit == u"refuse" || edit == u"remove") {
+                const QList<EmpApplyItem> applications = co_await addressService().getNewApplyData(firm);
+                QStringList waiting;
+                for (const EmpApplyItem &a : applications)
+                    waiting << a.employeeName.value_or(QString());
+                const json::value count = co_await addressService().getApplyNum(firm);
+                const QList<AddressListItem> book = co_await addressService().getAddressListSearchData();
+                QStringList members;
+                for (const AddressListItem &c : book)
+                    if (c.companyId == firm)
+                        for (const Emp &e : c.empList)
+                            members << e.employeeName.value_or(QString());
+                const QString watched = edit == u"remove" ? u"李律师"_s : u"吴律师"_s;
+                if (edit == u"remove")
+                    co_return QString::number(members.size()) + u' ' + (members.contains(watched) ? watched : u"-"_s);
+                co_return QString::number(count.is_int64() ? count.get_int64() : -1) + u' ' + waiting.join(u',') + u' ' +
+                    QString::number(members.size()) + (edit == u"approve" && members.contains(watched)
+                                                           ? u' ' + watched
+                                                           : (edit == u"refuse" && !members.contains(watched) ? u" -"_s
+                                                                                                               : QString()));
+            }
+            if (edit.startsWith(u"card")) {
+                const QList<BankCardInfo> cards = co_await bankCardService().bankCardList();
+                QString extra;
+                for (const BankCardInfo &c : cards)
+                    if (edit == u"card added" && c.bankCardNo == u"6222020000001234")
+                        extra = u' ' + c.bankCardNo;
+                if (edit == u"card unbound")
+                    extra = std::any_of(cards.begin(), cards.end(), [](const BankCardInfo &c) { return c.id == u"demo-card-2"; })
+                                ? u" demo-card-2"_s
+                                : u" -"_s;
+                co_return QString::number(cards.size()) + extra;
+            }
+            const QList<CaseIndexInfo> december = co_await caseService().getCaseIndexList(1, 12, 2026);
+            QString pending = u"none"_s;
+            try {
+                const CaseIndexNotify n = co_await caseService().getCaseIndexNotify();
+                pending = QStringLiteral("%1-%2").arg(n.reportYear).arg(n.reportMonth);
+            } catch (...) {
+            }
+            co_return QString::number(december.size()) + u' ' + pending;
+        };
+        const auto change = [edit, firm]() -> QCoro::Task<QString> {
+            if (edit == u"profile") {
+                co_await addressService().editOrganization(
+                    {.companyDescription = u"新的简介"_s, .id = firm, .nickName = u"明衡"_s});
+            } else if (edit == u"approve" || edit == u"refuse") {
+                co_await addressService().handleApply(u"demo-apply-1"_s, edit == u"approve" ? u"1"_s : u"2"_s,
+                                                      std::nullopt);
+            } else if (edit == u"remove") {
+                const HttpResponse r = co_await addressService().applyResign(u"demo-ec-2"_s);
+                (void)r;
+            } else if (edit == u"card added") {
+                co_await bankCardService().addBankCard({.bankAccountName = u"张律师"_s,
+                                                        .bankCardNo = u"6222020000001234"_s,
+                                                        .bankId = u"ICBC"_s,
+                                                        .bankName = u"中国工商银行"_s,
+                                                        .city = u"杭州市"_s,
+                                                        .cityId = u"330100"_s,
+                                                        .openBank = u"杭州西湖支行"_s,
+                                                        .province = u"浙江省"_s,
+                                                        .provinceId = u"330000"_s,
+                                                        .type = u"1"_s});
+            } else if (edit == u"card unbound") {
+                co_await bankCardService().deleteBank(u"demo-card-2"_s);
+            } else {
+                co_await caseService().saveCaseIndex(u"1"_s, u"1"_s, AddressInfo(u"330100"_s, u"杭州市"_s, {}, false),
+                                                     std::nullopt, std::nullopt, true,
+                                                     AddressInfo(u"330000"_s, u"浙江省"_s, {}, false), 12, 60, 2026,
+                                                     u"1"_s);
+            }
+            co_return QString();
+        };
+        auto seen = testsupport::runTask(state());
+        QVERIFY(seen.finished);
+        if (seen.error)
+            QFAIL(qPrintable(errorKind(seen.error)));
+        QCOMPARE(*seen.value, before);
+        const auto done = testsupport::runTask(change());
+        QVERIFY(done.finished);
+        if (done.error)
+            QFAIL(qPrintable(errorKind(done.error)));
+        seen = testsupport::runTask(state());
+        QVERIFY(seen.finished);
+        if (seen.error)
+            QFAIL(qPrintable(errorKind(seen.error)));
+        QCOMPARE(*seen.value, after);
     }
 
     // The socket shares the HTTP port, as the client derives its address; the control endpoint

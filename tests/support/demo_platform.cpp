@@ -234,6 +234,8 @@ bool DemoPlatform::load(const QString &dataDir, QString *error) {
         });
     }
 
+    keepEdits(*list, dataDir);
+
     // The devices the demo account signed in on besides the client (optional file).
     _devices.clear();
     if (QFileInfo::exists(dir.filePath(QStringLiteral("devices.json")))) {

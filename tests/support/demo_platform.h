@@ -13,6 +13,8 @@
 #include <QString>
 #include <memory>
 
+#include "util/json.h"
+
 class PlatformServer;
 class StompBroker;
 class QTcpServer;
@@ -57,6 +59,8 @@ private:
     PlatformReply deviceRemoved(const RecordedRequest &request);
     void rememberDevice(const RecordedRequest &request);
     void onFrontConnection();
+    // Answers the paths whose data the user can change from the data set's state, kept for the run.
+    void keepEdits(const json::array &routes, const QString &dataDir);
 
     std::unique_ptr<PlatformServer> _server;
     std::unique_ptr<StompBroker> _broker;
@@ -68,4 +72,13 @@ private:
     QSet<QString> _smsIds;                  // ids of the SMS codes sent
     QList<QByteArray> _devices;             // the other devices the account signed in on (JSON objects)
     QByteArray _clientDevice;               // the client that signed in (a JSON object), or empty
+    // What the user changed while the demo runs (see keepEdits).
+    json::array _organisations;                 // the user's organisations
+    json::array _addressBook;                   // organisations with their members
+    QHash<QString, json::object> _profiles;     // organisation id -> profile
+    QHash<QString, json::array> _applicants;    // organisation id -> pending join applications
+    json::array _bankCards;
+    int _nextCard = 1;
+    QHash<int, json::array> _caseIndex;         // year * 100 + month -> registrations
+    json::value _pendingMonth;                  // the month still to register, or null
 };

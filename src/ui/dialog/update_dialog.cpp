@@ -135,10 +135,10 @@ QCoro::Task<void> showUpdateDialog(QWidget *opener, AppRemoteVersionInfo info) {
     co_await RouteAwaiter(route, opener);
 }
 
-QCoro::Task<void> checkUpdateAtStart(QPointer<QWidget> opener) {
+QCoro::Task<std::optional<AppRemoteVersionInfo>> checkUpdateAtStart(QPointer<QWidget> opener) {
     co_await QCoro::sleepFor(std::chrono::milliseconds(g_startDelayMs));
     if (!opener)
-        co_return;
+        co_return std::nullopt;
     std::optional<AppRemoteVersionInfo> offer;
     {
         SystemSettingsModel model; // its own, dropped after the check
@@ -147,6 +147,7 @@ QCoro::Task<void> checkUpdateAtStart(QPointer<QWidget> opener) {
             offer = model.remoteVersionInfo();
         model.dispose();
     }
-    if (opener && offer)
-        openUpdateDialog(opener, *offer);
+    if (!opener)
+        co_return std::nullopt;
+    co_return offer;
 }

@@ -46,9 +46,9 @@ Route *openUpdateDialog(QWidget *opener, const AppRemoteVersionInfo &info);
 // The same, completing when the dialog has closed.
 QCoro::Task<void> showUpdateDialog(QWidget *opener, AppRemoteVersionInfo info);
 
-// The home page's check at start: waits (2 s), asks the platform with a model of its own and shows the
-// dialog, without waiting for it, when a newer build is offered. Nothing when the opener has gone or
-// the check failed.
-QCoro::Task<void> checkUpdateAtStart(QPointer<QWidget> opener);
+// The home page's check at start: waits (2 s) and asks the platform with a model of its own. The newer
+// build offered, or nothing when there is none, the opener has gone or the check failed; the home
+// page shows the dialog in its turn among the dialogs of the start.
+QCoro::Task<std::optional<AppRemoteVersionInfo>> checkUpdateAtStart(QPointer<QWidget> opener);
 // Test hook: the wait before the check (2000 ms).
 void setStartUpdateCheckDelayForTesting(int ms);

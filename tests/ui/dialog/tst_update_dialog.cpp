@@ -243,7 +243,7 @@ private slots:
         homefixture::select({});
         _server.replyRaw("GET", kVersionPath, 200, "application/json;charset=UTF-8", answer);
         setStartUpdateCheckDelayForTesting(1500);
-        setNewestNoticeDelayForTesting(60000);
+        setNewestNoticeDelayForTesting(10); // no notice: the offer is next in turn
         TabModel tabs([](int) {});
         QElapsedTimer clock;
         clock.start();
@@ -288,7 +288,7 @@ private slots:
         homefixture::answerAll(_server);
         _server.replyEnvelope("GET", kVersionPath, version("https://dl.example.cn/c", true, true));
         setStartUpdateCheckDelayForTesting(1500);
-        setNewestNoticeDelayForTesting(60000);
+        setNewestNoticeDelayForTesting(10); // no notice: the offer is next in turn
         TabModel tabs([](int) {});
         auto *page = new HomePage(&tabs);
         _app->rootStack()->push(page, RouteTransition::slide);

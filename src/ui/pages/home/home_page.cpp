@@ -16,6 +16,7 @@
 #include "ui/pages/home/home_links.h"
 #include "ui/pages/mine/case_index/case_index_edit_page.h"
 #include "ui/pages/home/newest_information_dialog.h"
+#include "ui/pages/home/startup_dialogs.h"
 #include "ui/pages/home/todo/todo_helper.h"
 #include "ui/pages/home/widget/banner_carousel.h"
 #include "ui/pages/home/widget/home_remind_widget.h"
@@ -144,16 +145,30 @@ HomePage::HomePage(TabModel *tabModel, QWidget *parent)
     col->addWidget(bar);
     updateSwitch();
 
-    // Opening: the organisation listener, the case-index reminder, the newest notice.
+    // Opening: the organisation listener, the case-index reminder, the newest notice. The dialogs of
+    // the start take their turns, one at a time.
+    _startup = new StartupDialogs(this);
     connect(_companyModel, &BaseModel::changed, this, [this] {
         updateSwitch();
         if (HomeModel *m = model())
             (void)m->initData();
         rebuildSections();
+        askCaseIndexOnce();
     });
     connect(_caseIndexModel, &BaseModel::changed, this, [this] { showCaseIndexNotify(); });
-    (void)_caseIndexModel->loadNotifyAddCaseIndex();
-    (void)checkNewestNotice(QPointer<QWidget>(this));
+    askCaseIndexOnce();
+    (void)[](QPointer<HomePage> self) -> QCoro::Task<void> {
+        const std::optional<InformationInfo> notice = co_await checkNewestNotice(QPointer<QWidget>(self.data()));
+        if (!self)
+            co_return;
+        if (!notice) {
+            self->_startup->skip(StartupDialogs::newestNotice);
+            co_return;
+        }
+        self->_startup->offer(StartupDialogs::newestNotice, [self, info = *notice]() -> Route * {
+            return self ? openNewestNoticeDialog(self, info) : nullptr;
+        });
+    }(QPointer<HomePage>(this));
 
     // The view model, bound once.
     _provider = new ProviderWidget<HomeModel>(
@@ -168,7 +183,18 @@ HomePage::HomePage(TabModel *tabModel, QWidget *parent)
             (void)_companyModel->loadData();
             (void)m->initData();
             // Once, 2 seconds after the model is ready: a newer build of the client.
-            (void)checkUpdateAtStart(QPointer<QWidget>(this));
+            (void)[](QPointer<HomePage> self) -> QCoro::Task<void> {
+                const std::optional<AppRemoteVersionInfo> offer = co_await checkUpdateAtStart(QPointer<QWidget>(self.data()));
+                if (!self)
+                    co_return;
+                if (!offer) {
+                    self->_startup->skip(StartupDialogs::update);
+                    co_return;
+                }
+                self->_startup->offer(StartupDialogs::update, [self, info = *offer]() -> Route * {
+                    return self ? openUpdateDialog(self, info) : nullptr;
+                });
+            }(QPointer<HomePage>(this));
             if (_tabModel) {
                 QPointer<HomePage> self(this);
                 _homeTabListener = std::make_shared<TabModel::Listener>([self](int index) {
@@ -508,22 +534,38 @@ void HomePage::onCompanySwitch() {
         window->changeSelectPage(2);
 }
 
-void HomePage::showCaseIndexNotify() {
-    const auto &notify = _caseIndexModel->caseIndexNotify();
-    if (!notify || _caseIndexModel->alertShown())
+// The platform knows which month a law firm still has to register only for a known organisation, so
+// the question waits for the first one (at the first sign-in the list arrives after the page opens).
+void HomePage::askCaseIndexOnce() {
+    if (_caseIndexAsked || !CompanySelectModel::sCompany())
         return;
-    _caseIndexModel->setAlertShown();
-    const CaseIndexInfo info = CaseIndexInfo::fresh(notify->reportYear, notify->reportMonth);
+    _caseIndexAsked = true;
+    (void)_caseIndexModel->loadNotifyAddCaseIndex();
+}
+
+void HomePage::showCaseIndexNotify() {
+    if (!_caseIndexModel->caseIndexNotify() || _caseIndexModel->alertShown())
+        return;
     QPointer<HomePage> self(this);
-    CenterAlertOptions options;
-    options.cancel = QStringLiteral("暂不填写");
-    options.content = QStringLiteral("为了更好的为您所在的区域提供案源和服务，请填写您所在区域") +
-                      QString::number(notify->reportMonth) + QStringLiteral("月份的立案指标");
-    options.confirmCallback = [self, info] {
-        if (self)
-            CaseIndexEditPage::open(self, info);
-    };
-    CenterAlert::open(this, QStringLiteral("去填写"), QStringLiteral("立案指标登记"), std::move(options));
+    // Shown in its turn; the month is read when it shows, so a registration made meanwhile counts.
+    _startup->offer(StartupDialogs::caseIndexReminder, [self]() -> Route * {
+        if (!self)
+            return nullptr;
+        const auto &notify = self->_caseIndexModel->caseIndexNotify();
+        if (!notify || self->_caseIndexModel->alertShown())
+            return nullptr;
+        self->_caseIndexModel->setAlertShown();
+        const CaseIndexInfo info = CaseIndexInfo::fresh(notify->reportYear, notify->reportMonth);
+        CenterAlertOptions options;
+        options.cancel = QStringLiteral("暂不填写");
+        options.content = QStringLiteral("为了更好的为您所在的区域提供案源和服务，请填写您所在区域") +
+                          QString::number(notify->reportMonth) + QStringLiteral("月份的立案指标");
+        options.confirmCallback = [self, info] {
+            if (self)
+                CaseIndexEditPage::open(self, info);
+        };
+        return CenterAlert::open(self, QStringLiteral("去填写"), QStringLiteral("立案指标登记"), std::move(options));
+    });
 }
 
 void HomePage::pushRoute(const QString &name) {

@@ -16,6 +16,7 @@ class CompanySelectModel;
 class HomeModel;
 #include "ui/pages/home/widget/home_section_list.h"
 class RippleWidget;
+class StartupDialogs;
 template <typename M>
 class ProviderWidget;
 
@@ -45,6 +46,7 @@ private:
     void updateSwitch();
     void onCompanySwitch();
     void showCaseIndexNotify();
+    void askCaseIndexOnce();
     void pushRoute(const QString &name);
     void openBanner(const BannerInfo &banner);
     int carouselHeight() const;
@@ -62,6 +64,8 @@ private:
     QPointer<HomeModel> _model;
     TabModel::ListenerHandle _homeTabListener;
     bool _bannerAutoplay = false;
+    StartupDialogs *_startup = nullptr;
+    bool _caseIndexAsked = false;
 
     RippleWidget *_switch = nullptr;
     QPointer<HomeSectionList> _list; // the page below the title bar while there is something to show

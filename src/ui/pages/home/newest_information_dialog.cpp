@@ -144,10 +144,10 @@ void NewestInformationDialog::paintEvent(QPaintEvent *e) {
     paintCardShadow(QRectF(_card->geometry()), 18);
 }
 
-QCoro::Task<void> checkNewestNotice(QPointer<QWidget> context) {
+QCoro::Task<std::optional<InformationInfo>> checkNewestNotice(QPointer<QWidget> context) {
     co_await QCoro::sleepFor(std::chrono::milliseconds(g_delayMs));
     if (!context)
-        co_return;
+        co_return std::nullopt;
     const auto &company = CompanySelectModel::sCompany();
     const QString companyId = company ? company->id : QString();
     std::optional<InformationInfo> info;
@@ -155,10 +155,14 @@ QCoro::Task<void> checkNewestNotice(QPointer<QWidget> context) {
         InformationModel model;
         info = co_await model.newestNotice(companyId);
     } catch (...) {
-        co_return; // no notice, or none to be had: nothing is shown
+        co_return std::nullopt; // no notice, or none to be had: nothing is shown
     }
-    if (!context || !info)
-        co_return;
-    if (PageStack *stack = AppShell::windowStackFor(context))
-        stack->pushOverlay(new NewestInformationDialog(*info));
+    if (!context)
+        co_return std::nullopt;
+    co_return info;
+}
+
+Route *openNewestNoticeDialog(QWidget *context, const InformationInfo &info) {
+    PageStack *stack = AppShell::windowStackFor(context);
+    return stack ? stack->pushOverlay(new NewestInformationDialog(info)) : nullptr;
 }

@@ -37,8 +37,10 @@ private:
     QWidget *_link;
 };
 
-// Waits a second, asks for the latest notice of the selected organisation and shows it, if any,
-// over the whole window. Failures show nothing.
-QCoro::Task<void> checkNewestNotice(QPointer<QWidget> context);
+// Waits a second and asks for the latest notice of the selected organisation: the notice, or nothing
+// when there is none, the request failed or the context has gone.
+QCoro::Task<std::optional<InformationInfo>> checkNewestNotice(QPointer<QWidget> context);
+// Shows the notice over the whole window; its route.
+Route *openNewestNoticeDialog(QWidget *context, const InformationInfo &info);
 // Test hook: the delay before the request (1000 ms).
 void setNewestNoticeDelayForTesting(int ms);

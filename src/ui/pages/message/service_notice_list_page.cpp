@@ -14,6 +14,7 @@
 #include "ui/pages/address_list/review/join_company_review_page.h"
 #include "ui/pages/address_list/review/join_or_create_company_review_list_page.h"
 #include "ui/pages/message/news_detail_page.h"
+#include "ui/pages/mine/feedback_page.h"
 #include "ui/router/app_router.h"
 #include "ui/pages/case/widget/widgets.h"
 #include "ui/widgets/my_app_bar.h"
@@ -214,9 +215,11 @@ void ServiceNoticeListPage::openAction(const NoticeAction &action, QWidget *open
         json::object o;
         o["id"] = jsonutil::fromQString(action.arguments.value(QStringLiteral("id")).toString());
         page = new NewsDetailPage(InformationInfo::fromJson(o));
+    } else if (action.target == NoticeTarget::feedback) {
+        // The reply to a suggestion is read where it was asked: the feedback page with its history.
+        page = new FeedbackPage;
     } else {
-        // Pages of other parts of the client are reached by route name; until one is built its
-        // route shows the unknown-route page, which the side window's close button leaves.
+        // The other targets are pages of the route table, named by the action.
         page = AppRouter::generateRoute({action.routeName, action.arguments}).page;
     }
     DialogHelper::openRightWindow(page, opener, action.windowTitle, action.widthFlex);

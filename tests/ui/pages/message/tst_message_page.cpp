@@ -28,6 +28,8 @@
 #include "ui/pages/message/news_list_page.h"
 #include "ui/pages/message/service_notice_list_page.h"
 #include "ui/pages/message/todo_calendar_page.h"
+#include "ui/pages/mine/feedback_page.h"
+#include "view_model/message/notice_action.h"
 #include "ui/pages/root/tab_page.h"
 #include "ui/router/app_router.h"
 #include "ui/widgets/month_grid.h"
@@ -450,6 +452,59 @@ private slots:
         QTRY_VERIFY(!page->errorBar()->isVisible());
         QCOMPARE(_server.requestsTo(kCalendarPath).size(), 1);
         QCOMPARE(page->model()->getDayTodoInfoList(QDate(2031, 5, 10))->size(), 3);
+    }
+
+    // Every notice that offers "查看详情" opens the page it speaks of; none ends on the unknown-route page.
+    // The reply to a suggestion opens the feedback page with the user's history and its replies.
+    void everyNoticeOpensItsPage_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("windowTitle");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("问题反馈回复") << "{'id':'f1','command':'304006','content':{'反馈':'上传附件失败'}}"
+                                      << "问题反馈" << "FeedbackPage";
+        QTest::newRow("申请加入机构") << "{'id':'a1','command':'1020101','content':{'extras':{'companyId':'c1'}}}"
+                                      << "新的成员" << "ApplyManagerPage";
+        QTest::newRow("加入机构审核结果") << "{'id':'j1','command':'1020202','content':{'extras':{'infoId':'join-9'}}}"
+                                          << "申请结果" << "CompanyJoinReviewPage";
+        QTest::newRow("案件审核通知") << "{'id':'r1','command':'1030101','content':{'extras':{'infoId':'rv-1'}}}"
+                                      << "审核详情" << "CaseReviewDetailPage";
+        QTest::newRow("还款通知") << "{'id':'p1','command':'1030301','content':{'extras':{'infoId':'rp-1','disposalMode':'1'}}}"
+                                  << "被告还款单" << "RepaymentNotePage";
+        QTest::newRow("外调还款审核") << "{'id':'p2','command':'1030401','content':{'extras':{'reviewRecordId':'rv-2','disposalMode':'3.1'}}}"
+                                      << "审核详情" << "CaseReviewDetailPage";
+        QTest::newRow("立案指标登记") << "{'id':'i1','command':'1030501','content':{'extras':{'reportYear':2026,'reportMonth':12}}}"
+                                      << "立案指标登记" << "CaseIndexEditPage";
+        QTest::newRow("公告推送") << "{'id':'n1','command':'1030601','content':{'extras':{'infoId':'n-9'}}}"
+                                  << "最新公告" << "NewsDetailPage";
+        QTest::newRow("资产包申领确认") << "{'id':'k1','command':'304001','content':{'extras':{'infoId':'pkg-77'}}}"
+                                        << "案件申领详情" << "ApplyReceiveCaseDetailPage";
+        QTest::newRow("还款日提醒") << "{'id':'t1','command':'CL0401','businessRecordId':'2026-12-07','content':{}}"
+                                    << "被告还款" << "RepaymentTodoListPage";
+        QTest::newRow("更新超时提醒") << "{'id':'t2','command':'CL0501','businessRecordId':'2026-12-07','content':{}}"
+                                      << "更新超时" << "LitigationTodoListPage";
+    }
+    void everyNoticeOpensItsPage() {
+        QFETCH(QString, message);
+        QFETCH(QString, windowTitle);
+        QFETCH(QString, page);
+        _server.replyEnvelope("POST", QStringLiteral("/user-service/suggestion/getByPage"),
+                              testsupport::parseQuotedJson("{'content':[{'advice':'上传附件失败','reply':'已修复，请重试'}]}"));
+        auto *host = open(new QWidget);
+        QVERIFY(host);
+        const MessageInfo info = MessageInfo::fromJson(testsupport::parseQuotedJson(message.toUtf8().constData()).as_object());
+        const NoticeAction action = noticeActionFor(info);
+        QVERIFY(action.actionable && action.opens);
+        ServiceNoticeListPage::openAction(action, host);
+        SideWindow *side = nullptr;
+        QTRY_VERIFY((side = topSideWindow(_stack)));
+        QCOMPARE(side->titleLabel()->text(), windowTitle);
+        QVERIFY(!qobject_cast<UnknownRoutePage *>(side->page()));
+        QVERIFY(!side->page()->findChild<UnknownRoutePage *>());
+        QCOMPARE(QString::fromLatin1(side->page()->metaObject()->className()), page);
+        if (auto *feedback = qobject_cast<FeedbackPage *>(side->page()))
+            QTRY_COMPARE(feedback->historyTexts(), (QStringList{QStringLiteral("问：上传附件失败"), QStringLiteral("答：已修复，请重试")}));
+        QTest::mouseClick(side->closeButton(), Qt::LeftButton);
+        QTRY_COMPARE(_stack->depth(), 1);
     }
 
     void routesOpenThePages_data() {

@@ -37,7 +37,7 @@ QString orEmpty(const std::optional<QString> &s) { return s.value_or(QString());
 QString cardText(const CaseIndexInfo &info) {
     return caseindexpage::regionText(info) + QStringLiteral(" 登记件数 ") + QString::number(info.reportNum) +
            QStringLiteral(" 已使用 ") + QString::number(info.assignedNum) + QStringLiteral(" 申报时间 ") +
-           orEmpty(info.createTime) + QStringLiteral(" 编辑");
+           orEmpty(info.createTime) + (info.editable ? QStringLiteral(" 编辑") : QString());
 }
 
 class CardDelegate : public QStyledItemDelegate {
@@ -67,7 +67,8 @@ public:
             p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         }
         const int pad = 12;
-        // Title row: the region, and "编辑" with a chevron at its right end.
+        // Title row: the region, and for a card that can still be changed "编辑" with a chevron at its
+        // right end. A registration the platform has closed offers no edit it would then refuse.
         QFont f = opt.font;
         f.setPixelSize(13);
         const QFontMetrics edit(f);
@@ -75,13 +76,16 @@ public:
         const int chevron = 8;
         const int editWidth = edit.horizontalAdvance(editText);
         const QRect titleRow(card.left() + pad, card.top(), card.width() - 2 * pad, 40);
-        p->setFont(f);
-        p->setPen(QColor(0x99, 0x99, 0x99));
-        const QRect editRect(titleRow.right() - chevron - 4 - editWidth, titleRow.top(), editWidth, titleRow.height());
-        p->drawText(editRect, Qt::AlignVCenter | Qt::AlignLeft, editText);
-        const QPointF c(titleRow.right() - chevron / 2.0, titleRow.center().y() + 0.5);
-        p->setPen(QPen(QColor(0x99, 0x99, 0x99), 1.4));
-        p->drawPolyline(QPolygonF{c + QPointF(-2.5, -4.5), c + QPointF(2, 0), c + QPointF(-2.5, 4.5)});
+        QRect editRect(titleRow.right() + 8, titleRow.top(), 0, titleRow.height());
+        if (info->editable) {
+            p->setFont(f);
+            p->setPen(QColor(0x99, 0x99, 0x99));
+            editRect = QRect(titleRow.right() - chevron - 4 - editWidth, titleRow.top(), editWidth, titleRow.height());
+            p->drawText(editRect, Qt::AlignVCenter | Qt::AlignLeft, editText);
+            const QPointF c(titleRow.right() - chevron / 2.0, titleRow.center().y() + 0.5);
+            p->setPen(QPen(QColor(0x99, 0x99, 0x99), 1.4));
+            p->drawPolyline(QPolygonF{c + QPointF(-2.5, -4.5), c + QPointF(2, 0), c + QPointF(-2.5, 4.5)});
+        }
         QFont title = opt.font;
         title.setPixelSize(12);
         title.setBold(true);

@@ -185,7 +185,9 @@ private slots:
         QCOMPARE(page->cardList()->model()->rowCount(), 2);
         QCOMPARE(page->cardList()->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(),
                  QStringLiteral("浙江省-杭州市-西湖区 登记件数 120 已使用 86 申报时间 2026-3-02 10:15:00 编辑"));
-        QVERIFY(page->cardList()->model()->index(1, 0).data().toString().startsWith(QStringLiteral("浙江省-宁波市 ")));
+        // A closed registration offers no "编辑" that would do nothing.
+        QCOMPARE(page->cardList()->model()->index(1, 0).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("浙江省-宁波市 登记件数 40 已使用 40 申报时间 2026-3-03 14:20:00"));
         QVERIFY(page->monthCell(3)->chosen());
         QCOMPARE(page->yearButton()->accessibleName(), QStringLiteral("2026年"));
         QVERIFY(page->canAdd());
