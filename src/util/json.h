@@ -22,6 +22,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A reply that asks for more than the client gives one reply: more bytes than a call keeps, or more
+// records than one reply may build. The call ends; what() is the message shown to the user.
+class ReplyLimitError : public std::runtime_error {
+public:
+    explicit ReplyLimitError(const QString &text) : std::runtime_error(text.toStdString()) {}
+    QString text() const { return QString::fromUtf8(what()); }
+};
+
 namespace jsonutil {
 
 inline QString toQString(json::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }

@@ -40,8 +40,13 @@ std::optional<QString> MyToast::errorText(std::exception_ptr error, const std::o
                 return refused->message();
             if (e.socketFailure())
                 return timeoutText;
+            // A reply past what the client takes says so in its own words.
+            if (const auto *limit = e.errorAs<ReplyLimitError>())
+                return limit->text();
             return QStringLiteral("出现未知错误");
         }
+    } catch (const ReplyLimitError &e) {
+        return e.text(); // records past the budget, raised while the reply was read
     } catch (...) {
     }
     return fallback;

@@ -384,7 +384,11 @@ void PlatformServer::writeReply(const std::shared_ptr<Connection> &connection, c
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     if (!reply.contentType.isEmpty())
         head += "Content-Type: " + reply.contentType + "\r\n";
-    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    if (reply.chunked)
+        head += "Transfer-Encoding: chunked\r\n";
+    else
+        head += "Content-Length: " +
+                QByteArray::number(reply.announcedLength >= 0 ? reply.announcedLength : reply.body.size()) + "\r\n";
     for (const auto &[name, value] : reply.headers)
         head += name + ": " + value + "\r\n";
     head += "\r\n";
@@ -395,5 +399,45 @@ void PlatformServer::writeReply(const std::shared_ptr<Connection> &connection, c
         socket->disconnectFromHost();
         return;
     }
+    if (reply.chunked || reply.more || reply.announcedLength >= 0) {
+        writeHostileBody(socket, reply);
+        return;
+    }
     socket->write(reply.body);
+}
+
+void PlatformServer::writeHostileBody(QTcpSocket *socket, const PlatformReply &reply) {
+    const bool chunked = reply.chunked;
+    const auto frame = [chunked](const QByteArray &piece) {
+        return chunked ? QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n" : piece;
+    };
+    auto sent = std::make_shared<qint64>(reply.body.size());
+    const auto finish = [socket, chunked, sent, announced = reply.announcedLength] {
+        if (chunked)
+            socket->write("0\r\n\r\n");
+        else if (announced > *sent)
+            socket->disconnectFromHost(); // the lie ends with the connection
+    };
+    if (!reply.body.isEmpty())
+        socket->write(frame(reply.body));
+    if (!reply.more) {
+        finish();
+        return;
+    }
+    // The rest is made while the client takes it: at most a few pieces wait in the socket.
+    auto link = std::make_shared<QMetaObject::Connection>();
+    const auto pump = [socket, next = reply.more, frame, finish, sent, link] {
+        while (socket->bytesToWrite() < 256 * 1024) {
+            const QByteArray piece = next();
+            if (piece.isEmpty()) {
+                QObject::disconnect(*link);
+                finish();
+                return;
+            }
+            *sent += piece.size();
+            socket->write(frame(piece));
+        }
+    };
+    *link = QObject::connect(socket, &QTcpSocket::bytesWritten, socket, pump);
+    pump();
 }

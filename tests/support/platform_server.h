@@ -63,6 +63,14 @@ struct PlatformReply {
     int delayMs = 0; // wait this long before answering
     Drop drop = Drop::none;
     qint64 dropAfterBytes = -1; // midBody: bytes of the body sent first (default: half)
+    // Hostile replies. announcedLength: the Content-Length sent instead of the body's own (-1); a
+    // reply that announces more than it sends closes its connection after its body. chunked: the body
+    // goes as "Transfer-Encoding: chunked", without a length. more: the rest of the body, made while
+    // it is sent (after `body`): asked for its next piece whenever the connection has room, until it
+    // gives an empty one, so a huge reply never sits in memory; it stops when the client hangs up.
+    qint64 announcedLength = -1;
+    bool chunked = false;
+    std::function<QByteArray()> more;
 
     // {"code": code, "msg": msg or null, "data": data}
     static PlatformReply envelope(const json::value &data, int code = 200,
@@ -74,6 +82,18 @@ struct PlatformReply {
 
     PlatformReply &delayed(int ms) {
         delayMs = ms;
+        return *this;
+    }
+    PlatformReply &announcing(qint64 length) {
+        announcedLength = length;
+        return *this;
+    }
+    PlatformReply &inChunks() {
+        chunked = true;
+        return *this;
+    }
+    PlatformReply &followedBy(std::function<QByteArray()> rest) {
+        more = std::move(rest);
         return *this;
     }
     PlatformReply &withHeader(const QByteArray &name, const QByteArray &value) {
@@ -143,6 +163,7 @@ private:
     void processBuffer(const std::shared_ptr<Connection> &connection);
     void answer(const std::shared_ptr<Connection> &connection, const RecordedRequest &request);
     void writeReply(const std::shared_ptr<Connection> &connection, const PlatformReply &reply);
+    void writeHostileBody(QTcpSocket *socket, const PlatformReply &reply);
     PlatformHandler findHandler(const RecordedRequest &request) const;
 
     std::unique_ptr<QTcpServer> _server;

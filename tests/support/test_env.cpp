@@ -15,6 +15,9 @@ void isolateSettings() {
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     QDir(dir).removeRecursively(); // a fresh store for every run
     QDir().mkpath(dir);
+    // And a fresh cache (the pictures an earlier run downloaded are not served), again the
+    // program's own folder only.
+    QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).removeRecursively();
 }
 
 QString uniqueKeychainService() {

@@ -12,6 +12,7 @@
 //   | isCode                         | "judgmentResult"                       | whole numbers (1)      |
 // Texts holding "NaN" or "Infinity", and numbers past the range of a double, read as no number: a
 // writer never has a non-finite value to send.
+#include "model/entity/record_budget.h"
 #include "util/json.h"
 #include "util/json_transform_util.h"
 
@@ -84,6 +85,7 @@ QList<T> recordList(const json::value &v, const char *key, Reader &&read) {
     const auto *list = v.if_array();
     if (!list)
         return out;
+    RecordBudget::takeFromCurrent(qint64(list->size()), qint64(sizeof(T)));
     out.reserve(qsizetype(list->size()));
     for (const json::value &element : *list) {
         const auto *item = element.if_object();

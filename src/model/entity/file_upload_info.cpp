@@ -134,3 +134,19 @@ FileUploadInfo CommonAnnex::toFileUploadInfo() const {
     f.createTime = createTime;
     return f;
 }
+
+namespace filelist {
+
+QString entryName(QString name) {
+    name.replace(QLatin1Char(','), QChar(0xFF0C)); // "，"
+    name.replace(QLatin1Char(';'), QChar(0xFF1B)); // "；"
+    return name;
+}
+
+bool isListableId(const std::optional<QString> &id) {
+    return !id || (!id->contains(QLatin1Char(',')) && !id->contains(QLatin1Char(';')));
+}
+
+QString unlistableIdText() { return QStringLiteral("文件信息有误，请重新上传"); }
+
+} // namespace filelist

@@ -26,6 +26,18 @@ struct FileUploadInfo {
     bool operator==(const FileUploadInfo &) const = default;
 };
 
+// Files named in one text, as the platform takes them: entries joined by "," (or ";"), which it
+// splits again. A name is written so that it stays one entry; an id cannot be rewritten, so one
+// that would split is refused.
+namespace filelist {
+// The name with every "," and ";" in its full-width form ("，", "；").
+QString entryName(QString name);
+// Whether an id stays one entry: false for one holding "," or ";".
+bool isListableId(const std::optional<QString> &id);
+// The toast of a file whose id cannot be listed.
+QString unlistableIdText();
+} // namespace filelist
+
 // The recognition of an uploaded court document, used to prefill case number, amount and date.
 struct DocOcrInfo {
     std::optional<QString> caseNo;

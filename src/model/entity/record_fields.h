@@ -4,6 +4,7 @@
 // order over an object; the streaming reader (net/api/streaming_decoder.h) runs the same rows as
 // the values arrive. Either way a record reads the same, and fails with the same error: that of
 // the first row, in table order, whose rule refuses its value.
+#include "model/entity/record_budget.h"
 #include "util/json.h"
 
 #include <QList>
@@ -35,6 +36,7 @@ R readFields(const json::object &o, std::span<const FieldRule<R>> rules) {
 class StreamingRecordBuilder {
 public:
     virtual ~StreamingRecordBuilder() = default;
+    // Takes the record from the reply's record budget first (RecordLimitError past it).
     virtual void begin() = 0;
     // The row of a key, or -1 for a key the record does not read.
     virtual int rowOf(std::string_view key) = 0;
@@ -45,6 +47,7 @@ public:
     // foresee is built without moving its records).
     virtual qsizetype count() const = 0;
     virtual void reserve(qsizetype total) = 0;
+    virtual qsizetype recordSize() const = 0;
 };
 
 template <class R>
@@ -58,6 +61,7 @@ public:
     }
 
     void begin() override {
+        RecordBudget::takeFromCurrent(1, qint64(sizeof(R)));
         // Built in place at the end of the list: no record is moved, none is destroyed empty.
         _record = &_records.emplace_back();
         std::fill(_seen.begin(), _seen.end(), false);
@@ -117,6 +121,7 @@ public:
     QList<R> take() { return std::exchange(_records, {}); }
     qsizetype count() const override { return _records.size(); }
     void reserve(qsizetype total) override { _records.reserve(total); }
+    qsizetype recordSize() const override { return qsizetype(sizeof(R)); }
 
 private:
     bool matches(int row, std::string_view key) const {

@@ -1,6 +1,7 @@
 #pragma once
 // The reading terms of the records that keep numbers as sent (JsonNumber) and read nested lists
 // element by element; the casts themselves are fieldread's.
+#include "model/entity/record_budget.h"
 #include "util/json.h"
 #include "util/json_transform_util.h"
 
@@ -49,6 +50,7 @@ template <typename T>
 QList<T> listOf(const json::value &v, const char *key) {
     QList<T> out;
     if (const auto *a = v.if_array()) {
+        RecordBudget::takeFromCurrent(qint64(a->size()), qint64(sizeof(T)));
         out.reserve(qsizetype(a->size()));
         for (const auto &e : *a)
             out.push_back(T::fromJson(elementObject(e, key)));

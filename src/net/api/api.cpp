@@ -36,6 +36,11 @@ const QByteArray kAcceptLanguage = "zh-CN";
 // An error envelope is a few hundred bytes; a plain-text or untyped reply of up to this size is
 // looked at, a larger one never is.
 constexpr qsizetype kEnvelopeProbeLimit = 64 * 1024;
+// The most reply bytes the network thread takes in before this thread has read them. Without a
+// bound it reads a fast reply to its end while the pieces wait to be handed over (Qt holds them back
+// while more are coming), so a reply without an announced length would be counted only once the
+// whole of it sits in memory; with it, the bytes are counted as they arrive.
+constexpr qint64 kReadAhead = 1024 * 1024;
 
 // A request body that can be read only once. After a dropped connection Qt sends a request again on
 // its own, rewinding its body first; this body refuses to rewind, so the call fails instead of
@@ -216,6 +221,7 @@ public:
                QSaveFile *sink, qint64 replyLimit)
         : _reply(reply), _options(options), _hasBody(bodySize > 0), _bodySize(bodySize),
           _progress(std::move(progress)), _sink(sink), _replyLimit(replyLimit) {
+        reply->setReadBufferSize(kReadAhead);
         // A coarse timer may fire up to 5 % early: a 10 s time-out would end a call at 9.5 s.
         _timer.setTimerType(Qt::PreciseTimer);
         _timer.setSingleShot(true);
@@ -653,6 +659,8 @@ QCoro::Task<HttpResponse> BaseHttp::run(std::shared_ptr<Transfer> t) {
     // gone by then, the shared part stays while this call runs.
     const std::shared_ptr<Shared> shared = _shared;
     t->replyLimit = _replyLimit;
+    if (const auto own = t->options.replyLimit; own && *own > 0 && (t->replyLimit <= 0 || *own < t->replyLimit))
+        t->replyLimit = *own;
     const HttpEnvironment &env = HttpEnvironment::current();
     const QString base = env.baseUrl ? env.baseUrl() : QString();
 

@@ -57,6 +57,8 @@ struct CallOptions {
     std::optional<int> sendTimeoutMs;
     std::optional<int> receiveTimeoutMs;
     ResponseType responseType = ResponseType::json;
+    // A limit of the call's own below the client's (pictures): the smaller one applies.
+    std::optional<qint64> replyLimit;
     // A JSON call's accepted body, piece by piece as it arrives (net/api/reply_body_stream.h).
     std::shared_ptr<ReplyBodyStream> bodyStream;
 };

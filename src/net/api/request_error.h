@@ -3,6 +3,7 @@
 // the error inside it tells a server's refusal (NotSuccessException) from a broken connection
 // (NetworkSocketError) or anything else that went wrong on the way.
 #include "net/api/http_response.h"
+#include "util/json.h"
 
 #include <QNetworkReply>
 #include <QString>
@@ -52,10 +53,11 @@ public:
 };
 
 // A reply longer than the client keeps in memory; the transfer was stopped when it passed the limit.
-class ReplyTooLargeError : public TransferError {
+// Its text is the user's message.
+class ReplyTooLargeError : public ReplyLimitError {
 public:
     explicit ReplyTooLargeError(qint64 limit)
-        : TransferError(QStringLiteral("The reply is longer than the limit of %1 bytes.").arg(limit)), _limit(limit) {}
+        : ReplyLimitError(QStringLiteral("服务器返回的数据过大，已停止接收")), _limit(limit) {}
     qint64 limit() const { return _limit; }
 
 private:

@@ -8,6 +8,7 @@
 
 #include <boost/container/pmr/memory_resource.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -128,8 +129,10 @@ ScratchShelf &shelf() {
     return *s;
 }
 
-// Records read before the list is given room for the rest (see expectBytes).
+// Records read before the list is given room for the rest (see expectBytes), and the most records
+// it is given room for at once: beyond that it grows as it fills.
 constexpr qsizetype kRecordsBeforeReserving = 64;
+constexpr qsizetype kMostRecordsReserved = 16384;
 
 enum class Context : std::uint8_t { envelope, data, content, record };
 // What the next value is to the reader.
@@ -154,6 +157,7 @@ struct StreamingPageReader::Handler {
 
     StreamingRecordBuilder &builder;
     const ListShape shape;
+    RecordBudget budget; // what this reply's records may take
     std::unique_ptr<Scratch> scratch;
     json::storage_ptr storage; // the scratch block's, until the next record
     json::value_stack &nested;
@@ -191,14 +195,18 @@ struct StreamingPageReader::Handler {
     }
     // Once a few records are in, their bytes tell how many the announced body holds: the list gets
     // room for them (and a little more) at once, instead of growing, and moving, step by step.
+    // The announced size is the peer's word: the room given is bounded by a fixed number of records
+    // and by what the reply's budget still allows, whatever the reply announced.
     void reserveAhead() {
         reserved = true;
         const qsizetype n = builder.count();
         if (expectedBytes <= 0 || n <= 0 || lastKeyAt <= 0)
             return;
         const double perRecord = double(lastKeyAt) / double(n);
-        const double total = double(expectedBytes) / perRecord * 1.1 + 16;
-        if (total > double(n) && total < 1e8)
+        const double bound =
+            double(std::min<qint64>(kMostRecordsReserved, n + budget.recordsLeft(builder.recordSize())));
+        const double total = std::min(double(expectedBytes) / perRecord * 1.1 + 16, bound);
+        if (total > double(n))
             builder.reserve(qsizetype(total));
     }
     void apply(const json::value &v) {
@@ -257,10 +265,16 @@ struct StreamingPageReader::Handler {
                 skipDepth = 1; // the list has failed already; the rest is only checked as JSON
                 break;
             }
+            try {
+                builder.begin();
+            } catch (...) {
+                recordError = std::current_exception(); // past the reply's budget: no more records
+                skipDepth = 1;
+                break;
+            }
             storage = {};
             scratch->reset();
             storage = scratch->storage();
-            builder.begin();
             stack.push_back(Context::record);
             break;
         case Slot::field:
@@ -509,6 +523,7 @@ void StreamingPageReader::write(const char *data, std::size_t size) {
     if (h.gaveUp || size == 0)
         return;
     error_code ec;
+    const RecordBudget::Scope reply(h.budget);
     h.pieceStart = data;
     const std::size_t used = _parser->parser.write_some(true, data, size, ec);
     h.pieceStart = nullptr;
@@ -520,6 +535,7 @@ void StreamingPageReader::write(const char *data, std::size_t size) {
 bool StreamingPageReader::finish() {
     Handler &h = _parser->parser.handler();
     if (!h.gaveUp) {
+        const RecordBudget::Scope reply(h.budget);
         error_code ec;
         _parser->parser.write_some(false, nullptr, 0, ec);
         if (ec || !_parser->parser.done())

@@ -5,6 +5,9 @@
 // a record that are themselves records (nested lists and objects) are built as small trees and read
 // by their own readers.
 //
+// The records of one reply take from its record budget (model/entity/record_budget.h): a reply that
+// would build more fails with RecordLimitError, as the tree road's list reader fails.
+//
 // The result is the tree road's (decode, envelope, lenient list under "content"): the same records,
 // and the same errors: a code other than 200 fails with the server's message, a list element that is
 // no object or a record a rule refuses fails as it would there. Whatever the streaming reader does
@@ -55,7 +58,8 @@ public:
     bool finish();
     bool gaveUp() const;
     // The whole body's size, when the reply announced it: once a few records are in, the list is
-    // given room for as many records as the body will hold.
+    // given room for as many records as the body will hold, up to a fixed number and never more
+    // than the reply's record budget leaves (an announced size is only the peer's word).
     void expectBytes(qint64 total);
 
 private:
@@ -82,6 +86,8 @@ QList<R> treeRecords(const QByteArray &body, const QByteArray &contentType, cons
     if (shape.dataRequired && !data.is_object())
         throw JsonTypeError("reply data: expected a JSON object");
     const json::array list = JsonTransformUtil::transformListFromContent(data);
+    const RecordBudget::Scope reply;
+    RecordBudget::takeFromCurrent(qint64(list.size()), qint64(sizeof(R)));
     QList<R> out;
     out.reserve(qsizetype(list.size()));
     for (const json::value &element : list) {

@@ -83,6 +83,7 @@ QCoro::Task<QStringList> CaseService::getAssetJurisdictionalAddresses(QString as
                             "assetPkgId");
     HttpResponse reply = co_await apiClient().get(path);
     const json::array list = JsonTransformUtil::transformList(std::move(reply.data));
+    RecordBudget::takeFromCurrent(qint64(list.size()), qint64(sizeof(QString)));
     QStringList out;
     out.reserve(qsizetype(list.size()));
     for (const json::value &element : list)
@@ -125,6 +126,8 @@ QCoro::Task<CaseService::CaseApplyHistoryPage> CaseService::getCaseApplyHistoryP
     HttpResponse reply = co_await apiClient().post(QStringLiteral("/order-service/assetPkgApply/searchAppPage"),
                                                    json::value(serviceframe::pagedBodyWithoutSearch(pageNumber)));
     const json::array list = JsonTransformUtil::transformListFromContent(std::move(reply.data));
+    const RecordBudget::Scope budget;
+    RecordBudget::takeFromCurrent(qint64(list.size()), qint64(sizeof(CaseAssetPackageInfo)));
     QList<CaseAssetPackageInfo> out;
     out.reserve(qsizetype(list.size()));
     for (const json::value &element : list) {

@@ -4,6 +4,7 @@
 // followed by one of these, e.g.
 //     HttpResponse reply = co_await apiClient().post("/order-service/x/list", serviceframe::pagedBody(page, search));
 //     co_return serviceframe::lenientListFromContent<CaseInfo>(std::move(reply));
+#include "model/entity/record_budget.h"
 #include "net/api/http_response.h"
 #include "util/json.h"
 #include "util/json_transform_util.h"
@@ -33,9 +34,12 @@ struct RecordReader {
     }
 };
 
-// Every element must be a JSON object; one that is not fails the whole list.
+// Every element must be a JSON object; one that is not fails the whole list. The records, nested
+// ones included, take from the reply's record budget: a list too long for it fails before it is built.
 template <class R, class Reader = RecordReader<R>>
 QList<R> readEach(const json::array &list, Reader read = {}) {
+    const RecordBudget::Scope reply;
+    RecordBudget::takeFromCurrent(qint64(list.size()), qint64(sizeof(R)));
     QList<R> out;
     out.reserve(qsizetype(list.size()));
     for (const json::value &element : list) {
@@ -53,6 +57,7 @@ R record(const HttpResponse &reply, Reader read = {}) {
     const auto *o = reply.data.if_object();
     if (!o)
         throw JsonTypeError("reply data: expected a JSON object");
+    const RecordBudget::Scope budget; // its nested lists share one reply's budget
     return read(*o);
 }
 

@@ -1,6 +1,6 @@
 #include "ui/widgets/app_cached_image.h"
 
-#include "util/net_image_loader.h"
+#include "net/service/picture_loader.h"
 
 #include <QCoroTask>
 #include <QKeyEvent>
@@ -15,7 +15,7 @@
 namespace {
 QCoro::Task<void> fetch(QPointer<AppCachedImage> view, QString url,
                         std::function<void(AppCachedImage *, QImage)> done) {
-    QImage image = co_await NetImageLoader::load(url);
+    QImage image = co_await PictureLoader::load(url);
     if (view)
         done(view, std::move(image));
 }
@@ -50,7 +50,7 @@ AppCachedImage::AppCachedImage(const std::optional<QString> &url, Qt::AspectRati
     load();
 }
 
-QString AppCachedImage::address() const { return NetImageLoader::addressFor(_url).toString(); }
+QString AppCachedImage::address() const { return PictureLoader::addressFor(_url).toString(); }
 
 QSize AppCachedImage::sizeHint() const {
     if (_w && _h)

@@ -1,6 +1,7 @@
 #pragma once
-// A picture loaded over the network through the on-disk cache (see NetImageLoader), with an
-// optional placeholder while it loads and an error picture when it fails.
+// A picture loaded over the network through the on-disk cache (see PictureLoader), with an
+// optional placeholder while it loads and an error picture when it fails. A picture without a
+// source (an empty file id) asks for nothing and fails at once.
 #include <QImage>
 #include <QPixmap>
 #include <QPointer>

@@ -1,7 +1,5 @@
 #include "view_model/message/news_picture.h"
 
-#include "net/api/api.h"
-
 namespace newspicture {
 
 bool isWebAddress(const QUrl &url) {
@@ -22,23 +20,6 @@ QUrl resolve(const QString &baseUrl, const QString &source) {
         return {};
     const QUrl url = QUrl(base).resolved(relative);
     return isWebAddress(url) ? url : QUrl();
-}
-
-QCoro::Task<std::optional<QImage>> fetch(QUrl url) {
-    if (!isWebAddress(url))
-        co_return std::nullopt;
-    CallOptions options;
-    options.responseType = ResponseType::bytes;
-    try {
-        HttpResponse reply = co_await fileClient().get(url.toString(QUrl::FullyEncoded), {}, options);
-        const QByteArray bytes = reply.bytes;
-        QImage image;
-        if (!image.loadFromData(bytes))
-            co_return std::nullopt;
-        co_return image;
-    } catch (...) {
-        co_return std::nullopt;
-    }
 }
 
 } // namespace newspicture

@@ -1,14 +1,9 @@
 #pragma once
 // The pictures of a news body. A source is resolved against the platform's base address (a path,
 // with or without its leading slash, lies under the base address; a full address stays itself), and
-// only http and https addresses are fetched. The HTTP client sends the access token to the
-// platform's own origin alone, so a picture on another host is fetched without it.
-#include <QByteArray>
-#include <QCoroTask>
-#include <QImage>
+// only http and https addresses are fetched, by the one picture loader (net/service/picture_loader.h).
 #include <QString>
 #include <QUrl>
-#include <optional>
 
 namespace newspicture {
 
@@ -18,9 +13,5 @@ QUrl resolve(const QString &baseUrl, const QString &source);
 
 // Only http and https addresses open in the system browser.
 bool isWebAddress(const QUrl &url);
-
-// Fetches and decodes a picture; nothing when the address is not fetchable, the fetch fails or the
-// bytes are no picture.
-QCoro::Task<std::optional<QImage>> fetch(QUrl url);
 
 } // namespace newspicture

@@ -73,21 +73,25 @@ void CapabilityAssessmentModel::saveAnswer(const QString &questionId, const QStr
     record(questionId, std::move(a));
 }
 
-void CapabilityAssessmentModel::saveFileAnswer(const QuestionnaireInfo &question, const QList<FileUploadInfo> &files) {
+bool CapabilityAssessmentModel::saveFileAnswer(const QuestionnaireInfo &question, const QList<FileUploadInfo> &files) {
     QStringList parts;
     for (const FileUploadInfo &f : files) {
+        if (!filelist::isListableId(f.id))
+            return false; // it would read back as two files
         // The platform's names usually carry their suffix already; it is written once.
         QString name = f.fileName.value_or(QString());
         const QString suffix = f.fileSuffix.value_or(QString());
         if (!name.endsWith(QLatin1Char('.') + suffix, Qt::CaseInsensitive) || suffix.isEmpty())
             name += QLatin1Char('.') + suffix;
-        parts << f.id.value_or(QString()) + QStringLiteral("^*^") + name;
+        // A comma in a name would split the entry in two when the answer is read back.
+        parts << f.id.value_or(QString()) + QStringLiteral("^*^") + filelist::entryName(name);
     }
     AnswerInfo a;
     a.qnrId = question.qnrId;
     a.queId = question.id;
     a.content = parts.join(QLatin1Char(','));
     record(question.id, std::move(a));
+    return true;
 }
 
 QCoro::Task<bool> CapabilityAssessmentModel::submit() {

@@ -30,8 +30,10 @@ public:
     void saveOptionAnswer(const QuestionnaireInfo &question, const QList<QuestionnaireOption> &options);
     // A typed answer for the first question with this id; nothing for an unknown id.
     void saveAnswer(const QString &questionId, const QString &text);
-    // Files: "<file id>^*^<file name>.<file suffix>" each, joined by ",".
-    void saveFileAnswer(const QuestionnaireInfo &question, const QList<FileUploadInfo> &files);
+    // Files: "<file id>^*^<file name>.<file suffix>" each, joined by ","; a "," or ";" in a name is
+    // written full-width so that the entry stays one file. False, and nothing recorded, for a file
+    // whose id holds one (filelist::isListableId).
+    bool saveFileAnswer(const QuestionnaireInfo &question, const QList<FileUploadInfo> &files);
     // Sends the answers; false after the error toast (or while a submission runs).
     QCoro::Task<bool> submit();
 

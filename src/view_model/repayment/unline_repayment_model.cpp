@@ -11,11 +11,7 @@ namespace {
 // The text a failure is shown with: the one the error state would carry.
 void toastFailure(std::exception_ptr error) { MyToast::show(BaseModel::describeError(error).error.message); }
 
-QString safeName(QString name) {
-    name.replace(QLatin1Char(';'), QChar(0xFF1B)); // "；"
-    name.replace(QLatin1Char(','), QChar(0xFF0C)); // "，"
-    return name;
-}
+QString safeName(const QString &name) { return filelist::entryName(name); }
 } // namespace
 
 UnLineRepaymentModel::UnLineRepaymentModel(QString caseId, QString caseNo, CompanyGetter company, QObject *parent)

@@ -2,6 +2,8 @@
 
 #include "net/api/api.h"
 #include "net/api/http_environment.h"
+#include "net/api/streaming_decoder.h"
+#include "model/entity/case_asset_package_info.h"
 #include "util/broadcast/event_bus.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
@@ -787,7 +789,53 @@ private slots:
         const auto *large = e->errorAs<ReplyTooLargeError>();
         QVERIFY2(large, qPrintable(e->toString()));
         QCOMPARE(large->limit(), limit >= 0 ? limit : BaseHttp::kDefaultReplyLimit);
-        QVERIFY(e->message().contains(QStringLiteral("limit")));
+        QCOMPARE(e->message(), QStringLiteral("服务器返回的数据过大，已停止接收")); // what the user reads
+    }
+
+    // A reply without an announced length (chunked) is counted as it arrives: the call ends soon after the limit, and the network thread never reads far ahead of
+    // the count, so the peer cannot push the rest into the client's memory. A call may lower the
+    // client's limit for itself.
+    void unannouncedReplyIsCountedAsItArrives_data() {
+        QTest::addColumn<QString>("call"); // "json", "bytes", "streamed json"
+        QTest::addColumn<bool>("ownLimit"); // the call's own limit, the client's left at its default
+        QTest::newRow("JSON") << "json" << false;
+        QTest::newRow("bytes") << "bytes" << false;
+        QTest::newRow("bytes, the call's own limit") << "bytes" << true;
+        QTest::newRow("JSON read while it arrives") << "streamed json" << false;
+    }
+    void unannouncedReplyIsCountedAsItArrives() {
+        QFETCH(QString, call);
+        QFETCH(bool, ownLimit);
+        constexpr qint64 kLimit = 256 * 1024;
+        constexpr qint64 kOffered = 64LL * 1024 * 1024;
+        FileClient client;
+        if (!ownLimit)
+            client.setReplyLimit(kLimit);
+        auto produced = std::make_shared<qint64>(0);
+        const QByteArray piece(64 * 1024, ' '); // blanks inside a JSON document: any length of them is valid
+        PlatformReply reply = PlatformReply::raw(200, kJson, R"({"code":200,"data":{"content":[)")
+                                  .followedBy([produced, piece, kOffered]() -> QByteArray {
+                                      if (*produced >= kOffered)
+                                          return {};
+                                      *produced += piece.size();
+                                      return piece;
+                                  })
+                                  .inChunks();
+        _server.setReply("GET", "/file-service/endless", reply);
+        CallOptions options;
+        if (call == QLatin1String("bytes"))
+            options.responseType = ResponseType::bytes;
+        if (ownLimit)
+            options.replyLimit = kLimit;
+        if (call == QLatin1String("streamed json"))
+            options.bodyStream = std::make_shared<RecordListStream<CaseAssetPackageInfo>>();
+        const auto out = runTask(client.get(QStringLiteral("/file-service/endless"), {}, options), 30000);
+        QVERIFY(out.finished);
+        const auto e = out.errorAs<RequestError>();
+        QVERIFY2(e, qPrintable(errorText(out.error)));
+        QVERIFY2(e->errorAs<ReplyTooLargeError>(), qPrintable(e->toString()));
+        // A few MB of socket buffers at most, never the 64 MB on offer.
+        QVERIFY2(*produced < 16 * 1024 * 1024, qPrintable(QString::number(*produced)));
     }
 
     // The shared client has no send time-out of its own: a body the server stops reading still ends,

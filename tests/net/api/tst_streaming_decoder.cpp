@@ -15,6 +15,8 @@
 #include "support/quoted_json.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
+#include "util/my_toast.h"
+#include "view_model/base/base_model.h"
 
 namespace {
 
@@ -69,6 +71,8 @@ QString outcome(F &&read) {
         return QStringLiteral("TypeError: ") + QString::fromUtf8(e.what());
     } catch (const JsonFormatError &e) {
         return QStringLiteral("FormatError: ") + QString::fromUtf8(e.what());
+    } catch (const ReplyLimitError &e) {
+        return QStringLiteral("LimitError: ") + e.text();
     }
 }
 
@@ -457,6 +461,111 @@ private slots:
         const QString now = messagesOutcome(testsupport::runTask(messageService().getMessages(1, 20), 30000));
         QVERIFY2(before.startsWith(expected), qPrintable(before.left(300)));
         QCOMPARE(now, before);
+    }
+
+    // A reply that announces far more than it sends: the list is never given room for what the peer
+    // announces (a 241-byte reply announcing 40 MB once asked for tens of GB and crashed on the decode
+    // worker). The call ends with the broken connection and the client goes on.
+    void announcedSizeIsOnlyThePeersWord_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("claimable packages") << kFindPage;
+        QTest::newRow("messages") << QStringLiteral("/msg-service/msgRecord/findPage");
+    }
+    void announcedSizeIsOnlyThePeersWord() {
+        QFETCH(QString, path);
+        QByteArray body = R"({"code":200,"data":{"content":[{"a":1})";
+        for (int i = 0; i < 70; ++i)
+            body += ",{}";
+        _server.setReply("POST", path, PlatformReply::raw(200, kJson, body).announcing(40000000));
+        QString failure;
+        if (path == kFindPage) {
+            json::object search;
+            const auto out = testsupport::runTask(
+                caseService().filterAssetPackages(false, 1, 20, std::nullopt, search, std::nullopt), 30000);
+            QVERIFY(out.finished);
+            QVERIFY(out.error);
+            const auto e = out.errorAs<RequestError>();
+            QVERIFY2(e && e->socketFailure(), qPrintable(errorText(out.error)));
+        } else {
+            const auto out = testsupport::runTask(messageService().getMessages(1, 20), 30000);
+            QVERIFY(out.finished);
+            const auto e = out.errorAs<RequestError>();
+            QVERIFY2(e && e->socketFailure(), qPrintable(errorText(out.error)));
+        }
+        // The client goes on: the same call reads a sound reply.
+        _server.replyRaw("POST", path, 200, kJson, page(R"([{"id":"1"}])"));
+        if (path == kFindPage) {
+            json::object search;
+            const auto again = testsupport::runTask(
+                caseService().filterAssetPackages(false, 1, 20, std::nullopt, search, std::nullopt), 30000);
+            QVERIFY2(again.value && again.value->size() == 1, qPrintable(errorText(again.error)));
+        } else {
+            const auto again = testsupport::runTask(messageService().getMessages(1, 20), 30000);
+            QVERIFY2(again.value && again.value->size() == 1, qPrintable(errorText(again.error)));
+        }
+    }
+
+    // A reply under the byte cap made of empty records costs a whole record per three bytes: what
+    // one reply may build is bounded, and the call fails with the client's message instead of
+    // growing by gigabytes. The budget counts nested lists too, on the streaming and the tree road.
+    void recordsPastTheBudgetFailTheCall_data() {
+        QTest::addColumn<QString>("call"); // "packages", "messages", "applications"
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("fails");
+        QByteArray many = "[{}";
+        for (int i = 1; i < 20000; ++i)
+            many += ",{}";
+        many += "]";
+        QByteArray nested = R"([{"id":"P","caseInfoList":)" + many + "}]";
+        QByteArray applications = R"([{"assetPackage":{"id":"A","caseInfoList":)" + many + "}}]";
+        QTest::newRow("claimable packages, streamed") << "packages" << many << true;
+        QTest::newRow("messages, streamed") << "messages" << many << true;
+        QTest::newRow("cases nested in one package") << "packages" << nested << true;
+        QTest::newRow("claim applications, tree road") << "applications" << many << true;
+        QTest::newRow("nested on the tree road") << "applications" << applications << true;
+        QTest::newRow("a list within the budget") << "packages" << QByteArray("[{},{},{}]") << false;
+    }
+    void recordsPastTheBudgetFailTheCall() {
+        QFETCH(QString, call);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, fails);
+        RecordBudget::setLimit(512 * 1024);
+        const auto restore = qScopeGuard([] { RecordBudget::setLimit(0); });
+        const QString path = call == QLatin1String("packages")   ? kFindPage
+                             : call == QLatin1String("messages") ? QStringLiteral("/msg-service/msgRecord/findPage")
+                                                                  : QStringLiteral("/order-service/assetPkgApply/searchAppPage");
+        _server.replyRaw("POST", path, 200, kJson, page(content));
+        std::exception_ptr error;
+        if (call == QLatin1String("packages")) {
+            json::object search;
+            error = testsupport::runTask(caseService().filterAssetPackages(false, 1, 20, std::nullopt, search, std::nullopt),
+                                         30000).error;
+        } else if (call == QLatin1String("messages")) {
+            error = testsupport::runTask(messageService().getMessages(1, 20), 30000).error;
+        } else {
+            error = testsupport::runTask(caseService().getCaseApplyHistories(1), 30000).error;
+        }
+        if (!fails) {
+            QVERIFY2(!error, qPrintable(errorText(error)));
+            return;
+        }
+        QVERIFY(error);
+        // What the user reads, in the toast and in the page's error view.
+        QCOMPARE(MyToast::errorText(error, std::nullopt), std::optional<QString>(QStringLiteral("服务器返回的数据条目过多，已停止读取")));
+        QCOMPARE(BaseModel::describeError(error).error.message, QStringLiteral("服务器返回的数据条目过多，已停止读取"));
+    }
+
+    // The list is given room once a few records are in, never more than a fixed number, whatever the
+    // reply announces.
+    void roomIsBoundedWhateverIsAnnounced() {
+        FieldTableBuilder<CaseAssetPackageInfo> builder(CaseAssetPackageInfo::fieldRules());
+        StreamingPageReader reader(builder);
+        reader.expectBytes(40000000);
+        QByteArray body = R"({"code":200,"data":{"content":[{"a":1})";
+        for (int i = 0; i < 70; ++i)
+            body += ",{}";
+        reader.write(body);
+        QVERIFY(builder.take().capacity() <= 16384);
     }
 
     // A reply that is not declared JSON is the tree road's: its text is no list.

@@ -16,7 +16,7 @@
 #include "ui/widgets/my_image_widget.h"
 #include "ui/widgets/page_stack.h"
 #include "util/file_util.h"
-#include "util/net_image_loader.h"
+#include "net/service/picture_loader.h"
 
 #include <QLabel>
 #include <QAbstractButton>
@@ -184,7 +184,7 @@ private slots:
         _otherHost.setReply("GET", "*", PlatformReply::raw(200, "image/png", filefixtures::makePng()));
         _otherHost.setFallback([](const RecordedRequest &) { return PlatformReply::raw(200, "image/png", filefixtures::makePng()); });
         _server.setReply("GET", "/file-service/file/preview/*", PlatformReply::raw(200, "image/png", filefixtures::makePng()));
-        QCOMPARE(NetImageLoader::sendsToken(NetImageLoader::addressFor(address)), token);
+        QCOMPARE(PictureLoader::sendsToken(PictureLoader::addressFor(address)), token);
         std::unique_ptr<AppCachedImage> view(buildAPPNetImageWidget(std::nullopt, address + "?t=" + QString::number(qrand_seed())));
         QTRY_VERIFY(view->state() != AppCachedImage::State::loading);
         QList<RecordedRequest> all = _server.requests() + _otherHost.requests();
@@ -212,6 +212,22 @@ private slots:
         QVERIFY(filefixtures::inkShare(w->grab().toImage()) > 0.1); // the avatar, not an empty box
         QTest::mouseClick(w.get(), Qt::LeftButton);
         QCOMPARE(clicks, 1);
+    }
+
+    // An avatar or thumbnail without a file id asks for nothing and shows the default picture
+    // (signing in once sent four previews of an empty id).
+    void pictureWithoutAFileIdAsksForNothing_data() {
+        QTest::addColumn<QString>("id"); // "<none>": no id at all
+        QTest::newRow("empty id") << "";
+        QTest::newRow("no id") << "<none>";
+    }
+    void pictureWithoutAFileIdAsksForNothing() {
+        QFETCH(QString, id);
+        const std::optional<QString> url = id == QLatin1String("<none>") ? std::nullopt : std::optional<QString>(id);
+        std::unique_ptr<MyImageWidget> w(shown(new MyImageWidget(48, url, 48, std::nullopt), QSize(48, 48)));
+        QTRY_COMPARE(w->image()->state(), AppCachedImage::State::failed);
+        QVERIFY(filefixtures::inkShare(w->grab().toImage()) > 0.1); // the default avatar
+        QVERIFY(_server.requests().isEmpty());
     }
 
     void imageHelperForALocalPathThatDoesNotExistIsAnEmptyBox() {

@@ -9,6 +9,7 @@
 #include "support/task_runner.h"
 #include "support/test_env.h"
 #include "view_model/message/information_model.h"
+#include "net/service/picture_loader.h"
 #include "view_model/message/news_picture.h"
 
 #include <QBuffer>
@@ -189,14 +190,14 @@ private slots:
     // whose address begins with the platform's address as text.
     void tokenOnlyToPlatformOrigin() {
         const QString base = buildConfig().baseUrl();
-        auto own = testsupport::runTask(newspicture::fetch(newspicture::resolve(base, QStringLiteral("/pic/a.png"))));
-        QVERIFY(own.value && own.value->has_value());
-        QCOMPARE((*own.value)->size(), QSize(4, 3));
+        auto own = testsupport::runTask(PictureLoader::loadAddress(newspicture::resolve(base, QStringLiteral("/pic/a.png"))));
+        QVERIFY(own.value && !own.value->isNull());
+        QCOMPARE(own.value->size(), QSize(4, 3));
         QCOMPARE(_server.lastRequest().header("Authorization"), QByteArray("secret-token"));
 
         const QString foreign = _other.origin() + QStringLiteral("/api/pic/b.png");
-        auto other = testsupport::runTask(newspicture::fetch(newspicture::resolve(base, foreign)));
-        QVERIFY(other.value && other.value->has_value());
+        auto other = testsupport::runTask(PictureLoader::loadAddress(newspicture::resolve(base, foreign)));
+        QVERIFY(other.value && !other.value->isNull());
         QCOMPARE(_other.requests().size(), 1);
         QVERIFY(!_other.lastRequest().hasHeader("Authorization"));
     }

@@ -139,6 +139,42 @@ private slots:
         QVERIFY(!model.isSubmitting());
     }
 
+    // A file answer is "id^*^name" entries joined by ",": a comma in a name is written full-width so
+    // that the answer reads back as the one file it is; a file whose id holds one is refused.
+    void fileAnswerWithACommaStaysOneFile_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("content"); // empty: refused, nothing recorded
+        QTest::newRow("comma in the name") << "file-qa-0001" << "case,list.png" << QStringLiteral("file-qa-0001^*^case，list.png");
+        QTest::newRow("semicolon in the name") << "f2" << "a;b.pdf" << QStringLiteral("f2^*^a；b.pdf");
+        QTest::newRow("comma in the id") << "f3,f4" << "证书.pdf" << QString();
+    }
+    void fileAnswerWithACommaStaysOneFile() {
+        QFETCH(QString, id);
+        QFETCH(QString, name);
+        QFETCH(QString, content);
+        CapabilityAssessmentModel model;
+        finish(model.getQuestionnaireData());
+        FileUploadInfo f;
+        f.id = id;
+        f.fileName = name;
+        f.fileSuffix = name.section(u'.', -1);
+        QCOMPARE(model.saveFileAnswer(question(model, QStringLiteral("q5")), {f}), !content.isEmpty());
+        if (content.isEmpty()) {
+            QVERIFY(model.answers().isEmpty());
+            return;
+        }
+        QCOMPARE(model.answers().size(), 1);
+        QCOMPARE(model.answers().first().content, std::optional<QString>(content));
+        // Read back as the platform hands it over next time: one file, its id and suffix whole.
+        QuestionnaireInfo back = question(model, QStringLiteral("q5"));
+        back.answer = content;
+        const QList<FileUploadInfo> files = back.fileInfoList();
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(files.first().id, std::optional<QString>(id));
+        QCOMPARE(files.first().fileSuffix, f.fileSuffix);
+    }
+
     // One submission at a time.
     void secondSubmitWhileRunningSendsNothing() {
         _server.setReply("POST", kSubmitQuestionnaire, PlatformReply::envelope(nullptr).delayed(300));

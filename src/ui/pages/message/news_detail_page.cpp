@@ -13,6 +13,7 @@
 
 #include "config/build_config.h"
 #include "net/api/request_url.h"
+#include "net/service/picture_loader.h"
 #include "res/theme.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/my_button.h"
@@ -89,9 +90,9 @@ QVariant NewsBodyBrowser::loadResource(int type, const QUrl &name) {
         QPointer<NewsBodyBrowser> self(this);
         const int generation = _generation;
         [](QPointer<NewsBodyBrowser> self, QUrl url, int generation) -> QCoro::Task<void> {
-            const auto image = co_await newspicture::fetch(url);
-            if (self && image && self->_generation == generation)
-                self->pictureArrived(url, *image);
+            const QImage image = co_await PictureLoader::loadAddress(url);
+            if (self && !image.isNull() && self->_generation == generation)
+                self->pictureArrived(url, image);
         }(self, url, generation);
     }
     return {};

@@ -13,8 +13,6 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
-#include "config/build_config.h"
-#include "net/service/file_service.h"
 #include "res/theme.h"
 #include "ui/pages/message/news_detail_page.h"
 #include "ui/pages/case/widget/widgets.h"
@@ -26,7 +24,7 @@
 #include "ui/widgets/refresh_list_view.h"
 #include "ui/widgets/view_state_widget.h"
 #include "util/date_util.h"
-#include "view_model/message/news_picture.h"
+#include "net/service/picture_loader.h"
 
 namespace {
 constexpr int kNewsRowHeight = 100;
@@ -37,13 +35,7 @@ QString metaOf(const InformationInfo &i) {
 }
 
 // A picture source of a thumbnail: an address when it begins with "http", else a stored file's id.
-QUrl thumbnailUrl(const QString &imgUrl) {
-    if (imgUrl.isEmpty())
-        return {};
-    if (imgUrl.startsWith(QLatin1String("http")))
-        return newspicture::resolve(buildConfig().baseUrl(), imgUrl);
-    return QUrl(fileService().previewFileUrl(imgUrl));
-}
+QUrl thumbnailUrl(const QString &imgUrl) { return PictureLoader::addressFor(imgUrl); }
 
 // Where a row's thumbnail lies: 124 by 70 at the right, 15 in from the row's edges.
 QRect thumbnailRect(const QRect &row) {
@@ -185,16 +177,16 @@ QImage InformationList::thumbnail(const QString &imgUrl) {
     if (url.isValid() && !_asked.contains(imgUrl)) {
         _asked.insert(imgUrl);
         [](QPointer<InformationList> self, QString key, QUrl url) -> QCoro::Task<void> {
-            const auto image = co_await newspicture::fetch(url);
+            const QImage image = co_await PictureLoader::loadAddress(url);
             if (!self)
                 co_return;
-            if (!image) {
+            if (image.isNull()) {
                 self->_failed.insert(key);
                 if (auto *list = self->listView())
                     list->viewport()->update();
                 co_return;
             }
-            self->_thumbs.insert(key, image->scaled(248, 140, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+            self->_thumbs.insert(key, image.scaled(248, 140, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
             if (auto *list = self->listView())
                 list->viewport()->update();
         }(this, imgUrl, url);

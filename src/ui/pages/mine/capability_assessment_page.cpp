@@ -17,6 +17,7 @@
 #include "ui/widgets/scroll_column.h"
 #include "ui/widgets/titled_text_field.h"
 #include "ui/widgets/view_state_widget.h"
+#include "util/my_toast.h"
 #include "view_model/file/file_single_upload_controller.h"
 
 namespace {
@@ -105,8 +106,8 @@ QWidget *CapabilityAssessmentPage::question(const QuestionnaireInfo &q) {
         auto *caption = new StarText(title, false);
         QPointer<CapabilityAssessmentModel> m = model();
         auto *w = new FileSingleUploadWidget(caption, slot, [m, q](const FileUploadInfo &stored) {
-            if (m)
-                m->saveFileAnswer(q, {stored});
+            if (m && !m->saveFileAnswer(q, {stored}))
+                MyToast::show(filelist::unlistableIdText());
         });
         w->setContentsMargins(0, 8, 0, 8);
         w->setObjectName(QStringLiteral("question:") + q.id);

@@ -4,6 +4,7 @@
 #include "util/string_utils.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -20,6 +21,8 @@ qint64 divideRounded(qint64 a, qint64 b) {
     return a < 0 ? -q : q;
 }
 } // namespace
+
+QString invoiceAmountRefusedText() { return QStringLiteral("账单金额有误，无法预估"); }
 
 QStringList invoiceTypeNames() {
     QStringList names;
@@ -40,9 +43,11 @@ QString invoiceEstimateText(double applyAmount, std::optional<int> index) {
     if (!index || *index < 0 || *index >= int(kInvoiceTypes.size()))
         return QStringLiteral("-");
     const int mon = kInvoiceTypes[std::size_t(*index)].monHundredths;
-    if (const auto cents = toCents(applyAmount))
-        return StringUtils::formatAmount(double(divideRounded(*cents * mon, 106)) / 100.0);
-    return StringUtils::formatAmount(applyAmount / 1.06 * mon / 100.0);
+    // An amount no bill can hold (past ten trillion yuan, or no number at all) has no estimate.
+    const auto cents = toCents(applyAmount);
+    if (!cents)
+        return invoiceAmountRefusedText();
+    return StringUtils::formatAmount(double(divideRounded(*cents * mon, 106)) / 100.0);
 }
 
 PayAbleInvoiceModel::PayAbleInvoiceModel(QObject *parent) : BaseModel(parent) {}
@@ -71,7 +76,7 @@ QString PayAbleInvoiceModel::joinedNames(const QList<FileUploadInfo> &files) {
         if (name.isEmpty())
             name = f.id.value_or(QString());
         // A comma inside a name would split it into two on the platform's side.
-        names << name.replace(u',', QStringLiteral("，"));
+        names << filelist::entryName(name);
     }
     return names.join(u',');
 }
@@ -85,6 +90,12 @@ QCoro::Task<bool> PayAbleInvoiceModel::submit(PayAbleBill *bill, InvoiceForm for
     }
     if (form.files.isEmpty()) {
         MyToast::show(QStringLiteral("请先上传发票"));
+        co_return false;
+    }
+    // An id holding a comma would name two files: nothing is sent.
+    if (!std::all_of(form.files.cbegin(), form.files.cend(),
+                     [](const FileUploadInfo &f) { return filelist::isListableId(f.id); })) {
+        MyToast::show(filelist::unlistableIdText());
         co_return false;
     }
     const QString ids = joinedIds(form.files);

@@ -31,8 +31,10 @@ std::optional<int> invoiceTypeIndexOf(const QString &code);
 // The settlement to expect for a bill of `applyAmount` yuan with the invoice type at `index`:
 // the amount divided by 1.06 and multiplied by the type's multiplier, in exact decimal arithmetic on
 // whole cents (rounded half away from zero), formatted with thousands separators and two decimals.
-// "-" while no type (or an index outside the table) is chosen.
+// "-" while no type (or an index outside the table) is chosen; invoiceAmountRefusedText() for an
+// amount the platform cannot mean (not finite, or past ten trillion yuan).
 QString invoiceEstimateText(double applyAmount, std::optional<int> index);
+QString invoiceAmountRefusedText();
 
 // What the form holds when "确认" is pressed.
 struct InvoiceForm {
@@ -58,7 +60,9 @@ public:
     bool isSubmitting() const { return _submitting; }
 
     // The ids and names of the files, joined by "," in the control's order. A file carried over
-    // from an earlier submission is known by its id alone, which then stands for its name too.
+    // from an earlier submission is known by its id alone, which then stands for its name too. A
+    // name is written so that it stays one entry (filelist::entryName); submit() refuses a file
+    // whose id would not (filelist::unlistableIdText(), nothing sent).
     static QString joinedIds(const QList<FileUploadInfo> &files);
     static QString joinedNames(const QList<FileUploadInfo> &files);
 

@@ -92,6 +92,7 @@ class TestApplicationHistoryPages : public QObject {
             return PlatformReply::envelope(json::object{
                 {"id", "t1"}, {"status", jsonutil::fromQString(_createStatus)}, {"businessType", "4.1"},
                 {"socialCreditCode", "91330100MA2B3C4D5E"}, {"companyName", "钱塘商事调解中心"}, {"corporateName", "李华"},
+                {"corporateIdCard", "330102199001011234"},
                 {"corporateIdCardExpireDate", "不是日期"}, {"serviceAreasName", "杭州市,宁波市"},
                 {"reviewTime", "2026-12-03 15:00:00"}, {"refuseReason", "营业执照照片不清晰"},
                 {"todoCompanyAnnexList", json::array{json::object{{"fileId", "lic-1"}, {"typeCode", "1111"}}}}});
@@ -249,6 +250,12 @@ private slots:
         QCOMPARE(detail->actionButton()->button()->text(), QStringLiteral("重新提交"));
         QCOMPARE(detail->findChild<QLabel *>(QStringLiteral("reasonText"))->text(), QStringLiteral("营业执照照片不清晰"));
         QCOMPARE(detail->findChild<QLabel *>(QStringLiteral("serviceAreasName"))->text(), QStringLiteral("杭州市,宁波市"));
+        // The responsible person's identity number shows masked, as on every other page.
+        QStringList shownTexts;
+        for (const QLabel *l : detail->findChildren<QLabel *>())
+            shownTexts << l->text();
+        QVERIFY2(shownTexts.contains(QStringLiteral("330****1234")), qPrintable(shownTexts.join(u'|')));
+        QVERIFY(!shownTexts.join(u'|').contains(QStringLiteral("199001011234")));
         _w.shot(QStringLiteral("creation_detail_rejected"));
         const int loads = int(_server.requestsTo(kCreated).size());
         QTest::mouseClick(detail->actionButton()->button(), Qt::LeftButton);
@@ -257,6 +264,7 @@ private slots:
         QVERIFY(_handedOver.first().companyType == CompanyType::externalMediation);
         QVERIFY(_handedOver.first().reSubmit);
         QCOMPARE(_handedOver.first().todoCompanyAnnexList.size(), 1);
+        QCOMPARE(_handedOver.first().corporateIdCard, std::optional<QString>(QStringLiteral("330102199001011234")));
         QTest::qWait(200); // nothing may be reloaded within 200 ms
         QCOMPARE(int(_server.requestsTo(kCreated).size()), loads);
 

@@ -246,8 +246,10 @@ private slots:
         QFETCH(QString, underReview);
         QFETCH(bool, resubmitGiven);
         QFETCH(bool, waiting);
-        if (!underReview.isEmpty())
+        if (!underReview.isEmpty()) {
             _underReview = application(underReview.toUtf8().constData(), "0");
+            _underReview.as_object()["corporateIdCard"] = "330102199001011234";
+        }
         std::optional<CompanyCreateInfo> resubmit;
         if (resubmitGiven) {
             json::object o = application("2", "2");
@@ -262,6 +264,9 @@ private slots:
             QVERIFY(row3);
             QVERIFY(CreationInfoReviewWidget::rows(*page->model()->createInfo()).at(2).second ==
                     QStringLiteral("钱塘商事调解中心")); // no short name: the full name
+            // The applicant's own identity number shows masked, as on every other page.
+            QCOMPARE(CreationInfoReviewWidget::rows(*page->model()->createInfo()).at(5).second,
+                     QStringLiteral("330****1234"));
             QVERIFY(!controller.isEditing());
             _w.shot(QStringLiteral("create_waiting_law_firm"));
             return;

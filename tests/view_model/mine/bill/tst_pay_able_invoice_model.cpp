@@ -53,6 +53,12 @@ private slots:
         QTest::newRow("0.01 rounds half away from zero") << 0.01 << QStringList{"0.01", "0.01", "0.01", "0.01"};
         QTest::newRow("999.99") << 999.99 << QStringList{"943.39", "952.82", "971.69", "999.99"};
         QTest::newRow("zero") << 0.0 << QStringList{"0.00", "0.00", "0.00", "0.00"};
+        // Amounts no bill can hold have no estimate, never "∞" or a number of 300 digits.
+        const QString refused = invoiceAmountRefusedText();
+        QTest::newRow("1.7e308") << 1.7e308 << QStringList{refused, refused, refused, refused};
+        QTest::newRow("past ten trillion") << 2e13 << QStringList{refused, refused, refused, refused};
+        QTest::newRow("infinity") << qInf() << QStringList{refused, refused, refused, refused};
+        QTest::newRow("not a number") << qQNaN() << QStringList{refused, refused, refused, refused};
     }
     void estimates() {
         QFETCH(double, amount);
@@ -114,6 +120,8 @@ private slots:
         QTest::newRow("uploading, no type") << false << 1 << -1 << "正在上传发票，请稍后再试" << "";
         QTest::newRow("no file, no type") << true << 0 << -1 << "请先上传发票" << "";
         QTest::newRow("no type") << true << 1 << -1 << "" << "请选择发票类型";
+        // Ids are joined by ",": one holding a comma would name two files.
+        QTest::newRow("an id holding a comma") << true << -1 << 0 << "文件信息有误，请重新上传" << "";
     }
     void checksInTheirOrder() {
         QFETCH(bool, complete);
@@ -129,6 +137,8 @@ private slots:
         form.uploadComplete = complete;
         for (int i = 0; i < files; ++i)
             form.files << file(QStringLiteral("f%1").arg(i), QStringLiteral("发票.pdf"));
+        if (files < 0)
+            form.files << file(QStringLiteral("f1")) << file(QStringLiteral("f2,f3"), QStringLiteral("发票.pdf"));
         if (type >= 0)
             form.typeIndex = type;
         QVERIFY(!run(model.submit(&bill, form)));

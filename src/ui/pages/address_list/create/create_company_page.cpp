@@ -8,6 +8,7 @@
 #include "ui/widgets/provider_widget.h"
 #include "ui/widgets/text_cell.h"
 #include "ui/widgets/view_state_widget.h"
+#include "util/mask_util.h"
 #include "util/string_utils.h"
 #include "view_model/address_list/company_create_model.h"
 
@@ -38,7 +39,7 @@ QList<QPair<QString, QString>> CreationInfoReviewWidget::rows(const CompanyCreat
         {lawFirm ? QStringLiteral("律所简称：") : QStringLiteral("机构简称："), i.nickName.value_or(name)},
         {QStringLiteral("负责人姓名："), i.corporateName.value_or(QString())},
         {QStringLiteral("负责人联系方式："), i.corporatePhone.value_or(QString())},
-        {QStringLiteral("负责人身份证号："), i.corporateIdCard.value_or(QString())},
+        {QStringLiteral("负责人身份证号："), maskutil::mask(i.corporateIdCard.value_or(QString()))},
         {QStringLiteral("负责人证件有效期："), StringUtils::getYMDDay(i.corporateIdCardExpireDate)},
     };
 }

@@ -3,6 +3,7 @@
 #include "ui/pages/case/widget/widgets.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/text_cell.h"
+#include "util/mask_util.h"
 #include "util/string_utils.h"
 
 #include <QLabel>
@@ -18,7 +19,7 @@ QList<QPair<QString, QString>> rows(const CompanyCreateInfo &info) {
         {lawFirm ? QStringLiteral("律所简称：") : QStringLiteral("机构简称："), info.nickName.value_or(name)},
         {QStringLiteral("负责人姓名："), info.corporateName.value_or(QString())},
         {QStringLiteral("负责人联系方式："), info.corporatePhone.value_or(QString())},
-        {QStringLiteral("身份证号："), info.corporateIdCard.value_or(QString())},
+        {QStringLiteral("身份证号："), maskutil::mask(info.corporateIdCard.value_or(QString()))},
         {QStringLiteral("证件有效期："), StringUtils::getYMDDay(info.corporateIdCardExpireDate)},
     };
 }

@@ -12,7 +12,7 @@
 #include <QVariantAnimation>
 
 #include "res/theme.h"
-#include "ui/widgets/net_picture.h"
+#include "net/service/picture_loader.h"
 
 namespace {
 // A screen reader sees the banners as a button named by the page shown ("轮播图 1/3"), pressed to
@@ -67,10 +67,10 @@ BannerCarousel::BannerCarousel(QList<BannerInfo> banners, bool autoplay, std::fu
     QPointer<BannerCarousel> self(this);
     for (int i = 0; i < _banners.size(); ++i) {
         [](QPointer<BannerCarousel> view, int index, QString source) -> QCoro::Task<void> {
-            QPixmap picture = co_await loadNetworkPicture(source);
+            const QImage picture = co_await PictureLoader::load(source);
             if (!view || picture.isNull())
                 co_return;
-            view->_pictures[index] = picture;
+            view->_pictures[index] = QPixmap::fromImage(picture);
             view->update();
             emit view->picturesChanged();
         }(self, i, _banners[i].fileId);

@@ -1,0 +1,37 @@
+#pragma once
+// The one loader of the pictures the views show: banners, news thumbnails and the pictures of a
+// news or help article, avatars and stored files shown as pictures. Every picture goes over the
+// file client, so it has that transport's limits and checks: its time-outs, its redirect rules, the
+// access token only for the platform's own origin and never one that holds a line break. A picture
+// is at most maxBytes() long (a longer reply is stopped as it arrives) and is decoded off the
+// user-interface thread. Pictures are kept in the on-disk cache of the application's cache
+// directory, at most kCacheBytes in all and no file above maxBytes(), so a picture is downloaded
+// once per address.
+#include <QCoroTask>
+#include <QImage>
+#include <QString>
+#include <QUrl>
+
+class PictureLoader {
+public:
+    static constexpr qint64 kDefaultMaxBytes = 20LL * 1024 * 1024;
+    static constexpr qint64 kCacheBytes = 100LL * 1024 * 1024;
+
+    // The address of a picture source: an address beginning with "http" as it is (relative parts
+    // resolved against the platform's base address); any other text is a stored file's id, replaced
+    // by the file service's preview address. An empty source has no address (an invalid QUrl), and
+    // nothing is asked for it.
+    static QUrl addressFor(const QString &source);
+    // Whether the access token goes with a request to `address`: only to the platform's own origin
+    // (scheme, host and port of its base address).
+    static bool sendsToken(const QUrl &address);
+
+    // The picture of a source (see addressFor); a null image when there is none to fetch, the fetch
+    // fails, the picture is longer than maxBytes() or its bytes are no picture.
+    static QCoro::Task<QImage> load(QString source);
+    // The same for an address already resolved; only http and https addresses are fetched.
+    static QCoro::Task<QImage> loadAddress(QUrl address);
+
+    static qint64 maxBytes();
+    static void setMaxBytes(qint64 bytes); // tests lower it; 0 or less restores the default
+};

@@ -1,0 +1,157 @@
+// The one picture loader: the file client's transport with its checks (the token only for the
+// platform's origin, never one holding a line break), a size cap counted as the picture arrives,
+// the on-disk cache that never keeps a file above the cap, and no request for a picture without a
+// source.
+#include "net/api/http_environment.h"
+#include "net/service/picture_loader.h"
+#include "support/platform_server.h"
+#include "support/task_runner.h"
+#include "support/test_env.h"
+#include "util/file_util.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QtTest>
+
+namespace {
+
+QByteArray encoded(QSize size, const char *format) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(0x62, 0xB9, 0xF6));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+qint64 cacheBytes() {
+    return QDir(FileUtil::imageCacheDir()).exists() ? FileUtil::totalSizeOfFilesInDir(FileUtil::imageCacheDir()) : 0;
+}
+
+QImage load(const QString &source) {
+    auto out = testsupport::runTask(PictureLoader::load(source), 30000);
+    return out.value ? *out.value : QImage();
+}
+
+} // namespace
+
+class TestPictureLoader : public QObject {
+    Q_OBJECT
+    PlatformServer _server;
+    PlatformServer _other; // another origin
+    QString _token;
+    int _serial = 0;
+
+    // A source no earlier case has cached.
+    QString fresh(const QString &stem) { return stem + QString::number(++_serial); }
+
+private slots:
+    void initTestCase() {
+        testenv::isolateSettings();
+        QDir(FileUtil::cacheDir()).removeRecursively();
+        QVERIFY(_server.listen());
+        QVERIFY(_other.listen());
+        _server.installAsPlatform();
+        HttpEnvironment::current().userToken = [this] { return _token; };
+    }
+    void init() {
+        _server.clearRoutes();
+        _server.clearRequests();
+        _other.clearRoutes();
+        _other.clearRequests();
+        _token = QStringLiteral("secret-token");
+        PictureLoader::setMaxBytes(256 * 1024);
+    }
+    void cleanupTestCase() { PictureLoader::setMaxBytes(0); }
+
+    // A picture longer than the cap is stopped as it arrives, whether its length is announced or
+    // not; nothing of it is kept, and the peer cannot push the rest into memory.
+    void pictureAboveTheCapIsRefused_data() {
+        QTest::addColumn<bool>("chunked");
+        QTest::newRow("announced length") << false;
+        QTest::newRow("chunked, counted as it arrives") << true;
+    }
+    void pictureAboveTheCapIsRefused() {
+        QFETCH(bool, chunked);
+        const QString id = fresh(QStringLiteral("huge"));
+        const QByteArray picture = encoded({600, 600}, "BMP"); // about 1.1 MB, a sound picture
+        auto produced = std::make_shared<qint64>(0);
+        PlatformReply reply = PlatformReply::raw(200, "image/bmp", picture);
+        if (chunked) {
+            // Then 64 MB more on offer, made only as the client takes them.
+            const QByteArray filler(64 * 1024, '\0');
+            reply.inChunks().followedBy([produced, filler]() -> QByteArray {
+                if (*produced >= 64LL * 1024 * 1024)
+                    return {};
+                *produced += filler.size();
+                return filler;
+            });
+        }
+        _server.setReply("GET", "/file-service/file/preview/" + id, reply);
+        const qint64 before = cacheBytes();
+        QVERIFY(load(id).isNull());
+        QCOMPARE(_server.requests().size(), 1);
+        QVERIFY2(*produced < 16 * 1024 * 1024, qPrintable(QString::number(*produced)));
+        QVERIFY(cacheBytes() - before < 64 * 1024);
+    }
+
+    // A picture within the cap is downloaded once; a cached file longer than the cap (the cap was
+    // lowered, or an earlier version kept it) is dropped and asked for again.
+    void cacheServesAndNeverKeepsAFileAboveTheCap() {
+        const QString id = fresh(QStringLiteral("pic"));
+        const QByteArray picture = encoded({300, 200}, "BMP"); // about 180 KB
+        _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/bmp", picture));
+        QCOMPARE(load(id).size(), QSize(300, 200));
+        QCOMPARE(load(id).size(), QSize(300, 200));
+        QCOMPARE(_server.requests().size(), 1);
+        PictureLoader::setMaxBytes(64 * 1024);
+        QVERIFY(load(id).isNull());
+        QCOMPARE(_server.requests().size(), 2);
+        PictureLoader::setMaxBytes(256 * 1024);
+        QCOMPARE(load(id).size(), QSize(300, 200));
+        QCOMPARE(_server.requests().size(), 3);
+    }
+
+    // The token goes to the platform's own origin only, and never one holding a line break: the
+    // picture is then asked for signed out, with no header of the token's making.
+    void tokenRules_data() {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<bool>("otherOrigin");
+        QTest::addColumn<QByteArray>("sent"); // "<absent>": no header
+        QTest::newRow("platform") << "secret-token" << false << QByteArray("secret-token");
+        QTest::newRow("another origin") << "secret-token" << true << QByteArray("<absent>");
+        QTest::newRow("CR LF in the token") << "tok\r\nX-Injected: yes" << false << QByteArray("");
+        QTest::newRow("bare LF in the token") << "tok\nX-Injected: yes" << false << QByteArray("");
+    }
+    void tokenRules() {
+        QFETCH(QString, token);
+        QFETCH(bool, otherOrigin);
+        QFETCH(QByteArray, sent);
+        _token = token;
+        const QByteArray png = encoded({4, 3}, "PNG");
+        _server.setReply("GET", "*", PlatformReply::raw(200, "image/png", png));
+        _other.setReply("GET", "*", PlatformReply::raw(200, "image/png", png));
+        const QString source = otherOrigin ? _other.origin() + "/api/" + fresh(QStringLiteral("p")) + ".png"
+                                           : fresh(QStringLiteral("t"));
+        QCOMPARE(PictureLoader::sendsToken(PictureLoader::addressFor(source)), !otherOrigin);
+        QCOMPARE(load(source).size(), QSize(4, 3));
+        PlatformServer &to = otherOrigin ? _other : _server;
+        QCOMPARE(to.requests().size(), 1);
+        const RecordedRequest r = to.lastRequest();
+        QCOMPARE(r.hasHeader("Authorization") ? r.header("Authorization") : QByteArray("<absent>"), sent);
+        QVERIFY(!r.hasHeader("X-Injected"));
+    }
+
+    // A picture without a source asks for nothing (a view then shows its default picture).
+    void emptySourceAsksForNothing() {
+        _server.setReply("GET", "*", PlatformReply::raw(200, "image/png", encoded({4, 3}, "PNG")));
+        QVERIFY(!PictureLoader::addressFor(QString()).isValid());
+        QVERIFY(load(QString()).isNull());
+        QVERIFY(_server.requests().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPictureLoader)
+#include "tst_picture_loader.moc"
