@@ -94,6 +94,33 @@ private slots:
             QVERIFY2(list->rowWidget(row)->width() <= list->viewport()->width(), qPrintable(QString::number(row)));
         _w.shot(QStringLiteral("demo_%1_%2x%3").arg(page->objectName()).arg(size.width()).arg(size.height()));
     }
+
+    // The bills waiting for payment in the least window (667×375, beside the rail): each bill's amount
+    // is whole and beside the "等待付款" badge, never under it.
+    void payableBillsInTheLeastWindow() {
+        _w.open({667, 375}, {pagekit::kRailWidth, 0, 0, 0});
+        auto *page = qobject_cast<PayAbleListPage *>(minepages::make(minepages::Kind::payAbleList));
+        QVERIFY(page);
+        DialogHelper::openRightWindow(page, _w.host, QStringLiteral("待付账单"), 2.2);
+        QTRY_VERIFY_WITH_TIMEOUT(page->cards().size() >= 2 && page->cards().last()->isVisible(), 8000);
+        QTest::qWait(100);
+        for (PayAbleBillCard *card : page->cards()) {
+            auto *title = card->findChild<QLabel *>(QStringLiteral("billTitle"));
+            QLabel *badge = nullptr;
+            for (QLabel *l : card->findChildren<QLabel *>())
+                if (l->text() == QStringLiteral("等待付款"))
+                    badge = l;
+            QVERIFY(title && badge);
+            QVERIFY2(pagekit::shownWhole(title) && pagekit::shownWhole(badge), qPrintable(title->text()));
+            const bool whole = pagekit::textWhole(title) ||
+                               (title->wordWrap() && title->height() >= title->heightForWidth(title->width()));
+            QVERIFY2(whole, qPrintable(title->text()));
+            const QRect t(title->mapTo(card, QPoint(0, 0)), title->size());
+            const QRect b(badge->mapTo(card, QPoint(0, 0)), badge->size());
+            QVERIFY2(!t.intersects(b), qPrintable(title->text()));
+        }
+        _w.shot(QStringLiteral("demo_payable_small"));
+    }
 };
 
 QTEST_MAIN(TestFinanceDemoPages)
