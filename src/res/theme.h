@@ -88,4 +88,8 @@ double gap_h30();
 double gap_h40();
 inline constexpr double font_sp10 = 10, font_sp12 = 12, font_sp14 = 14, font_sp15 = 15, font_sp16 = 16,
                         font_sp17 = 17, font_sp18 = 18, font_sp24 = 24;
+// A side window never narrower than this while the window allows (its rows keep label and value).
+inline constexpr int side_window_min_w = 400;
+// Below this width a page lays its side-by-side blocks one above the other.
+inline constexpr int narrow_page_w = 620;
 } // namespace Dimens

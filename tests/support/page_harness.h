@@ -62,6 +62,26 @@ inline void click(QWidget *w) {
     QTRY_VERIFY(w->isVisible());
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
 }
+// Whether a widget lies whole across the width of every widget around it up to its window (a scroll
+// area's viewport and a side window's panel included): nothing of it is cut at a left or right edge.
+inline bool shownWhole(const QWidget *w) {
+    if (!w || !w->isVisible())
+        return false;
+    for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+        const QRect r(w->mapTo(p, QPoint(0, 0)), w->size());
+        if (r.left() < 0 || r.right() > p->width() - 1)
+            return false;
+        if (p->isWindow())
+            break;
+    }
+    return true;
+}
+// Whether a label shows its text on one line without cutting it.
+inline bool textWhole(const QLabel *l) {
+    return l && l->contentsRect().width() >= l->fontMetrics().horizontalAdvance(l->text());
+}
+// The width the navigation rail takes at the left of the main window (pages see the rest).
+inline constexpr int kRailWidth = 114;
 // The texts of every label inside a widget.
 inline QStringList labelTexts(QWidget *w) {
     QStringList out;

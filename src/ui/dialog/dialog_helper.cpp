@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "res/image_names.h"
+#include "res/theme.h"
 #include "ui/widgets/app_shell.h"
 #include "ui/widgets/divider.h"
 
@@ -64,8 +65,9 @@ void SideWindow::dismissByButton() {
 QRect SideWindow::contentRect() const { return _panel->geometry(); }
 
 void SideWindow::layoutPanel() {
-    // Measured again on every layout, so resizing keeps the ratio.
-    const int pw = qRound(width() / _widthFlex);
+    // Measured again on every layout, so resizing keeps the ratio; in a small window the share would
+    // cut the page's values and buttons, so it takes a minimum width (the whole window at most).
+    const int pw = std::max(qRound(width() / _widthFlex), std::min(width(), Dimens::side_window_min_w));
     const double e = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(std::clamp(progress(), 0.0, 1.0));
     const int offset = qRound(width() * (1 - e));
     _panel->setGeometry(width() - pw + offset, 0, pw, height());

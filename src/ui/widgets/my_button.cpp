@@ -71,7 +71,12 @@ QSize MyButton::sizeHint() const {
     return {std::max(_style.width, tw), _style.height};
 }
 
-QSize MyButton::minimumSizeHint() const { return {std::max(_style.width, 40), _style.height}; }
+// A button keeps its whole text however narrow the window: a layout squeezes the blocks around it.
+QSize MyButton::minimumSizeHint() const {
+    if (_child || text().isEmpty())
+        return {std::max(_style.width, 40), _style.height};
+    return sizeHint();
+}
 
 void MyButton::paintEvent(QPaintEvent *) {
     QPainter p(this);

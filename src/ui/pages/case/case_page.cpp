@@ -279,6 +279,7 @@ void CasePage::renderSections() {
     for (int i = 0; i < _sectionTabs.size(); ++i)
         _sectionTabs[i]->setCurrent(_model->section() == sections[i]);
     _chip->setText(_model->companyChipText());
+    _chip->setToolTip(_chip->text()); // the whole name where a narrow window cuts it
     _chip->setAccessibleName(_chip->text());
     _chip->updateGeometry();
 

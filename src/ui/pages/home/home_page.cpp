@@ -523,6 +523,7 @@ void HomePage::updateSwitch() {
     const QString text = company ? company->companyName.value_or(QString()) : QStringLiteral("请先加入机构");
     name->setText(text);
     _switch->setAccessibleName(text);
+    _switch->setToolTip(text); // the whole name where a narrow window cuts it
 }
 
 void HomePage::onCompanySwitch() {

@@ -2,7 +2,10 @@
 #include "ui/widgets/keyboard_util.h"
 #include "ui/widgets/fill_background.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QToolTip>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -29,9 +32,72 @@ static void initMessageResources() { Q_INIT_RESOURCE(message); }
 namespace {
 
 constexpr int kRowHeight = 66;
+constexpr int kWideRow = 420; // from this width the time has a column of its own
 const QColor kDetailBlue = QColor::fromRgba(0xFF3D9BDD);
 
-// One message: time column, title, the content line (ordinary messages), "查看详情", divider.
+QString spokenText(const MessageInfo &m);
+
+// One text of a message's row, where it goes and how it looks.
+struct Piece {
+    QRect rect;
+    QString text;
+    int pixelSize;
+    QColor colour;
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+// What a message's row shows in a row of the given width. Wide: the time column (time over date),
+// the title and the content line (ordinary messages), "查看详情" at the right. Narrow: the time on a
+// line of its own with "查看详情" at its right, then the title and the content across the whole
+// width (the time keeps its place instead of giving it up, the texts keep their room).
+QList<Piece> rowPieces(const MessageInfo &m, const QRect &row, const QFont &base) {
+    QList<Piece> out;
+    const QRect r = row.adjusted(20, 0, -20, 0);
+    const NoticeAction action = noticeActionFor(m);
+    const bool todo = action.todoType.has_value();
+    const QColor titleColour = todo ? Colours::argb(Colours::kLabelGrey) : Colours::argb(Colours::kTheme);
+    QFont f = base;
+    f.setPixelSize(12);
+    const QFontMetrics fm(f);
+    const auto cut = [&fm](const QString &t, int w) { return fm.elidedText(t, Qt::ElideRight, std::max(0, w)); };
+    if (r.width() < kWideRow) {
+        const int top = r.top() + 7;
+        if (m.createTime)
+            out << Piece{QRect(r.left(), top, r.width(), 16),
+                         DateUtil::formatDateStr(*m.createTime, QStringLiteral("yyyy-MM-dd HH:mm:ss")), 11,
+                         Colours::argb(Colours::kStateGrey)};
+        if (action.actionable)
+            out << Piece{QRect(r.left(), top, r.width(), 16), QStringLiteral("查看详情"), 12, kDetailBlue,
+                         Qt::AlignRight | Qt::AlignVCenter};
+        out << Piece{QRect(r.left(), top + 18, r.width(), 18), cut(m.title().value_or(QString()), r.width()), 12,
+                     titleColour};
+        if (!todo)
+            out << Piece{QRect(r.left(), top + 36, r.width(), 18), cut(noticeContentLine(m), r.width()), 12,
+                         Colours::argb(Colours::kLabelGrey)};
+        return out;
+    }
+    int x = r.left();
+    const int top = r.top() + 12;
+    if (m.createTime) {
+        out << Piece{QRect(x, top, 70, 18), DateUtil::formatDateStr(*m.createTime, QStringLiteral("HH:mm:ss")), 12,
+                     Qt::black};
+        out << Piece{QRect(x, top + 20, 70, 16), DateUtil::formatDateStr(*m.createTime, QStringLiteral("yyyy-MM-dd")),
+                     10, Colours::argb(Colours::kStateGrey)};
+        x += 70;
+    }
+    x += 25;
+    const int detailW = action.actionable ? fm.horizontalAdvance(QStringLiteral("查看详情")) + 8 : 0;
+    const int textW = std::max(0, r.right() - x - detailW - 12);
+    out << Piece{QRect(x, top, textW, 18), cut(m.title().value_or(QString()), textW), 12, titleColour};
+    if (!todo)
+        out << Piece{QRect(x, top + 20, textW, 18), cut(noticeContentLine(m), textW), 12,
+                     Colours::argb(Colours::kLabelGrey)};
+    if (action.actionable)
+        out << Piece{QRect(r.right() - detailW, top, detailW, 38), QStringLiteral("查看详情"), 12, kDetailBlue,
+                     Qt::AlignRight | Qt::AlignVCenter};
+    return out;
+}
+
 class NoticeDelegate : public QStyledItemDelegate {
 public:
     NoticeDelegate(ItemListAdapter<MessageInfo> *adapter, QObject *parent)
@@ -45,43 +111,12 @@ public:
         const QRect r = opt.rect.adjusted(20, 0, -20, 0);
         if (opt.state & (QStyle::State_MouseOver | QStyle::State_Selected))
             p->fillRect(opt.rect, Colours::argb(Colours::kSelectedRow));
-        QFont f = opt.font;
-        int x = r.left();
-        const int top = r.top() + 12;
-        // In a narrow pane the time column gives its room to the title.
-        if (m->createTime && r.width() >= 420) {
-            const QString time = DateUtil::formatDateStr(*m->createTime, QStringLiteral("HH:mm:ss"));
-            const QString date = DateUtil::formatDateStr(*m->createTime, QStringLiteral("yyyy-MM-dd"));
-            f.setPixelSize(12);
+        for (const Piece &piece : rowPieces(*m, opt.rect, opt.font)) {
+            QFont f = opt.font;
+            f.setPixelSize(piece.pixelSize);
             p->setFont(f);
-            p->setPen(Qt::black);
-            p->drawText(QRect(x, top, 70, 18), Qt::AlignLeft | Qt::AlignVCenter, time);
-            f.setPixelSize(10);
-            p->setFont(f);
-            p->setPen(QColor(0x9E, 0x9E, 0x9E));
-            p->drawText(QRect(x, top + 20, 70, 16), Qt::AlignLeft | Qt::AlignVCenter, date);
-            x += 70;
-        }
-        x += 25;
-        const NoticeAction action = noticeActionFor(*m);
-        const bool todo = action.todoType.has_value();
-        f.setPixelSize(12);
-        p->setFont(f);
-        const QFontMetrics fm(f);
-        const int detailW = action.actionable ? fm.horizontalAdvance(QStringLiteral("查看详情")) + 8 : 0;
-        const int textW = std::max(0, r.right() - x - detailW - 12);
-        p->setPen(todo ? Colours::argb(Colours::kLabelGrey) : Colours::argb(Colours::kTheme));
-        const QString title = m->title().value_or(QString());
-        p->drawText(QRect(x, top, textW, 18), Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(title, Qt::ElideRight, textW));
-        if (!todo) {
-            p->setPen(Colours::argb(Colours::kLabelGrey));
-            p->drawText(QRect(x, top + 20, textW, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                        fm.elidedText(noticeContentLine(*m), Qt::ElideRight, textW));
-        }
-        if (action.actionable) {
-            p->setPen(kDetailBlue);
-            p->drawText(QRect(r.right() - detailW, top, detailW, 38), Qt::AlignRight | Qt::AlignVCenter,
-                        QStringLiteral("查看详情"));
+            p->setPen(piece.colour);
+            p->drawText(piece.rect, int(piece.align), piece.text);
         }
         p->fillRect(QRectF(r.left(), opt.rect.bottom() - 0.8, r.width(), 0.8), Colours::argb(Colours::kDivider));
         if (opt.state & QStyle::State_HasFocus) {
@@ -89,6 +124,15 @@ public:
             p->drawRect(opt.rect.adjusted(1, 1, -2, -2));
         }
         p->restore();
+    }
+    // The whole message where its row cuts it.
+    bool helpEvent(QHelpEvent *e, QAbstractItemView *view, const QStyleOptionViewItem &opt, const QModelIndex &idx) override {
+        if (e->type() == QEvent::ToolTip)
+            if (const MessageInfo *m = _adapter->itemAt(idx.row())) {
+                QToolTip::showText(e->globalPos(), spokenText(*m), view);
+                return true;
+            }
+        return QStyledItemDelegate::helpEvent(e, view, opt, idx);
     }
 
 private:
@@ -135,6 +179,17 @@ ServiceNoticeListPage::ServiceNoticeListPage(bool showAppBar, QWidget *parent) :
     } else {
         col->addWidget(card, 1);
     }
+}
+
+QStringList ServiceNoticeListPage::rowTexts(int row) const {
+    RefreshListView *list = listView();
+    const MessageInfo *m = _adapter ? _adapter->itemAt(row) : nullptr;
+    if (!list || !m)
+        return {};
+    QStringList out;
+    for (const Piece &piece : rowPieces(*m, list->visualRect(_adapter->index(row, 0)), list->font()))
+        out << piece.text;
+    return out;
 }
 
 RefreshListView *ServiceNoticeListPage::listView() const { return qobject_cast<RefreshListView *>(_provider->content()); }

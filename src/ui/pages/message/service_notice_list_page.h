@@ -20,6 +20,8 @@ public:
     NoticeListModel *model() const { return _provider->model(); }
     // The list while messages are shown, else null.
     RefreshListView *listView() const;
+    // The texts the message at `row` shows at the list's present width, as drawn (cut with "…" where cut).
+    QStringList rowTexts(int row) const;
     // What a tap on the message at `row` does: the read mark, then its action.
     void tapRow(int row);
 

@@ -71,10 +71,11 @@ BankCardTile::BankCardTile(const BankCardInfo &card, std::function<void()> onOpe
     left->addWidget(financeui::picture(convertBankCardTypeIcon(card.type), 40), 0, Qt::AlignVCenter);
     auto *names = new QVBoxLayout;
     names->setSpacing(4);
-    auto *bank = financeui::text(card.bankName, 15, Qt::black);
+    // The bank's name and the holder are cut in a narrow tile, never the card's number.
+    auto *bank = financeui::elidedText(card.bankName, 15, Qt::black);
     bank->setObjectName(QStringLiteral("bankName"));
     names->addWidget(bank);
-    auto *kind = financeui::text(convertBankCardTypeLabel(card.type) + QStringLiteral(" ｜ ") + card.bankAccountName, 12,
+    auto *kind = financeui::elidedText(convertBankCardTypeLabel(card.type) + QStringLiteral(" ｜ ") + card.bankAccountName, 12,
                                  financeui::lightGrey());
     kind->setObjectName(QStringLiteral("bankKind"));
     names->addWidget(kind);

@@ -253,6 +253,7 @@ QWidget *MinePage::build(MineModel *) {
         menuScroll->setFrameShape(QFrame::NoFrame);
         menuScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         menuScroll->setFixedWidth(295);
+        _menuScroll = menuScroll;
         menuScroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
         menuScroll->viewport()->setAutoFillBackground(false);
         auto *menuWidget = new QWidget;
@@ -281,7 +282,30 @@ QWidget *MinePage::build(MineModel *) {
     }
     rebuildHeader();
     initMenus();
+    fitWidth();
     return _content;
+}
+
+void MinePage::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    fitWidth();
+}
+
+void MinePage::fitWidth() {
+    // In a narrow window the two cards stand one above the other and the menu gives the panel its
+    // room, so that amounts, card numbers and buttons keep their whole text.
+    if (!_content || !_header || !_menuScroll)
+        return;
+    const bool narrow = width() < Dimens::narrow_page_w;
+    auto *row = static_cast<QBoxLayout *>(_header->layout());
+    row->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    if (narrow) {
+        _header->setMinimumHeight(0);
+        _header->setMaximumHeight(QWIDGETSIZE_MAX);
+    } else {
+        _header->setFixedHeight(250);
+    }
+    _menuScroll->setFixedWidth(narrow ? 170 : 295);
 }
 
 void MinePage::rebuildHeader() {

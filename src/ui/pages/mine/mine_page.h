@@ -48,6 +48,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -61,6 +62,7 @@ private:
     void openBillPage(minepages::Kind kind, const QString &title);
     QWidget *userCard();
     QWidget *billCard();
+    void fitWidth();
 
     struct Entry {
         MineMenuEntry entry;
@@ -77,6 +79,7 @@ private:
     QWidget *_header = nullptr;
     QVBoxLayout *_menuColumn = nullptr;
     QStackedWidget *_panel = nullptr;
+    QPointer<QWidget> _menuScroll;
     QList<Entry> _menus;
     QList<ListCellTitle *> _rows;
     QString _pagesCompanyId; // the organisation the panel's pages were made for

@@ -53,9 +53,9 @@ QWidget *memberCell(const OrganBillRankItem &member, int position) {
     avatar->setFixedSize(36, 36);
     avatar->setAccessibleName(member.employeeName + QStringLiteral("的头像"));
     h->addWidget(avatar);
-    auto *name = financeui::text(member.employeeName, 15, Qt::black);
+    // A long name is cut, never the amount beside it.
+    auto *name = financeui::elidedText(member.employeeName, 15, Qt::black);
     name->setObjectName(QStringLiteral("memberName"));
-    name->setMinimumWidth(40);
     h->addWidget(name, 1);
     auto *amount =
         financeui::text(StringUtils::formatAmount(member.totalAmount) + QStringLiteral("元"), 15, financeui::blue());

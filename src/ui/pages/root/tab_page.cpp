@@ -72,15 +72,30 @@ void TabRailItem::setDot(bool d) {
     update();
 }
 
+namespace {
+// Space around an item's box, and inside the box above and below its content: the full rail, and
+// the compact one of a low window (the five items and the logo then fit 375 high).
+int railOuter(bool compact) { return compact ? 3 : 15; }
+int railInner(bool compact) { return compact ? 3 : 10; }
+} // namespace
+
+void TabRailItem::setCompact(bool c) {
+    if (_compact == c)
+        return;
+    _compact = c;
+    updateGeometry();
+    update();
+}
+
 QRectF TabRailItem::contentRect() const {
-    // The icon above its label, centred in the box (15 of space around the box, 15 left and right and
-    // 10 above and below inside it).
+    // The icon above its label, centred in the box.
     QFont f = font();
     f.setPixelSize(14);
     const QFontMetrics fm(f);
-    const QRectF box = QRectF(rect()).adjusted(15, 15, -15, -15);
+    const int o = railOuter(_compact);
+    const QRectF box = QRectF(rect()).adjusted(15, o, -15, -o);
     const double w = std::max(24, fm.horizontalAdvance(text()));
-    const double h = 24 + 8 + fm.height();
+    const double h = 24 + (_compact ? 4 : 8) + fm.height();
     return {box.center().x() - w / 2, box.center().y() - h / 2, w, h};
 }
 
@@ -95,13 +110,15 @@ QSize TabRailItem::sizeHint() const {
     f.setPixelSize(14);
     const QFontMetrics fm(f);
     const int inner = std::max(84, 15 + std::max(24, fm.horizontalAdvance(text())) + 15);
-    return {15 + inner + 15, 15 + 10 + 24 + 8 + fm.height() + 10 + 15};
+    const int o = railOuter(_compact), i = railInner(_compact);
+    return {15 + inner + 15, o + i + 24 + (_compact ? 4 : 8) + fm.height() + i + o};
 }
 
 void TabRailItem::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(15, 15, -15, -15);
+    const int o = railOuter(_compact);
+    const QRectF box = QRectF(rect()).adjusted(15, o, -15, -o);
     if (_selected || hasFocus()) {
         QPainterPath path;
         path.addRoundedRect(box, 5, 5);
@@ -114,8 +131,9 @@ void TabRailItem::paintEvent(QPaintEvent *) {
     QSvgRenderer svg(QStringLiteral(":/images/signin/%1.svg").arg(_icon));
     svg.render(&p, QRectF(c.center().x() - 12, c.top(), 24, 24));
     p.setPen(Qt::black);
-    p.drawText(QRectF(c.left() - 4, c.top() + 32, c.width() + 8, c.height() - 32), Qt::AlignHCenter | Qt::AlignVCenter,
-               text());
+    const double below = 24 + (_compact ? 4 : 8);
+    p.drawText(QRectF(c.left() - 4, c.top() + below, c.width() + 8, c.height() - below),
+               Qt::AlignHCenter | Qt::AlignVCenter, text());
     if (_dot) {
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::red);
@@ -191,6 +209,8 @@ TabPage::TabPage(QWidget *parent) : QWidget(parent) {
     title->setStyleSheet(QStringLiteral("color:#000000;font-size:16px;"));
     title->setAlignment(Qt::AlignCenter);
     lb->addWidget(title, 0, Qt::AlignHCenter);
+    _railTitle = title;
+    _logoLayout = lb;
     col->addWidget(logoBlock, 0, Qt::AlignHCenter);
     for (int i = 0; i < 5; ++i) {
         auto *item = new TabRailItem(tabLabel(i), QString::fromLatin1(kTabs[i].icon), rail);
@@ -260,8 +280,20 @@ TabPage::~TabPage() {
 
 void TabPage::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
-    // In a window too low for the whole rail, its scroll bar comes beside the items, not over them.
+    // A window too low for the full rail gets the compact one (less space around the items, the logo
+    // without the name under it), so that every tab stays in reach without scrolling. The scroll bar is
+    // left for a window lower still, and then it comes beside the items, not over them.
     QWidget *rail = _railScroll->widget();
+    const auto apply = [this](bool compact) {
+        for (TabRailItem *item : std::as_const(_items))
+            item->setCompact(compact);
+        _railTitle->setVisible(!compact);
+        _logoLayout->setContentsMargins(15, compact ? 8 : 35, 15, compact ? 4 : 5);
+        _railScroll->widget()->layout()->activate();
+    };
+    apply(false);
+    if (rail->sizeHint().height() > height())
+        apply(true);
     const bool scrolls = rail->sizeHint().height() > height();
     const int bar = scrolls ? _railScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, _railScroll) : 0;
     _railScroll->setFixedWidth(rail->sizeHint().width() + bar);

@@ -30,6 +30,9 @@ public:
     // The icon and its label, and the red dot at that content's top right corner.
     QRectF contentRect() const;
     QRectF dotRect() const;
+    // Tighter space around the box and inside it, for a window too low for the full rail.
+    void setCompact(bool c);
+    bool isCompact() const { return _compact; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -39,6 +42,7 @@ private:
     QString _icon;
     bool _selected = false;
     bool _dot = false;
+    bool _compact = false;
 };
 
 class TabPage : public QWidget {
@@ -78,5 +82,7 @@ private:
     QList<PageStack *> _navigators;
     QList<TabRailItem *> _items;
     QScrollArea *_railScroll = nullptr;
+    QWidget *_railTitle = nullptr;
+    QLayout *_logoLayout = nullptr;
     bool _alertShown = false;
 };

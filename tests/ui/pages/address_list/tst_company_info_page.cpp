@@ -1,4 +1,5 @@
 #include "address_page_fixture.h"
+#include "support/page_harness.h"
 #include "ui/dialog/dialogs.h"
 #include "ui/pages/address_list/detail/company_info_edit_page.h"
 #include "ui/pages/address_list/detail/company_info_page.h"
@@ -427,6 +428,58 @@ private slots:
         QCOMPARE(review->approveButtons().size(), 2);
         QVERIFY(review->approveButtons().at(0)->isEnabled());
         QCOMPARE(_server.requestsTo(kApplies).size(), 1);
+    }
+
+    // The least window (667×375, the rail at the left): the profile keeps "机构ID：co-firm" on one line;
+    // the settings show every value whole (a label above its value where both do not fit) and the
+    // switch inside the window; the new members keep their names, numbers and both buttons' texts.
+    void smallWindow() {
+        _app->resize(667, 375);
+        _host->layout()->setContentsMargins(pagekit::kRailWidth, 0, 0, 0);
+        auto *page = openProfile(0);
+        QTRY_COMPARE(labelText(page, QStringLiteral("companyId")), QStringLiteral("机构ID：co-firm"));
+        auto *id = page->findChild<QLabel *>(QStringLiteral("companyId"));
+        QTRY_VERIFY(id->isVisible());
+        QVERIFY2(id->height() < 2 * id->fontMetrics().height(), "the id breaks onto a second line");
+        shot(_app, QStringLiteral("profile_small"));
+
+        QTest::mouseClick(page->settingsButton(), Qt::LeftButton);
+        CompanyInfoEditPage *edit = nullptr;
+        QTRY_VERIFY((edit = sidePage<CompanyInfoEditPage>()));
+        QTRY_COMPARE(edit->valueOf(QStringLiteral("统一社会信用代码：")), QStringLiteral("91330100MA2ABCDE1X"));
+        QTest::qWait(50); // the side window's layout settles
+        for (const QString &label : {QStringLiteral("统一社会信用代码："), QStringLiteral("律所全称："), QStringLiteral("律所简称："),
+                                    QStringLiteral("负责人身份证号："), QStringLiteral("负责人证件有效期：")}) {
+            const QString value = edit->valueOf(label);
+            QLabel *shown = nullptr;
+            for (QLabel *l : edit->findChildren<QLabel *>())
+                if (l->text() == value && l->accessibleName() == label + value)
+                    shown = l;
+            QVERIFY2(shown, qPrintable(label));
+            QVERIFY2(pagekit::shownWhole(shown) && pagekit::textWhole(shown), qPrintable(label + value));
+        }
+        QVERIFY2(pagekit::shownWhole(edit->hideSwitch()), "the switch lies outside the window");
+        shot(_app, QStringLiteral("settings_small"));
+        QTest::mouseClick(sideWindow()->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY(!sideWindow());
+
+        QTest::mouseClick(page->newMemberButton(), Qt::LeftButton);
+        ApplyManagerPage *review = nullptr;
+        QTRY_VERIFY((review = sidePage<ApplyManagerPage>()));
+        QTRY_COMPARE(review->approveButtons().size(), 2);
+        QTest::qWait(50);
+        for (MyButton *b : review->approveButtons() + review->refuseButtons()) {
+            QVERIFY2(pagekit::shownWhole(b), qPrintable(b->text()));
+            QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(b->text() + QStringLiteral(" is cut")));
+        }
+        for (const QString &text : {QStringLiteral("吴律师"), QStringLiteral("13012345678")}) {
+            QLabel *shown = nullptr;
+            for (QLabel *l : review->findChildren<QLabel *>())
+                if (l->text() == text)
+                    shown = l;
+            QVERIFY2(shown && pagekit::shownWhole(shown) && pagekit::textWhole(shown), qPrintable(text));
+        }
+        shot(_app, QStringLiteral("review_small"));
     }
 };
 

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QUrlQuery>
 #include <QtTest>
@@ -37,6 +38,8 @@
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/refresh_list_view.h"
+#include "ui/pages/case/widget/case_table_view.h"
+#include "support/page_harness.h"
 #include "view_model/jpush_model.h"
 
 namespace {
@@ -67,9 +70,9 @@ class TestMessagePage : public QObject {
     QSet<QString> _failingMonths;
 
     template <class P>
-    P *open(P *page) {
+    P *open(P *page, QSize size = {1400, 900}) {
         _stack = new PageStack;
-        _stack->resize(1400, 900);
+        _stack->resize(size);
         _stack->push(page, RouteTransition::none);
         _stack->show();
         if (!QTest::qWaitForWindowExposed(_stack))
@@ -263,6 +266,78 @@ private slots:
         // The side window's close button leads back.
         QTest::mouseClick(side->closeButton(), Qt::LeftButton);
         QTRY_COMPARE(_stack->depth(), 1);
+    }
+
+    // The least window (667×375): the rail reaches all five tabs without a scroll bar; a message keeps
+    // its time and its title whole; the day's hearings ("查看详情" of a to-do) open in a table whose
+    // titles and figures are whole, which scrolls sideways with its first column kept in place.
+    void smallWindow() {
+        _server.replyEnvelope(
+            "POST", QStringLiteral("/msg-service/calendar/findDetailBySubscriber"),
+            testsupport::parseQuotedJson("{'content':[{'id':'t5','caseId':'c5','creditorName':'杭州银行股份有限公司',"
+                                         "'debtorName':'王五','debtorDomicileArea':'浙江省杭州市西湖区','disposalAmount':10600,"
+                                         "'stageName':'待开庭','startTime':'2026-12-16 09:30:00'}]}"));
+        auto *tabs = open(new TabPage, {667, 375});
+        QVERIFY(tabs);
+        auto *rail = tabs->findChild<QScrollArea *>(QStringLiteral("tabRail"));
+        QVERIFY(rail);
+        QTRY_VERIFY(tabs->railItem(4)->isVisible());
+        for (int i = 0; i < 5; ++i) {
+            QWidget *item = tabs->railItem(i);
+            const QRect r(item->mapTo(tabs, QPoint(0, 0)), item->size());
+            QVERIFY2(tabs->rect().contains(r), qPrintable(TabPage::tabLabel(i)));
+        }
+        QVERIFY(!rail->verticalScrollBar()->isVisible());
+
+        tabs->changeSelectPage(3);
+        auto *page = tabs->navigator(3)->findChild<MessagePage *>();
+        QVERIFY(page);
+        auto *notices = qobject_cast<ServiceNoticeListPage *>(page->pane());
+        QVERIFY(notices);
+        QTRY_VERIFY(notices->listView());
+        RefreshListView *list = notices->listView();
+        QTRY_COMPARE(list->model()->rowCount(), 4);
+        const QString first = notices->rowTexts(0).join(QLatin1Char(' '));
+        QVERIFY2(first.contains(QStringLiteral("17:42:10")) && first.contains(QStringLiteral("2026-12-13")), qPrintable(first));
+        QVERIFY2(notices->rowTexts(0).contains(QStringLiteral("案件审核通知")), qPrintable(first));
+        QVERIFY2(!first.contains(QChar(0x2026)), qPrintable(first));
+
+        list->scrollTo(list->model()->index(3, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(3, 0)).center());
+        SideWindow *side = nullptr;
+        QTRY_VERIFY((side = _stack->findChild<SideWindow *>()));
+        auto *todo = qobject_cast<LitigationTodoListPage *>(side->page());
+        QVERIFY(todo);
+        QTRY_VERIFY(todo->table());
+        CaseTableView *table = todo->table();
+        QTRY_COMPARE(table->tableModel()->rowCount(), 1);
+        QVERIFY(pagekit::shownWhole(table));
+        QTest::qWait(50);
+        // Every title and every cell of the row whole, at the row's full width (scrolled into view).
+        QFont header = table->font();
+        header.setPixelSize(13);
+        header.setWeight(QFont::Medium);
+        QFont cell = table->font();
+        cell.setPixelSize(13);
+        const QRect row(0, 0, table->viewport()->width() + table->horizontalScrollBar()->maximum(), CaseTableView::kRowHeight);
+        const QList<QRect> rects = table->columnRects(row);
+        const QStringList cells = table->tableModel()->cells(0);
+        QVERIFY2(cells.at(3).startsWith(QStringLiteral("10600")), qPrintable(cells.join(QLatin1Char(','))));
+        for (int i = 0; i < rects.size(); ++i) {
+            const QString title = table->columns().at(i).title;
+            QVERIFY2(QFontMetrics(header).horizontalAdvance(title) <= rects[i].width() - 12, qPrintable(title));
+            if (i == 3 || i == 5) // the amount and the hearing's date
+                QVERIFY2(QFontMetrics(cell).horizontalAdvance(cells.at(i)) <= rects[i].width() - 12, qPrintable(cells.at(i)));
+        }
+        // Scrolled to its end, the first column (the creditor) stays at the left edge.
+        QVERIFY(table->horizontalScrollBar()->maximum() > 0);
+        table->horizontalScrollBar()->setValue(table->horizontalScrollBar()->maximum());
+        const QRect pinned = table->pinnedRect(table->visualRect(table->tableModel()->index(0)));
+        QCOMPARE(pinned.left(), 0);
+        QVERIFY(pinned.width() > 0);
+        QVERIFY(table->actionRect(0, 0).right() <= table->viewport()->width());
+        if (const QString dir = qEnvironmentVariable("SCREENSHOT_DIR"); !dir.isEmpty())
+            _stack->grab().save(dir + QStringLiteral("/todo_small.png"));
     }
 
     void ordinaryNoticeOnlyMarksRead() {

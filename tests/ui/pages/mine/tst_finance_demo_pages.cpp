@@ -100,6 +100,7 @@ private slots:
         _w.shot(QStringLiteral("demo_%1_%2x%3").arg(page->objectName()).arg(size.width()).arg(size.height()));
     }
 
+<<<<<<< HEAD
     // The organisation bill ranking in the mine page's panel over the demo: its first card starts at
     // the top of the panel, on the first visit of the tab and on every later one.
     void rankingStartsAtThePanelsTop() {
@@ -159,6 +160,33 @@ private slots:
         QTRY_VERIFY(page->findChild<ViewStateEmptyWidget *>() && page->findChild<ViewStateEmptyWidget *>()->isVisible());
         QVERIFY(bar->isVisible());
         _w.shot(QStringLiteral("demo_fee_search_empty"));
+=======
+    // The bills waiting for payment in the least window (667×375, beside the rail): each bill's amount
+    // is whole and beside the "等待付款" badge, never under it.
+    void payableBillsInTheLeastWindow() {
+        _w.open({667, 375}, {pagekit::kRailWidth, 0, 0, 0});
+        auto *page = qobject_cast<PayAbleListPage *>(minepages::make(minepages::Kind::payAbleList));
+        QVERIFY(page);
+        DialogHelper::openRightWindow(page, _w.host, QStringLiteral("待付账单"), 2.2);
+        QTRY_VERIFY_WITH_TIMEOUT(page->cards().size() >= 2 && page->cards().last()->isVisible(), 8000);
+        QTest::qWait(100);
+        for (PayAbleBillCard *card : page->cards()) {
+            auto *title = card->findChild<QLabel *>(QStringLiteral("billTitle"));
+            QLabel *badge = nullptr;
+            for (QLabel *l : card->findChildren<QLabel *>())
+                if (l->text() == QStringLiteral("等待付款"))
+                    badge = l;
+            QVERIFY(title && badge);
+            QVERIFY2(pagekit::shownWhole(title) && pagekit::shownWhole(badge), qPrintable(title->text()));
+            const bool whole = pagekit::textWhole(title) ||
+                               (title->wordWrap() && title->height() >= title->heightForWidth(title->width()));
+            QVERIFY2(whole, qPrintable(title->text()));
+            const QRect t(title->mapTo(card, QPoint(0, 0)), title->size());
+            const QRect b(badge->mapTo(card, QPoint(0, 0)), badge->size());
+            QVERIFY2(!t.intersects(b), qPrintable(title->text()));
+        }
+        _w.shot(QStringLiteral("demo_payable_small"));
+>>>>>>> narrow
     }
 };
 

@@ -1,7 +1,13 @@
 #include <QLabel>
+#include <QHBoxLayout>
 #include <QStackedWidget>
 
 #include "mine_ui_fixture.h"
+#include "support/page_harness.h"
+#include "ui/pages/mine/bank_card_page.h"
+#include "ui/pages/mine/organ_bill_page.h"
+#include "ui/widgets/ripple_widget.h"
+#include "ui/widgets/my_button.h"
 #include "ui/pages/mine/help_feedback_page.h"
 #include "ui/pages/mine/info_page.h"
 #include "ui/pages/mine/mine_page.h"
@@ -57,6 +63,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(_app));
     }
     void cleanup() {
+        // The finance pages stand in for one test only.
+        minepages::setMaker(minepages::Kind::bankCard, {});
+        minepages::setMaker(minepages::Kind::organBill, {});
         delete _app;
         _app = nullptr;
         _page = nullptr;
@@ -183,6 +192,7 @@ private slots:
         QCOMPARE(sentTo(_server, kIncome).size(), 3);
     }
 
+<<<<<<< HEAD
     // The header and the menu lie on the pull-to-refresh list: a pull past its top (started on the
     // bill card) or F5 (on a menu row) reloads the user and the amount, the header saying "刷新中…"
     // until the amount is back; a failed amount still ends the pull as completed.
@@ -237,6 +247,64 @@ private slots:
         if (!fails)
             QTRY_COMPARE(_page->amountText(), QStringLiteral("77.00"));
         QCOMPARE(_page->pullArea(), area); // the same area, refreshed in place
+=======
+    // The least window (667×375, the rail at the left): the bill card keeps "立即查看" and the amount
+    // whole; in the panel a bank card's number is whole and a ranking's amounts never meet the names.
+    void smallWindow() {
+        minepages::setMaker(minepages::Kind::bankCard, [] { return new BankCardPage; });
+        minepages::setMaker(minepages::Kind::organBill, [] { return new OrganBillPage; });
+        _server.replyEnvelope("GET", QStringLiteral("/user-service/bankCard/getBankCard"),
+                              js("[{'id':'k1','type':'1','bankAccountName':'张律师','bankName':'招商银行',"
+                                 "'bankCardNo':'6225880012345678','isDefault':true}]"));
+        _server.replyEnvelope("GET", QStringLiteral("/order-service/withdrawalApply/getCompanyBill"),
+                              js("[{'companyName':'杭州明衡律师事务所','list':[{'employeeName':'欧阳明衡律师事务所合伙人',"
+                                 "'headImgUrl':'','totalAmount':'86420.5'},{'employeeName':'陈明','headImgUrl':'',"
+                                 "'totalAmount':'1072310.25'}]}]"));
+        _server.replyEnvelope("GET", kIncome, js("{'repaymentAmount':10600}"));
+        belongTo({company(QStringLiteral("c1"), QStringLiteral("2"), QStringLiteral("-1"), QStringLiteral("杭州明衡律师事务所"))});
+        _app->resize(667, 375);
+        auto *host = new QWidget;
+        auto *row = new QHBoxLayout(host);
+        row->setContentsMargins(pagekit::kRailWidth, 0, 0, 0);
+        _page = new MinePage(_tabs.get());
+        row->addWidget(_page);
+        _app->rootStack()->push(host, RouteTransition::none);
+        QTRY_VERIFY(_page->menuTitles().contains(QStringLiteral("银行卡管理")));
+        QTRY_COMPARE(_page->amountText(), QStringLiteral("10,600.00"));
+
+        auto *view = _page->findChild<MyButton *>(QStringLiteral("viewPayable"));
+        QVERIFY(view);
+        QTRY_VERIFY(view->isVisible());
+        QTest::qWait(50);
+        QVERIFY2(pagekit::shownWhole(view) && view->width() >= view->sizeHint().width(), "立即查看 is cut");
+        auto *amount = _page->findChild<QLabel *>(QStringLiteral("pendingAmount"));
+        QVERIFY2(pagekit::shownWhole(amount) && amount->width() >= amount->sizeHint().width(), "the amount is cut");
+        shot(_app, QStringLiteral("mine_small"));
+
+        _page->selectMenu(int(_page->menuTitles().indexOf(QStringLiteral("银行卡管理"))));
+        QLabel *number = nullptr;
+        QTRY_VERIFY((number = _page->currentPanelPage()->findChild<QLabel *>(QStringLiteral("maskedNumber"))) &&
+                    number->isVisible());
+        QTest::qWait(50);
+        QCOMPARE(number->text(), QStringLiteral("**** **** **** 5678"));
+        QVERIFY2(pagekit::shownWhole(number) && pagekit::textWhole(number), "the card number is cut");
+        shot(_app, QStringLiteral("mine_bank_small"));
+
+        _page->selectMenu(int(_page->menuTitles().indexOf(QStringLiteral("机构账单"))));
+        QList<QLabel *> amounts;
+        QTRY_VERIFY((amounts = _page->currentPanelPage()->findChildren<QLabel *>(QStringLiteral("memberAmount"))).size() == 2 &&
+                    amounts.last()->isVisible());
+        QTest::qWait(50);
+        for (QLabel *a : amounts) {
+            QVERIFY2(pagekit::shownWhole(a) && pagekit::textWhole(a), qPrintable(a->text()));
+            auto *name = a->parentWidget()->findChild<QLabel *>(QStringLiteral("memberName"));
+            QVERIFY(name);
+            QVERIFY2(name->geometry().right() < a->geometry().left(), qPrintable(name->text()));
+            if (!pagekit::textWhole(name)) // a cut name shows whole in its tool tip
+                QCOMPARE(name->toolTip(), name->text());
+        }
+        shot(_app, QStringLiteral("mine_organ_small"));
+>>>>>>> narrow
     }
 
     // Signed out: nothing shows.

@@ -10,6 +10,7 @@
 #include "util/mask_util.h"
 #include "util/string_utils.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -23,6 +24,39 @@ QWidget *whiteCard(QWidget *parent) {
     w->setStyleSheet(QStringLiteral("#editCard{background:white;border-radius:5px;}"));
     return w;
 }
+
+// A label/value row that stacks the label above the value once both no longer fit side by side, so
+// a long value (a credit code, a full name) shows whole in a narrow side window.
+class StackWhenNarrow : public QObject {
+public:
+    StackWhenNarrow(QWidget *row, QBoxLayout *layout, QLabel *label, QLabel *value)
+        : QObject(row), _layout(layout), _label(label), _value(value) {
+        row->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *e) override {
+        // Again when the value's text changes (the label asks its row for a new layout).
+        if (e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest)
+            apply(static_cast<QWidget *>(watched)->width());
+        return false;
+    }
+    void apply(int width) {
+        const QMargins m = _layout->contentsMargins();
+        const int need = m.left() + _label->sizeHint().width() + _layout->spacing() +
+                         _value->fontMetrics().horizontalAdvance(_value->text()) + 4 + m.right();
+        const bool stacked = need > width;
+        const auto direction = stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+        if (_layout->direction() != direction)
+            _layout->setDirection(direction);
+        const Qt::Alignment align = (stacked ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+        if (_value->alignment() != align)
+            _value->setAlignment(align);
+    }
+
+private:
+    QBoxLayout *_layout;
+    QLabel *_label;
+    QLabel *_value;
+};
 
 // At most `limit` characters (counted as the user sees them).
 std::function<QString(const QString &)> limitTo(int limit) {
@@ -59,6 +93,7 @@ CompanyInfoEditPage::CompanyInfoEditPage(Company company, QWidget *parent)
     hh->setContentsMargins(14, 0, 14, 0);
     auto *hideLabel = new QLabel(QStringLiteral("隐藏成员手机号码"), hideCard);
     hideLabel->setStyleSheet(QStringLiteral("color:#333333;font-size:13px;"));
+    hideLabel->setWordWrap(true); // the switch keeps its place at the right edge
     hh->addWidget(hideLabel, 1);
     _switch = new ToggleSwitch(hideCard);
     _switch->setObjectName(QStringLiteral("hideMobileSwitch"));
@@ -85,6 +120,7 @@ CompanyInfoEditPage::CompanyInfoEditPage(Company company, QWidget *parent)
                                       : QStringLiteral("color:#AAAAAA;font-size:13px;"));
         value->setAttribute(Qt::WA_TransparentForMouseEvents);
         h->addWidget(value, 1);
+        new StackWhenNarrow(r, h, t, value);
         _values.insert(label, value);
         if (v->count() > 0)
             v->addWidget(new HDivider(Colours::argb(Colours::kDivider), 0.8, {14, 0, 14, 0}, card));

@@ -29,9 +29,12 @@ QLabel *valueLabel(const QString &objectName, QWidget *parent) {
     return l;
 }
 
-void setLabelled(QLabel *l, const QString &label, const QString &value) {
-    l->setText(QStringLiteral("<span style='color:#999999'>%1</span><span style='color:#3A8EE6'>%2</span>")
-                   .arg(label.toHtmlEscaped(), value.toHtmlEscaped()));
+// An identifier or a count keeps its line whole (never "demo-" above "org-1"); the flow row of the
+// profile moves it under the other values instead.
+void setLabelled(QLabel *l, const QString &label, const QString &value, bool whole = false) {
+    const QString spans = QStringLiteral("<span style='color:#999999'>%1</span><span style='color:#3A8EE6'>%2</span>")
+                              .arg(label.toHtmlEscaped(), value.toHtmlEscaped());
+    l->setText(whole ? QStringLiteral("<div style='white-space:nowrap'>%1</div>").arg(spans) : spans);
     l->setAccessibleName(label + value);
 }
 } // namespace
@@ -143,9 +146,9 @@ void CompanyInfoPage::rebuildProfile() {
     auto *name = _profile->findChild<QLabel *>(QStringLiteral("companyName"));
     name->setText(c.companyName.value_or(QString()));
     name->setAccessibleName(name->text());
-    setLabelled(_profile->findChild<QLabel *>(QStringLiteral("companyId")), QStringLiteral("机构ID："), c.id);
+    setLabelled(_profile->findChild<QLabel *>(QStringLiteral("companyId")), QStringLiteral("机构ID："), c.id, true);
     setLabelled(_profile->findChild<QLabel *>(QStringLiteral("companyPeople")), QStringLiteral("成员人数："),
-                QString::number(c.totalPeople));
+                QString::number(c.totalPeople), true);
     setLabelled(_profile->findChild<QLabel *>(QStringLiteral("companyCorporate")), QStringLiteral("负责人："),
                 c.corporateName.value_or(QString()));
     setLabelled(_profile->findChild<QLabel *>(QStringLiteral("companyDescription")),

@@ -32,6 +32,15 @@ MyButtonStyle smallOutlined(QRgb colour) {
     s.radius = 4;
     return s;
 }
+
+// The accepting button filled, so that it differs from refusing by more than its colour.
+MyButtonStyle smallFilled(QRgb colour) {
+    MyButtonStyle s = smallOutlined(colour);
+    s.textColor = Qt::white;
+    s.backgroundColor = Colours::argb(colour);
+    s.outlined = false;
+    return s;
+}
 } // namespace
 
 ApplyManagerPage::ApplyManagerPage(std::optional<QString> companyId, QWidget *parent)
@@ -118,15 +127,18 @@ void ApplyManagerPage::rebuild() {
         name->setStyleSheet(QStringLiteral("color:#333333;font-size:13px;"));
         auto *mobile = new QLabel(apply.mobile.value_or(QString()), cardWidget);
         mobile->setStyleSheet(QStringLiteral("color:#999999;font-size:13px;"));
-        texts->addWidget(name);
-        texts->addWidget(mobile);
+        // The whole text in the tool tip as well.
+        for (QLabel *l : {name, mobile}) {
+            l->setToolTip(l->text());
+            texts->addWidget(l);
+        }
         h->addLayout(texts, 1);
         const QString who = name->text();
         auto *refuse = new MyButton(QStringLiteral("拒绝"), smallOutlined(0xFFF29C47), [this, i] { (void)this->refuse(i); },
                                     cardWidget);
         refuse->setAccessibleName(QStringLiteral("拒绝"));
         refuse->setAccessibleDescription(who);
-        auto *ok = new MyButton(QStringLiteral("同意"), smallOutlined(0xFF62B9F6), [this, i] { (void)approve(i); },
+        auto *ok = new MyButton(QStringLiteral("同意"), smallFilled(Colours::kTheme), [this, i] { (void)approve(i); },
                                 cardWidget);
         ok->setAccessibleName(QStringLiteral("同意"));
         ok->setAccessibleDescription(who);

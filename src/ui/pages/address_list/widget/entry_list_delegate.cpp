@@ -13,6 +13,7 @@ QStandardItem *EntryListDelegate::makeItem(const QString &label, const QString &
     item->setData(iconSize, IconSizeRole);
     item->setData(false, SelectedRole);
     item->setData(label, Qt::AccessibleTextRole);
+    item->setData(label, Qt::ToolTipRole); // the whole name where a narrow column cuts it
     return item;
 }
 

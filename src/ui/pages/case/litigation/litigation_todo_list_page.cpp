@@ -127,6 +127,7 @@ QWidget *LitigationTodoListPage::build(LitigationTodoListModel *m, QWidget *curr
         table = new CaseTableView(columnsFor(_type), box);
         table->setObjectName(QStringLiteral("todoTable"));
         table->setAccessibleName(getTodoTypeDesc(_type));
+        table->setScrollsSideways(true); // a side window in a small window is narrower than the seven columns
         l->addWidget(table->header());
         l->addWidget(table, 1);
         m->refreshController().attach(table);

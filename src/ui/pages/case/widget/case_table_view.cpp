@@ -8,10 +8,20 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
 #include <QStyledItemDelegate>
 
 namespace {
-constexpr int kSide = 12; // padding inside a cell
+constexpr int kSide = 12;      // padding inside a cell
+constexpr int kReadable = 88;  // the least share of a column, per flex, when the table scrolls sideways
+
+QFont headerFont(const QFont &base) {
+    QFont f = base;
+    f.setPixelSize(13);
+    f.setWeight(QFont::Medium);
+    return f;
+}
 
 void paintCell(QPainter &p, const QRect &r, const QString &text, Qt::Alignment align, const QFont &font, QColor color) {
     if (r.width() <= 0)
@@ -33,13 +43,18 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.fillRect(rect(), Colours::argb(0xFFF7F8FA));
-        QFont f = font();
-        f.setPixelSize(13);
-        f.setWeight(QFont::Medium);
-        const QRect row(0, 0, _table->viewport()->width(), height());
+        const QFont f = headerFont(font());
+        // Follows the rows when they scroll sideways.
+        const int offset = _table->scrollsSideways() ? _table->horizontalScrollBar()->value() : 0;
+        const QRect row(-offset, 0, std::max(_table->viewport()->width(), _table->contentWidth()), height());
         const auto rects = _table->columnRects(row);
         for (int i = 0; i < rects.size(); ++i)
             paintCell(p, rects[i], _table->columns()[i].title, _table->columns()[i].align, f, Qt::black);
+        if (const QRect pin = _table->pinnedRect(row); !pin.isEmpty()) {
+            p.fillRect(pin, Colours::argb(0xFFF7F8FA));
+            paintCell(p, pin, _table->columns()[0].title, _table->columns()[0].align, f, Qt::black);
+            p.fillRect(QRect(pin.right(), 0, 1, height()), Colours::argb(Colours::kDivider));
+        }
     }
 
 private:
@@ -50,7 +65,8 @@ class TableDelegate : public QStyledItemDelegate {
 public:
     explicit TableDelegate(CaseTableView *table) : QStyledItemDelegate(table), _table(table) {}
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override {
-        return {1, CaseTableView::kRowHeight}; // rows follow the table's width
+        // Rows follow the table's width, or are as wide as every column needs when it scrolls sideways.
+        return {std::max(1, _table->contentWidth()), CaseTableView::kRowHeight};
     }
     void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override {
         p->save();
@@ -64,6 +80,12 @@ public:
         const QStringList cells = _table->tableModel()->cells(index.row());
         for (int i = 0; i < rects.size() - 1 && i < cells.size(); ++i)
             paintCell(*p, rects[i], cells[i], _table->columns()[i].align, f, Colours::argb(Colours::kLabelGrey));
+        if (const QRect pin = _table->pinnedRect(opt.rect); !pin.isEmpty() && !cells.isEmpty()) {
+            // The first column over the scrolled ones, on the row's own background.
+            p->fillRect(pin, current ? Colours::argb(Colours::kSelectedRow) : hover ? Colours::argb(0xFFFAFAFA) : Qt::white);
+            paintCell(*p, pin, cells[0], _table->columns()[0].align, f, Colours::argb(Colours::kLabelGrey));
+            p->fillRect(QRect(pin.right(), pin.top(), 1, pin.height()), Colours::argb(Colours::kDivider));
+        }
         const auto actions = _table->tableModel()->actions(index.row());
         const bool onAction = current && _table->focusedAction() >= 0;
         for (int a = 0; a < actions.size(); ++a) {
@@ -300,12 +322,52 @@ CaseTableView::CaseTableView(QList<CaseTableColumn> columns, QWidget *parent)
     _header = new TableHeader(this);
 }
 
+void CaseTableView::setScrollsSideways(bool on) {
+    if (_sideways == on)
+        return;
+    _sideways = on;
+    setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    scheduleDelayedItemsLayout();
+    _header->update();
+}
+
+namespace {
+// The least width of a column in a table that scrolls sideways: its title whole, and a share that
+// shows a name or an amount.
+int leastWidth(const CaseTableColumn &c, const QFont &base) {
+    const int title = QFontMetrics(headerFont(base)).horizontalAdvance(c.title) + kSide + 4;
+    return std::max({c.minWidth, title, kReadable * std::max(1, c.flex)});
+}
+} // namespace
+
+int CaseTableView::contentWidth() const {
+    if (!_sideways)
+        return 0;
+    int sum = 0;
+    for (int i = 0; i < _columns.size(); ++i)
+        if (!_hidden.contains(i) || i + 1 == _columns.size())
+            sum += leastWidth(_columns[i], font());
+    return sum;
+}
+
+QRect CaseTableView::pinnedRect(const QRect &row) const {
+    const int offset = _sideways ? horizontalScrollBar()->value() : 0;
+    if (offset <= 0 || _columns.size() < 2 || _hidden.contains(0))
+        return {};
+    const QRect first = columnRects(row).first();
+    return first.translated(offset, 0);
+}
+
 QList<QRect> CaseTableView::columnRects(const QRect &row) const {
     // Columns share the width by their flex; one whose share falls below its minimum takes the
     // minimum and the others share what is left.
     QList<int> widths(_columns.size(), 0);
     QList<bool> fixed(_columns.size(), false);
     QList<CaseTableColumn> columns = _columns;
+    if (_sideways)
+        for (CaseTableColumn &c : columns)
+            c.minWidth = leastWidth(c, font());
     for (int i : _hidden)
         if (i >= 0 && i + 1 < columns.size()) {
             columns[i].flex = 0;
@@ -426,4 +488,12 @@ void CaseTableView::keyPressEvent(QKeyEvent *e) {
 void CaseTableView::resizeEvent(QResizeEvent *e) {
     RefreshListView::resizeEvent(e);
     _header->update();
+}
+
+void CaseTableView::scrollContentsBy(int dx, int dy) {
+    RefreshListView::scrollContentsBy(dx, dy);
+    if (dx != 0) {
+        _header->update();
+        viewport()->update(); // the pinned first column is painted anew at the left edge
+    }
 }

@@ -54,6 +54,14 @@ public:
     // Columns left out in a narrow window (the last, the actions, always stays); they take no width.
     void setHiddenColumns(const QList<int> &columns);
     const QList<int> &hiddenColumns() const { return _hidden; }
+    // A table too wide for its window scrolls sideways instead of cutting every cell: each column keeps
+    // at least its title and a readable share, and the first column (it names the row) stays in place.
+    void setScrollsSideways(bool on);
+    bool scrollsSideways() const { return _sideways; }
+    // The width of a row when the table scrolls sideways (every column at its least width), else 0.
+    int contentWidth() const;
+    // Where the first column lies while the table is scrolled sideways (it stays at the left edge).
+    QRect pinnedRect(const QRect &row) const;
     // Where each column lies across a row of the given width.
     QList<QRect> columnRects(const QRect &row) const;
     // Where action `action` of a row lies, in viewport coordinates (empty when it has none).
@@ -74,10 +82,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    void scrollContentsBy(int dx, int dy) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
     int _action = -1;
+    bool _sideways = false;
     QList<int> _hidden;
     QList<CaseTableColumn> _columns;
     CaseTableModel *_model;

@@ -10,6 +10,9 @@ namespace financeui {
 
 // A one-line text of `pixelSize` in `color` (cut with an ellipsis when too narrow when `elide`).
 QLabel *text(const QString &text, int pixelSize, QColor color, bool bold = false);
+// Like text(), for a name beside a figure: in a narrow row the name is cut with an ellipsis (the whole
+// name in its tool tip, text() still whole) so that the figure keeps its room.
+QLabel *elidedText(const QString &text, int pixelSize, QColor color, bool bold = false);
 // A picture of the application's assets ("assets/images/x.svg") at `size` logical pixels.
 QLabel *picture(const QString &assetPath, int size);
 // A rounded tag: the text in `color` on the same colour at alpha 31.

@@ -57,6 +57,7 @@ PayAbleBillCard::PayAbleBillCard(const PayAbleBill &bill, std::function<void()> 
     head->setContentsMargins(12, 12, 0, 0);
     auto *title = financeui::text(text.at(0), 13, Qt::black);
     title->setObjectName(QStringLiteral("billTitle"));
+    title->setWordWrap(true); // a narrow card takes the amount to a second line, beside the badge, never under it
     head->addWidget(title, 1, Qt::AlignTop);
     // "等待付款" in the corner: rounded at the top right and the bottom left.
     auto *badge = financeui::text(QStringLiteral("等待付款"), 12, QColor::fromRgba(0xFFFA8C16));
