@@ -6,6 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QTimer>
 #include <qcoro/qcorosignal.h>
 #include <QCoroTimer>
@@ -21,6 +24,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/toast.h"
 #include "ui/widgets/watermark.h"
+#include "ui/widgets/widget_row_list.h"
 #include "util/my_toast.h"
 
 namespace {
@@ -47,6 +51,13 @@ QCoro::Task<> awaitAlert(QWidget *opener, CenterAlertOptions o, std::shared_ptr<
     co_await CenterAlert::show(opener, QStringLiteral("知道了"), QStringLiteral("账户安全提示"), std::move(o));
     out->order << QStringLiteral("resumed");
     out->done = true;
+}
+
+QStringList pagekitTexts(QWidget *w) {
+    QStringList out;
+    for (auto *l : w->findChildren<QLabel *>())
+        out << l->text();
+    return out;
 }
 
 QCoro::Task<int> delayed(int ms, int value, bool fail) {
@@ -278,6 +289,114 @@ private slots:
         }
         QTRY_COMPARE(_app->rootStack()->depth(), 1);
         QTRY_VERIFY(below->hasFocus());
+    }
+
+    // A side window whose content is a list of widget rows keeps Tab inside it (the list hands the
+    // keyboard on to the window's next control, never to the page below), and the keyboard returns to
+    // the opener when it closes.
+    void sideWindowWithWidgetRowsKeepsTab() {
+        auto *opener = new QPushButton(QStringLiteral("打开"), _page);
+        auto *below = new QLineEdit(_page);
+        opener->show();
+        below->show();
+        opener->setFocus();
+        QTRY_VERIFY(opener->hasFocus());
+        auto *content = new QWidget;
+        auto *col = new QVBoxLayout(content);
+        auto *list = new WidgetRowList;
+        col->addWidget(list);
+        QSet<QWidget *> own;
+        for (int r = 0; r < 3; ++r) {
+            auto *b = new QPushButton(QStringLiteral("接单 %1").arg(r));
+            list->addRow(b, 40, b->text());
+            own << b;
+        }
+        auto *field = new QLineEdit;
+        col->addWidget(field);
+        own << field;
+        DialogHelper::openRightWindow(content, opener, QStringLiteral("详情"));
+        auto *side = topOverlay<SideWindow>();
+        QVERIFY(side);
+        own << side->closeButton();
+        QTRY_VERIFY(side->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == side);
+        for (const bool forward : {true, false}) {
+            QSet<QWidget *> seen;
+            for (int i = 0; i < 2 * own.size() + 1; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                                forward ? Qt::NoModifier : Qt::ShiftModifier);
+                QWidget *f = QApplication::focusWidget();
+                QVERIFY2(f == list || own.contains(f), qPrintable(QStringLiteral("left at %1: %2").arg(i).arg(
+                                                                    f ? f->metaObject()->className() : "none")));
+                seen << f;
+            }
+            QStringList names;
+            for (QWidget *w : seen)
+                names << w->metaObject()->className() + QStringLiteral(":") + w->accessibleName() + QStringLiteral(":") + (qobject_cast<QAbstractButton *>(w) ? qobject_cast<QAbstractButton *>(w)->text() : QString());
+            QVERIFY2(seen.contains(side->closeButton()), qPrintable(names.join(QLatin1Char(','))));
+            QVERIFY(seen.contains(field));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_COMPARE(_app->rootStack()->depth(), 1);
+        QTRY_VERIFY(opener->hasFocus());
+    }
+
+    // Closing a side window that holds what the user typed or picked asks first; "否" keeps the window
+    // and the input, "是" closes it. Untouched fields and a search box close it at once.
+    void closingSideWindowWithInputAsks_data() {
+        QTest::addColumn<QString>("typed");      // into the form's field
+        QTest::addColumn<QString>("searched");   // into the search box
+        QTest::addColumn<QString>("how");        // button, escape, barrier
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("untouched, close button") << "" << "" << "button" << false;
+        QTest::newRow("search only, Escape") << "" << "工商" << "escape" << false;
+        QTest::newRow("typed, close button") << "6222 0000" << "" << "button" << true;
+        QTest::newRow("typed, Escape") << "张三" << "" << "escape" << true;
+        QTest::newRow("typed, barrier") << "张三" << "" << "barrier" << true;
+    }
+    void closingSideWindowWithInputAsks() {
+        QFETCH(QString, typed);
+        QFETCH(QString, searched);
+        QFETCH(QString, how);
+        QFETCH(bool, asks);
+        auto *content = new QWidget;
+        auto *col = new QVBoxLayout(content);
+        auto *search = new QLineEdit;
+        search->setObjectName(QStringLiteral("bankSearch"));
+        auto *field = new QLineEdit;
+        col->addWidget(search);
+        col->addWidget(field);
+        DialogHelper::openRightWindow(content, _page, QStringLiteral("添加银行卡"));
+        auto *side = topOverlay<SideWindow>();
+        QVERIFY(side);
+        for (auto [w, text] : {std::pair<QLineEdit *, QString>{search, searched}, {field, typed}}) {
+            w->setFocus();
+            QTRY_VERIFY(w->hasFocus());
+            if (!text.isEmpty())
+                w->insert(text); // typed through the input method
+        }
+        const auto close = [&] {
+            if (how == "button")
+                side->closeButton()->click();
+            else if (how == "escape")
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            else
+                QTest::mouseClick(side, Qt::LeftButton, {}, QPoint(5, 5));
+        };
+        close();
+        if (!asks) {
+            QTRY_COMPARE(_app->rootStack()->depth(), 1);
+            return;
+        }
+        CenterAlert *alert = nullptr;
+        QTRY_VERIFY((alert = topOverlay<CenterAlert>()));
+        QVERIFY(pagekitTexts(alert).contains(QStringLiteral("当前页面存在未提交的数据，是否要关闭页面。")));
+        alert->cancelButton()->click();
+        QTRY_VERIFY(topOverlay<SideWindow>() == side);
+        QCOMPARE(field->text(), typed);
+        close();
+        QTRY_VERIFY((alert = topOverlay<CenterAlert>()));
+        alert->confirmButton()->click();
+        QTRY_COMPARE(_app->rootStack()->depth(), 1);
     }
 
     // The blocking alert lies over the watermark and the toasts, also over toasts that come after it,

@@ -145,15 +145,22 @@ private slots:
     // buttons by name and presses them.
     void widgetRowsTakeTabAndAreExposed_data() {
         QTest::addColumn<int>("rows");
-        QTest::newRow("all rows on screen") << 2;
-        QTest::newRow("rows below the fold") << 12;
+        // Qt keeps the first interface it made for a list: one asked for before the list said its rows
+        // are widgets (a name set, a model reset with a screen reader running) must not stay.
+        QTest::addColumn<bool>("askedBefore");
+        QTest::newRow("all rows on screen") << 2 << false;
+        QTest::newRow("rows below the fold") << 12 << false;
+        QTest::newRow("interface made before") << 2 << true;
     }
     void widgetRowsTakeTabAndAreExposed() {
         QFETCH(int, rows);
+        QFETCH(bool, askedBefore);
         QWidget window;
         auto *v = new QVBoxLayout(&window);
         auto *before = new QLineEdit;
         auto *list = new RefreshListView;
+        if (askedBefore)
+            QVERIFY(QAccessible::queryAccessibleInterface(list));
         list->setRowsAreWidgets(true);
         list->setUniformItemSizes(false);
         auto *after = new QLineEdit;

@@ -1,19 +1,24 @@
 #include "ui/dialog/dialog_helper.h"
 #include "ui/widgets/fill_background.h"
 
+#include <QApplication>
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "res/image_names.h"
 #include "res/theme.h"
 #include "ui/widgets/app_shell.h"
+#include "ui/widgets/center_alert.h"
 #include "ui/widgets/divider.h"
 
 SideWindow::SideWindow(QWidget *page, const std::optional<QString> &title, double widthFlex, QWidget *parent)
@@ -53,10 +58,74 @@ SideWindow::SideWindow(QWidget *page, const std::optional<QString> &title, doubl
     page->setParent(_panel);
     col->addWidget(page, 1);
     setFocusProxy(nullptr);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { noteFocus(now); });
 }
 
-void SideWindow::dismissByButton() {
-    // The close button closes the window without a value, also when the barrier is not dismissible.
+namespace {
+// The text a field holds, for the fields a user types into or fills from a picker.
+std::optional<QString> fieldText(const QWidget *w) {
+    if (auto *e = qobject_cast<const QLineEdit *>(w))
+        return e->text();
+    if (auto *e = qobject_cast<const QTextEdit *>(w))
+        return e->isReadOnly() ? std::nullopt : std::optional<QString>(e->toPlainText());
+    if (auto *e = qobject_cast<const QPlainTextEdit *>(w))
+        return e->isReadOnly() ? std::nullopt : std::optional<QString>(e->toPlainText());
+    return std::nullopt;
+}
+
+// A search box narrows a list; what it holds is no input to keep.
+bool isSearchField(const QWidget *w) {
+    for (const QWidget *p = w; p; p = p->parentWidget())
+        if (p->property("searchField").toBool() || p->objectName().contains(QLatin1String("search"), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+} // namespace
+
+void SideWindow::noteFocus(QWidget *now) {
+    if (!now || !_page->isAncestorOf(now) || isSearchField(now))
+        return;
+    for (const auto &[field, text] : std::as_const(_textsOnEntry))
+        if (field == now)
+            return;
+    if (const auto text = fieldText(now))
+        _textsOnEntry.append({now, *text});
+}
+
+bool SideWindow::holdsTypedInput() const {
+    for (const auto &[field, onEntry] : _textsOnEntry) {
+        if (!field || !field->isVisibleTo(_page))
+            continue;
+        const auto text = fieldText(field);
+        if (text && !text->trimmed().isEmpty() && *text != onEntry)
+            return true;
+    }
+    return false;
+}
+
+void SideWindow::dismissByUser() { (void)closeAsking(false); }
+
+void SideWindow::dismissByButton() { (void)closeAsking(true); }
+
+QCoro::Task<void> SideWindow::closeAsking(bool evenWhenNotDismissible) {
+    if (_asking || (!evenWhenNotDismissible && !isDismissible()))
+        co_return;
+    QPointer<SideWindow> self(this);
+    if (holdsTypedInput()) {
+        _asking = true;
+        bool close = false;
+        CenterAlertOptions o;
+        o.cancel = QStringLiteral("否");
+        o.content = QStringLiteral("当前页面存在未提交的数据，是否要关闭页面。");
+        o.confirmCallback = [&close] { close = true; };
+        co_await CenterAlert::show(this, QStringLiteral("是"), QStringLiteral("提示"), std::move(o));
+        if (!self)
+            co_return;
+        _asking = false;
+        if (!close)
+            co_return;
+    }
+    // Closed without a value, also when the barrier is not dismissible (the close button).
     if (auto *stack = PageStack::of(this))
         if (auto *r = stack->routeOf(this))
             stack->removeRoute(r, {});

@@ -4,7 +4,9 @@
 //
 //   auto done = co_await DialogHelper::showRightWindow<bool>(new EditPage, this, QStringLiteral("编辑"));
 //   reload();
+#include <QList>
 #include <QPointer>
+#include <utility>
 #include <optional>
 
 #include "ui/widgets/page_stack.h"
@@ -24,6 +26,12 @@ public:
     QToolButton *closeButton() const { return _close; }
     QLabel *titleLabel() const { return _title; }
     double widthFlex() const { return _widthFlex; }
+    // Whether the window holds input the user typed or picked that closing would throw away: a field
+    // whose text changed since the user first entered it (a search field does not count).
+    bool holdsTypedInput() const;
+    // The close button, Escape and the barrier: with typed input, the question
+    // "当前页面存在未提交的数据，是否要关闭页面。" first.
+    void dismissByUser() override;
 
 protected:
     void resizeEvent(QResizeEvent *) override;
@@ -32,6 +40,10 @@ protected:
 private:
     void layoutPanel();
     void dismissByButton();
+    QCoro::Task<void> closeAsking(bool evenWhenNotDismissible);
+    void noteFocus(QWidget *now);
+    QList<std::pair<QPointer<QWidget>, QString>> _textsOnEntry; // each field's text when the user first entered it
+    bool _asking = false;
     QWidget *_panel;
     QWidget *_page;
     QLabel *_title = nullptr;

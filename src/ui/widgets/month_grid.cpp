@@ -1,5 +1,8 @@
 #include "ui/widgets/month_grid.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
@@ -7,14 +10,153 @@
 
 #include "res/theme.h"
 
+#include <QPointer>
+
 namespace {
 constexpr int kCircle = 26;
 constexpr int kMarksTop = 32;
 constexpr int kMarkRow = 14;
 constexpr int kMarkGap = 2;
+
+QString dayName(QDate day) { return QStringLiteral("%1月%2日").arg(day.month()).arg(day.day()); }
+
+// A day with marks, or one of its marks, as a screen reader sees it: the day is a list item named by its
+// date whose children are its marks, each a button named by its text that opens it when pressed.
+class MonthGridEntryAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    MonthGridEntryAccessible(MonthGrid *grid, QDate day, int mark) : _grid(grid), _day(day), _mark(mark) {}
+    bool isValid() const override { return _grid; }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return _grid ? _grid->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override;
+    QAccessibleInterface *child(int index) const override;
+    int childCount() const override { return _mark < 0 && _grid ? int(_grid->marksOf(_day).size()) : 0; }
+    int indexOfChild(const QAccessibleInterface *child) const override {
+        auto *c = dynamic_cast<const MonthGridEntryAccessible *>(child);
+        return c && _mark < 0 && c->_day == _day ? c->_mark : -1;
+    }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *focusChild() const override { return nullptr; }
+    QString text(QAccessible::Text t) const override {
+        if (!_grid)
+            return {};
+        const QList<MonthGridMark> marks = _grid->marksOf(_day);
+        if (t == QAccessible::Name)
+            return _mark < 0 ? dayName(_day) : marks.value(_mark).text;
+        if (t == QAccessible::Description && _mark < 0) {
+            QStringList kinds;
+            for (const auto &m : marks)
+                kinds << m.text;
+            return kinds.join(QStringLiteral("、"));
+        }
+        return {};
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override {
+        if (!_grid)
+            return {};
+        const QRect r = _mark < 0 ? _grid->cellRect(_day) : _grid->markRect(_day, _mark);
+        return QRect(_grid->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return _mark < 0 ? QAccessible::ListItem : QAccessible::Button; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        if (!_grid || !_grid->isVisible())
+            s.invisible = true;
+        if (_mark < 0) {
+            s.selectable = true;
+            s.selected = _grid && _grid->cursor() == _day;
+            s.focused = s.selected && _grid->hasFocus();
+        }
+        return s;
+    }
+    void *interface_cast(QAccessible::InterfaceType t) override {
+        return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &name) override {
+        if (!_grid || name != pressAction())
+            return;
+        if (_mark < 0)
+            _grid->activateDay(_day);
+        else
+            _grid->activateMark(_day, _mark);
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+    QPointer<MonthGrid> _grid;
+    QDate _day;
+    int _mark; // -1: the day itself
+};
+
+class MonthGridAccessible : public QAccessibleWidget {
+public:
+    explicit MonthGridAccessible(MonthGrid *g) : QAccessibleWidget(g, QAccessible::List) {}
+    ~MonthGridAccessible() override { clear(); }
+    MonthGrid *grid() const { return static_cast<MonthGrid *>(widget()); }
+    int childCount() const override { return int(grid()->markedDays().size()); }
+    QAccessibleInterface *child(int index) const override {
+        const QList<QDate> days = grid()->markedDays();
+        return index >= 0 && index < days.size() ? entry(days.at(index), -1) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override {
+        auto *c = dynamic_cast<const MonthGridEntryAccessible *>(child);
+        return c && c->_mark < 0 ? int(grid()->markedDays().indexOf(c->_day)) : -1;
+    }
+    QAccessibleInterface *focusChild() const override {
+        const QDate cursor = grid()->cursor();
+        return grid()->hasFocus() && grid()->markedDays().contains(cursor) ? entry(cursor, -1) : nullptr;
+    }
+    // One interface per day and mark, registered once so that its id stays while it is shown.
+    QAccessibleInterface *entry(QDate day, int mark) const {
+        const QString key = day.toString(Qt::ISODate) + QLatin1Char('#') + QString::number(mark);
+        if (const auto id = _ids.value(key))
+            if (QAccessibleInterface *iface = QAccessible::accessibleInterface(id))
+                return iface;
+        auto *iface = new MonthGridEntryAccessible(grid(), day, mark);
+        _ids.insert(key, QAccessible::registerAccessibleInterface(iface));
+        return iface;
+    }
+    void clear() {
+        for (const QAccessible::Id id : std::as_const(_ids))
+            QAccessible::deleteAccessibleInterface(id);
+        _ids.clear();
+    }
+
+private:
+    mutable QHash<QString, QAccessible::Id> _ids;
+};
+
+QAccessibleInterface *MonthGridEntryAccessible::parent() const {
+    if (!_grid)
+        return nullptr;
+    auto *list = dynamic_cast<MonthGridAccessible *>(QAccessible::queryAccessibleInterface(_grid.data()));
+    if (_mark < 0 || !list)
+        return list;
+    return list->entry(_day, -1);
+}
+
+QAccessibleInterface *MonthGridEntryAccessible::child(int index) const {
+    if (!_grid || _mark >= 0 || index < 0 || index >= childCount())
+        return nullptr;
+    auto *list = dynamic_cast<MonthGridAccessible *>(QAccessible::queryAccessibleInterface(_grid.data()));
+    return list ? list->entry(_day, index) : nullptr;
+}
+
+QAccessibleInterface *monthGridFactory(const QString &className, QObject *o) {
+    if (className == QLatin1String("MonthGrid") && o && o->isWidgetType())
+        return new MonthGridAccessible(static_cast<MonthGrid *>(o));
+    return nullptr;
+}
 } // namespace
 
 MonthGrid::MonthGrid(QWidget *parent) : QWidget(parent) {
+    // Before anything here can make Qt build this widget's accessible interface.
+    static const bool installed = [] {
+        QAccessible::installFactory(monthGridFactory);
+        return true;
+    }();
+    (void)installed;
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("日程月历"));
     setMonth(QDate::currentDate());
@@ -27,6 +169,7 @@ void MonthGrid::setMonth(QDate day) {
     if (!_cursor.isValid() || _cursor.year() != _month.year() || _cursor.month() != _month.month())
         _cursor = (_today.year() == _month.year() && _today.month() == _month.month()) ? _today : _month;
     describeCursor();
+    accessibleContentChanged();
     update();
 }
 
@@ -38,6 +181,7 @@ void MonthGrid::setToday(QDate today) {
 void MonthGrid::setMarks(MarksOf marks) {
     _marks = std::move(marks);
     describeCursor();
+    accessibleContentChanged();
     update();
 }
 
@@ -47,6 +191,27 @@ void MonthGrid::setCursor(QDate day) {
     _cursor = day;
     describeCursor();
     update();
+}
+
+QList<MonthGridMark> MonthGrid::marksOf(QDate day) const { return _marks ? _marks(day) : QList<MonthGridMark>{}; }
+
+QList<QDate> MonthGrid::markedDays() const {
+    QList<QDate> days;
+    if (!_marks || !_month.isValid())
+        return days;
+    for (QDate d = _month; d.month() == _month.month(); d = d.addDays(1))
+        if (!_marks(d).isEmpty())
+            days << d;
+    return days;
+}
+
+void MonthGrid::accessibleContentChanged() {
+    if (!QAccessible::isActive())
+        return;
+    if (auto *list = dynamic_cast<MonthGridAccessible *>(QAccessible::queryAccessibleInterface(this)))
+        list->clear();
+    QAccessibleEvent e(this, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&e);
 }
 
 QDate MonthGrid::firstShownDay() const { return _month.addDays(-(_month.dayOfWeek() % 7)); }

@@ -35,6 +35,16 @@ public:
 
     static constexpr int kWeekdayRowHeight = 32;
 
+    // The marks of a day (none without marks); the shown month's days that have marks.
+    QList<MonthGridMark> marksOf(QDate day) const;
+    QList<QDate> markedDays() const;
+    // As a click on a mark or Enter on a day does (assistive technology presses them so).
+    void activateMark(QDate day, int index) { emit markActivated(day, index); }
+    void activateDay(QDate day) {
+        setCursor(day);
+        emit dayActivated(day);
+    }
+
 signals:
     void monthStepRequested(int step);    // -1 previous, +1 next
     void cursorLeftMonth(QDate day);      // the cursor went into the neighbouring month
@@ -53,6 +63,8 @@ protected:
 private:
     void moveCursor(int days);
     void describeCursor();
+    // The days and marks screen readers were shown are made anew (another month, other marks).
+    void accessibleContentChanged();
     double rowHeight() const;
     // Rows too low for the marks' texts show coloured dots only.
     bool compact() const;

@@ -3,14 +3,51 @@
 #include "ui/widgets/app_cached_image.h"
 #include "ui/widgets/file_tile.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
+
+namespace {
+// A picture is a graphic to assistive technology; one that opens on a click is a button whose press
+// opens it, as a click or Enter does.
+class MyImageAccessible : public QAccessibleWidget {
+public:
+    explicit MyImageAccessible(MyImageWidget *w)
+        : QAccessibleWidget(w, w->isClickable() ? QAccessible::Button : QAccessible::Graphic) {}
+    MyImageWidget *image() const { return static_cast<MyImageWidget *>(widget()); }
+    QStringList actionNames() const override {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (image()->isClickable())
+            names.prepend(pressAction());
+        return names;
+    }
+    void doAction(const QString &name) override {
+        if (name == pressAction() && image()->isClickable() && image()->isEnabled())
+            image()->open();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+};
+
+QAccessibleInterface *myImageFactory(const QString &className, QObject *o) {
+    if (className == QLatin1String("MyImageWidget") && o && o->isWidgetType())
+        return new MyImageAccessible(static_cast<MyImageWidget *>(o));
+    return nullptr;
+}
+} // namespace
 
 MyImageWidget::MyImageWidget(std::optional<int> height, const std::optional<QString> &url, std::optional<int> width,
                              std::optional<Qt::AspectRatioMode> fit, std::function<void()> onImageClick,
                              double radius, QWidget *parent)
     : QWidget(parent), _onImageClick(std::move(onImageClick)) {
+    // Before anything here can make Qt build this widget's accessible interface.
+    static const bool installed = [] {
+        QAccessible::installFactory(myImageFactory);
+        return true;
+    }();
+    (void)installed;
     if (width)
         setFixedWidth(*width);
     if (height)
@@ -26,6 +63,11 @@ MyImageWidget::MyImageWidget(std::optional<int> height, const std::optional<QStr
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
     }
+}
+
+void MyImageWidget::open() {
+    if (_onImageClick)
+        _onImageClick();
 }
 
 void MyImageWidget::mouseReleaseEvent(QMouseEvent *e) {

@@ -15,6 +15,9 @@ public:
                   std::optional<Qt::AspectRatioMode> fit = std::nullopt, std::function<void()> onImageClick = {},
                   double radius = 0.0, QWidget *parent = nullptr);
     AppCachedImage *image() const { return _image; }
+    bool isClickable() const { return static_cast<bool>(_onImageClick); }
+    // Opens the picture, as a click or Enter does.
+    void open();
 
 protected:
     void mouseReleaseEvent(QMouseEvent *e) override;

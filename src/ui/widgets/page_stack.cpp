@@ -32,7 +32,7 @@ public:
     }
     void doAction(const QString &name) override {
         if (name == dismissAction() && overlay()->isDismissible())
-            overlay()->dismiss();
+            overlay()->dismissByUser();
         else
             QAccessibleWidget::doAction(name);
     }
@@ -135,14 +135,14 @@ void ModalOverlay::paintEvent(QPaintEvent *) {
 void ModalOverlay::mousePressEvent(QMouseEvent *e) {
     e->accept(); // the barrier swallows every press, so nothing below reacts
     if (_dismissible && !contentRect().contains(e->position().toPoint()))
-        dismiss();
+        dismissByUser();
 }
 
 void ModalOverlay::keyPressEvent(QKeyEvent *e) {
     if (e->key() == Qt::Key_Escape) {
         e->accept();
         if (_dismissible)
-            dismiss();
+            dismissByUser();
         return;
     }
     QWidget::keyPressEvent(e);

@@ -44,6 +44,9 @@ public:
     virtual QRect contentRect() const = 0;
     // Closes the overlay without a value, as the barrier does.
     void dismiss();
+    // The user closes the overlay (the barrier, Escape, a screen reader's close): an overlay may ask
+    // first. Closes at once unless a subclass says otherwise.
+    virtual void dismissByUser() { dismiss(); }
     // How a screen reader sees the overlay: a dialog named by its title unless a subclass says otherwise.
     // A dismissible barrier offers closing as an action; one that cannot be dismissed offers nothing.
     virtual QAccessible::Role accessibleRole() const { return QAccessible::Dialog; }

@@ -1,5 +1,7 @@
 #include "ui/widgets/refresh_list_view.h"
 
+#include "ui/widgets/page_stack.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -89,6 +91,18 @@ RefreshListView::RefreshListView(QWidget *parent) : QListView(parent) {
     });
     setHeader(HeaderState::idle);
     setFooter(FooterState::idle);
+}
+
+void RefreshListView::setRowsAreWidgets(bool on) {
+    if (_rowsAreWidgets == on)
+        return;
+    _rowsAreWidgets = on;
+    // Qt keeps the first interface made for an object, and one is made as soon as anything reports a
+    // change (a name set, a model reset), even while the object is still being constructed. One of
+    // the wrong kind goes, so the next query makes the right one.
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(this);
+    if (iface && (dynamic_cast<RowWidgetListAccessible *>(iface) != nullptr) != on)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
 }
 
 void RefreshListView::setEnablePullUp(bool on) {
@@ -362,13 +376,19 @@ bool RefreshListView::focusNextPrevChild(bool next) {
         setFocus(Qt::OtherFocusReason);
         return QListView::focusNextPrevChild(false);
     }
-    // Forward out of the list: the first control after everything inside it.
+    // Forward out of the list: the first control after everything inside it. Inside an overlay (a
+    // side window, a dialog) the keyboard stays in it: controls outside are passed over, so the walk
+    // wraps round to the overlay's first control.
+    QWidget *scope = nullptr;
+    for (QWidget *p = parentWidget(); p && !scope; p = p->parentWidget())
+        if (qobject_cast<ModalOverlay *>(p))
+            scope = p;
     QWidget *w = nextInFocusChain();
     while (w && w != this && isAncestorOf(w))
         w = w->nextInFocusChain();
     for (; w && w != this; w = w->nextInFocusChain()) {
         if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisible() && !isAncestorOf(w) &&
-            w->window() == window()) {
+            w->window() == window() && (!scope || scope->isAncestorOf(w))) {
             w->setFocus(Qt::TabFocusReason);
             return true;
         }

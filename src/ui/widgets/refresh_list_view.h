@@ -19,8 +19,9 @@ public:
 
     void setEnablePullDown(bool on) { _pullDown = on; }
     // Rows that are widgets (index widgets, such as cards with buttons): assistive technology sees
-    // the row widgets themselves in row order instead of painted cells. Set before the list is shown.
-    void setRowsAreWidgets(bool on) { _rowsAreWidgets = on; }
+    // the row widgets themselves in row order instead of painted cells. Set it in the constructor;
+    // an interface Qt made for the list before (and would keep) is dropped.
+    void setRowsAreWidgets(bool on);
     bool rowsAreWidgets() const { return _rowsAreWidgets; }
     // The controls inside the rows' widgets that Tab visits, in row order.
     QList<QWidget *> rowWidgetTabChain() const;

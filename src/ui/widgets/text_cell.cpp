@@ -1,5 +1,7 @@
 #include "ui/widgets/text_cell.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +13,40 @@
 #include "res/theme.h"
 #include "ui/widgets/divider.h"
 #include "util/string_utils.h"
+
+namespace {
+// A row with a tap is a button to assistive technology, named by its title (and subtitle), that
+// tells whether it is the selected one; pressing it runs the tap, as a click or Enter does.
+class ListCellTitleAccessible : public QAccessibleWidget {
+public:
+    explicit ListCellTitleAccessible(ListCellTitle *w) : QAccessibleWidget(w, QAccessible::Button) {}
+    ListCellTitle *cell() const { return static_cast<ListCellTitle *>(widget()); }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.selectable = true;
+        s.selected = cell()->isSelected();
+        return s;
+    }
+    QStringList actionNames() const override {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (cell()->isEnabled())
+            names.prepend(pressAction());
+        return names;
+    }
+    void doAction(const QString &name) override {
+        if (name == pressAction() && cell()->isEnabled())
+            cell()->tap();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+};
+
+QAccessibleInterface *listCellTitleFactory(const QString &className, QObject *o) {
+    if (className == QLatin1String("ListCellTitle") && o && o->isWidgetType())
+        return new ListCellTitleAccessible(static_cast<ListCellTitle *>(o));
+    return nullptr;
+}
+} // namespace
 
 ElidedText::ElidedText(const QString &text, int maxLines, QWidget *parent)
     : QWidget(parent), _text(text), _maxLines(maxLines) {
@@ -118,6 +154,12 @@ QString TextCell::valueText() const {
 }
 
 ListCellTitle::ListCellTitle(const ListCellTitleOptions &o, QWidget *parent) : QWidget(parent), _o(o) {
+    // Before anything here can make Qt build this widget's accessible interface.
+    static const bool installed = [] {
+        QAccessible::installFactory(listCellTitleFactory);
+        return true;
+    }();
+    (void)installed;
     _rowHeight = o.height > 0 ? o.height : 56;
     const QMargins pad = o.padding.value_or(QMargins(16, 0, 16, 0));
     auto *outer = new QVBoxLayout(this);
@@ -179,8 +221,15 @@ void ListCellTitle::paintEvent(QPaintEvent *) {
     path.addRoundedRect(QRectF(r), _o.borderRadius, _o.borderRadius);
     const bool highlight = _o.selected || (_o.onTap && _hover);
     p.fillPath(path, highlight ? QColor(0xF7, 0xF7, 0xF7) : QColor(Qt::white));
+    // The keyboard's place is a ring in the theme colour, unlike the selection's grey fill: the
+    // focused entry and the selected one never look alike.
     if (hasFocus())
-        p.strokePath(path, QPen(QColor(0x62, 0xB9, 0xF6, 160), 1, Qt::DotLine));
+        p.strokePath(path, QPen(Colours::argb(Colours::kTheme), 2));
+}
+
+void ListCellTitle::tap() {
+    if (_o.onTap)
+        _o.onTap();
 }
 
 void ListCellTitle::mouseReleaseEvent(QMouseEvent *e) {

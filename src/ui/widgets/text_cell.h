@@ -77,6 +77,9 @@ class ListCellTitle : public QWidget {
 public:
     explicit ListCellTitle(const ListCellTitleOptions &options, QWidget *parent = nullptr);
     int rowHeight() const { return _rowHeight; }
+    bool isSelected() const { return _o.selected; }
+    // Runs the tap, as a click, Enter or an assistive press does.
+    void tap();
 
 protected:
     void paintEvent(QPaintEvent *) override;

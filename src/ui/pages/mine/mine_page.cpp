@@ -416,7 +416,8 @@ QWidget *MinePage::billCard() {
         _amount = amount;
     }
     _amount->setObjectName(QStringLiteral("pendingAmount"));
-    _amount->setAccessibleName(QStringLiteral("等待平台付款"));
+    // A screen reader reads what is shown (the amount, or "***" where it is hidden) and hears what it is.
+    _amount->setAccessibleDescription(QStringLiteral("等待平台付款"));
     texts->addWidget(_amount);
     bl->addLayout(texts, 1);
     MyButtonStyle st;

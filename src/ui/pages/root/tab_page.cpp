@@ -119,11 +119,14 @@ void TabRailItem::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     const int o = railOuter(_compact);
     const QRectF box = QRectF(rect()).adjusted(15, o, -15, -o);
-    if (_selected || hasFocus()) {
-        QPainterPath path;
-        path.addRoundedRect(box, 5, 5);
-        p.fillPath(path, _selected ? QColor(0xF8, 0xF8, 0xF8) : QColor(0xF0, 0xF6, 0xFC));
-    }
+    QPainterPath path;
+    path.addRoundedRect(box, 5, 5);
+    // The selected tab is filled; the keyboard's place is a ring in the theme colour, so a focused
+    // entry never looks like a second selected one.
+    if (_selected)
+        p.fillPath(path, QColor(0xF8, 0xF8, 0xF8));
+    if (hasFocus())
+        p.strokePath(path, QPen(Colours::argb(Colours::kTheme), 2));
     QFont f = font();
     f.setPixelSize(14);
     p.setFont(f);

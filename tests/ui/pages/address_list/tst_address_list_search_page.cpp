@@ -1,7 +1,7 @@
 #include "address_page_fixture.h"
 #include "ui/pages/address_list/detail/address_list_search_page.h"
 #include "ui/pages/address_list/detail/member_info_page.h"
-#include "ui/pages/address_list/widget/widget_row_list.h"
+#include "ui/widgets/widget_row_list.h"
 #include "ui/router/app_router.h"
 #include "ui/widgets/common_search_view.h"
 #include "ui/widgets/my_button.h"

@@ -100,7 +100,6 @@ private slots:
         _w.shot(QStringLiteral("demo_%1_%2x%3").arg(page->objectName()).arg(size.width()).arg(size.height()));
     }
 
-<<<<<<< HEAD
     // The organisation bill ranking in the mine page's panel over the demo: its first card starts at
     // the top of the panel, on the first visit of the tab and on every later one.
     void rankingStartsAtThePanelsTop() {
@@ -160,7 +159,8 @@ private slots:
         QTRY_VERIFY(page->findChild<ViewStateEmptyWidget *>() && page->findChild<ViewStateEmptyWidget *>()->isVisible());
         QVERIFY(bar->isVisible());
         _w.shot(QStringLiteral("demo_fee_search_empty"));
-=======
+    }
+
     // The bills waiting for payment in the least window (667×375, beside the rail): each bill's amount
     // is whole and beside the "等待付款" badge, never under it.
     void payableBillsInTheLeastWindow() {
@@ -186,7 +186,6 @@ private slots:
             QVERIFY2(!t.intersects(b), qPrintable(title->text()));
         }
         _w.shot(QStringLiteral("demo_payable_small"));
->>>>>>> narrow
     }
 };
 

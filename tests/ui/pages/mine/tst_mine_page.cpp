@@ -192,7 +192,6 @@ private slots:
         QCOMPARE(sentTo(_server, kIncome).size(), 3);
     }
 
-<<<<<<< HEAD
     // The header and the menu lie on the pull-to-refresh list: a pull past its top (started on the
     // bill card) or F5 (on a menu row) reloads the user and the amount, the header saying "刷新中…"
     // until the amount is back; a failed amount still ends the pull as completed.
@@ -247,7 +246,8 @@ private slots:
         if (!fails)
             QTRY_COMPARE(_page->amountText(), QStringLiteral("77.00"));
         QCOMPARE(_page->pullArea(), area); // the same area, refreshed in place
-=======
+    }
+
     // The least window (667×375, the rail at the left): the bill card keeps "立即查看" and the amount
     // whole; in the panel a bank card's number is whole and a ranking's amounts never meet the names.
     void smallWindow() {
@@ -304,7 +304,6 @@ private slots:
                 QCOMPARE(name->toolTip(), name->text());
         }
         shot(_app, QStringLiteral("mine_organ_small"));
->>>>>>> narrow
     }
 
     // Signed out: nothing shows.

@@ -4,7 +4,7 @@
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/address_list/detail/member_info_page.h"
 #include "ui/pages/address_list/widget/address_widgets.h"
-#include "ui/pages/address_list/widget/widget_row_list.h"
+#include "ui/widgets/widget_row_list.h"
 #include "ui/widgets/common_search_view.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/fill_background.h"

@@ -3,7 +3,7 @@
 #include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/dialogs.h"
-#include "ui/pages/address_list/widget/widget_row_list.h"
+#include "ui/widgets/widget_row_list.h"
 #include "ui/widgets/fill_background.h"
 #include "ui/widgets/image_helper.h"
 #include "ui/widgets/loading_overlay.h"

@@ -4,7 +4,7 @@
 // packages on the left with the selected package's cases on the right. Every list sits on the
 // recycling pull-to-refresh list (pull down or F5 to reload, the "more" footer for the next page).
 // Below a page width of 760 the package pane gives way to a package chooser above the case table.
-#include "ui/pages/address_list/widget/widget_row_list.h"
+#include "ui/widgets/widget_row_list.h"
 #include "ui/pages/case/case_list_slot.h"
 #include "view_model/external_mediation/external_mediation_list_models.h"
 

@@ -1,16 +1,15 @@
 #pragma once
-// The pull-to-refresh list of the finance pages, whose cards are real widgets of their own heights
-// (cards that open and close, action texts and buttons inside a card). The lists are short (a page of
-// 20 at a time, the user's own cards and organisations), so each row keeps its widget.
-#include "ui/widgets/refresh_list_view.h"
+// The list of the finance pages, whose cards are real widgets of their own heights (cards that open
+// and close, action texts and buttons inside a card), with paging and Enter on the current row. The
+// lists are short (a page of 20 at a time, the user's own cards and organisations), so each row keeps
+// its widget.
+#include "ui/widgets/widget_row_list.h"
 
 #include <QList>
 #include <QPair>
 #include <functional>
 
-class QStandardItemModel;
-
-class FinanceRowList : public RefreshListView {
+class FinanceRowList : public WidgetRowList {
     Q_OBJECT
 public:
     struct Row {
@@ -24,8 +23,6 @@ public:
     void setRows(const QList<Row> &rows);
     // Adds rows after the last one; the scroll position stays.
     void appendRows(const QList<Row> &rows);
-    int rowCount() const;
-    QWidget *rowWidget(int row) const;
     // Shows `count` items: after expectAppend() only the items past the rows on show are added (a
     // load-more keeps the scroll position); otherwise every row is made again.
     void showItems(int count, const std::function<Row(int index)> &make);
@@ -47,22 +44,10 @@ public:
     void bindPaged(Model *m) {
         bindPaged(m, [m] { (void)m->refresh(); }, [m] { (void)m->loadMore(); });
     }
-    // Something inside a row changed its height (a grid that reflowed); tells the row's list.
-    static void heightChangedInside(QWidget *inside);
-    // A row's widget changed its height (opened or closed).
-    void rowHeightChanged(QWidget *widget);
-
 signals:
     // Enter, Return or Space on the current row.
     void rowActivated(int row);
 
-protected:
-    void resizeEvent(QResizeEvent *e) override;
-
 private:
-    int heightOf(QWidget *w) const;
-    void updateHeights();
-    QStandardItemModel *_rows;
-    QList<QWidget *> _widgets;
     bool _append = false;
 };

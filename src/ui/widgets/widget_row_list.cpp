@@ -1,0 +1,138 @@
+#include "ui/widgets/widget_row_list.h"
+
+#include "ui/widgets/widget_row_delegate.h"
+
+#include <QEvent>
+#include <QLayout>
+#include <QResizeEvent>
+#include <QStandardItemModel>
+#include <QTimer>
+
+WidgetRowList::WidgetRowList(QWidget *parent) : RefreshListView(parent), _rows(new QStandardItemModel(this)) {
+    // Before anything asks for the list's accessibility interface (the model's reset does).
+    setRowsAreWidgets(true);
+    setUniformItemSizes(false);
+    setEnablePullUp(false);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::NoFocus); // the rows' own controls take the focus
+    setModel(_rows);
+    setItemDelegate(new WidgetRowDelegate(this));
+    setStyleSheet(QStringLiteral("QListView{background:transparent;} QListView::item{border:none;}"));
+    viewport()->setAutoFillBackground(false);
+}
+
+void WidgetRowList::clearRows() {
+    _remeasurePending = false;
+    _widgets.clear();
+    _measured.clear();
+    _rows->clear();
+}
+
+void WidgetRowList::addRow(QWidget *row, int height, const QString &text) {
+    auto *item = new QStandardItem(text);
+    item->setEditable(false);
+    item->setData(text, Qt::AccessibleTextRole);
+    _rows->appendRow(item);
+    _widgets << row;
+    if (!text.isEmpty())
+        row->setAccessibleDescription(text);
+    row->setStyleSheet(row->styleSheet());
+    setIndexWidget(item->index(), row);
+    // A row is no cell editor: Tab, Escape and Enter stay its controls' own keys.
+    row->removeEventFilter(itemDelegate());
+    if (height > 0) {
+        item->setData(QSize(1, height), Qt::SizeHintRole);
+    } else {
+        _measured << row;
+        row->installEventFilter(this);
+        item->setData(QSize(1, measuredHeight(row)), Qt::SizeHintRole);
+    }
+    updateGeometries();
+}
+
+QWidget *WidgetRowList::rowWidget(int row) const {
+    return row >= 0 && row < _widgets.size() ? _widgets.at(row) : nullptr;
+}
+
+int WidgetRowList::measuredHeight(QWidget *row) const {
+    const int width = std::max(1, viewport()->width());
+    if (QLayout *l = row->layout()) {
+        l->activate();
+        if (l->hasHeightForWidth())
+            return std::max(0, l->totalHeightForWidth(width));
+        return std::max(0, l->totalSizeHint().height());
+    }
+    if (row->hasHeightForWidth())
+        return std::max(0, row->heightForWidth(width));
+    return std::max(0, row->sizeHint().height());
+}
+
+void WidgetRowList::rowHeightChanged(QWidget *widget) {
+    const int row = int(_widgets.indexOf(widget));
+    if (row < 0 || !_measured.contains(widget))
+        return;
+    if (QStandardItem *item = _rows->item(row))
+        item->setData(QSize(1, measuredHeight(widget)), Qt::SizeHintRole);
+    scheduleDelayedItemsLayout();
+}
+
+void WidgetRowList::heightChangedInside(QWidget *inside) {
+    for (QWidget *w = inside; w; w = w->parentWidget()) {
+        QWidget *viewport = w->parentWidget();
+        auto *list = qobject_cast<WidgetRowList *>(viewport ? viewport->parentWidget() : nullptr);
+        if (list && viewport == list->viewport()) {
+            list->rowHeightChanged(w);
+            return;
+        }
+    }
+}
+
+void WidgetRowList::remeasure() {
+    _remeasurePending = false;
+    bool changed = false;
+    for (int row = 0; row < _widgets.size(); ++row) {
+        QWidget *w = _widgets.at(row);
+        if (!_measured.contains(w))
+            continue;
+        const QSize size(1, measuredHeight(w));
+        QStandardItem *item = _rows->item(row);
+        if (item && item->data(Qt::SizeHintRole).toSize() != size) {
+            item->setData(size, Qt::SizeHintRole);
+            changed = true;
+        }
+    }
+    if (changed) {
+        doItemsLayout();
+        updateEditorGeometries();
+    }
+}
+
+void WidgetRowList::scheduleRemeasure() {
+    if (_remeasurePending || _measured.isEmpty())
+        return;
+    _remeasurePending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (_remeasurePending)
+            remeasure();
+    });
+}
+
+void WidgetRowList::resizeEvent(QResizeEvent *e) {
+    RefreshListView::resizeEvent(e);
+    if (e->size().width() != e->oldSize().width())
+        remeasure();
+}
+
+bool WidgetRowList::eventFilter(QObject *o, QEvent *e) {
+    // Something inside a measured row changed its size: the rows follow once the event loop is free.
+    if (e->type() == QEvent::LayoutRequest && o->isWidgetType() && _measured.contains(static_cast<QWidget *>(o)))
+        scheduleRemeasure();
+    return RefreshListView::eventFilter(o, e);
+}
+
+bool WidgetRowList::viewportEvent(QEvent *e) {
+    // A row whose size hint changed asks its parent, the viewport, for a new layout.
+    if (e->type() == QEvent::LayoutRequest)
+        scheduleRemeasure();
+    return RefreshListView::viewportEvent(e);
+}

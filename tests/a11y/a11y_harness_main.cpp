@@ -1,0 +1,166 @@
+// a11y_harness: the signed-in main window over the demo data set, for the walk that reads it over the
+// accessibility bus (tests/a11y/atspi_walk.py). It answers commands on its standard input, one a line:
+//   size W H    resizes the window ("ok" when done)
+//   expect      one line of JSON: the texts of the labels and buttons that are on screen now, which
+//               a screen reader must find in the tree under the same names
+//   tab N       presses Tab N times where the keyboard is; one line of JSON: how many presses it
+//               took to reach the navigation rail (-1: never) and whether the keyboard ever left the
+//               topmost side window or dialog while one was open
+//   quit
+#include <QAbstractButton>
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QSocketNotifier>
+#include <QTextDocument>
+#include <QTextStream>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <unistd.h>
+
+#include "config/build_config.h"
+#include "manager/storage_manager.h"
+#include "model/entity/user_info.h"
+#include "support/demo_platform.h"
+#include "support/task_runner.h"
+#include "support/test_env.h"
+#include "ui/app/app_setup.h"
+#include "ui/app/my_app.h"
+#include "ui/pages/address_list/address_book_views.h"
+#include "ui/pages/case/case_pages_install.h"
+#include "ui/pages/mine/mine_pages.h"
+#include "ui/pages/root/tab_page.h"
+#include "ui/widgets/page_stack.h"
+#include "util/helper/sp_helper.h"
+
+namespace {
+// What a screen reader reads for a label: its plain text without mnemonic marks.
+QString plainText(const QLabel *label) {
+    QString t = label->text();
+    if (label->textFormat() == Qt::RichText || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(t))) {
+        QTextDocument doc;
+        doc.setHtml(t);
+        t = doc.toPlainText();
+    }
+    return t.trimmed();
+}
+
+bool onScreen(QWidget *w) {
+    if (!w->isVisible() || w->visibleRegion().isEmpty())
+        return false;
+    const QRect r(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+    return r.intersects(w->window()->rect());
+}
+
+QJsonObject expectedNow(QWidget *window) {
+    QJsonArray labels, buttons;
+    for (QLabel *l : window->findChildren<QLabel *>()) {
+        const QString t = plainText(l);
+        if (!t.isEmpty() && onScreen(l))
+            labels << t;
+    }
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
+        QString t = b->text();
+        t.remove(QLatin1Char('&'));
+        t = t.trimmed();
+        if (!t.isEmpty() && onScreen(b) && b->isEnabled())
+            buttons << t;
+    }
+    return QJsonObject{{QStringLiteral("labels"), labels}, {QStringLiteral("buttons"), buttons}};
+}
+
+QJsonObject tabWalk(MyApp *root, int presses) {
+    auto *top = root->rootStack()->top();
+    auto *overlay = top ? qobject_cast<ModalOverlay *>(top->widget()) : nullptr;
+    if (!QApplication::focusWidget())
+        root->activateWindow();
+    int rail = -1;
+    bool left = false;
+    QStringList path;
+    for (int i = 1; i <= presses; ++i) {
+        QWidget *f = QApplication::focusWidget();
+        QTest::keyClick(f ? f : root, Qt::Key_Tab);
+        f = QApplication::focusWidget();
+        path << (f ? QString::fromLatin1(f->metaObject()->className()) + QLatin1Char(':') + f->accessibleName()
+                   : QStringLiteral("none"));
+        if (overlay && (!f || (f != overlay && !overlay->isAncestorOf(f))))
+            left = true;
+        if (rail < 0 && qobject_cast<TabRailItem *>(f))
+            rail = i;
+    }
+    return QJsonObject{{QStringLiteral("rail"), rail}, {QStringLiteral("left"), left},
+                       {QStringLiteral("path"), QJsonArray::fromStringList(path.mid(0, 60))}};
+}
+} // namespace
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("a11y_harness"));
+    appsetup::installChinese(app);
+    appsetup::applyTheme(app);
+    casepages::installAll();
+    addressbook::installViews();
+    minepages::installAll();
+    testenv::isolateSettings();
+    StorageManager::setKeychainService(testenv::uniqueKeychainService());
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (!QCoro::waitFor(StorageManager::init())) {
+        err << "a11y_harness: the preferences store did not open" << Qt::endl;
+        return 1;
+    }
+    PageStack::setAnimationsEnabled(false);
+
+    DemoPlatform demo;
+    QString error;
+    if (!demo.load(QStringLiteral(DEMO_DATA_DIR), &error) || !demo.start(0, &error)) {
+        err << "a11y_harness: " << error << Qt::endl;
+        return 1;
+    }
+    BuildConfig::setBaseUrlOverrideForTesting(demo.baseUrl());
+    // The demo account, signed in as the sign-in page leaves it.
+    UserInfo user;
+    user.id = QStringLiteral("demo-user-1");
+    user.accessToken = QStringLiteral("demo-access-token");
+    user.employeeName = QStringLiteral("张律师");
+    user.mobile = demo.mobile();
+    user.role = QStringLiteral("0");
+    if (!testsupport::runTask(SpHelper::saveUser(user)).finished) {
+        err << "a11y_harness: the user was not saved" << Qt::endl;
+        return 1;
+    }
+
+    MyApp root;
+    root.setWindowTitle(QStringLiteral("a11y_harness"));
+    root.resize(1400, 900);
+    root.openInitialRoute(QStringLiteral("/"));
+    root.show();
+
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char buf[256];
+        if (!fgets(buf, sizeof buf, stdin)) {
+            app.quit();
+            return;
+        }
+        const QStringList words = QString::fromUtf8(buf).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QString cmd = words.value(0);
+        if (cmd == QLatin1String("size") && words.size() == 3) {
+            root.resize(words[1].toInt(), words[2].toInt());
+            QTimer::singleShot(150, &app, [&out] { out << "ok" << Qt::endl; });
+        } else if (cmd == QLatin1String("expect")) {
+            out << QJsonDocument(expectedNow(&root)).toJson(QJsonDocument::Compact) << Qt::endl;
+        } else if (cmd == QLatin1String("tab") && words.size() == 2) {
+            out << QJsonDocument(tabWalk(&root, words[1].toInt())).toJson(QJsonDocument::Compact) << Qt::endl;
+        } else if (cmd == QLatin1String("quit")) {
+            app.quit();
+        } else {
+            out << "unknown" << Qt::endl;
+        }
+    });
+    out << "ready" << Qt::endl;
+    return app.exec();
+}

@@ -1,0 +1,215 @@
+#!/usr/bin/python3
+"""The main window read as a screen reader reads it, over the AT-SPI bus.
+
+Starts the harness (the signed-in main window over the demo data set) with the accessibility bridge on,
+then at each window size presses every tab of the rail through the bus and checks that the labels and
+buttons on screen are in the accessibility tree under their visible texts, buttons with a press action;
+then opens side windows from 我的 the same way and checks them too. Keyboard: Tab reaches the navigation
+rail from every tab and stays inside an open side window (the harness presses the keys).
+
+    atspi_walk.py HARNESS       (inside a D-Bus session and an X display: the suite's ctest runs it under
+                                 xvfb-run in the session of scripts/with_keyring.sh)
+Prints "N passed, N failed".
+"""
+
+import json
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+TIMEOUT = 20.0
+TABS = ["首页", "案件", "通讯录", "消息", "我的"]
+SIZES = [(1400, 900), (667, 375)]
+# Side windows opened from 我的 by the button or entry named here, closed by their "关闭".
+SIDE_WINDOWS = ["立即查看", "费用明细", "累计收益", "个人信息 编辑"]
+
+
+class Fail(AssertionError):
+    pass
+
+
+def _safe(fn, default=None):
+    try:
+        return fn()
+    except Exception:
+        return default
+
+
+def walk(root):
+    """(node, role, name, actions) of every showing node."""
+    out = []
+    stack = [(root, 0)]
+    while stack:
+        node, depth = stack.pop()
+        if node is None:
+            continue
+        if depth > 0 and not _safe(lambda: node.getState().contains(pyatspi.STATE_SHOWING), False):
+            continue
+        name = (_safe(lambda: node.name, "") or "").strip()
+        role = _safe(node.getRoleName, "?")
+        acts = _safe(node.queryAction)
+        names = []
+        if acts is not None:
+            names = [_safe(lambda i=i: acts.getName(i), "") for i in range(_safe(lambda: acts.nActions, 0))]
+        out.append((node, role, name, names))
+        if depth < 80:
+            kids = _safe(lambda: list(node), []) or []
+            stack.extend((k, depth + 1) for k in reversed(kids))
+    return out
+
+
+def press(node):
+    acts = node.queryAction()
+    names = [acts.getName(i) for i in range(acts.nActions)]
+    for wanted in ("Press", "press", "click"):
+        if wanted in names:
+            return acts.doAction(names.index(wanted))
+    raise Fail("no press action on %r (actions %r)" % (node.name, names))
+
+
+BUTTON_ROLES = ("push button", "toggle button", "check box", "radio button", "page tab", "menu item", "list item",
+                "link")
+
+
+class Harness:
+    def __init__(self, path):
+        env = dict(os.environ)
+        env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        env["QT_ACCESSIBILITY"] = "1"
+        env.pop("QT_QPA_PLATFORM", None)
+        self.proc = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env, text=True,
+                                     bufsize=1)
+        line = self.proc.stdout.readline().strip()
+        if line != "ready":
+            raise Fail("the harness did not start (%r)" % line)
+
+    def ask(self, line):
+        self.proc.stdin.write(line + "\n")
+        self.proc.stdin.flush()
+        answer = self.proc.stdout.readline()
+        if not answer:
+            raise Fail("the harness ended (exit %r)" % self.proc.poll())
+        return answer.strip()
+
+    def close(self):
+        _safe(lambda: self.ask("quit"))
+        try:
+            self.proc.wait(10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+
+
+def find_app(name, timeout=TIMEOUT):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        for a in _safe(lambda: list(pyatspi.Registry.getDesktop(0)), []) or []:
+            if a is not None and _safe(lambda: a.name) == name:
+                return a
+        time.sleep(0.2)
+    raise Fail("the harness is not on the accessibility bus")
+
+
+def missing_now(app, harness):
+    expected = json.loads(harness.ask("expect"))
+    nodes = walk(app)
+    names = {n for _, _, n, _ in nodes if n}
+    pressable = {n for _, r, n, acts in nodes if n and r in BUTTON_ROLES and acts}
+    missing = ["label %r" % t for t in expected["labels"] if t not in names]
+    missing += ["button %r" % t for t in expected["buttons"] if t not in pressable]
+    return missing, nodes
+
+
+def check_screen(app, harness, what, settle=TIMEOUT):
+    """Waits until every label and button on screen is in the tree; the last misses otherwise."""
+    deadline = time.time() + settle
+    while True:
+        missing, nodes = missing_now(app, harness)
+        if not missing or time.time() > deadline:
+            break
+        time.sleep(0.5)
+    if missing:
+        raise Fail("%s: not in the accessibility tree: %s" % (what, ", ".join(sorted(set(missing))[:40])))
+    return nodes
+
+
+def find_pressable(app, name, timeout=TIMEOUT):
+    deadline = time.time() + timeout
+    while True:
+        for node, role, n, acts in walk(app):
+            if n == name and role in BUTTON_ROLES and acts:
+                return node
+        if time.time() > deadline:
+            raise Fail("no button %r in the tree" % name)
+        time.sleep(0.3)
+
+
+def wait_name(app, name, timeout=TIMEOUT):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if any(n == name for _, _, n, _ in walk(app)):
+            return
+        time.sleep(0.3)
+    raise Fail("%r never showed" % name)
+
+
+def wait_gone(app, node, timeout=TIMEOUT):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if not _safe(lambda: node.getState().contains(pyatspi.STATE_SHOWING), False):
+            return
+        time.sleep(0.2)
+    raise Fail("the side window did not close")
+
+
+def main(argv):
+    harness = Harness(argv[1])
+    passed, failed = 0, []
+    try:
+        app = find_app("a11y_harness")
+        for w, h in SIZES:
+            if harness.ask("size %d %d" % (w, h)) != "ok":
+                raise Fail("resize refused")
+            for tab in TABS:
+                case = "%s %dx%d" % (tab, w, h)
+                try:
+                    # The rail's entry pressed through the bus switches the tab: its page's title shows.
+                    press(find_pressable(app, tab))
+                    check_screen(app, harness, case)
+                    # Tab alone reaches the navigation rail from every tab's page.
+                    walked = json.loads(harness.ask("tab 150"))
+                    if walked["rail"] < 0:
+                        raise Fail("%s: Tab never reaches the navigation rail: %s" % (case, walked["path"][-12:]))
+                    passed += 1
+                except Fail as e:
+                    failed.append(str(e))
+            for side in SIDE_WINDOWS:
+                case = "我的 > %s %dx%d" % (side, w, h)
+                try:
+                    press(find_pressable(app, "我的"))
+                    press(find_pressable(app, side))
+                    close = find_pressable(app, "关闭")
+                    check_screen(app, harness, case)
+                    # Tab stays inside the side window.
+                    walked = json.loads(harness.ask("tab 40"))
+                    if walked["left"]:
+                        raise Fail("%s: Tab left the side window: %s" % (case, walked["path"]))
+                    press(close)
+                    wait_gone(app, close)
+                    passed += 1
+                except Fail as e:
+                    failed.append(str(e))
+    except Fail as e:
+        failed.append(str(e))
+    finally:
+        harness.close()
+    for f in failed:
+        print("FAIL: " + f)
+    print("%d passed, %d failed" % (passed, len(failed)))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
