@@ -12,7 +12,9 @@ export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(pwd)}
 export CCACHE_NOHASHDIR=1
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
 # Precompiled headers halve the cost of a cold build, which is what a fresh machine with two cores pays on every CI
-# run; they embed absolute paths, so the compiler cache serves them to the clone that made them only.
+# run. The cache serves them only when it may ignore the macros a precompiled header defines, the time macros and
+# the headers' file times (a fresh clone has new times); clang is told to record no times (CMakeLists.txt).
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 CMAKE_COMMON=(-G Ninja -DUSE_PCH=ON)
 JOBS=${JOBS:-$(nproc)}
 
@@ -40,7 +42,7 @@ demo_download_url() {
 configure_demo() {
   local build=$1 url=$2 bench=${3:-OFF}
   cmake -S . -B "$build" "${CMAKE_COMMON[@]}" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-    -DBUILD_TESTING=OFF -DBUILD_BENCH="$bench" \
+    -DBUILD_TESTING=OFF -DBUILD_BENCH="$bench" -DCHECK_HEADERS=ON \
     -DPLATFORM_PRODUCTION_URL="$url" -DPLATFORM_STAGING_URL="$url" -DPLATFORM_DEVELOP_URL="$url" \
     -DPLATFORM_DOWNLOAD_URL="$(demo_download_url "$url")" >/dev/null
   # Ninja's automoc step does not notice a Q_OBJECT header that arrived with a merge; make it rescan.

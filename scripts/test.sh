@@ -17,7 +17,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # debug information.
 configure_tests() {
   cmake -S . -B "$BUILD" "${CMAKE_COMMON[@]}" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -gline-tables-only" \
-    -DENABLE_SANITIZERS=ON -DBUILD_BENCH=OFF >/dev/null
+    -DENABLE_SANITIZERS=ON -DBUILD_BENCH=OFF -DSHARED_LIBS=ON >/dev/null
   rm -f "$BUILD"/src/*_autogen/timestamp "$BUILD"/tests/*_autogen/timestamp
 }
 phase "configure (sanitizers)" configure_tests
@@ -30,5 +30,7 @@ phase "run suite" run_suite "$@"
 DEMO_BUILD=build-demo
 phase "configure (client, benchmarks)" configure_demo "$DEMO_BUILD" "http://127.0.0.1:${DEMO_PORT:-18080}/api" ON
 phase "build client and benchmarks" cmake --build "$DEMO_BUILD" -j "$JOBS"
+# The builds above precompile the Qt and Boost headers, which would hide a header that forgot an include of its own.
+phase "compile each header alone" cmake --build "$DEMO_BUILD" -j "$JOBS" --target header_check
 phase "check the run command" bash scripts/run.sh --check
 print_phases

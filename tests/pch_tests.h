@@ -1,3 +1,0 @@
-#pragma once
-#include "pch_ui.h"
-#include <QtTest>
