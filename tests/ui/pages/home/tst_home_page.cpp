@@ -447,8 +447,10 @@ private slots:
             _window->grab().save(dir + QStringLiteral("/home_top_") + tag + QStringLiteral(".png"));
         list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
         QVERIFY(testsupport::laidOutAt(_window.get(), size));
-        // Sections measure themselves once shown: the last tile comes into sight when they have.
+        // Sections measure themselves once shown, and the end moves with them: at the end the list
+        // stays at the end until the last tile is in sight.
         (void)QTest::qWaitFor([&] {
+            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
             for (StatusTile *t : page->findChildren<StatusTile *>())
                 if (t->isVisible() && t->name() == QStringLiteral("执行终本"))
                     return list->viewport()->rect().contains(QRect(t->mapTo(list->viewport(), QPoint(0, 0)), t->size()));
