@@ -447,6 +447,15 @@ private slots:
             _window->grab().save(dir + QStringLiteral("/home_top_") + tag + QStringLiteral(".png"));
         list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
         QVERIFY(testsupport::laidOutAt(_window.get(), size));
+        // Sections measure themselves once shown, and the end moves with them: at the end the list
+        // stays at the end until the last tile is in sight.
+        (void)QTest::qWaitFor([&] {
+            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+            for (StatusTile *t : page->findChildren<StatusTile *>())
+                if (t->isVisible() && t->name() == QStringLiteral("执行终本"))
+                    return list->viewport()->rect().contains(QRect(t->mapTo(list->viewport(), QPoint(0, 0)), t->size()));
+            return false;
+        });
         StatusTile *last = nullptr;
         for (StatusTile *t : page->findChildren<StatusTile *>())
             if (t->isVisible() && t->name() == QStringLiteral("执行终本"))
@@ -541,6 +550,7 @@ private slots:
         };
         const auto closeWithEscape = [this] {
             QTRY_VERIFY(_window->findChild<SideWindow *>() && _window->findChild<SideWindow *>()->progress() == 1.0); // slid in
+            QTest::qWait(20); // and what the click on the banner left queued has run (nothing shows when)
             auto *side = _window->findChild<SideWindow *>();
             QWidget *focus = QApplication::focusWidget();
             QVERIFY(side && focus && (focus == side || side->isAncestorOf(focus)));
