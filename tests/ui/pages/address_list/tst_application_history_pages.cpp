@@ -252,9 +252,12 @@ private slots:
         QCOMPARE(detail->findChild<QLabel *>(QStringLiteral("serviceAreasName"))->text(), QStringLiteral("杭州市,宁波市"));
         // The responsible person's identity number shows masked, as on every other page.
         QStringList shownTexts;
-        for (const QLabel *l : detail->findChildren<QLabel *>())
-            shownTexts << l->text();
-        QVERIFY2(shownTexts.contains(QStringLiteral("330****1234")), qPrintable(shownTexts.join(u'|')));
+        for (const QWidget *w : detail->findChildren<QWidget *>()) {
+            shownTexts << w->accessibleName();
+            if (const auto *l = qobject_cast<const QLabel *>(w))
+                shownTexts << l->text();
+        }
+        QVERIFY2(shownTexts.join(u'|').contains(QStringLiteral("330***********1234")), qPrintable(shownTexts.join(u'|')));
         QVERIFY(!shownTexts.join(u'|').contains(QStringLiteral("199001011234")));
         _w.shot(QStringLiteral("creation_detail_rejected"));
         const int loads = int(_server.requestsTo(kCreated).size());

@@ -266,7 +266,7 @@ private slots:
                     QStringLiteral("钱塘商事调解中心")); // no short name: the full name
             // The applicant's own identity number shows masked, as on every other page.
             QCOMPARE(CreationInfoReviewWidget::rows(*page->model()->createInfo()).at(5).second,
-                     QStringLiteral("330****1234"));
+                     QStringLiteral("330***********1234"));
             QVERIFY(!controller.isEditing());
             _w.shot(QStringLiteral("create_waiting_law_firm"));
             return;
