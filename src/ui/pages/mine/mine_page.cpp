@@ -99,6 +99,7 @@ QWidget *card(QWidget *parentForStyle = nullptr) {
 MinePage::MinePage(TabModel *tabModel, QWidget *parent) : QWidget(parent), _tabModel(tabModel), _model(new MineModel) {
     minewidgets::initResources();
     setObjectName(QStringLiteral("MinePage"));
+    setAccessibleName(QStringLiteral("我的"));
     setFocusPolicy(Qt::StrongFocus);
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
@@ -168,6 +169,8 @@ QWidget *MinePage::build(MineModel *) {
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The controls inside take the keyboard and are scrolled into view; the area is no stop of its own.
+        scroll->setFocusPolicy(Qt::NoFocus);
         auto *column = new QWidget;
         column->setObjectName(QStringLiteral("mineColumn"));
         column->setStyleSheet(QStringLiteral("#mineColumn{background:#EDEDED;}"));
@@ -193,6 +196,7 @@ QWidget *MinePage::build(MineModel *) {
         menuScroll->setFrameShape(QFrame::NoFrame);
         menuScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         menuScroll->setFixedWidth(295);
+        menuScroll->setFocusPolicy(Qt::NoFocus);
         menuScroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
         menuScroll->viewport()->setAutoFillBackground(false);
         auto *menuWidget = new QWidget;
