@@ -1,5 +1,6 @@
 // a11y_harness: the signed-in main window over the demo data set, for the walk that reads it over the
-// accessibility bus (tests/a11y/atspi_walk.py). It answers commands on its standard input, one a line:
+// accessibility bus (tests/a11y/atspi_walk.py). It answers commands on its standard input, one a line, each with
+// one line that starts with "@@ ":
 //   size W H    resizes the window ("ok" when done)
 //   expect      one line of JSON: the texts of the labels and buttons that are on screen now, which
 //               a screen reader must find in the tree under the same names
@@ -73,10 +74,14 @@ QJsonObject expectedNow(QWidget *window) {
 }
 
 QJsonObject tabWalk(MyApp *root, int presses) {
-    auto *top = root->rootStack()->top();
-    auto *overlay = top ? qobject_cast<ModalOverlay *>(top->widget()) : nullptr;
-    if (!QApplication::focusWidget())
+    if (!QApplication::focusWidget()) {
         root->activateWindow();
+        QTest::qWaitForWindowActive(root, 3000);
+    }
+    // The side window or dialog the keyboard is in, if any.
+    ModalOverlay *overlay = nullptr;
+    for (QWidget *w = QApplication::focusWidget(); w && !overlay; w = w->parentWidget())
+        overlay = qobject_cast<ModalOverlay *>(w);
     int rail = -1;
     bool left = false;
     QStringList path;
@@ -150,17 +155,17 @@ int main(int argc, char **argv) {
         const QString cmd = words.value(0);
         if (cmd == QLatin1String("size") && words.size() == 3) {
             root.resize(words[1].toInt(), words[2].toInt());
-            QTimer::singleShot(150, &app, [&out] { out << "ok" << Qt::endl; });
+            QTimer::singleShot(150, &app, [&out] { out << "@@ ok" << Qt::endl; });
         } else if (cmd == QLatin1String("expect")) {
-            out << QJsonDocument(expectedNow(&root)).toJson(QJsonDocument::Compact) << Qt::endl;
+            out << "@@ " << QJsonDocument(expectedNow(&root)).toJson(QJsonDocument::Compact) << Qt::endl;
         } else if (cmd == QLatin1String("tab") && words.size() == 2) {
-            out << QJsonDocument(tabWalk(&root, words[1].toInt())).toJson(QJsonDocument::Compact) << Qt::endl;
+            out << "@@ " << QJsonDocument(tabWalk(&root, words[1].toInt())).toJson(QJsonDocument::Compact) << Qt::endl;
         } else if (cmd == QLatin1String("quit")) {
             app.quit();
         } else {
-            out << "unknown" << Qt::endl;
+            out << "@@ unknown" << Qt::endl;
         }
     });
-    out << "ready" << Qt::endl;
+    out << "@@ ready" << Qt::endl;
     return app.exec();
 }

@@ -80,19 +80,28 @@ class Harness:
         env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         env["QT_ACCESSIBILITY"] = "1"
         env.pop("QT_QPA_PLATFORM", None)
+        # libxkbcommon-x11 (the X keyboard under xcb) reads a reply's name that is not NUL-terminated
+        # with strnlen, which AddressSanitizer's strict string checks take for an overflow.
+        env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "").replace("strict_string_checks=1", "strict_string_checks=0")
         self.proc = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env, text=True,
                                      bufsize=1)
-        line = self.proc.stdout.readline().strip()
+        line = self.answer()
         if line != "ready":
             raise Fail("the harness did not start (%r)" % line)
 
     def ask(self, line):
         self.proc.stdin.write(line + "\n")
         self.proc.stdin.flush()
-        answer = self.proc.stdout.readline()
-        if not answer:
-            raise Fail("the harness ended (exit %r)" % self.proc.poll())
-        return answer.strip()
+        return self.answer()
+
+    def answer(self):
+        """The harness's next answer; other lines on its output (its log) are passed over."""
+        while True:
+            line = self.proc.stdout.readline()
+            if not line:
+                raise Fail("the harness ended (exit %r)" % self.proc.poll())
+            if line.startswith("@@ "):
+                return line[3:].strip()
 
     def close(self):
         _safe(lambda: self.ask("quit"))
@@ -118,7 +127,8 @@ def missing_now(app, harness):
     names = {n for _, _, n, _ in nodes if n}
     pressable = {n for _, r, n, acts in nodes if n and r in BUTTON_ROLES and acts}
     missing = ["label %r" % t for t in expected["labels"] if t not in names]
-    missing += ["button %r" % t for t in expected["buttons"] if t not in pressable]
+    # A button's name may carry more than its label (a tile's count beside its title).
+    missing += ["button %r" % t for t in expected["buttons"] if not any(t in n for n in pressable)]
     return missing, nodes
 
 
@@ -155,6 +165,23 @@ def wait_name(app, name, timeout=TIMEOUT):
     raise Fail("%r never showed" % name)
 
 
+def close_dialogs(app):
+    """Closes, through the bus, the dialogs that lie over the window: by their close action, else by the
+    button "取消" inside them."""
+    for node, role, _, acts in walk(app):
+        if role not in ("dialog", "alert"):
+            continue
+        if "关闭" in acts:
+            a = node.queryAction()
+            a.doAction([a.getName(i) for i in range(a.nActions)].index("关闭"))
+        else:
+            for child, r, n, cacts in walk(node):
+                if n == "取消" and r in BUTTON_ROLES and cacts:
+                    press(child)
+                    break
+        wait_gone(app, node)
+
+
 def wait_gone(app, node, timeout=TIMEOUT):
     deadline = time.time() + timeout
     while time.time() < deadline:
@@ -169,6 +196,20 @@ def main(argv):
     passed, failed = 0, []
     try:
         app = find_app("a11y_harness")
+        # The newest notice opens over the window a moment after the start: read, then closed through
+        # the bus (the dialog's own close action).
+        try:
+            wait_name(app, "点击查看详情", timeout=8)
+            check_screen(app, harness, "最新公告")
+            dialogs = [n for n, r, _, acts in walk(app) if r == "dialog" and "关闭" in acts]
+            if not dialogs:
+                raise Fail("the notice offers no close action")
+            acts = dialogs[0].queryAction()
+            acts.doAction([acts.getName(i) for i in range(acts.nActions)].index("关闭"))
+            wait_gone(app, dialogs[0])
+            passed += 1
+        except Fail as e:
+            failed.append(str(e))
         for w, h in SIZES:
             if harness.ask("size %d %d" % (w, h)) != "ok":
                 raise Fail("resize refused")
@@ -178,7 +219,9 @@ def main(argv):
                     # The rail's entry pressed through the bus switches the tab: its page's title shows.
                     press(find_pressable(app, tab))
                     check_screen(app, harness, case)
-                    # Tab alone reaches the navigation rail from every tab's page.
+                    # Tab alone reaches the navigation rail from every tab's page (once the dialogs that
+                    # open by themselves, as the update offer, are closed: Tab rightly stays in them).
+                    close_dialogs(app)
                     walked = json.loads(harness.ask("tab 150"))
                     if walked["rail"] < 0:
                         raise Fail("%s: Tab never reaches the navigation rail: %s" % (case, walked["path"][-12:]))

@@ -13,6 +13,7 @@
 #include <QVariantAnimation>
 
 #include "res/theme.h"
+#include "ui/widgets/refresh_list_view.h"
 
 namespace {
 bool g_animations = true;
@@ -55,6 +56,24 @@ void installOverlayAccessibility() {
     }
 }
 
+// The last control that had the keyboard: a route opened while no widget has it (the control that
+// opened it was hidden or replaced a moment before) still gives the keyboard back there.
+QPointer<QWidget> g_lastFocus;
+
+QWidget *focusForNewRoute() {
+    static const bool watching = [] {
+        QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget *, QWidget *now) {
+            if (now)
+                g_lastFocus = now;
+        });
+        return true;
+    }();
+    (void)watching;
+    if (QWidget *f = QApplication::focusWidget())
+        return f;
+    return g_lastFocus && g_lastFocus->isVisible() ? g_lastFocus.data() : nullptr;
+}
+
 bool focusableIn(const QWidget *w, const QWidget *root) {
     return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(root) && !w->focusProxy();
 }
@@ -64,21 +83,43 @@ bool focusableIn(const QWidget *w, const QWidget *root) {
 
 ModalOverlay::ModalOverlay(QWidget *parent) : QWidget(parent) {
     installOverlayAccessibility();
+    (void)focusForNewRoute(); // starts following the keyboard
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
+namespace {
+// The list of widget rows that holds `w` inside `overlay`, if any: such a list is one stop of the
+// overlay's chain and leads the keyboard through its rows itself, in row order.
+RefreshListView *rowListOf(const QWidget *w, const QWidget *overlay) {
+    for (QWidget *p = w ? w->parentWidget() : nullptr; p && p != overlay; p = p->parentWidget())
+        if (auto *list = qobject_cast<RefreshListView *>(p); list && list->rowsAreWidgets())
+            return list;
+    return nullptr;
+}
+} // namespace
+
 bool ModalOverlay::focusNextPrevChild(bool next) {
-    // The focus chain of the whole window, kept to the overlay's own controls, in chain order.
+    // The focus chain of the whole window, kept to the overlay's own controls, in chain order; a list
+    // of widget rows counts once, where the list stands.
     QList<QWidget *> chain;
-    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
-        if (isAncestorOf(w) && focusableIn(w, this))
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (!isAncestorOf(w) || rowListOf(w, this))
+            continue;
+        auto *list = qobject_cast<RefreshListView *>(w);
+        if (list && list->rowsAreWidgets() && w->isVisibleTo(this) && w->isEnabled() &&
+            ((w->focusPolicy() & Qt::TabFocus) || !list->rowWidgetTabChain().isEmpty()))
             chain << w;
+        else if (focusableIn(w, this))
+            chain << w;
+    }
     if (chain.isEmpty()) {
         setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
         return true;
     }
     QWidget *current = QApplication::focusWidget();
+    if (RefreshListView *list = rowListOf(current, this))
+        current = list;
     while (current && current != this && !chain.contains(current))
         current = current->parentWidget() && isAncestorOf(current->parentWidget()) ? current->parentWidget() : nullptr;
     const qsizetype at = current ? chain.indexOf(current) : -1;
@@ -87,7 +128,15 @@ bool ModalOverlay::focusNextPrevChild(bool next) {
         to = next ? 0 : chain.size() - 1;
     else
         to = (at + (next ? 1 : chain.size() - 1)) % chain.size();
-    chain[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+    auto *list = qobject_cast<RefreshListView *>(chain[to]);
+    if (list && list->rowsAreWidgets() && !(list->focusPolicy() & Qt::TabFocus)) {
+        // A list that takes no focus itself: its first row control, or its last going backwards.
+        const QList<QWidget *> rows = list->rowWidgetTabChain();
+        list->focusRowControl(next ? rows.first() : rows.last(), reason);
+        return true;
+    }
+    chain[to]->setFocus(reason);
     return true;
 }
 
@@ -297,7 +346,7 @@ bool PageStack::maybePopFrom(QWidget *inside, const QVariant &result) {
 
 Route *PageStack::push(QWidget *page, RouteTransition transition) {
     auto *route = new Route(page, transition, this);
-    route->_focusBefore = QApplication::focusWidget();
+    route->_focusBefore = focusForNewRoute();
     page->setParent(this);
     page->setGeometry(rect());
     page->setAutoFillBackground(true);
@@ -312,7 +361,7 @@ Route *PageStack::push(QWidget *page, RouteTransition transition) {
 
 Route *PageStack::pushOverlay(ModalOverlay *overlay) {
     auto *route = new Route(overlay, RouteTransition::overlay, this);
-    route->_focusBefore = QApplication::focusWidget();
+    route->_focusBefore = focusForNewRoute();
     overlay->setParent(this);
     overlay->setGeometry(rect());
     _routes.append(route);

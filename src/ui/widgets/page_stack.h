@@ -47,6 +47,8 @@ public:
     // The user closes the overlay (the barrier, Escape, a screen reader's close): an overlay may ask
     // first. Closes at once unless a subclass says otherwise.
     virtual void dismissByUser() { dismiss(); }
+    // Moves the keyboard to the overlay's next (or previous) control, as Tab (Shift+Tab) does.
+    bool focusNext(bool next) { return focusNextPrevChild(next); }
     // How a screen reader sees the overlay: a dialog named by its title unless a subclass says otherwise.
     // A dismissible barrier offers closing as an action; one that cannot be dismissed offers nothing.
     virtual QAccessible::Role accessibleRole() const { return QAccessible::Dialog; }

@@ -383,6 +383,8 @@ bool RefreshListView::focusNextPrevChild(bool next) {
     for (QWidget *p = parentWidget(); p && !scope; p = p->parentWidget())
         if (qobject_cast<ModalOverlay *>(p))
             scope = p;
+    if (scope)
+        return static_cast<ModalOverlay *>(scope)->focusNext(next); // the overlay takes the list as one stop
     QWidget *w = nextInFocusChain();
     while (w && w != this && isAncestorOf(w))
         w = w->nextInFocusChain();

@@ -25,6 +25,8 @@ public:
     bool rowsAreWidgets() const { return _rowsAreWidgets; }
     // The controls inside the rows' widgets that Tab visits, in row order.
     QList<QWidget *> rowWidgetTabChain() const;
+    // Brings the row of a control inside a row into view and gives the control the focus.
+    void focusRowControl(QWidget *target, Qt::FocusReason reason);
     void setEnablePullUp(bool on);
     // Starts a refresh as if the list had been pulled (the header shows "刷新中…").
     void requestRefresh();
@@ -64,7 +66,6 @@ private:
     void onScrollerState(QScroller::State s);
     void placeIndicators();
     void maybeAutoLoad();
-    void focusRowControl(QWidget *target, Qt::FocusReason reason);
     bool contentFillsViewport() const;
     int contentHeight() const;
 

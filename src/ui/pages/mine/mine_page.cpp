@@ -162,6 +162,7 @@ private:
 MinePage::MinePage(TabModel *tabModel, QWidget *parent) : QWidget(parent), _tabModel(tabModel), _model(new MineModel) {
     minewidgets::initResources();
     setObjectName(QStringLiteral("MinePage"));
+    setAccessibleName(QStringLiteral("我的"));
     setFocusPolicy(Qt::StrongFocus);
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
@@ -254,6 +255,7 @@ QWidget *MinePage::build(MineModel *) {
         menuScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         menuScroll->setFixedWidth(295);
         _menuScroll = menuScroll;
+        menuScroll->setFocusPolicy(Qt::NoFocus);
         menuScroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
         menuScroll->viewport()->setAutoFillBackground(false);
         auto *menuWidget = new QWidget;

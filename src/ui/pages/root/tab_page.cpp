@@ -1,4 +1,6 @@
 #include "ui/pages/root/tab_page.h"
+
+#include <QApplication>
 #include "ui/widgets/fill_background.h"
 
 #include <QHBoxLayout>
@@ -309,8 +311,15 @@ void TabPage::rebuild() {
     const int index = _model->index();
     for (int i = 0; i < _items.size(); ++i)
         _items[i]->setSelected(i == index);
-    if (index >= 0 && index < _navigators.size())
+    if (index >= 0 && index < _navigators.size()) {
+        // The keyboard never stays in the tab that went out of sight (a screen reader's press switches
+        // tabs without moving it): it goes to the tab's entry on the rail.
+        QWidget *focus = QApplication::focusWidget();
+        const bool inHiddenTab = focus && _stacks->isAncestorOf(focus) && !_navigators.at(index)->isAncestorOf(focus);
         _stacks->setCurrentIndex(index);
+        if (inHiddenTab && index < _items.size())
+            _items.at(index)->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void TabPage::changeSelectPage(int index) {

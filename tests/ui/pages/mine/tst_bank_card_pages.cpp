@@ -30,6 +30,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 
 namespace {
 const QString kList = QStringLiteral("/user-service/bankCard/getBankCard");
@@ -261,6 +262,8 @@ private slots:
         pagekit::click(chooser->list()->rowWidget(0));
         QTRY_VERIFY((side = _w.top<SideWindow>()) && side->page() == form);
         QTRY_COMPARE(form->bankField()->text(), QStringLiteral("招商银行"));
+        // The keyboard is back on the field that opened the chooser.
+        QTRY_COMPARE(QApplication::focusWidget(), form->bankField()->field());
 
         form->openBankField()->field()->setFocus();
         form->openBankField()->field()->insert(QStringLiteral("杭州分行"));
@@ -280,6 +283,7 @@ private slots:
                           tree->namePoint(tree->indexOfNames({QStringLiteral("浙江省"), QStringLiteral("杭州市")})));
         QTRY_COMPARE(form->areaField()->text(), QStringLiteral("浙江省-杭州市"));
         QTRY_VERIFY(_w.top<SideWindow>() && _w.top<SideWindow>()->page() == form);
+        QTRY_COMPARE(QApplication::focusWidget(), form->areaField()->field());
         // A lone city comes back with its province: both are shown and sent.
         AddressInfo lone(QStringLiteral("1101"), QStringLiteral("北京城区"), {}, true);
         form->setArea(AddressInfo(QStringLiteral("11"), QStringLiteral("北京市"), {lone}, true));
@@ -316,6 +320,10 @@ private slots:
         QCOMPARE(sheet->rows().size(), 2);
         QTest::mouseClick(sheet->rows().at(1), Qt::LeftButton);
         QTRY_COMPARE(form->nameField()->text(), QStringLiteral("西湖区人民调解委员会"));
+        QTRY_COMPARE(QApplication::focusWidget(), form->nameField()->field());
+        // What was picked is input: closing the form asks first.
+        _w.top<SideWindow>()->closeButton()->click();
+        QTRY_VERIFY(_w.top<CenterAlert>());
         QCOMPARE(form->companyId(), QStringLiteral("co-2"));
         QCOMPARE(CompanySelectModel::instance().companies().size(), 3);
     }
