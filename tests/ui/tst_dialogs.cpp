@@ -21,7 +21,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/toast.h"
 #include "ui/widgets/watermark.h"
-#include "util/my_toast.h"
+#include "view_model/base/my_toast.h"
 
 namespace {
 struct Outcome {

@@ -17,7 +17,7 @@
 #include "net/service/file_service.h"
 #include "res/theme.h"
 #include "ui/pages/message/news_detail_page.h"
-#include "ui/pages/case/widget/widgets.h"
+#include "ui/widgets/decorated_box.h"
 #include "ui/widgets/big_image_route.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/my_app_bar.h"

@@ -12,7 +12,7 @@
 #include "ui/pages/mine/bill/bill_detail_list_page.h"
 #include "ui/pages/mine/bill/pay_able_list_page.h"
 #include "ui/pages/mine/cash_out_log_page.h"
-#include "ui/pages/mine/mine_pages.h"
+#include "ui/pages/mine/mine_page.h"
 #include "ui/pages/mine/organ_bill_page.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/view_state_widget.h"
@@ -43,7 +43,6 @@ private slots:
         QVERIFY2(_demo.load(demoDir(), &error), qPrintable(error));
         QVERIFY2(_demo.start(0, &error), qPrintable(error));
         BuildConfig::setBaseUrlOverrideForTesting(_demo.baseUrl());
-        minepages::installFinancePages();
         Company firm;
         firm.id = QStringLiteral("demo-org-1");
         firm.companyName = QStringLiteral("杭州明衡律师事务所");
@@ -61,11 +60,11 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("title"); // empty: a panel page
         QTest::addColumn<QSize>("size");
-        const QList<QPair<minepages::Kind, QString>> pages{{minepages::Kind::bankCard, QString()},
-                                                          {minepages::Kind::organBill, QString()},
-                                                          {minepages::Kind::payAbleList, QStringLiteral("待付账单")},
-                                                          {minepages::Kind::billDetailList, QStringLiteral("费用明细")},
-                                                          {minepages::Kind::cashOutLog, QStringLiteral("累计收益")}};
+        const QList<QPair<MinePage::PageKind, QString>> pages{{MinePage::PageKind::bankCard, QString()},
+                                                          {MinePage::PageKind::organBill, QString()},
+                                                          {MinePage::PageKind::payAbleList, QStringLiteral("待付账单")},
+                                                          {MinePage::PageKind::billDetailList, QStringLiteral("费用明细")},
+                                                          {MinePage::PageKind::cashOutLog, QStringLiteral("累计收益")}};
         const QStringList names{"bankCard", "organBill", "payAbleList", "billDetailList", "cashOutLog"};
         for (int i = 0; i < pages.size(); ++i)
             for (const QSize size : {QSize(1400, 900), QSize(667, 375)})
@@ -77,7 +76,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QSize, size);
         _w.app->resize(size);
-        QWidget *page = minepages::make(minepages::Kind(kind));
+        QWidget *page = MinePage::makePage(MinePage::PageKind(kind));
         QVERIFY(page);
         if (title.isEmpty())
             _w.host->layout()->addWidget(page);
