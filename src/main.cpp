@@ -12,7 +12,7 @@
 #include "ui/app/my_app.h"
 #include "ui/pages/address_list/address_book_views.h"
 #include "ui/pages/case/case_pages_install.h"
-#include "ui/pages/mine/mine_pages.h"
+#include "ui/router/app_router.h"
 
 int main(int argc, char *argv[]) {
     // 0. Memory the process frees stays with it, for the next large reply (before any thread runs).
@@ -26,9 +26,9 @@ int main(int argc, char *argv[]) {
     QApplication::setApplicationName(QStringLiteral("Orvalin律师"));
     appsetup::installChinese(app);
     appsetup::applyTheme(app);
+    AppRouter::registerAll();
     casepages::installAll();
     addressbook::installViews();
-    minepages::installAll();
 
     // 3. The preferences store is open before any page or model can read it. Its access token
     //    comes from the credential store after the first frame (step 5); every request waits for it.

@@ -3,7 +3,7 @@
 #include "config/build_config.h"
 #include "config/build_settings.h"
 #include "manager/storage_manager.h"
-#include "util/helper/sp_helper.h"
+#include "manager/sp_helper.h"
 #include "util/random_util.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "util/utils.h"
 
-#include "util/my_toast.h"
+#include "view_model/base/my_toast.h"
 
 #include <QDesktopServices>
 

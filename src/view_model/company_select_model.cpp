@@ -2,7 +2,7 @@
 
 #include "net/api/request_error.h"
 #include "net/service/address_service.h"
-#include "util/helper/sp_helper.h"
+#include "manager/sp_helper.h"
 #include "util/string_utils.h"
 
 #include <QDebug>

@@ -8,7 +8,7 @@
 #include "net/service/information_service.h"
 #include "net/service/message_service.h"
 #include "net/service/system_service.h"
-#include "util/my_toast.h"
+#include "view_model/base/my_toast.h"
 #include "view_model/company_select_model.h"
 
 namespace {

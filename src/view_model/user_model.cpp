@@ -4,7 +4,7 @@
 #include "net/service/user_service.h"
 #include "util/device_utils.h"
 #include "manager/storage_manager.h"
-#include "util/helper/sp_helper.h"
+#include "manager/sp_helper.h"
 
 #include <QDebug>
 #include <QPointer>

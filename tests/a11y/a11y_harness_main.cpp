@@ -32,10 +32,10 @@
 #include "ui/app/my_app.h"
 #include "ui/pages/address_list/address_book_views.h"
 #include "ui/pages/case/case_pages_install.h"
-#include "ui/pages/mine/mine_pages.h"
+#include "ui/router/app_router.h"
 #include "ui/pages/root/tab_page.h"
 #include "ui/widgets/page_stack.h"
-#include "util/helper/sp_helper.h"
+#include "manager/sp_helper.h"
 
 namespace {
 // What a screen reader reads for a label: its plain text without mnemonic marks.
@@ -108,7 +108,7 @@ int main(int argc, char **argv) {
     appsetup::applyTheme(app);
     casepages::installAll();
     addressbook::installViews();
-    minepages::installAll();
+    AppRouter::registerAll();
     testenv::isolateSettings();
     StorageManager::setKeychainService(testenv::uniqueKeychainService());
     QTextStream out(stdout);

@@ -2,7 +2,7 @@
 #include <QtTest>
 #include <QCoroTask>
 #include "manager/storage_manager.h"
-#include "util/helper/sp_helper.h"
+#include "manager/sp_helper.h"
 #include "view_model/user_model.h"
 #include "support/test_env.h"
 

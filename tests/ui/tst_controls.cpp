@@ -11,7 +11,7 @@
 
 #include "support/test_env.h"
 #include "ui/app/my_app.h"
-#include "ui/pages/case/widget/widgets.h"
+#include "ui/widgets/decorated_box.h"
 #include "ui/widgets/common_search_view.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/my_button.h"

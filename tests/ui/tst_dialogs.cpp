@@ -25,7 +25,7 @@
 #include "ui/widgets/toast.h"
 #include "ui/widgets/watermark.h"
 #include "ui/widgets/widget_row_list.h"
-#include "util/my_toast.h"
+#include "view_model/base/my_toast.h"
 
 namespace {
 struct Outcome {

@@ -2,7 +2,7 @@
 #include <QCoroTask>
 #include "manager/storage_manager.h"
 #include "util/device_utils.h"
-#include "util/helper/sp_helper.h"
+#include "manager/sp_helper.h"
 #include "util/random_util.h"
 #include "config/build_settings.h"
 #include "support/test_env.h"

@@ -1,5 +1,5 @@
 #include <QtTest>
-#include "util/my_toast.h"
+#include "view_model/base/my_toast.h"
 #include "util/utils.h"
 
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 #pragma once
 // What the view-model tests share: a toast sink that records every toast, a recorder of the debug
 // console, a pull-to-refresh controller that records each outcome, and a listener counter.
-#include "util/my_toast.h"
+#include "view_model/base/my_toast.h"
 #include "view_model/base/base_model.h"
 #include "view_model/refresh_controller.h"
 

@@ -6,7 +6,7 @@
 #include "support/task_runner.h"
 #include "support/test_env.h"
 #include "manager/storage_manager.h"
-#include "util/helper/sp_helper.h"
+#include "manager/sp_helper.h"
 #include "view_model/case_index_register_model.h"
 
 using namespace modeltest;

@@ -5,7 +5,7 @@
 #include "support/task_runner.h"
 #include "support/test_env.h"
 #include "model_test_support.h"
-#include "util/helper/sp_helper.h"
+#include "manager/sp_helper.h"
 #include "view_model/company_select_model.h"
 
 using namespace modeltest;

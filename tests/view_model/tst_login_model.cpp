@@ -5,7 +5,7 @@
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
-#include "util/helper/sp_helper.h"
+#include "manager/sp_helper.h"
 #include "view_model/login_model.h"
 #include "view_model/user_model.h"
 

@@ -4,7 +4,7 @@
 #include "manager/storage_manager.h"
 #include "util/broadcast/event_bus.h"
 #include "util/device_utils.h"
-#include "util/helper/sp_helper.h"
+#include "manager/sp_helper.h"
 
 HttpEnvironment HttpEnvironment::defaults() {
     HttpEnvironment env;

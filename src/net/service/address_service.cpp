@@ -4,7 +4,7 @@
 #include "net/api/api.h"
 #include "net/service/service_frame.h"
 #include "net/service/service_path.h"
-#include "util/helper/sp_helper.h"
+#include "manager/sp_helper.h"
 
 namespace {
 QString path(const char *tail) { return QStringLiteral("/user-service/") + QLatin1String(tail); }

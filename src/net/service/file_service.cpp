@@ -4,7 +4,7 @@
 #include "net/api/http_environment.h"
 #include "net/service/service_frame.h"
 #include "net/service/service_path.h"
-#include "util/helper/sp_helper.h"
+#include "manager/sp_helper.h"
 
 #include <QDebug>
 #include <QUrl>

@@ -14,7 +14,7 @@
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/toast.h"
-#include "util/my_toast.h"
+#include "view_model/base/my_toast.h"
 
 namespace {
 QPointer<MyApp> g_app;
@@ -22,6 +22,8 @@ QPointer<MyApp> g_app;
 
 MyApp::MyApp(QWidget *parent) : QWidget(parent) {
     initUiResources();
+    // The named routes are there before the first page asks for one.
+    AppRouter::registerAll();
     g_app = this;
     setObjectName(QStringLiteral("MyApp"));
     _stack = new PageStack(this);

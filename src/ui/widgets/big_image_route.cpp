@@ -1,7 +1,7 @@
 #include "ui/widgets/big_image_route.h"
 
-#include "ui/router/app_router.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/route_registry.h"
 
 #include <QVariantMap>
 
@@ -12,7 +12,7 @@ void startBigImagePage(QWidget *context, const QStringList &urls, int initialPag
         return;
     QVariantMap args{{QStringLiteral("urls"), urls}, {QStringLiteral("initialPage"), initialPage}};
     args.insert(QStringLiteral("fileSuffixes"), fileSuffixes ? QVariant(*fileSuffixes) : QVariant());
-    AppRouter::pushNamed(stack, QStringLiteral("bigImagePreview"), args);
+    routes::push(stack, kBigImagePreviewRoute, args);
 }
 
 void startBigImagePreview(QWidget *context, const std::optional<QString> &url) {

@@ -7,6 +7,10 @@
 
 class QWidget;
 
+// The viewer's route; its page is added by the common pages' routes. Arguments: a map of "urls" (texts),
+// "initialPage" (whole number) and "fileSuffixes" (texts, or absent).
+inline const QString kBigImagePreviewRoute = QStringLiteral("bigImagePreview");
+
 // Opens "bigImagePreview" on the nearest page stack of `context`.
 void startBigImagePage(QWidget *context, const QStringList &urls, int initialPage,
                        const std::optional<QStringList> &fileSuffixes = std::nullopt);

@@ -3,7 +3,7 @@
 // in a centred column, so two toasts shown together are both readable.
 #include <QWidget>
 
-#include "util/my_toast.h"
+#include "view_model/base/my_toast.h"
 
 class Toast : public QWidget {
     Q_OBJECT

@@ -2,7 +2,7 @@
 
 #include "ui/widgets/app_shell.h"
 #include "ui/widgets/page_stack.h"
-#include "util/helper/sp_helper.h"
+#include "manager/sp_helper.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -2,7 +2,7 @@
 
 #include "net/service/address_service.h"
 #include "net/service/user_service.h"
-#include "util/my_toast.h"
+#include "view_model/base/my_toast.h"
 #include "util/regex_util.h"
 
 #include <QDebug>

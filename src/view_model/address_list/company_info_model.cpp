@@ -2,7 +2,7 @@
 
 #include "net/service/address_service.h"
 #include "view_model/base/model_action.h"
-#include "util/helper/sp_helper.h"
+#include "manager/sp_helper.h"
 
 #include <QPointer>
 #include <QStringList>

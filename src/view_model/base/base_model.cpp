@@ -1,7 +1,7 @@
 #include "view_model/base/base_model.h"
 
 #include "net/api/request_error.h"
-#include "util/my_toast.h"
+#include "view_model/base/my_toast.h"
 
 #include <QDebug>
 #include <QTimer>

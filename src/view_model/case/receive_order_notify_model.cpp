@@ -2,7 +2,7 @@
 
 #include "net/service/bank_card_service.h"
 #include "net/service/user_service.h"
-#include "util/helper/sp_helper.h"
+#include "manager/sp_helper.h"
 #include "view_model/company_select_model.h"
 #include "view_model/user_model.h"
 

@@ -2,7 +2,7 @@
 
 #include "net/service/mediate_service.h"
 #include "view_model/external_mediation/awaited.h"
-#include "util/helper/sp_helper.h"
+#include "manager/sp_helper.h"
 
 #include <QPointer>
 

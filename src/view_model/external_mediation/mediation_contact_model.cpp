@@ -1,7 +1,7 @@
 #include "view_model/external_mediation/mediation_contact_model.h"
 
 #include "net/service/mediation_contact_service.h"
-#include "util/my_toast.h"
+#include "view_model/base/my_toast.h"
 
 #include <QDebug>
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "net/service/case_service.h"
 #include "net/service/file_service.h"
-#include "util/my_toast.h"
+#include "view_model/base/my_toast.h"
 
 #include <QPointer>
 

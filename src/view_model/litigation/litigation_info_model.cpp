@@ -1,7 +1,7 @@
 #include "view_model/litigation/litigation_info_model.h"
 
 #include "net/service/case_service.h"
-#include "util/my_toast.h"
+#include "view_model/base/my_toast.h"
 #include "view_model/litigation/litigation_update_access.h"
 
 #include <QDebug>

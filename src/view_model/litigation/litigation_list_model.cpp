@@ -2,7 +2,7 @@
 
 #include "net/service/address_service.h"
 #include "net/service/case_service.h"
-#include "util/helper/sp_helper.h"
+#include "manager/sp_helper.h"
 #include "view_model/case/case_list_status.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "view_model/litigation/litigation_todo_list_model.h"
 
 #include "net/service/todo_service.h"
-#include "util/my_toast.h"
+#include "view_model/base/my_toast.h"
 
 #include <QPointer>
 

@@ -3,7 +3,7 @@
 #include "net/service/case_service.h"
 #include "net/service/mediate_service.h"
 #include "util/json.h"
-#include "util/my_toast.h"
+#include "view_model/base/my_toast.h"
 
 #include <QDebug>
 #include <QPointer>

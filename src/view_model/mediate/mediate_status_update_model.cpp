@@ -1,7 +1,7 @@
 #include "view_model/mediate/mediate_status_update_model.h"
 
 #include "net/service/mediate_service.h"
-#include "util/my_toast.h"
+#include "view_model/base/my_toast.h"
 #include "view_model/file/file_bulk_upload_controller.h"
 #include "view_model/file/file_upload_progress_item_controller.h"
 

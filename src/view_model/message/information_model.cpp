@@ -1,7 +1,7 @@
 #include "view_model/message/information_model.h"
 
 #include "net/service/information_service.h"
-#include "util/my_toast.h"
+#include "view_model/base/my_toast.h"
 
 #include <QPointer>
 

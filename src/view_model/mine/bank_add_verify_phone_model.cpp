@@ -1,7 +1,7 @@
 #include "view_model/mine/bank_add_verify_phone_model.h"
 
 #include "net/service/user_service.h"
-#include "util/my_toast.h"
+#include "view_model/base/my_toast.h"
 
 #include <QDebug>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "view_model/mine/bankcard_model.h"
 
-#include "util/my_toast.h"
+#include "view_model/base/my_toast.h"
 #include "view_model/company_select_model.h"
 
 #include <QDebug>

@@ -3,7 +3,7 @@
 #include <QPointer>
 
 #include "net/service/user_service.h"
-#include "util/my_toast.h"
+#include "view_model/base/my_toast.h"
 
 HelpFeedbackModel::HelpFeedbackModel(QObject *parent) : BaseModel(parent) {}
 

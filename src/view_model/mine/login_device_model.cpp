@@ -2,7 +2,7 @@
 
 #include "net/service/user_service.h"
 #include "util/device_utils.h"
-#include "util/my_toast.h"
+#include "view_model/base/my_toast.h"
 
 #include <QDebug>
 #include <QPointer>

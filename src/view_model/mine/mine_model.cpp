@@ -5,7 +5,7 @@
 
 #include "model/entity/record_reading.h"
 #include "net/service/case_service.h"
-#include "util/my_toast.h"
+#include "view_model/base/my_toast.h"
 #include "view_model/company_select_model.h"
 
 namespace minemenu {

@@ -4,8 +4,8 @@
 #include "net/service/user_service.h"
 #include "util/device_utils.h"
 #include "util/file_util.h"
-#include "util/helper/sp_helper.h"
-#include "util/my_toast.h"
+#include "manager/sp_helper.h"
+#include "view_model/base/my_toast.h"
 #include "view_model/user_model.h"
 
 #include <QDebug>

@@ -2,7 +2,7 @@
 
 #include "net/service/repayment_service.h"
 #include "util/input_type.h"
-#include "util/my_toast.h"
+#include "view_model/base/my_toast.h"
 #include "view_model/company_select_model.h"
 
 #include <QPointer>

@@ -15,7 +15,7 @@
 #include "support/quoted_json.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
-#include "util/my_toast.h"
+#include "view_model/base/my_toast.h"
 #include "view_model/base/base_model.h"
 
 namespace {

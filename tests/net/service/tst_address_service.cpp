@@ -6,7 +6,7 @@
 #include "net/service/open_service.h"
 #include "service_case.h"
 #include "support/test_env.h"
-#include "util/helper/sp_helper.h"
+#include "manager/sp_helper.h"
 
 #include <QtTest>
 

@@ -2,7 +2,7 @@
 // registration pages, the quiet re-login, the main window's tabs, socket commands and forced logouts.
 #include <QLabel>
 #include "manager/storage_manager.h"
-#include "net/socket/k_sockect.h"
+#include "net/socket/k_socket.h"
 #include "signin_fixture.h"
 #include "support/stomp_broker.h"
 #include "support/test_env.h"
@@ -28,7 +28,7 @@
 #include "ui/widgets/verification_code_button.h"
 #include "ui/widgets/watermark.h"
 #include "util/broadcast/event_bus.h"
-#include "util/helper/sp_helper.h"
+#include "manager/sp_helper.h"
 #include "view_model/case_index_register_notify_model.h"
 #include "view_model/jpush_model.h"
 #include "view_model/user_model.h"

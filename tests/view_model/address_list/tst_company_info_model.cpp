@@ -6,7 +6,7 @@
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
-#include "util/helper/sp_helper.h"
+#include "manager/sp_helper.h"
 #include "view_model/address_list/company_info_model.h"
 
 using namespace modeltest;

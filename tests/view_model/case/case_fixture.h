@@ -4,7 +4,7 @@
 #include "manager/storage_manager.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
-#include "util/helper/sp_helper.h"
+#include "manager/sp_helper.h"
 #include "view_model/company_select_model.h"
 
 #include <QtTest>

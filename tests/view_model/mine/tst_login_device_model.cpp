@@ -6,7 +6,7 @@
 #include "manager/storage_manager.h"
 #include "settings_fixture.h"
 #include "support/test_env.h"
-#include "util/helper/sp_helper.h"
+#include "manager/sp_helper.h"
 #include "view_model/mine/login_device_model.h"
 
 using namespace modeltest;

@@ -9,7 +9,7 @@
 #include "settings_fixture.h"
 #include "support/test_env.h"
 #include "util/file_util.h"
-#include "util/helper/sp_helper.h"
+#include "manager/sp_helper.h"
 #include "view_model/mine/system_settings_model.h"
 #include "view_model/user_model.h"
 

@@ -2,7 +2,7 @@
 
 #include "ui/dialog/dialogs.h"
 #include "ui/pages/address_list/widget/organization_search_body.h"
-#include "ui/pages/case/widget/widgets.h"
+#include "ui/widgets/decorated_box.h"
 #include "ui/widgets/common_search_view.h"
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/page_stack.h"

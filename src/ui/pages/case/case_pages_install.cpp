@@ -5,8 +5,6 @@ namespace casepages {
 void installAll() {
     installLitigationUpdatePages();
     installLitigationListPages();
-    installLitigationCasePages();
-    installLitigationDocumentPages();
     installMediatePages();
     installExternalMediationPages();
     installRepaymentPages();

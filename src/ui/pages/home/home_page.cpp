@@ -26,7 +26,7 @@
 #include "ui/pages/root/tab_page.h"
 #include "ui/router/app_router.h"
 #include "ui/widgets/auto_scroll_list.h"
-#include "ui/pages/case/widget/widgets.h"
+#include "ui/widgets/decorated_box.h"
 #include "ui/dialog/update_dialog.h"
 #include "ui/widgets/center_alert.h"
 #include "ui/widgets/fit_text_label.h"

@@ -17,7 +17,7 @@
 #include "ui/dialog/dialogs.h"
 #include "ui/pages/login/widgets/my_text_field.h"
 #include "ui/widgets/my_button.h"
-#include "util/my_toast.h"
+#include "view_model/base/my_toast.h"
 #include "view_model/login_model.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "ui/pages/root/root_nav.h"
 #include "ui/router/app_router.h"
 #include "ui/widgets/my_button.h"
-#include "util/my_toast.h"
+#include "view_model/base/my_toast.h"
 #include "view_model/company_select_model.h"
 #include "view_model/user_model.h"
 

@@ -20,7 +20,7 @@
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/titled_text_field.h"
 #include "res/theme.h"
-#include "util/my_toast.h"
+#include "view_model/base/my_toast.h"
 #include "util/regex_util.h"
 #include "view_model/user_model.h"
 

@@ -12,7 +12,7 @@
 #include "ui/app/app_setup.h"
 #include "ui/pages/login/user_agree_dialog.h"
 #include "ui/pages/root/root_nav.h"
-#include "util/helper/sp_helper.h"
+#include "manager/sp_helper.h"
 #include "view_model/company_select_model.h"
 #include "view_model/user_model.h"
 

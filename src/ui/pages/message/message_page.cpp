@@ -13,7 +13,7 @@
 #include "ui/pages/message/service_notice_list_page.h"
 #include "ui/pages/message/todo_calendar_page.h"
 #include "ui/pages/root/tab_page.h"
-#include "ui/pages/case/widget/widgets.h"
+#include "ui/widgets/decorated_box.h"
 #include "ui/widgets/my_app_bar.h"
 #include "view_model/jpush_model.h"
 

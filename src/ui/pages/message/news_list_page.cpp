@@ -15,8 +15,8 @@
 
 #include "res/theme.h"
 #include "ui/pages/message/news_detail_page.h"
-#include "ui/pages/case/widget/widgets.h"
 #include "ui/widgets/app_cached_image.h"
+#include "ui/widgets/decorated_box.h"
 #include "ui/widgets/big_image_route.h"
 #include "ui/widgets/file_tile.h"
 #include "ui/widgets/divider.h"

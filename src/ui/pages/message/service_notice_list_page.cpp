@@ -19,7 +19,7 @@
 #include "ui/pages/message/news_detail_page.h"
 #include "ui/pages/mine/feedback_page.h"
 #include "ui/router/app_router.h"
-#include "ui/pages/case/widget/widgets.h"
+#include "ui/widgets/decorated_box.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/refresh_list_view.h"
 #include "ui/widgets/view_state_widget.h"

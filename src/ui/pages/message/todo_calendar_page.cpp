@@ -8,7 +8,7 @@
 
 #include "res/theme.h"
 #include "ui/pages/message/service_notice_list_page.h"
-#include "ui/pages/case/widget/widgets.h"
+#include "ui/widgets/decorated_box.h"
 #include "ui/widgets/month_grid.h"
 #include "ui/widgets/view_state_widget.h"
 #include "util/date_util.h"

@@ -11,12 +11,12 @@
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/titled_text_field.h"
-#include "util/my_toast.h"
+#include "view_model/base/my_toast.h"
 #include "util/string_utils.h"
 #include "view_model/company_select_model.h"
 #include "view_model/mine/bankcard_model.h"
 
-#include "ui/pages/address_list/selector/address_select_dialog.h"
+#include "ui/dialog/address_select_dialog.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -108,15 +108,3 @@ QCoro::Task<void> BankCardDetailPage::unbind() {
     if (done)
         DialogHelper::close(this, true);
 }
-
-QWidget *BankCardDetailPage::routePage(const QVariant &arguments) {
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("bankCardDetailRoute"));
-    fillBackground(page, QColor::fromRgba(0xFFEDEDED));
-    auto *l = new QVBoxLayout(page);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-    l->addWidget(new MyAppBar(QStringLiteral("银行卡管理")));
-    l->addWidget(new BankCardDetailPage(arguments.value<BankCardInfo>()), 1);
-    return page;
-}

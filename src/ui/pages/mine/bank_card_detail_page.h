@@ -21,9 +21,6 @@ public:
     QString shownNumber() const;
     QCoro::Task<void> unbind();
 
-    // The page as the route "bankCardDetail" shows it: with its own title bar and back button.
-    static QWidget *routePage(const QVariant &arguments);
-
 private:
     BankCardInfo _card;
     BankCardModel *_model;

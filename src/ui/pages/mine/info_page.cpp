@@ -22,13 +22,13 @@
 #include "ui/widgets/ripple_widget.h"
 #include "util/broadcast/event_bus.h"
 #include "util/k_file_picker.h"
-#include "util/my_toast.h"
+#include "view_model/base/my_toast.h"
 #include "view_model/company_select_model.h"
 #include "view_model/mine/view_data/certification_status.h"
 #include "view_model/mine/view_data/practice_year_type.h"
 #include "view_model/user_model.h"
 
-#include "ui/pages/address_list/selector/address_select_dialog.h"
+#include "ui/dialog/address_select_dialog.h"
 
 namespace {
 const QString kUserInfoEvent = QStringLiteral("userInfo");

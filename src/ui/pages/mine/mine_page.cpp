@@ -16,14 +16,27 @@
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/dialogs.h"
 #include "ui/pages/big_image_page.h"
-#include "ui/pages/case/widget/widgets.h"
+#include "ui/widgets/decorated_box.h"
+#include "ui/pages/case/case_routes.h"
+#include "ui/pages/mine/bank_card_page.h"
+#include "ui/pages/mine/bill/bill_detail_list_page.h"
+#include "ui/pages/mine/bill/pay_able_list_page.h"
+#include "ui/pages/mine/capability_assessment_page.h"
+#include "ui/pages/mine/cash_out_log_page.h"
+#include "ui/pages/mine/help_feedback_page.h"
+#include "ui/pages/mine/info_page.h"
+#include "ui/pages/mine/mine_routes.h"
 #include "ui/pages/mine/mine_widgets.h"
+#include "ui/pages/mine/organ_bill_page.h"
+#include "ui/pages/mine/proxy_rules_doc_list_page.h"
+#include "ui/pages/mine/system_setting_page.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/my_image_widget.h"
 #include "ui/widgets/refresh_list_view.h"
 #include "ui/widgets/num_animal.h"
 #include "ui/widgets/ripple_widget.h"
+#include "ui/widgets/route_registry.h"
 #include "ui/widgets/text_cell.h"
 #include "ui/widgets/widget_row_delegate.h"
 #include "util/broadcast/event_bus.h"
@@ -73,19 +86,19 @@ private:
     bool _dot;
 };
 
-minepages::Kind kindOf(const MineMenuEntry &e) {
+MinePage::PageKind kindOf(const MineMenuEntry &e) {
     switch (e.item) {
-    case MineMenuItem::organBill: return minepages::Kind::organBill;
-    case MineMenuItem::bankCard: return minepages::Kind::bankCard;
-    case MineMenuItem::caseIndexRegister: return minepages::Kind::caseIndexRegister;
-    case MineMenuItem::capabilityAssessment: return minepages::Kind::capabilityAssessment;
-    case MineMenuItem::applyReceiveCaseHistory: return minepages::Kind::applyReceiveCaseHistory;
+    case MineMenuItem::organBill: return MinePage::PageKind::organBill;
+    case MineMenuItem::bankCard: return MinePage::PageKind::bankCard;
+    case MineMenuItem::caseIndexRegister: return MinePage::PageKind::caseIndexRegister;
+    case MineMenuItem::capabilityAssessment: return MinePage::PageKind::capabilityAssessment;
+    case MineMenuItem::applyReceiveCaseHistory: return MinePage::PageKind::applyReceiveCaseHistory;
     case MineMenuItem::proxyRules:
-        return e.lawFirm ? minepages::Kind::proxyRulesLawFirm : minepages::Kind::proxyRulesMediation;
-    case MineMenuItem::helpFeedback: return minepages::Kind::helpFeedback;
+        return e.lawFirm ? MinePage::PageKind::proxyRulesLawFirm : MinePage::PageKind::proxyRulesMediation;
+    case MineMenuItem::helpFeedback: return MinePage::PageKind::helpFeedback;
     case MineMenuItem::systemSetting: break;
     }
-    return minepages::Kind::systemSetting;
+    return MinePage::PageKind::systemSetting;
 }
 
 QLabel *text(const QString &t, const QString &style) {
@@ -337,7 +350,7 @@ QWidget *MinePage::userCard() {
     head->addWidget(text(QStringLiteral("个人信息"), QStringLiteral("color:#000000;font-size:15px;font-weight:bold;")), 1);
     head->addWidget(text(QStringLiteral("编辑"), QStringLiteral("color:#999999;font-size:12px;")));
     head->addWidget(minewidgets::svgIcon(QStringLiteral(":/images/icon_arrow_right.svg"), 12, 12));
-    auto *headRow = new RippleWidget(headBody, [this] { openHeaderPage(minepages::Kind::personInfo, QStringLiteral("个人信息")); });
+    auto *headRow = new RippleWidget(headBody, [this] { openHeaderPage(MinePage::PageKind::personInfo, QStringLiteral("个人信息")); });
     headRow->setObjectName(QStringLiteral("editPersonInfo"));
     headRow->setAccessibleName(QStringLiteral("个人信息 编辑"));
     col->addWidget(headRow);
@@ -430,7 +443,7 @@ QWidget *MinePage::billCard() {
     st.borderColor = Qt::white;
     st.textColor = Colours::argb(Colours::kTheme);
     auto *view = new MyButton(QStringLiteral("立即查看"), st,
-                              [this] { openBillPage(minepages::Kind::payAbleList, QStringLiteral("待付账单")); });
+                              [this] { openBillPage(MinePage::PageKind::payAbleList, QStringLiteral("待付账单")); });
     view->setObjectName(QStringLiteral("viewPayable"));
     view->setAccessibleName(QStringLiteral("立即查看"));
     bl->addWidget(view, 0, Qt::AlignVCenter);
@@ -438,7 +451,7 @@ QWidget *MinePage::billCard() {
 
     auto *tiles = new QHBoxLayout;
     tiles->setSpacing(12);
-    const auto tile = [this](const QString &label, const QString &icon, minepages::Kind kind) {
+    const auto tile = [this](const QString &label, const QString &icon, MinePage::PageKind kind) {
         auto *body = new QWidget;
         auto *r = new QHBoxLayout(body);
         r->setContentsMargins(12, 8, 12, 8);
@@ -451,9 +464,9 @@ QWidget *MinePage::billCard() {
         return w;
     };
     tiles->addWidget(tile(QStringLiteral("费用明细"), QStringLiteral(":/images/mine/icon_bill_detail_log.svg"),
-                          minepages::Kind::billDetailList));
+                          MinePage::PageKind::billDetailList));
     tiles->addWidget(tile(QStringLiteral("累计收益"), QStringLiteral(":/images/mine/icon_bill_income_log.svg"),
-                          minepages::Kind::cashOutLog));
+                          MinePage::PageKind::cashOutLog));
     col->addLayout(tiles);
     return box;
 }
@@ -472,15 +485,15 @@ void MinePage::initMenus() {
     }
     QList<Entry> next;
     for (const MineMenuEntry &entry : minemenu::entries(selected)) {
-        const minepages::Kind kind = kindOf(entry);
+        const MinePage::PageKind kind = kindOf(entry);
         QPointer<QWidget> page;
         for (const Entry &e : std::as_const(_menus))
             if (e.kind == kind && e.page)
                 page = e.page;
         if (!page) {
-            page = minepages::make(kind);
+            page = makePage(kind);
             if (!page)
-                continue; // nobody installed this page: no entry
+                continue;
             _panel->addWidget(page);
         }
         next.append(Entry{entry, kind, page});
@@ -618,12 +631,33 @@ void MinePage::keyPressEvent(QKeyEvent *e) {
     QWidget::keyPressEvent(e);
 }
 
-void MinePage::openHeaderPage(minepages::Kind kind, const QString &title) {
-    if (QWidget *page = minepages::make(kind))
+QWidget *MinePage::makePage(PageKind kind) {
+    switch (kind) {
+    case PageKind::organBill: return new OrganBillPage;
+    case PageKind::bankCard: return new BankCardPage;
+    // The case-index registration and the claim applications have their own routes: the case-index
+    // notices and the case work open them too.
+    case PageKind::caseIndexRegister: return routes::make({mineroutes::caseIndexRegister, {}}).page;
+    case PageKind::capabilityAssessment: return new CapabilityAssessmentPage(false);
+    case PageKind::applyReceiveCaseHistory: return routes::make({caseroutes::applyReceiveCaseHistory, {}}).page;
+    case PageKind::proxyRulesLawFirm: return new ProxyRulesDocListPage(true);
+    case PageKind::proxyRulesMediation: return new ProxyRulesDocListPage(false);
+    case PageKind::helpFeedback: return new HelpFeedbackPage;
+    case PageKind::systemSetting: return new SystemSettingPage;
+    case PageKind::personInfo: return new PersonInfoPage;
+    case PageKind::payAbleList: return new PayAbleListPage;
+    case PageKind::billDetailList: return new BillDetailListPage;
+    case PageKind::cashOutLog: return new CashOutLogPage;
+    }
+    return nullptr;
+}
+
+void MinePage::openHeaderPage(MinePage::PageKind kind, const QString &title) {
+    if (QWidget *page = makePage(kind))
         DialogHelper::openRightWindow(page, this, title, 2.2);
 }
 
-void MinePage::openBillPage(minepages::Kind kind, const QString &title) {
+void MinePage::openBillPage(MinePage::PageKind kind, const QString &title) {
     if (isExternalMediationStaff()) {
         showInfoToast(QStringLiteral("暂无查看权限"));
         return;

@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "ui/pages/mine/mine_pages.h"
 #include "ui/widgets/provider_widget.h"
 #include "view_model/mine/mine_model.h"
 #include "view_model/tab_model.h"
@@ -51,6 +50,25 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+public:
+    // The pages of the menu's panel, in the menu's order, and those the header opens in side windows.
+    enum class PageKind {
+        organBill,               // 机构账单
+        bankCard,                // 银行卡管理
+        caseIndexRegister,       // 立案指标登记
+        capabilityAssessment,    // 律师能力评估 (from the menu: not opened from an application detail)
+        applyReceiveCaseHistory, // 案件申领记录
+        proxyRulesLawFirm,       // 律师律所代理管理办法
+        proxyRulesMediation,     // 调解供应商代理管理办法
+        helpFeedback,            // 帮助与反馈
+        systemSetting,           // 系统设置
+        personInfo,              // 个人信息
+        payAbleList,             // 待付账单
+        billDetailList,          // 费用明细
+        cashOutLog,              // 累计收益
+    };
+    static QWidget *makePage(PageKind kind);
+
 private:
     QWidget *build(MineModel *m);
     QCoro::Task<void> pullRefresh();
@@ -58,15 +76,15 @@ private:
     void initMenus();
     void rebuildMenuRows();
     void showSelected();
-    void openHeaderPage(minepages::Kind kind, const QString &title);
-    void openBillPage(minepages::Kind kind, const QString &title);
+    void openHeaderPage(PageKind kind, const QString &title);
+    void openBillPage(PageKind kind, const QString &title);
     QWidget *userCard();
     QWidget *billCard();
     void fitWidth();
 
     struct Entry {
         MineMenuEntry entry;
-        minepages::Kind kind;
+        PageKind kind;
         QPointer<QWidget> page;
     };
 

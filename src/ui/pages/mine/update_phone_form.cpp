@@ -11,7 +11,7 @@
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/titled_text_field.h"
 #include "ui/widgets/verification_code_button.h"
-#include "view_model/mine/updata_phone_model.h"
+#include "view_model/mine/update_phone_model.h"
 
 UpdatePhoneForm::UpdatePhoneForm(const QString &numberTitle, bool numberEditable, const QString &number,
                                  const QString &buttonText, QWidget *parent)

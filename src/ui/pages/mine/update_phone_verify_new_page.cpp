@@ -6,7 +6,7 @@
 #include "ui/dialog/dialogs.h"
 #include "ui/widgets/loading_overlay.h"
 #include "util/broadcast/event_bus.h"
-#include "view_model/mine/updata_phone_model.h"
+#include "view_model/mine/update_phone_model.h"
 
 UpdatePhoneVerifyNewPage::UpdatePhoneVerifyNewPage(QWidget *parent)
     : UpdatePhoneForm(QStringLiteral("输入新的登录手机号"), true, QString(), QStringLiteral("确定"), parent) {

@@ -9,7 +9,7 @@
 
 #include <QCoroTask>
 
-#include "net/socket/k_sockect.h"
+#include "net/socket/k_socket.h"
 #include "view_model/tab_model.h"
 
 class PageStack;

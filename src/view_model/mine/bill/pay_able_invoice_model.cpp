@@ -1,6 +1,6 @@
 #include "view_model/mine/bill/pay_able_invoice_model.h"
 
-#include "util/my_toast.h"
+#include "view_model/base/my_toast.h"
 #include "util/string_utils.h"
 
 #include <QPointer>

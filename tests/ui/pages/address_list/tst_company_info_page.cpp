@@ -5,7 +5,7 @@
 #include "ui/pages/address_list/detail/company_info_page.h"
 #include "ui/pages/address_list/detail/member_info_page.h"
 #include "ui/pages/address_list/review/apply_manager_page.h"
-#include "ui/pages/address_list/selector/address_select_dialog.h"
+#include "ui/dialog/address_select_dialog.h"
 #include "ui/pages/address_list/widget/address_widgets.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/view_state_widget.h"

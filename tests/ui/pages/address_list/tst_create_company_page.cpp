@@ -12,7 +12,7 @@
 #include "ui/pages/address_list/address_book_views.h"
 #include "ui/pages/address_list/create/create_company_page.h"
 #include "ui/pages/address_list/create/main_info_widget.h"
-#include "ui/pages/address_list/selector/address_select_dialog.h"
+#include "ui/dialog/address_select_dialog.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/file_single_upload_widget.h"

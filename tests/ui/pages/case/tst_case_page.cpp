@@ -7,7 +7,9 @@
 #include "support/ui_waits.h"
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialog_helper.h"
-#include "ui/dialog/receive_order_info_settings_notify_dialog.h"
+#include "ui/pages/case/dialog/receive_order_info_settings_notify_dialog.h"
+#include "ui/pages/mine/mine_routes.h"
+#include "ui/router/app_router.h"
 #include "ui/pages/case/case_list_page.h"
 #include "ui/pages/case/case_page.h"
 #include "ui/pages/case/dialog/case_filter_dialog.h"
@@ -382,9 +384,9 @@ private slots:
                                           bankCard("b3", "2", "law")});
         _server.replyEnvelope("GET", "/user-service/certification/getByEmployee", json::object{{"status", "2"}});
         // The bank-card page belongs to the finance area; a plain page stands for it here.
-        ReceiveOrderInfoSettingsNotify::setPageMaker([](ReceiveOrderInfoSettingsNotify::Target t) -> QWidget * {
-            return t == ReceiveOrderInfoSettingsNotify::Target::bankCard ? new QLabel(QStringLiteral("银行卡")) : nullptr;
-        });
+        AppRouter::registerAll();
+        routes::add(mineroutes::bankCard, RouteTransition::slide,
+                    [](const QVariant &) -> QWidget * { return new QLabel(QStringLiteral("银行卡")); });
         QTest::mouseClick(page.notice()->bankCardButton(), Qt::LeftButton);
         SideWindow *w = nullptr;
         QTRY_VERIFY((w = qobject_cast<SideWindow *>(_app->rootStack()->top()->widget())));

@@ -8,7 +8,6 @@
 #include "ui/pages/case/case_page.h"
 #include "ui/pages/case/case_pages_install.h"
 #include "ui/pages/case/dialog/case_update_dialog.h"
-#include "ui/pages/case/litigation/litigation_list_hooks.h"
 #include "ui/pages/case/widget/status_chip_bar.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/toast.h"
@@ -83,16 +82,6 @@ private slots:
         _app->rootStack()->pushAndRemoveAll(new QWidget, RouteTransition::none);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QTRY_VERIFY(!casePage);
-    }
-
-    // The pages the lists open of the neighbouring work.
-    void listHooks() {
-        CaseAssetPackageInfo package;
-        package.id = QStringLiteral("p1");
-        std::unique_ptr<QWidget> volume(litigationlists::makeGroupVolumePage(package));
-        QCOMPARE(classOf(volume.get()), QStringLiteral("GroupVolumePage"));
-        std::unique_ptr<QWidget> apply(litigationlists::makeApplyDetailPage(QStringLiteral("p1"), QStringLiteral("a1")));
-        QCOMPARE(classOf(apply.get()), QStringLiteral("ApplyReceiveCaseDetailPage"));
     }
 };
 

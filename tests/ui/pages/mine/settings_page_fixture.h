@@ -17,7 +17,7 @@
 #include "ui/widgets/center_alert.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/toast.h"
-#include "util/helper/sp_helper.h"
+#include "manager/sp_helper.h"
 #include "view_model/user_model.h"
 
 #include <QDesktopServices>

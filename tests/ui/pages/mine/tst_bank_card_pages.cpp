@@ -8,7 +8,7 @@
 #include "support/platform_server.h"
 #include "support/test_env.h"
 #include "ui/app/my_app.h"
-#include "ui/pages/address_list/selector/address_select_dialog.h"
+#include "ui/dialog/address_select_dialog.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/pickers.h"
 #include "ui/pages/mine/bank_add_page.h"
@@ -16,7 +16,7 @@
 #include "ui/pages/mine/bank_card_detail_page.h"
 #include "ui/pages/mine/bank_card_page.h"
 #include "ui/pages/mine/bank_organ_choose_page.h"
-#include "ui/pages/mine/mine_pages.h"
+#include "ui/pages/mine/mine_page.h"
 #include "ui/router/app_router.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/center_alert.h"
@@ -67,7 +67,7 @@ class TestBankCardPages : public QObject {
         return out;
     }
     BankCardPage *openPage() {
-        auto *page = qobject_cast<BankCardPage *>(minepages::make(minepages::Kind::bankCard));
+        auto *page = qobject_cast<BankCardPage *>(MinePage::makePage(MinePage::PageKind::bankCard));
         _w.host->layout()->addWidget(page);
         // Settled: loaded, and the rows of any earlier build gone.
         QTest::qWaitFor([page] { return page->model()->isIdle() && page->list(); });
@@ -81,7 +81,6 @@ private slots:
         PageStack::setAnimationsEnabled(false);
         QVERIFY(_server.listen());
         _server.installAsPlatform();
-        minepages::installFinancePages();
         _server.setHandler("GET", kList, [this](const RecordedRequest &) { return PlatformReply::envelope(_cards); });
         _server.setHandler("GET", QStringLiteral("/user-service/bankCard/cancelBankCard/*"), [this](const RecordedRequest &r) {
             if (_cancelCode != 200)
@@ -408,16 +407,15 @@ private slots:
                                               {QStringLiteral("smsCode"), QStringLiteral("123456")}}));
     }
 
-    void detailByItsRoute() {
+    void detailMasksTheNumber() {
         BankCardInfo info;
         info.id = QStringLiteral("b9");
         info.type = QStringLiteral("2");
         info.bankName = QStringLiteral("中国银行");
         info.bankAccountName = QStringLiteral("杭州明衡律师事务所");
         info.bankCardNo = QStringLiteral("6216610000009876");
-        QWidget *made = AppRouter::generateRoute({QStringLiteral("bankCardDetail"), QVariant::fromValue(info)}).page;
-        QVERIFY(made);
-        auto *detail = made->findChild<BankCardDetailPage *>();
+        QWidget *made = new BankCardDetailPage(info);
+        auto *detail = qobject_cast<BankCardDetailPage *>(made);
         QVERIFY(detail);
         QCOMPARE(detail->shownNumber(), QStringLiteral("**** **** **** 9876"));
         delete made;

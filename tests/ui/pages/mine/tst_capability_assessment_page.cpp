@@ -8,7 +8,9 @@
 #include "ui/dialog/dialogs.h"
 #include "ui/dialog/pickers.h"
 #include "ui/pages/mine/capability_assessment_page.h"
-#include "ui/pages/mine/mine_pages.h"
+#include "ui/pages/mine/mine_page.h"
+#include "ui/pages/mine/mine_routes.h"
+#include "ui/router/app_router.h"
 #include "ui/widgets/center_alert.h"
 #include "ui/widgets/column_grid.h"
 #include "ui/widgets/file_single_upload_widget.h"
@@ -54,8 +56,8 @@ private slots:
     void initTestCase() {
         prepare(_server);
         QVERIFY(_dir.isValid());
-        minepages::installPersonalPages();
-        minepages::setMaker(minepages::Kind::caseIndexRegister, [] {
+        AppRouter::registerAll();
+        routes::add(mineroutes::caseIndexRegister, RouteTransition::slide, [](const QVariant &) -> QWidget * {
             auto *w = new QLabel(QStringLiteral("立案指标登记页"));
             w->setObjectName(QStringLiteral("caseIndexStandIn"));
             return w;

@@ -10,7 +10,7 @@
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/mine/cash_out_log_detail_page.h"
 #include "ui/pages/mine/cash_out_log_page.h"
-#include "ui/pages/mine/mine_pages.h"
+#include "ui/pages/mine/mine_page.h"
 #include "ui/pages/mine/organ_bill_page.h"
 #include "ui/widgets/common_search_view.h"
 #include "ui/widgets/page_stack.h"
@@ -44,7 +44,6 @@ private slots:
         PageStack::setAnimationsEnabled(false);
         QVERIFY(_server.listen());
         _server.installAsPlatform();
-        minepages::installFinancePages();
     }
     void init() {
         _server.clearRequests();
@@ -84,7 +83,7 @@ private slots:
     }
 
     void recordsAndTheirFees() {
-        QWidget *made = minepages::make(minepages::Kind::cashOutLog);
+        QWidget *made = MinePage::makePage(MinePage::PageKind::cashOutLog);
         DialogHelper::openRightWindow(made, _w.host, QStringLiteral("累计收益"), 2.2);
         auto *page = qobject_cast<CashOutLogPage *>(made);
         QVERIFY(page);
@@ -177,7 +176,7 @@ private slots:
                              json::object{{"companyName", "杭州明衡律师事务所"}, {"list", members}},
                              json::object{{"companyName", "西湖区人民调解委员会"},
                                           {"list", json::array{json::object{{"employeeName", "林一"}, {"totalAmount", 88}}}}}}));
-        auto *page = qobject_cast<OrganBillPage *>(minepages::make(minepages::Kind::organBill));
+        auto *page = qobject_cast<OrganBillPage *>(MinePage::makePage(MinePage::PageKind::organBill));
         QVERIFY(page);
         _w.host->layout()->addWidget(page);
         QTRY_COMPARE(page->groups().size(), 2);

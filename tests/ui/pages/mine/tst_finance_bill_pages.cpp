@@ -14,7 +14,7 @@
 #include "ui/pages/mine/bill/bill_detail_list_page.h"
 #include "ui/pages/mine/bill/pay_able_invoice_page.h"
 #include "ui/pages/mine/bill/pay_able_list_page.h"
-#include "ui/pages/mine/mine_pages.h"
+#include "ui/pages/mine/mine_page.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/common_search_view.h"
 #include "ui/widgets/file_bulk_upload_widget.h"
@@ -64,8 +64,8 @@ class TestFinanceBillPages : public QObject {
     int _nextId = 0;
 
     // The page in a side window as the mine page opens it.
-    QWidget *openWindow(minepages::Kind kind, const QString &title) {
-        QWidget *page = minepages::make(kind);
+    QWidget *openWindow(MinePage::PageKind kind, const QString &title) {
+        QWidget *page = MinePage::makePage(kind);
         DialogHelper::openRightWindow(page, _w.host, title, 2.2);
         return page;
     }
@@ -77,7 +77,6 @@ private slots:
         QVERIFY(_dir.isValid());
         QVERIFY(_server.listen());
         _server.installAsPlatform();
-        minepages::installFinancePages();
         _server.setHandler("POST", kUpload, [this](const RecordedRequest &r) {
             const auto parts = r.multipartParts();
             const QString name = parts.isEmpty() ? QString() : QString::fromUtf8(parts[0].fileName.value_or(""));
@@ -104,7 +103,7 @@ private slots:
     }
 
     void payAbleCardsAndAFirstInvoice() {
-        auto *list = qobject_cast<PayAbleListPage *>(openWindow(minepages::Kind::payAbleList, QStringLiteral("待付账单")));
+        auto *list = qobject_cast<PayAbleListPage *>(openWindow(MinePage::PageKind::payAbleList, QStringLiteral("待付账单")));
         QVERIFY(list);
         QTRY_COMPARE(list->cards().size(), 4);
         QCOMPARE(_server.requestsTo(kPayAble).at(0).body, QByteArray("{\"pageNumber\":1,\"pageSize\":20}"));
@@ -179,7 +178,7 @@ private slots:
     }
 
     void earlierInvoiceComesBackAndFailureKeepsTheForm() {
-        auto *list = qobject_cast<PayAbleListPage *>(openWindow(minepages::Kind::payAbleList, QStringLiteral("待付账单")));
+        auto *list = qobject_cast<PayAbleListPage *>(openWindow(MinePage::PageKind::payAbleList, QStringLiteral("待付账单")));
         QTRY_COMPARE(list->cards().size(), 4);
         pagekit::click(list->cards().at(2)->actionButton());
         PayAbleInvoicePage *form = nullptr;
@@ -218,7 +217,7 @@ private slots:
 
     void emptyPayAbleList() {
         _server.setReply("POST", kPayAble, PlatformReply::envelope(json::object{{"content", json::array{}}}));
-        auto *list = qobject_cast<PayAbleListPage *>(openWindow(minepages::Kind::payAbleList, QStringLiteral("待付账单")));
+        auto *list = qobject_cast<PayAbleListPage *>(openWindow(MinePage::PageKind::payAbleList, QStringLiteral("待付账单")));
         ViewStateEmptyWidget *empty = nullptr;
         QTRY_VERIFY((empty = list->findChild<ViewStateEmptyWidget *>()));
         QCOMPARE(empty->title(), QStringLiteral("暂无待付账单"));
@@ -241,7 +240,7 @@ private slots:
                                                {"billList", json::array{}}});
             return PlatformReply::envelope(json::object{{"content", content}});
         });
-        auto *page = qobject_cast<BillDetailListPage *>(openWindow(minepages::Kind::billDetailList, QStringLiteral("费用明细")));
+        auto *page = qobject_cast<BillDetailListPage *>(openWindow(MinePage::PageKind::billDetailList, QStringLiteral("费用明细")));
         QVERIFY(page);
         QTRY_VERIFY(page->list() && page->list()->rowCount() == 2);
         QCOMPARE(_server.requestsTo(kDetail).at(0).body,

@@ -12,7 +12,6 @@
 #include "ui/pages/mine/bill/bill_detail_list_page.h"
 #include "ui/pages/mine/bill/pay_able_list_page.h"
 #include "ui/pages/mine/cash_out_log_page.h"
-#include "ui/pages/mine/mine_pages.h"
 #include "ui/pages/mine/mine_page.h"
 #include "ui/pages/mine/organ_bill_page.h"
 #include "view_model/tab_model.h"
@@ -48,7 +47,6 @@ private slots:
         QVERIFY2(_demo.load(demoDir(), &error), qPrintable(error));
         QVERIFY2(_demo.start(0, &error), qPrintable(error));
         BuildConfig::setBaseUrlOverrideForTesting(_demo.baseUrl());
-        minepages::installFinancePages();
         Company firm;
         firm.id = QStringLiteral("demo-org-1");
         firm.companyName = QStringLiteral("杭州明衡律师事务所");
@@ -66,11 +64,11 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("title"); // empty: a panel page
         QTest::addColumn<QSize>("size");
-        const QList<QPair<minepages::Kind, QString>> pages{{minepages::Kind::bankCard, QString()},
-                                                          {minepages::Kind::organBill, QString()},
-                                                          {minepages::Kind::payAbleList, QStringLiteral("待付账单")},
-                                                          {minepages::Kind::billDetailList, QStringLiteral("费用明细")},
-                                                          {minepages::Kind::cashOutLog, QStringLiteral("累计收益")}};
+        const QList<QPair<MinePage::PageKind, QString>> pages{{MinePage::PageKind::bankCard, QString()},
+                                                          {MinePage::PageKind::organBill, QString()},
+                                                          {MinePage::PageKind::payAbleList, QStringLiteral("待付账单")},
+                                                          {MinePage::PageKind::billDetailList, QStringLiteral("费用明细")},
+                                                          {MinePage::PageKind::cashOutLog, QStringLiteral("累计收益")}};
         const QStringList names{"bankCard", "organBill", "payAbleList", "billDetailList", "cashOutLog"};
         for (int i = 0; i < pages.size(); ++i)
             for (const QSize size : {QSize(1400, 900), QSize(667, 375)})
@@ -82,7 +80,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QSize, size);
         _w.app->resize(size);
-        QWidget *page = minepages::make(minepages::Kind(kind));
+        QWidget *page = MinePage::makePage(MinePage::PageKind(kind));
         QVERIFY(page);
         if (title.isEmpty())
             _w.host->layout()->addWidget(page);
@@ -136,7 +134,7 @@ private slots:
     // The fee details over the demo: every defendant of the list, searched by name, finds its own
     // case; a name that is not there shows the empty view under the search bar.
     void feeSearchFindsEveryListedDefendant() {
-        auto *page = qobject_cast<BillDetailListPage *>(minepages::make(minepages::Kind::billDetailList));
+        auto *page = qobject_cast<BillDetailListPage *>(MinePage::makePage(MinePage::PageKind::billDetailList));
         QVERIFY(page);
         DialogHelper::openRightWindow(page, _w.host, QStringLiteral("费用明细"), 2.2);
         QTRY_VERIFY_WITH_TIMEOUT(page->list() && page->list()->rowCount() >= 3, 8000);
@@ -165,7 +163,7 @@ private slots:
     // is whole and beside the "等待付款" badge, never under it.
     void payableBillsInTheLeastWindow() {
         _w.open({667, 375}, {pagekit::kRailWidth, 0, 0, 0});
-        auto *page = qobject_cast<PayAbleListPage *>(minepages::make(minepages::Kind::payAbleList));
+        auto *page = qobject_cast<PayAbleListPage *>(MinePage::makePage(MinePage::PageKind::payAbleList));
         QVERIFY(page);
         DialogHelper::openRightWindow(page, _w.host, QStringLiteral("待付账单"), 2.2);
         QTRY_VERIFY_WITH_TIMEOUT(page->cards().size() >= 2 && page->cards().last()->isVisible(), 8000);

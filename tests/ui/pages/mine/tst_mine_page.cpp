@@ -11,9 +11,11 @@
 #include "ui/pages/mine/help_feedback_page.h"
 #include "ui/pages/mine/info_page.h"
 #include "ui/pages/mine/mine_page.h"
-#include "ui/pages/mine/mine_pages.h"
+#include "ui/pages/mine/mine_routes.h"
+#include "ui/router/app_router.h"
 #include "ui/pages/mine/proxy_rules_doc_list_page.h"
 #include "ui/widgets/refresh_list_view.h"
+#include "ui/pages/mine/system_setting_page.h"
 #include "ui/widgets/text_cell.h"
 #include "util/broadcast/event_bus.h"
 #include "view_model/case_index_register_notify_model.h"
@@ -38,9 +40,9 @@ class TestMinePage : public QObject {
 private slots:
     void initTestCase() {
         prepare(_server);
-        minepages::installPersonalPages();
         // The case-index page belongs to another area; a plain page stands for it so its entry shows.
-        minepages::setMaker(minepages::Kind::caseIndexRegister, [] {
+        AppRouter::registerAll();
+        routes::add(mineroutes::caseIndexRegister, RouteTransition::slide, [](const QVariant &) -> QWidget * {
             auto *w = new QLabel(QStringLiteral("立案指标登记页"));
             w->setObjectName(QStringLiteral("caseIndexStandIn"));
             return w;
@@ -63,9 +65,6 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(_app));
     }
     void cleanup() {
-        // The finance pages stand in for one test only.
-        minepages::setMaker(minepages::Kind::bankCard, {});
-        minepages::setMaker(minepages::Kind::organBill, {});
         delete _app;
         _app = nullptr;
         _page = nullptr;
@@ -75,14 +74,15 @@ private slots:
         QTest::qWait(20);
     }
 
-    // A law firm: the header, the amount counted up to its value, the menu of the law firm (the
-    // entries whose pages exist), the panel switching pages.
+    // A law firm: the header, the amount counted up to its value, the menu of the law firm, the panel
+    // switching pages.
     void lawFirm() {
         open({company(QStringLiteral("c1"), QStringLiteral("2"), QStringLiteral("-1"), QStringLiteral("杭州明衡律师事务所")),
               company(QStringLiteral("c2"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("西湖区人民调解委员会"))});
-        QCOMPARE(_page->menuTitles(), (QStringList{QStringLiteral("立案指标登记"), QStringLiteral("律师能力评估"),
+        QCOMPARE(_page->menuTitles(), (QStringList{QStringLiteral("机构账单"), QStringLiteral("银行卡管理"),
+                                                   QStringLiteral("立案指标登记"), QStringLiteral("律师能力评估"),
                                                    QStringLiteral("案件申领记录"), QStringLiteral("律师律所代理管理办法"),
-                                                   QStringLiteral("帮助与反馈")}));
+                                                   QStringLiteral("帮助与反馈"), QStringLiteral("系统设置")}));
         QTRY_COMPARE(_page->amountText(), QStringLiteral("1,234.50"));
         auto *orgs = _page->findChild<ElidedText *>(QStringLiteral("userItem:加入机构"));
         QVERIFY(orgs);
@@ -94,8 +94,8 @@ private slots:
         shot(_app, QStringLiteral("mine_law_firm_1400"));
 
         // Every entry's page was made with the menu; a click shows it in the panel, arrows move on.
-        click(_page->menuRows().at(3));
-        QCOMPARE(_page->selectedMenuIndex(), 3);
+        click(_page->menuRows().at(5));
+        QCOMPARE(_page->selectedMenuIndex(), 5);
         auto *rules = qobject_cast<ProxyRulesDocListPage *>(_page->currentPanelPage());
         QVERIFY(rules);
         QVERIFY(rules->isLawFirm());
@@ -103,8 +103,8 @@ private slots:
         _app->resize(667, 375);
         shot(_app, QStringLiteral("mine_rules_667"));
         _app->resize(1400, 900);
-        QTest::keyClick(_page->menuRows().at(3), Qt::Key_Down);
-        QCOMPARE(_page->selectedMenuIndex(), 4);
+        QTest::keyClick(_page->menuRows().at(5), Qt::Key_Down);
+        QCOMPARE(_page->selectedMenuIndex(), 6);
         QVERIFY(qobject_cast<HelpFeedbackPage *>(_page->currentPanelPage()));
         shot(_app, QStringLiteral("mine_help_1400"));
         _app->resize(667, 375);
@@ -126,13 +126,15 @@ private slots:
         const Company law = company(QStringLiteral("c1"), QStringLiteral("2"));
         const Company mediation = company(QStringLiteral("c2"), QStringLiteral("1"));
         open({law, mediation});
-        _page->selectMenu(4);
+        _page->selectMenu(7);
         CompanySelectModel::instance().upSelectedCompany(mediation);
-        QTRY_COMPARE(_page->menuTitles(), (QStringList{QStringLiteral("调解供应商代理管理办法"), QStringLiteral("帮助与反馈")}));
-        QCOMPARE(_page->selectedMenuIndex(), 1);
-        QVERIFY(qobject_cast<HelpFeedbackPage *>(_page->currentPanelPage()));
-        QCOMPARE(_page->menuRows().size(), 2);
-        _page->selectMenu(0);
+        QTRY_COMPARE(_page->menuTitles(), (QStringList{QStringLiteral("机构账单"), QStringLiteral("银行卡管理"),
+                                                       QStringLiteral("调解供应商代理管理办法"), QStringLiteral("帮助与反馈"),
+                                                       QStringLiteral("系统设置")}));
+        QCOMPARE(_page->selectedMenuIndex(), 4);
+        QVERIFY(qobject_cast<SystemSettingPage *>(_page->currentPanelPage()));
+        QCOMPARE(_page->menuRows().size(), 5);
+        _page->selectMenu(2);
         auto *rules = qobject_cast<ProxyRulesDocListPage *>(_page->currentPanelPage());
         QVERIFY(rules);
         QVERIFY(!rules->isLawFirm());
@@ -141,7 +143,8 @@ private slots:
     // External-mediation staff: "***", no amount asked for, the bill actions only say so.
     void externalMediationStaff() {
         open({company(QStringLiteral("c3"), QStringLiteral("4.1"), QStringLiteral("1"))});
-        QCOMPARE(_page->menuTitles(), (QStringList{QStringLiteral("调解供应商代理管理办法"), QStringLiteral("帮助与反馈")}));
+        QCOMPARE(_page->menuTitles(), (QStringList{QStringLiteral("调解供应商代理管理办法"), QStringLiteral("帮助与反馈"),
+                                                   QStringLiteral("系统设置")}));
         QCOMPARE(_page->amountText(), QStringLiteral("***"));
         QTest::qWait(200); // nothing may be asked within 200 ms
         QVERIFY(sentTo(_server, kIncome).isEmpty());
@@ -251,8 +254,6 @@ private slots:
     // The least window (667×375, the rail at the left): the bill card keeps "立即查看" and the amount
     // whole; in the panel a bank card's number is whole and a ranking's amounts never meet the names.
     void smallWindow() {
-        minepages::setMaker(minepages::Kind::bankCard, [] { return new BankCardPage; });
-        minepages::setMaker(minepages::Kind::organBill, [] { return new OrganBillPage; });
         _server.replyEnvelope("GET", QStringLiteral("/user-service/bankCard/getBankCard"),
                               js("[{'id':'k1','type':'1','bankAccountName':'张律师','bankName':'招商银行',"
                                  "'bankCardNo':'6225880012345678','isDefault':true}]"));

@@ -7,13 +7,13 @@
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/file_tile.h"
 #include "ui/dialog/pickers.h"
-#include "ui/pages/address_list/selector/address_select_dialog.h"
+#include "ui/dialog/address_select_dialog.h"
 #include "ui/pages/mine/auth_qualification_idcard_page.h"
 #include "ui/pages/mine/auth_qualification_page.h"
 #include "ui/pages/mine/auth_qualification_status_page.h"
 #include "ui/pages/mine/info_attribute_page.h"
 #include "ui/pages/mine/info_page.h"
-#include "ui/pages/mine/mine_pages.h"
+#include "ui/pages/mine/mine_page.h"
 #include "ui/widgets/file_single_upload_widget.h"
 #include "ui/widgets/file_tile.h"
 #include "ui/widgets/file_upload_progress_widget.h"
@@ -66,7 +66,6 @@ private slots:
     void initTestCase() {
         prepare(_server);
         QVERIFY(_dir.isValid());
-        minepages::installPersonalPages();
     }
     void init() {
         _server.clearRoutes();

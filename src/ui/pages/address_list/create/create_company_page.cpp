@@ -1,7 +1,7 @@
 #include "ui/pages/address_list/create/create_company_page.h"
 
 #include "ui/pages/address_list/create/main_info_widget.h"
-#include "ui/pages/case/widget/widgets.h"
+#include "ui/widgets/decorated_box.h"
 #include "ui/widgets/column_grid.h"
 #include "ui/widgets/common_search_view.h"
 #include "ui/widgets/fill_background.h"

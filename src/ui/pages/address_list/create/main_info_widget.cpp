@@ -4,7 +4,7 @@
 #include "ui/dialog/dialogs.h"
 #include "ui/dialog/pickers.h"
 #include "ui/pages/address_list/address_book_views.h"
-#include "ui/pages/address_list/selector/address_select_dialog.h"
+#include "ui/dialog/address_select_dialog.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/column_grid.h"
 #include "ui/widgets/common_search_view.h"

@@ -2,7 +2,7 @@
 
 #include "res/theme.h"
 #include "ui/dialog/dialogs.h"
-#include "ui/pages/address_list/selector/address_select_dialog.h"
+#include "ui/dialog/address_select_dialog.h"
 #include "ui/pages/address_list/widget/address_widgets.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/fill_background.h"

@@ -10,7 +10,7 @@
 #include "ui/widgets/image_helper.h"
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/my_button.h"
-#include "util/helper/sp_helper.h"
+#include "manager/sp_helper.h"
 #include "util/mask_util.h"
 #include "view_model/address_list/address_list_model.h"
 

@@ -1,6 +1,6 @@
 #include "ui/pages/address_list/review/company_review_info_widget.h"
 
-#include "ui/pages/case/widget/widgets.h"
+#include "ui/widgets/decorated_box.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/text_cell.h"
 #include "util/mask_util.h"

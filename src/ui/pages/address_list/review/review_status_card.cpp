@@ -1,6 +1,6 @@
 #include "ui/pages/address_list/review/review_status_card.h"
 
-#include "ui/pages/case/widget/widgets.h"
+#include "ui/widgets/decorated_box.h"
 #include "ui/widgets/elapsed_time_text.h"
 
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/dialogs.h"
-#include "ui/pages/case/widget/no_state_round_check_box.h"
+#include "ui/widgets/no_state_round_check_box.h"
 
 #include <QLabel>
 #include <QScrollArea>

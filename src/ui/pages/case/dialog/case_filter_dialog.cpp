@@ -2,7 +2,7 @@
 
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/dialogs.h"
-#include "ui/pages/case/widget/widgets.h"
+#include "ui/widgets/decorated_box.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/input_formatter_validator.h"
 

@@ -1,16 +1,15 @@
 #include "ui/pages/case/dialog/case_update_dialog.h"
 
 #include "ui/dialog/dialog_helper.h"
+#include "ui/pages/case/mediate/mediate_update_page.h"
 
 #include <QDebug>
 
 namespace {
 LitigationUpdatePageMaker g_litigation;
-MediateUpdatePageMaker g_mediate;
 } // namespace
 
 void setLitigationUpdatePageMaker(LitigationUpdatePageMaker maker) { g_litigation = std::move(maker); }
-void setMediateUpdatePageMaker(MediateUpdatePageMaker maker) { g_mediate = std::move(maker); }
 
 QCoro::Task<std::optional<bool>> showLitigationUpdateDialog(QString caseId, QWidget *opener,
                                                              std::optional<QList<LitigationStatus>> initStatusList,
@@ -25,10 +24,6 @@ QCoro::Task<std::optional<bool>> showLitigationUpdateDialog(QString caseId, QWid
 }
 
 QCoro::Task<std::optional<bool>> showMediateUpdateDialog(QWidget *opener, QString mediateId) {
-    QWidget *page = g_mediate ? g_mediate(mediateId) : nullptr;
-    if (!page) {
-        qWarning() << "showMediateUpdateDialog: the mediation update page is not installed";
-        co_return std::nullopt;
-    }
-    co_return co_await DialogHelper::showRightWindow<bool>(page, opener, QStringLiteral("调解状态更新"), 2.2);
+    co_return co_await DialogHelper::showRightWindow<bool>(new MediateUpdatePage(mediateId), opener,
+                                                           QStringLiteral("调解状态更新"), 2.2);
 }

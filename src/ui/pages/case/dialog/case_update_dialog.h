@@ -8,12 +8,9 @@
 #include <functional>
 #include <optional>
 
-// The forms themselves belong to the litigation and mediation work, which install their makers at
-// start (casepages::installAll); a test may install its own.
+// The litigation form is installed at start (casepages::installAll); a test may stand in for it.
 using LitigationUpdatePageMaker = std::function<QWidget *(const QString &caseId, const QList<LitigationStatus> &)>;
-using MediateUpdatePageMaker = std::function<QWidget *(const QString &mediateId)>;
 void setLitigationUpdatePageMaker(LitigationUpdatePageMaker maker);
-void setMediateUpdatePageMaker(MediateUpdatePageMaker maker);
 
 QCoro::Task<std::optional<bool>> showLitigationUpdateDialog(QString caseId, QWidget *opener,
                                                              std::optional<QList<LitigationStatus>> initStatusList = {},

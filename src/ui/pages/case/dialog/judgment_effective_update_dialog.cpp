@@ -4,7 +4,7 @@
 #include "ui/pages/case/litigation/litigation_update_complete_widget.h"
 #include "ui/pages/case/litigation/litigation_update_form_kit.h"
 #include "ui/pages/case/widget/case_facts_card.h"
-#include "ui/pages/case/widget/widgets.h"
+#include "ui/widgets/decorated_box.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/my_button.h"

@@ -2,11 +2,11 @@
 
 #include "res/theme.h"
 #include "ui/dialog/dialogs.h"
-#include "ui/pages/case/dialog/case_sign_dilaog.h"
+#include "ui/pages/case/dialog/case_sign_widget.h"
 #include "ui/pages/case/external_mediation/external_mediate_update_page.h"
 #include "ui/pages/case/external_mediation/external_mediation_detail_page.h"
 #include "ui/pages/case/widget/case_table_view.h"
-#include "ui/pages/case/widget/widgets.h"
+#include "ui/widgets/decorated_box.h"
 #include "ui/widgets/view_state_widget.h"
 #include "util/string_utils.h"
 #include "view_model/company_select_model.h"

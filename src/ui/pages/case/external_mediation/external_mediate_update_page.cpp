@@ -6,7 +6,7 @@
 #include "ui/pages/case/dialog/installment_method_dialog.h"
 #include "ui/pages/case/external_mediation/cell_grid.h"
 #include "ui/pages/case/review/case_review_detail_page.h"
-#include "ui/pages/case/widget/widgets.h"
+#include "ui/widgets/decorated_box.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/file_bulk_upload_widget.h"
 #include "ui/widgets/my_button.h"

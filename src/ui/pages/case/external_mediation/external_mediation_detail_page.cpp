@@ -9,7 +9,7 @@
 #include "ui/pages/case/external_mediation/mediation_contact_pages.h"
 #include "ui/pages/case/widget/case_menu_button.h"
 #include "ui/pages/case/widget/case_status_timeline.h"
-#include "ui/pages/case/widget/widgets.h"
+#include "ui/widgets/decorated_box.h"
 #include "ui/router/app_router.h"
 #include "ui/widgets/file_list_review_widget.h"
 #include "ui/widgets/my_app_bar.h"

@@ -5,12 +5,11 @@
 #include "ui/dialog/pickers.h"
 #include "ui/pages/case/dialog/external_mediation_contact_relation_dialog.h"
 #include "ui/pages/case/external_mediation/external_mediate_list_pages.h"
-#include "ui/pages/case/widget/widgets.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/titled_text_field.h"
 #include "ui/widgets/view_state_widget.h"
-#include "util/my_toast.h"
+#include "view_model/base/my_toast.h"
 #include "view_model/company_select_model.h"
 
 #include <QButtonGroup>

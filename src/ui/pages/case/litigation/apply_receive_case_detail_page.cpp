@@ -5,12 +5,14 @@
 #include "ui/dialog/file_preview_dialogs.h"
 #include "ui/pages/big_image_page.h"
 #include "ui/pages/case/litigation/apply_case_upload_contract_page.h"
-#include "ui/pages/case/widget/case_pengding_item.h"
-#include "ui/pages/case/widget/widgets.h"
+#include "ui/pages/case/widget/litigation_pending_item.h"
+#include "ui/widgets/decorated_box.h"
+#include "ui/pages/mine/mine_routes.h"
 #include "ui/widgets/file_preview_handle_widget.h"
 #include "ui/widgets/fill_background.h"
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/my_step.h"
+#include "ui/widgets/route_registry.h"
 #include "ui/widgets/titled_text_field.h"
 #include "ui/widgets/view_state_widget.h"
 
@@ -21,11 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-CapabilityAssessmentPageMaker &capabilityMaker() {
-    static CapabilityAssessmentPageMaker maker;
-    return maker;
-}
 
 QLabel *text(const QString &t, const QString &style, QWidget *parent) {
     auto *l = new QLabel(t, parent);
@@ -58,7 +55,6 @@ QString link(const QString &href, const QString &label) {
 
 } // namespace
 
-void setCapabilityAssessmentPageMaker(CapabilityAssessmentPageMaker maker) { capabilityMaker() = std::move(maker); }
 
 ApplyReceiveCaseDetailPage::ApplyReceiveCaseDetailPage(std::optional<QString> assetPkgId, std::optional<QString> applyId,
                                                        QWidget *parent)
@@ -194,8 +190,10 @@ QWidget *ApplyReceiveCaseDetailPage::buildStepWidget(const CaseApplyTimeLine &st
                           kGrey, content));
         v->addWidget(new LinkText(QStringLiteral("完善律师能力评估"),
                                   [this] {
-                                      if (QWidget *page = capabilityMaker() ? capabilityMaker()() : nullptr)
-                                          DialogHelper::openRightWindow(page, this, QStringLiteral("能力评估"));
+                                      // The personal centre's assessment, in its application mode.
+                                      DialogHelper::openRightWindow(
+                                          routes::make({mineroutes::capabilityAssessment, true}).page, this,
+                                          QStringLiteral("能力评估"));
                                   },
                                   13, content),
                      0, Qt::AlignLeft);

@@ -10,10 +10,6 @@
 
 class QVBoxLayout;
 
-// The lawyer's capability assessment in its application mode (the personal centre's page).
-using CapabilityAssessmentPageMaker = std::function<QWidget *()>;
-void setCapabilityAssessmentPageMaker(CapabilityAssessmentPageMaker maker);
-
 class ApplyReceiveCaseDetailPage : public QWidget {
     Q_OBJECT
 public:

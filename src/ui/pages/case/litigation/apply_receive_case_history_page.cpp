@@ -3,7 +3,7 @@
 #include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/case/litigation/apply_receive_case_detail_page.h"
-#include "ui/pages/case/widget/case_pengding_item.h"
+#include "ui/pages/case/widget/litigation_pending_item.h"
 #include "ui/widgets/fill_background.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/provider_widget.h"

@@ -6,7 +6,7 @@
 #include "ui/dialog/dialogs.h"
 #include "ui/dialog/file_preview_dialogs.h"
 #include "ui/pages/case/litigation/doc_template_page.h"
-#include "ui/pages/case/widget/no_state_round_check_box.h"
+#include "ui/widgets/no_state_round_check_box.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/fill_background.h"
 #include "ui/widgets/loading_overlay.h"

@@ -9,7 +9,7 @@
 #include "ui/pages/case/litigation/litigation_info_detail_page.h"
 #include "ui/pages/case/litigation/litigation_info_material_page.h"
 #include "ui/pages/case/litigation/litigation_info_process_widget.h"
-#include "ui/pages/case/widget/widgets.h"
+#include "ui/widgets/decorated_box.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/center_alert.h"
 #include "ui/widgets/fill_background.h"

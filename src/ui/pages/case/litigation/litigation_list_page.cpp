@@ -5,13 +5,13 @@
 #include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/case/dialog/case_update_dialog.h"
-#include "ui/pages/case/litigation/litigation_list_hooks.h"
+#include "ui/pages/case/litigation/group_volume_page.h"
 #include "ui/pages/case/widget/case_filter_toolbar.h"
 #include "ui/pages/case/widget/case_table_view.h"
 #include "ui/pages/root/tab_page.h"
 #include "ui/router/app_router.h"
 #include "ui/widgets/view_state_widget.h"
-#include "util/helper/sp_helper.h"
+#include "manager/sp_helper.h"
 #include "util/json.h"
 #include "view_model/company_select_model.h"
 #include "view_model/tab_model.h"
@@ -567,9 +567,7 @@ QCoro::Task<void> LitigationListPage::updateCase(CaseInfo c) {
 }
 
 QCoro::Task<void> LitigationListPage::openGroupVolume(CaseAssetPackageInfo package) {
-    QWidget *page = litigationlists::makeGroupVolumePage(package);
-    if (!page)
-        co_return;
+    auto *page = new GroupVolumePage(package);
     co_await DialogHelper::showRightWindow<bool>(page, this,
                                                  QStringLiteral("材料列表"), 2.2);
 }

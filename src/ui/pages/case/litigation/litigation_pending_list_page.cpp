@@ -4,10 +4,10 @@
 #include "ui/dialog/dialogs.h"
 #include "ui/dialog/file_preview_dialogs.h"
 #include "ui/pages/case/dialog/apply_case_dialog.h"
-#include "ui/pages/case/dialog/case_sign_dilaog.h"
-#include "ui/pages/case/litigation/litigation_list_hooks.h"
+#include "ui/pages/case/dialog/case_sign_widget.h"
+#include "ui/pages/case/litigation/apply_receive_case_detail_page.h"
 #include "ui/pages/case/widget/case_filter_toolbar.h"
-#include "ui/pages/case/widget/case_pengding_item.h"
+#include "ui/pages/case/widget/litigation_pending_item.h"
 #include "ui/widgets/refresh_list_view.h"
 #include "ui/widgets/view_state_widget.h"
 #include "ui/widgets/widget_row_delegate.h"
@@ -308,9 +308,9 @@ QCoro::Task<void> LitigationPendingListPage::caseApply(CaseAssetPackageInfo pack
 
 QCoro::Task<void> LitigationPendingListPage::seeApplyDetail(CaseAssetPackageInfo package) {
     QPointer<LitigationListModel> m(_model);
-    QWidget *page = litigationlists::makeApplyDetailPage(package.id.value_or(QString()), package.applyRecordId);
-    if (!page)
-        co_return;
+    const QString assetPkgId = package.id.value_or(QString());
+    auto *page = new ApplyReceiveCaseDetailPage(assetPkgId.isEmpty() ? std::nullopt : std::optional(assetPkgId),
+                                                package.applyRecordId);
     co_await DialogHelper::showRightWindow<bool>(page, this, QStringLiteral("案件申领详情"), 2.2);
     if (m)
         (void)m->refresh(false, QString());

@@ -3,7 +3,7 @@
 #include "res/theme.h"
 #include "ui/dialog/dialogs.h"
 #include "ui/pages/case/dialog/reminder_time_update_dialog.h"
-#include "ui/pages/case/litigation/litigation_list_hooks.h"
+#include "ui/pages/case/dialog/judgment_effective_update_dialog.h"
 #include "ui/pages/case/widget/case_filter_toolbar.h"
 #include "ui/pages/case/widget/case_table_view.h"
 #include "ui/router/app_router.h"
@@ -239,7 +239,7 @@ QCoro::Task<void> LitigationTodoListPage::confirmFee(CaseTodoInfo row) {
 
 QCoro::Task<void> LitigationTodoListPage::confirmJudgment(CaseTodoInfo row) {
     QPointer<LitigationTodoListPage> self(this);
-    co_await litigationlists::showJudgmentEffectiveUpdateDialog(row, this);
+    co_await showJudgmentEffectiveUpdateDialog(row, this);
     if (self)
         co_await self->refresh();
 }

@@ -1,6 +1,6 @@
 #include "ui/pages/case/litigation/litigation_update_complete_widget.h"
 
-#include "ui/pages/case/widget/widgets.h"
+#include "ui/widgets/decorated_box.h"
 #include "ui/widgets/center_alert.h"
 #include "ui/widgets/file_list_review_widget.h"
 #include "ui/widgets/text_cell.h"

@@ -1,8 +1,6 @@
 #include "ui/pages/case/case_pages_install.h"
 
 #include "ui/pages/case/dialog/case_update_dialog.h"
-#include "ui/pages/case/dialog/judgment_effective_update_dialog.h"
-#include "ui/pages/case/litigation/litigation_list_hooks.h"
 #include "ui/pages/case/litigation/litigation_update_page.h"
 
 namespace casepages {
@@ -14,8 +12,6 @@ void installLitigationUpdatePages() {
                                                     ? std::nullopt
                                                     : std::optional<QList<LitigationStatus>>(initStatusList));
     });
-    // The to-do table's "确认生效".
-    litigationlists::setJudgmentEffectiveDialog(&::showJudgmentEffectiveUpdateDialog);
 }
 
 } // namespace casepages

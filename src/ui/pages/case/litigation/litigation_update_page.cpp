@@ -3,7 +3,6 @@
 #include "ui/dialog/dialogs.h"
 #include "ui/pages/case/litigation/litigation_update_complete_widget.h"
 #include "ui/pages/case/litigation/litigation_update_widget.h"
-#include "ui/pages/case/widget/widgets.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/center_alert.h"
 #include "ui/widgets/loading_overlay.h"

@@ -10,7 +10,7 @@
 #include "ui/widgets/titled_text_field.h"
 #include "util/date_util.h"
 #include "util/json.h"
-#include "util/my_toast.h"
+#include "view_model/base/my_toast.h"
 #include "util/string_utils.h"
 #include "view_model/file/file_bulk_upload_controller.h"
 #include "view_model/litigation/litigation_status_update_model.h"

@@ -1,8 +1,8 @@
 #include "ui/pages/case/mediate/mediate_card_list.h"
 
 #include "res/theme.h"
-#include "ui/pages/case/widget/no_state_round_check_box.h"
-#include "ui/pages/case/widget/widgets.h"
+#include "ui/widgets/no_state_round_check_box.h"
+#include "ui/widgets/decorated_box.h"
 #include "view_model/mediate/mediate_list_model.h"
 
 #include <QKeyEvent>

@@ -1,9 +1,7 @@
 #include "ui/pages/case/case_pages_install.h"
 
 #include "ui/pages/case/case_page.h"
-#include "ui/pages/case/dialog/case_update_dialog.h"
 #include "ui/pages/case/mediate/mediate_list_page.h"
-#include "ui/pages/case/mediate/mediate_update_page.h"
 
 namespace casepages {
 
@@ -14,7 +12,6 @@ void installMediatePages() {
             return nullptr;
         return new MediateListPage(static_cast<CaseStatus>(c.tabIndex), c.nextTab, c.searchText, c.clearSearch);
     });
-    setMediateUpdatePageMaker([](const QString &mediateId) -> QWidget * { return new MediateUpdatePage(mediateId); });
 }
 
 } // namespace casepages

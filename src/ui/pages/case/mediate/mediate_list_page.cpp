@@ -9,7 +9,7 @@
 #include "ui/widgets/center_alert.h"
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/view_state_widget.h"
-#include "util/my_toast.h"
+#include "view_model/base/my_toast.h"
 #include "view_model/company_select_model.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "ui/pages/case/mediate/mediate_update_page.h"
 
 #include "ui/pages/case/mediate/mediate_update_widget.h"
-#include "ui/pages/case/widget/widgets.h"
+#include "ui/widgets/decorated_box.h"
 #include "ui/widgets/column_grid.h"
 #include "ui/widgets/text_cell.h"
 #include "ui/widgets/view_state_widget.h"

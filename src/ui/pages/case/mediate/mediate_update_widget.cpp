@@ -4,6 +4,7 @@
 #include "ui/dialog/pickers.h"
 #include "ui/pages/case/dialog/installment_method_dialog.h"
 #include "ui/pages/case/widget/widgets.h"
+#include "ui/widgets/decorated_box.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/file_bulk_upload_widget.h"
 #include "ui/widgets/file_list_review_widget.h"

@@ -1,10 +1,10 @@
 #include "ui/pages/case/repayment/repayment_note_page.h"
 
 #include "ui/dialog/dialog_helper.h"
-#include "ui/dialog/unline_repament_dialog.h"
+#include "ui/dialog/un_line_repayment_page.h"
 #include "ui/pages/big_image_page.h"
 #include "ui/pages/case/repayment/widget/repayment_list_item.h"
-#include "ui/pages/case/widget/widgets.h"
+#include "ui/widgets/decorated_box.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/text_cell.h"

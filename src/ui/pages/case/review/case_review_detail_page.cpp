@@ -3,7 +3,7 @@
 #include "ui/dialog/dialogs.h"
 #include "ui/pages/case/review/review_material_view.h"
 #include "ui/widgets/app_bottom_button.h"
-#include "ui/pages/case/widget/widgets.h"
+#include "ui/widgets/decorated_box.h"
 #include "ui/widgets/elapsed_time_text.h"
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/view_state_widget.h"

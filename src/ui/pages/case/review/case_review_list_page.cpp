@@ -7,6 +7,7 @@
 #include "ui/pages/case/widget/status_button.h"
 #include "ui/pages/case/widget/status_chip_bar.h"
 #include "ui/pages/case/widget/widgets.h"
+#include "ui/widgets/decorated_box.h"
 #include "ui/widgets/item_list_adapter.h"
 #include "ui/widgets/keyboard_util.h"
 #include "ui/widgets/view_state_widget.h"

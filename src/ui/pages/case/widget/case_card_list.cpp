@@ -2,7 +2,7 @@
 
 #include "res/theme.h"
 #include "ui/pages/case/widget/status_button.h"
-#include "ui/pages/case/widget/widgets.h"
+#include "ui/widgets/decorated_box.h"
 
 #include <QApplication>
 #include <QKeyEvent>

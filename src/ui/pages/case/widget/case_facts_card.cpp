@@ -1,6 +1,6 @@
 #include "ui/pages/case/widget/case_facts_card.h"
 
-#include "ui/pages/case/widget/widgets.h"
+#include "ui/widgets/decorated_box.h"
 
 #include <QLabel>
 

@@ -3,6 +3,7 @@
 #include "res/theme.h"
 #include "ui/pages/case/review/review_material_view.h"
 #include "ui/pages/case/widget/widgets.h"
+#include "ui/widgets/decorated_box.h"
 #include "ui/widgets/column_grid.h"
 #include "ui/widgets/elapsed_time_text.h"
 #include "ui/widgets/my_step.h"

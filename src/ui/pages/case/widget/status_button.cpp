@@ -1,7 +1,7 @@
 #include "ui/pages/case/widget/status_button.h"
 
 #include "res/theme.h"
-#include "ui/pages/case/widget/widgets.h"
+#include "ui/widgets/decorated_box.h"
 
 #include <QPainter>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "ui/pages/case/widget/virtual_case_widget.h"
 
 #include "ui/pages/case/widget/case_list_view_state.h"
-#include "util/my_toast.h"
+#include "view_model/base/my_toast.h"
 
 namespace {
 QString orEmpty(const std::optional<QString> &s) { return s.value_or(QString()); }

@@ -1,6 +1,6 @@
 #pragma once
-// The review-status label and the cells of the update forms' step selector. The card and box that
-// every page draws live in ui/widgets/decorated_box.h, included here for the pages that include this.
+// The review-status label and the cells of the update forms' step selector. (The card and box that
+// every page draws are ui/widgets/decorated_box.h.)
 #include <QColor>
 #include <QFrame>
 #include <functional>
@@ -10,7 +10,6 @@ class QAbstractButton;
 
 #include "model/entity/case_review_status.h"
 #include "res/theme.h"
-#include "ui/widgets/decorated_box.h"
 
 // The review-status label of a report ("审核中", "审核成功", "审核驳回", "已取消"); no status gives an
 // empty control that takes no space.

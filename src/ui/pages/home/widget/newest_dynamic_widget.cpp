@@ -7,7 +7,7 @@
 
 #include "res/theme.h"
 #include "ui/widgets/auto_scroll_list.h"
-#include "ui/pages/case/widget/widgets.h"
+#include "ui/widgets/decorated_box.h"
 #include "view_model/newest_dynamic_model.h"
 #include "view_model/tab_model.h"
 

@@ -3,12 +3,12 @@
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/dialogs.h"
 #include "ui/dialog/pickers.h"
-#include "ui/pages/case/widget/widgets.h"
+#include "ui/widgets/decorated_box.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/keyboard_util.h"
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/titled_text_field.h"
-#include "util/my_toast.h"
+#include "view_model/base/my_toast.h"
 #include "view_model/case_index_register_notify_model.h"
 
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 // The claim dialog: the areas picked, in the order picked, "全部" for all, nothing on "取消".
 #include "dialog_fixture.h"
 #include "ui/pages/case/dialog/apply_case_dialog.h"
-#include "ui/pages/case/widget/no_state_round_check_box.h"
+#include "ui/widgets/no_state_round_check_box.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/my_button.h"
 

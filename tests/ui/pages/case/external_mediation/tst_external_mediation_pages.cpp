@@ -27,7 +27,7 @@
 #include "ui/widgets/titled_text_field.h"
 #include "ui/widgets/toast.h"
 #include "util/k_file_picker.h"
-#include "util/my_toast.h"
+#include "view_model/base/my_toast.h"
 #include "view_model/file/file_bulk_upload_controller.h"
 
 #include <QAbstractButton>

@@ -9,7 +9,7 @@
 #include "ui/pages/case/litigation/doc_template_page.h"
 #include "ui/pages/case/litigation/group_volume_page.h"
 #include "ui/pages/case/litigation/litigation_info_material_page.h"
-#include "ui/pages/case/widget/no_state_round_check_box.h"
+#include "ui/widgets/no_state_round_check_box.h"
 #include "ui/router/app_router.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/file_dialogs.h"

@@ -13,16 +13,16 @@
 #include "ui/pages/case/case_page.h"
 #include "ui/pages/case/case_pages_install.h"
 #include "ui/pages/case/dialog/apply_case_dialog.h"
-#include "ui/pages/case/dialog/case_sign_dilaog.h"
+#include "ui/pages/case/dialog/case_sign_widget.h"
 #include "ui/pages/case/dialog/case_update_dialog.h"
 #include "ui/pages/case/dialog/reminder_time_update_dialog.h"
 #include "ui/pages/case/litigation/litigation_info_root_page.h"
-#include "ui/pages/case/litigation/litigation_list_hooks.h"
+#include "ui/pages/case/litigation/apply_receive_case_detail_page.h"
 #include "ui/pages/case/litigation/litigation_list_page.h"
 #include "ui/pages/case/litigation/litigation_pending_list_page.h"
 #include "ui/pages/case/litigation/litigation_todo_list_page.h"
 #include "ui/pages/case/widget/case_filter_toolbar.h"
-#include "ui/pages/case/widget/case_pengding_item.h"
+#include "ui/pages/case/widget/litigation_pending_item.h"
 #include "ui/pages/case/widget/case_table_view.h"
 #include "ui/pages/case/widget/status_chip_bar.h"
 #include "ui/router/app_router.h"
@@ -39,7 +39,7 @@
 #include <QListWidget>
 #include <QToolButton>
 #include "ui/dialog/dialogs.h"
-#include "ui/pages/case/widget/no_state_round_check_box.h"
+#include "ui/widgets/no_state_round_check_box.h"
 #include "ui/widgets/wheel_picker.h"
 #include <QScrollBar>
 
@@ -426,7 +426,6 @@ private slots:
     void pendingApplyDetailRequest() {
         QFETCH(bool, fromCard);
         QFETCH(QByteArray, query);
-        casepages::installLitigationCasePages();
         const QString kDetail = QStringLiteral("/order-service/assetPkgApply/findDetailByAssetPkgIdApp");
         _server.replyEnvelope("POST", kDetail, json::object{{"applyRecordId", "ap9"}, {"applyStatus", "1"}});
         open();
@@ -439,7 +438,7 @@ private slots:
             QCOMPARE(see->text(), QStringLiteral("查看申领详情"));
             see->click();
         } else {
-            direct.reset(litigationlists::makeApplyDetailPage(QStringLiteral("a2"), QStringLiteral("ap9")));
+            direct.reset(new ApplyReceiveCaseDetailPage(QStringLiteral("a2"), QStringLiteral("ap9")));
         }
         QTRY_VERIFY(!_server.requestsTo(kDetail).isEmpty());
         QCOMPARE(_server.requestsTo(kDetail).first().query, query);

@@ -13,7 +13,7 @@
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/dialogs.h"
 #include "ui/dialog/pickers.h"
-#include "ui/dialog/unline_repament_dialog.h"
+#include "ui/dialog/un_line_repayment_page.h"
 #include "ui/pages/case/case_page.h"
 #include "ui/pages/case/case_pages_install.h"
 #include "ui/pages/case/repayment/repayment_list_page.h"

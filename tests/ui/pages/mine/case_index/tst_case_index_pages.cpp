@@ -22,7 +22,8 @@
 #include "ui/pages/message/service_notice_list_page.h"
 #include "ui/pages/mine/case_index/case_index_edit_page.h"
 #include "ui/pages/mine/case_index/case_index_register_page.h"
-#include "ui/pages/mine/mine_pages.h"
+#include "ui/pages/mine/mine_page.h"
+#include "ui/router/app_router.h"
 #include "ui/widgets/address_list.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/center_alert.h"
@@ -32,7 +33,7 @@
 #include "ui/widgets/toast.h"
 #include "ui/widgets/view_state_widget.h"
 #include "ui/widgets/wheel_picker.h"
-#include "util/helper/sp_helper.h"
+#include "manager/sp_helper.h"
 #include "view_model/case_index_register_notify_model.h"
 #include "view_model/message/notice_action.h"
 #include "view_model/tab_model.h"
@@ -166,8 +167,8 @@ private slots:
 
     // The mine tab's entry builds this page.
     void installedForTheMineTab() {
-        minepages::installCaseIndexPages();
-        std::unique_ptr<QWidget> page(minepages::make(minepages::Kind::caseIndexRegister));
+        AppRouter::registerAll(); // as start-up does
+        std::unique_ptr<QWidget> page(MinePage::makePage(MinePage::PageKind::caseIndexRegister));
         QVERIFY(qobject_cast<CaseIndexRegisterPage *>(page.get()));
         // It asks for this month at once (and its answer must not reach the next test).
         QTRY_COMPARE(_asked.size(), 1);

@@ -1,0 +1,39 @@
+#pragma once
+// The notice "完善个人信息" that covers the case tab's lists while a law firm's member lacks his
+// service areas, his qualification or his bank accounts. Each missing item leads to the page that
+// settles it; the notice looks again when that window closes and when the case tab is selected.
+#include "view_model/case/receive_order_notify_model.h"
+
+#include <QWidget>
+#include <functional>
+
+class MyButton;
+class CompanySelectModel;
+
+class ReceiveOrderInfoSettingsNotify : public QWidget {
+    Q_OBJECT
+public:
+    ReceiveOrderInfoSettingsNotify(TabModel *tabModel, CompanySelectModel *companies, QWidget *parent = nullptr);
+    ReceiveOrderNotifyModel *model() const { return _model; }
+    // Whether it covers the lists now.
+    bool isCovering() const;
+    MyButton *serviceAreaButton() const { return _buttons[0]; }
+    MyButton *qualificationButton() const { return _buttons[1]; }
+    MyButton *bankCardButton() const { return _buttons[2]; }
+    QWidget *card() const { return _card; }
+
+signals:
+    void coveringChanged(bool covering);
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+    void mousePressEvent(QMouseEvent *e) override;
+
+private:
+    void rebuild();
+    void open(const QString &route, const QVariant &arguments, const QString &title, double widthFlex);
+    ReceiveOrderNotifyModel *_model;
+    CompanySelectModel *_companies;
+    QWidget *_card;
+    MyButton *_buttons[3];
+};
