@@ -17,6 +17,11 @@ QWidget *make(Kind kind) {
     return it != makers().cend() && *it ? (*it)() : nullptr;
 }
 
+bool has(Kind kind) {
+    const auto it = makers().constFind(int(kind));
+    return it != makers().cend() && *it;
+}
+
 void installAll() {
     installPersonalPages();
     installSettingsPages();

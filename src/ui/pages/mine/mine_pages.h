@@ -32,6 +32,8 @@ using Maker = std::function<QWidget *()>;
 void setMaker(Kind kind, Maker maker);
 // A new page of the kind; nullptr when no maker is installed.
 QWidget *make(Kind kind);
+// Whether a maker of the kind is installed.
+bool has(Kind kind);
 
 // Installs every area's makers; main() calls it once before the first window.
 void installAll();
