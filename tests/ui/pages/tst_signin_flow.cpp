@@ -631,6 +631,46 @@ private slots:
 
     // The way at the widest and the smallest window: login page, main window, and the forced-logout
     // alert over the case tab's watermark, readable above it (SIGNIN_SHOTS keeps the pictures).
+    // After sign-in each page loads its data once for each reason its part gives (the tab shown, the
+    // organisation chosen): a page built again, or a second listener, sends no request twice. The law
+    // firm's list arrives after the home page opened, as at a first sign-in.
+    void signInAsksEachThingOnce() {
+        _server.replyEnvelope("GET", kCompanyPath,
+                              json::array{json::object{{"id", "c1"}, {"companyName", "甲律所"}, {"businessType", "2"}}});
+        MyApp &app = startSignedOut();
+        LoginPage *page = nullptr;
+        QTRY_VERIFY((page = topAs<LoginPage>(app)));
+        QTRY_VERIFY(page->model()->imgBytes().has_value());
+        _server.clearRequests();
+        signIn(app);
+        const QString version = QStringLiteral("/version-service/version/checkVersion");
+        QTRY_VERIFY_WITH_TIMEOUT(!_server.requestsTo(version).isEmpty(), kPageTimeoutMs);
+        // What the start sends has arrived well within this time; the count over it is what is tested.
+        QTest::qWait(1500);
+        QMap<QString, int> perPath;
+        for (const RecordedRequest &r : _server.requests())
+            if (!r.path.startsWith(QLatin1String("/file-service/file/preview/"))) // pictures: not a page's data
+                ++perPath[QString::fromLatin1(r.method) + QLatin1Char(' ') + r.path +
+                          (r.hasQuery ? QLatin1Char('?') + QString::fromUtf8(r.query) : QString()) +
+                          (r.body.isEmpty() ? QString() : QLatin1Char(' ') + QString::fromUtf8(r.body))];
+        // Asked twice for two reasons their parts give: the organisations by the main window at sign-in
+        // and by the home page when it opens; the newest message when the message page's model is ready
+        // and when the unread count arrives; the home page's notices when it opens and when the first
+        // organisation is chosen.
+        const auto twoReasons = [](const QString &key) {
+            return key == QLatin1String("GET /user-service/companyI/getLoginUserFirmAndMediationOrg") ||
+                   (key.startsWith(QLatin1String("POST /msg-service/msgRecord/findPage")) &&
+                    key.contains(QRegularExpression(QStringLiteral("pageSize.:[14],"))));
+        };
+        QStringList repeated;
+        for (auto it = perPath.cbegin(); it != perPath.cend(); ++it)
+            if (it.value() > (twoReasons(it.key()) ? 2 : 1))
+                repeated << it.key() + QStringLiteral(" x") + QString::number(it.value());
+        QVERIFY2(repeated.isEmpty(), qPrintable(repeated.join(QStringLiteral("; "))));
+        QCOMPARE(_server.requestsTo(version).size(), 1);
+        install(_server);
+    }
+
     void firstRoadAtTwoSizes_data() {
         QTest::addColumn<QSize>("size");
         QTest::newRow("1400x900") << QSize(1400, 900);

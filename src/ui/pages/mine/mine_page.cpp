@@ -486,16 +486,12 @@ void MinePage::initMenus() {
     QList<Entry> next;
     for (const MineMenuEntry &entry : minemenu::entries(selected)) {
         const MinePage::PageKind kind = kindOf(entry);
+        // A page is made when its entry is first shown (see showSelected): building the menu loads
+        // nothing, and a page loads its data once, when the user first looks at it.
         QPointer<QWidget> page;
         for (const Entry &e : std::as_const(_menus))
             if (e.kind == kind && e.page)
                 page = e.page;
-        if (!page) {
-            page = makePage(kind);
-            if (!page)
-                continue;
-            _panel->addWidget(page);
-        }
         next.append(Entry{entry, kind, page});
     }
     for (Entry &e : _menus) {
@@ -550,10 +546,22 @@ void MinePage::rebuildMenuRows() {
 }
 
 void MinePage::showSelected() {
-    if (!_panel)
+    if (!_panel || _selectedMenuIndex < 0 || _selectedMenuIndex >= _menus.size())
         return;
-    if (_selectedMenuIndex >= 0 && _selectedMenuIndex < _menus.size() && _menus.at(_selectedMenuIndex).page)
-        _panel->setCurrentWidget(_menus.at(_selectedMenuIndex).page);
+    Entry &e = _menus[_selectedMenuIndex];
+    // Made once the mine tab is on screen: at sign-in the tab is built, but nobody looks at it yet.
+    if (!e.page && isVisible()) {
+        e.page = makePage(e.kind);
+        if (e.page)
+            _panel->addWidget(e.page);
+    }
+    if (e.page)
+        _panel->setCurrentWidget(e.page);
+}
+
+void MinePage::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    showSelected();
 }
 
 void MinePage::selectMenu(int index) {
@@ -588,7 +596,11 @@ QStringList MinePage::menuTitles() const {
     return out;
 }
 
-QWidget *MinePage::currentPanelPage() const { return _panel && !_menus.isEmpty() ? _panel->currentWidget() : nullptr; }
+QWidget *MinePage::currentPanelPage() const {
+    if (!_panel || _selectedMenuIndex < 0 || _selectedMenuIndex >= _menus.size())
+        return nullptr;
+    return _menus.at(_selectedMenuIndex).page;
+}
 
 bool MinePage::rowHasDot(const QString &title) const {
     for (ListCellTitle *row : _rows)
