@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QSvgRenderer>
 #include <QSvgWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "config/build_config.h"
@@ -299,9 +300,16 @@ void TabPage::resizeEvent(QResizeEvent *e) {
     apply(false);
     if (rail->sizeHint().height() > height())
         apply(true);
-    const bool scrolls = rail->sizeHint().height() > height();
-    const int bar = scrolls ? _railScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, _railScroll) : 0;
-    _railScroll->setFixedWidth(rail->sizeHint().width() + bar);
+    const auto fitBar = [this] {
+        QWidget *content = _railScroll->widget();
+        const bool scrolls = content->minimumSizeHint().height() > height();
+        _railScroll->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        const int bar = scrolls ? _railScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, _railScroll) : 0;
+        _railScroll->setFixedWidth(content->sizeHint().width() + bar);
+    };
+    fitBar();
+    // Once more when the compact items have been laid out.
+    QTimer::singleShot(0, this, fitBar);
 }
 
 PageStack *TabPage::navigator(int index) const { return _navigators.value(index); }

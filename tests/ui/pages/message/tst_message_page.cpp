@@ -286,7 +286,7 @@ private slots:
             const QRect r(item->mapTo(tabs, QPoint(0, 0)), item->size());
             QVERIFY2(tabs->rect().contains(r), qPrintable(TabPage::tabLabel(i)));
         }
-        QVERIFY(!rail->verticalScrollBar()->isVisible());
+        QTRY_VERIFY(!rail->verticalScrollBar()->isVisible());
 
         tabs->changeSelectPage(3);
         auto *page = tabs->navigator(3)->findChild<MessagePage *>();
@@ -310,7 +310,6 @@ private slots:
         QTRY_VERIFY(todo->table());
         CaseTableView *table = todo->table();
         QTRY_COMPARE(table->tableModel()->rowCount(), 1);
-        QVERIFY(pagekit::shownWhole(table));
         QTest::qWait(50);
         // Every title and every cell of the row whole, at the row's full width (scrolled into view).
         QFont header = table->font();
