@@ -156,6 +156,19 @@ def find_pressable(app, name, timeout=TIMEOUT):
         time.sleep(0.3)
 
 
+def press_named(app, name, timeout=TIMEOUT):
+    """Finds the button of that name and presses it; a page that makes its rows anew may replace the button
+    between the two, so a node that has gone is looked up again."""
+    deadline = time.time() + timeout
+    while True:
+        try:
+            return press(find_pressable(app, name, timeout))
+        except Fail:
+            if time.time() > deadline:
+                raise
+            time.sleep(0.3)
+
+
 def wait_name(app, name, timeout=TIMEOUT):
     deadline = time.time() + timeout
     while time.time() < deadline:
@@ -165,21 +178,43 @@ def wait_name(app, name, timeout=TIMEOUT):
     raise Fail("%r never showed" % name)
 
 
-def close_dialogs(app):
+def close_dialogs(app, settle=1.5, timeout=12):
     """Closes, through the bus, the dialogs that lie over the window: by their close action, else by the
-    button "取消" inside them."""
-    for node, role, _, acts in walk(app):
-        if role not in ("dialog", "alert"):
-            continue
-        if "关闭" in acts:
-            a = node.queryAction()
-            a.doAction([a.getName(i) for i in range(a.nActions)].index("关闭"))
-        else:
-            for child, r, n, cacts in walk(node):
-                if n == "取消" and r in BUTTON_ROLES and cacts:
-                    press(child)
+    button "取消" inside them; the case-index reminder by its "暂不填写". The start's dialogs come one after
+    another, so this goes on until none has shown for a moment."""
+    quiet_since = time.time()
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        closed = False
+        for node, role, _, acts in walk(app):
+            if role not in ("dialog", "alert"):
+                continue
+            if "关闭" in acts:
+                a = node.queryAction()
+                a.doAction([a.getName(i) for i in range(a.nActions)].index("关闭"))
+                closed = True
+            else:
+                for child, r, n, cacts in walk(node):
+                    if n == "取消" and r in BUTTON_ROLES and cacts:
+                        press(child)
+                        closed = True
+                        break
+            if closed:
+                wait_gone(app, node)
+                break
+        if not closed:
+            for node, role, n, acts in walk(app):
+                if n == "暂不填写" and role in BUTTON_ROLES and acts:
+                    press(node)
+                    wait_gone(app, node)
+                    closed = True
                     break
-        wait_gone(app, node)
+        if closed:
+            quiet_since = time.time()
+        elif time.time() - quiet_since > settle:
+            return
+        else:
+            time.sleep(0.25)
 
 
 def wait_gone(app, node, timeout=TIMEOUT):
@@ -217,7 +252,7 @@ def main(argv):
                 case = "%s %dx%d" % (tab, w, h)
                 try:
                     # The rail's entry pressed through the bus switches the tab: its page's title shows.
-                    press(find_pressable(app, tab))
+                    press_named(app, tab)
                     check_screen(app, harness, case)
                     # Tab alone reaches the navigation rail from every tab's page (once the dialogs that
                     # open by themselves, as the update offer, are closed: Tab rightly stays in them).
@@ -231,8 +266,8 @@ def main(argv):
             for side in SIDE_WINDOWS:
                 case = "我的 > %s %dx%d" % (side, w, h)
                 try:
-                    press(find_pressable(app, "我的"))
-                    press(find_pressable(app, side))
+                    press_named(app, "我的")
+                    press_named(app, side)
                     close = find_pressable(app, "关闭")
                     check_screen(app, harness, case)
                     # Tab stays inside the side window.

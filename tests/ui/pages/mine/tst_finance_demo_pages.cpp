@@ -117,8 +117,9 @@ private slots:
                 tabs.changeSelectPage(1);
                 tabs.changeSelectPage(4);
             }
-            QWidget *panel = page->currentPanelPage();
-            QVERIFY(panel);
+            // The panel's page is made once the tab is on screen.
+            QWidget *panel = nullptr;
+            QTRY_VERIFY((panel = page->currentPanelPage()));
             FinanceRowList *list = nullptr;
             QTRY_VERIFY_WITH_TIMEOUT((list = panel->findChild<FinanceRowList *>()) && list->rowCount() >= 1 &&
                                          list->rowWidget(0)->isVisible(),

@@ -273,16 +273,14 @@ private slots:
         QTRY_VERIFY(_page->menuTitles().contains(QStringLiteral("银行卡管理")));
         QTRY_COMPARE(_page->amountText(), QStringLiteral("10,600.00"));
 
-        auto *view = _page->findChild<MyButton *>(QStringLiteral("viewPayable"));
-        QVERIFY(view);
-        QTRY_VERIFY(view->isVisible());
-        QTest::qWait(50);
-        QVERIFY2(pagekit::shownWhole(view) && view->width() >= view->sizeHint().width(), "立即查看 is cut");
-        auto *amount = _page->findChild<QLabel *>(QStringLiteral("pendingAmount"));
-        QVERIFY2(pagekit::shownWhole(amount) && amount->width() >= amount->sizeHint().width(), "the amount is cut");
+        // The header's cards are made anew on every notification: look them up afresh on each try.
+        const auto whole = [this](const QString &name) {
+            auto *w = _page->findChild<QWidget *>(name);
+            return w && pagekit::shownWhole(w) && w->width() >= w->sizeHint().width();
+        };
+        QTRY_VERIFY2(whole(QStringLiteral("viewPayable")), "立即查看 is cut");
+        QTRY_VERIFY2(whole(QStringLiteral("pendingAmount")), "the amount is cut");
         shot(_app, QStringLiteral("mine_small"));
-
-        shot(_app, QStringLiteral("mine_organ_small"));
     }
 
     // Signed out: nothing shows.
