@@ -58,8 +58,11 @@ SideWindow::SideWindow(QWidget *page, const std::optional<QString> &title, doubl
     page->setParent(_panel);
     col->addWidget(page, 1);
     setFocusProxy(nullptr);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { noteFocus(now); });
+    _focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { noteFocus(now); });
 }
+
+// The focus moves while the base class deletes the page; by then this is no side window any more.
+SideWindow::~SideWindow() { disconnect(_focusWatch); }
 
 namespace {
 // The text a field holds, for the fields a user types into or fills from a picker.

@@ -18,6 +18,7 @@ class SideWindow : public ModalOverlay {
     Q_OBJECT
 public:
     SideWindow(QWidget *page, const std::optional<QString> &title, double widthFlex, QWidget *parent = nullptr);
+    ~SideWindow() override;
     QRect contentRect() const override;
     void setProgress(double p) override;
     int transitionDurationMs() const override { return 400; }
@@ -42,6 +43,7 @@ private:
     void dismissByButton();
     QCoro::Task<void> closeAsking(bool evenWhenNotDismissible);
     void noteFocus(QWidget *now);
+    QMetaObject::Connection _focusWatch;
     QList<std::pair<QPointer<QWidget>, QString>> _textsOnEntry; // each field's text when the user first entered it
     bool _asking = false;
     QWidget *_panel;
