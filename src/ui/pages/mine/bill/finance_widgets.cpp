@@ -32,8 +32,9 @@ protected:
 
 namespace financeui {
 
-QLabel *elidedText(const QString &content, int pixelSize, QColor color, bool bold) {
-    auto *l = new ElidingLabel(content);
+namespace {
+// Styles a label of the finance pages: its size, weight and colour, named by its text for screen readers.
+QLabel *styled(QLabel *l, const QString &content, int pixelSize, QColor color, bool bold) {
     QFont f = l->font();
     f.setPixelSize(pixelSize);
     f.setBold(bold);
@@ -41,20 +42,18 @@ QLabel *elidedText(const QString &content, int pixelSize, QColor color, bool bol
     l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(color.name(QColor::HexArgb)));
     l->setAccessibleName(content);
     l->setTextInteractionFlags(Qt::NoTextInteraction);
+    return l;
+}
+} // namespace
+
+QLabel *elidedText(const QString &content, int pixelSize, QColor color, bool bold) {
+    QLabel *l = styled(new ElidingLabel(content), content, pixelSize, color, bold);
     l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return l;
 }
 
 QLabel *text(const QString &content, int pixelSize, QColor color, bool bold) {
-    auto *l = new QLabel(content);
-    QFont f = l->font();
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(color.name(QColor::HexArgb)));
-    l->setAccessibleName(content);
-    l->setTextInteractionFlags(Qt::NoTextInteraction);
-    return l;
+    return styled(new QLabel(content), content, pixelSize, color, bold);
 }
 
 QLabel *picture(const QString &assetPath, int size) {
