@@ -102,9 +102,20 @@ void NewsBodyBrowser::pictureArrived(const QUrl &url, const QImage &image) {
     // Wide pictures are drawn at the body's width.
     const int maxW = std::max(100, viewport()->width() - 8);
     _pictures.insert(url, image.width() > maxW ? image.scaledToWidth(maxW, Qt::SmoothTransformation) : image);
-    const int v = verticalScrollBar()->value();
-    setHtml(_html);
-    verticalScrollBar()->setValue(v);
+    // A cached picture arrives at once, inside loadResource, while the document lays itself out: the document is
+    // made anew afterwards, never under its own layout (that left the layout with freed inline objects).
+    if (_rebuildQueued)
+        return;
+    _rebuildQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            _rebuildQueued = false;
+            const int v = verticalScrollBar()->value();
+            setHtml(_html);
+            verticalScrollBar()->setValue(v);
+        },
+        Qt::QueuedConnection);
 }
 
 // ---- NewsDetailPage -------------------------------------------------------------------------------

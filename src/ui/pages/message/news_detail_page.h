@@ -42,6 +42,7 @@ private:
     QList<QUrl> _requested;
     QString _html;
     int _generation = 0;
+    bool _rebuildQueued = false;
     bool _platformOnly = false;
 };
 
