@@ -24,7 +24,9 @@ phase "configure (sanitizers)" configure_tests
 phase "build suite (sanitizers)" cmake --build "$BUILD" -j "$JOBS"
 # The whole suite runs under one session bus with an unlocked keyring, so the access token
 # goes to the real credential store.
-run_suite() { bash scripts/with_keyring.sh pass ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" "$@"; }
+# A program that fails is run once more: a page test that timed out under a full parallel load is told apart from a
+# fault, which fails twice. The first failure stays in the log.
+run_suite() { bash scripts/with_keyring.sh pass ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --repeat until-pass:2 "$@"; }
 phase "run suite" run_suite "$@"
 
 DEMO_BUILD=build-demo

@@ -310,9 +310,10 @@ private slots:
         QTest::qWait(100); // the bar may not move within 100 ms
         QCOMPARE(bar->value(), at);
         // The dropped item lies where the copy came to rest, inside the visible area.
+        // (once its slide into place has ended: a loaded machine may still be animating it)
         auto *b = o.column->item("b");
-        const int top = b->mapTo(o.list, QPoint(0, 0)).y();
-        QVERIFY2(top >= -kItemHeight && top <= 200, qPrintable(QString::number(top)));
+        const auto top = [&] { return b->mapTo(o.list, QPoint(0, 0)).y(); };
+        QTRY_VERIFY2(top() >= -kItemHeight && top() <= 200, qPrintable(QString::number(top())));
     }
 
     void holdingTheCopyAboveTheTopScrollsToTheStart() {

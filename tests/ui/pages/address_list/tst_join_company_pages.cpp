@@ -218,7 +218,8 @@ private slots:
         QTest::keyClicks(page->searchView()->field(), QStringLiteral("yi"));
         QTest::keyClick(page->searchView()->field(), Qt::Key_Return);
         OrganizationListView *list = nullptr;
-        QTRY_VERIFY((list = page->body()->listView()) && list->model()->rowCount() == 3);
+        // Tab skips a list that is not on screen yet: wait until the results show.
+        QTRY_VERIFY((list = page->body()->listView()) && list->model()->rowCount() == 3 && list->isVisible());
         _w.shot(QStringLiteral("organ_search_667x375"));
         QTest::keyClick(page->searchView()->field(), Qt::Key_Tab);
         QTRY_COMPARE(QApplication::focusWidget(), list);
