@@ -25,6 +25,7 @@
 #include "ui/dialog/dialog_helper.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/pages/case/widget/widgets.h"
+#include "ui/widgets/decorated_box.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/refresh_list_view.h"
 

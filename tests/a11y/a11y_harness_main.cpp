@@ -76,7 +76,7 @@ QJsonObject expectedNow(QWidget *window) {
 QJsonObject tabWalk(MyApp *root, int presses) {
     if (!QApplication::focusWidget()) {
         root->activateWindow();
-        QTest::qWaitForWindowActive(root, 3000);
+        (void)QTest::qWaitForWindowActive(root, 3000);
     }
     // The side window or dialog the keyboard is in, if any.
     ModalOverlay *overlay = nullptr;
