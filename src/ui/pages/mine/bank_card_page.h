@@ -3,13 +3,13 @@
 // personal account, then one tile per bound card with its masked number; a tile opens the card's
 // detail, "解绑" unbinds after a confirmation.
 #include "ui/widgets/provider_widget.h"
+#include "ui/widgets/ripple_widget.h"
 #include "view_model/mine/bankcard_model.h"
 
 #include <QPointer>
 #include <QWidget>
 
 class FinanceRowList;
-class RippleWidget;
 class QAbstractButton;
 
 // One bound card: icon, bank, type and holder at the left; the masked number and "解绑" at the right
