@@ -15,6 +15,9 @@ export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
 # run. The cache serves them only when it may ignore the macros a precompiled header defines, the time macros and
 # the headers' file times (a fresh clone has new times); clang is told to record no times (CMakeLists.txt).
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
+# A precompiled header names its clone's folder; ccache hashes the checksum beside it instead, which does not
+# (scripts/pch_launcher.sh writes it), so a clone in another folder compiles from the cache.
+export CCACHE_PCH_EXTSUM=1
 CMAKE_COMMON=(-G Ninja -DUSE_PCH=ON)
 JOBS=${JOBS:-$(nproc)}
 
