@@ -231,6 +231,7 @@ inline constexpr QRgb kWatermark = 0x10000000;                            // bla
 inline constexpr QRgb kShadePressed = 0x0F000000;                         // black at 6 %, a pressed control
 inline constexpr QRgb kShadeFaint = 0x05000000;                           // black at 2 %, a faint shadow
 inline constexpr QRgb kClear = 0x00000000;                                // transparent black
+inline constexpr QRgb kShadow = 0xFF000000; // shadows, at an alpha set where they are drawn
 inline constexpr QRgb kWhiteStrong = 0xD2FFFFFF;                          // white at 82 %
 inline constexpr QRgb kWhiteSoft = detail::fromCss(QSS_WHITE_SOFT);       // white at 70 %
 inline constexpr QRgb kWhiteHalf = 0x6EFFFFFF;                            // white at 43 %
@@ -241,6 +242,12 @@ inline constexpr QRgb kSplash = 0x40CCCCCC;                               // the
 inline constexpr QRgb kSplashFaint = detail::fromCss(QSS_SPLASH_FAINT);   // an alert button under the mouse
 
 inline QColor argb(QRgb v) { return QColor::fromRgba(v); }
+// The colour at an alpha worked out where it is drawn (a shadow that fades in).
+inline QColor argb(QRgb v, int alpha) {
+    QColor c = QColor::fromRgba(v);
+    c.setAlpha(alpha);
+    return c;
+}
 } // namespace Colours
 
 struct MaterialColor {

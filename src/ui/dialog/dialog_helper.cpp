@@ -170,7 +170,7 @@ void SideWindow::paintEvent(QPaintEvent *e) {
     const QRect pr = _panel->geometry();
     QLinearGradient g(pr.left() - 14, 0, pr.left(), 0);
     g.setColorAt(0, Colours::argb(Colours::kClear));
-    g.setColorAt(1, QColor(0, 0, 0, qRound(40 * std::clamp(progress(), 0.0, 1.0))));
+    g.setColorAt(1, Colours::argb(Colours::kShadow, qRound(40 * std::clamp(progress(), 0.0, 1.0))));
     p.fillRect(QRect(pr.left() - 14, 0, 14, height()), g);
 }
 

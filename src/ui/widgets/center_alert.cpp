@@ -56,7 +56,7 @@ protected:
                 path.lineTo(r.bottomLeft());
             }
             path.closeSubpath();
-            p.fillPath(path, QColor(0xCC, 0xCC, 0xCC, isDown() ? 0x60 : 0x30));
+            p.fillPath(path, Colours::argb(isDown() ? Colours::kSplashStrong : Colours::kSplashFaint));
         }
         QFont f = font();
         f.setPixelSize(13);
