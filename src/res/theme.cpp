@@ -111,3 +111,11 @@ double gap_h20() { return pick(h(20), 22); }
 double gap_h30() { return pick(h(30), 30); }
 double gap_h40() { return pick(h(40), 44); }
 } // namespace Dimens
+
+QString Qss::text(const char *colour, double px) {
+    return QStringLiteral("color:%1;font-size:%2px;").arg(QLatin1String(colour), QString::number(px));
+}
+
+QString Qss::background(QStringView selector, const char *colour) {
+    return selector.toString() + QStringLiteral("{background:%1;}").arg(QLatin1String(colour));
+}

@@ -11,6 +11,8 @@ public:
     QStringList toasts;
     void showToast(const QString &text) override { toasts << text; }
     void showErrorToast(const QString &text) override { toasts << text; }
+    void showInfoToast(const QString &text) override { toasts << text; }
+    void showSuccessToast(const QString &text) override { toasts << text; }
 };
 } // namespace
 

@@ -21,7 +21,9 @@ public:
     ~RecordingToastSink() override { MyToast::setSink(nullptr); }
     void showToast(const QString &text) override { toasts.append(text); }
     void showErrorToast(const QString &text) override { errorToasts.append(text); }
-    QStringList toasts, errorToasts;
+    void showInfoToast(const QString &text) override { infoToasts.append(text); }
+    void showSuccessToast(const QString &text) override { successToasts.append(text); }
+    QStringList toasts, errorToasts, infoToasts, successToasts;
 };
 
 // Records every debug line while it lives (the lines still reach the console).

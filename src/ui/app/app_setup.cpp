@@ -77,14 +77,14 @@ void applyTheme(QApplication &app) {
     // One light theme, whatever the system's dark setting.
     pal.setColor(QPalette::Window, Colours::argb(Colours::kDivider));
     pal.setColor(QPalette::Base, Qt::white);
-    pal.setColor(QPalette::AlternateBase, QColor(0xF7, 0xF7, 0xF7));
+    pal.setColor(QPalette::AlternateBase, Colours::argb(Colours::kSelectedRow));
     pal.setColor(QPalette::Text, Qt::black);
     pal.setColor(QPalette::WindowText, Qt::black);
     pal.setColor(QPalette::ButtonText, Qt::black);
     pal.setColor(QPalette::Button, Qt::white);
     pal.setColor(QPalette::Highlight, Colours::argb(Colours::kTheme));
     pal.setColor(QPalette::HighlightedText, Qt::white);
-    pal.setColor(QPalette::PlaceholderText, QColor(0x3C, 0x3C, 0x43, 90));
+    pal.setColor(QPalette::PlaceholderText, Colours::argb(Colours::kPlaceholderGrey));
     pal.setColor(QPalette::Link, Colours::argb(Colours::kTheme));
     pal.setColor(QPalette::ToolTipBase, Qt::white);
     pal.setColor(QPalette::ToolTipText, Qt::black);

@@ -46,7 +46,8 @@ public:
         p->save();
         const QRect r = option.rect;
         if (option.state & QStyle::State_Selected)
-            p->fillRect(r, _view->hasFocus() ? QColor::fromRgba(0xFFE3F2FD) : Colours::argb(Colours::kSelectedRow));
+            p->fillRect(r, _view->hasFocus() ? QColor::fromRgba(Colours::kFocusTint)
+                                             : Colours::argb(Colours::kSelectedRow));
         else if (option.state & QStyle::State_MouseOver)
             p->fillRect(r, Colours::argb(Colours::kSelectedRow));
         int x = r.left() + AreaTreeView::indentOf(AreaTreeView::levelOf(index));
@@ -60,7 +61,7 @@ public:
             NoStateRoundCheckBox::paintMark(*p, QRectF(x + 2, r.center().y() - 10, 20, 20), marked);
             x += kBoxWidth + 6;
         }
-        p->setPen(QColor(0x33, 0x33, 0x33));
+        p->setPen(Colours::argb(Colours::kText));
         const QRect text(x, r.top(), r.right() - x - 8, r.height());
         p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
                     option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width()));
@@ -106,7 +107,8 @@ void AreaChip::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath pill;
     pill.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
-    p.fillPath(pill, underMouse() || isDown() ? QColor::fromRgba(0xFFD6ECFC) : QColor::fromRgba(0xFFEAF5FE));
+    p.fillPath(pill, underMouse() || isDown() ? QColor::fromRgba(Colours::kPillPressed)
+                                              : QColor::fromRgba(Colours::kPillTint));
     if (hasFocus()) {
         p.setPen(QPen(Colours::argb(Colours::kTheme), 1.5));
         p.drawPath(pill);
@@ -394,7 +396,7 @@ QWidget *AddressSelectorDialogPage::buildSelection(AddressModel *model) {
         auto *title = new QLabel(QStringLiteral("已选地区"), view);
         title->setFixedHeight(44);
         title->setContentsMargins(14, 0, 14, 0);
-        title->setStyleSheet(QStringLiteral("color:#333333;font-size:14px;font-weight:bold;"));
+        title->setStyleSheet(QStringLiteral("color:" QSS_TEXT ";font-size:14px;font-weight:bold;"));
         col->addWidget(title);
 
         auto *scroll = new QScrollArea(view);

@@ -37,7 +37,7 @@ SideWindow::SideWindow(QWidget *page, const std::optional<QString> &title, doubl
         auto *row = new QHBoxLayout(header);
         row->setContentsMargins(15, 15, 8, 15);
         _title = new QLabel(*title, header);
-        _title->setStyleSheet(QStringLiteral("color:#000000;font-size:15px;"));
+        _title->setStyleSheet(Qss::text(QSS_TEXT_BLACK, Dimens::font_sp15));
         row->addWidget(_title, 1);
         _close = new QToolButton(header);
         _close->setIcon(QIcon(ImageNames::iconClose));
@@ -48,8 +48,8 @@ SideWindow::SideWindow(QWidget *page, const std::optional<QString> &title, doubl
         _close->setAccessibleName(QStringLiteral("关闭"));
         _close->setToolTip(QStringLiteral("关闭"));
         _close->setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:4px;padding:2px;}"
-                                             "QToolButton:hover{background:#EFEFEF;}"
-                                             "QToolButton:focus{background:#E3F2FD;}"));
+                                             "QToolButton:hover{background:" QSS_HOVER ";}"
+                                             "QToolButton:focus{background:" QSS_FOCUS_TINT ";}"));
         connect(_close, &QToolButton::clicked, this, [this] { dismissByButton(); });
         row->addWidget(_close, 0, Qt::AlignVCenter);
         col->addWidget(header);
@@ -169,8 +169,8 @@ void SideWindow::paintEvent(QPaintEvent *e) {
     QPainter p(this);
     const QRect pr = _panel->geometry();
     QLinearGradient g(pr.left() - 14, 0, pr.left(), 0);
-    g.setColorAt(0, QColor(0, 0, 0, 0));
-    g.setColorAt(1, QColor(0, 0, 0, qRound(40 * std::clamp(progress(), 0.0, 1.0))));
+    g.setColorAt(0, Colours::argb(Colours::kClear));
+    g.setColorAt(1, Colours::argb(Colours::kShadow, qRound(40 * std::clamp(progress(), 0.0, 1.0))));
     p.fillRect(QRect(pr.left() - 14, 0, 14, height()), g);
 }
 

@@ -7,11 +7,12 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "res/theme.h"
 #include "ui/widgets/app_shell.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/decorated_box.h"
-#include "ui/widgets/toast.h"
+#include "view_model/base/my_toast.h"
 
 CenterDialog::CenterDialog(QWidget *content, std::function<void()> onConfirm, int height, int width,
                            std::function<void()> onLeftPressed, QWidget *parent)
@@ -72,7 +73,7 @@ public:
         col->setContentsMargins(20, 20, 20, 20);
         col->setSpacing(10);
         auto *t = new QLabel(title, this);
-        t->setStyleSheet(QStringLiteral("color:#000000;font-size:15px;"));
+        t->setStyleSheet(Qss::text(QSS_TEXT_BLACK, Dimens::font_sp15));
         col->addWidget(t);
         field = new QPlainTextEdit(this);
         field->setObjectName(QStringLiteral("textInputField"));
@@ -81,7 +82,8 @@ public:
         field->setAccessibleName(title);
         field->setTabChangesFocus(true);
         field->setFrameShape(QFrame::NoFrame);
-        field->setStyleSheet(QStringLiteral("QPlainTextEdit{background:transparent;color:#000000;font-size:13px;}"));
+        field->setStyleSheet(
+            QStringLiteral("QPlainTextEdit{background:transparent;color:" QSS_TEXT_BLACK ";font-size:13px;}"));
         col->addWidget(field, 1);
         if (_formatter) {
             QObject::connect(field, &QPlainTextEdit::textChanged, field, [this] {
@@ -112,7 +114,7 @@ Route *openTextInputDialog(QWidget *opener, const QString &hint, const QString &
             return;
         const QString text = guard->field->toPlainText();
         if (text.isEmpty()) {
-            showInfoToast(QStringLiteral("请输入内容"));
+            MyToast::showInfo(QStringLiteral("请输入内容"));
             return;
         }
         DialogHelper::close(guard, text); // handed over as typed, not trimmed
@@ -127,17 +129,4 @@ QCoro::Task<std::optional<QString>> showTextInputDialog(QWidget *opener, const Q
                                                         const std::optional<QString> &content,
                                                         std::function<QString(const QString &)> inputFormatter) {
     return awaitRoute<QString>(openTextInputDialog(opener, hint, title, content, std::move(inputFormatter)), opener);
-}
-
-void showInfoToast(const QString &text) {
-    if (AppShell::instance())
-        AppShell::instance()->toasts()->showInfoToast(text);
-}
-void showSuccessToast(const QString &text) {
-    if (AppShell::instance())
-        AppShell::instance()->toasts()->showSuccessToast(text);
-}
-void showErrorStyleToast(const QString &text) {
-    if (AppShell::instance())
-        AppShell::instance()->toasts()->showErrorToast(text);
 }

@@ -57,8 +57,3 @@ Route *openTextInputDialog(QWidget *opener, const QString &hint, const QString &
 QCoro::Task<std::optional<QString>> showTextInputDialog(QWidget *opener, const QString &hint, const QString &title,
                                                         const std::optional<QString> &content = std::nullopt,
                                                         std::function<QString(const QString &)> inputFormatter = {});
-
-// The information, success and error toasts of the loading overlay.
-void showInfoToast(const QString &text);
-void showSuccessToast(const QString &text);
-void showErrorStyleToast(const QString &text);

@@ -35,20 +35,20 @@ void plainScrollArea(QScrollArea *area, QWidget *list) {
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setStyleSheet(QStringLiteral(
-        "QScrollArea{background:transparent;}"
-        "QScrollBar:vertical{background:transparent;width:6px;margin:2px;}"
-        "QScrollBar::handle:vertical{background:#C8C8C8;border-radius:2px;min-height:24px;}"
-        "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;}"
-        "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent;}"));
+    area->setStyleSheet(
+        QStringLiteral("QScrollArea{background:transparent;}"
+                       "QScrollBar:vertical{background:transparent;width:6px;margin:2px;}"
+                       "QScrollBar::handle:vertical{background:" QSS_SCROLLBAR ";border-radius:2px;min-height:24px;}"
+                       "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;}"
+                       "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent;}"));
     area->setWidget(list);
     area->viewport()->setAutoFillBackground(false);
     list->setAutoFillBackground(false);
 }
 
-const QColor kRowLine(0xEE, 0xEE, 0xEE);
-const QColor kPressed(0xF0, 0xF0, 0xF0);
-const QColor kStrip(0xF5, 0xF5, 0xF5);
+const QColor kRowLine = Colours::argb(Colours::kRowLine);
+const QColor kPressed = Colours::argb(Colours::kPressed);
+const QColor kStrip = Colours::argb(Colours::kBackground);
 constexpr int kRowHeight = 44;
 
 // The name a reader hears for a row built from a control: its own name, else its first text.
@@ -95,7 +95,9 @@ void ActionSheetRow::paintEvent(QPaintEvent *) {
     if (isDown() || hasFocus() || underMouse()) {
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
-        p.fillPath(path, isDown() ? kPressed : (hasFocus() ? QColor::fromRgba(0xFFE3F2FD) : QColor(0xF7, 0xF7, 0xF7)));
+        p.fillPath(path, isDown() ? kPressed
+                                  : (hasFocus() ? QColor::fromRgba(Colours::kFocusTint)
+                                                : Colours::argb(Colours::kSelectedRow)));
     }
     if (_withLine)
         p.fillRect(QRectF(0, height() - 0.5, width(), 0.5), kRowLine);
@@ -103,7 +105,7 @@ void ActionSheetRow::paintEvent(QPaintEvent *) {
         QFont f = font();
         f.setPixelSize(13);
         p.setFont(f);
-        p.setPen(property("cancelRow").toBool() ? QColor(0x99, 0x99, 0x99) : QColor(Qt::black));
+        p.setPen(property("cancelRow").toBool() ? Colours::argb(Colours::kTextHint) : QColor(Qt::black));
         p.drawText(rect().adjusted(8, 0, -8, 0), Qt::AlignCenter,
                    QFontMetrics(f).elidedText(text(), Qt::ElideRight, width() - 16));
     }
@@ -253,7 +255,7 @@ QWidget *pickers::buildMultipleChoiceBody(const QStringList &labels, std::functi
         auto *rowBox = new QWidget(list);
         rowBox->setObjectName(QStringLiteral("choiceRow"));
         rowBox->setAttribute(Qt::WA_StyledBackground);
-        rowBox->setStyleSheet(QStringLiteral("#choiceRow{border-bottom:1px solid #EEEEEE;}"));
+        rowBox->setStyleSheet(QStringLiteral("#choiceRow{border-bottom:1px solid " QSS_ROW_LINE ";}"));
         auto *rowLayout = new QHBoxLayout(rowBox);
         rowLayout->setContentsMargins(0, 0, 0, 1);
         auto *box = new RoundCheckBox(labels.at(i), [tick, i](bool ticked) {
@@ -323,7 +325,7 @@ DatePickerContent::DatePickerContent(const QDateTime &now, const CupertinoDatePi
     _calendar->setDateRange(range.first, range.last);
     _calendar->setSelectedDate(now.date());
     QTextCharFormat weekend;
-    weekend.setForeground(QColor(0x33, 0x33, 0x33));
+    weekend.setForeground(Colours::argb(Colours::kText));
     _calendar->setWeekdayTextFormat(Qt::Saturday, weekend);
     _calendar->setWeekdayTextFormat(Qt::Sunday, weekend);
     QPalette pal = _calendar->palette();
@@ -331,15 +333,15 @@ DatePickerContent::DatePickerContent(const QDateTime &now, const CupertinoDatePi
     pal.setColor(QPalette::HighlightedText, Qt::white);
     _calendar->setPalette(pal);
     _calendar->setStyleSheet(QStringLiteral(
-        "#qt_calendar_navigationbar{background:white;border-bottom:1px solid #EDEDED;}"
-        "#qt_calendar_navigationbar QToolButton{color:#333333;font-size:13px;background:transparent;"
+        "#qt_calendar_navigationbar{background:white;border-bottom:1px solid " QSS_DIVIDER ";}"
+        "#qt_calendar_navigationbar QToolButton{color:" QSS_TEXT ";font-size:13px;background:transparent;"
         "border:none;border-radius:4px;padding:2px 6px;}"
-        "#qt_calendar_navigationbar QToolButton:hover{background:#EFEFEF;}"
-        "#qt_calendar_navigationbar QToolButton:focus{background:#E3F2FD;}"
+        "#qt_calendar_navigationbar QToolButton:hover{background:" QSS_HOVER ";}"
+        "#qt_calendar_navigationbar QToolButton:focus{background:" QSS_FOCUS_TINT ";}"
         "#qt_calendar_navigationbar QSpinBox{font-size:13px;}"
-        "QCalendarWidget QAbstractItemView{font-size:12px;selection-background-color:#62B9F6;"
+        "QCalendarWidget QAbstractItemView{font-size:12px;selection-background-color:" QSS_THEME ";"
         "selection-color:white;outline:0;}"
-        "QCalendarWidget QAbstractItemView:disabled{color:#C8C8C8;}"));
+        "QCalendarWidget QAbstractItemView:disabled{color:" QSS_SCROLLBAR ";}"));
     // Choosing a day, by click or by keyboard, stores it at midnight.
     auto choose = [this](QDate d) { _stored = QDateTime(d, QTime(0, 0)); };
     connect(_calendar, &QCalendarWidget::clicked, this, choose);
@@ -366,7 +368,7 @@ DatePickerContent::DatePickerContent(const QDateTime &now, const CupertinoDatePi
         auto *colon = new QLabel(QStringLiteral(":"), this);
         colon->setAlignment(Qt::AlignCenter);
         colon->setFixedWidth(10);
-        colon->setStyleSheet(QStringLiteral("color:#333333;font-size:13px;"));
+        colon->setStyleSheet(Qss::text(QSS_TEXT, Dimens::font_sp13));
         row->addWidget(_hour);
         row->addWidget(colon);
         row->addWidget(_minute);

@@ -1,5 +1,6 @@
 #include "ui/dialog/un_line_repayment_page.h"
 
+#include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/pickers.h"
 #include "ui/widgets/decorated_box.h"
@@ -35,7 +36,7 @@ UnLineRepaymentPage::UnLineRepaymentPage(QString caseId, QString caseNo, UnLineR
       _controller(new FileBulkUploadWidgetController(this)) {
     setObjectName(QStringLiteral("UnLineRepaymentPage"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#UnLineRepaymentPage{background:#F5F5F5;}"));
+    setStyleSheet(Qss::background(u"#UnLineRepaymentPage", QSS_BACKGROUND));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -44,7 +45,7 @@ UnLineRepaymentPage::UnLineRepaymentPage(QString caseId, QString caseNo, UnLineR
     scroll->setFrameShape(QFrame::NoFrame);
     auto *inner = new QWidget(scroll);
     inner->setObjectName(QStringLiteral("formInner"));
-    inner->setStyleSheet(QStringLiteral("#formInner{background:#F5F5F5;}"));
+    inner->setStyleSheet(Qss::background(u"#formInner", QSS_BACKGROUND));
     auto *cards = new QVBoxLayout(inner);
     cards->setContentsMargins(0, 0, 0, 12);
     cards->setSpacing(0);

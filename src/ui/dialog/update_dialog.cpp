@@ -28,8 +28,8 @@ QPushButton *footButton(const QString &text, const QString &color, QWidget *pare
     b->setMinimumHeight(48);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     b->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;font-size:15px;color:%1;}"
-                                    "QPushButton:focus{background:rgba(204,204,204,48);}"
-                                    "QPushButton:pressed{background:rgba(204,204,204,96);}")
+                                    "QPushButton:focus{background:" QSS_SPLASH_FAINT ";}"
+                                    "QPushButton:pressed{background:" QSS_SPLASH_STRONG ";}")
                          .arg(color));
     return b;
 }
@@ -58,13 +58,13 @@ UpdateDialog::UpdateDialog(AppRemoteVersionInfo info, QWidget *parent) : ModalOv
     auto *title = new QLabel(QStringLiteral("系统升级"), body);
     title->setObjectName(QStringLiteral("updateDialogTitle"));
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("font-size:18px;color:#333333;"));
+    title->setStyleSheet(Qss::text(QSS_TEXT, Dimens::font_sp18));
     bl->addWidget(title);
     _content = new QLabel(_info.content, body);
     _content->setObjectName(QStringLiteral("updateDialogContent"));
     _content->setTextFormat(Qt::PlainText); // the platform's text, never markup
     _content->setWordWrap(true);
-    _content->setStyleSheet(QStringLiteral("font-size:14px;color:#666666;"));
+    _content->setStyleSheet(Qss::text(QSS_TEXT_SECONDARY, Dimens::font_sp14));
     _content->setAccessibleName(_info.content);
     _content->setTextInteractionFlags(Qt::TextSelectableByMouse);
     bl->addWidget(_content);
@@ -75,7 +75,7 @@ UpdateDialog::UpdateDialog(AppRemoteVersionInfo info, QWidget *parent) : ModalOv
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     if (!_info.isForce) {
-        _cancel = footButton(QStringLiteral("取消"), QStringLiteral("#666666"), _card);
+        _cancel = footButton(QStringLiteral("取消"), QStringLiteral(QSS_TEXT_SECONDARY), _card);
         connect(_cancel, &QPushButton::clicked, this, [this] { dismiss(); });
         row->addWidget(_cancel, 1);
         auto *between = new VDivider(Colours::argb(Colours::kDivider), 0.8, -1, {}, _card);

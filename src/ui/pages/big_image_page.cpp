@@ -1,6 +1,7 @@
 #include "ui/pages/big_image_page.h"
 #include "ui/widgets/fill_background.h"
 
+#include "res/theme.h"
 #include "ui/router/app_router.h"
 #include "ui/widgets/app_cached_image.h"
 #include "ui/widgets/file_preview_widget.h"
@@ -30,9 +31,9 @@ QToolButton *pagerButton(const QString &text, QWidget *parent) {
     b->setText(text);
     b->setAccessibleName(text);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QToolButton{color:#62B9F6;font-size:15px;border:none;padding:6px 12px;}"
-                                    "QToolButton:disabled{color:#D6D7DC;}"
-                                    "QToolButton:hover{background:#EFEFEF;border-radius:4px;}"));
+    b->setStyleSheet(QStringLiteral("QToolButton{color:" QSS_THEME ";font-size:15px;border:none;padding:6px 12px;}"
+                                    "QToolButton:disabled{color:" QSS_DISABLED_GREY ";}"
+                                    "QToolButton:hover{background:" QSS_HOVER ";border-radius:4px;}"));
     return b;
 }
 } // namespace

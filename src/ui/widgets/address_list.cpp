@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPointer>
 
+#include "res/theme.h"
 #include "ui/widgets/wheel_picker.h"
 
 AddressListWidget::AddressListWidget(const QList<AddressInfo> &tree, AddressSelectorController *controller,
@@ -22,7 +23,7 @@ AddressListWidget::AddressListWidget(const QList<AddressInfo> &tree, AddressSele
         auto *w = new WheelPicker(this);
         w->setRowHeight(36);
         w->setTextPixelSize(14);
-        w->setTextColor(QColor(0x33, 0x33, 0x33));
+        w->setTextColor(Colours::argb(Colours::kText));
         w->setHorizontalPadding(4);
         // Square ends: the three bands read as one band across the row.
         w->setBandRounding(false, false);

@@ -5,10 +5,11 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "res/theme.h"
 #include "ui/widgets/my_button.h"
 
 namespace {
-const QColor kBarBorder(0xE5, 0xE5, 0xE5);
+const QColor kBarBorder = Colours::argb(Colours::kBorderLight);
 }
 
 AppBottomButton::AppBottomButton(const QString &text, std::function<void()> onPressed, bool enabled, bool noTopBorder,
@@ -25,7 +26,7 @@ AppBottomButton::AppBottomButton(const QString &text, std::function<void()> onPr
     if (!tip.isEmpty()) {
         auto *t = new QLabel(tip, this);
         t->setAlignment(Qt::AlignCenter);
-        t->setStyleSheet(QStringLiteral("color:#9E9E9E;font-size:10px;"));
+        t->setStyleSheet(Qss::text(QSS_STATE_GREY, Dimens::font_sp10));
         col->addWidget(t);
     }
     setEnabledState(enabled);

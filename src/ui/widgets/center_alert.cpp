@@ -56,7 +56,7 @@ protected:
                 path.lineTo(r.bottomLeft());
             }
             path.closeSubpath();
-            p.fillPath(path, QColor(0xCC, 0xCC, 0xCC, isDown() ? 0x60 : 0x30));
+            p.fillPath(path, Colours::argb(isDown() ? Colours::kSplashStrong : Colours::kSplashFaint));
         }
         QFont f = font();
         f.setPixelSize(13);
@@ -93,7 +93,7 @@ CenterAlert::CenterAlert(const QString &confirmLabel, const QString &title, Cent
     auto *t = new QLabel(title, _card);
     t->setAlignment(Qt::AlignCenter);
     t->setWordWrap(true);
-    t->setStyleSheet(QStringLiteral("color:#000000;font-size:15px;"));
+    t->setStyleSheet(Qss::text(QSS_TEXT_BLACK, Dimens::font_sp15));
     col->addWidget(t);
     if (options.contentWidget) {
         options.contentWidget->setParent(_card);
@@ -103,16 +103,16 @@ CenterAlert::CenterAlert(const QString &confirmLabel, const QString &title, Cent
         c->setObjectName(QStringLiteral("centerAlertContent"));
         c->setAlignment(Qt::AlignCenter);
         c->setWordWrap(true);
-        c->setStyleSheet(QStringLiteral("color:#8A8A8F;font-size:12px;"));
+        c->setStyleSheet(Qss::text(QSS_TEXT_NOTE, Dimens::font_sp12));
         c->setContentsMargins(22, 10, 22, 12);
         col->addWidget(c);
     }
-    col->addWidget(new HDivider(QColor(0xEE, 0xEE, 0xEE), 1, {}, _card));
+    col->addWidget(new HDivider(Colours::argb(Colours::kRowLine), 1, {}, _card));
     auto *row = new QHBoxLayout;
     row->setSpacing(0);
     const bool withCancel = options.cancel.has_value();
     if (withCancel) {
-        _cancel = new AlertButton(*options.cancel, QColor(0x99, 0x99, 0x99), true, false, _card);
+        _cancel = new AlertButton(*options.cancel, Colours::argb(Colours::kTextHint), true, false, _card);
         row->addWidget(_cancel, 1);
         auto cb = options.cancelCallback;
         connect(_cancel, &QAbstractButton::clicked, this, [this, cb] { closeThen(cb); });

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QWidget>
 #include <functional>
+#include "res/theme.h"
 
 class QLineEdit;
 
@@ -15,9 +16,9 @@ struct SmsBoxStyle {
     int height = 50;
     int radius = 5;
     int borderWidth = 1;
-    QColor borderColor = QColor::fromRgba(0xFFCCCCCC);
+    QColor borderColor = QColor::fromRgba(Colours::kDisabledFill);
     QColor fillColor = Qt::transparent;
-    QColor focusColor = QColor::fromRgba(0xFF62B9F6); // the border of the box that takes the next character
+    QColor focusColor = QColor::fromRgba(Colours::kTheme); // the border of the box that takes the next character
     int spacing = 10;
     QString mask = QStringLiteral("●");
 };
@@ -59,6 +60,6 @@ private:
     QStringList _characters;
     SmsBoxStyle _style;
     QFont _dotFont;
-    QColor _dotColor = QColor::fromRgba(0xFF1A1A1A);
+    QColor _dotColor = QColor::fromRgba(Colours::kTextDark);
     std::function<void(const QString &)> _onChanged;
 };

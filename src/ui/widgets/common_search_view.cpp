@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "res/image_names.h"
+#include "res/theme.h"
 #include "ui/widgets/app_shell.h"
 #include "ui/widgets/ripple_widget.h"
 
@@ -23,9 +24,10 @@ CommonSearchView::CommonSearchView(const QString &hint, std::function<void(const
     _field->setAccessibleName(hint);
     _field->setFixedHeight(34);
     _field->addAction(QIcon(ImageNames::iconSearch), QLineEdit::LeadingPosition);
-    _field->setStyleSheet(QStringLiteral("QLineEdit{background:#F5F5F7;border:1px solid transparent;border-radius:17px;"
+    _field->setStyleSheet(QStringLiteral("QLineEdit{background:" QSS_SEARCH_BACKGROUND
+                                         ";border:1px solid transparent;border-radius:17px;"
                                          "padding:0 12px 0 4px;font-size:13px;}"
-                                         "QLineEdit:focus{border:1px solid #62B9F6;}"));
+                                         "QLineEdit:focus{border:1px solid " QSS_THEME ";}"));
     l->addWidget(_field);
     connect(_field, &QLineEdit::returnPressed, this, [this, onSubmitted] {
         if (onSubmitted)

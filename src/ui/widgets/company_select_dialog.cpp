@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QPointer>
 
+#include "res/theme.h"
 #include "view_model/company_select_model.h"
 
 CompanySelectMenu::CompanySelectMenu(const QStringList &names, int selectedRow, MenuPosition position, QWidget *parent)
@@ -18,10 +19,11 @@ CompanySelectMenu::CompanySelectMenu(const QStringList &names, int selectedRow, 
     _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _list->setUniformItemSizes(true);
     _list->setStyleSheet(QStringLiteral(
-        "QListWidget{background:white;border-radius:6px;outline:0;font-size:13px;color:#000000;padding:4px 0;}"
+        "QListWidget{background:white;border-radius:6px;outline:0;font-size:13px;color:" QSS_TEXT_BLACK
+        ";padding:4px 0;}"
         "QListWidget::item{padding-left:16px;padding-right:16px;border:none;}"
-        "QListWidget::item:hover{padding-left:16px;background:#EFEFEF;}"
-        "QListWidget::item:selected{padding-left:16px;background:#E8F4FD;color:#000000;}"));
+        "QListWidget::item:hover{padding-left:16px;background:" QSS_HOVER ";}"
+        "QListWidget::item:selected{padding-left:16px;background:" QSS_SELECTED_TINT ";color:" QSS_TEXT_BLACK ";}"));
     for (const QString &name : names) {
         auto *item = new QListWidgetItem(name, _list);
         item->setSizeHint(QSize(kWidth, kEntryHeight));

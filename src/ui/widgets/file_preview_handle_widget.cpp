@@ -10,6 +10,7 @@
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/view_state_widget.h"
 #include "util/file_util.h"
+#include "view_model/base/my_toast.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -256,7 +257,7 @@ QCoro::Task<void> FilePreviewHandleWidget::downloadNamedByContent(QString fileId
     ok = ok && in.open(QIODevice::ReadOnly);
     if (!ok || !self) {
         if (!ok)
-            showErrorStyleToast(QStringLiteral("下载失败"));
+            MyToast::showError(QStringLiteral("下载失败"));
         if (self)
             emit self->downloadFinished(false);
         co_return;
@@ -274,9 +275,9 @@ QCoro::Task<void> FilePreviewHandleWidget::downloadNamedByContent(QString fileId
     }
     ok = ok && out.commit();
     if (ok)
-        showSuccessToast(QStringLiteral("下载成功"));
+        MyToast::showSuccess(QStringLiteral("下载成功"));
     else
-        showErrorStyleToast(QStringLiteral("下载失败"));
+        MyToast::showError(QStringLiteral("下载失败"));
     if (self)
         emit self->downloadFinished(ok);
 }
@@ -304,9 +305,9 @@ QCoro::Task<void> FilePreviewHandleWidget::download() {
         }
     }
     if (ok)
-        showSuccessToast(QStringLiteral("下载成功"));
+        MyToast::showSuccess(QStringLiteral("下载成功"));
     else
-        showErrorStyleToast(QStringLiteral("下载失败"));
+        MyToast::showError(QStringLiteral("下载失败"));
     if (self)
         emit self->downloadFinished(ok);
 }
@@ -321,7 +322,7 @@ void FilePreviewHandleWidget::print() {
     const bool ok = printBytes(&printer, _bytes, _suffix);
     QApplication::restoreOverrideCursor();
     if (!ok)
-        showInfoToast(QStringLiteral("打印出错"));
+        MyToast::showInfo(QStringLiteral("打印出错"));
     emit printFinished(ok);
 }
 

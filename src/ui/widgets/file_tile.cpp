@@ -50,9 +50,9 @@ QToolButton *FileTileFrame::addDeleteButton(std::function<void()> onDelete) {
     _delete->setCursor(Qt::PointingHandCursor);
     _delete->setAccessibleName(QStringLiteral("删除"));
     _delete->setToolTip(QStringLiteral("删除"));
-    _delete->setStyleSheet(QStringLiteral("QToolButton{background:rgba(0,0,0,0.45);border:none;padding:0;}"
-                                          "QToolButton:hover{background:rgba(0,0,0,0.65);}"
-                                          "QToolButton:focus{background:#62B9F6;}"));
+    _delete->setStyleSheet(QStringLiteral("QToolButton{background:" QSS_SHADE ";border:none;padding:0;}"
+                                          "QToolButton:hover{background:" QSS_SHADE_STRONG ";}"
+                                          "QToolButton:focus{background:" QSS_THEME ";}"));
     _delete->move(width() - _delete->width(), 0);
     _delete->raise();
     QObject::connect(_delete, &QToolButton::clicked, this, [onDelete = std::move(onDelete)] { onDelete(); });
@@ -69,7 +69,7 @@ void FileTileFrame::resizeEvent(QResizeEvent *) {
 void FileTileFrame::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
-    QPen pen(QColor(0xD6, 0xD7, 0xDC));
+    QPen pen(Colours::argb(Colours::kDisabledGrey));
     pen.setWidthF(0.5);
     p.setPen(pen);
     p.drawRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25));

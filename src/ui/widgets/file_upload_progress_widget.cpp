@@ -9,8 +9,8 @@
 #include <QPainter>
 
 namespace {
-constexpr QRgb kVeil = 0xCCCCCCCC;
-constexpr QRgb kProgressBlue = 0xFF3D9BDD;
+constexpr QRgb kVeil = Colours::kVeil;
+constexpr QRgb kProgressBlue = Colours::kAccentBlue;
 
 bool isPdfPath(const QString &path) { return path.endsWith(QLatin1String("pdf"), Qt::CaseInsensitive); }
 
@@ -76,7 +76,7 @@ protected:
             p.drawText(r, Qt::AlignCenter, FileUploadProgressItemWidget::failedText());
         } else if (_c->progress() < 1) {
             const QRectF track(0, r.height() - 2, r.width(), 2);
-            p.fillRect(track, QColor(0xE0, 0xE0, 0xE0));
+            p.fillRect(track, Colours::argb(Colours::kTrack));
             p.fillRect(QRectF(track.topLeft(), QSizeF(track.width() * _c->progress(), 2)),
                        QColor::fromRgba(kProgressBlue));
         }

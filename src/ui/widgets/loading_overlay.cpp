@@ -54,7 +54,7 @@ void LoadingOverlay::paintEvent(QPaintEvent *) {
     path.addRoundedRect(box, 10, 10);
     p.fillPath(path, Colours::argb(Colours::kBarrier));
     const QRectF ring(box.center().x() - 22.5, box.center().y() - 22.5, 45, 45);
-    p.setPen(QPen(QColor(255, 255, 255, 60), 3));
+    p.setPen(QPen(Colours::argb(Colours::kWhiteTrack), 3));
     p.drawEllipse(ring.adjusted(2, 2, -2, -2));
     p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
     p.drawArc(ring.adjusted(2, 2, -2, -2), -_angle * 16, 90 * 16);

@@ -263,7 +263,7 @@ void MonthGrid::paintEvent(QPaintEvent *) {
         const QRectF circle(cell.center().x() - kCircle / 2.0, cell.top() + 3, kCircle, kCircle);
         if (day == _today) {
             p.setPen(Qt::NoPen);
-            p.setBrush(QColor(0x62, 0xB9, 0xF6, 50));
+            p.setBrush(Colours::argb(Colours::kThemeWash));
             p.drawEllipse(circle);
         }
         if (day == _cursor && hasFocus()) {

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "res/image_names.h"
+#include "res/theme.h"
 #include "ui/widgets/app_shell.h"
 #include "ui/widgets/keyboard_util.h"
 #include "ui/widgets/my_step.h"
@@ -27,11 +28,11 @@ MyAppBar::MyAppBar(const QString &title, QColor backgroundColor, QWidget *parent
     auto *icon = new QLabel(backContent);
     icon->setPixmap(QIcon(ImageNames::iconBack).pixmap(20, 20));
     auto *text = new QLabel(QStringLiteral("返回"), backContent);
-    text->setStyleSheet(QStringLiteral("color:#62B9F6;font-size:15px;"));
+    text->setStyleSheet(Qss::text(QSS_THEME, Dimens::font_sp15));
     bl->addWidget(icon);
     bl->addWidget(text);
     _back = new RippleWidget(backContent, {}, QColor(), 4, this);
-    _back->setHoverColor(QColor(0xEF, 0xEF, 0xEF));
+    _back->setHoverColor(Colours::argb(Colours::kHover));
     _back->setAccessibleName(QStringLiteral("返回"));
     _back->setOnTap([this] {
         // The keyboard focus goes first; a page that refuses to close stays open.
@@ -42,7 +43,7 @@ MyAppBar::MyAppBar(const QString &title, QColor backgroundColor, QWidget *parent
     row->addSpacing(20);
     auto *t = new QLabel(title, this);
     t->setObjectName(QStringLiteral("appBarTitle"));
-    t->setStyleSheet(QStringLiteral("color:#000000;font-size:17px;font-weight:bold;"));
+    t->setStyleSheet(QStringLiteral("color:" QSS_TEXT_BLACK ";font-size:17px;font-weight:bold;"));
     row->addWidget(t, 1);
 }
 
@@ -58,8 +59,8 @@ AppBarTitle::AppBarTitle(const QString &title, QWidget *parent) : QWidget(parent
     col->setSpacing(0);
     col->addStretch(1);
     auto *t = new QLabel(title, this);
-    t->setStyleSheet(QStringLiteral("color:#000000;font-size:17px;"));
+    t->setStyleSheet(Qss::text(QSS_TEXT_BLACK, Dimens::font_sp17));
     col->addWidget(t, 0, Qt::AlignHCenter);
     col->addSpacing(15);
-    col->addWidget(new SemicircleWidget(Direction::top, QColor(0x62, 0xB9, 0xF6), 8, this), 0, Qt::AlignHCenter);
+    col->addWidget(new SemicircleWidget(Direction::top, Colours::argb(Colours::kTheme), 8, this), 0, Qt::AlignHCenter);
 }

@@ -1,5 +1,7 @@
 #include "ui/widgets/my_button.h"
 
+#include "res/theme.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -56,11 +58,11 @@ MyButtonStyle MyButton::primaryStyle() {
 MyButtonStyle MyButton::outlinedGreyStyle() {
     MyButtonStyle s = primaryStyle();
     // The label stays readable grey; only the outline is black at 10 %.
-    s.textColor = QColor(0x66, 0x66, 0x66);
+    s.textColor = Colours::argb(Colours::kTextSecondary);
     s.backgroundColor = Qt::white;
     s.disabledBackgroundColor = Qt::white;
     s.outlined = true;
-    s.borderColor = QColor(0, 0, 0, 26); // black at 10 %
+    s.borderColor = Colours::argb(Colours::kShadeBorder); // black at 10 %
     return s;
 }
 

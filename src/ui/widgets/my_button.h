@@ -9,7 +9,7 @@
 struct MyButtonStyle {
     double fontSize = 14;
     QColor textColor = Qt::white;
-    QColor disabledTextColor = Colours::argb(0xFFD4E2FA);
+    QColor disabledTextColor = Colours::argb(Colours::kThemeDisabledText);
     QColor borderColor = Colours::argb(Colours::kTheme);
     QColor backgroundColor = Colours::argb(Colours::kTheme);
     QColor disabledBackgroundColor = Colours::argb(Colours::kTheme);

@@ -354,7 +354,7 @@ void DragProxy::paintEvent(QPaintEvent *) {
     for (int i = 1; i <= 6; ++i) {
         QPainterPath path;
         path.addRoundedRect(r.adjusted(-i, -i + 2, i, i + 2), 4 + i, 4 + i);
-        p.fillPath(path, QColor(0, 0, 0, int(7 * _opacity)));
+        p.fillPath(path, Colours::argb(Colours::kShadow, int(7 * _opacity)));
     }
     p.fillRect(r, Qt::white);
 }

@@ -1,11 +1,13 @@
 #include "ui/widgets/my_step.h"
 
+#include "res/theme.h"
+
 #include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
-const QColor kBlue(0x62, 0xB9, 0xF6);
-const QColor kInactive(0xD6, 0xD7, 0xDC);
+const QColor kBlue = Colours::argb(Colours::kTheme);
+const QColor kInactive = Colours::argb(Colours::kDisabledGrey);
 } // namespace
 
 MyStep::MyStep(std::optional<int> index, const QString &title, const std::optional<QString> &content, StepType type,
@@ -39,11 +41,11 @@ void MyStep::paintEvent(QPaintEvent *) {
             p.setPen(Qt::white);
             p.drawText(circle, Qt::AlignCenter, QString::number(*_index));
         }
-        p.setPen(QColor(0x3C, 0x3C, 0x43, 0x99));
+        p.setPen(Colours::argb(Colours::kLabelGrey));
         p.drawText(QRectF(0, 32, width(), height() - 32), Qt::AlignHCenter | Qt::AlignTop, _title);
         return;
     }
-    const QColor line = _active ? kBlue : QColor::fromRgba(0x1917C2C2);
+    const QColor line = _active ? kBlue : QColor::fromRgba(Colours::kCyanWash);
     const double cx = width() / 2.0, cy = height() / 2.0;
     const QRectF circle(cx - 11, cy - 11, 22, 22);
     if (!_first)
@@ -51,17 +53,17 @@ void MyStep::paintEvent(QPaintEvent *) {
     if (!_last)
         p.fillRect(QRectF(cx - 1, circle.bottom(), 2, height() - circle.bottom()), line);
     p.setPen(Qt::NoPen);
-    p.setBrush(_active ? kBlue : QColor(0xF8, 0xF8, 0xF8));
+    p.setBrush(_active ? kBlue : Colours::argb(Colours::kStepBackground));
     p.drawEllipse(circle);
     f.setPixelSize(13);
     p.setFont(f);
     if (_index) {
-        p.setPen(_active ? QColor(Qt::white) : QColor(0xBB, 0xBB, 0xBB));
+        p.setPen(_active ? QColor(Qt::white) : Colours::argb(Colours::kTextMuted));
         p.drawText(circle, Qt::AlignCenter, QString::number(*_index));
     }
     p.setPen(Qt::black);
     p.drawText(QRectF(0, 0, circle.left() - 16, height()), Qt::AlignRight | Qt::AlignVCenter, _title);
-    p.setPen(QColor(0x33, 0x33, 0x33));
+    p.setPen(Colours::argb(Colours::kText));
     p.drawText(QRectF(circle.right() + 16, 0, width() - circle.right() - 16, height()), Qt::AlignLeft | Qt::AlignVCenter,
                _content);
 }

@@ -41,7 +41,7 @@ void NoStateRoundCheckBox::paintMark(QPainter &p, const QRectF &box, bool value)
         p.drawPolyline(QPolygonF{box.topLeft() + QPointF(5, 10.5), box.topLeft() + QPointF(8.5, 14),
                                  box.topLeft() + QPointF(15, 7)});
     } else {
-        p.setPen(QPen(Colours::argb(0xFFC8C8C8), 1.2));
+        p.setPen(QPen(Colours::argb(Colours::kScrollbar), 1.2));
         p.setBrush(Qt::white);
         p.drawEllipse(box);
     }

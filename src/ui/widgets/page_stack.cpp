@@ -170,7 +170,7 @@ void ModalOverlay::paintCardShadow(const QRectF &r, double radius) {
     for (int i = 1; i <= 6; ++i) {
         QPainterPath path;
         path.addRoundedRect(r.adjusted(-i, -i + 2, i, i + 2), radius + i, radius + i);
-        p.fillPath(path, QColor(0, 0, 0, qRound(6 * progress())));
+        p.fillPath(path, Colours::argb(Colours::kShadow, qRound(6 * progress())));
     }
 }
 

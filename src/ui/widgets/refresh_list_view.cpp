@@ -1,5 +1,6 @@
 #include "ui/widgets/refresh_list_view.h"
 
+#include "res/theme.h"
 #include "ui/widgets/page_stack.h"
 
 #include <QAccessible>
@@ -58,11 +59,11 @@ RefreshListView::RefreshListView(QWidget *parent) : QListView(parent) {
     (void)installed;
     _headerLabel = new QLabel(this);
     _headerLabel->setAlignment(Qt::AlignCenter);
-    _headerLabel->setStyleSheet(QStringLiteral("color:#9E9E9E;font-size:13px;background:transparent;"));
+    _headerLabel->setStyleSheet(QStringLiteral("color:" QSS_STATE_GREY ";font-size:13px;background:transparent;"));
     _headerLabel->hide();
     _footerLabel = new QLabel(viewport());
     _footerLabel->setAlignment(Qt::AlignCenter);
-    _footerLabel->setStyleSheet(QStringLiteral("color:#9E9E9E;font-size:13px;background:transparent;"));
+    _footerLabel->setStyleSheet(QStringLiteral("color:" QSS_STATE_GREY ";font-size:13px;background:transparent;"));
     _footerLabel->installEventFilter(this);
     _footerLabel->hide();
 

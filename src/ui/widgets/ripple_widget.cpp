@@ -1,5 +1,6 @@
 #include "ui/widgets/ripple_widget.h"
 
+#include "res/theme.h"
 #include "util/string_utils.h"
 
 #include <QAccessible>
@@ -87,11 +88,11 @@ void RippleWidget::paintEvent(QPaintEvent *) {
     if (!_onTap)
         return;
     if (_pressed)
-        p.fillPath(path, QColor(0xCC, 0xCC, 0xCC, 0x40)); // the splash colour
+        p.fillPath(path, Colours::argb(Colours::kSplash)); // the splash colour
     else if (_hovered && _hover.isValid())
         p.fillPath(path, _hover);
     if (hasFocus())
-        p.strokePath(path, QPen(QColor(0x62, 0xB9, 0xF6, 160), 1, Qt::DotLine));
+        p.strokePath(path, QPen(Colours::argb(Colours::kThemeRing), 1, Qt::DotLine));
 }
 
 void RippleWidget::mousePressEvent(QMouseEvent *e) {

@@ -33,12 +33,12 @@ void RoundCheckBox::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (hasFocus())
-        p.fillRect(rect(), QColor::fromRgba(0xFFE3F2FD));
+        p.fillRect(rect(), QColor::fromRgba(Colours::kFocusTint));
     else if (underMouse())
         p.fillRect(rect(), Colours::argb(Colours::kSelectedRow));
     const QRect r = contentsRect();
     const QRect icon(r.right() - 23, r.center().y() - 11, 24, 24);
-    p.setPen(QColor(0x33, 0x33, 0x33));
+    p.setPen(Colours::argb(Colours::kText));
     const QRect textRect(r.left(), r.top(), icon.left() - 8 - r.left(), r.height());
     p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
                fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));

@@ -31,7 +31,7 @@ void SwitchButton::paintEvent(QPaintEvent *) {
     const QRectF track = QRectF(rect()).adjusted(2, 2, -2, -2);
     const double r = track.height() / 2;
     QColor on = Colours::argb(Colours::kTheme);
-    QColor off(0xE9, 0xE9, 0xEA);
+    QColor off = Colours::argb(Colours::kSwitchOff);
     if (!isEnabled()) {
         on.setAlpha(120);
         off.setAlpha(120);

@@ -121,9 +121,8 @@ TextCell::TextCell(const QString &title, const TextCellOptions &o, QWidget *pare
     const int size = o.small ? 12 : 13;
     auto *t = new QLabel(title, this);
     t->setObjectName(QStringLiteral("textCellTitle"));
-    t->setStyleSheet(o.titleTextStyle.isEmpty()
-                         ? QStringLiteral("color:rgba(60,60,67,153);font-size:%1px;").arg(size)
-                         : o.titleTextStyle);
+    t->setStyleSheet(o.titleTextStyle.isEmpty() ? QStringLiteral("color:" QSS_LABEL_GREY ";font-size:%1px;").arg(size)
+                                                : o.titleTextStyle);
     row->addWidget(t, 0, Qt::AlignVCenter);
     if (o.contentWidget) {
         _value = o.contentWidget;
@@ -171,7 +170,7 @@ ListCellTitle::ListCellTitle(const ListCellTitleOptions &o, QWidget *parent) : Q
     auto *row = new QHBoxLayout(rowW);
     row->setContentsMargins(pad);
     row->setSpacing(0);
-    const QString titleColour = o.selected ? QStringLiteral("#62B9F6") : QStringLiteral("#000000");
+    const QString titleColour = o.selected ? QStringLiteral(QSS_THEME) : QStringLiteral(QSS_TEXT_BLACK);
     auto *left = new QHBoxLayout;
     left->setSpacing(0);
     if (o.leading) {
@@ -193,7 +192,7 @@ ListCellTitle::ListCellTitle(const ListCellTitleOptions &o, QWidget *parent) : Q
         if (!o.subtitle.isEmpty()) {
             auto *sub = new QLabel(o.subtitle, rowW);
             sub->setStyleSheet(QStringLiteral("color:%1;font-size:14px;")
-                                   .arg(o.selected ? QStringLiteral("#62B9F6") : QStringLiteral("rgba(0,0,0,138)")));
+                                   .arg(o.selected ? QStringLiteral(QSS_THEME) : QStringLiteral(QSS_BARRIER)));
             right->addWidget(sub);
         }
         if (!o.trailing.isNull()) {
@@ -220,7 +219,7 @@ void ListCellTitle::paintEvent(QPaintEvent *) {
     QPainterPath path;
     path.addRoundedRect(QRectF(r), _o.borderRadius, _o.borderRadius);
     const bool highlight = _o.selected || (_o.onTap && _hover);
-    p.fillPath(path, highlight ? QColor(0xF7, 0xF7, 0xF7) : QColor(Qt::white));
+    p.fillPath(path, highlight ? Colours::argb(Colours::kSelectedRow) : QColor(Qt::white));
     // The keyboard's place is a ring in the theme colour, unlike the selection's grey fill: the
     // focused entry and the selected one never look alike.
     if (hasFocus())

@@ -2,6 +2,7 @@
 
 #include "ui/widgets/top_tip_pop_window.h"
 
+#include "res/theme.h"
 #include "ui/widgets/input_formatter_validator.h"
 
 #include <QAction>
@@ -19,11 +20,11 @@
 
 namespace {
 // Colours of the forms (until the shared theme offers them).
-const QColor kBlack = QColor::fromRgba(0xFF1A1A1A);
-const QColor kHint = QColor::fromRgba(0xFFB8B8BD);
-const QColor kGrey = QColor::fromRgba(0xFF999999);
-const QColor kLine = QColor::fromRgba(0xFFEDEDED);
-const QColor kStar = QColor::fromRgba(0xFFF5222D);
+const QColor kBlack = QColor::fromRgba(Colours::kTextDark);
+const QColor kHint = QColor::fromRgba(Colours::kTextFieldHint);
+const QColor kGrey = QColor::fromRgba(Colours::kTextHint);
+const QColor kLine = QColor::fromRgba(Colours::kDivider);
+const QColor kStar = QColor::fromRgba(Colours::kRequired);
 
 QFont pixelFont(qreal size) {
     QFont f;
@@ -399,12 +400,12 @@ TitleTextFieldItem *buildHorizontalTitleTextFieldItem(const QString &title, std:
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     item->_titleRow = item;
-    item->_title = new StarText(title, true, TextStyle{13, QColor::fromRgba(0x993C3C43)}, item);
+    item->_title = new StarText(title, true, TextStyle{13, QColor::fromRgba(Colours::kLabelGrey)}, item);
     row->addWidget(item->_title, 0, Qt::AlignVCenter);
     item->_field = new FormLineEdit(item);
     styleField(item->_field, Qt::AlignRight);
     QPalette pal = item->_field->palette();
-    pal.setColor(QPalette::PlaceholderText, QColor::fromRgba(0x993C3C43));
+    pal.setColor(QPalette::PlaceholderText, QColor::fromRgba(Colours::kLabelGrey));
     item->_field->setPalette(pal);
     item->_field->setPlaceholderText(hintFor(title, options.hint));
     item->_field->setAccessibleName(title);

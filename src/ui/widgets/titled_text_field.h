@@ -1,6 +1,7 @@
 #pragma once
 // The labelled input of every form: a title (red star for required fields, an optional question-mark
 // that explains the field), a borderless one-line field and a thin line under it.
+#include "res/theme.h"
 #include "util/input_type.h"
 
 #include <QColor>
@@ -15,7 +16,7 @@ class QToolButton;
 
 struct TextStyle {
     qreal fontSize = 13;
-    QColor color = QColor::fromRgba(0x993C3C43);
+    QColor color = QColor::fromRgba(Colours::kLabelGrey);
     QFont font() const;
 };
 
@@ -41,7 +42,7 @@ public:
     QString text() const { return _text; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
-    static QColor linkColor() { return QColor::fromRgba(0xFF586B90); }
+    static QColor linkColor() { return QColor::fromRgba(Colours::kTextSlate); }
     // Pages whose links follow another look (the agreement links: blue, not underlined).
     void setColor(const QColor &color);
     void setUnderlined(bool underlined);

@@ -28,8 +28,8 @@ public:
     explicit ToastLayer(QWidget *parent);
     void showToast(const QString &text) override;      // plain toast, 2.3 s
     void showErrorToast(const QString &text) override; // loading overlay's error style, 2 s
-    void showInfoToast(const QString &text);
-    void showSuccessToast(const QString &text);
+    void showInfoToast(const QString &text) override;
+    void showSuccessToast(const QString &text) override;
     QList<Toast *> visibleToasts() const;
 
     // Test hook: how long toasts stay (plain, overlay-styled), in milliseconds.

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "res/theme.h"
 #include "ui/widgets/app_shell.h"
 
 namespace {
@@ -31,7 +32,7 @@ protected:
         for (int i = 1; i <= 6; ++i) {
             QPainterPath s;
             s.addRoundedRect(QRectF(_bubble).adjusted(-i, -i + 2, i, i + 2), 5 + i, 5 + i);
-            p.fillPath(s, QColor(0, 0, 0, 5));
+            p.fillPath(s, Colours::argb(Colours::kShadeFaint));
         }
         QPainterPath path;
         path.addRoundedRect(QRectF(_bubble), 5, 5);

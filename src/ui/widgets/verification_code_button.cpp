@@ -1,5 +1,7 @@
 #include "ui/widgets/verification_code_button.h"
 
+#include "res/theme.h"
+
 #include <QPointer>
 
 SmsCodeBtn::SmsCodeBtn(GetCode onGetCode, int countdown, bool autoStart, QWidget *parent)
@@ -11,11 +13,11 @@ SmsCodeBtn::SmsCodeBtn(GetCode onGetCode, int countdown, bool autoStart, QWidget
     QFont f = font();
     f.setPixelSize(12);
     setFont(f);
-    setStyleSheet(QStringLiteral(
-        "QPushButton{background:#62B9F6;color:white;border:none;border-radius:16px;padding:0 12px;}"
-        "QPushButton:focus{border:2px solid #2F8FD8;}"
-        "QPushButton:pressed{background:#4FA6E3;}"
-        "QPushButton:disabled{background:#999999;color:white;}"));
+    setStyleSheet(QStringLiteral("QPushButton{background:" QSS_THEME
+                                 ";color:white;border:none;border-radius:16px;padding:0 12px;}"
+                                 "QPushButton:focus{border:2px solid " QSS_THEME_FOCUS_BRIGHT ";}"
+                                 "QPushButton:pressed{background:" QSS_THEME_PRESSED_LIGHT ";}"
+                                 "QPushButton:disabled{background:" QSS_TEXT_HINT ";color:white;}"));
     _timer.setInterval(1000);
     connect(&_timer, &QTimer::timeout, this, &SmsCodeBtn::tick);
     connect(this, &QPushButton::clicked, this, [this] {

@@ -43,7 +43,7 @@ private:
     QColor _tint;
 };
 
-const QColor kGrey(0x9E, 0x9E, 0x9E);
+const QColor kGrey = Colours::argb(Colours::kStateGrey);
 } // namespace
 
 ViewStateButton::ViewStateButton(const QString &text, std::function<void()> onPressed, QWidget *parent)
@@ -63,13 +63,13 @@ void ViewStateButton::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF face(0.25, 4.25, 79.5, 35.5);
-    p.setBrush(isDown() ? QColor(0, 0, 0, 15) : QColor(Qt::transparent));
+    p.setBrush(isDown() ? Colours::argb(Colours::kShadePressed) : QColor(Qt::transparent));
     p.setPen(QPen(hasFocus() ? Colours::argb(Colours::kTheme) : kGrey, hasFocus() ? 1 : 0.5));
     p.drawRoundedRect(face, 5, 5);
     QFont f = font();
     f.setPixelSize(13);
     p.setFont(f);
-    p.setPen(QColor(0x3C, 0x3C, 0x43, 153));
+    p.setPen(Colours::argb(Colours::kLabelGrey));
     p.drawText(face, Qt::AlignCenter, text());
 }
 
@@ -96,7 +96,7 @@ ViewStateWidget::ViewStateWidget(const QString &image, const QString &title, con
     _title = new QLabel(title.isNull() ? QStringLiteral("加载失败") : title, this);
     _title->setObjectName(QStringLiteral("viewStateTitle"));
     _title->setAlignment(Qt::AlignCenter);
-    _title->setStyleSheet(QStringLiteral("color:#9E9E9E;font-size:12px;"));
+    _title->setStyleSheet(Qss::text(QSS_STATE_GREY, Dimens::font_sp12));
     _title->setContentsMargins(30, 30, 30, 30);
     col->addWidget(_title, 0, Qt::AlignHCenter);
     col->addSpacing(qRound(Dimens::gap_h20()));

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include "res/theme.h"
 
 // Draws `rows` rows of `columns` copies of a text, each centred in its cell and turned 18 degrees
 // clockwise. It takes neither focus nor any mouse event: everything beneath stays usable.
@@ -33,7 +34,7 @@ private:
     int _rows;
     QString _text;
     QFont _font;
-    QColor _color = QColor::fromRgba(0x10000000);
+    QColor _color = QColor::fromRgba(Colours::kWatermark);
 };
 
 // What the watermark needs of the stored user.

@@ -234,7 +234,7 @@ void WheelPicker::paintEvent(QPaintEvent *) {
         path.addRect(QRectF(band.left(), band.top(), band.width() / 2, band.height()));
     if (!_roundRight)
         path.addRect(QRectF(band.center().x(), band.top(), band.width() / 2, band.height()));
-    p.fillPath(path.simplified(), QColor(0x76, 0x76, 0x80, 0x1F));
+    p.fillPath(path.simplified(), Colours::argb(Colours::kWheelBand));
     if (hasFocus()) {
         QPen pen(Colours::argb(Colours::kTheme), 1.5);
         p.setPen(pen);

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
+#include "res/theme.h"
 
 class QVariantAnimation;
 
@@ -81,7 +82,7 @@ private:
     int _rowHeight = 40;
     int _textPx = 13;
     int _padding = 4;
-    QColor _textColor = QColor(0x33, 0x33, 0x33);
+    QColor _textColor = Colours::argb(Colours::kText);
     bool _roundLeft = true, _roundRight = true;
 
     QVariantAnimation *_anim = nullptr;

@@ -20,6 +20,27 @@ void MyToast::show(const std::optional<QString> &text) {
         qDebug().noquote() << "toast:" << *text;
 }
 
+void MyToast::showInfo(const QString &text) {
+    if (g_sink)
+        g_sink->showInfoToast(text);
+    else
+        qDebug().noquote() << "info toast:" << text;
+}
+
+void MyToast::showSuccess(const QString &text) {
+    if (g_sink)
+        g_sink->showSuccessToast(text);
+    else
+        qDebug().noquote() << "success toast:" << text;
+}
+
+void MyToast::showError(const QString &text) {
+    if (g_sink)
+        g_sink->showErrorToast(text);
+    else
+        qDebug().noquote() << "error toast:" << text;
+}
+
 std::optional<QString> MyToast::errorText(std::exception_ptr error, const std::optional<QString> &fallback) {
     if (!error)
         return fallback;
@@ -56,8 +77,5 @@ void MyToast::showErrorToast(std::exception_ptr error, const std::optional<QStri
     const auto text = errorText(error, fallback);
     if (!text || text->isEmpty())
         return;
-    if (g_sink)
-        g_sink->showErrorToast(*text);
-    else
-        qDebug().noquote() << "error toast:" << *text;
+    showError(*text);
 }

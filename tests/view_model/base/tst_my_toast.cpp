@@ -15,9 +15,11 @@ std::exception_ptr other(std::exception_ptr inner) { return ptr(RequestError::wr
 
 class RecordingSink : public ToastSink {
 public:
-    QStringList toasts, errorToasts;
+    QStringList toasts, errorToasts, infoToasts, successToasts;
     void showToast(const QString &text) override { toasts.append(text); }
     void showErrorToast(const QString &text) override { errorToasts.append(text); }
+    void showInfoToast(const QString &text) override { infoToasts.append(text); }
+    void showSuccessToast(const QString &text) override { successToasts.append(text); }
 };
 } // namespace
 
@@ -84,6 +86,25 @@ private slots:
         MyToast::setSink(nullptr);
         QCOMPARE(sink.errorToasts, shown);
         QVERIFY(sink.toasts.isEmpty());
+    }
+
+    // Pages and models share the one way to a toast: each kind reaches the sink's own toast, its text as
+    // given (an empty text is still shown); without a sink the toasts only go to the console.
+    void eachKindReachesItsOwnToast() {
+        RecordingSink sink;
+        MyToast::setSink(&sink);
+        MyToast::show(QStringLiteral("已复制"));
+        MyToast::showInfo(QStringLiteral("请输入内容"));
+        MyToast::showSuccess(QStringLiteral("下载成功"));
+        MyToast::showError(QStringLiteral("下载失败"));
+        MyToast::showInfo(QString());
+        MyToast::setSink(nullptr);
+        QCOMPARE(sink.toasts, QStringList{QStringLiteral("已复制")});
+        QCOMPARE(sink.infoToasts, (QStringList{QStringLiteral("请输入内容"), QString()}));
+        QCOMPARE(sink.successToasts, QStringList{QStringLiteral("下载成功")});
+        QCOMPARE(sink.errorToasts, QStringList{QStringLiteral("下载失败")});
+        MyToast::showSuccess(QStringLiteral("无人接收"));
+        QCOMPARE(sink.successToasts.size(), 1);
     }
 };
 

@@ -96,9 +96,10 @@ AddressBookPage::AddressBookPage(TabModel *tabModel, bool asRoute, QWidget *pare
     searchIcon->setPixmap(QIcon(ImageNames::iconSearch).pixmap(16, 16));
     searchRow->addWidget(searchIcon);
     auto *searchHint = new QLabel(QStringLiteral("查询"));
-    searchHint->setStyleSheet(QStringLiteral("color:#8E8E93;font-size:13px;background:transparent;"));
+    searchHint->setStyleSheet(QStringLiteral("color:" QSS_TEXT_SEARCH_HINT ";font-size:13px;background:transparent;"));
     searchRow->addWidget(searchHint, 1);
-    _searchEntry = new RippleWidget(searchBody, [this] { openMemberSearch(); }, QColor(0xF5, 0xF5, 0xF7), 17);
+    _searchEntry = new RippleWidget(
+        searchBody, [this] { openMemberSearch(); }, Colours::argb(Colours::kSearchBackground), 17);
     _searchEntry->setObjectName(QStringLiteral("addressBookSearch"));
     _searchEntry->setAccessibleName(QStringLiteral("查询"));
     _searchEntry->setFixedHeight(34);

@@ -8,6 +8,7 @@
 #include "ui/widgets/page_stack.h"
 #include "view_model/address_list/address_list_model.h"
 #include "view_model/address_list/search_organization_model.h"
+#include "view_model/base/my_toast.h"
 
 #include <QLineEdit>
 #include <QTimer>
@@ -54,10 +55,10 @@ void JoinCompanyPage::applyToJoin(int row) {
         self->_applying = false;
         if (!joined) {
             if (!failure.isEmpty())
-                showErrorStyleToast(failure);
+                MyToast::showError(failure);
             co_return;
         }
-        showSuccessToast(QStringLiteral("申请成功！"));
+        MyToast::showSuccess(QStringLiteral("申请成功！"));
         // Then the stack closes the page that holds the row if it may; the address book is the root
         // of its tab and stays, with its hits.
         QTimer::singleShot(500, self, [self] {

@@ -45,7 +45,7 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        getOutLineDecoration(Colours::argb(0xFFC8C8C8), 16).paint(p, QRectF(rect()));
+        getOutLineDecoration(Colours::argb(Colours::kScrollbar), 16).paint(p, QRectF(rect()));
         const QRect textRect(14, 0, width() - 14 - 30, height());
         p.setPen(Qt::black);
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
@@ -208,7 +208,7 @@ CasePage::CasePage(TabModel *tabModel, CompanySelectModel *companies, QWidget *p
 
     _body = new QWidget(_workbench);
     _body->setObjectName(QStringLiteral("caseBody"));
-    _body->setStyleSheet(QStringLiteral("#caseBody{background:#EDEDED;}"));
+    _body->setStyleSheet(Qss::background(u"#caseBody", QSS_DIVIDER));
     auto *bodyLayout = new QVBoxLayout(_body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     col->addWidget(_body, 1);

@@ -53,7 +53,7 @@ QWidget *groupSection(const PageCaseStatus &group, QColor countColour, QWidget *
     tl->setSpacing(8);
     tl->addWidget(new HalfDisc);
     auto *name = new QLabel(group.name);
-    name->setStyleSheet(QStringLiteral("font-size:13px;color:#000000;"));
+    name->setStyleSheet(Qss::text(QSS_TEXT_BLACK, Dimens::font_sp13));
     tl->addWidget(name);
     tl->addStretch(1);
     l->addWidget(title);
@@ -108,7 +108,7 @@ QWidget *CaseStatusPage::build(CaseStatusModel *m, QWidget *current) {
     l->addSpacing(12);
     l->addWidget(groupSection(tree.process, Colours::argb(Colours::kTheme), this));
     l->addSpacing(12);
-    l->addWidget(groupSection(tree.completed, QColor::fromRgba(0xFF95999D), this));
+    l->addWidget(groupSection(tree.completed, QColor::fromRgba(Colours::kTextDone), this));
     l->addStretch(1);
     scroll->setWidget(inner);
     if (current)
@@ -143,11 +143,12 @@ MyCasePage::MyCasePage(QWidget *parent) : QWidget(parent) {
     _tabs->setDrawBase(false);
     for (const char16_t *t : {u"诉讼", u"执行", u"调解"})
         _tabs->addTab(QString::fromUtf16(t));
-    _tabs->setStyleSheet(QStringLiteral(
-        "QTabBar{background:white;}"
-        "QTabBar::tab{background:white;color:#8E8E93;font-size:14px;padding:10px 16px;border:none;"
-        "border-bottom:6px solid transparent;}"
-        "QTabBar::tab:selected{color:#62B9F6;font-size:16px;font-weight:bold;border-bottom:6px solid #62B9F6;}"));
+    _tabs->setStyleSheet(QStringLiteral("QTabBar{background:white;}"
+                                        "QTabBar::tab{background:white;color:" QSS_TEXT_SEARCH_HINT
+                                        ";font-size:14px;padding:10px 16px;border:none;"
+                                        "border-bottom:6px solid transparent;}"
+                                        "QTabBar::tab:selected{color:" QSS_THEME
+                                        ";font-size:16px;font-weight:bold;border-bottom:6px solid " QSS_THEME ";}"));
     col->addWidget(_tabs);
     _views = new QStackedWidget(this);
     // The first tab lists the user's organisations, the places his cases come from, as the address
@@ -187,7 +188,8 @@ QWidget *MyCasePage::buildOrganisations(AddressListModel *m, QWidget *current) {
         list->setModel(new QStandardItemModel(list));
         list->setIconSize(QSize(40, 40));
         list->setStyleSheet(QStringLiteral("QListView{background:white;font-size:14px;}"
-                                           "QListView::item{padding:8px 16px;border-bottom:1px solid #EDEDED;}"));
+                                           "QListView::item{padding:8px 16px;border-bottom:1px solid " QSS_DIVIDER
+                                           ";}"));
         m->refreshController().attach(list);
         connect(list, &RefreshListView::refreshRequested, list, [m] { (void)m->refresh(); });
         connect(list, &RefreshListView::loadMoreRequested, list, [m] {

@@ -44,7 +44,7 @@
 static void initHomeResources() { Q_INIT_RESOURCE(home); }
 
 namespace {
-const QString kGreyText = QStringLiteral("color:rgba(60,60,67,153);");
+const QString kGreyText = QStringLiteral("color:" QSS_LABEL_GREY ";");
 
 QLabel *label(const QString &text, int px, const QString &style = {}, QWidget *parent = nullptr) {
     auto *l = new QLabel(text, parent);
@@ -53,7 +53,7 @@ QLabel *label(const QString &text, int px, const QString &style = {}, QWidget *p
 }
 
 QLabel *cardTitle(const QString &text) {
-    return label(text, 20, QStringLiteral("font-weight:bold;color:#000000;"));
+    return label(text, 20, QStringLiteral("font-weight:bold;color:" QSS_TEXT_BLACK ";"));
 }
 
 DecoratedBox *card() { return new DecoratedBox(getCardBoxDecoration()); }
@@ -73,14 +73,14 @@ public:
     EarningsPanel(double month, double total) {
         setAttribute(Qt::WA_StyledBackground);
         setObjectName(QStringLiteral("earningsPanel"));
-        setStyleSheet(QStringLiteral("#earningsPanel{background:#62B9F6;border-radius:5px;}"));
+        setStyleSheet(QStringLiteral("#earningsPanel{background:" QSS_THEME ";border-radius:5px;}"));
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(16, 16, 16, 16);
         row->setSpacing(16);
         row->addLayout(column(QStringLiteral("本月预估收益(元)"), month, QStringLiteral("monthAmount")), 1);
         auto *divider = new QWidget(this);
         divider->setFixedSize(1, 28);
-        divider->setStyleSheet(QStringLiteral("background:rgba(255,255,255,180);"));
+        divider->setStyleSheet(QStringLiteral("background:" QSS_WHITE_SOFT ";"));
         row->addWidget(divider, 0, Qt::AlignVCenter);
         row->addLayout(column(QStringLiteral("累计收益(元)"), total, QStringLiteral("totalAmount")), 1);
     }
@@ -111,7 +111,7 @@ HomePage::HomePage(TabModel *tabModel, QWidget *parent)
       _caseIndexModel(&CaseIndexRegisterNotifyModel::instance()) {
     initHomeResources();
     setObjectName(QStringLiteral("HomePage"));
-    fillBackground(this, QColor(0xF5, 0xF6, 0xF8));
+    fillBackground(this, Colours::argb(Colours::kPageBackground));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
@@ -130,7 +130,7 @@ HomePage::HomePage(TabModel *tabModel, QWidget *parent)
     auto *pillRow = new QHBoxLayout(pill);
     pillRow->setContentsMargins(14, 0, 6, 0);
     pillRow->setSpacing(2);
-    auto *name = label(QString(), 13, QStringLiteral("color:#000000;"), pill);
+    auto *name = label(QString(), 13, QStringLiteral("color:" QSS_TEXT_BLACK ";"), pill);
     name->setObjectName(QStringLiteral("companyName"));
     pillRow->addWidget(name);
     auto *arrow = new QSvgWidget(ImageNames::iconArrowRight, pill);
@@ -139,7 +139,7 @@ HomePage::HomePage(TabModel *tabModel, QWidget *parent)
     _switch = new RippleWidget(pill, [this] { onCompanySwitch(); }, Qt::white, 16);
     _switch->setObjectName(QStringLiteral("companySwitch"));
     _switch->setFixedHeight(32);
-    _switch->setStyleSheet(QStringLiteral("#companySwitch{border:1px solid #E0E0E0;border-radius:16px;}"));
+    _switch->setStyleSheet(QStringLiteral("#companySwitch{border:1px solid " QSS_TRACK ";border-radius:16px;}"));
     _switch->setAttribute(Qt::WA_StyledBackground);
     barRow->addWidget(_switch, 0, Qt::AlignVCenter);
     col->addWidget(bar);
@@ -496,7 +496,8 @@ QWidget *HomePage::buildDistributionCard(HomeModel *m) {
         const struct {
             const PageCaseStatus *group;
             QRgb colour;
-        } groups[] = {{&tree.pending, 0xFFF29C47}, {&tree.process, Colours::kTheme}, {&tree.completed, 0xFF95999D}};
+        } groups[] = {
+            {&tree.pending, Colours::kRefuse}, {&tree.process, Colours::kTheme}, {&tree.completed, Colours::kTextDone}};
         for (const auto &g : groups) {
             for (const PageCaseStatus &child : g.group->children) {
                 auto *tile = new StatusTile(child.name, child.count, QColor::fromRgba(g.colour));

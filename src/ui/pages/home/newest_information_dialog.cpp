@@ -14,6 +14,7 @@
 #include <QCoroTimer>
 
 #include "config/build_config.h"
+#include "res/theme.h"
 #include "view_model/message/information_model.h"
 #include "ui/widgets/app_shell.h"
 #include "ui/pages/home/home_links.h"
@@ -83,14 +84,14 @@ NewestInformationDialog::NewestInformationDialog(InformationInfo info, QWidget *
     tl->setSpacing(0);
     auto *title = new QLabel(_info.title, top);
     title->setWordWrap(true);
-    title->setStyleSheet(QStringLiteral("font-size:18px;color:#333333;"));
+    title->setStyleSheet(Qss::text(QSS_TEXT, Dimens::font_sp18));
     tl->addWidget(title);
     tl->addSpacing(15);
     _text = new QLabel(top);
     _text->setObjectName(QStringLiteral("noticeText"));
     _text->setWordWrap(true);
     _text->setTextFormat(Qt::RichText);
-    _text->setStyleSheet(QStringLiteral("font-size:13px;color:#666666;"));
+    _text->setStyleSheet(Qss::text(QSS_TEXT_SECONDARY, Dimens::font_sp13));
     _text->setText(prepareText(_info.content));
     _text->setAccessibleName(QTextDocumentFragment::fromHtml(_text->text()).toPlainText());
     _text->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
@@ -102,7 +103,7 @@ NewestInformationDialog::NewestInformationDialog(InformationInfo info, QWidget *
     tl->addWidget(_text);
     tl->addSpacing(28);
     auto *linkText = new QLabel(QStringLiteral("点击查看详情"));
-    linkText->setStyleSheet(QStringLiteral("font-size:13px;color:#62B9F6;"));
+    linkText->setStyleSheet(Qss::text(QSS_THEME, Dimens::font_sp13));
     auto *link = new RippleWidget(linkText, [this] {
         QPointer<QWidget> opener = parentWidget();
         const InformationInfo info = _info;

@@ -34,7 +34,7 @@ QWidget *loginui::buildLogoBlock(QWidget *parent) {
     l->addWidget(logo, 0, Qt::AlignHCenter);
     auto *t = new QLabel(buildConfig().appTitle + QStringLiteral("端"), w);
     t->setObjectName(QStringLiteral("loginTitle"));
-    t->setStyleSheet(QStringLiteral("color:#62B9F6;font-size:20px;"));
+    t->setStyleSheet(Qss::text(QSS_THEME, Dimens::font_sp20));
     t->setAlignment(Qt::AlignCenter);
     l->addWidget(t, 0, Qt::AlignHCenter);
     return w;
@@ -44,7 +44,7 @@ QWidget *loginui::buildFooter(QWidget *parent) {
     auto *f = new QLabel(QStringLiteral("© ") + buildConfig().appTitle, parent);
     f->setObjectName(QStringLiteral("loginFooter"));
     f->setAlignment(Qt::AlignCenter);
-    f->setStyleSheet(QStringLiteral("color:rgba(60,60,67,0.6);font-size:12px;padding:12px;"));
+    f->setStyleSheet(QStringLiteral("color:" QSS_LABEL_GREY ";font-size:12px;padding:12px;"));
     return f;
 }
 
@@ -238,7 +238,7 @@ bool codeFieldsFilled(const CodeFields &fields) {
         {fields.mobile, u"请输入手机号！"}, {fields.imgCode, u"请输入图形验证码！"}, {fields.sms, u"请输入手机验证码！"}};
     for (const auto &[field, toast] : checks) {
         if (field->text().trimmed().isEmpty()) {
-            showInfoToast(QString::fromUtf16(toast));
+            MyToast::showInfo(QString::fromUtf16(toast));
             return false;
         }
     }

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "res/theme.h"
 #include "ui/dialog/dialogs.h"
 #include "ui/pages/login/login_common.h"
 #include "ui/pages/login/widgets/my_text_field.h"
@@ -48,9 +49,9 @@ LoginPage::LoginPage(QWidget *parent) : QWidget(parent) {
             rs.radius = 22;
             rs.padding = {16, 0, 16, 0};
             rs.outlined = true;
-            rs.borderColor = QColor(0xE5, 0xE5, 0xE5);
+            rs.borderColor = Colours::argb(Colours::kBorderLight);
             rs.backgroundColor = Qt::white;
-            rs.textColor = QColor::fromRgba(0x40000000);
+            rs.textColor = QColor::fromRgba(Colours::kShadeIcon);
             _register = new MyButton(QStringLiteral("注册"), rs, [page] {
                 if (page)
                     AppRouter::pushNamed(PageStack::of(page), QStringLiteral("register"));
@@ -105,7 +106,7 @@ QCoro::Task<void> LoginPage::onLogin() {
     if (!self)
         co_return;
     if (ok) {
-        showSuccessToast(QStringLiteral("登录成功"));
+        MyToast::showSuccess(QStringLiteral("登录成功"));
         (void)CompanySelectModel::instance().preLoad();
         rootnav::openAndRemoveAll(self, QStringLiteral("/"));
     } else {

@@ -68,7 +68,7 @@ RegisterPage::RegisterPage(QWidget *parent) : QWidget(parent) {
             auto *marker = new QRadioButton(QStringLiteral("我已阅读并同意："), agreeRow);
             marker->setObjectName(QStringLiteral("agreeMarker"));
             marker->setAutoExclusive(false); // a second click clears it again
-            marker->setStyleSheet(QStringLiteral("QRadioButton{color:rgba(60,60,67,0.6);font-size:12px;}"));
+            marker->setStyleSheet(QStringLiteral("QRadioButton{color:" QSS_LABEL_GREY ";font-size:12px;}"));
             _marker = marker;
             ar->addStretch(1);
             ar->addWidget(marker);
@@ -145,17 +145,17 @@ QCoro::Task<void> RegisterPage::onRegister() {
         f->clearFocus();
     const QString name = _name->text().trimmed();
     if (name.isEmpty()) {
-        showInfoToast(QStringLiteral("请输入真实姓名！"));
+        MyToast::showInfo(QStringLiteral("请输入真实姓名！"));
         co_return;
     }
     if (!RegexUtil::isZh(name)) {
-        showInfoToast(QStringLiteral("请输入中文姓名！"));
+        MyToast::showInfo(QStringLiteral("请输入中文姓名！"));
         co_return;
     }
     if (!loginui::codeFieldsFilled({_mobile, _imgCode, _sms}))
         co_return;
     if (!_marker->isChecked()) {
-        showInfoToast(QStringLiteral("请阅读并同意协议！"));
+        MyToast::showInfo(QStringLiteral("请阅读并同意协议！"));
         co_return;
     }
     QPointer<RegisterPage> self(this);
@@ -164,7 +164,7 @@ QCoro::Task<void> RegisterPage::onRegister() {
     if (!self)
         co_return;
     if (ok) {
-        showSuccessToast(QStringLiteral("注册成功"));
+        MyToast::showSuccess(QStringLiteral("注册成功"));
         rootnav::openAndRemoveAll(self, QStringLiteral("/"));
     } else {
         model()->showErrorMessage();

@@ -128,7 +128,7 @@ QAccessibleInterface *paragraphAccessibleFactory(const QString &className, QObje
 }
 
 QString link(const QString &href, const QString &text) {
-    return QStringLiteral("<a href=\"%1\" style=\"color:#62B9F6;text-decoration:none;\">%2</a>")
+    return QStringLiteral("<a href=\"%1\" style=\"color:" QSS_THEME ";text-decoration:none;\">%2</a>")
         .arg(href.toHtmlEscaped(), text.toHtmlEscaped());
 }
 } // namespace
@@ -148,7 +148,7 @@ UserAgreeDialog::UserAgreeDialog(QWidget *parent) : ModalOverlay(parent) {
     col->setSpacing(0);
 
     auto *heading = new QLabel(QStringLiteral("感谢使用") + title + QStringLiteral("APP"), _card);
-    heading->setStyleSheet(QStringLiteral("color:#000000;font-size:13px;"));
+    heading->setStyleSheet(Qss::text(QSS_TEXT_BLACK, Dimens::font_sp13));
     heading->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     col->addWidget(heading);
     col->addSpacing(24);
@@ -167,7 +167,7 @@ UserAgreeDialog::UserAgreeDialog(QWidget *parent) : ModalOverlay(parent) {
     _paragraph->setTextFormat(Qt::RichText);
     _paragraph->setWordWrap(true);
     _paragraph->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    _paragraph->setStyleSheet(QStringLiteral("color:rgba(60,60,67,0.6);font-size:12px;"));
+    _paragraph->setStyleSheet(Qss::text(QSS_LABEL_GREY, Dimens::font_sp12));
     _paragraph->setAccessibleName(_paragraph->text().remove(QRegularExpression(QStringLiteral("<[^>]*>"))));
     connect(_paragraph, &QLabel::linkActivated, this, &UserAgreeDialog::openLink);
     // The label was announced while it was being made, before it was named; forget what was cached
@@ -185,8 +185,8 @@ UserAgreeDialog::UserAgreeDialog(QWidget *parent) : ModalOverlay(parent) {
     refuse.padding = {};
     refuse.radius = 22;
     refuse.outlined = true;
-    refuse.textColor = Colours::argb(0xFFBBBBBB);
-    refuse.borderColor = Colours::argb(0x1A000000);
+    refuse.textColor = Colours::argb(Colours::kTextMuted);
+    refuse.borderColor = Colours::argb(Colours::kShadeBorder);
     refuse.backgroundColor = Qt::white;
     _refuse = new MyButton(QStringLiteral("不同意"), refuse, [this] { PageStack::popFrom(this, false); }, _card);
     _refuse->setObjectName(QStringLiteral("refuse"));

@@ -48,7 +48,7 @@ void MessageBadge::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgba(0xFFFF4D4F));
+    p.setBrush(QColor::fromRgba(Colours::kDanger));
     p.drawEllipse(QRectF(rect()));
     QFont f = font();
     f.setPixelSize(fontPixelSize());
@@ -111,7 +111,7 @@ void MessageMenuEntry::paintEvent(QPaintEvent *) {
     if (_selected || _hover || hasFocus()) {
         QPainterPath path;
         path.addRoundedRect(card, 6, 6);
-        p.fillPath(path, _selected ? Colours::argb(Colours::kDivider) : QColor(0xF6, 0xF6, 0xF6));
+        p.fillPath(path, _selected ? Colours::argb(Colours::kDivider) : Colours::argb(Colours::kChipBackground));
     }
     if (hasFocus()) {
         p.setPen(QPen(Colours::argb(Colours::kTheme), 1));
@@ -166,7 +166,7 @@ MessagePage::MessagePage(QWidget *parent) : QWidget(parent) {
     _notices = new MessageMenuEntry(QStringLiteral("服务通知"), QStringLiteral(":/images/message/volume_notice.svg"),
                                     Colours::argb(Colours::kTheme), menu);
     _calendar = new MessageMenuEntry(QStringLiteral("日程提醒"), QStringLiteral(":/images/message/calendar.svg"),
-                                     QColor::fromRgba(0xFFFA8C16), menu);
+                                     QColor::fromRgba(Colours::kWarning), menu);
     _calendar->setSubtitle(QStringLiteral("点击查看您的待办事项"));
     ml->addWidget(_notices);
     ml->addWidget(_calendar);

@@ -35,7 +35,7 @@ QIcon praiseIcon(bool liked) {
         QPainter p(&pm);
         svg.render(&p, QRectF(0, 0, pm.width(), pm.height()));
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(pm.rect(), liked ? Colours::argb(Colours::kTheme) : QColor(0xCC, 0xCC, 0xCC));
+        p.fillRect(pm.rect(), liked ? Colours::argb(Colours::kTheme) : Colours::argb(Colours::kDisabledFill));
     }
     pm.setDevicePixelRatio(2);
     return QIcon(pm);
@@ -172,9 +172,9 @@ QWidget *NewsDetailPage::build(InformationModel *m, QWidget *current) {
         _title->setObjectName(QStringLiteral("newsTitle"));
         _title->setWordWrap(true);
         _title->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        _title->setStyleSheet(QStringLiteral("color:#333333;font-size:17px;"));
+        _title->setStyleSheet(Qss::text(QSS_TEXT, Dimens::font_sp17));
         _meta = new QLabel;
-        _meta->setStyleSheet(QStringLiteral("color:#9E9E9E;font-size:11px;"));
+        _meta->setStyleSheet(Qss::text(QSS_STATE_GREY, Dimens::font_sp11));
         _body = new NewsBodyBrowser;
         _body->setObjectName(QStringLiteral("newsBody"));
         sb->addWidget(_title);
@@ -184,7 +184,7 @@ QWidget *NewsDetailPage::build(InformationModel *m, QWidget *current) {
 
         auto *bar = new QWidget;
         bar->setObjectName(QStringLiteral("praiseBar"));
-        bar->setStyleSheet(QStringLiteral("#praiseBar{border-top:0.4px solid #E5E5E5;}"));
+        bar->setStyleSheet(QStringLiteral("#praiseBar{border-top:0.4px solid " QSS_BORDER_LIGHT ";}"));
         auto *bl = new QHBoxLayout(bar);
         bl->setContentsMargins(20, 8, 20, 8);
         _praise = new QToolButton;

@@ -98,7 +98,7 @@ public:
         p->setRenderHint(QPainter::Antialiasing);
         const bool selected = _owner->selectedIndex() == idx.row();
         if (selected || (opt.state & QStyle::State_MouseOver))
-            p->fillRect(opt.rect, selected ? QColor(0xF0, 0xF7, 0xFE) : Colours::argb(Colours::kSelectedRow));
+            p->fillRect(opt.rect, selected ? Colours::argb(Colours::kRowTint) : Colours::argb(Colours::kSelectedRow));
         const QRect r = opt.rect.adjusted(15, 15, -15, -15);
         const QRect thumb = thumbnailRect(opt.rect);
         QFont f = opt.font;
@@ -115,7 +115,7 @@ public:
                         : title);
         f.setPixelSize(11);
         p->setFont(f);
-        p->setPen(QColor(0x9E, 0x9E, 0x9E));
+        p->setPen(Colours::argb(Colours::kStateGrey));
         p->drawText(QRect(r.left(), r.top() + 36 + 25 - 8, titleRect.width(), 16), Qt::AlignLeft | Qt::AlignVCenter,
                     metaOf(*info));
         QPainterPath clip;
@@ -129,7 +129,7 @@ public:
                                scaled.width(), scaled.height());
             p->drawImage(target, img);
         } else {
-            p->fillRect(thumb, QColor(0xF2, 0xF4, 0xF7));
+            p->fillRect(thumb, Colours::argb(Colours::kThumbPlaceholder));
             // No picture (or one that cannot be had): the image box's default picture, as elsewhere.
             if (info->imgUrl.isEmpty() || _owner->thumbnailFailed(info->imgUrl))
                 paintImageFitted(*p, QRectF(thumb), InformationList::defaultThumbnail(), Qt::KeepAspectRatio);
@@ -286,9 +286,10 @@ NewsListPage::NewsListPage(QWidget *parent) : QWidget(parent) {
         b->setCheckable(true);
         b->setAccessibleName(labels[i]);
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;color:#993C3C43;font-size:13px;padding:4px 6px;}"
-                                        "QPushButton:checked{color:#62B9F6;font-weight:bold;}"
-                                        "QPushButton:focus{border-bottom:2px solid #62B9F6;}"));
+        b->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;color:" QSS_LABEL_GREY
+                                        ";font-size:13px;padding:4px 6px;}"
+                                        "QPushButton:checked{color:" QSS_THEME ";font-weight:bold;}"
+                                        "QPushButton:focus{border-bottom:2px solid " QSS_THEME ";}"));
         group->addButton(b, i);
         _tabs[i] = b;
         tl->addWidget(b);

@@ -33,7 +33,7 @@ namespace {
 
 constexpr int kRowHeight = 66;
 constexpr int kWideRow = 420; // from this width the time has a column of its own
-const QColor kDetailBlue = QColor::fromRgba(0xFF3D9BDD);
+const QColor kDetailBlue = QColor::fromRgba(Colours::kAccentBlue);
 
 QString spokenText(const MessageInfo &m);
 

@@ -21,8 +21,9 @@ QPushButton *headerButton(const QString &text, const QString &name) {
     b->setToolTip(name);
     b->setFixedSize(36, 32);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton{border:1px solid #EDEDED;border-radius:4px;background:white;font-size:15px;}"
-                                    "QPushButton:hover{background:#F6F6F6;}QPushButton:focus{border-color:#62B9F6;}"));
+    b->setStyleSheet(QStringLiteral(
+        "QPushButton{border:1px solid " QSS_DIVIDER ";border-radius:4px;background:white;font-size:15px;}"
+        "QPushButton:hover{background:" QSS_CHIP_BACKGROUND ";}QPushButton:focus{border-color:" QSS_THEME ";}"));
     return b;
 }
 } // namespace
@@ -57,7 +58,7 @@ QWidget *TodoCalendarPage::build(TodoCalendarModel *m, QWidget *current) {
         hl->setSpacing(10);
         _title = new QLabel;
         _title->setObjectName(QStringLiteral("calendarTitle"));
-        _title->setStyleSheet(QStringLiteral("color:#000000;font-size:17px;font-weight:bold;"));
+        _title->setStyleSheet(QStringLiteral("color:" QSS_TEXT_BLACK ";font-size:17px;font-weight:bold;"));
         _prev = headerButton(QStringLiteral("<"), QStringLiteral("上个月"));
         _next = headerButton(QStringLiteral(">"), QStringLiteral("下个月"));
         connect(_prev, &QPushButton::clicked, this, [m] { m->goPreviousMonth(); });
@@ -70,11 +71,12 @@ QWidget *TodoCalendarPage::build(TodoCalendarModel *m, QWidget *current) {
 
         _errorBar = new QWidget;
         _errorBar->setObjectName(QStringLiteral("calendarError"));
-        _errorBar->setStyleSheet(QStringLiteral("#calendarError{background:#FFF1F0;border-radius:4px;}"));
+        _errorBar->setStyleSheet(
+            QStringLiteral("#calendarError{background:" QSS_DANGER_BACKGROUND ";border-radius:4px;}"));
         auto *el = new QHBoxLayout(_errorBar);
         el->setContentsMargins(12, 6, 8, 6);
         _errorText = new QLabel;
-        _errorText->setStyleSheet(QStringLiteral("color:#F44336;font-size:13px;"));
+        _errorText->setStyleSheet(Qss::text(QSS_ERROR, Dimens::font_sp13));
         _errorText->setAccessibleName(QStringLiteral("加载失败"));
         _retry = new QPushButton(QStringLiteral("重试"));
         _retry->setAccessibleName(QStringLiteral("重试"));
@@ -95,7 +97,7 @@ QWidget *TodoCalendarPage::build(TodoCalendarModel *m, QWidget *current) {
                 return marks;
             for (const TodoInfo &t : *todos) {
                 // Marks of days gone by are grey.
-                const QColor color = day < today ? QColor(0xCC, 0xCC, 0xCC)
+                const QColor color = day < today ? Colours::argb(Colours::kDisabledFill)
                                                  : QColor::fromRgba(getTodoTypeColor(t.todoType));
                 marks.append({color, getTodoTypeDesc(t.todoType)});
             }

@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "res/theme.h"
 #include "ui/widgets/center_alert.h"
 #include "ui/widgets/fill_background.h"
 #include "ui/widgets/loading_overlay.h"
@@ -52,14 +53,15 @@ AccountCancellationPage::AccountCancellationPage(bool withAppBar, QWidget *paren
     bl->setContentsMargins(20, 20, 20, 20);
     bl->setSpacing(10);
     bl->addWidget(text(QStringLiteral("申请账户注销前，系统将进行以下验证，确保你的的账户和财产安全"),
-                       QStringLiteral("font-size:13px;color:#666666;"), body));
+                       Qss::text(QSS_TEXT_SECONDARY, Dimens::font_sp13), body));
     bl->addSpacing(6);
     for (const Condition &c : kConditions) {
-        auto *title = text(QStringLiteral("●  ") + QString::fromUtf8(c.title), QStringLiteral("font-size:13px;color:#666666;"), body);
+        auto *title = text(QStringLiteral("●  ") + QString::fromUtf8(c.title),
+                           Qss::text(QSS_TEXT_SECONDARY, Dimens::font_sp13), body);
         title->setObjectName(QStringLiteral("conditionTitle"));
         bl->addWidget(title);
         auto *explanation = text(QStringLiteral("    ") + QString::fromUtf8(c.explanation),
-                                 QStringLiteral("font-size:12px;color:#999999;"), body);
+                                 Qss::text(QSS_TEXT_HINT, Dimens::font_sp12), body);
         explanation->setObjectName(QStringLiteral("conditionExplanation"));
         bl->addWidget(explanation);
         bl->addSpacing(4);

@@ -13,6 +13,7 @@
 #include "ui/widgets/scroll_column.h"
 #include "util/k_file_picker.h"
 #include "view_model/file/file_single_upload_controller.h"
+#include "view_model/base/my_toast.h"
 
 namespace qualificationphotos {
 QString problem(const FileSingleUploadController *slot, const QString &missingText) {
@@ -30,7 +31,7 @@ QString problem(const FileSingleUploadController *slot, const QString &missingTe
 namespace {
 QLabel *caption(const QString &text) {
     auto *l = new QLabel(text);
-    l->setStyleSheet(QStringLiteral("color:#000000;font-size:13px;"));
+    l->setStyleSheet(Qss::text(QSS_TEXT_BLACK, Dimens::font_sp13));
     return l;
 }
 } // namespace
@@ -41,7 +42,7 @@ AuthQualificationIdCardPage::AuthQualificationIdCardPage(QWidget *parent) : QWid
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     auto *area = new QWidget;
-    QVBoxLayout *col = fillWithScrollColumn(area, QStringLiteral("idCardColumn"), QStringLiteral("#EDEDED"));
+    QVBoxLayout *col = fillWithScrollColumn(area, QStringLiteral("idCardColumn"), QStringLiteral(QSS_DIVIDER));
     col->setContentsMargins(0, 0, 0, 12);
     col->setSpacing(10);
     col->addWidget(minewidgets::qualificationSteps(false, false, QStringLiteral("上传职业资格证")));
@@ -74,7 +75,7 @@ void AuthQualificationIdCardPage::next() {
                                        std::pair{_back, QStringLiteral("请上传身份证背面照")}}) {
         const QString problem = qualificationphotos::problem(slot, missing);
         if (!problem.isEmpty()) {
-            showInfoToast(problem);
+            MyToast::showInfo(problem);
             return;
         }
     }

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "res/theme.h"
 #include "ui/dialog/dialogs.h"
 #include "ui/dialog/pickers.h"
 #include "ui/pages/mine/auth_qualification_idcard_page.h"
@@ -22,6 +23,7 @@
 #include "util/k_file_picker.h"
 #include "view_model/file/file_single_upload_controller.h"
 #include "view_model/mine/auth_qualification_model.h"
+#include "view_model/base/my_toast.h"
 
 namespace {
 struct FieldSpec {
@@ -45,7 +47,7 @@ AuthQualificationPage::AuthQualificationPage(std::optional<QString> frontFileId,
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     auto *area = new QWidget;
-    QVBoxLayout *col = fillWithScrollColumn(area, QStringLiteral("licenceColumn"), QStringLiteral("#EDEDED"));
+    QVBoxLayout *col = fillWithScrollColumn(area, QStringLiteral("licenceColumn"), QStringLiteral(QSS_DIVIDER));
     col->setContentsMargins(0, 0, 0, 12);
     col->setSpacing(10);
     col->addWidget(minewidgets::qualificationSteps(true, false, QStringLiteral("上传执业资格证")));
@@ -113,7 +115,7 @@ QCoro::Task<void> AuthQualificationPage::submit() {
             problem = QString::fromUtf16(kFields[i].hint);
     }
     if (!problem.isEmpty()) {
-        showInfoToast(problem);
+        MyToast::showInfo(problem);
         co_return;
     }
     AddCertificationParams p;
@@ -143,7 +145,7 @@ QCoro::Task<void> AuthQualificationPage::submit() {
     self->_submit->setEnabled(true);
     if (!ok)
         co_return; // the model showed the error; every input stays
-    showSuccessToast(QStringLiteral("提交成功"));
+    MyToast::showSuccess(QStringLiteral("提交成功"));
     EventBus::instance().commit(QStringLiteral("userInfo"));
     if (self)
         qualificationflow::replace(self, new AuthQualificationStatusPage);

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "res/theme.h"
 #include "ui/pages/mine/mine_widgets.h"
 #include "ui/pages/mine/qualification_flow.h"
 #include "ui/widgets/app_bottom_button.h"
@@ -33,7 +34,7 @@ QWidget *group(const QList<QPair<QString, QString>> &rows) {
         o.content = rows.at(i).second;
         o.contentTextMaxLines = 1;
         o.expand = true;
-        o.titleTextStyle = QStringLiteral("color:#999999;font-size:13px;");
+        o.titleTextStyle = Qss::text(QSS_TEXT_HINT, Dimens::font_sp13);
         auto *cell = new TextCell(rows.at(i).first, o);
         cell->setAccessibleName(rows.at(i).first + QLatin1Char(' ') + rows.at(i).second);
         l->addWidget(cell);
@@ -67,7 +68,7 @@ QWidget *AuthQualificationStatusPage::build(AuthQualificationModel *m) {
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     auto *area = new QWidget;
-    QVBoxLayout *col = fillWithScrollColumn(area, QStringLiteral("statusColumn"), QStringLiteral("#EDEDED"));
+    QVBoxLayout *col = fillWithScrollColumn(area, QStringLiteral("statusColumn"), QStringLiteral(QSS_DIVIDER));
     col->setContentsMargins(0, 0, 0, 12);
     col->setSpacing(10);
     col->addWidget(minewidgets::qualificationSteps(true, true, QStringLiteral("上传执业资格证")));
@@ -80,7 +81,7 @@ QWidget *AuthQualificationStatusPage::build(AuthQualificationModel *m) {
     sr->addWidget(minewidgets::svgIcon(certification::statusIcon(status), 28, 28));
     auto *stateText = new QLabel(certification::statusText(status));
     stateText->setObjectName(QStringLiteral("statusText"));
-    stateText->setStyleSheet(QStringLiteral("color:#000000;font-size:15px;"));
+    stateText->setStyleSheet(Qss::text(QSS_TEXT_BLACK, Dimens::font_sp15));
     sr->addWidget(stateText, 1);
     state->setAccessibleName(stateText->text());
     col->addWidget(state);
@@ -99,11 +100,11 @@ QWidget *AuthQualificationStatusPage::build(AuthQualificationModel *m) {
         auto *cl = new QVBoxLayout(card);
         cl->setContentsMargins(16, 12, 16, 12);
         auto *title = new QLabel(QStringLiteral("原因"));
-        title->setStyleSheet(QStringLiteral("color:#000000;font-size:14px;font-weight:bold;"));
+        title->setStyleSheet(QStringLiteral("color:" QSS_TEXT_BLACK ";font-size:14px;font-weight:bold;"));
         auto *reason = new QLabel(*info.refuseReason);
         reason->setObjectName(QStringLiteral("refuseReason"));
         reason->setWordWrap(true);
-        reason->setStyleSheet(QStringLiteral("color:#666666;font-size:13px;"));
+        reason->setStyleSheet(Qss::text(QSS_TEXT_SECONDARY, Dimens::font_sp13));
         cl->addWidget(title);
         cl->addWidget(reason);
         col->addWidget(card);

@@ -16,6 +16,7 @@
 #include "view_model/company_select_model.h"
 #include "view_model/mine/bankcard_model.h"
 
+#include "res/theme.h"
 #include "ui/dialog/address_select_dialog.h"
 
 #include <QKeyEvent>
@@ -27,7 +28,7 @@
 BankCardAddPage::BankCardAddPage(BankCardType type, QWidget *parent)
     : QWidget(parent), _type(type), _model(new BankCardModel(this)) {
     setObjectName(QStringLiteral("BankCardAddPage"));
-    fillBackground(this, QColor::fromRgba(0xFFEDEDED));
+    fillBackground(this, QColor::fromRgba(Colours::kDivider));
 
     VerticalTitleTextFieldOptions name;
     if (isPersonType()) {

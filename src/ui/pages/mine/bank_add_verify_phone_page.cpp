@@ -1,5 +1,6 @@
 #include "ui/pages/mine/bank_add_verify_phone_page.h"
 
+#include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/mine/bill/finance_widgets.h"
 #include "ui/widgets/code_boxes.h"
@@ -14,7 +15,7 @@
 
 BankCardAddVerifyPhonePage::BankCardAddVerifyPhonePage(const QString &mobile, QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("BankCardAddVerifyPhonePage"));
-    fillBackground(this, QColor::fromRgba(0xFFEDEDED));
+    fillBackground(this, QColor::fromRgba(Colours::kDivider));
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
@@ -25,7 +26,7 @@ BankCardAddVerifyPhonePage::BankCardAddVerifyPhonePage(const QString &mobile, QW
     auto *v = new QVBoxLayout(body);
     v->setContentsMargins(15, 15, 15, 15);
     v->setSpacing(12);
-    v->addWidget(financeui::text(QStringLiteral("请输入手机号验证码"), 14, QColor(0x66, 0x66, 0x66)));
+    v->addWidget(financeui::text(QStringLiteral("请输入手机号验证码"), 14, Colours::argb(Colours::kTextSecondary)));
     _code = new SmsInputTextField(BankAddVerifyPhoneModel::kCodeLength);
     _code->setOnChanged([](const QString &code) { qDebug().noquote() << "bank card SMS code typed:" << code.size(); });
     _code->controller()->setAccessibleName(QStringLiteral("请输入手机号验证码"));

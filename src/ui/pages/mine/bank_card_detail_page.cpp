@@ -1,5 +1,6 @@
 #include "ui/pages/mine/bank_card_detail_page.h"
 
+#include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/mine/bill/finance_widgets.h"
 #include "ui/widgets/center_alert.h"
@@ -31,7 +32,7 @@ QWidget *whiteTile(const QString &name, int topRadius, int bottomRadius) {
 BankCardDetailPage::BankCardDetailPage(BankCardInfo card, QWidget *parent)
     : QWidget(parent), _card(std::move(card)), _model(new BankCardModel(this)) {
     setObjectName(QStringLiteral("BankCardDetailPage"));
-    fillBackground(this, QColor::fromRgba(0xFFEDEDED));
+    fillBackground(this, QColor::fromRgba(Colours::kDivider));
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(15, 15, 15, 15);
     v->setSpacing(0);
@@ -43,7 +44,7 @@ BankCardDetailPage::BankCardDetailPage(BankCardInfo card, QWidget *parent)
     uh->addWidget(financeui::picture(convertBankCardTypeIcon(_card.type), 40));
     auto *names = new QVBoxLayout;
     names->setSpacing(4);
-    names->addWidget(financeui::text(_card.bankName, 17, QColor(0x33, 0x33, 0x33)));
+    names->addWidget(financeui::text(_card.bankName, 17, Colours::argb(Colours::kText)));
     names->addWidget(financeui::text(convertBankCardTypeLabel(_card.type) + QStringLiteral(" ｜ ") +
                                          _card.bankAccountName,
                                      12, financeui::lightGrey()));
@@ -64,7 +65,7 @@ BankCardDetailPage::BankCardDetailPage(BankCardInfo card, QWidget *parent)
     v->addWidget(lower);
     v->addSpacing(20);
 
-    auto *label = financeui::text(QStringLiteral("解绑"), 15, QColor(0x33, 0x33, 0x33));
+    auto *label = financeui::text(QStringLiteral("解绑"), 15, Colours::argb(Colours::kText));
     label->setAlignment(Qt::AlignCenter);
     label->setMinimumHeight(46);
     _unbind = new RippleWidget(label, [this] { (void)unbind(); }, Qt::white, 5);

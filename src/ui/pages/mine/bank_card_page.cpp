@@ -1,5 +1,6 @@
 #include "ui/pages/mine/bank_card_page.h"
 
+#include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/mine/bank_add_page.h"
 #include "ui/pages/mine/bank_card_detail_page.h"
@@ -92,9 +93,10 @@ BankCardTile::BankCardTile(const BankCardInfo &card, std::function<void()> onOpe
     unbind->setObjectName(QStringLiteral("unbind"));
     unbind->setAccessibleName(QStringLiteral("解绑"));
     unbind->setCursor(Qt::PointingHandCursor);
-    unbind->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;color:#999999;font-size:13px;"
-                                         "padding:6px 8px;} QPushButton:hover{color:#62B9F6;}"
-                                         "QPushButton:focus{color:#62B9F6;text-decoration:underline;}"));
+    unbind->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;color:" QSS_TEXT_HINT
+                                         ";font-size:13px;"
+                                         "padding:6px 8px;} QPushButton:hover{color:" QSS_THEME ";}"
+                                         "QPushButton:focus{color:" QSS_THEME ";text-decoration:underline;}"));
     connect(unbind, &QPushButton::clicked, this, [onUnbind] { onUnbind(); });
     _unbind = unbind;
     right->addWidget(unbind, 0, Qt::AlignVCenter);
@@ -126,7 +128,7 @@ void BankCardTile::resizeEvent(QResizeEvent *e) {
 
 BankCardPage::BankCardPage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("BankCardPage"));
-    fillBackground(this, QColor::fromRgba(0xFFEDEDED));
+    fillBackground(this, QColor::fromRgba(Colours::kDivider));
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 12, 0, 0);
     _provider = new ProviderWidget<BankCardModel>(

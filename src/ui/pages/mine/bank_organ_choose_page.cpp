@@ -1,5 +1,6 @@
 #include "ui/pages/mine/bank_organ_choose_page.h"
 
+#include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/mine/bill/finance_row_list.h"
 #include "ui/pages/mine/bill/finance_widgets.h"
@@ -15,7 +16,7 @@
 
 BankOrganChoosePage::BankOrganChoosePage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("BankOrganChoosePage"));
-    fillBackground(this, QColor::fromRgba(0xFFEDEDED));
+    fillBackground(this, QColor::fromRgba(Colours::kDivider));
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     _provider = new ProviderWidget<BankOrganChooseModel>(

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/pickers.h"
 #include "ui/widgets/decorated_box.h"
@@ -66,7 +67,7 @@ QWidget *CapabilityAssessmentPage::build(CapabilityAssessmentModel *m) {
     outer->setSpacing(0);
     auto *area = new QWidget;
     QVBoxLayout *col = fillWithScrollColumn(area, QStringLiteral("assessmentColumn"),
-                                            _fromApplyDetail ? QStringLiteral("#EDEDED") : QStringLiteral("white"));
+                                            _fromApplyDetail ? QStringLiteral(QSS_DIVIDER) : QStringLiteral("white"));
     col->setContentsMargins(_fromApplyDetail ? 12 : 20, 12, _fromApplyDetail ? 12 : 20, 0);
     col->setSpacing(0);
     for (const QuestionnaireInfo &section : m->questionnaire()) {
@@ -164,7 +165,7 @@ void CapabilityAssessmentPage::choose(const QString &questionId) {
         [](const QuestionnaireOption &o) -> QWidget * {
             auto *label = new QLabel(o.name.value_or(QString()));
             label->setAlignment(Qt::AlignCenter);
-            label->setStyleSheet(QStringLiteral("color:#000000;font-size:13px;"));
+            label->setStyleSheet(Qss::text(QSS_TEXT_BLACK, Dimens::font_sp13));
             return label;
         },
         q.options,

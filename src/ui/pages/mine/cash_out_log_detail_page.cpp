@@ -1,6 +1,7 @@
 #include "ui/pages/mine/cash_out_log_detail_page.h"
 
 #include "model/entity/case_litigation_status.h"
+#include "res/theme.h"
 #include "ui/pages/mine/bill/finance_row_list.h"
 #include "ui/pages/mine/bill/finance_widgets.h"
 #include "ui/widgets/fill_background.h"
@@ -36,7 +37,7 @@ QWidget *CashOutLogDetailPage::buildCard(const ExpenditureBill &bill) const {
     for (int i = 0; i < 3; ++i)
         left->addWidget(financeui::text(text.at(i), 12, i == 0 ? Qt::black : financeui::grey()));
     h->addLayout(left, 1);
-    auto *amount = financeui::text(text.at(3), 15, QColor::fromRgba(0xFF586B90));
+    auto *amount = financeui::text(text.at(3), 15, QColor::fromRgba(Colours::kTextSlate));
     amount->setObjectName(QStringLiteral("feeAmount"));
     h->addWidget(amount, 0, Qt::AlignVCenter);
     return row;
@@ -45,7 +46,7 @@ QWidget *CashOutLogDetailPage::buildCard(const ExpenditureBill &bill) const {
 CashOutLogDetailPage::CashOutLogDetailPage(std::optional<QList<ExpenditureBill>> bills, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("CashOutLogDetailPage"));
-    fillBackground(this, QColor::fromRgba(0xFFEDEDED));
+    fillBackground(this, QColor::fromRgba(Colours::kDivider));
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 12, 0, 8);
     if (bills) {

@@ -1,5 +1,6 @@
 #include "ui/pages/mine/cash_out_log_page.h"
 
+#include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/mine/bill/finance_row_list.h"
 #include "ui/pages/mine/bill/finance_widgets.h"
@@ -49,7 +50,7 @@ QStringList CashOutLogPage::summaryLines(const WithdrawBillOtherInfo &other) {
 
 CashOutLogPage::CashOutLogPage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("CashOutLogPage"));
-    fillBackground(this, QColor::fromRgba(0xFFEDEDED));
+    fillBackground(this, QColor::fromRgba(Colours::kDivider));
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 12, 0, 0);
     _provider = new ProviderWidget<CashOutLogModel>(
@@ -64,7 +65,7 @@ QWidget *CashOutLogPage::buildTotal(double total) {
     card->setObjectName(QStringLiteral("totalCard"));
     card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(QStringLiteral("#totalCard{border-radius:5px;background:qlineargradient(x1:0,y1:0,x2:1,y2:0,"
-                                       "stop:0 #FF62B9F6, stop:1 #CC62B9F6);}"));
+                                       "stop:0 " QSS_THEME ", stop:1 " QSS_THEME_FADE ");}"));
     auto *v = new QVBoxLayout(card);
     v->setContentsMargins(16, 14, 16, 14);
     v->setSpacing(6);
@@ -127,7 +128,7 @@ QWidget *CashOutLogPage::buildRecord(const WithdrawalBillInfo &r, int index) {
         auto *reason = new QHBoxLayout;
         reason->setSpacing(4);
         reason->addWidget(financeui::picture(QStringLiteral("assets/images/icon_alert.png"), 24));
-        auto *why = financeui::text(r.cancelRepaymentReason, 11, QColor::fromRgba(0xFFFF5763));
+        auto *why = financeui::text(r.cancelRepaymentReason, 11, QColor::fromRgba(Colours::kAlert));
         why->setObjectName(QStringLiteral("cancelReason"));
         why->setWordWrap(true);
         reason->addWidget(why, 1);

@@ -9,12 +9,14 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/dialogs.h"
 #include "ui/pages/mine/mine_widgets.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/my_button.h"
+#include "view_model/base/my_toast.h"
 
 namespace {
 constexpr int kMaxLength = 200;
@@ -60,7 +62,7 @@ QWidget *FeedbackPage::build(HelpFeedbackModel *m) {
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto *column = new QWidget;
         column->setObjectName(QStringLiteral("feedbackColumn"));
-        column->setStyleSheet(QStringLiteral("#feedbackColumn{background:#EDEDED;}"));
+        column->setStyleSheet(Qss::background(u"#feedbackColumn", QSS_DIVIDER));
         _column = new QVBoxLayout(column);
         _column->setContentsMargins(0, 12, 0, 12);
         _column->setSpacing(0);
@@ -76,11 +78,12 @@ QWidget *FeedbackPage::build(HelpFeedbackModel *m) {
         _field->setAccessibleName(QStringLiteral("请输入意见或建议"));
         _field->setTabChangesFocus(true);
         _field->setFrameShape(QFrame::NoFrame);
-        _field->setStyleSheet(QStringLiteral("QPlainTextEdit{background:transparent;color:#000000;font-size:13px;}"));
+        _field->setStyleSheet(
+            QStringLiteral("QPlainTextEdit{background:transparent;color:" QSS_TEXT_BLACK ";font-size:13px;}"));
         _counter = new QLabel(_form);
         _counter->setObjectName(QStringLiteral("feedbackCounter"));
         _counter->setAlignment(Qt::AlignRight);
-        _counter->setStyleSheet(QStringLiteral("color:#9E9E9E;font-size:12px;"));
+        _counter->setStyleSheet(Qss::text(QSS_STATE_GREY, Dimens::font_sp12));
         fl->addWidget(_field);
         fl->addWidget(_counter);
         minewidgets::limitText(_field, kMaxLength, _counter);
@@ -127,23 +130,23 @@ QWidget *FeedbackPage::build(HelpFeedbackModel *m) {
     hl->setContentsMargins(14, 16, 14, 0);
     hl->setSpacing(6);
     auto *captionRow = new QHBoxLayout;
-    captionRow->addWidget(new HDivider(QColor(0xD9, 0xD9, 0xD9)), 1);
+    captionRow->addWidget(new HDivider(Colours::argb(Colours::kLineGrey)), 1);
     auto *caption = new QLabel(QStringLiteral("历史答疑"));
-    caption->setStyleSheet(QStringLiteral("color:#999999;font-size:12px;"));
+    caption->setStyleSheet(Qss::text(QSS_TEXT_HINT, Dimens::font_sp12));
     captionRow->addWidget(caption);
-    captionRow->addWidget(new HDivider(QColor(0xD9, 0xD9, 0xD9)), 1);
+    captionRow->addWidget(new HDivider(Colours::argb(Colours::kLineGrey)), 1);
     hl->addLayout(captionRow);
     for (const HelpFeedbackInfo &f : list) {
         auto *q = new QLabel(QStringLiteral("问：") + f.advice);
         q->setObjectName(QStringLiteral("historyLine"));
         q->setWordWrap(true);
         q->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        q->setStyleSheet(QStringLiteral("color:#000000;font-size:13px;"));
+        q->setStyleSheet(Qss::text(QSS_TEXT_BLACK, Dimens::font_sp13));
         auto *a = new QLabel(QStringLiteral("答：") + (f.reply ? *f.reply : QStringLiteral("回复中...")));
         a->setObjectName(QStringLiteral("historyLine"));
         a->setWordWrap(true);
         a->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        a->setStyleSheet(QStringLiteral("color:#999999;font-size:13px;"));
+        a->setStyleSheet(Qss::text(QSS_TEXT_HINT, Dimens::font_sp13));
         hl->addSpacing(8);
         hl->addWidget(q);
         hl->addWidget(a);
@@ -156,7 +159,7 @@ QCoro::Task<void> FeedbackPage::submit() {
         co_return;
     const QString advice = _field->toPlainText().trimmed();
     if (advice.isEmpty()) {
-        showInfoToast(QStringLiteral("请输入意见或建议"));
+        MyToast::showInfo(QStringLiteral("请输入意见或建议"));
         co_return;
     }
     QPointer<FeedbackPage> self(this);
@@ -171,6 +174,6 @@ QCoro::Task<void> FeedbackPage::submit() {
     self->_submit->setEnabled(true);
     if (!ok)
         co_return; // the text stays in the field
-    showSuccessToast(QStringLiteral("反馈成功"));
+    MyToast::showSuccess(QStringLiteral("反馈成功"));
     DialogHelper::close(self);
 }

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/message/news_detail_page.h"
 #include "ui/pages/mine/feedback_page.h"
@@ -28,7 +29,7 @@ public:
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setStyleSheet(QStringLiteral("QTextBrowser{background:transparent;color:#333333;font-size:13px;}"));
+        setStyleSheet(QStringLiteral("QTextBrowser{background:transparent;color:" QSS_TEXT ";font-size:13px;}"));
         connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
                 [this](const QSizeF &) { fit(); });
     }
@@ -121,7 +122,7 @@ QWidget *HelpFeedbackPage::build(HelpFeedbackModel *m, QWidget *current) {
         row->addWidget(minewidgets::svgIcon(QStringLiteral(":/images/mine/icon_add_btn.svg"), 20, 20));
         row->addSpacing(8);
         auto *label = new QLabel(QStringLiteral("添加反馈信息"));
-        label->setStyleSheet(QStringLiteral("color:#000000;font-size:14px;"));
+        label->setStyleSheet(Qss::text(QSS_TEXT_BLACK, Dimens::font_sp14));
         row->addWidget(label, 1);
         auto *add = new RippleWidget(rowBody, [this] {
             DialogHelper::openRightWindow(new FeedbackPage, this, QStringLiteral("问题反馈"));
@@ -150,7 +151,7 @@ QWidget *HelpFeedbackPage::build(HelpFeedbackModel *m, QWidget *current) {
         title->setAccessibleName(item.title);
         auto *box = new QWidget;
         box->setObjectName(QStringLiteral("articleBox"));
-        box->setStyleSheet(QStringLiteral("#articleBox{background:#F5F5F5;border-radius:6px;}"));
+        box->setStyleSheet(QStringLiteral("#articleBox{background:" QSS_BACKGROUND ";border-radius:6px;}"));
         auto *bl = new QVBoxLayout(box);
         bl->setContentsMargins(12, 10, 12, 10);
         auto *body = new ArticleBody;

@@ -14,6 +14,7 @@
 #include "ui/widgets/fill_background.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/scroll_column.h"
+#include "view_model/base/my_toast.h"
 
 InfoAttributeEditPage::InfoAttributeEditPage(const QString &hint, const std::optional<QString> &initialText,
                                              std::optional<int> maxLength, int lines, int inputLimit, QWidget *parent)
@@ -24,7 +25,7 @@ InfoAttributeEditPage::InfoAttributeEditPage(const QString &hint, const std::opt
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     auto *area = new QWidget;
-    QVBoxLayout *col = fillWithScrollColumn(area, QStringLiteral("attributeColumn"), QStringLiteral("#EDEDED"));
+    QVBoxLayout *col = fillWithScrollColumn(area, QStringLiteral("attributeColumn"), QStringLiteral(QSS_DIVIDER));
     col->setContentsMargins(0, 12, 0, 12);
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("attributeBox"));
@@ -37,7 +38,8 @@ InfoAttributeEditPage::InfoAttributeEditPage(const QString &hint, const std::opt
     _field->setAccessibleName(hint);
     _field->setTabChangesFocus(true);
     _field->setFrameShape(QFrame::NoFrame);
-    _field->setStyleSheet(QStringLiteral("QPlainTextEdit{background:transparent;color:#000000;font-size:13px;}"));
+    _field->setStyleSheet(
+        QStringLiteral("QPlainTextEdit{background:transparent;color:" QSS_TEXT_BLACK ";font-size:13px;}"));
     _field->setPlainText(initialText.value_or(QString()));
     _field->moveCursor(QTextCursor::End);
     const int lineHeight = QFontMetrics(_field->font()).lineSpacing();
@@ -47,7 +49,7 @@ InfoAttributeEditPage::InfoAttributeEditPage(const QString &hint, const std::opt
         _counter = new QLabel(box);
         _counter->setObjectName(QStringLiteral("attributeCounter"));
         _counter->setAlignment(Qt::AlignRight);
-        _counter->setStyleSheet(QStringLiteral("color:#9E9E9E;font-size:12px;"));
+        _counter->setStyleSheet(Qss::text(QSS_STATE_GREY, Dimens::font_sp12));
         bl->addWidget(_counter);
     }
     minewidgets::limitText(_field, maxLength.value_or(inputLimit), _counter);
@@ -73,7 +75,7 @@ InfoAttributeEditPage::InfoAttributeEditPage(const QString &hint, const std::opt
 void InfoAttributeEditPage::confirm() {
     const QString text = _field->toPlainText();
     if (text.isEmpty()) {
-        showInfoToast(_hint);
+        MyToast::showInfo(_hint);
         return;
     }
     DialogHelper::close(this, text);

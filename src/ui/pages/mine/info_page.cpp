@@ -50,12 +50,12 @@ QWidget *labelled(const QString &label, const QString &value, std::function<void
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
     auto *l = new QLabel(label);
-    l->setStyleSheet(QStringLiteral("color:#999999;font-size:12px;"));
+    l->setStyleSheet(Qss::text(QSS_TEXT_HINT, Dimens::font_sp12));
     auto *v = new QLabel(value);
     v->setObjectName(QStringLiteral("value"));
     v->setWordWrap(true);
-    v->setStyleSheet(onTap ? QStringLiteral("color:#000000;font-size:14px;")
-                           : QStringLiteral("color:rgba(60,60,67,77);font-size:14px;"));
+    v->setStyleSheet(onTap ? Qss::text(QSS_TEXT_BLACK, Dimens::font_sp14)
+                           : Qss::text(QSS_HINT_GREY, Dimens::font_sp14));
     texts->addWidget(l);
     texts->addWidget(v);
     row->addLayout(texts, 1);
@@ -126,7 +126,7 @@ QWidget *PersonInfoPage::build(InfoModel *m) {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *column = new QWidget;
     column->setObjectName(QStringLiteral("infoColumn"));
-    column->setStyleSheet(QStringLiteral("#infoColumn{background:#EDEDED;}"));
+    column->setStyleSheet(Qss::background(u"#infoColumn", QSS_DIVIDER));
     auto *col = new QVBoxLayout(column);
     col->setContentsMargins(0, 0, 0, 12);
     col->setSpacing(0);
@@ -155,7 +155,7 @@ QWidget *PersonInfoPage::build(InfoModel *m) {
         r->addWidget(image);
         r->addSpacing(12);
         auto *t = new QLabel(kAvatarRow);
-        t->setStyleSheet(QStringLiteral("color:#000000;font-size:14px;"));
+        t->setStyleSheet(Qss::text(QSS_TEXT_BLACK, Dimens::font_sp14));
         r->addWidget(t, 1);
         r->addWidget(minewidgets::svgIcon(QStringLiteral(":/images/icon_arrow_right.svg"), 14, 14));
         auto *ripple = new RippleWidget(body, run(&PersonInfoPage::pickAvatar));
@@ -187,7 +187,7 @@ QWidget *PersonInfoPage::build(InfoModel *m) {
         r->addWidget(minewidgets::svgIcon(certification::rowIcon(status), 28, 28));
         r->addSpacing(8);
         auto *t = new QLabel(certification::rowTitle(status));
-        t->setStyleSheet(QStringLiteral("color:#000000;font-size:14px;"));
+        t->setStyleSheet(Qss::text(QSS_TEXT_BLACK, Dimens::font_sp14));
         r->addWidget(t, 1);
         r->addWidget(minewidgets::svgIcon(QStringLiteral(":/images/icon_arrow_right.svg"), 14, 14));
         auto *ripple = new RippleWidget(body, run(&PersonInfoPage::openQualification));
@@ -214,7 +214,7 @@ QCoro::Task<void> PersonInfoPage::updateUser(std::function<QCoro::Task<bool>()> 
     if (!ok)
         co_return; // the model showed why
     (void)UserModel::instance().refreshUser();
-    showSuccessToast(QStringLiteral("修改成功"));
+    MyToast::showSuccess(QStringLiteral("修改成功"));
 }
 
 QCoro::Task<void> PersonInfoPage::pickAvatar() {

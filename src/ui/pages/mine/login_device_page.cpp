@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "res/theme.h"
 #include "ui/widgets/center_alert.h"
 #include "ui/widgets/fill_background.h"
 #include "ui/widgets/loading_overlay.h"
@@ -41,17 +42,18 @@ QPushButton *deleteButton(QWidget *parent) {
     b->setAutoDefault(false);
     b->setFixedHeight(26);
     b->setMinimumWidth(56);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:white;color:#666666;font-size:12px;border:1px solid #D9D9D9;"
+    b->setStyleSheet(QStringLiteral("QPushButton{background:white;color:" QSS_TEXT_SECONDARY
+                                    ";font-size:12px;border:1px solid " QSS_LINE_GREY ";"
                                     "border-radius:13px;padding:0 12px;}"
-                                    "QPushButton:focus{border:1px solid #62B9F6;color:#62B9F6;}"
-                                    "QPushButton:pressed{background:#F2F2F2;}"));
+                                    "QPushButton:focus{border:1px solid " QSS_THEME ";color:" QSS_THEME ";}"
+                                    "QPushButton:pressed{background:" QSS_BACKGROUND_PRESSED ";}"));
     return b;
 }
 } // namespace
 
 LoginDevicePage::LoginDevicePage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("LoginDevicePage"));
-    fillBackground(this, QColor(0xF5, 0xF6, 0xF8));
+    fillBackground(this, Colours::argb(Colours::kPageBackground));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     _provider = new ProviderWidget<LoginDeviceModel>(
@@ -81,14 +83,14 @@ QWidget *LoginDevicePage::build(LoginDeviceModel *m) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *list = new DeviceList(scroll);
-    fillBackground(list, QColor(0xF5, 0xF6, 0xF8));
+    fillBackground(list, Colours::argb(Colours::kPageBackground));
     auto *lv = new QVBoxLayout(list);
     lv->setContentsMargins(0, 0, 0, 12);
     lv->setSpacing(1);
     auto *heading = new QLabel(QStringLiteral("最近登录记录"), list);
     heading->setObjectName(QStringLiteral("devicesHeading"));
     heading->setAlignment(Qt::AlignCenter);
-    heading->setStyleSheet(QStringLiteral("font-size:12px;color:#999999;"));
+    heading->setStyleSheet(Qss::text(QSS_TEXT_HINT, Dimens::font_sp12));
     heading->setContentsMargins(0, 12, 0, 12);
     lv->addWidget(heading);
     for (const RecentLoginDevice &d : m->deviceList()) {
@@ -105,11 +107,11 @@ QWidget *LoginDevicePage::build(LoginDeviceModel *m) {
             (d.isCurrentDevice ? QStringLiteral("当前在线") : d.loginTime) + QStringLiteral(" | ") + d.model;
         auto *name = new QLabel(first, row);
         name->setObjectName(QStringLiteral("deviceName"));
-        name->setStyleSheet(QStringLiteral("font-size:13px;color:#000000;"));
+        name->setStyleSheet(Qss::text(QSS_TEXT_BLACK, Dimens::font_sp13));
         name->setWordWrap(true);
         auto *detail = new QLabel(second, row);
         detail->setObjectName(QStringLiteral("deviceDetail"));
-        detail->setStyleSheet(QStringLiteral("font-size:12px;color:#999999;"));
+        detail->setStyleSheet(Qss::text(QSS_TEXT_HINT, Dimens::font_sp12));
         detail->setWordWrap(true);
         texts->addWidget(name);
         texts->addWidget(detail);

@@ -45,6 +45,7 @@
 #include "view_model/company_select_model.h"
 #include "view_model/mine/view_data/receive_order_status.h"
 #include "view_model/user_model.h"
+#include "view_model/base/my_toast.h"
 
 namespace {
 const QString kAmountChanged = QStringLiteral("amountChanged");
@@ -69,13 +70,13 @@ protected:
             QPainter ip(&pm);
             QSvgRenderer(_path).render(&ip, QRectF(0, 0, pm.width(), pm.height()));
             ip.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            ip.fillRect(pm.rect(), QColor::fromRgba(0x993C3C43));
+            ip.fillRect(pm.rect(), QColor::fromRgba(Colours::kLabelGrey));
         }
         pm.setDevicePixelRatio(2);
         p.drawPixmap(QPointF((24 - _w) / 2.0, (height() - _w) / 2.0), pm);
         if (_dot) {
             p.setPen(Qt::NoPen);
-            p.setBrush(QColor(0xFF, 0x3B, 0x30));
+            p.setBrush(Colours::argb(Colours::kBadge));
             p.drawEllipse(QRectF((24 + _w) / 2.0 - 3, 0, 8, 8)); // reaches 5 beyond the icon's right edge
         }
     }
@@ -128,7 +129,7 @@ public:
         setModel(_rows);
         setItemDelegate(new WidgetRowDelegate(this));
         // By its name: the lists of the panel's pages keep their own look.
-        setStyleSheet(QStringLiteral("#minePullArea{background:#EDEDED;} #minePullArea::item{border:none;}"));
+        setStyleSheet(QStringLiteral("#minePullArea{background:" QSS_DIVIDER ";} #minePullArea::item{border:none;}"));
         auto *item = new QStandardItem;
         item->setEditable(false);
         item->setData(QSize(1, 1), Qt::SizeHintRole);
@@ -244,7 +245,7 @@ QWidget *MinePage::build(MineModel *) {
         outer->setContentsMargins(0, 0, 0, 0);
         auto *column = new QWidget;
         column->setObjectName(QStringLiteral("mineColumn"));
-        column->setStyleSheet(QStringLiteral("#mineColumn{background:#EDEDED;}"));
+        column->setStyleSheet(Qss::background(u"#mineColumn", QSS_DIVIDER));
         auto *col = new QVBoxLayout(column);
         col->setContentsMargins(14, 12, 14, 12);
         col->setSpacing(12);
@@ -281,7 +282,7 @@ QWidget *MinePage::build(MineModel *) {
         ml->addWidget(menuScroll);
         auto *divider = new QWidget;
         divider->setFixedWidth(2);
-        divider->setStyleSheet(QStringLiteral("background:#EDEDED;"));
+        divider->setStyleSheet(QStringLiteral("background:" QSS_DIVIDER ";"));
         ml->addWidget(divider);
         _panel = new QStackedWidget;
         _panel->setObjectName(QStringLiteral("minePanel"));
@@ -347,8 +348,10 @@ QWidget *MinePage::userCard() {
     auto *headBody = new QWidget;
     auto *head = new QHBoxLayout(headBody);
     head->setContentsMargins(0, 0, 0, 0);
-    head->addWidget(text(QStringLiteral("个人信息"), QStringLiteral("color:#000000;font-size:15px;font-weight:bold;")), 1);
-    head->addWidget(text(QStringLiteral("编辑"), QStringLiteral("color:#999999;font-size:12px;")));
+    head->addWidget(
+        text(QStringLiteral("个人信息"), QStringLiteral("color:" QSS_TEXT_BLACK ";font-size:15px;font-weight:bold;")),
+        1);
+    head->addWidget(text(QStringLiteral("编辑"), Qss::text(QSS_TEXT_HINT, Dimens::font_sp12)));
     head->addWidget(minewidgets::svgIcon(QStringLiteral(":/images/icon_arrow_right.svg"), 12, 12));
     auto *headRow = new RippleWidget(headBody, [this] { openHeaderPage(MinePage::PageKind::personInfo, QStringLiteral("个人信息")); });
     headRow->setObjectName(QStringLiteral("editPersonInfo"));
@@ -367,19 +370,20 @@ QWidget *MinePage::userCard() {
     }, 32);
     image->setAccessibleName(QStringLiteral("头像"));
     left->addWidget(image, 0, Qt::AlignHCenter);
-    auto *name = text(u.employeeName.value_or(QString()), QStringLiteral("color:#62B9F6;font-size:14px;"));
+    auto *name = text(u.employeeName.value_or(QString()), Qss::text(QSS_THEME, Dimens::font_sp14));
     name->setObjectName(QStringLiteral("userName"));
     name->setAlignment(Qt::AlignHCenter);
     name->setMaximumWidth(140);
     left->addWidget(name, 0, Qt::AlignHCenter);
-    auto *account = text(QStringLiteral("账号：") + u.mobile.value_or(QString()), QStringLiteral("color:#666666;font-size:12px;"));
+    auto *account =
+        text(QStringLiteral("账号：") + u.mobile.value_or(QString()), Qss::text(QSS_TEXT_SECONDARY, Dimens::font_sp12));
     account->setAlignment(Qt::AlignHCenter);
     left->addWidget(account, 0, Qt::AlignHCenter);
     left->addStretch(1);
     body->addLayout(left);
     auto *divider = new QWidget;
     divider->setFixedWidth(1);
-    divider->setStyleSheet(QStringLiteral("background:#EDEDED;"));
+    divider->setStyleSheet(QStringLiteral("background:" QSS_DIVIDER ";"));
     body->addWidget(divider);
 
     QStringList names;
@@ -393,11 +397,11 @@ QWidget *MinePage::userCard() {
     auto *right = new QVBoxLayout;
     right->setSpacing(4);
     for (const auto &[label, content] : items) {
-        right->addWidget(text(label, QStringLiteral("color:#62B9F6;font-size:12px;")));
+        right->addWidget(text(label, Qss::text(QSS_THEME, Dimens::font_sp12)));
         auto *value = new ElidedText(content, 2);
         value->setObjectName(QStringLiteral("userItem:") + label);
         value->setAccessibleName(label + QLatin1Char(' ') + content);
-        value->setStyleSheet(QStringLiteral("color:#333333;font-size:13px;"));
+        value->setStyleSheet(Qss::text(QSS_TEXT, Dimens::font_sp13));
         right->addWidget(value);
     }
     right->addStretch(1);
@@ -412,12 +416,13 @@ QWidget *MinePage::billCard() {
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(14, 10, 14, 12);
     col->setSpacing(10);
-    col->addWidget(text(QStringLiteral("我的账单"), QStringLiteral("color:#000000;font-size:15px;font-weight:bold;")));
+    col->addWidget(
+        text(QStringLiteral("我的账单"), QStringLiteral("color:" QSS_TEXT_BLACK ";font-size:15px;font-weight:bold;")));
 
     auto *blue = new QWidget;
     blue->setObjectName(QStringLiteral("pendingCard"));
     blue->setStyleSheet(QStringLiteral("#pendingCard{border-radius:8px;background:qlineargradient(x1:0,y1:0,x2:1,y2:1,"
-                                       "stop:0 #62B9F6, stop:1 #4A90E2);}"));
+                                       "stop:0 " QSS_THEME ", stop:1 " QSS_THEME_GRADIENT_DEEP ");}"));
     auto *bl = new QHBoxLayout(blue);
     bl->setContentsMargins(16, 10, 16, 10);
     auto *texts = new QVBoxLayout;
@@ -457,8 +462,9 @@ QWidget *MinePage::billCard() {
         r->setContentsMargins(12, 8, 12, 8);
         r->addWidget(minewidgets::svgIcon(icon, 24, 24));
         r->addSpacing(6);
-        r->addWidget(text(label, QStringLiteral("color:#000000;font-size:13px;")), 1);
-        auto *w = new RippleWidget(body, [this, kind, label] { openBillPage(kind, label); }, QColor(0xF7, 0xF7, 0xF7), 6);
+        r->addWidget(text(label, Qss::text(QSS_TEXT_BLACK, Dimens::font_sp13)), 1);
+        auto *w = new RippleWidget(
+            body, [this, kind, label] { openBillPage(kind, label); }, Colours::argb(Colours::kSelectedRow), 6);
         w->setObjectName(QStringLiteral("billTile:") + label);
         w->setAccessibleName(label);
         return w;
@@ -671,7 +677,7 @@ void MinePage::openHeaderPage(MinePage::PageKind kind, const QString &title) {
 
 void MinePage::openBillPage(MinePage::PageKind kind, const QString &title) {
     if (isExternalMediationStaff()) {
-        showInfoToast(QStringLiteral("暂无查看权限"));
+        MyToast::showInfo(QStringLiteral("暂无查看权限"));
         return;
     }
     openHeaderPage(kind, title);

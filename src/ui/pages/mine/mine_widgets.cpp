@@ -7,6 +7,7 @@
 #include <QTextCursor>
 #include <algorithm>
 
+#include "res/theme.h"
 #include "ui/widgets/my_step.h"
 #include "ui/widgets/ripple_widget.h"
 
@@ -29,7 +30,7 @@ QWidget *arrowRow(const QString &text, std::function<void()> onTap, QWidget *par
     auto *row = new QHBoxLayout(body);
     row->setContentsMargins(16, 0, 12, 0);
     auto *label = new QLabel(text, body);
-    label->setStyleSheet(QStringLiteral("color:#000000;font-size:13px;"));
+    label->setStyleSheet(Qss::text(QSS_TEXT_BLACK, Dimens::font_sp13));
     label->setMinimumWidth(0);
     row->addWidget(label, 1);
     row->addWidget(svgIcon(QStringLiteral(":/images/icon_arrow_right.svg"), 14, 14, body));

@@ -1,5 +1,6 @@
 #include "ui/pages/mine/organ_bill_page.h"
 
+#include "res/theme.h"
 #include "ui/pages/big_image_page.h"
 #include "ui/pages/mine/bill/finance_row_list.h"
 #include "ui/pages/mine/bill/finance_widgets.h"
@@ -22,7 +23,7 @@ QWidget *memberCell(const OrganBillRankItem &member, int position) {
     auto *cell = new QWidget;
     cell->setObjectName(QStringLiteral("memberCell"));
     cell->setAttribute(Qt::WA_StyledBackground);
-    cell->setStyleSheet(QStringLiteral("#memberCell{background:#F8F8F8;border-radius:5px;}"));
+    cell->setStyleSheet(QStringLiteral("#memberCell{background:" QSS_STEP_BACKGROUND ";border-radius:5px;}"));
     cell->setFixedHeight(OrganMemberGrid::kCellHeight);
     auto *h = new QHBoxLayout(cell);
     h->setContentsMargins(10, 0, 12, 0);
@@ -116,7 +117,7 @@ void OrganMemberGrid::resizeEvent(QResizeEvent *e) {
 
 OrganBillPage::OrganBillPage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("OrganBillPage"));
-    fillBackground(this, QColor::fromRgba(0xFFEDEDED));
+    fillBackground(this, QColor::fromRgba(Colours::kDivider));
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 12, 0, 0);
     _provider = new ProviderWidget<OrganBillModel>(

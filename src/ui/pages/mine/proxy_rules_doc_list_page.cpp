@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "res/theme.h"
 #include "ui/dialog/file_preview_dialogs.h"
 #include "ui/pages/mine/mine_widgets.h"
 #include "ui/widgets/divider.h"
@@ -50,7 +51,7 @@ ProxyRulesDocListPage::ProxyRulesDocListPage(bool isLawFirm, QWidget *parent) : 
         auto *caption = new QLabel(QStringLiteral("下列内容可下载模板"));
         caption->setFixedHeight(44);
         caption->setContentsMargins(16, 0, 16, 0);
-        caption->setStyleSheet(QStringLiteral("color:#9E9E9E;font-size:12px;background:white;"));
+        caption->setStyleSheet(QStringLiteral("color:" QSS_STATE_GREY ";font-size:12px;background:white;"));
         col->addWidget(caption);
         for (const Doc &doc : kTemplates) {
             add(doc);

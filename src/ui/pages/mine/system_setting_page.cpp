@@ -28,6 +28,7 @@
 #include "util/broadcast/event_bus.h"
 #include "util/utils.h"
 #include "view_model/mine/system_settings_model.h"
+#include "view_model/base/my_toast.h"
 
 namespace {
 const QString kLatestText = QStringLiteral("已是最新版本");
@@ -35,7 +36,7 @@ const QString kNewerText = QStringLiteral("获取最新版本");
 
 QLabel *rowTitle(const QString &text, QWidget *parent) {
     auto *l = new QLabel(text, parent);
-    l->setStyleSheet(QStringLiteral("font-size:13px;color:#000000;"));
+    l->setStyleSheet(Qss::text(QSS_TEXT_BLACK, Dimens::font_sp13));
     return l;
 }
 
@@ -72,7 +73,7 @@ RippleWidget *tappable(const Row &r, std::function<void()> onTap, const QString 
 
 SystemSettingPage::SystemSettingPage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("SystemSettingPage"));
-    fillBackground(this, QColor(0xF5, 0xF6, 0xF8));
+    fillBackground(this, Colours::argb(Colours::kPageBackground));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
@@ -83,7 +84,7 @@ SystemSettingPage::SystemSettingPage(QWidget *parent) : QWidget(parent) {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *list = new QWidget(scroll);
     list->setObjectName(QStringLiteral("settingsList"));
-    fillBackground(list, QColor(0xF5, 0xF6, 0xF8));
+    fillBackground(list, Colours::argb(Colours::kPageBackground));
     auto *lv = new QVBoxLayout(list);
     lv->setContentsMargins(0, 10, 0, 10);
     lv->setSpacing(0);
@@ -98,7 +99,7 @@ SystemSettingPage::SystemSettingPage(QWidget *parent) : QWidget(parent) {
     auto *note = new QLabel(QStringLiteral("要开启或关闭推送通知，可在系统“设置”-“应用通知”中 进行设置"), list);
     note->setObjectName(QStringLiteral("pushNote"));
     note->setWordWrap(true);
-    note->setStyleSheet(QStringLiteral("font-size:11px;color:#999999;"));
+    note->setStyleSheet(Qss::text(QSS_TEXT_HINT, Dimens::font_sp11));
     note->setContentsMargins(16, 8, 16, 12);
     lv->addWidget(note);
 
@@ -184,8 +185,8 @@ void SystemSettingPage::refresh(SystemSettingsModel *m) {
     if (_versionStatus) {
         const bool newer = m->isHaveNewVersion();
         _versionStatus->setText(newer ? kNewerText : kLatestText);
-        _versionStatus->setStyleSheet(newer ? QStringLiteral("font-size:13px;color:#62B9F6;")
-                                            : QStringLiteral("font-size:13px;color:rgba(60,60,67,77);"));
+        _versionStatus->setStyleSheet(newer ? Qss::text(QSS_THEME, Dimens::font_sp13)
+                                            : Qss::text(QSS_HINT_GREY, Dimens::font_sp13));
         _versionRow->setAccessibleName(version + QLatin1Char(' ') + _versionStatus->text());
     }
 }
@@ -255,9 +256,9 @@ QCoro::Task<void> SystemSettingPage::showClearCacheDialog() {
         co_return;
     _clearing = false;
     if (cleared)
-        showSuccessToast(QStringLiteral("已清空全部缓存"));
+        MyToast::showSuccess(QStringLiteral("已清空全部缓存"));
     else
-        showErrorStyleToast(QStringLiteral("部分缓存未能清除，请稍后重试"));
+        MyToast::showError(QStringLiteral("部分缓存未能清除，请稍后重试"));
 }
 
 QCoro::Task<void> SystemSettingPage::showPrivacyPolicyDialog() {

@@ -12,6 +12,7 @@
 #include "ui/widgets/titled_text_field.h"
 #include "ui/widgets/verification_code_button.h"
 #include "view_model/mine/update_phone_model.h"
+#include "view_model/base/my_toast.h"
 
 UpdatePhoneForm::UpdatePhoneForm(const QString &numberTitle, bool numberEditable, const QString &number,
                                  const QString &buttonText, QWidget *parent)
@@ -83,7 +84,7 @@ QCoro::Task<bool> UpdatePhoneForm::sendSmsCode() {
     if (_sending)
         co_return false;
     if (const auto failure = check(std::nullopt)) {
-        showInfoToast(*failure);
+        MyToast::showInfo(*failure);
         co_return false;
     }
     _sending = true;
@@ -108,7 +109,7 @@ QCoro::Task<void> UpdatePhoneForm::submit() {
         co_return;
     const QString code = _code->field()->text();
     if (const auto failure = check(code)) {
-        showInfoToast(*failure);
+        MyToast::showInfo(*failure);
         co_return;
     }
     _submitting = true;

@@ -7,6 +7,7 @@
 #include "ui/widgets/loading_overlay.h"
 #include "util/broadcast/event_bus.h"
 #include "view_model/mine/update_phone_model.h"
+#include "view_model/base/my_toast.h"
 
 UpdatePhoneVerifyNewPage::UpdatePhoneVerifyNewPage(QWidget *parent)
     : UpdatePhoneForm(QStringLiteral("输入新的登录手机号"), true, QString(), QStringLiteral("确定"), parent) {
@@ -27,6 +28,6 @@ QCoro::Task<void> UpdatePhoneVerifyNewPage::submitChecked(QString number, QStrin
     if (!changed)
         co_return;
     // The login name changed: the user signs in again with the new number.
-    showSuccessToast(QStringLiteral("修改成功，请重新登录"));
+    MyToast::showSuccess(QStringLiteral("修改成功，请重新登录"));
     EventBus::instance().commit(QStringLiteral("Logout"));
 }

@@ -127,7 +127,7 @@ void TabRailItem::paintEvent(QPaintEvent *) {
     // The selected tab is filled; the keyboard's place is a ring in the theme colour, so a focused
     // entry never looks like a second selected one.
     if (_selected)
-        p.fillPath(path, QColor(0xF8, 0xF8, 0xF8));
+        p.fillPath(path, Colours::argb(Colours::kStepBackground));
     if (hasFocus())
         p.strokePath(path, QPen(Colours::argb(Colours::kTheme), 2));
     QFont f = font();
@@ -212,7 +212,7 @@ TabPage::TabPage(QWidget *parent) : QWidget(parent) {
     logo->setFixedSize(40, 40);
     lb->addWidget(logo, 0, Qt::AlignHCenter);
     auto *title = new QLabel(buildConfig().appTitle, logoBlock);
-    title->setStyleSheet(QStringLiteral("color:#000000;font-size:16px;"));
+    title->setStyleSheet(Qss::text(QSS_TEXT_BLACK, Dimens::font_sp16));
     title->setAlignment(Qt::AlignCenter);
     lb->addWidget(title, 0, Qt::AlignHCenter);
     _railTitle = title;

@@ -1,5 +1,6 @@
 #include "ui/pages/address_list/create/create_company_page.h"
 
+#include "res/theme.h"
 #include "ui/pages/address_list/create/main_info_widget.h"
 #include "ui/widgets/decorated_box.h"
 #include "ui/widgets/column_grid.h"
@@ -47,7 +48,7 @@ QList<QPair<QString, QString>> CreationInfoReviewWidget::rows(const CompanyCreat
 CreationInfoReviewWidget::CreationInfoReviewWidget(const CompanyCreateInfo &info, QWidget *parent) : QWidget(parent) {
     initOrganPictures();
     setObjectName(QStringLiteral("CreationInfoReviewWidget"));
-    auto *waiting = new DecoratedBox(getCardBoxDecoration(QColor(0xF7, 0xF7, 0xF7), 5));
+    auto *waiting = new DecoratedBox(getCardBoxDecoration(Colours::argb(Colours::kSelectedRow), 5));
     waiting->setFixedHeight(72);
     auto *wl = new QHBoxLayout(waiting);
     wl->setContentsMargins(20, 0, 20, 0);
@@ -67,7 +68,7 @@ CreationInfoReviewWidget::CreationInfoReviewWidget(const CompanyCreateInfo &info
     for (int i = 0; i < list.size(); ++i) {
         TextCellOptions o;
         o.content = list[i].second;
-        o.contentColor = QColor(0x99, 0x99, 0x99);
+        o.contentColor = Colours::argb(Colours::kTextHint);
         o.minHeight = 40;
         auto *cell = new TextCell(list[i].first, o);
         cell->setObjectName(QStringLiteral("waitingRow%1").arg(i + 1));
@@ -76,7 +77,7 @@ CreationInfoReviewWidget::CreationInfoReviewWidget(const CompanyCreateInfo &info
     auto *areas = new QLabel(info.serviceAreasName.value_or(QString()));
     areas->setObjectName(QStringLiteral("waitingAreas"));
     areas->setWordWrap(true);
-    areas->setStyleSheet(QStringLiteral("color:#999999;font-size:13px;"));
+    areas->setStyleSheet(Qss::text(QSS_TEXT_HINT, Dimens::font_sp13));
     areas->setAccessibleName(areas->text());
     auto *scroll = new MyScrollView({waiting, heading(QStringLiteral("主体信息")), cells,
                                      heading(QStringLiteral("超级管理员信息")), heading(QStringLiteral("服务区域")), areas},

@@ -17,6 +17,7 @@
 #include "view_model/address_list/company_create_model.h"
 #include "view_model/file/file_single_upload_controller.h"
 #include "view_model/file/file_upload_progress_item_controller.h"
+#include "view_model/base/my_toast.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -112,7 +113,7 @@ void ServiceAreaField::paintEvent(QPaintEvent *) {
     QFont f = font();
     f.setPixelSize(14);
     p.setFont(f);
-    p.setPen(_text.isEmpty() ? QColor(0xBF, 0xBF, 0xBF) : QColor(Qt::black));
+    p.setPen(_text.isEmpty() ? Colours::argb(Colours::kTextPlaceholder) : QColor(Qt::black));
     const QFontMetrics fm(f);
     const QRect area = rect().adjusted(8, 8, -8, -8);
     // Ten lines at most; a longer text ends in an ellipsis.
@@ -417,7 +418,7 @@ QCoro::Task<void> MainInfoWidget::submit() {
     }
     form.reSubmit = _initialInfo.has_value() && _initialInfo->reSubmit;
     if (const auto problem = CompanyCreateModel::checkForm(form)) {
-        showInfoToast(*problem);
+        MyToast::showInfo(*problem);
         co_return;
     }
     _submitting = true;
@@ -431,7 +432,7 @@ QCoro::Task<void> MainInfoWidget::submit() {
     if (!self)
         co_return;
     if (created)
-        showSuccessToast(QStringLiteral("提交成功"));
+        MyToast::showSuccess(QStringLiteral("提交成功"));
     // Half a second for the message, then the page follows the model: the waiting view after a
     // success, the same form (every value kept) after a failure.
     QTimer::singleShot(500, this, [self, model, created] {

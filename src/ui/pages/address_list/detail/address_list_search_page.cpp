@@ -117,7 +117,7 @@ void AddressListSearchPage::rebuild() {
         hv->setSpacing(6);
         auto *label = new QLabel(title, header);
         label->setObjectName(QStringLiteral("searchSection"));
-        label->setStyleSheet(QStringLiteral("color:#999999;font-size:13px;"));
+        label->setStyleSheet(Qss::text(QSS_TEXT_HINT, Dimens::font_sp13));
         hv->addWidget(label);
         hv->addWidget(new HDivider(Colours::argb(Colours::kDivider), 0.8, {}, header));
         _list->addRow(header, kHeaderHeight, title);
@@ -142,7 +142,7 @@ void AddressListSearchPage::rebuild() {
                 avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
                 ch->addWidget(avatar);
                 auto *name = new QLabel(member.employeeName.value_or(QString()), cell);
-                name->setStyleSheet(QStringLiteral("color:#333333;font-size:13px;"));
+                name->setStyleSheet(Qss::text(QSS_TEXT, Dimens::font_sp13));
                 name->setAttribute(Qt::WA_TransparentForMouseEvents);
                 ch->addWidget(name, 1);
                 cell->setText(name->text());

@@ -9,6 +9,7 @@
 #include "ui/widgets/loading_overlay.h"
 #include "util/mask_util.h"
 #include "util/string_utils.h"
+#include "view_model/base/my_toast.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -92,7 +93,7 @@ CompanyInfoEditPage::CompanyInfoEditPage(Company company, QWidget *parent)
     auto *hh = new QHBoxLayout(hideCard);
     hh->setContentsMargins(14, 0, 14, 0);
     auto *hideLabel = new QLabel(QStringLiteral("隐藏成员手机号码"), hideCard);
-    hideLabel->setStyleSheet(QStringLiteral("color:#333333;font-size:13px;"));
+    hideLabel->setStyleSheet(Qss::text(QSS_TEXT, Dimens::font_sp13));
     hideLabel->setWordWrap(true); // the switch keeps its place at the right edge
     hh->addWidget(hideLabel, 1);
     _switch = new ToggleSwitch(hideCard);
@@ -110,14 +111,14 @@ CompanyInfoEditPage::CompanyInfoEditPage(Company company, QWidget *parent)
         h->setContentsMargins(14, 8, 14, 8);
         h->setSpacing(8);
         auto *t = new QLabel(label, r);
-        t->setStyleSheet(QStringLiteral("color:#333333;font-size:13px;"));
+        t->setStyleSheet(Qss::text(QSS_TEXT, Dimens::font_sp13));
         t->setAttribute(Qt::WA_TransparentForMouseEvents);
         h->addWidget(t);
         auto *value = new QLabel(r);
         value->setWordWrap(true);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        value->setStyleSheet(editable ? QStringLiteral("color:#333333;font-size:13px;")
-                                      : QStringLiteral("color:#AAAAAA;font-size:13px;"));
+        value->setStyleSheet(editable ? Qss::text(QSS_TEXT, Dimens::font_sp13)
+                                      : Qss::text(QSS_TEXT_READ_ONLY, Dimens::font_sp13));
         value->setAttribute(Qt::WA_TransparentForMouseEvents);
         h->addWidget(value, 1);
         new StackWhenNarrow(r, h, t, value);
@@ -164,11 +165,11 @@ CompanyInfoEditPage::CompanyInfoEditPage(Company company, QWidget *parent)
         v->setContentsMargins(14, 12, 14, 12);
         v->setSpacing(8);
         auto *t = new QLabel(title, button);
-        t->setStyleSheet(QStringLiteral("color:#333333;font-size:14px;font-weight:500;"));
+        t->setStyleSheet(QStringLiteral("color:" QSS_TEXT ";font-size:14px;font-weight:500;"));
         t->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto *value = new QLabel(button);
         value->setWordWrap(true);
-        value->setStyleSheet(QStringLiteral("color:#666666;font-size:13px;"));
+        value->setStyleSheet(Qss::text(QSS_TEXT_SECONDARY, Dimens::font_sp13));
         value->setAttribute(Qt::WA_TransparentForMouseEvents);
         v->addWidget(t);
         v->addWidget(value);
@@ -262,7 +263,7 @@ QCoro::Task<void> CompanyInfoEditPage::save(std::optional<QString> description, 
         co_return;
     _running = false;
     if (done)
-        showSuccessToast(QStringLiteral("更新成功"));
+        MyToast::showSuccess(QStringLiteral("更新成功"));
 }
 
 QCoro::Task<void> CompanyInfoEditPage::editNickName() {

@@ -32,7 +32,8 @@ QLabel *valueLabel(const QString &objectName, QWidget *parent) {
 // An identifier or a count keeps its line whole (never "demo-" above "org-1"); the flow row of the
 // profile moves it under the other values instead.
 void setLabelled(QLabel *l, const QString &label, const QString &value, bool whole = false) {
-    const QString spans = QStringLiteral("<span style='color:#999999'>%1</span><span style='color:#3A8EE6'>%2</span>")
+    const QString spans = QStringLiteral("<span style='color:" QSS_TEXT_HINT
+                                         "'>%1</span><span style='color:" QSS_LINK_BLUE_SOFT "'>%2</span>")
                               .arg(label.toHtmlEscaped(), value.toHtmlEscaped());
     l->setText(whole ? QStringLiteral("<div style='white-space:nowrap'>%1</div>").arg(spans) : spans);
     l->setAccessibleName(label + value);
@@ -61,7 +62,7 @@ CompanyInfoPage::CompanyInfoPage(AddressListItem item, AddressListModel *book, Q
     _profile = new QWidget(cardWidget);
     _profile->setObjectName(QStringLiteral("companyProfile"));
     _profile->setAttribute(Qt::WA_StyledBackground, true);
-    _profile->setStyleSheet(QStringLiteral("#companyProfile{background:#F7F7F7;border-radius:5px;}"));
+    _profile->setStyleSheet(QStringLiteral("#companyProfile{background:" QSS_SELECTED_ROW ";border-radius:5px;}"));
     auto *grid = new QGridLayout(_profile);
     grid->setContentsMargins(14, 12, 14, 12);
     grid->setHorizontalSpacing(12);
@@ -76,7 +77,7 @@ CompanyInfoPage::CompanyInfoPage(AddressListItem item, AddressListModel *book, Q
     auto *name = new QLabel(texts);
     name->setObjectName(QStringLiteral("companyName"));
     name->setWordWrap(true);
-    name->setStyleSheet(QStringLiteral("color:#333333;font-size:15px;font-weight:500;"));
+    name->setStyleSheet(QStringLiteral("color:" QSS_TEXT ";font-size:15px;font-weight:500;"));
     _profileLayout->addWidget(name);
     // The three values in a row that wraps in a narrow window, the description under them.
     auto *facts = new QWidget(texts);
@@ -183,7 +184,7 @@ void CompanyInfoPage::rebuildMembers() {
         avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
         h->addWidget(avatar);
         auto *name = new QLabel(e.employeeName.value_or(QString()), rowButton);
-        name->setStyleSheet(QStringLiteral("color:#333333;font-size:13px;"));
+        name->setStyleSheet(Qss::text(QSS_TEXT, Dimens::font_sp13));
         name->setAttribute(Qt::WA_TransparentForMouseEvents);
         h->addWidget(name);
         QString accessible = name->text();

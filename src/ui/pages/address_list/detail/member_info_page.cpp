@@ -13,6 +13,7 @@
 #include "manager/sp_helper.h"
 #include "util/mask_util.h"
 #include "view_model/address_list/address_list_model.h"
+#include "view_model/base/my_toast.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -36,12 +37,12 @@ QWidget *detailRow(const QString &title, const QString &value, const QString &ob
     v->setContentsMargins(14, 10, 14, 10);
     v->setSpacing(6);
     auto *t = new QLabel(title, row);
-    t->setStyleSheet(QStringLiteral("color:#999999;font-size:12px;"));
+    t->setStyleSheet(Qss::text(QSS_TEXT_HINT, Dimens::font_sp12));
     auto *c = new QLabel(value, row);
     c->setObjectName(objectName);
     c->setWordWrap(true);
     c->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    c->setStyleSheet(QStringLiteral("color:#333333;font-size:13px;"));
+    c->setStyleSheet(Qss::text(QSS_TEXT, Dimens::font_sp13));
     c->setAccessibleName(title + QLatin1Char(' ') + value);
     v->addWidget(t);
     v->addWidget(c);
@@ -76,7 +77,7 @@ MemberInfoPage::MemberInfoPage(Emp member, QWidget *parent)
     h->addWidget(ImageHelper::buildImage(_member.headImgUrl, 32, 32, 16));
     auto *name = new QLabel(_member.employeeName.value_or(QString()), nameCard);
     name->setObjectName(QStringLiteral("memberName"));
-    name->setStyleSheet(QStringLiteral("color:#333333;font-size:15px;"));
+    name->setStyleSheet(Qss::text(QSS_TEXT, Dimens::font_sp15));
     name->setAccessibleName(name->text());
     h->addWidget(name);
     if (_member.isRealNameAuthentication) {
@@ -86,7 +87,7 @@ MemberInfoPage::MemberInfoPage(Emp member, QWidget *parent)
         h->addWidget(mark);
         auto *authed = new QLabel(QStringLiteral(" 已身份认证"), nameCard);
         authed->setObjectName(QStringLiteral("memberAuthed"));
-        authed->setStyleSheet(QStringLiteral("color:#62B9F6;font-size:12px;"));
+        authed->setStyleSheet(Qss::text(QSS_THEME, Dimens::font_sp12));
         h->addWidget(authed);
     }
     h->addStretch(1);
@@ -209,7 +210,7 @@ QCoro::Task<void> MemberInfoPage::leaveOrRemove() {
         _leave->setEnabled(true);
     if (!done)
         co_return;
-    showSuccessToast(isMe ? QStringLiteral("退出成功") : QStringLiteral("已移除"));
+    MyToast::showSuccess(isMe ? QStringLiteral("退出成功") : QStringLiteral("已移除"));
     DialogHelper::close(this, true);
 }
 
@@ -234,7 +235,7 @@ QCoro::Task<void> MemberInfoPage::toggleAdmin() {
             _admin->setEnabled(true);
         co_return;
     }
-    showSuccessToast(memberIsStaff ? QStringLiteral("设置成功") : QStringLiteral("撤销成功"));
+    MyToast::showSuccess(memberIsStaff ? QStringLiteral("设置成功") : QStringLiteral("撤销成功"));
     _member.role = memberIsStaff ? QStringLiteral("0") : QStringLiteral("1");
     const bool hadFocus = _bar && _bar->isAncestorOf(QApplication::focusWidget());
     rebuildBar();

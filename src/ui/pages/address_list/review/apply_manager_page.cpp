@@ -9,6 +9,7 @@
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/view_state_widget.h"
+#include "view_model/base/my_toast.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -24,7 +25,7 @@ MyButtonStyle smallOutlined(QRgb colour) {
     s.borderColor = Colours::argb(colour);
     s.backgroundColor = Qt::white;
     s.disabledBackgroundColor = Qt::white;
-    s.disabledTextColor = QColor(0xCC, 0xCC, 0xCC);
+    s.disabledTextColor = Colours::argb(Colours::kDisabledFill);
     s.outlined = true;
     s.height = 25;
     s.width = 55;
@@ -124,9 +125,9 @@ void ApplyManagerPage::rebuild() {
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto *name = new QLabel(apply.employeeName.value_or(QString()), cardWidget);
-        name->setStyleSheet(QStringLiteral("color:#333333;font-size:13px;"));
+        name->setStyleSheet(Qss::text(QSS_TEXT, Dimens::font_sp13));
         auto *mobile = new QLabel(apply.mobile.value_or(QString()), cardWidget);
-        mobile->setStyleSheet(QStringLiteral("color:#999999;font-size:13px;"));
+        mobile->setStyleSheet(Qss::text(QSS_TEXT_HINT, Dimens::font_sp13));
         // The whole text in the tool tip as well.
         for (QLabel *l : {name, mobile}) {
             l->setToolTip(l->text());
@@ -134,8 +135,8 @@ void ApplyManagerPage::rebuild() {
         }
         h->addLayout(texts, 1);
         const QString who = name->text();
-        auto *refuse = new MyButton(QStringLiteral("拒绝"), smallOutlined(0xFFF29C47), [this, i] { (void)this->refuse(i); },
-                                    cardWidget);
+        auto *refuse = new MyButton(
+            QStringLiteral("拒绝"), smallOutlined(Colours::kRefuse), [this, i] { (void)this->refuse(i); }, cardWidget);
         refuse->setAccessibleName(QStringLiteral("拒绝"));
         refuse->setAccessibleDescription(who);
         auto *ok = new MyButton(QStringLiteral("同意"), smallFilled(Colours::kTheme), [this, i] { (void)approve(i); },
@@ -180,7 +181,7 @@ QCoro::Task<void> ApplyManagerPage::approve(int row) {
     if (!done)
         co_return;
     reload();
-    showSuccessToast(QStringLiteral("通过审核"));
+    MyToast::showSuccess(QStringLiteral("通过审核"));
 }
 
 QCoro::Task<void> ApplyManagerPage::refuse(int row) {
@@ -210,6 +211,6 @@ QCoro::Task<void> ApplyManagerPage::refuse(int row) {
         b->setEnabled(true);
     if (!done)
         co_return;
-    showSuccessToast(QStringLiteral("已拒绝"));
+    MyToast::showSuccess(QStringLiteral("已拒绝"));
     DialogHelper::close(this, true);
 }

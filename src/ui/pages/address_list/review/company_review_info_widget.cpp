@@ -1,5 +1,6 @@
 #include "ui/pages/address_list/review/company_review_info_widget.h"
 
+#include "res/theme.h"
 #include "ui/widgets/decorated_box.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/text_cell.h"
@@ -34,7 +35,7 @@ QList<QWidget *> buildCompanyReviewInfoCardWidgets(const CompanyCreateInfo &info
     for (int i = 0; i < rows.size(); ++i) {
         TextCellOptions o;
         o.content = rows[i].second;
-        o.contentTextStyle = QStringLiteral("color:#999999;font-size:13px;");
+        o.contentTextStyle = Qss::text(QSS_TEXT_HINT, Dimens::font_sp13);
         o.contentTextMaxLines = 0;
         auto *cell = new TextCell(rows[i].first, o, first);
         cell->setObjectName(QStringLiteral("infoRow%1").arg(i + 1));
@@ -47,11 +48,11 @@ QList<QWidget *> buildCompanyReviewInfoCardWidgets(const CompanyCreateInfo &info
     sl->setContentsMargins(0, 0, 0, 4);
     sl->setSpacing(8);
     auto *title = new QLabel(QStringLiteral("服务区域（多选）"), second);
-    title->setStyleSheet(QStringLiteral("color:#999999;font-size:13px;"));
+    title->setStyleSheet(Qss::text(QSS_TEXT_HINT, Dimens::font_sp13));
     sl->addWidget(title);
     auto *areas = new QLabel(info.serviceAreasName.value_or(QString()), second);
     areas->setObjectName(QStringLiteral("serviceAreasName"));
-    areas->setStyleSheet(QStringLiteral("color:#999999;font-size:13px;"));
+    areas->setStyleSheet(Qss::text(QSS_TEXT_HINT, Dimens::font_sp13));
     areas->setWordWrap(true);
     areas->setAccessibleName(areas->text());
     sl->addWidget(areas);

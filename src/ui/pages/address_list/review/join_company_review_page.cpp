@@ -3,6 +3,7 @@
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/dialogs.h"
 #include "view_model/address_list/apply_join_company_review_model.h"
+#include "view_model/base/my_toast.h"
 
 CompanyJoinReviewPage::CompanyJoinReviewPage(QString infoId, QWidget *parent)
     : CompanyJoinReviewPage(std::move(infoId), new ApplyJoinCompanyReviewModel, parent) {}
@@ -33,6 +34,6 @@ QCoro::Task<void> CompanyJoinReviewPage::resubmit() {
     const bool done = co_await runFootAction([this] { return _model->joinCompany(); });
     if (!self || !done)
         co_return;
-    showSuccessToast(QStringLiteral("申请成功"));
+    MyToast::showSuccess(QStringLiteral("申请成功"));
     DialogHelper::close(this);
 }

@@ -1,5 +1,6 @@
 #include "ui/pages/address_list/review/review_result_page.h"
 
+#include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/address_list/review/review_confirm.h"
 #include "ui/widgets/common_search_view.h"
@@ -13,7 +14,7 @@ ReviewResultPage::ReviewResultPage(QString infoId, const QString &name, BaseMode
     : QWidget(parent), _infoId(std::move(infoId)), _model(model), _layout(new QVBoxLayout(this)) {
     _model->setParent(this);
     setObjectName(name);
-    setStyleSheet(QStringLiteral("%1{background:#F5F5F5;}").arg(name));
+    setStyleSheet(Qss::background(name, QSS_BACKGROUND));
     setAttribute(Qt::WA_StyledBackground);
     _layout->setContentsMargins(0, 0, 0, 0);
     connect(_model, &BaseModel::changed, this, &ReviewResultPage::rebuild);

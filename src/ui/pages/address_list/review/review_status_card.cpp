@@ -1,5 +1,6 @@
 #include "ui/pages/address_list/review/review_status_card.h"
 
+#include "res/theme.h"
 #include "ui/widgets/decorated_box.h"
 #include "ui/widgets/elapsed_time_text.h"
 
@@ -79,7 +80,7 @@ QWidget *buildStatusCard(CompanyReviewStatus status, const Times &times, QWidget
         break;
     }
     time->setObjectName(QStringLiteral("statusTime"));
-    time->setStyleSheet(QStringLiteral("color:#999999;font-size:13px;"));
+    time->setStyleSheet(Qss::text(QSS_TEXT_HINT, Dimens::font_sp13));
     time->setAccessibleName(time->text());
     time->setWordWrap(true);
     time->setMinimumWidth(0);
@@ -101,7 +102,7 @@ QWidget *buildReasonCard(const std::optional<QString> &reason, QWidget *parent) 
     auto *v = new QVBoxLayout(inner);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(8);
-    v->addWidget(label(QStringLiteral("原因"), QStringLiteral("color:#999999;font-size:13px;"), inner));
+    v->addWidget(label(QStringLiteral("原因"), Qss::text(QSS_TEXT_HINT, Dimens::font_sp13), inner));
     auto *text = label(reason.value_or(QString()), QStringLiteral("color:black;font-size:13px;"), inner);
     text->setObjectName(QStringLiteral("reasonText"));
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);

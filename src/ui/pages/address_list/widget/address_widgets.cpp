@@ -1,5 +1,7 @@
 #include "ui/pages/address_list/widget/address_widgets.h"
 
+#include "res/theme.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,7 +22,8 @@ ProfileTile::ProfileTile(const QString &text, const QString &icon, QWidget *pare
     _badge = new QLabel(this);
     _badge->setObjectName(QStringLiteral("applyBadge"));
     _badge->setAlignment(Qt::AlignCenter);
-    _badge->setStyleSheet(QStringLiteral("background:#FF4D4F;color:white;font-size:10px;border-radius:8px;padding:0 4px;"));
+    _badge->setStyleSheet(
+        QStringLiteral("background:" QSS_DANGER ";color:white;font-size:10px;border-radius:8px;padding:0 4px;"));
     _badge->setFixedHeight(16);
     _badge->hide();
 }
@@ -46,9 +49,9 @@ void ProfileTile::paintEvent(QPaintEvent *) {
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
     QPainterPath path;
     path.addRoundedRect(box, 6, 6);
-    p.fillPath(path, isDown() ? QColor(0xE6, 0xF2, 0xFD) : Qt::white);
+    p.fillPath(path, isDown() ? Colours::argb(Colours::kPressedTint) : Qt::white);
     if (hasFocus()) {
-        p.setPen(QPen(QColor(0x62, 0xB9, 0xF6), 1.2));
+        p.setPen(QPen(Colours::argb(Colours::kTheme), 1.2));
         p.drawPath(path);
     }
     QSvgRenderer svg(_icon);
@@ -56,7 +59,7 @@ void ProfileTile::paintEvent(QPaintEvent *) {
     QFont f = font();
     f.setPixelSize(12);
     p.setFont(f);
-    p.setPen(QColor(0x33, 0x33, 0x33));
+    p.setPen(Colours::argb(Colours::kText));
     p.drawText(QRectF(0, 40, width(), 18), Qt::AlignCenter, text());
 }
 
@@ -79,7 +82,8 @@ std::optional<QString> roleBadgeText(const QString &role) {
 QLabel *makeRoleBadge(const QString &text, QWidget *parent) {
     auto *l = new QLabel(text, parent);
     l->setObjectName(QStringLiteral("roleBadge"));
-    l->setStyleSheet(QStringLiteral("color:#62B9F6;font-size:10px;border:1px solid #62B9F6;border-radius:8px;"
+    l->setStyleSheet(QStringLiteral("color:" QSS_THEME ";font-size:10px;border:1px solid " QSS_THEME
+                                    ";border-radius:8px;"
                                     "padding:0 6px;background:white;"));
     l->setFixedHeight(18);
     return l;
@@ -100,10 +104,10 @@ void RowButton::paintEvent(QPaintEvent *) {
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
     if (isDown() || underMouse())
-        p.fillPath(path, QColor(0xF7, 0xF7, 0xF7));
+        p.fillPath(path, Colours::argb(Colours::kSelectedRow));
     if (hasFocus()) {
-        p.fillPath(path, QColor(0xF0, 0xF6, 0xFC));
-        p.setPen(QPen(QColor(0x62, 0xB9, 0xF6), 1));
+        p.fillPath(path, Colours::argb(Colours::kChipTint));
+        p.setPen(QPen(Colours::argb(Colours::kTheme), 1));
         p.drawPath(path);
     }
 }
@@ -167,9 +171,9 @@ void ToggleSwitch::paintEvent(QPaintEvent *) {
     const QRectF track = QRectF(rect()).adjusted(2, 3, -2, -3);
     QPainterPath path;
     path.addRoundedRect(track, track.height() / 2, track.height() / 2);
-    p.fillPath(path, isChecked() ? QColor(0x62, 0xB9, 0xF6) : QColor(0xDD, 0xDD, 0xDD));
+    p.fillPath(path, isChecked() ? Colours::argb(Colours::kTheme) : Colours::argb(Colours::kBorder));
     if (hasFocus()) {
-        p.setPen(QPen(QColor(0x3A, 0x7A, 0xFE), 1.2));
+        p.setPen(QPen(Colours::argb(Colours::kFocusBlue), 1.2));
         p.drawPath(path);
     }
     const double d = track.height() - 4;

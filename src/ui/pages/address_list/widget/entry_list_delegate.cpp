@@ -1,5 +1,7 @@
 #include "ui/pages/address_list/widget/entry_list_delegate.h"
 
+#include "res/theme.h"
+
 #include <QAbstractItemView>
 #include <QPainter>
 #include <QPainterPath>
@@ -31,9 +33,9 @@ void EntryListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     if (selected || focused) {
         QPainterPath path;
         path.addRoundedRect(QRectF(r).adjusted(0, 2, 0, -2), 4, 4);
-        p->fillPath(path, selected ? QColor(0xF7, 0xF7, 0xF7) : QColor(0xF0, 0xF6, 0xFC));
+        p->fillPath(path, selected ? Colours::argb(Colours::kSelectedRow) : Colours::argb(Colours::kChipTint));
         if (focused) {
-            p->setPen(QPen(QColor(0x62, 0xB9, 0xF6), 1));
+            p->setPen(QPen(Colours::argb(Colours::kTheme), 1));
             p->drawPath(path);
         }
     }
@@ -46,7 +48,7 @@ void EntryListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     if (selected)
         f.setWeight(QFont::Medium);
     p->setFont(f);
-    p->setPen(QColor(0x33, 0x33, 0x33));
+    p->setPen(Colours::argb(Colours::kText));
     const QRect textRect(int(iconRect.right()) + 10, r.top(), r.right() - int(iconRect.right()) - 18, r.height());
     const QString text = QFontMetrics(f).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textRect.width());
     p->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text);

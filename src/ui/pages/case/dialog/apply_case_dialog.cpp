@@ -1,8 +1,10 @@
 #include "ui/pages/case/dialog/apply_case_dialog.h"
 
+#include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/dialogs.h"
 #include "ui/widgets/no_state_round_check_box.h"
+#include "view_model/base/my_toast.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -15,15 +17,15 @@ ApplyCaseDialogWidget::ApplyCaseDialogWidget(QStringList areas, QWidget *parent)
     col->setContentsMargins(20, 22, 20, 5);
     col->setSpacing(0);
     auto *title = new QLabel(QStringLiteral("案件申领"), this);
-    title->setStyleSheet(QStringLiteral("color:#000000;font-size:20px;"));
+    title->setStyleSheet(Qss::text(QSS_TEXT_BLACK, Dimens::font_sp20));
     col->addWidget(title);
     col->addSpacing(8);
     auto *hint = new QLabel(QStringLiteral("确认申请代理该案件？\n申请后可在\"我的\"-\"案件申领记录\"中查看"), this);
-    hint->setStyleSheet(QStringLiteral("color:rgba(60,60,67,153);font-size:13px;"));
+    hint->setStyleSheet(Qss::text(QSS_LABEL_GREY, Dimens::font_sp13));
     col->addWidget(hint);
     col->addSpacing(12);
     auto *pick = new QLabel(QStringLiteral("请选择您意向接单的区域"), this);
-    pick->setStyleSheet(QStringLiteral("color:#000000;font-size:13px;"));
+    pick->setStyleSheet(Qss::text(QSS_TEXT_BLACK, Dimens::font_sp13));
     col->addWidget(pick);
     col->addSpacing(12);
     _all = new NoStateRoundCheckBox([this](bool) {
@@ -71,7 +73,7 @@ void ApplyCaseDialogWidget::refresh() {
 
 void ApplyCaseDialogWidget::confirm() {
     if (_choice.isEmpty()) {
-        showInfoToast(QStringLiteral("请选择意向接单的区域"));
+        MyToast::showInfo(QStringLiteral("请选择意向接单的区域"));
         return;
     }
     DialogHelper::close(this, allChosen() ? QStringList{QStringLiteral("全部")} : _choice);

@@ -1,10 +1,12 @@
 #include "ui/pages/case/dialog/case_filter_dialog.h"
 
+#include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/dialogs.h"
 #include "ui/widgets/decorated_box.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/input_formatter_validator.h"
+#include "view_model/base/my_toast.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -47,7 +49,9 @@ protected:
         if (_toggle)
             getOutLineDecoration(Colours::argb(Colours::kDivider), 8).paint(p, r);
         else
-            getCardBoxDecoration(_selected ? Colours::argb(Colours::kTheme) : Colours::argb(0x80D6D7DC), 5).paint(p, r);
+            getCardBoxDecoration(_selected ? Colours::argb(Colours::kTheme) : Colours::argb(Colours::kDisabledGreyHalf),
+                                 5)
+                .paint(p, r);
         p.setPen(_selected && !_toggle ? QColor(Qt::white) : Colours::argb(Colours::kLabelGrey));
         p.drawText(rect().adjusted(4, 0, -4, 0), Qt::AlignCenter,
                    fontMetrics().elidedText(text(), Qt::ElideRight, width() - 8));
@@ -76,8 +80,8 @@ QLineEdit *boundInput(const QString &hint, const std::optional<QString> &text, Q
     e->setText(text.value_or(QString()));
     e->setAlignment(Qt::AlignCenter);
     e->setFixedHeight(38);
-    e->setStyleSheet(QStringLiteral("QLineEdit#boundInput{background:rgba(214,215,220,128);border:none;"
-                                    "border-radius:5px;font-size:11px;color:#000000;}"));
+    e->setStyleSheet(QStringLiteral("QLineEdit#boundInput{background:" QSS_DISABLED_GREY_HALF ";border:none;"
+                                    "border-radius:5px;font-size:11px;color:" QSS_TEXT_BLACK ";}"));
     e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     setInputFormatters(e, {RegExInputFormatter::withRegex(decimalInputPattern(8))});
     return e;
@@ -164,7 +168,7 @@ QLineEdit *CaseFilterWidget::upperInput(const QString &section) const { return _
 void CaseFilterWidget::addTitle(const QString &title) {
     _titles << title;
     auto *t = new QLabel(title);
-    t->setStyleSheet(QStringLiteral("color:#000000;font-size:13px;"));
+    t->setStyleSheet(Qss::text(QSS_TEXT_BLACK, Dimens::font_sp13));
     t->setContentsMargins(0, 16, 0, 10);
     _sections->addWidget(t);
 }
@@ -287,7 +291,7 @@ void CaseFilterWidget::addBounds(const QString &title, std::optional<QString> Ca
     auto *hi = boundInput(QStringLiteral("最高价"), _c.*upper, row);
     auto *dash = new QWidget(row);
     dash->setFixedSize(24, 3);
-    dash->setStyleSheet(QStringLiteral("background:#C8C8C8;"));
+    dash->setStyleSheet(QStringLiteral("background:" QSS_SCROLLBAR ";"));
     l->addWidget(lo, 1);
     l->addWidget(dash, 0, Qt::AlignVCenter);
     l->addWidget(hi, 1);
@@ -328,7 +332,7 @@ void CaseFilterWidget::onFilter() {
         {&_c.minAgencyFee, &_c.maxAgencyFee}};
     for (const auto &[lo, hi] : pairs)
         if (filled(*lo) && filled(*hi) && number(*lo) > number(*hi)) {
-            showInfoToast(QStringLiteral("最低价不能大于最高价"));
+            MyToast::showInfo(QStringLiteral("最低价不能大于最高价"));
             return;
         }
     CaseSearchCondition out;

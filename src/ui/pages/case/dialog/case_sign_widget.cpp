@@ -1,5 +1,6 @@
 #include "ui/pages/case/dialog/case_sign_widget.h"
 
+#include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/file_preview_dialogs.h"
 #include "ui/widgets/app_bottom_button.h"
@@ -27,7 +28,7 @@ CaseSignWidget::CaseSignWidget(const std::optional<QString> &contractFileId, boo
     col->setSpacing(0);
     const auto ls = links(supplier);
     const auto a = [&ls](int i) {
-        return QStringLiteral("<a href=\"%1\" style=\"color:#62B9F6;text-decoration:none;\">%2</a>")
+        return QStringLiteral("<a href=\"%1\" style=\"color:" QSS_THEME ";text-decoration:none;\">%2</a>")
             .arg(i)
             .arg(ls[i].text.toHtmlEscaped());
     };
@@ -43,8 +44,9 @@ CaseSignWidget::CaseSignWidget(const std::optional<QString> &contractFileId, boo
     _notice->setWordWrap(true);
     _notice->setTextFormat(Qt::RichText);
     _notice->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    _notice->setStyleSheet(QStringLiteral("#signNotice{background:#FFFBE6;border:1px solid #FFE58F;border-radius:5px;"
-                                          "padding:12px;color:rgba(60,60,67,153);font-size:12px;}"));
+    _notice->setStyleSheet(QStringLiteral("#signNotice{background:" QSS_CAUTION_BACKGROUND
+                                          ";border:1px solid " QSS_CAUTION_BORDER ";border-radius:5px;"
+                                          "padding:12px;color:" QSS_LABEL_GREY ";font-size:12px;}"));
     QPointer<CaseSignWidget> self(this);
     connect(_notice, &QLabel::linkActivated, this, [self, ls](const QString &href) {
         const int i = href.toInt();

@@ -1,5 +1,6 @@
 #include "ui/pages/case/dialog/external_mediation_contact_relation_dialog.h"
 
+#include "res/theme.h"
 #include "ui/widgets/center_alert.h"
 
 #include <QLineEdit>
@@ -13,7 +14,8 @@ ReminderTimeUpdatePage::ReminderTimeUpdatePage(QWidget *parent) : QWidget(parent
     _field->setAccessibleName(QStringLiteral("请输入自定义关系名称"));
     _field->setMaxLength(5);
     _field->setMinimumHeight(36);
-    _field->setStyleSheet(QStringLiteral("QLineEdit{border:1px solid #DDDDDD;border-radius:4px;padding:0 8px;font-size:14px;}"));
+    _field->setStyleSheet(
+        QStringLiteral("QLineEdit{border:1px solid " QSS_BORDER ";border-radius:4px;padding:0 8px;font-size:14px;}"));
     v->addWidget(_field);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/pages/case/dialog/installment_method_dialog.h"
 
+#include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/dialogs.h"
 
@@ -11,9 +12,10 @@ QListWidget *column(QWidget *parent) {
     auto *l = new QListWidget(parent);
     l->setFrameShape(QFrame::NoFrame);
     l->setUniformItemSizes(true);
-    l->setStyleSheet(QStringLiteral("QListWidget{font-size:13px;color:#000000;background:white;outline:none;}"
-                                    "QListWidget::item{height:40px;}"
-                                    "QListWidget::item:selected{background:#EDEDED;color:#000000;}"));
+    l->setStyleSheet(
+        QStringLiteral("QListWidget{font-size:13px;color:" QSS_TEXT_BLACK ";background:white;outline:none;}"
+                       "QListWidget::item{height:40px;}"
+                       "QListWidget::item:selected{background:" QSS_DIVIDER ";color:" QSS_TEXT_BLACK ";}"));
     return l;
 }
 } // namespace

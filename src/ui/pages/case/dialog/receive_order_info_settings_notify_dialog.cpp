@@ -1,5 +1,6 @@
 #include "ui/pages/case/dialog/receive_order_info_settings_notify_dialog.h"
 
+#include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/mine/mine_routes.h"
 #include "ui/widgets/decorated_box.h"
@@ -17,7 +18,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr QRgb kDoneGreen = 0xFF00C853;
+constexpr QRgb kDoneGreen = Colours::kDone;
 
 // Black at 54 % over the whole list area, behind the card.
 class Veil : public QWidget {
@@ -71,14 +72,14 @@ ReceiveOrderInfoSettingsNotify::ReceiveOrderInfoSettingsNotify(TabModel *tabMode
     col->setContentsMargins(20, 20, 20, 12);
     col->setSpacing(0);
     auto *title = new QLabel(QStringLiteral("完善个人信息"), _card);
-    title->setStyleSheet(QStringLiteral("color:#000000;font-size:20px;"));
+    title->setStyleSheet(Qss::text(QSS_TEXT_BLACK, Dimens::font_sp20));
     title->setAlignment(Qt::AlignCenter);
     title->setAccessibleName(title->text());
     col->addWidget(title);
     col->addSpacing(4);
     auto *hint = new QLabel(QStringLiteral("请完善以下信息，以便于为您提供更好的服务和结算处置案件的佣金"), _card);
     hint->setWordWrap(true);
-    hint->setStyleSheet(QStringLiteral("color:#9E9E9E;font-size:13px;"));
+    hint->setStyleSheet(Qss::text(QSS_STATE_GREY, Dimens::font_sp13));
     hint->setAlignment(Qt::AlignCenter);
     col->addWidget(hint);
     col->addSpacing(15);
@@ -88,7 +89,7 @@ ReceiveOrderInfoSettingsNotify::ReceiveOrderInfoSettingsNotify(TabModel *tabMode
             col->addSpacing(25);
         auto *row = new QHBoxLayout;
         auto *label = new QLabel(labels[i], _card);
-        label->setStyleSheet(QStringLiteral("color:#000000;font-size:14px;"));
+        label->setStyleSheet(Qss::text(QSS_TEXT_BLACK, Dimens::font_sp14));
         row->addWidget(label);
         row->addStretch(1);
         _buttons[i] = new MyButton(QString(), rowButtonStyle(false), {}, _card);

@@ -1,8 +1,10 @@
 #include "ui/pages/case/dialog/text_edit_update_dialog.h"
 
+#include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/dialogs.h"
 #include "ui/widgets/divider.h"
+#include "view_model/base/my_toast.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,7 +19,7 @@ TextEditUpdateWidget::TextEditUpdateWidget(const std::optional<QString> &text, c
     col->setSpacing(0);
     auto *title = new QLabel(QStringLiteral("调解记录"), this);
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("color:#000000;font-size:15px;"));
+    title->setStyleSheet(Qss::text(QSS_TEXT_BLACK, Dimens::font_sp15));
     col->addWidget(title);
     col->addSpacing(14);
     col->addWidget(new HDivider(Colours::argb(Colours::kDivider), 0.8, {}, this));
@@ -26,14 +28,15 @@ TextEditUpdateWidget::TextEditUpdateWidget(const std::optional<QString> &text, c
     _field->setAccessibleName(hint);
     _field->setFrameShape(QFrame::NoFrame);
     _field->setTabChangesFocus(true);
-    _field->setStyleSheet(QStringLiteral("QPlainTextEdit{font-size:13px;color:#000000;padding:14px;background:white;}"));
+    _field->setStyleSheet(
+        QStringLiteral("QPlainTextEdit{font-size:13px;color:" QSS_TEXT_BLACK ";padding:14px;background:white;}"));
     _field->setPlainText(text.value_or(QString()).left(kMaxLength));
     _field->installEventFilter(this);
     col->addWidget(_field, 1);
     _counter = new QLabel(this);
     _counter->setAlignment(Qt::AlignRight);
     _counter->setContentsMargins(14, 0, 14, 4);
-    _counter->setStyleSheet(QStringLiteral("color:#9E9E9E;font-size:12px;"));
+    _counter->setStyleSheet(Qss::text(QSS_STATE_GREY, Dimens::font_sp12));
     col->addWidget(_counter);
     const auto count = [this] {
         QString t = _field->toPlainText();
@@ -68,7 +71,7 @@ bool TextEditUpdateWidget::eventFilter(QObject *o, QEvent *e) {
 void TextEditUpdateWidget::submit() {
     const QString text = _field->toPlainText();
     if (text.isEmpty()) {
-        showInfoToast(_hint);
+        MyToast::showInfo(_hint);
         return;
     }
     if (_running || !_submit)

@@ -10,6 +10,7 @@
 #include "ui/widgets/view_state_widget.h"
 #include "util/string_utils.h"
 #include "view_model/company_select_model.h"
+#include "view_model/base/my_toast.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -58,7 +59,7 @@ private:
 
 // A "label：value" line of a card.
 QLabel *cardLine(const QString &label, const QString &value, QWidget *parent) {
-    return new ElidedLabel(label + QStringLiteral("：") + value, QStringLiteral("color:#999999;font-size:12px;"), parent);
+    return new ElidedLabel(label + QStringLiteral("：") + value, Qss::text(QSS_TEXT_HINT, Dimens::font_sp12), parent);
 }
 
 QPushButton *linkButton(const QString &label, QWidget *parent) {
@@ -66,8 +67,8 @@ QPushButton *linkButton(const QString &label, QWidget *parent) {
     b->setCursor(Qt::PointingHandCursor);
     b->setAccessibleName(label);
     b->setFlat(true);
-    b->setStyleSheet(QStringLiteral("QPushButton{border:none;color:#62B9F6;font-size:13px;padding:4px 6px;}"
-                                    "QPushButton:focus{outline:1px dotted #62B9F6;}"));
+    b->setStyleSheet(QStringLiteral("QPushButton{border:none;color:" QSS_THEME ";font-size:13px;padding:4px 6px;}"
+                                    "QPushButton:focus{outline:1px dotted " QSS_THEME ";}"));
     return b;
 }
 
@@ -161,7 +162,7 @@ ExternalMediatePendingListPage::ExternalMediatePendingListPage(std::function<voi
     _list = new ControlRowList(this);
     _list->setObjectName(QStringLiteral("pendingPackages"));
     _list->setAccessibleName(QStringLiteral("待接单"));
-    _list->setStyleSheet(QStringLiteral("QListView{background:#EDEDED;} QListView::item{border:none;}"));
+    _list->setStyleSheet(QStringLiteral("QListView{background:" QSS_DIVIDER ";} QListView::item{border:none;}"));
     l->addWidget(_list);
     _list->viewport()->installEventFilter(this);
     _model->refreshController().attach(_list);
@@ -227,7 +228,7 @@ void ExternalMediatePendingListPage::rebuild() {
             v->addStretch();
             auto *line = new QFrame(card);
             line->setFixedHeight(1);
-            line->setStyleSheet(QStringLiteral("background:#EEEEEE;"));
+            line->setStyleSheet(QStringLiteral("background:" QSS_ROW_LINE ";"));
             v->addWidget(line);
             auto *take = linkButton(QStringLiteral("接单"), card);
             take->setFixedHeight(36);
@@ -279,7 +280,7 @@ void ExternalMediatePendingListPage::receive(int index) {
     const std::optional<Company> company = _company();
     // The platform checks the right again; the client stops a staff member before the agreement.
     if (!company || company->isStaff()) {
-        showInfoToast(QStringLiteral("只有管理员才能接单"));
+        MyToast::showInfo(QStringLiteral("只有管理员才能接单"));
         return;
     }
     QPointer<ExternalMediatePendingListPage> self(this);
@@ -296,7 +297,7 @@ void ExternalMediatePendingListPage::receive(int index) {
         if (!self || !received)
             co_return;
         self->refresh();
-        showSuccessToast(QStringLiteral("接单成功"));
+        MyToast::showSuccess(QStringLiteral("接单成功"));
         if (self->_onReceived)
             self->_onReceived();
     }(self, package);
@@ -347,10 +348,10 @@ void ExternalMediateAssetListWidget::rebuild() {
         row->setCursor(Qt::PointingHandCursor);
         row->setObjectName(QStringLiteral("packageRow"));
         row->setStyleSheet(
-            QStringLiteral("#packageRow{border:none;border-radius:5px;text-align:left;background:#EDEDED;}"
+            QStringLiteral("#packageRow{border:none;border-radius:5px;text-align:left;background:" QSS_DIVIDER ";}"
                            "#packageRow:checked{background:qlineargradient(x1:0,y1:0,x2:1,y2:0,"
-                           "stop:0 #62B9F6, stop:1 rgba(98,185,246,128));}"
-                           "#packageRow:focus{border:1px solid #3A7AFE;}"));
+                           "stop:0 " QSS_THEME ", stop:1 " QSS_THEME_HALF ");}"
+                           "#packageRow:focus{border:1px solid " QSS_FOCUS_BLUE ";}"));
         auto *v = new QVBoxLayout(row);
         v->setContentsMargins(12, 6, 12, 6);
         v->setSpacing(2);
@@ -363,7 +364,7 @@ void ExternalMediateAssetListWidget::rebuild() {
             const QString due = QStringLiteral("截止调解时间：") + StringUtils::getYMDDay(p.delegationEndTime);
             auto *line = new ElidedLabel(due,
                                          QStringLiteral("color:%1;font-size:12px;")
-                                             .arg(selected ? QStringLiteral("white") : QStringLiteral("#999999")),
+                                             .arg(selected ? QStringLiteral("white") : QStringLiteral(QSS_TEXT_HINT)),
                                          row);
             line->setAttribute(Qt::WA_TransparentForMouseEvents);
             v->addWidget(line);

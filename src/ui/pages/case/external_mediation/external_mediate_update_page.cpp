@@ -1,5 +1,6 @@
 #include "ui/pages/case/external_mediation/external_mediate_update_page.h"
 
+#include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/dialogs.h"
 #include "ui/dialog/pickers.h"
@@ -17,6 +18,7 @@
 #include "view_model/company_select_model.h"
 #include "view_model/external_mediation/external_mediation_list_models.h"
 #include "view_model/file/file_bulk_upload_controller.h"
+#include "view_model/base/my_toast.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -45,7 +47,7 @@ ExternalMediateUpdatePage::ExternalMediateUpdatePage(ExternalMediationInfo info,
                                             company ? company : CompanySelectModel::sCompany(), this)),
       _uploads(new FileBulkUploadWidgetController(this)), _layout(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("externalMediateUpdate"));
-    setStyleSheet(QStringLiteral("#externalMediateUpdate{background:#F5F5F5;}"));
+    setStyleSheet(Qss::background(u"#externalMediateUpdate", QSS_BACKGROUND));
     setAttribute(Qt::WA_StyledBackground);
     _layout->setContentsMargins(0, 0, 0, 0);
     _layout->setSpacing(0);
@@ -108,7 +110,7 @@ QWidget *ExternalMediateUpdatePage::buildForm() {
     scroll->setFrameShape(QFrame::NoFrame);
     auto *inner = new QWidget(scroll);
     inner->setObjectName(QStringLiteral("formInner"));
-    inner->setStyleSheet(QStringLiteral("#formInner{background:#F5F5F5;}"));
+    inner->setStyleSheet(Qss::background(u"#formInner", QSS_BACKGROUND));
     auto *column = new QVBoxLayout(inner);
     column->setContentsMargins(0, 0, 0, 12);
     column->setSpacing(0);
@@ -274,9 +276,9 @@ void ExternalMediateUpdatePage::submit() {
     _form.vouchers = _uploads->uploadInfoList();
     if (const auto failure = _form.check()) {
         if (failure->info)
-            showInfoToast(failure->text);
+            MyToast::showInfo(failure->text);
         else
-            showErrorStyleToast(failure->text);
+            MyToast::showError(failure->text);
         return;
     }
     _running = true; // one submission per click; the button stays off until it ends
@@ -296,7 +298,7 @@ void ExternalMediateUpdatePage::submit() {
         self->_running = false;
         if (ok) {
             *self->_submitted = true;
-            showSuccessToast(QStringLiteral("更新成功"));
+            MyToast::showSuccess(QStringLiteral("更新成功"));
         } else if (self->_buttons && self->_buttons->rightButton()) {
             self->_buttons->rightButton()->setEnabled(true); // everything typed and picked stays
         }

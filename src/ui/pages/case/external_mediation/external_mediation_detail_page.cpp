@@ -1,5 +1,6 @@
 #include "ui/pages/case/external_mediation/external_mediation_detail_page.h"
 
+#include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/dialogs.h"
 #include "ui/dialog/file_preview_dialogs.h"
@@ -22,6 +23,7 @@
 #include "view_model/external_mediation/external_mediation_list_models.h"
 #include "view_model/external_mediation/external_mediation_material_model.h"
 #include "view_model/review/review_material_items.h"
+#include "view_model/base/my_toast.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -47,9 +49,10 @@ QPushButton *blueButton(const QString &text, QWidget *parent) {
     b->setAccessibleName(text);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(40);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:#62B9F6;color:white;border:none;border-radius:5px;font-size:14px;}"
-                                    "QPushButton:focus{border:2px solid #2F80C8;}"
-                                    "QPushButton:disabled{background:#B8DDF8;}"));
+    b->setStyleSheet(QStringLiteral("QPushButton{background:" QSS_THEME
+                                    ";color:white;border:none;border-radius:5px;font-size:14px;}"
+                                    "QPushButton:focus{border:2px solid " QSS_THEME_FOCUS ";}"
+                                    "QPushButton:disabled{background:" QSS_THEME_DISABLED ";}"));
     return b;
 }
 
@@ -79,7 +82,7 @@ QWidget *section(const QString &title, QWidget *body, QWidget *parent) {
 QFrame *divider(QWidget *parent) {
     auto *line = new QFrame(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background:#EEEEEE;"));
+    line->setStyleSheet(QStringLiteral("background:" QSS_ROW_LINE ";"));
     return line;
 }
 
@@ -93,7 +96,7 @@ ExternalMediationDetailPage::ExternalMediationDetailPage(ExternalMediationInfo i
     : QWidget(parent),
       _model(new ExternalMediationInfoModel(company ? company : CompanySelectModel::sCompany(), std::move(info), this)) {
     setObjectName(QStringLiteral("externalMediationDetail"));
-    setStyleSheet(QStringLiteral("#externalMediationDetail{background:#F5F5F5;}"));
+    setStyleSheet(Qss::background(u"#externalMediationDetail", QSS_BACKGROUND));
     setAttribute(Qt::WA_StyledBackground);
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
@@ -249,7 +252,7 @@ QWidget *ExternalMediationDetailPage::buildInfo() {
                                                                : QStringLiteral("一次性还款")},
              {QStringLiteral("协议结清期限："), StringUtils::getYMDDay(r.agreedRepaymentDate)}},
             330, false, agreement));
-        av->addWidget(plain(QStringLiteral("司法公证："), QStringLiteral("color:#999999;font-size:13px;"), agreement));
+        av->addWidget(plain(QStringLiteral("司法公证："), Qss::text(QSS_TEXT_HINT, Dimens::font_sp13), agreement));
         av->addWidget(new FileListReviewWidget(d.annexes, agreement));
         v->addWidget(divider(inner));
         v->addWidget(section(QStringLiteral("还款协议"), agreement, inner));
@@ -275,7 +278,7 @@ QWidget *ExternalMediationDetailPage::buildInfo() {
     const QString record = d.mediateRecord && d.mediateRecord->content && !d.mediateRecord->content->isEmpty()
                                ? *d.mediateRecord->content
                                : QStringLiteral("无");
-    auto *recordLabel = plain(QStringLiteral("调解记录：") + record, QStringLiteral("color:#333333;font-size:14px;"), inner);
+    auto *recordLabel = plain(QStringLiteral("调解记录：") + record, Qss::text(QSS_TEXT, Dimens::font_sp14), inner);
     recordLabel->setWordWrap(true);
     recordLabel->setContentsMargins(0, 10, 0, 10);
     v->addWidget(recordLabel);
@@ -315,7 +318,7 @@ void ExternalMediationDetailPage::editRemark() {
                                      co_return false;
                                  if (self)
                                      self->quietReload();
-                                 showSuccessToast(QStringLiteral("编辑成功"));
+                                 MyToast::showSuccess(QStringLiteral("编辑成功"));
                                  co_return true;
                              });
 }
@@ -373,7 +376,7 @@ void ExternalMediationDetailMaterialPage::rebuild() {
             if (doc.fileId)
                 h->addWidget(new LinkText(doc.fileName(), [this, i] { showDocTemplateDetail(i); }, 13, row));
             else
-                h->addWidget(plain(QStringLiteral("暂无文件"), QStringLiteral("color:#999999;font-size:13px;"), row));
+                h->addWidget(plain(QStringLiteral("暂无文件"), Qss::text(QSS_TEXT_HINT, Dimens::font_sp13), row));
             v->addWidget(row);
             v->addWidget(divider(inner));
         }
@@ -452,7 +455,7 @@ void ExternalMediateUpdateHistoryPage::cancelReview(int index) {
         });
         if (!cancelled)
             co_return;
-        showSuccessToast(QStringLiteral("取消成功"));
+        MyToast::showSuccess(QStringLiteral("取消成功"));
         if (model)
             (void)model->loadData(false);
     }(model, entry);

@@ -1,5 +1,6 @@
 #include "ui/pages/case/external_mediation/mediation_contact_pages.h"
 
+#include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/dialogs.h"
 #include "ui/dialog/pickers.h"
@@ -29,14 +30,12 @@ static void initContactResources() { Q_INIT_RESOURCE(contact); }
 namespace {
 QColor badgeColour(ContactConnectType type) {
     switch (type) {
-    case ContactConnectType::yes:
-        return QColor(0x52, 0xC4, 0x1A);
-    case ContactConnectType::no:
-        return QColor(0xFF, 0x4D, 0x4F);
+    case ContactConnectType::yes: return Colours::argb(Colours::kSuccess);
+    case ContactConnectType::no: return Colours::argb(Colours::kDanger);
     case ContactConnectType::unknown:
         break;
     }
-    return QColor(0xFA, 0x8C, 0x16);
+    return Colours::argb(Colours::kWarning);
 }
 
 QLabel *plain(const QString &s, const QString &style, QWidget *parent) {
@@ -140,7 +139,8 @@ void MediationContactListPage::rebuild() {
             _list = new ControlRowList(this);
             _list->setObjectName(QStringLiteral("contactList"));
             _list->setAccessibleName(QStringLiteral("联系人"));
-            _list->setStyleSheet(QStringLiteral("QListView{background:#F5F5F5;} QListView::item{border:none;}"));
+            _list->setStyleSheet(
+                QStringLiteral("QListView{background:" QSS_BACKGROUND ";} QListView::item{border:none;}"));
             _list->setEnablePullUp(false);
             // Read-only cards take no focus: the list does, so the keyboard reaches it for F5.
             if (_readOnly)
@@ -162,8 +162,9 @@ void MediationContactListPage::rebuild() {
             hl->setContentsMargins(12, i == 0 ? 12 : 10, 12, 0);
             auto *card = new QPushButton(holder);
             card->setObjectName(QStringLiteral("contactCard"));
-            card->setStyleSheet(QStringLiteral("#contactCard{background:white;border:none;border-radius:5px;text-align:left;}"
-                                               "#contactCard:focus{border:1px solid #62B9F6;}"));
+            card->setStyleSheet(
+                QStringLiteral("#contactCard{background:white;border:none;border-radius:5px;text-align:left;}"
+                               "#contactCard:focus{border:1px solid " QSS_THEME ";}"));
             card->setFixedHeight(cardHeight);
             card->setFocusPolicy(_readOnly ? Qt::NoFocus : Qt::StrongFocus);
             card->setCursor(_readOnly ? Qt::ArrowCursor : Qt::PointingHandCursor);
@@ -186,7 +187,7 @@ void MediationContactListPage::rebuild() {
             name->setObjectName(QStringLiteral("contactName"));
             h->addWidget(name);
             h->addWidget(plain(QStringLiteral(" (") + relation + QStringLiteral(")"),
-                               QStringLiteral("color:#999999;font-size:12px;"), card));
+                               Qss::text(QSS_TEXT_HINT, Dimens::font_sp12), card));
             h->addStretch(1);
             QHBoxLayout *tail = h;
             if (twoLines) {
@@ -195,7 +196,7 @@ void MediationContactListPage::rebuild() {
                 tail->addSpacing(22);
                 lines->addLayout(tail);
             }
-            auto *phone = plain(c.phone.value_or(QString()), QStringLiteral("color:#333333;font-size:14px;"), card);
+            auto *phone = plain(c.phone.value_or(QString()), Qss::text(QSS_TEXT, Dimens::font_sp14), card);
             phone->setObjectName(QStringLiteral("contactPhone"));
             tail->addWidget(phone);
             const QColor colour = badgeColour(c.connectType());
@@ -316,7 +317,7 @@ MediationContactModifyPage::MediationContactModifyPage(MediationContactInfo cont
         bv->addWidget(row);
         auto *line = new QFrame(body);
         line->setFixedHeight(1);
-        line->setStyleSheet(QStringLiteral("background:#EEEEEE;"));
+        line->setStyleSheet(QStringLiteral("background:" QSS_ROW_LINE ";"));
         bv->addWidget(line);
     };
     radioRow(QStringLiteral("性别"), {QStringLiteral("男"), QStringLiteral("女")}, _sex,
@@ -435,7 +436,7 @@ void MediationContactModifyPage::save() {
         self->_running = false;
         if (!saved)
             co_return; // the window stays with every value
-        showSuccessToast(adding ? QStringLiteral("新增成功") : QStringLiteral("修改成功"));
+        MyToast::showSuccess(adding ? QStringLiteral("新增成功") : QStringLiteral("修改成功"));
         DialogHelper::close(self, true);
     }(self, _contact, isConnect, name, phone, relation, _chosenSex);
 }

@@ -1,5 +1,6 @@
 #include "ui/pages/case/litigation/apply_case_upload_contract_page.h"
 
+#include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/dialogs.h"
 #include "ui/widgets/decorated_box.h"
@@ -8,6 +9,7 @@
 #include "ui/widgets/fill_background.h"
 #include "ui/widgets/loading_overlay.h"
 #include "view_model/litigation/apply_receive_case_model.h"
+#include "view_model/base/my_toast.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -16,7 +18,7 @@
 ApplyCaseUploadContractPage::ApplyCaseUploadContractPage(QString applyId, QWidget *parent)
     : QWidget(parent), _applyId(std::move(applyId)), _model(new ApplyReceiveCaseHistoryModel(this)),
       _controller(new FileBulkUploadWidgetController(this)) {
-    fillBackground(this, QColor(0xED, 0xED, 0xED));
+    fillBackground(this, Colours::argb(Colours::kDivider));
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
@@ -44,12 +46,12 @@ void ApplyCaseUploadContractPage::submit() {
     if (_sending)
         return; // one submission per click
     if (!_controller->isUploadComplete()) {
-        showInfoToast(QStringLiteral("正在上传合同，请稍后再试"));
+        MyToast::showInfo(QStringLiteral("正在上传合同，请稍后再试"));
         return;
     }
     const QList<FileUploadInfo> files = _controller->uploadInfoList();
     if (files.isEmpty()) {
-        showInfoToast(QStringLiteral("请上传合同"));
+        MyToast::showInfo(QStringLiteral("请上传合同"));
         return;
     }
     _sending = true;
@@ -67,7 +69,7 @@ void ApplyCaseUploadContractPage::submit() {
         self->_submit->setEnabledState(true);
         if (!done)
             co_return; // the files stay for another try; the model has shown the error
-        showSuccessToast(QStringLiteral("上传成功"));
+        MyToast::showSuccess(QStringLiteral("上传成功"));
         DialogHelper::close(self, true);
     }(QPointer<ApplyCaseUploadContractPage>(this), _applyId, files);
 }

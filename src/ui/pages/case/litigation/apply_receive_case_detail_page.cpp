@@ -1,5 +1,6 @@
 #include "ui/pages/case/litigation/apply_receive_case_detail_page.h"
 
+#include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/dialogs.h"
 #include "ui/dialog/file_preview_dialogs.h"
@@ -15,6 +16,7 @@
 #include "ui/widgets/route_registry.h"
 #include "ui/widgets/titled_text_field.h"
 #include "ui/widgets/view_state_widget.h"
+#include "view_model/base/my_toast.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,7 +34,7 @@ QLabel *text(const QString &t, const QString &style, QWidget *parent) {
     return l;
 }
 
-const QString kGrey = QStringLiteral("color:#999999;font-size:12pt;");
+const QString kGrey = QStringLiteral("color:" QSS_TEXT_HINT ";font-size:12pt;");
 
 // A paragraph with links: "<a href=...>" anchors, blue, with the pointing hand.
 QLabel *paragraph(const QString &html, std::function<void(const QString &)> onLink, QWidget *parent) {
@@ -50,7 +52,8 @@ QLabel *paragraph(const QString &html, std::function<void(const QString &)> onLi
 }
 
 QString link(const QString &href, const QString &label) {
-    return QStringLiteral("<a style=\"color:#3A7BF6;text-decoration:none;\" href=\"%1\">%2</a>").arg(href, label);
+    return QStringLiteral("<a style=\"color:" QSS_LINK_BLUE ";text-decoration:none;\" href=\"%1\">%2</a>")
+        .arg(href, label);
 }
 
 } // namespace
@@ -60,7 +63,7 @@ ApplyReceiveCaseDetailPage::ApplyReceiveCaseDetailPage(std::optional<QString> as
                                                        QWidget *parent)
     : QWidget(parent), _assetPkgId(std::move(assetPkgId)), _applyId(std::move(applyId)),
       _applyModel(new ApplyReceiveCaseHistoryModel(this)), _layout(new QVBoxLayout(this)) {
-    fillBackground(this, QColor(0xED, 0xED, 0xED));
+    fillBackground(this, Colours::argb(Colours::kDivider));
     _layout->setContentsMargins(0, 0, 0, 0);
     connect(_applyModel, &BaseModel::changed, this, &ApplyReceiveCaseDetailPage::rebuild);
     rebuild();
@@ -99,14 +102,15 @@ void ApplyReceiveCaseDetailPage::rebuild() {
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto *column = new QWidget(scroll);
         column->setObjectName(QStringLiteral("applyColumn"));
-        column->setStyleSheet(QStringLiteral("#applyColumn{background:#EDEDED;}"));
+        column->setStyleSheet(Qss::background(u"#applyColumn", QSS_DIVIDER));
         auto *v = new QVBoxLayout(column);
         v->setContentsMargins(0, 0, 0, 20);
         v->setSpacing(0);
         if (ApplyReceiveCaseHistoryModel::showsQueueBanner(detail)) {
             auto *banner = text(QStringLiteral("您当前位置排在第") + QString::number(*detail.realOrderNum) +
                                     QStringLiteral("位，请耐心等待..."),
-                                QStringLiteral("background:#FFFBE7;color:#F08C00;font-size:13pt;padding:10px 14px;"),
+                                QStringLiteral("background:" QSS_NOTICE_BACKGROUND ";color:" QSS_NOTICE_TEXT
+                                               ";font-size:13pt;padding:10px 14px;"),
                                 column);
             banner->setObjectName(QStringLiteral("queueBanner"));
             v->addWidget(banner);
@@ -123,9 +127,10 @@ void ApplyReceiveCaseDetailPage::rebuild() {
                 auto *bar = new QPushButton(QStringLiteral("查看样本案例"), column);
                 bar->setAccessibleName(QStringLiteral("查看样本案例"));
                 bar->setCursor(Qt::PointingHandCursor);
-                bar->setStyleSheet(QStringLiteral("QPushButton{background:white;color:#3A7BF6;border:none;"
-                                                  "border-top:1px solid #EEEEEE;font-size:13pt;min-height:40px;"
-                                                  "margin:0 14px;}QPushButton:focus{color:#1F5FD6;}"));
+                bar->setStyleSheet(QStringLiteral("QPushButton{background:white;color:" QSS_LINK_BLUE ";border:none;"
+                                                  "border-top:1px solid " QSS_ROW_LINE
+                                                  ";font-size:13pt;min-height:40px;"
+                                                  "margin:0 14px;}QPushButton:focus{color:" QSS_LINK_BLUE_FOCUS ";}"));
                 connect(bar, &QPushButton::clicked, this, [this] { viewSampleCases(); });
                 v->addWidget(bar);
             }
@@ -234,7 +239,7 @@ void ApplyReceiveCaseDetailPage::viewSampleCases() {
     const auto &sample = detail && detail->assetPackageInfo ? detail->assetPackageInfo->projectEvidenceSampleFile
                                                             : std::optional<CaseDocSample>();
     if (!sample || !sample->sampleFileId || sample->sampleFileId->isEmpty()) {
-        showInfoToast(QStringLiteral("无样本案例文档"));
+        MyToast::showInfo(QStringLiteral("无样本案例文档"));
         return;
     }
     openFileReviewDialog(this, sample->sampleFileId, QStringLiteral("样本案例"), sample->sampleFileSuffix, std::nullopt, 2.6);
@@ -255,7 +260,7 @@ void ApplyReceiveCaseDetailPage::loadContractTemplate() {
 void ApplyReceiveCaseDetailPage::handleContract(bool upload) {
     const auto &detail = _applyModel->applyDetail();
     if (!detail || !detail->applyRecordId) {
-        showErrorStyleToast(QStringLiteral("数据存在异常"));
+        MyToast::showError(QStringLiteral("数据存在异常"));
         return;
     }
     const QString id = *detail->applyRecordId;
@@ -291,7 +296,7 @@ void ApplyReceiveCaseDetailPage::handleContract(bool upload) {
 void ApplyReceiveCaseDetailPage::cancelApply() {
     const auto &detail = _applyModel->applyDetail();
     if (!detail || !detail->applyRecordId) {
-        showErrorStyleToast(QStringLiteral("数据存在异常"));
+        MyToast::showError(QStringLiteral("数据存在异常"));
         return;
     }
     [](QPointer<ApplyReceiveCaseDetailPage> self, QString id) -> QCoro::Task<void> {
@@ -303,7 +308,7 @@ void ApplyReceiveCaseDetailPage::cancelApply() {
         });
         if (!self || !done)
             co_return;
-        showSuccessToast(QStringLiteral("取消成功"));
+        MyToast::showSuccess(QStringLiteral("取消成功"));
         self->loadData();
     }(QPointer<ApplyReceiveCaseDetailPage>(this), *detail->applyRecordId);
 }

@@ -8,6 +8,7 @@
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/view_state_widget.h"
 #include "util/k_file_picker.h"
+#include "view_model/base/my_toast.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -90,7 +91,7 @@ QCoro::Task<void> DocumentTemplatePage::_replaceDoc() {
     if (!self)
         co_return;
     if (ok)
-        showInfoToast(QStringLiteral("替换成功"));
+        MyToast::showInfo(QStringLiteral("替换成功"));
     emit replaced(ok);
 }
 
@@ -113,6 +114,6 @@ QCoro::Task<void> DocumentTemplatePage::_download() {
     if (!self)
         co_return;
     if (ok)
-        showSuccessToast(QStringLiteral("下载成功"));
+        MyToast::showSuccess(QStringLiteral("下载成功"));
     emit downloaded(ok);
 }

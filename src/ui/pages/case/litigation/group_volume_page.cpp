@@ -12,6 +12,7 @@
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/titled_text_field.h"
 #include "ui/widgets/view_state_widget.h"
+#include "view_model/base/my_toast.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -52,8 +53,8 @@ public:
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_StyledBackground);
         setObjectName(QStringLiteral("catalogueRow"));
-        setStyleSheet(QStringLiteral("#catalogueRow{border-top:1px solid #EDEDED;background:white;}"
-                                     "#catalogueRow:focus{background:#F7F7F7;}"));
+        setStyleSheet(QStringLiteral("#catalogueRow{border-top:1px solid " QSS_DIVIDER ";background:white;}"
+                                     "#catalogueRow:focus{background:" QSS_SELECTED_ROW ";}"));
     }
 
 protected:
@@ -161,7 +162,8 @@ QWidget *GroupVolumePage::_buildBody(GroupVolumeModel *model, QWidget *current) 
         auto *card = whiteCard();
         auto *sl = new QHBoxLayout(card);
         sl->setContentsMargins(16, 10, 16, 10);
-        sl->addWidget(text(QStringLiteral("案本样例"), QStringLiteral("font-size:15px;font-weight:bold;color:#333333;")));
+        sl->addWidget(
+            text(QStringLiteral("案本样例"), QStringLiteral("font-size:15px;font-weight:bold;color:" QSS_TEXT ";")));
         sl->addSpacing(12);
         const QString name = sample->sampleFileName.value_or(QString());
         const auto fileId = sample->sampleFileId;
@@ -201,7 +203,7 @@ QWidget *GroupVolumePage::_buildTitleCardItem(int group) {
     l->setContentsMargins(16, 0, 16, 4);
     l->setSpacing(0);
     auto *title = text(model()->templateList()[group].name.value_or(QString()),
-                       QStringLiteral("font-size:15px;font-weight:bold;color:#333333;"));
+                       QStringLiteral("font-size:15px;font-weight:bold;color:" QSS_TEXT ";"));
     title->setFixedHeight(44);
     l->addWidget(title);
     return card;
@@ -237,11 +239,11 @@ QWidget *GroupVolumePage::_buildSelectItem(int group, int document) {
     }, doc.need);
     box->setAccessibleName(name.isEmpty() ? QStringLiteral("选择") : name);
     l->addWidget(box);
-    auto *label = text(name, QStringLiteral("font-size:14px;color:#333333;"));
+    auto *label = text(name, Qss::text(QSS_TEXT, Dimens::font_sp14));
     label->setMinimumWidth(40);
     l->addWidget(label, 1);
     if (isTemplate) {
-        l->addWidget(text(QStringLiteral("预览"), QStringLiteral("font-size:13px;color:#999999;")));
+        l->addWidget(text(QStringLiteral("预览"), Qss::text(QSS_TEXT_HINT, Dimens::font_sp13)));
         auto *arrow = new QSvgWidget(ImageNames::iconArrowRight);
         arrow->setFixedSize(14, 14);
         l->addWidget(arrow);
@@ -269,7 +271,7 @@ QCoro::Task<void> GroupVolumePage::confirm() {
         co_return;
     emit saved(ok);
     if (ok) {
-        showSuccessToast(QStringLiteral("组卷成功"));
+        MyToast::showSuccess(QStringLiteral("组卷成功"));
         DialogHelper::close(this);
     }
 }

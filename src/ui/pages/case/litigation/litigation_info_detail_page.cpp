@@ -1,5 +1,6 @@
 #include "ui/pages/case/litigation/litigation_info_detail_page.h"
 
+#include "res/theme.h"
 #include "ui/widgets/column_grid.h"
 #include "ui/widgets/scroll_column.h"
 #include "ui/widgets/text_cell.h"
@@ -25,7 +26,7 @@ LitigationInfoDetailPage::LitigationInfoDetailPage(CaseInfoDetail infoDetail, QW
         for (const auto &cell : section.cells) {
             TextCellOptions options;
             options.content = cell.second;
-            options.contentColor = QColor(0x99, 0x99, 0x99);
+            options.contentColor = Colours::argb(Colours::kTextHint);
             options.contentTextMaxLines = 2;
             options.small = true;
             options.minHeight = 40;

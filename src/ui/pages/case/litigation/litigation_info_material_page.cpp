@@ -15,6 +15,7 @@
 #include "ui/widgets/view_state_widget.h"
 #include "view_model/litigation/case_file_pdf.h"
 #include "view_model/litigation/case_material_model.h"
+#include "view_model/base/my_toast.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,7 +39,7 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(0x66, 0x66, 0x66), 2, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(Colours::argb(Colours::kTextSecondary), 2, Qt::SolidLine, Qt::RoundCap));
         for (int y : {7, 12, 17})
             p.drawLine(QPointF(4, y), QPointF(20, y));
     }
@@ -50,7 +51,7 @@ public:
     explicit RowCard(std::function<void()> onTap) : _onTap(std::move(onTap)) {
         setAttribute(Qt::WA_StyledBackground);
         setObjectName(QStringLiteral("materialRow"));
-        setStyleSheet(QStringLiteral("#materialRow{background:#F5F5F5;border-radius:6px;}"));
+        setStyleSheet(QStringLiteral("#materialRow{background:" QSS_BACKGROUND ";border-radius:6px;}"));
         setCursor(Qt::PointingHandCursor);
     }
 
@@ -71,7 +72,7 @@ public:
         setAccessibleName(text);
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
-        setStyleSheet(QStringLiteral("color:#333333;font-size:14px;"));
+        setStyleSheet(Qss::text(QSS_TEXT, Dimens::font_sp14));
         setMinimumWidth(40);
     }
 
@@ -102,7 +103,7 @@ MyButtonStyle pillStyle() {
     MyButtonStyle s;
     s.fontSize = 13;
     s.textColor = Colours::argb(Colours::kTheme);
-    s.backgroundColor = Colours::argb(0xFFE3F2FD);
+    s.backgroundColor = Colours::argb(Colours::kFocusTint);
     s.borderColor = s.backgroundColor;
     s.height = 32;
     s.radius = 16;
@@ -116,7 +117,7 @@ LitigationInfoMaterialPage::LitigationInfoMaterialPage(CaseMaterialModel *model,
     // Painted by name: a grey palette here would reach the list's scroll area below the last row.
     setObjectName(QStringLiteral("materialPage"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#materialPage{background:#EDEDED;}"));
+    setStyleSheet(Qss::background(u"#materialPage", QSS_DIVIDER));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *card = new QWidget(this);
@@ -304,7 +305,7 @@ QWidget *LitigationInfoMaterialPage::buildRow(const QString &id, int stateValue)
     l->addWidget(nameLabel, 1);
     if (!doc->fileId || doc->fileId->isEmpty()) {
         auto *none = new QLabel(QStringLiteral("暂无文件"));
-        none->setStyleSheet(QStringLiteral("color:#999999;font-size:13px;"));
+        none->setStyleSheet(Qss::text(QSS_TEXT_HINT, Dimens::font_sp13));
         none->setAccessibleName(none->text());
         l->addWidget(none);
     } else {
@@ -350,7 +351,7 @@ QCoro::Task<void> LitigationInfoMaterialPage::printDocument() {
     if (!_model || _printing)
         co_return;
     if (const auto blocker = _model->printBlocker()) {
-        showInfoToast(*blocker);
+        MyToast::showInfo(*blocker);
         co_return;
     }
     // The run starts from the selection and order of this moment.
@@ -380,6 +381,6 @@ QCoro::Task<void> LitigationInfoMaterialPage::printDocument() {
         co_return;
     _printing = false;
     if (!ok)
-        showInfoToast(QStringLiteral("打印出错"));
+        MyToast::showInfo(QStringLiteral("打印出错"));
     emit printFinished(ok);
 }

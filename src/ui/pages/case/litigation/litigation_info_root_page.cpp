@@ -2,6 +2,7 @@
 
 #include "ui/pages/case/widget/case_menu_button.h"
 
+#include "res/theme.h"
 #include "ui/dialog/dialogs.h"
 #include "ui/dialog/file_preview_dialogs.h"
 #include "ui/pages/case/dialog/case_update_dialog.h"
@@ -24,6 +25,7 @@
 #include "view_model/company_select_model.h"
 #include "view_model/litigation/case_material_model.h"
 #include "view_model/review/review_material_items.h"
+#include "view_model/base/my_toast.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -57,7 +59,7 @@ const int kMenuWidth = 132;
 
 LitigationCaseInfoRootPage::LitigationCaseInfoRootPage(QString caseId, bool editable, QWidget *parent)
     : QWidget(parent), _caseId(std::move(caseId)), _editable(editable), _company(CompanySelectModel::sCompany()) {
-    fillBackground(this, QColor(0xF5, 0xF5, 0xF5));
+    fillBackground(this, Colours::argb(Colours::kBackground));
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
@@ -283,7 +285,7 @@ void LitigationCaseInfoRootPage::runAction(LitigationCaseAction::Kind kind) {
     case Kind::updateStatus: {
         const std::optional<QString> caseId = model()->caseInfo() ? model()->caseInfo()->caseId : std::nullopt;
         if (!caseId) {
-            showErrorStyleToast(QStringLiteral("案件ID为空，无法更新案件状态"));
+            MyToast::showError(QStringLiteral("案件ID为空，无法更新案件状态"));
             return;
         }
         [](QPointer<LitigationCaseInfoRootPage> self, QString caseId) -> QCoro::Task<void> {
@@ -319,7 +321,7 @@ void LitigationCaseInfoRootPage::showStartExecutionDialog() {
             });
             if (!self || !started)
                 co_return;
-            showSuccessToast(QStringLiteral("启动成功"));
+            MyToast::showSuccess(QStringLiteral("启动成功"));
             self->reload();
         }(self);
     };

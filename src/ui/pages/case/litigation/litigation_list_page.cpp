@@ -79,13 +79,13 @@ public:
         const QRectF r = QRectF(opt.rect).adjusted(8, 4, -8, -4);
         if (chosen) {
             QLinearGradient g(r.topLeft(), r.topRight());
-            g.setColorAt(0, Colours::argb(0xFF62B9F6));
-            g.setColorAt(1, Colours::argb(0xFF3D8BF2));
+            g.setColorAt(0, Colours::argb(Colours::kTheme));
+            g.setColorAt(1, Colours::argb(Colours::kThemeGradientEnd));
             p->setPen(Qt::NoPen);
             p->setBrush(g);
             p->drawRoundedRect(r, 5, 5);
         } else if (opt.state & QStyle::State_MouseOver) {
-            p->fillRect(r, Colours::argb(0xFFFAFAFA));
+            p->fillRect(r, Colours::argb(Colours::kRowHover));
         }
         if (opt.state & QStyle::State_HasFocus && _column->hasFocus()) {
             p->setPen(QPen(chosen ? QColor(Qt::white) : Colours::argb(Colours::kTheme), 1, Qt::DotLine));
@@ -197,10 +197,10 @@ LitigationListPage::LitigationListPage(CaseStatus status, bool execution, std::f
     _members->setFixedWidth(120);
     _members->setFrameShape(QFrame::NoFrame);
     _members->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _members->setStyleSheet(QStringLiteral(
-        "QListWidget{background:white;outline:0;}"
-        "QListWidget::item{height:40px;color:#993C3C43;background:white;padding-left:12px;}"
-        "QListWidget::item:selected{background:#F2F2F2;color:#62B9F6;}"));
+    _members->setStyleSheet(
+        QStringLiteral("QListWidget{background:white;outline:0;}"
+                       "QListWidget::item{height:40px;color:" QSS_LABEL_GREY ";background:white;padding-left:12px;}"
+                       "QListWidget::item:selected{background:" QSS_BACKGROUND_PRESSED ";color:" QSS_THEME ";}"));
     _members->hide();
     row->addWidget(_members);
     const auto chooseMember = [this](int index) {
@@ -375,7 +375,8 @@ QWidget *LitigationListPage::makePanes(LitigationListModel *m) {
     tableCol->addWidget(_table->header());
     tableCol->addWidget(_table, 1);
     row->addWidget(tableBox, 1);
-    _panes->setStyleSheet(QStringLiteral("#litigationPanes{background:#EDEDED;} #caseTableBox{background:white;}"));
+    _panes->setStyleSheet(
+        QStringLiteral("#litigationPanes{background:" QSS_DIVIDER ";} #caseTableBox{background:white;}"));
 
     QPointer<LitigationListModel> guard(m);
     m->refreshController().attach(_table);

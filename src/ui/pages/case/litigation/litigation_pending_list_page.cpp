@@ -1,5 +1,6 @@
 #include "ui/pages/case/litigation/litigation_pending_list_page.h"
 
+#include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/dialogs.h"
 #include "ui/dialog/file_preview_dialogs.h"
@@ -12,6 +13,7 @@
 #include "ui/widgets/view_state_widget.h"
 #include "ui/widgets/widget_row_delegate.h"
 #include "view_model/company_select_model.h"
+#include "view_model/base/my_toast.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,7 +40,7 @@ public:
         setSelectionMode(QAbstractItemView::NoSelection);
         setModel(_rows);
         setItemDelegate(new WidgetRowDelegate(this));
-        setStyleSheet(QStringLiteral("QListView{background:#EDEDED;} QListView::item{border:none;}"));
+        setStyleSheet(QStringLiteral("QListView{background:" QSS_DIVIDER ";} QListView::item{border:none;}"));
     }
 
     void setPackages(const QList<CaseAssetPackageInfo> &packages) {
@@ -276,7 +278,7 @@ QCoro::Task<void> LitigationPendingListPage::caseReceiving(CaseAssetPackageInfo 
     if (!self || !claimed)
         co_return;
     (void)self->refresh();
-    showSuccessToast(QStringLiteral("接单成功"));
+    MyToast::showSuccess(QStringLiteral("接单成功"));
     if (self->_nextPage)
         self->_nextPage();
 }
@@ -303,7 +305,7 @@ QCoro::Task<void> LitigationPendingListPage::caseApply(CaseAssetPackageInfo pack
     if (!self || !m || !applied)
         co_return;
     (void)m->refresh(false, QString());
-    showSuccessToast(QStringLiteral("申请已提交"));
+    MyToast::showSuccess(QStringLiteral("申请已提交"));
 }
 
 QCoro::Task<void> LitigationPendingListPage::seeApplyDetail(CaseAssetPackageInfo package) {
@@ -319,7 +321,7 @@ QCoro::Task<void> LitigationPendingListPage::seeApplyDetail(CaseAssetPackageInfo
 QCoro::Task<void> LitigationPendingListPage::seeSample(CaseAssetPackageInfo package) {
     const auto &sample = package.projectEvidenceSampleFile;
     if (!sample || !sample->sampleFileId || sample->sampleFileId->isEmpty()) {
-        showInfoToast(QStringLiteral("无样本案例文档"));
+        MyToast::showInfo(QStringLiteral("无样本案例文档"));
         co_return;
     }
     co_await showFileReviewDialog(this, sample->sampleFileId, QStringLiteral("样本案例"), sample->sampleFileSuffix);

@@ -12,6 +12,7 @@
 #include "ui/widgets/view_state_widget.h"
 #include "util/json.h"
 #include "util/string_utils.h"
+#include "view_model/base/my_toast.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -216,7 +217,7 @@ QCoro::Task<void> LitigationTodoListPage::confirmFee(CaseTodoInfo row) {
           std::pair{QStringLiteral("缴费金额"), jsonutil::decimalQString(row.paymentAmount) + QStringLiteral("元")},
           std::pair{QStringLiteral("费用类型"), paymentTypeText(row.paymentType)}}) {
         auto *line = new QLabel(label + QStringLiteral("：") + value, content);
-        line->setStyleSheet(QStringLiteral("color:#993C3C43;font-size:14px;"));
+        line->setStyleSheet(Qss::text(QSS_LABEL_GREY, Dimens::font_sp14));
         line->setAccessibleName(line->text());
         l->addWidget(line);
     }
@@ -231,7 +232,7 @@ QCoro::Task<void> LitigationTodoListPage::confirmFee(CaseTodoInfo row) {
     if (*confirmed && co_await self->_model->payTheCourt(row.id)) {
         if (!self)
             co_return;
-        showSuccessToast(QStringLiteral("更新成功"));
+        MyToast::showSuccess(QStringLiteral("更新成功"));
     }
     if (self)
         co_await self->refresh();
@@ -252,7 +253,7 @@ QCoro::Task<void> LitigationTodoListPage::delayReminder(CaseTodoInfo row) {
     if (!self || !m)
         co_return;
     if (*pending && co_await m->delayReminder(row, **pending) && self)
-        showSuccessToast(QStringLiteral("延长成功"));
+        MyToast::showSuccess(QStringLiteral("延长成功"));
     if (self)
         co_await self->refresh();
 }

@@ -1,5 +1,6 @@
 #include "ui/pages/case/litigation/litigation_update_complete_widget.h"
 
+#include "res/theme.h"
 #include "ui/widgets/decorated_box.h"
 #include "ui/widgets/center_alert.h"
 #include "ui/widgets/file_list_review_widget.h"
@@ -34,7 +35,7 @@ QPixmap paintedPixmap(int w, int h, const std::function<void(QPainter &)> &draw)
 QLabel *checkMark(QWidget *parent) {
     auto *l = new QLabel(parent);
     l->setPixmap(paintedPixmap(56, 56, [](QPainter &p) {
-        p.setPen(QPen(QColor(255, 255, 255, 210), 3));
+        p.setPen(QPen(Colours::argb(Colours::kWhiteStrong), 3));
         p.drawEllipse(QRectF(3, 3, 50, 50));
         QPainterPath tick;
         tick.moveTo(16, 29);
@@ -142,7 +143,7 @@ LitigationUpdateCompleteWidget::LitigationUpdateCompleteWidget(LitigationStatus 
         if (const auto *annexes = std::get_if<QList<CaseAnnex>>(&value)) {
             auto *label = new QLabel(key, list);
             label->setWordWrap(true);
-            label->setStyleSheet(u"color:#999999;font-size:13px;"_s);
+            label->setStyleSheet(Qss::text(QSS_TEXT_HINT, Dimens::font_sp13));
             ll->addWidget(label);
             ll->addWidget(new FileListReviewWidget(filesOf(*annexes), list));
         } else if (const auto *text = std::get_if<QString>(&value)) {

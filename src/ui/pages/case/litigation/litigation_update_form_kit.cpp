@@ -7,6 +7,7 @@
 #include "ui/widgets/titled_text_field.h"
 #include "util/json.h"
 #include "view_model/file/file_bulk_upload_controller.h"
+#include "view_model/base/my_toast.h"
 
 #include <QPointer>
 
@@ -160,7 +161,9 @@ QList<CaseAnnex> annexes(const FileBulkUploadWidgetController *files, CaseAnnexT
     return out;
 }
 
-void showFormMessage(const QString &text) { showInfoToast(text); }
+void showFormMessage(const QString &text) {
+    MyToast::showInfo(text);
+}
 
 QCoro::Task<void> pickDate(QWidget *opener, FormTextController *text, FormDateRange range, bool withTime,
                            std::function<void(const QDateTime &)> onPicked) {

@@ -11,6 +11,7 @@
 #include "util/json.h"
 #include "util/string_utils.h"
 #include "view_model/litigation/litigation_status_update_model.h"
+#include "view_model/base/my_toast.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -157,7 +158,7 @@ QCoro::Task<void> LitigationUpdatePage::startExecution() {
     }
     if (!ok)
         co_return; // the model has shown the platform's message
-    showSuccessToast(u"启动成功"_s);
+    MyToast::showSuccess(u"启动成功"_s);
     if (self && model)
         model->initData(self->_initStatusList);
 }

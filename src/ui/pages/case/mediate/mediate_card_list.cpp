@@ -205,7 +205,7 @@ MediateCardList::MediateCardList(CaseStatus status, QWidget *parent)
     _model->status = status;
     setModel(_model);
     setItemDelegate(new MediateCardDelegate(this));
-    setStyleSheet(QStringLiteral("QListView{background:#EDEDED;border:none;}"));
+    setStyleSheet(QStringLiteral("QListView{background:" QSS_DIVIDER ";border:none;}"));
     setSelectionMode(QAbstractItemView::NoSelection);
     setAccessibleName(QStringLiteral("案件列表"));
 }

@@ -63,7 +63,7 @@ QWidget *MediateCaseInfoPage::build(MediateInfoModel *m, QWidget *current) {
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("mediateCaseBody"));
     page->setAttribute(Qt::WA_StyledBackground);
-    page->setStyleSheet(QStringLiteral("#mediateCaseBody{background:#EDEDED;}"));
+    page->setStyleSheet(Qss::background(u"#mediateCaseBody", QSS_DIVIDER));
     auto *col = new QVBoxLayout(page);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);

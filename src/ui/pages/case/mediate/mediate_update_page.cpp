@@ -1,5 +1,6 @@
 #include "ui/pages/case/mediate/mediate_update_page.h"
 
+#include "res/theme.h"
 #include "ui/pages/case/mediate/mediate_update_widget.h"
 #include "ui/widgets/decorated_box.h"
 #include "ui/widgets/column_grid.h"
@@ -46,7 +47,7 @@ QWidget *MediateUpdatePage::build(MediateStatusUpdateModel *m, QWidget *current)
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("mediateUpdateBody"));
     body->setProperty("completed", completed());
-    body->setStyleSheet(QStringLiteral("#mediateUpdateBody{background:#F5F5F5;}"));
+    body->setStyleSheet(Qss::background(u"#mediateUpdateBody", QSS_BACKGROUND));
     body->setAttribute(Qt::WA_StyledBackground);
     auto *bodyCol = new QVBoxLayout(body);
     bodyCol->setContentsMargins(0, 0, 0, 0);
@@ -57,7 +58,7 @@ QWidget *MediateUpdatePage::build(MediateStatusUpdateModel *m, QWidget *current)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *inner = new QWidget;
     inner->setObjectName(QStringLiteral("mediateUpdateInner"));
-    inner->setStyleSheet(QStringLiteral("#mediateUpdateInner{background:#F5F5F5;}"));
+    inner->setStyleSheet(Qss::background(u"#mediateUpdateInner", QSS_BACKGROUND));
     auto *col = new QVBoxLayout(inner);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);

@@ -1,5 +1,6 @@
 #include "ui/pages/case/mediate/mediate_update_widget.h"
 
+#include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/pickers.h"
 #include "ui/pages/case/dialog/installment_method_dialog.h"
@@ -230,7 +231,7 @@ MediateUpdateCompleteWidget::MediateUpdateCompleteWidget(MediateStatus status, c
         col->addStretch(1);
         return;
     }
-    auto *blue = new DecoratedBox(getCardBoxDecoration(Colours::argb(0xFF62B9F6)), this);
+    auto *blue = new DecoratedBox(getCardBoxDecoration(Colours::argb(Colours::kTheme)), this);
     auto *blueRow = new QHBoxLayout(blue);
     blueRow->setContentsMargins(20, 16, 20, 16);
     auto *texts = new QVBoxLayout;
@@ -257,7 +258,7 @@ MediateUpdateCompleteWidget::MediateUpdateCompleteWidget(MediateStatus status, c
     for (const auto &entry : summary) {
         if (entry.annexes) {
             auto *label = new QLabel(entry.label, card);
-            label->setStyleSheet(QStringLiteral("color:#999999;"));
+            label->setStyleSheet(QStringLiteral("color:" QSS_TEXT_HINT ";"));
             label->setMinimumHeight(32);
             cardCol->addWidget(label);
             QList<FileUploadInfo> files;
@@ -273,7 +274,7 @@ MediateUpdateCompleteWidget::MediateUpdateCompleteWidget(MediateStatus status, c
         } else {
             TextCellOptions o;
             o.content = entry.text;
-            o.contentColor = Colours::argb(0xFF333333);
+            o.contentColor = Colours::argb(Colours::kText);
             cardCol->addWidget(new TextCell(entry.label + QStringLiteral("："), o, card));
         }
     }

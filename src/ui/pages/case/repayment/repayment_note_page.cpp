@@ -1,5 +1,6 @@
 #include "ui/pages/case/repayment/repayment_note_page.h"
 
+#include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/un_line_repayment_page.h"
 #include "ui/pages/big_image_page.h"
@@ -21,14 +22,10 @@
 namespace {
 QColor reviewColor(CaseRepaymentReviewStatus s) {
     switch (s) {
-    case CaseRepaymentReviewStatus::pending:
-        return QColor(0xFA, 0x8C, 0x16);
-    case CaseRepaymentReviewStatus::reviewed:
-        return QColor(0x3D, 0x9B, 0xDD);
-    case CaseRepaymentReviewStatus::fail:
-        return QColor(0xFF, 0x4D, 0x4F);
-    case CaseRepaymentReviewStatus::cancelled:
-        return QColor(0xF8, 0xF8, 0xF8);
+    case CaseRepaymentReviewStatus::pending: return Colours::argb(Colours::kWarning);
+    case CaseRepaymentReviewStatus::reviewed: return Colours::argb(Colours::kAccentBlue);
+    case CaseRepaymentReviewStatus::fail: return Colours::argb(Colours::kDanger);
+    case CaseRepaymentReviewStatus::cancelled: return Colours::argb(Colours::kStepBackground);
     }
     return {};
 }
@@ -113,7 +110,7 @@ RepaymentNotePage::RepaymentNotePage(QString caseId, RepaymentNoteModel::Company
     : QWidget(parent), _caseId(std::move(caseId)) {
     setObjectName(QStringLiteral("RepaymentNotePage"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#RepaymentNotePage{background:#F5F5F5;}"));
+    setStyleSheet(Qss::background(u"#RepaymentNotePage", QSS_BACKGROUND));
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     _provider = new ProviderWidget<RepaymentNoteModel>(
@@ -140,7 +137,7 @@ QWidget *RepaymentNotePage::build(RepaymentNoteModel *m, QWidget *current) {
     scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     auto *inner = new QWidget(scroll);
     inner->setObjectName(QStringLiteral("billInner"));
-    inner->setStyleSheet(QStringLiteral("#billInner{background:#F5F5F5;}"));
+    inner->setStyleSheet(Qss::background(u"#billInner", QSS_BACKGROUND));
     auto *list = new QVBoxLayout(inner);
     list->setContentsMargins(0, 0, 0, 32);
     list->setSpacing(0);
@@ -154,17 +151,18 @@ QWidget *RepaymentNotePage::build(RepaymentNoteModel *m, QWidget *current) {
     b->addWidget(row(QStringLiteral("约定还款总金额"), yuan(bill.agreedRepaymentAmount), billCard));
     b->addWidget(row(QStringLiteral("约定还款时间"), StringUtils::getYMDDay(bill.agreedRepaymentDate), billCard));
     b->addWidget(row(QStringLiteral("已还金额"), yuan(bill.repaymentAmount), billCard));
-    b->addWidget(row(QStringLiteral("剩余未还金额"), yuan(bill.remainingAmount), billCard, QColor(0x3D, 0x9B, 0xDD)));
+    b->addWidget(
+        row(QStringLiteral("剩余未还金额"), yuan(bill.remainingAmount), billCard, Colours::argb(Colours::kAccentBlue)));
     list->addWidget(billCard);
 
     auto *heading = new QWidget(inner);
     auto *hh = new QHBoxLayout(heading);
     hh->setContentsMargins(40, 16, 40, 4);
-    hh->addWidget(new HDivider(QColor(0xDD, 0xDD, 0xDD)), 1, Qt::AlignVCenter);
+    hh->addWidget(new HDivider(Colours::argb(Colours::kBorder)), 1, Qt::AlignVCenter);
     auto *ht = new QLabel(QStringLiteral("还款记录"), heading);
-    ht->setStyleSheet(QStringLiteral("color:#999999;font-size:13px;padding:0 12px;"));
+    ht->setStyleSheet(QStringLiteral("color:" QSS_TEXT_HINT ";font-size:13px;padding:0 12px;"));
     hh->addWidget(ht);
-    hh->addWidget(new HDivider(QColor(0xDD, 0xDD, 0xDD)), 1, Qt::AlignVCenter);
+    hh->addWidget(new HDivider(Colours::argb(Colours::kBorder)), 1, Qt::AlignVCenter);
     list->addWidget(heading);
 
     for (const CaseRepaymentRecord &record : bill.repaymentRecordList) {

@@ -1,5 +1,6 @@
 #include "ui/pages/case/repayment/repayment_todo_list_page.h"
 
+#include "res/theme.h"
 #include "ui/widgets/item_list_adapter.h"
 #include "ui/widgets/refresh_list_view.h"
 #include "ui/widgets/view_state_widget.h"
@@ -50,10 +51,10 @@ public:
             return;
         p->save();
         if (opt.state & QStyle::State_HasFocus)
-            p->fillRect(opt.rect, QColor(0xF7, 0xF7, 0xF7));
+            p->fillRect(opt.rect, Colours::argb(Colours::kSelectedRow));
         QFont f = opt.font;
         f.setPixelSize(13);
-        paintCells(p, opt.rect, RepaymentTodoListPage::cells(*row), QColor(0x99, 0x99, 0x99), f);
+        paintCells(p, opt.rect, RepaymentTodoListPage::cells(*row), Colours::argb(Colours::kTextHint), f);
         p->restore();
     }
 
@@ -73,7 +74,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0xF2, 0xF2, 0xF2));
+        p.setBrush(Colours::argb(Colours::kBackgroundPressed));
         p.drawRoundedRect(QRectF(rect()).adjusted(8, 0, -8, 0), 6, 6);
         QFont f = font();
         f.setPixelSize(13);

@@ -1,5 +1,6 @@
 #include "ui/pages/case/review/case_review_detail_page.h"
 
+#include "res/theme.h"
 #include "ui/dialog/dialogs.h"
 #include "ui/pages/case/review/review_material_view.h"
 #include "ui/widgets/app_bottom_button.h"
@@ -8,6 +9,7 @@
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/view_state_widget.h"
 #include "view_model/review/case_review_model.h"
+#include "view_model/base/my_toast.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,7 +54,7 @@ CaseReviewDetailPage::CaseReviewDetailPage(QString id, CaseHandleType handleType
     : QWidget(parent), _id(std::move(id)), _model(new CaseReviewModel(handleType, this)), _layout(new QVBoxLayout(this)) {
     initReviewResources();
     _layout->setContentsMargins(0, 0, 0, 0);
-    setStyleSheet(QStringLiteral("CaseReviewDetailPage{background:#F5F5F5;}"));
+    setStyleSheet(QStringLiteral("CaseReviewDetailPage{background:" QSS_BACKGROUND ";}"));
     setAttribute(Qt::WA_StyledBackground);
     connect(_model, &BaseModel::changed, this, &CaseReviewDetailPage::rebuild);
     rebuild();
@@ -102,7 +104,7 @@ void CaseReviewDetailPage::rebuild() {
                 time = new QLabel(look.timePrefix + when.value_or(QString()), card);
             }
             time->setObjectName(QStringLiteral("reviewTime"));
-            time->setStyleSheet(QStringLiteral("color:#999999;font-size:13pt;"));
+            time->setStyleSheet(QStringLiteral("color:" QSS_TEXT_HINT ";font-size:13pt;"));
             time->setAccessibleName(time->text());
             time->setWordWrap(true);
             time->setMinimumWidth(0);
@@ -139,8 +141,10 @@ void CaseReviewDetailPage::rebuild() {
                 auto *rl = new QVBoxLayout(reason);
                 rl->setContentsMargins(16, 12, 16, 12);
                 rl->setSpacing(8);
-                rl->addWidget(label(QStringLiteral("原因"), QStringLiteral("color:#999999;font-size:14pt;"), reason));
-                auto *explain = label(info->reviewExplain.value_or(QString()), QStringLiteral("color:#666666;font-size:14pt;"), reason);
+                rl->addWidget(
+                    label(QStringLiteral("原因"), QStringLiteral("color:" QSS_TEXT_HINT ";font-size:14pt;"), reason));
+                auto *explain = label(info->reviewExplain.value_or(QString()),
+                                      QStringLiteral("color:" QSS_TEXT_SECONDARY ";font-size:14pt;"), reason);
                 explain->setObjectName(QStringLiteral("reviewExplain"));
                 rl->addWidget(explain);
                 rl->addStretch();
@@ -165,7 +169,7 @@ void CaseReviewDetailPage::cancel() {
         });
         if (!self || !done)
             co_return;
-        showSuccessToast(QStringLiteral("取消成功"));
+        MyToast::showSuccess(QStringLiteral("取消成功"));
         try {
             // The old record stays on show until the new one arrives; a failed reload keeps it.
             co_await self->_model->loadReviewInfo(self->_id);

@@ -1,5 +1,6 @@
 #include "ui/pages/case/review/review_material_view.h"
 
+#include "res/theme.h"
 #include "ui/widgets/file_list_review_widget.h"
 #include "ui/widgets/text_cell.h"
 
@@ -23,7 +24,7 @@ ReviewMaterialView::ReviewMaterialView(const ReviewMaterialRows &rows, QWidget *
             auto *label = new QLabel(row.label, this);
             label->setMinimumHeight(44);
             label->setWordWrap(true);
-            label->setStyleSheet(QStringLiteral("color:#999999;font-size:13pt;"));
+            label->setStyleSheet(QStringLiteral("color:" QSS_TEXT_HINT ";font-size:13pt;"));
             label->setAccessibleName(row.label);
             layout->addWidget(label);
             break;

@@ -35,11 +35,11 @@ public:
         setObjectName(QStringLiteral("caseCardButton"));
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
-        setStyleSheet(QStringLiteral("QPushButton{background:#62B9F6;color:white;border:none;border-radius:16px;"
+        setStyleSheet(QStringLiteral("QPushButton{background:" QSS_THEME ";color:white;border:none;border-radius:16px;"
                                      "font-size:14px;padding:0;outline:none;}"
-                                     "QPushButton:hover{background:#4FAEF2;}"
-                                     "QPushButton:pressed{background:#3E9FE3;}"
-                                     "QPushButton:focus{border:2px solid #1C6FAE;}"));
+                                     "QPushButton:hover{background:" QSS_THEME_HOVER ";}"
+                                     "QPushButton:pressed{background:" QSS_THEME_PRESSED ";}"
+                                     "QPushButton:focus{border:2px solid " QSS_THEME_FOCUS_DEEP ";}"));
     }
 
 protected:
@@ -182,7 +182,7 @@ CaseCardList::CaseCardList(int lineCount, QWidget *parent)
     : RefreshListView(parent), _model(new CaseCardModel(this)), _lineCount(lineCount) {
     setModel(_model);
     setItemDelegate(new CaseCardDelegate(lineCount, this));
-    setStyleSheet(QStringLiteral("QListView{background:#EDEDED;}"));
+    setStyleSheet(QStringLiteral("QListView{background:" QSS_DIVIDER ";}"));
     // The arrow keys move between the cards' buttons on their own: the card whose button takes the
     // keyboard, however it got it, comes into view and becomes the current card.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {

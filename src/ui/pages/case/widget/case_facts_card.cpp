@@ -4,6 +4,7 @@
 
 #include <QLabel>
 
+#include "res/theme.h"
 #include "util/string_utils.h"
 #include <QPainter>
 
@@ -18,8 +19,8 @@ constexpr int kPadding = 12;
 QWidget *factCell(const QString &label, const QString &value, QWidget *parent) {
     auto *cell = new QLabel(parent);
     cell->setTextFormat(Qt::RichText);
-    cell->setText(u"<span style=\"color:#999999\">%1</span><span style=\"color:#1A1A1A\">%2</span>"_s.arg(
-        label.toHtmlEscaped(), value.toHtmlEscaped()));
+    cell->setText(u"<span style=\"color:" QSS_TEXT_HINT "\">%1</span><span style=\"color:" QSS_TEXT_DARK
+                  "\">%2</span>"_s.arg(label.toHtmlEscaped(), value.toHtmlEscaped()));
     QFont f = cell->font();
     f.setPixelSize(13);
     cell->setFont(f);

@@ -1,8 +1,10 @@
 #include "ui/pages/case/widget/case_filter_toolbar.h"
 
+#include "res/theme.h"
 #include "ui/dialog/dialogs.h"
 #include "ui/pages/case/dialog/case_filter_dialog.h"
 #include "ui/pages/case/widget/status_chip_bar.h"
+#include "view_model/base/my_toast.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -30,7 +32,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const int textW = fontMetrics().horizontalAdvance(text());
-        p.setPen(QColor::fromRgba(0x993C3C43));
+        p.setPen(QColor::fromRgba(Colours::kLabelGrey));
         p.drawText(QRect(4, 0, textW, height()), Qt::AlignVCenter, text());
         const QRectF icon(4 + textW + 4, height() / 2.0 - 7, 14, 14);
         QPainterPath funnel;
@@ -41,9 +43,9 @@ protected:
         funnel.lineTo(icon.center().x() - 2, icon.bottom() - 2);
         funnel.lineTo(icon.center().x() - 2, icon.center().y() + 1);
         funnel.closeSubpath();
-        p.fillPath(funnel, QColor::fromRgba(0x40000000));
+        p.fillPath(funnel, QColor::fromRgba(Colours::kShadeIcon));
         if (hasFocus()) {
-            p.setPen(QPen(QColor::fromRgba(0xFF3D9BDD), 1, Qt::DotLine));
+            p.setPen(QPen(QColor::fromRgba(Colours::kAccentBlue), 1, Qt::DotLine));
             p.drawRect(QRectF(rect()).adjusted(0.5, 8.5, -0.5, -8.5));
         }
     }
@@ -130,7 +132,7 @@ void CaseFilterToolbar::rebuild() {
 
 void CaseFilterToolbar::openFilter() {
     if (!_condition) {
-        showInfoToast(QStringLiteral("无案件可供筛选"));
+        MyToast::showInfo(QStringLiteral("无案件可供筛选"));
         return;
     }
     QPointer<CaseFilterToolbar> self(this);

@@ -1,3 +1,4 @@
+#include "res/theme.h"
 #include "ui/pages/case/widget/case_search_widget.h"
 
 CaseSearchWidget::CaseSearchWidget(std::function<void(const QString &)> onSubmitted, QColor background,
@@ -9,11 +10,11 @@ CaseSearchWidget::CaseSearchWidget(std::function<void(const QString &)> onSubmit
     setPlaceholderText(QStringLiteral("请输入债务方姓名"));
     setAccessibleName(QStringLiteral("请输入债务方姓名"));
     setClearButtonEnabled(false);
-    setStyleSheet(QStringLiteral("QLineEdit#caseSearch{background:%1;border:0.5px solid rgba(60,60,67,77);"
-                                 "border-radius:15px;padding:0 20px;font-size:13px;color:#000000;}")
+    setStyleSheet(QStringLiteral("QLineEdit#caseSearch{background:%1;border:0.5px solid " QSS_HINT_GREY ";"
+                                 "border-radius:15px;padding:0 20px;font-size:13px;color:" QSS_TEXT_BLACK ";}")
                       .arg(background.name(QColor::HexArgb)));
     QPalette pal = palette();
-    pal.setColor(QPalette::PlaceholderText, QColor::fromRgba(0x4D3C3C43));
+    pal.setColor(QPalette::PlaceholderText, QColor::fromRgba(Colours::kHintGrey));
     setPalette(pal);
     connect(this, &QLineEdit::returnPressed, this, [this, onSubmitted] {
         if (onSubmitted)

@@ -42,7 +42,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
-        p.fillRect(rect(), Colours::argb(0xFFF7F8FA));
+        p.fillRect(rect(), Colours::argb(Colours::kHeaderBackground));
         const QFont f = headerFont(font());
         // Follows the rows when they scroll sideways.
         const int offset = _table->scrollsSideways() ? _table->horizontalScrollBar()->value() : 0;
@@ -51,7 +51,7 @@ protected:
         for (int i = 0; i < rects.size(); ++i)
             paintCell(p, rects[i], _table->columns()[i].title, _table->columns()[i].align, f, Qt::black);
         if (const QRect pin = _table->pinnedRect(row); !pin.isEmpty()) {
-            p.fillRect(pin, Colours::argb(0xFFF7F8FA));
+            p.fillRect(pin, Colours::argb(Colours::kHeaderBackground));
             paintCell(p, pin, _table->columns()[0].title, _table->columns()[0].align, f, Qt::black);
             p.fillRect(QRect(pin.right(), 0, 1, height()), Colours::argb(Colours::kDivider));
         }
@@ -72,7 +72,9 @@ public:
         p->save();
         const bool current = opt.state & QStyle::State_HasFocus || opt.state & QStyle::State_Selected;
         const bool hover = opt.state & QStyle::State_MouseOver;
-        p->fillRect(opt.rect, current ? Colours::argb(Colours::kSelectedRow) : hover ? Colours::argb(0xFFFAFAFA) : Qt::white);
+        p->fillRect(opt.rect, current ? Colours::argb(Colours::kSelectedRow)
+                              : hover ? Colours::argb(Colours::kRowHover)
+                                      : Qt::white);
         p->fillRect(QRect(opt.rect.left(), opt.rect.bottom(), opt.rect.width(), 1), Colours::argb(Colours::kDivider));
         QFont f = opt.font;
         f.setPixelSize(13);
@@ -82,7 +84,9 @@ public:
             paintCell(*p, rects[i], cells[i], _table->columns()[i].align, f, Colours::argb(Colours::kLabelGrey));
         if (const QRect pin = _table->pinnedRect(opt.rect); !pin.isEmpty() && !cells.isEmpty()) {
             // The first column over the scrolled ones, on the row's own background.
-            p->fillRect(pin, current ? Colours::argb(Colours::kSelectedRow) : hover ? Colours::argb(0xFFFAFAFA) : Qt::white);
+            p->fillRect(pin, current ? Colours::argb(Colours::kSelectedRow)
+                             : hover ? Colours::argb(Colours::kRowHover)
+                                     : Qt::white);
             paintCell(*p, pin, cells[0], _table->columns()[0].align, f, Colours::argb(Colours::kLabelGrey));
             p->fillRect(QRect(pin.right(), pin.top(), 1, pin.height()), Colours::argb(Colours::kDivider));
         }

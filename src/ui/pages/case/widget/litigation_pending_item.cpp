@@ -90,13 +90,14 @@ LitigationPendingItem::LitigationPendingItem(const CaseAssetPackageInfo &package
     const QString places = text(package.jurisdictions);
     addLine(QStringLiteral("管辖地址"), applyForm && !places.isEmpty() ? applyFormJurisdictions(places) : places);
     if (package.caseCommission) {
-        QLabel *fee = label((applyForm ? QStringLiteral("预估收益：") : QStringLiteral("代理费：")) + *package.caseCommission,
-                            13, Colours::argb(0xFF586B90), this);
+        QLabel *fee =
+            label((applyForm ? QStringLiteral("预估收益：") : QStringLiteral("代理费：")) + *package.caseCommission, 13,
+                  Colours::argb(Colours::kTextSlate), this);
         _lines << fee;
         col->addWidget(fee);
     }
     if (package.incentiveAmountStr) {
-        QLabel *incentive = label(*package.incentiveAmountStr, 11, Colours::argb(0xFFBBBBBB), this);
+        QLabel *incentive = label(*package.incentiveAmountStr, 11, Colours::argb(Colours::kTextMuted), this);
         _lines << incentive;
         col->addWidget(incentive);
     } else {

@@ -9,18 +9,14 @@
 StatusButtonColours statusButtonColours(std::optional<StatusButtonType> type) {
     using Colours::argb;
     if (!type)
-        return {argb(0xFF13C2C2), argb(0xFFE7F9F9)};
+        return {argb(Colours::kCyan), argb(Colours::kCyanTint)};
     switch (*type) {
-    case StatusButtonType::warning:
-        return {argb(0xFFFA8C16), argb(0x19FA8C15)};
-    case StatusButtonType::success:
-        return {argb(0xFF52C41A), argb(0x1952C41A)};
-    case StatusButtonType::fail:
-        return {argb(0xFFFF4D4F), argb(0x19FF4D4F)};
-    case StatusButtonType::cancel:
-        return {argb(0xFF999999), argb(0xFFF8F8F8)};
+    case StatusButtonType::warning: return {argb(Colours::kWarning), argb(Colours::kWarningTint)};
+    case StatusButtonType::success: return {argb(Colours::kSuccess), argb(Colours::kSuccessTint)};
+    case StatusButtonType::fail: return {argb(Colours::kDanger), argb(Colours::kDangerTint)};
+    case StatusButtonType::cancel: return {argb(Colours::kTextHint), argb(Colours::kStepBackground)};
     }
-    return {argb(0xFF13C2C2), argb(0xFFE7F9F9)};
+    return {argb(Colours::kCyan), argb(Colours::kCyanTint)};
 }
 
 StatusButton::StatusButton(const std::optional<QString> &text, std::optional<StatusButtonType> type, double minWidth,

@@ -1,5 +1,7 @@
 #include "ui/pages/case/widget/status_chip_bar.h"
 
+#include "res/theme.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -31,8 +33,8 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const qreal d = std::min<qreal>(22, std::min(width(), height()) - 2);
         const QRectF circle((width() - d) / 2.0, (height() - d) / 2.0, d, d);
-        p.setPen(QPen(QColor(0xDD, 0xDD, 0xDD), 1));
-        p.setBrush(isDown() ? QColor(0xF2, 0xF2, 0xF2) : QColor(Qt::white));
+        p.setPen(QPen(Colours::argb(Colours::kBorder), 1));
+        p.setBrush(isDown() ? Colours::argb(Colours::kBackgroundPressed) : QColor(Qt::white));
         p.drawEllipse(circle);
         const QPointF c = circle.center() + QPointF(_forward ? 1.5 : -1.5, 0);
         const qreal dx = _forward ? -3.5 : 3.5;

@@ -7,13 +7,14 @@
 #include <QAbstractButton>
 #include <QScrollArea>
 #include <functional>
+#include "res/theme.h"
 
 struct StatusChipStyle {
     int height = 50;
     int spacing = 12;
     double fontSize = 12;
-    QColor selected = QColor::fromRgba(0xFF3D9BDD);
-    QColor normal = QColor::fromRgba(0x993C3C43);
+    QColor selected = QColor::fromRgba(Colours::kAccentBlue);
+    QColor normal = QColor::fromRgba(Colours::kLabelGrey);
     bool underline = false; // a 1-unit line under the chosen label
 };
 

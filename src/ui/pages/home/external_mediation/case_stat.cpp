@@ -30,9 +30,9 @@ MediationCaseStatWidget::MediationCaseStatWidget(const std::optional<MediationDi
         CaseStatus status;
     };
     const Row rows[] = {
-        {u"待接单", &s.waitReceive, 0xFFF29C47, CaseStatus::pending},
+        {u"待接单", &s.waitReceive, Colours::kRefuse, CaseStatus::pending},
         {u"调解中", &s.mediation, Colours::kTheme, CaseStatus::doing},
-        {u"已完成", &s.end, 0xFF95999D, CaseStatus::completed},
+        {u"已完成", &s.end, Colours::kTextDone, CaseStatus::completed},
     };
     for (const Row &r : rows) {
         auto *tile = new StatusTile(QString::fromUtf16(r.label), countOf(*r.count), QColor::fromRgba(r.colour));

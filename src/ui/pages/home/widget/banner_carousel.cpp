@@ -149,7 +149,7 @@ void BannerCarousel::paintEvent(QPaintEvent *) {
         page.addRoundedRect(r, 5, 5);
         const QPixmap &pic = _pictures.value(index);
         if (pic.isNull()) {
-            p.fillPath(page, QColor(0xF2, 0xF3, 0xF5));
+            p.fillPath(page, Colours::argb(Colours::kImagePlaceholder));
             return;
         }
         // Fills the page, cut to its shape.
@@ -178,7 +178,7 @@ void BannerCarousel::paintEvent(QPaintEvent *) {
         const double y = full.bottom() - 12;
         p.setPen(Qt::NoPen);
         for (int i = 0; i < count(); ++i) {
-            p.setBrush(i == shown ? QColor(255, 255, 255) : QColor(255, 255, 255, 110));
+            p.setBrush(i == shown ? Colours::argb(Colours::kWhite) : Colours::argb(Colours::kWhiteHalf));
             p.drawEllipse(QRectF(x, y, d, d));
             x += d + gap;
         }

@@ -38,7 +38,7 @@ QWidget *buildNewsLine(const QString &title, QWidget *parent) {
     auto *label = new ElidedText(title, 1, w);
     label->setAccessibleName(title);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    label->setStyleSheet(QStringLiteral("color:rgba(60,60,67,153);font-size:12px;"));
+    label->setStyleSheet(Qss::text(QSS_LABEL_GREY, Dimens::font_sp12));
     row->addWidget(label, 1);
     w->setAccessibleName(title);
     return w;
@@ -61,7 +61,7 @@ HomeRemindWidget::HomeRemindWidget(const QList<QWidget *> &lines, std::function<
     col->addStretch(1);
     row->addLayout(col, 1);
     auto *more = new QLabel(QStringLiteral("详情"), this);
-    more->setStyleSheet(QStringLiteral("color:rgba(60,60,67,153);font-size:13px;"));
+    more->setStyleSheet(Qss::text(QSS_LABEL_GREY, Dimens::font_sp13));
     more->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *arrow = new QSvgWidget(ImageNames::iconArrowRight, this);
     arrow->setFixedSize(24, 24);

@@ -1,5 +1,7 @@
 #include "ui/pages/home/widget/home_section_list.h"
 
+#include "res/theme.h"
+
 #include <QApplication>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -8,7 +10,7 @@ HomeSectionList::HomeSectionList(const QList<QMargins> &sectionMargins, QWidget 
     setObjectName(QStringLiteral("homeSections"));
     setAccessibleName(QStringLiteral("首页"));
     setFocusPolicy(Qt::StrongFocus);
-    setStyleSheet(QStringLiteral("QListView{background:#F5F6F8;} QListView::item{border:none;}"));
+    setStyleSheet(QStringLiteral("QListView{background:" QSS_PAGE_BACKGROUND ";} QListView::item{border:none;}"));
     for (const QMargins &m : sectionMargins) {
         auto *holder = new QWidget;
         holder->setStyleSheet(QStringLiteral("background:transparent;"));

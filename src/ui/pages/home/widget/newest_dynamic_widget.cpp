@@ -30,7 +30,8 @@ void NewEstDynamicWidget::tick() {
 }
 
 QString NewEstDynamicWidget::lineText(const NewestDynamic &d) {
-    return d.hintApplierName().toHtmlEscaped() + QStringLiteral("律师刚刚在平台结算佣金<span style=\"color:#FA8C16\">") +
+    return d.hintApplierName().toHtmlEscaped() +
+           QStringLiteral("律师刚刚在平台结算佣金<span style=\"color:" QSS_WARNING "\">") +
            QString::number(d.applyAmount, 'f', 2) + QStringLiteral("</span>元");
 }
 
@@ -64,21 +65,21 @@ void NewEstDynamicWidget::rebuild() {
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(20, 15, 20, 15);
     row->setSpacing(0);
-    auto *title = new QLabel(QStringLiteral("<span style=\"color:#62B9F6\">最新</span>动态"), box);
+    auto *title = new QLabel(QStringLiteral("<span style=\"color:" QSS_THEME "\">最新</span>动态"), box);
     title->setAccessibleName(QStringLiteral("最新动态"));
-    title->setStyleSheet(QStringLiteral("color:#000000;font-size:20px;font-weight:bold;"));
+    title->setStyleSheet(QStringLiteral("color:" QSS_TEXT_BLACK ";font-size:20px;font-weight:bold;"));
     row->addWidget(title);
     row->addSpacing(20);
     auto *bar = new QWidget(box);
     bar->setFixedSize(2, 45);
-    bar->setStyleSheet(QStringLiteral("background:#E5E5E5;"));
+    bar->setStyleSheet(QStringLiteral("background:" QSS_BORDER_LIGHT ";"));
     row->addWidget(bar);
     row->addSpacing(30);
     QList<QWidget *> lines;
     for (const NewestDynamic &d : _model->list()) {
         auto *line = new QLabel(lineText(d));
         line->setTextFormat(Qt::RichText);
-        line->setStyleSheet(QStringLiteral("color:rgba(60,60,67,153);font-size:12px;"));
+        line->setStyleSheet(Qss::text(QSS_LABEL_GREY, Dimens::font_sp12));
         line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         lines.append(line);
     }

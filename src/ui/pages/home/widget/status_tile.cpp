@@ -22,7 +22,8 @@ void StatusTile::paintEvent(QPaintEvent *) {
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath box;
     box.addRoundedRect(r, 6, 6);
-    p.fillPath(box, _hovered || isDown() ? QColor(0xEE, 0xEF, 0xF1) : QColor(0xF6, 0xF7, 0xF9));
+    p.fillPath(box,
+               _hovered || isDown() ? Colours::argb(Colours::kTileHover) : Colours::argb(Colours::kTileBackground));
     QFont label = font();
     label.setPixelSize(11);
     const int stripH = QFontMetrics(label).height() + 8;

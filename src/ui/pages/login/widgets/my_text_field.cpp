@@ -58,10 +58,10 @@ void ImgCodeBox::paintEvent(QPaintEvent *) {
         QFont f = font();
         f.setPixelSize(13);
         p.setFont(f);
-        p.setPen(QColor(0x33, 0x33, 0x33));
+        p.setPen(Colours::argb(Colours::kText));
         p.drawText(inner, Qt::AlignCenter, kNoImage);
     }
-    p.setPen(QPen(hasFocus() ? Colours::argb(Colours::kTheme) : QColor(0xBB, 0xBB, 0xBB), 1));
+    p.setPen(QPen(hasFocus() ? Colours::argb(Colours::kTheme) : Colours::argb(Colours::kTextMuted), 1));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
@@ -81,10 +81,10 @@ MyTextField::MyTextField(MyTextFieldOptions o, QWidget *parent) : QWidget(parent
         _edit->setMaxLength(o.maxLength);
     if (o.digitsOnly)
         _edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), _edit));
-    _edit->setStyleSheet(QStringLiteral(
-        "QLineEdit{border:none;border-bottom:1px solid #EDEDED;background:transparent;color:#000000;font-size:13px;"
-        "padding:16px 0px;}"
-        "QLineEdit:focus{border-bottom:1px solid #62B9F6;}"));
+    _edit->setStyleSheet(QStringLiteral("QLineEdit{border:none;border-bottom:1px solid " QSS_DIVIDER
+                                        ";background:transparent;color:" QSS_TEXT_BLACK ";font-size:13px;"
+                                        "padding:16px 0px;}"
+                                        "QLineEdit:focus{border-bottom:1px solid " QSS_THEME ";}"));
     // Never squeezed in height: a low window shortens the form's gaps or scrolls, it does not cut a field.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *l = new QHBoxLayout(this);
@@ -110,10 +110,11 @@ MyTextField::MyTextField(MyTextFieldOptions o, QWidget *parent) : QWidget(parent
         }, 60, false, this);
         _sms->setTickInterval(g_tick);
         _sms->setStyleSheet(QStringLiteral(
-            "QPushButton{background:#62B9F6;color:white;border:1px solid #62B9F6;border-radius:16px;padding:0 12px;"
+            "QPushButton{background:" QSS_THEME ";color:white;border:1px solid " QSS_THEME
+            ";border-radius:16px;padding:0 12px;"
             "font-size:12px;}"
-            "QPushButton:focus{border:2px solid #2F8FD8;}"
-            "QPushButton:disabled{background:#CCCCCC;border-color:transparent;color:white;}"));
+            "QPushButton:focus{border:2px solid " QSS_THEME_FOCUS_BRIGHT ";}"
+            "QPushButton:disabled{background:" QSS_DISABLED_FILL ";border-color:transparent;color:white;}"));
         l->addWidget(_sms);
     }
     if (o.onGetImgCode) {
@@ -126,8 +127,9 @@ MyTextField::MyTextField(MyTextFieldOptions o, QWidget *parent) : QWidget(parent
         b->setObjectName(QStringLiteral("queryOrgan"));
         b->setCursor(Qt::PointingHandCursor);
         b->setFlat(true);
-        b->setStyleSheet(QStringLiteral("QPushButton{color:#62B9F6;font-size:13px;text-decoration:underline;border:none;"
-                                        "background:transparent;}QPushButton:focus{border:1px dotted #62B9F6;}"));
+        b->setStyleSheet(QStringLiteral("QPushButton{color:" QSS_THEME
+                                        ";font-size:13px;text-decoration:underline;border:none;"
+                                        "background:transparent;}QPushButton:focus{border:1px dotted " QSS_THEME ";}"));
         connect(b, &QPushButton::clicked, this, o.onQueryOrgan);
         _query = b;
         l->addWidget(b);

@@ -1,5 +1,6 @@
 #include "ui/pages/mine/bill/bill_detail_item.h"
 
+#include "res/theme.h"
 #include "ui/pages/mine/bill/finance_widgets.h"
 #include "ui/widgets/common_search_view.h"
 #include "util/string_utils.h"
@@ -22,7 +23,7 @@ QWidget *billBox(const ExpenditureBill &bill) {
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("billBox"));
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(QStringLiteral("#billBox{background:#F8F8F8;border-radius:4px;}"));
+    box->setStyleSheet(QStringLiteral("#billBox{background:" QSS_STEP_BACKGROUND ";border-radius:4px;}"));
     auto *h = new QHBoxLayout(box);
     h->setContentsMargins(12, 8, 12, 8);
     auto *lines = new QVBoxLayout;
@@ -77,7 +78,7 @@ BillDetailItem::BillDetailItem(const BillDetailListItem &item, QWidget *parent)
     caseNo->setWordWrap(true);
     names->addWidget(caseNo);
     th->addLayout(names, 1);
-    auto *tag = financeui::tag(tagText(item), QColor::fromRgba(0xFF1890FF));
+    auto *tag = financeui::tag(tagText(item), QColor::fromRgba(Colours::kBrightBlue));
     tag->setObjectName(QStringLiteral("caseTag"));
     tag->setVisible(!tagText(item).isEmpty());
     th->addWidget(tag, 0, Qt::AlignVCenter);

@@ -1,5 +1,6 @@
 #include "ui/pages/mine/bill/bill_detail_list_page.h"
 
+#include "res/theme.h"
 #include "ui/pages/mine/bill/bill_detail_item.h"
 #include "ui/pages/mine/bill/finance_row_list.h"
 #include "ui/widgets/common_search_view.h"
@@ -11,7 +12,7 @@
 
 BillDetailListPage::BillDetailListPage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("BillDetailListPage"));
-    fillBackground(this, QColor::fromRgba(0xFFEDEDED));
+    fillBackground(this, QColor::fromRgba(Colours::kDivider));
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     _provider = new ProviderWidget<BillDetailListModel>(

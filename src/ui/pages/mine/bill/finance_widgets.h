@@ -2,6 +2,7 @@
 // The small pieces the finance pages build their cards from.
 #include <QColor>
 #include <QString>
+#include "res/theme.h"
 
 class QLabel;
 class QWidget;
@@ -22,9 +23,17 @@ QWidget *labelValue(const QString &label, const QString &value, int pixelSize, Q
 // The width a text of `pixelSize` needs.
 int textWidth(const QString &text, int pixelSize);
 
-inline QColor black() { return QColor(0x33, 0x33, 0x33); }
-inline QColor grey() { return QColor(0x99, 0x99, 0x99); }
-inline QColor lightGrey() { return QColor(0xB3, 0xB3, 0xB3); }
-inline QColor blue() { return QColor::fromRgba(0xFF62B9F6); }
+inline QColor black() {
+    return Colours::argb(Colours::kText);
+}
+inline QColor grey() {
+    return Colours::argb(Colours::kTextHint);
+}
+inline QColor lightGrey() {
+    return Colours::argb(Colours::kTextFaint);
+}
+inline QColor blue() {
+    return QColor::fromRgba(Colours::kTheme);
+}
 
 } // namespace financeui

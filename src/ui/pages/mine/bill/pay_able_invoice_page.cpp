@@ -1,5 +1,6 @@
 #include "ui/pages/mine/bill/pay_able_invoice_page.h"
 
+#include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/pickers.h"
 #include "ui/pages/mine/bill/finance_widgets.h"
@@ -35,7 +36,7 @@ PayAbleInvoicePage::PayAbleInvoicePage(PayAbleBill bill, QWidget *parent)
     : QWidget(parent), _bill(std::move(bill)), _model(new PayAbleInvoiceModel(this)),
       _controller(new FileBulkUploadWidgetController(this)) {
     setObjectName(QStringLiteral("PayAbleInvoicePage"));
-    fillBackground(this, QColor::fromRgba(0xFFEDEDED));
+    fillBackground(this, QColor::fromRgba(Colours::kDivider));
 
     // An invoice submitted before: its files (known by id), type and courier number come back.
     std::optional<int> preselected;

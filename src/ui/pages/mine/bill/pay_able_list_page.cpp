@@ -1,5 +1,6 @@
 #include "ui/pages/mine/bill/pay_able_list_page.h"
 
+#include "res/theme.h"
 #include "ui/pages/mine/bill/finance_row_list.h"
 #include "ui/pages/mine/bill/finance_widgets.h"
 #include "ui/pages/mine/bill/pay_able_invoice_page.h"
@@ -60,8 +61,8 @@ PayAbleBillCard::PayAbleBillCard(const PayAbleBill &bill, std::function<void()> 
     title->setWordWrap(true); // a narrow card takes the amount to a second line, beside the badge, never under it
     head->addWidget(title, 1, Qt::AlignTop);
     // "等待付款" in the corner: rounded at the top right and the bottom left.
-    auto *badge = financeui::text(QStringLiteral("等待付款"), 12, QColor::fromRgba(0xFFFA8C16));
-    badge->setStyleSheet(QStringLiteral("color:#FA8C16;background:rgba(250,140,22,31);padding:3px 8px;"
+    auto *badge = financeui::text(QStringLiteral("等待付款"), 12, QColor::fromRgba(Colours::kWarning));
+    badge->setStyleSheet(QStringLiteral("color:" QSS_WARNING ";background:" QSS_WARNING_WASH ";padding:3px 8px;"
                                         "border-top-right-radius:5px;border-bottom-left-radius:5px;"));
     head->addWidget(badge, 0, Qt::AlignTop);
     auto *headBox = new QWidget;
@@ -96,8 +97,9 @@ PayAbleBillCard::PayAbleBillCard(const PayAbleBill &bill, std::function<void()> 
         button->setAccessibleName(action);
         button->setCursor(Qt::PointingHandCursor);
         button->setMinimumHeight(40);
-        button->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;color:#62B9F6;font-size:13px;}"
-                                             "QPushButton:hover{background:#F2F8FE;}"
+        button->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;color:" QSS_THEME
+                                             ";font-size:13px;}"
+                                             "QPushButton:hover{background:" QSS_CARD_TINT ";}"
                                              "QPushButton:focus{text-decoration:underline;}"));
         connect(button, &QPushButton::clicked, this, [onAction] { onAction(); });
         v->addWidget(button);
@@ -107,7 +109,7 @@ PayAbleBillCard::PayAbleBillCard(const PayAbleBill &bill, std::function<void()> 
 
 PayAbleListPage::PayAbleListPage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("PayAbleListPage"));
-    fillBackground(this, QColor::fromRgba(0xFFEDEDED));
+    fillBackground(this, QColor::fromRgba(Colours::kDivider));
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 12, 0, 0);
     _provider = new ProviderWidget<PayAbleListModel>(

@@ -1,5 +1,6 @@
 #include "ui/pages/mine/case_index/case_index_edit_page.h"
 
+#include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/dialogs.h"
 #include "ui/dialog/pickers.h"
@@ -19,7 +20,7 @@ CaseIndexEditPage::CaseIndexEditPage(CaseIndexInfo caseIndexInfo, QWidget *paren
     : QWidget(parent), _record(std::move(caseIndexInfo)), _model(new CaseIndexRegisterModel({}, {}, this)) {
     setObjectName(QStringLiteral("CaseIndexEditPage"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#CaseIndexEditPage{background:#F5F5F5;}"));
+    setStyleSheet(Qss::background(u"#CaseIndexEditPage", QSS_BACKGROUND));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -28,7 +29,7 @@ CaseIndexEditPage::CaseIndexEditPage(CaseIndexInfo caseIndexInfo, QWidget *paren
     scroll->setFrameShape(QFrame::NoFrame);
     auto *inner = new QWidget(scroll);
     inner->setObjectName(QStringLiteral("caseIndexFormInner"));
-    inner->setStyleSheet(QStringLiteral("#caseIndexFormInner{background:#F5F5F5;}"));
+    inner->setStyleSheet(Qss::background(u"#caseIndexFormInner", QSS_BACKGROUND));
     auto *cards = new QVBoxLayout(inner);
     cards->setContentsMargins(0, 0, 0, 12);
     cards->setSpacing(0);
@@ -140,7 +141,7 @@ QCoro::Task<void> CaseIndexEditPage::chooseArea() {
     if (!self)
         co_return;
     if (areas.isEmpty()) {
-        showErrorStyleToast(QStringLiteral("未查询到机构服务区域"));
+        MyToast::showError(QStringLiteral("未查询到机构服务区域"));
         co_return;
     }
     const auto path = co_await showAddressSelected(this, areas);
@@ -157,7 +158,7 @@ QCoro::Task<void> CaseIndexEditPage::save() {
         co_return;
     const CaseIndexForm f = form();
     if (const auto problem = f.check()) {
-        showInfoToast(*problem);
+        MyToast::showInfo(*problem);
         co_return;
     }
     KeyboardUtil::closeKeyboard(this);
@@ -175,13 +176,13 @@ QCoro::Task<void> CaseIndexEditPage::save() {
     _confirm->setEnabledState(true);
     if (!saved) {
         // Everything typed and picked stays; the platform's own reason follows when it gave one.
-        showErrorStyleToast(QStringLiteral("登记失败"));
+        MyToast::showError(QStringLiteral("登记失败"));
         const auto reason = MyToast::errorText(_model->lastSaveError(), std::nullopt);
         if (reason && !reason->isEmpty() && *reason != u"登记失败")
-            showErrorStyleToast(*reason);
+            MyToast::showError(*reason);
         co_return;
     }
     (void)CaseIndexRegisterNotifyModel::instance().loadNotifyAddCaseIndex();
-    showSuccessToast(QStringLiteral("登记成功"));
+    MyToast::showSuccess(QStringLiteral("登记成功"));
     DialogHelper::close(this, true);
 }

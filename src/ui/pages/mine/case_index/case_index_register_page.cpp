@@ -29,7 +29,7 @@ static void initCaseIndexResources() { Q_INIT_RESOURCE(case_index); }
 namespace {
 constexpr int kStripHeight = 52;
 constexpr int kCellSize = 52;
-const QColor kLightGrey(0xF7, 0xF7, 0xF7);
+const QColor kLightGrey = Colours::argb(Colours::kSelectedRow);
 
 QString orEmpty(const std::optional<QString> &s) { return s.value_or(QString()); }
 
@@ -79,11 +79,11 @@ public:
         QRect editRect(titleRow.right() + 8, titleRow.top(), 0, titleRow.height());
         if (info->editable) {
             p->setFont(f);
-            p->setPen(QColor(0x99, 0x99, 0x99));
+            p->setPen(Colours::argb(Colours::kTextHint));
             editRect = QRect(titleRow.right() - chevron - 4 - editWidth, titleRow.top(), editWidth, titleRow.height());
             p->drawText(editRect, Qt::AlignVCenter | Qt::AlignLeft, editText);
             const QPointF c(titleRow.right() - chevron / 2.0, titleRow.center().y() + 0.5);
-            p->setPen(QPen(QColor(0x99, 0x99, 0x99), 1.4));
+            p->setPen(QPen(Colours::argb(Colours::kTextHint), 1.4));
             p->drawPolyline(QPolygonF{c + QPointF(-2.5, -4.5), c + QPointF(2, 0), c + QPointF(-2.5, 4.5)});
         }
         QFont title = opt.font;
@@ -193,7 +193,7 @@ void MonthCell::paintEvent(QPaintEvent *) {
     QFont f = font();
     f.setPixelSize(12);
     p.setFont(f);
-    p.setPen(_chosen ? QColor(Qt::white) : QColor::fromRgba(0x4D3C3C43));
+    p.setPen(_chosen ? QColor(Qt::white) : QColor::fromRgba(Colours::kHintGrey));
     p.drawText(rect(), Qt::AlignCenter, text());
 }
 
@@ -289,7 +289,7 @@ CaseIndexRegisterPage::CaseIndexRegisterPage(std::function<QDate()> today, QWidg
     }, Qt::white, 8, this);
     _addRow->setObjectName(QStringLiteral("caseIndexAddRow"));
     _addRow->setAccessibleName(QStringLiteral("立案指标登记"));
-    _addRow->setStyleSheet(QStringLiteral("#caseIndexAddRow{border:1px solid #EDEDED;border-radius:8px;}"));
+    _addRow->setStyleSheet(QStringLiteral("#caseIndexAddRow{border:1px solid " QSS_DIVIDER ";border-radius:8px;}"));
     _addRow->setAttribute(Qt::WA_StyledBackground);
     col->addWidget(_addRow);
 
@@ -345,7 +345,8 @@ QWidget *CaseIndexRegisterPage::buildMonthRow() {
     _strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _strip->setFixedHeight(kStripHeight);
-    _strip->setStyleSheet(QStringLiteral("#caseIndexMonths,#caseIndexMonthCells{background:#F7F7F7;border-radius:8px;}"));
+    _strip->setStyleSheet(
+        QStringLiteral("#caseIndexMonths,#caseIndexMonthCells{background:" QSS_SELECTED_ROW ";border-radius:8px;}"));
     auto *cells = new QWidget;
     cells->setObjectName(QStringLiteral("caseIndexMonthCells"));
     auto *cl = new QHBoxLayout(cells);

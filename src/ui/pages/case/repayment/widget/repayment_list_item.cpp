@@ -1,24 +1,20 @@
 #include "ui/pages/case/repayment/widget/repayment_list_item.h"
 
+#include "res/theme.h"
 #include "util/json.h"
 #include "util/string_utils.h"
 
 QColor repaymentStatusColor(std::optional<CaseRepaymentStatus> status) {
     if (!status)
-        return QColor(0xBB, 0xBB, 0xBB);
+        return Colours::argb(Colours::kTextMuted);
     switch (*status) {
-    case CaseRepaymentStatus::unRepay:
-        return QColor(0xFA, 0x8C, 0x16);
-    case CaseRepaymentStatus::inRepayment:
-        return QColor(0x18, 0x90, 0xFF);
-    case CaseRepaymentStatus::repaid:
-        return QColor(0x62, 0xB9, 0xF6);
-    case CaseRepaymentStatus::timedOut:
-        return QColor(0xFF, 0x4D, 0x4F);
-    case CaseRepaymentStatus::abolished:
-        return QColor(0xBB, 0xBB, 0xBB);
+    case CaseRepaymentStatus::unRepay: return Colours::argb(Colours::kWarning);
+    case CaseRepaymentStatus::inRepayment: return Colours::argb(Colours::kBrightBlue);
+    case CaseRepaymentStatus::repaid: return Colours::argb(Colours::kTheme);
+    case CaseRepaymentStatus::timedOut: return Colours::argb(Colours::kDanger);
+    case CaseRepaymentStatus::abolished: return Colours::argb(Colours::kTextMuted);
     }
-    return QColor(0xBB, 0xBB, 0xBB);
+    return Colours::argb(Colours::kTextMuted);
 }
 
 CaseCard repaymentListItem(const CaseRepaymentInfo &row) {
