@@ -310,7 +310,15 @@ private slots:
         QTRY_VERIFY(todo->table());
         CaseTableView *table = todo->table();
         QTRY_COMPARE(table->tableModel()->rowCount(), 1);
-        QTest::qWait(50);
+        // Slid in and laid out: the table, its header and the rows' viewport lie inside the window, and
+        // the table scrolls sideways instead of cutting its columns.
+        QTRY_VERIFY(side->progress() == 1.0 && pagekit::shownWhole(table) && pagekit::shownWhole(table->header()) &&
+                    pagekit::shownWhole(table->viewport()) && table->horizontalScrollBar()->maximum() > 0);
+        const QRect window = _stack->rect();
+        QVERIFY(window.contains(QRect(table->viewport()->mapTo(_stack, QPoint(0, 0)), table->viewport()->size())));
+        // The key column (the creditor) lies whole inside the viewport before any scrolling.
+        const QRect shown(0, 0, table->viewport()->width(), CaseTableView::kRowHeight);
+        QVERIFY2(table->columnRects(shown).first().right() < table->viewport()->width(), "the first column is cut");
         // Every title and every cell of the row whole, at the row's full width (scrolled into view).
         QFont header = table->font();
         header.setPixelSize(13);
