@@ -56,6 +56,15 @@ ElidedText::ElidedText(const QString &text, int maxLines, QWidget *parent)
     setSizePolicy(sp);
 }
 
+void ElidedText::setText(const QString &text) {
+    if (text == _text)
+        return;
+    _text = text;
+    setAccessibleName(StringUtils::withoutBreakHints(text));
+    updateGeometry();
+    update();
+}
+
 QStringList ElidedText::lines(int width, bool *elided) const {
     QStringList out;
     if (elided)

@@ -15,6 +15,8 @@ class ElidedText : public QWidget {
 public:
     ElidedText(const QString &text, int maxLines, QWidget *parent = nullptr);
     QString text() const { return _text; }
+    // Shows another text in place (its accessible name follows).
+    void setText(const QString &text);
     bool isElided() const;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override;

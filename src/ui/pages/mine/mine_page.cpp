@@ -235,6 +235,14 @@ QWidget *MinePage::build(MineModel *) {
         _menus.clear();
         _rows.clear();
         _pagesMade = false;
+        // The header's cards go with the content.
+        _userName = _account = nullptr;
+        _avatarColumn = nullptr;
+        _avatar = nullptr;
+        _avatarUrl.reset();
+        _userItems.clear();
+        _amountFigure = nullptr;
+        _amountHidden = nullptr;
         auto *empty = new QWidget;
         empty->setObjectName(QStringLiteral("mineEmpty"));
         return empty;
@@ -256,6 +264,8 @@ QWidget *MinePage::build(MineModel *) {
         _header->layout()->setContentsMargins(0, 0, 0, 0);
         _header->layout()->setSpacing(12);
         col->addWidget(_header);
+        for (QWidget *c : {userCard(), billCard()})
+            _header->layout()->addWidget(c);
 
         auto *menuCard = new DecoratedBox(getCardBoxDecoration());
         menuCard->setObjectName(QStringLiteral("menuCard"));
@@ -296,7 +306,7 @@ QWidget *MinePage::build(MineModel *) {
         });
         outer->addWidget(_pullArea);
     }
-    rebuildHeader();
+    fillHeader();
     initMenus();
     fitWidth();
     return _content;
@@ -324,22 +334,57 @@ void MinePage::fitWidth() {
     _menuScroll->setFixedWidth(narrow ? 170 : 295);
 }
 
-void MinePage::rebuildHeader() {
-    QLayout *row = _header->layout();
-    while (QLayoutItem *item = row->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
+void MinePage::fillHeader() {
+    if (!_userName)
+        return;
+    const UserInfo u = UserModel::instance().user().value_or(UserInfo{});
+    _userName->setText(u.employeeName.value_or(QString()));
+    _account->setText(QStringLiteral("账号：") + u.mobile.value_or(QString()));
+    // A new picture only when the address changed: the view loads its picture once.
+    if (!_avatar || u.headImgUrl != _avatarUrl) {
+        _avatarUrl = u.headImgUrl;
+        QPointer<MinePage> self(this);
+        const std::optional<QString> avatar = _avatarUrl;
+        auto *image = new MyImageWidget(64, avatar, 64, Qt::KeepAspectRatioByExpanding, [self, avatar] {
+            if (self)
+                startBigImagePreview(self, avatar);
+        }, 32);
+        image->setAccessibleName(QStringLiteral("头像"));
+        if (_avatar) {
+            _avatarColumn->replaceWidget(_avatar, image);
+            _avatar->hide();
+            _avatar->deleteLater();
+        } else {
+            _avatarColumn->insertWidget(0, image, 0, Qt::AlignHCenter);
+        }
+        _avatar = image;
     }
-    // Shown at once: the header is rebuilt while the page is on screen.
-    for (QWidget *card : {userCard(), billCard()}) {
-        row->addWidget(card);
-        card->show();
+
+    QStringList names;
+    for (const Company &c : CompanySelectModel::instance().companies())
+        names << c.companyName.value_or(QString());
+    const QStringList contents = {
+        names.isEmpty() ? QStringLiteral("您还没有加入任何机构") : names.join(QLatin1Char(',')),
+        receiveorder::label(u.orderReceivingStatus),
+        u.description.value_or(QString()),
+    };
+    for (int i = 0; i < _userItems.size() && i < contents.size(); ++i) {
+        ElidedText *value = _userItems.at(i);
+        const QString label = value->objectName().mid(QStringLiteral("userItem:").size());
+        value->setText(contents.at(i));
+        value->setAccessibleName(label + QLatin1Char(' ') + contents.at(i));
     }
+
+    // The figure counts up again on every notification, as a card built anew would.
+    const bool hidden = isExternalMediationStaff();
+    _amountHidden->setVisible(hidden);
+    _amountFigure->setVisible(!hidden);
+    if (!hidden)
+        _amountFigure->setValue(model()->pendingAmount());
+    _amount = hidden ? _amountHidden : static_cast<QLabel *>(_amountFigure);
 }
 
 QWidget *MinePage::userCard() {
-    const UserInfo u = UserModel::instance().user().value_or(UserInfo{});
     auto *box = card();
     box->setObjectName(QStringLiteral("userCard"));
     auto *col = new QVBoxLayout(box);
@@ -362,23 +407,17 @@ QWidget *MinePage::userCard() {
     body->setSpacing(12);
     auto *left = new QVBoxLayout;
     left->setSpacing(6);
-    const std::optional<QString> avatar = u.headImgUrl;
-    QPointer<MinePage> self(this);
-    auto *image = new MyImageWidget(64, avatar, 64, Qt::KeepAspectRatioByExpanding, [self, avatar] {
-        if (self)
-            startBigImagePreview(self, avatar);
-    }, 32);
-    image->setAccessibleName(QStringLiteral("头像"));
-    left->addWidget(image, 0, Qt::AlignHCenter);
-    auto *name = text(u.employeeName.value_or(QString()), Qss::text(QSS_THEME, Dimens::font_sp14));
+    _avatarColumn = left; // the avatar goes first, once its address is known
+    auto *name = text(QString(), Qss::text(QSS_THEME, Dimens::font_sp14));
     name->setObjectName(QStringLiteral("userName"));
     name->setAlignment(Qt::AlignHCenter);
     name->setMaximumWidth(140);
     left->addWidget(name, 0, Qt::AlignHCenter);
-    auto *account =
-        text(QStringLiteral("账号：") + u.mobile.value_or(QString()), Qss::text(QSS_TEXT_SECONDARY, Dimens::font_sp12));
+    _userName = name;
+    auto *account = text(QString(), Qss::text(QSS_TEXT_SECONDARY, Dimens::font_sp12));
     account->setAlignment(Qt::AlignHCenter);
     left->addWidget(account, 0, Qt::AlignHCenter);
+    _account = account;
     left->addStretch(1);
     body->addLayout(left);
     auto *divider = new QWidget;
@@ -386,23 +425,16 @@ QWidget *MinePage::userCard() {
     divider->setStyleSheet(QStringLiteral("background:" QSS_DIVIDER ";"));
     body->addWidget(divider);
 
-    QStringList names;
-    for (const Company &c : CompanySelectModel::instance().companies())
-        names << c.companyName.value_or(QString());
-    const QList<QPair<QString, QString>> items = {
-        {QStringLiteral("加入机构"), names.isEmpty() ? QStringLiteral("您还没有加入任何机构") : names.join(QLatin1Char(','))},
-        {QStringLiteral("接单状态"), receiveorder::label(u.orderReceivingStatus)},
-        {QStringLiteral("个人描述"), u.description.value_or(QString())},
-    };
     auto *right = new QVBoxLayout;
     right->setSpacing(4);
-    for (const auto &[label, content] : items) {
+    _userItems.clear();
+    for (const QString &label : {QStringLiteral("加入机构"), QStringLiteral("接单状态"), QStringLiteral("个人描述")}) {
         right->addWidget(text(label, Qss::text(QSS_THEME, Dimens::font_sp12)));
-        auto *value = new ElidedText(content, 2);
+        auto *value = new ElidedText(QString(), 2);
         value->setObjectName(QStringLiteral("userItem:") + label);
-        value->setAccessibleName(label + QLatin1Char(' ') + content);
         value->setStyleSheet(Qss::text(QSS_TEXT, Dimens::font_sp13));
         right->addWidget(value);
+        _userItems.append(value);
     }
     right->addStretch(1);
     body->addLayout(right, 1);
@@ -427,18 +459,19 @@ QWidget *MinePage::billCard() {
     bl->setContentsMargins(16, 10, 16, 10);
     auto *texts = new QVBoxLayout;
     texts->addWidget(text(QStringLiteral("等待平台付款"), QStringLiteral("color:white;font-size:13px;")));
-    if (isExternalMediationStaff()) {
-        _amount = text(QStringLiteral("***"), QStringLiteral("color:white;font-size:24px;font-weight:bold;"));
-    } else {
-        auto *amount = new AnimatedNumWidget([](double v) { return StringUtils::formatAmount(v); });
-        amount->setStyleSheet(QStringLiteral("color:white;font-size:24px;font-weight:bold;"));
-        amount->setValue(model()->pendingAmount());
-        _amount = amount;
+    // The figure, or "***" for external-mediation staff in the selected organisation: one of the two shows.
+    _amountFigure = new AnimatedNumWidget([](double v) { return StringUtils::formatAmount(v); });
+    _amountFigure->setStyleSheet(QStringLiteral("color:white;font-size:24px;font-weight:bold;"));
+    _amountFigure->setObjectName(QStringLiteral("pendingAmount"));
+    _amountHidden = text(QStringLiteral("***"), QStringLiteral("color:white;font-size:24px;font-weight:bold;"));
+    _amountHidden->setObjectName(QStringLiteral("pendingAmountHidden"));
+    _amountHidden->hide();
+    for (QLabel *amount : {static_cast<QLabel *>(_amountFigure), _amountHidden}) {
+        // A screen reader reads what is shown (the amount, or "***" where it is hidden) and hears what it is.
+        amount->setAccessibleDescription(QStringLiteral("等待平台付款"));
+        texts->addWidget(amount);
     }
-    _amount->setObjectName(QStringLiteral("pendingAmount"));
-    // A screen reader reads what is shown (the amount, or "***" where it is hidden) and hears what it is.
-    _amount->setAccessibleDescription(QStringLiteral("等待平台付款"));
-    texts->addWidget(_amount);
+    _amount = _amountFigure;
     bl->addLayout(texts, 1);
     MyButtonStyle st;
     st.fontSize = 12;

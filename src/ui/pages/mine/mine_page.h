@@ -8,13 +8,16 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
 #include "ui/widgets/provider_widget.h"
 #include "view_model/mine/mine_model.h"
 #include "view_model/tab_model.h"
 
 class AnimatedNumWidget;
+class ElidedText;
 class MinePullArea;
+class MyImageWidget;
 class RefreshListView;
 class QLabel;
 class QStackedWidget;
@@ -73,7 +76,9 @@ public:
 private:
     QWidget *build(MineModel *m);
     QCoro::Task<void> pullRefresh();
-    void rebuildHeader();
+    // The header's two cards are made once; every notification only puts the new texts and figures
+    // into them, so the widgets (and a pointer a screen reader or a test holds) stay the same.
+    void fillHeader();
     void initMenus();
     void rebuildMenuRows();
     void showSelected();
@@ -104,5 +109,14 @@ private:
     QString _pagesCompanyId; // the organisation the panel's pages were made for
     bool _pagesMade = false;
     int _selectedMenuIndex = 0;
-    QPointer<QLabel> _amount;
+    QPointer<QLabel> _amount; // the figure, or "***" where the user may not see it
+    // The header's parts that change with the user, the organisations and the amount.
+    QLabel *_userName = nullptr;
+    QLabel *_account = nullptr;
+    QVBoxLayout *_avatarColumn = nullptr;
+    MyImageWidget *_avatar = nullptr;
+    std::optional<QString> _avatarUrl;
+    QList<ElidedText *> _userItems;
+    AnimatedNumWidget *_amountFigure = nullptr;
+    QLabel *_amountHidden = nullptr;
 };

@@ -447,18 +447,23 @@ private slots:
         CompanyInfoEditPage *edit = nullptr;
         QTRY_VERIFY((edit = sidePage<CompanyInfoEditPage>()));
         QTRY_COMPARE(edit->valueOf(QStringLiteral("统一社会信用代码：")), QStringLiteral("91330100MA2ABCDE1X"));
-        QTest::qWait(50); // the side window's layout settles
-        for (const QString &label : {QStringLiteral("统一社会信用代码："), QStringLiteral("律所全称："), QStringLiteral("律所简称："),
-                                    QStringLiteral("负责人身份证号："), QStringLiteral("负责人证件有效期：")}) {
-            const QString value = edit->valueOf(label);
-            QLabel *shown = nullptr;
-            for (QLabel *l : edit->findChildren<QLabel *>())
-                if (l->text() == value && l->accessibleName() == label + value)
-                    shown = l;
-            QVERIFY2(shown, qPrintable(label));
-            QVERIFY2(pagekit::shownWhole(shown) && pagekit::textWhole(shown), qPrintable(label + value));
-        }
-        QVERIFY2(pagekit::shownWhole(edit->hideSwitch()), "the switch lies outside the window");
+        // The first value cut or missing, empty once the side window has slid in and laid its rows out.
+        const auto settingsFault = [edit]() -> QString {
+            for (const QString &label : {QStringLiteral("统一社会信用代码："), QStringLiteral("律所全称："), QStringLiteral("律所简称："),
+                                        QStringLiteral("负责人身份证号："), QStringLiteral("负责人证件有效期：")}) {
+                const QString value = edit->valueOf(label);
+                QLabel *shown = nullptr;
+                for (QLabel *l : edit->findChildren<QLabel *>())
+                    if (l->text() == value && l->accessibleName() == label + value)
+                        shown = l;
+                if (!shown)
+                    return QStringLiteral("missing: ") + label;
+                if (!pagekit::shownWhole(shown) || !pagekit::textWhole(shown))
+                    return QStringLiteral("cut: ") + label + value;
+            }
+            return pagekit::shownWhole(edit->hideSwitch()) ? QString() : QStringLiteral("the switch lies outside the window");
+        };
+        QTRY_COMPARE(settingsFault(), QString());
         shot(_app, QStringLiteral("settings_small"));
         QTest::mouseClick(sideWindow()->closeButton(), Qt::LeftButton);
         QTRY_VERIFY(!sideWindow());
@@ -467,18 +472,25 @@ private slots:
         ApplyManagerPage *review = nullptr;
         QTRY_VERIFY((review = sidePage<ApplyManagerPage>()));
         QTRY_COMPARE(review->approveButtons().size(), 2);
-        QTest::qWait(50);
-        for (MyButton *b : review->approveButtons() + review->refuseButtons()) {
-            QVERIFY2(pagekit::shownWhole(b), qPrintable(b->text()));
-            QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(b->text() + QStringLiteral(" is cut")));
-        }
-        for (const QString &text : {QStringLiteral("吴律师"), QStringLiteral("13012345678")}) {
-            QLabel *shown = nullptr;
-            for (QLabel *l : review->findChildren<QLabel *>())
-                if (l->text() == text)
-                    shown = l;
-            QVERIFY2(shown && pagekit::shownWhole(shown) && pagekit::textWhole(shown), qPrintable(text));
-        }
+        // The first button or text cut, empty once the rows are laid out.
+        const auto reviewFault = [review]() -> QString {
+            for (MyButton *b : review->approveButtons() + review->refuseButtons()) {
+                if (!pagekit::shownWhole(b))
+                    return QStringLiteral("outside: ") + b->text();
+                if (b->width() < b->sizeHint().width())
+                    return QStringLiteral("cut: ") + b->text();
+            }
+            for (const QString &text : {QStringLiteral("吴律师"), QStringLiteral("13012345678")}) {
+                QLabel *shown = nullptr;
+                for (QLabel *l : review->findChildren<QLabel *>())
+                    if (l->text() == text)
+                        shown = l;
+                if (!shown || !pagekit::shownWhole(shown) || !pagekit::textWhole(shown))
+                    return QStringLiteral("cut: ") + text;
+            }
+            return {};
+        };
+        QTRY_COMPARE(reviewFault(), QString());
         shot(_app, QStringLiteral("review_small"));
     }
 };

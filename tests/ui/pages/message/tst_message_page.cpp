@@ -300,6 +300,9 @@ private slots:
         QVERIFY2(first.contains(QStringLiteral("17:42:10")) && first.contains(QStringLiteral("2026-12-13")), qPrintable(first));
         QVERIFY2(notices->rowTexts(0).contains(QStringLiteral("案件审核通知")), qPrintable(first));
         QVERIFY2(!first.contains(QChar(0x2026)), qPrintable(first));
+        const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            _stack->grab().save(dir + QStringLiteral("/messages_small.png"));
 
         list->scrollTo(list->model()->index(3, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(3, 0)).center());
@@ -310,7 +313,17 @@ private slots:
         QTRY_VERIFY(todo->table());
         CaseTableView *table = todo->table();
         QTRY_COMPARE(table->tableModel()->rowCount(), 1);
-        QTest::qWait(50);
+        // Slid in and laid out: the table, its header and the rows' viewport lie inside the window, and
+        // the table scrolls sideways instead of cutting its columns.
+        QTRY_VERIFY(side->progress() == 1.0 && pagekit::shownWhole(table) && pagekit::shownWhole(table->header()) &&
+                    pagekit::shownWhole(table->viewport()) && table->horizontalScrollBar()->maximum() > 0);
+        const QRect window = _stack->rect();
+        QVERIFY(window.contains(QRect(table->viewport()->mapTo(_stack, QPoint(0, 0)), table->viewport()->size())));
+        // The key column (the creditor) lies whole inside the viewport before any scrolling.
+        const QRect shown(0, 0, table->viewport()->width(), CaseTableView::kRowHeight);
+        QVERIFY2(table->columnRects(shown).first().right() < table->viewport()->width(), "the first column is cut");
+        if (!dir.isEmpty())
+            _stack->grab().save(dir + QStringLiteral("/todo_small_start.png"));
         // Every title and every cell of the row whole, at the row's full width (scrolled into view).
         QFont header = table->font();
         header.setPixelSize(13);
@@ -334,7 +347,7 @@ private slots:
         QCOMPARE(pinned.left(), 0);
         QVERIFY(pinned.width() > 0);
         QVERIFY(table->actionRect(0, 0).right() <= table->viewport()->width());
-        if (const QString dir = qEnvironmentVariable("SCREENSHOT_DIR"); !dir.isEmpty())
+        if (!dir.isEmpty())
             _stack->grab().save(dir + QStringLiteral("/todo_small.png"));
     }
 

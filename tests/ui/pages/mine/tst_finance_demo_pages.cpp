@@ -168,22 +168,30 @@ private slots:
         QVERIFY(page);
         DialogHelper::openRightWindow(page, _w.host, QStringLiteral("待付账单"), 2.2);
         QTRY_VERIFY_WITH_TIMEOUT(page->cards().size() >= 2 && page->cards().last()->isVisible(), 8000);
-        QTest::qWait(100);
-        for (PayAbleBillCard *card : page->cards()) {
-            auto *title = card->findChild<QLabel *>(QStringLiteral("billTitle"));
-            QLabel *badge = nullptr;
-            for (QLabel *l : card->findChildren<QLabel *>())
-                if (l->text() == QStringLiteral("等待付款"))
-                    badge = l;
-            QVERIFY(title && badge);
-            QVERIFY2(pagekit::shownWhole(title) && pagekit::shownWhole(badge), qPrintable(title->text()));
-            const bool whole = pagekit::textWhole(title) ||
-                               (title->wordWrap() && title->height() >= title->heightForWidth(title->width()));
-            QVERIFY2(whole, qPrintable(title->text()));
-            const QRect t(title->mapTo(card, QPoint(0, 0)), title->size());
-            const QRect b(badge->mapTo(card, QPoint(0, 0)), badge->size());
-            QVERIFY2(!t.intersects(b), qPrintable(title->text()));
-        }
+        // The first bill whose amount is cut or covered, empty once the cards are laid out.
+        const auto fault = [page]() -> QString {
+            for (PayAbleBillCard *card : page->cards()) {
+                auto *title = card->findChild<QLabel *>(QStringLiteral("billTitle"));
+                QLabel *badge = nullptr;
+                for (QLabel *l : card->findChildren<QLabel *>())
+                    if (l->text() == QStringLiteral("等待付款"))
+                        badge = l;
+                if (!title || !badge)
+                    return QStringLiteral("a card without its title or badge");
+                if (!pagekit::shownWhole(title) || !pagekit::shownWhole(badge))
+                    return QStringLiteral("outside: ") + title->text();
+                const bool whole = pagekit::textWhole(title) ||
+                                   (title->wordWrap() && title->height() >= title->heightForWidth(title->width()));
+                if (!whole)
+                    return QStringLiteral("cut: ") + title->text();
+                const QRect t(title->mapTo(card, QPoint(0, 0)), title->size());
+                const QRect b(badge->mapTo(card, QPoint(0, 0)), badge->size());
+                if (t.intersects(b))
+                    return QStringLiteral("under the badge: ") + title->text();
+            }
+            return {};
+        };
+        QTRY_COMPARE(fault(), QString());
         _w.shot(QStringLiteral("demo_payable_small"));
     }
 };

@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QStackedWidget>
 
@@ -222,7 +223,7 @@ private slots:
         _server.clearRequests();
         QSignalSpy spy(area, &RefreshListView::refreshRequested);
         if (how == u"pull") {
-            // On the header row, which stays while its cards are made anew on every notification.
+            // On the header row, above the menu.
             QWidget *bill = _page->findChild<QWidget *>(QStringLiteral("mineHeader"));
             QVERIFY(bill);
             // QScroller follows the pointer on its own frame timer; a loaded machine may miss a pull.
@@ -251,12 +252,14 @@ private slots:
         QCOMPARE(_page->pullArea(), area); // the same area, refreshed in place
     }
 
-    // The least window (667×375, the rail at the left): the bill card keeps "立即查看" and the amount
-    // whole, the two cards one above the other.
+    // The least window (667×375, the rail at the left): the two cards one above the other, "立即查看"
+    // and the amount whole, and the same widgets after a notification brings a larger amount; in the
+    // panel a bank card's number reads whole, and the ranking cuts a long name (whole in its tool tip),
+    // never an amount, and never lays a name over its amount.
     void smallWindow() {
         _server.replyEnvelope("GET", QStringLiteral("/user-service/bankCard/getBankCard"),
-                              js("[{'id':'k1','type':'1','bankAccountName':'张律师','bankName':'招商银行',"
-                                 "'bankCardNo':'6225880012345678','isDefault':true}]"));
+                              js("[{'id':'k1','type':'1','employeeId':'u1','bankAccountName':'张律师','bankName':'中国工商银行股份有限公司杭州西湖支行',"
+                                 "'bankCardNo':'6222021202041234567','isDefault':true}]"));
         _server.replyEnvelope("GET", QStringLiteral("/order-service/withdrawalApply/getCompanyBill"),
                               js("[{'companyName':'杭州明衡律师事务所','list':[{'employeeName':'欧阳明衡律师事务所合伙人',"
                                  "'headImgUrl':'','totalAmount':'86420.5'},{'employeeName':'陈明','headImgUrl':'',"
@@ -271,16 +274,75 @@ private slots:
         row->addWidget(_page);
         _app->rootStack()->push(host, RouteTransition::none);
         QTRY_VERIFY(_page->menuTitles().contains(QStringLiteral("银行卡管理")));
-        QTRY_COMPARE(_page->amountText(), QStringLiteral("10,600.00"));
 
-        // The header's cards are made anew on every notification: look them up afresh on each try.
-        const auto whole = [this](const QString &name) {
-            auto *w = _page->findChild<QWidget *>(name);
-            return w && pagekit::shownWhole(w) && w->width() >= w->sizeHint().width();
+        auto *view = _page->findChild<MyButton *>(QStringLiteral("viewPayable"));
+        auto *amount = _page->findChild<QLabel *>(QStringLiteral("pendingAmount"));
+        QVERIFY(view && amount);
+        const auto whole = [](QWidget *w) { return pagekit::shownWhole(w) && w->width() >= w->sizeHint().width(); };
+        const auto amountShown = [&](const QString &figure) {
+            return amount->text() == figure && whole(amount) && whole(view);
         };
-        QTRY_VERIFY2(whole(QStringLiteral("viewPayable")), "立即查看 is cut");
-        QTRY_VERIFY2(whole(QStringLiteral("pendingAmount")), "the amount is cut");
+        QTRY_VERIFY2(amountShown(QStringLiteral("10,600.00")), qPrintable(amount->text()));
+        QWidget *user = _page->findChild<QWidget *>(QStringLiteral("userCard"));
+        QWidget *bill = _page->findChild<QWidget *>(QStringLiteral("billCard"));
+        QVERIFY(user && bill);
+        QVERIFY2(bill->geometry().top() >= user->geometry().bottom(), "the cards stand side by side");
         shot(_app, QStringLiteral("mine_small"));
+
+        // A notification puts the new figure and the user's new texts into the same widgets.
+        QPointer<QWidget> keptView(view), keptAmount(amount), keptUser(user);
+        auto *orgs = _page->findChild<ElidedText *>(QStringLiteral("userItem:加入机构"));
+        QVERIFY(orgs);
+        _server.replyEnvelope("GET", kIncome, js("{'repaymentAmount':1234567.8}"));
+        EventBus::instance().commit(QStringLiteral("amountChanged"));
+        QTRY_VERIFY2(amountShown(QStringLiteral("1,234,567.80")), qPrintable(amount->text()));
+        belongTo({company(QStringLiteral("c1"), QStringLiteral("2"), QStringLiteral("-1"), QStringLiteral("杭州明衡律师事务所")),
+                  company(QStringLiteral("c2"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("西湖区人民调解委员会"))},
+                 true);
+        QTRY_COMPARE(orgs->text(), QStringLiteral("杭州明衡律师事务所,西湖区人民调解委员会"));
+        QVERIFY(keptView && keptAmount && keptUser);
+        QCOMPARE(_page->findChild<QWidget *>(QStringLiteral("viewPayable")), view);
+        QCOMPARE(_page->findChild<QLabel *>(QStringLiteral("pendingAmount")), amount);
+
+        // The bank card: its masked number whole, however long the bank's name.
+        _page->selectMenu(int(_page->menuTitles().indexOf(QStringLiteral("银行卡管理"))));
+        QLabel *number = nullptr;
+        QTRY_VERIFY2((number = _page->currentPanelPage()->findChild<QLabel *>(QStringLiteral("maskedNumber"))) &&
+                         number->isVisible(),
+                     qPrintable(pagekit::labelTexts(_page->currentPanelPage()).join(QLatin1Char('|'))));
+        QCOMPARE(number->text(), QStringLiteral("**** **** **** 4567"));
+        QTRY_VERIFY2(pagekit::shownWhole(number) && pagekit::textWhole(number), "the card number is cut");
+        auto *bank = _page->currentPanelPage()->findChild<QLabel *>(QStringLiteral("bankName"));
+        QVERIFY(bank);
+        QTRY_COMPARE(bank->toolTip(), bank->text()); // cut here, whole in its tool tip
+        shot(_page->currentPanelPage(), QStringLiteral("mine_bank_small")); // the panel lies below the window's edge
+
+        // The ranking: the first thing that is wrong with it, empty once it is laid out as it should be.
+        _page->selectMenu(int(_page->menuTitles().indexOf(QStringLiteral("机构账单"))));
+        const auto rankingFault = [this]() -> QString {
+            const QList<QLabel *> amounts = _page->currentPanelPage()->findChildren<QLabel *>(QStringLiteral("memberAmount"));
+            if (amounts.size() != 2)
+                return QStringLiteral("%1 amounts").arg(amounts.size());
+            for (QLabel *a : amounts) {
+                auto *name = a->parentWidget()->findChild<QLabel *>(QStringLiteral("memberName"));
+                if (!name)
+                    return QStringLiteral("no name beside ") + a->text();
+                if (!pagekit::shownWhole(a) || !pagekit::textWhole(a))
+                    return QStringLiteral("cut: ") + a->text();
+                if (name->geometry().intersects(a->geometry()) || name->geometry().right() >= a->geometry().left())
+                    return QStringLiteral("overlap: ") + name->text();
+                if (!pagekit::shownWhole(name))
+                    return QStringLiteral("outside: ") + name->text();
+                if (!pagekit::textWhole(name) && name->toolTip() != name->text())
+                    return QStringLiteral("cut without a tool tip: ") + name->text();
+            }
+            return {};
+        };
+        QTRY_COMPARE(rankingFault(), QString());
+        // The long name is the one cut here (the test would prove nothing if every name fitted).
+        const QList<QLabel *> names = _page->currentPanelPage()->findChildren<QLabel *>(QStringLiteral("memberName"));
+        QVERIFY(std::any_of(names.cbegin(), names.cend(), [](QLabel *n) { return !pagekit::textWhole(n); }));
+        shot(_page->currentPanelPage(), QStringLiteral("mine_organ_small"));
     }
 
     // Signed out: nothing shows.
