@@ -223,16 +223,20 @@ private slots:
         _server.clearRequests();
         QSignalSpy spy(area, &RefreshListView::refreshRequested);
         if (how == u"pull") {
-            // On the header row, above the menu.
-            QWidget *bill = _page->findChild<QWidget *>(QStringLiteral("mineHeader"));
-            QVERIFY(bill);
+            // On the header row, above the menu, in the gap between its two cards: a press on a card's
+            // row or avatar would be that control's own click.
+            QWidget *header = _page->findChild<QWidget *>(QStringLiteral("mineHeader"));
+            QVERIFY(header);
+            QWidget *userCard = header->findChild<QWidget *>(QStringLiteral("userCard"));
+            QVERIFY(userCard);
+            const int x = userCard->geometry().right() + 6;
             // QScroller follows the pointer on its own frame timer; a loaded machine may miss a pull.
             for (int attempt = 0; attempt < 3 && spy.isEmpty(); ++attempt) {
-                QTest::mousePress(bill, Qt::LeftButton, {}, QPoint(40, 20));
+                QTest::mousePress(header, Qt::LeftButton, {}, QPoint(x, 20));
                 for (int i = 1; i <= 20; ++i)
-                    QTest::mouseMove(bill, QPoint(40, 20 + 14 * i), 16);
+                    QTest::mouseMove(header, QPoint(x, 20 + 14 * i), 16);
                 QTest::qWait(30);
-                QTest::mouseRelease(bill, Qt::LeftButton, {}, QPoint(40, 300), 16);
+                QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(x, 300), 16);
                 (void)QTest::qWaitFor([&] { return !spy.isEmpty(); }, 3000);
             }
         } else {
