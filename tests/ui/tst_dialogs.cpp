@@ -346,6 +346,9 @@ private slots:
         QTest::addColumn<bool>("asks");
         QTest::newRow("untouched, close button") << "" << "" << "button" << false;
         QTest::newRow("search only, Escape") << "" << "工商" << "escape" << false;
+        QTest::newRow("typed, close button") << "6222 0000" << "" << "button" << true;
+        QTest::newRow("typed, Escape") << "张三" << "" << "escape" << true;
+        QTest::newRow("typed, barrier") << "张三" << "工商" << "barrier" << true;
     }
     void closingSideWindowWithInputAsks() {
         QFETCH(QString, typed);
@@ -368,6 +371,7 @@ private slots:
             if (!text.isEmpty())
                 w->insert(text); // typed through the input method
         }
+        QCOMPARE(side->holdsTypedInput(), asks);
         const auto close = [&] {
             if (how == "button")
                 side->closeButton()->click();
@@ -387,8 +391,9 @@ private slots:
         alert->cancelButton()->click();
         QTRY_VERIFY(topOverlay<SideWindow>() == side);
         QCOMPARE(field->text(), typed);
-        close();
-        QTRY_VERIFY((alert = topOverlay<CenterAlert>()));
+        // Closed again by its button once the answer is back (a close while it is on its way does
+        // nothing): asks again, and "是" closes.
+        QTRY_VERIFY((side->closeButton()->click(), alert = topOverlay<CenterAlert>()));
         alert->confirmButton()->click();
         QTRY_COMPARE(_app->rootStack()->depth(), 1);
     }

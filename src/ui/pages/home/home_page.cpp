@@ -157,18 +157,8 @@ HomePage::HomePage(TabModel *tabModel, QWidget *parent)
     });
     connect(_caseIndexModel, &BaseModel::changed, this, [this] { showCaseIndexNotify(); });
     askCaseIndexOnce();
-    (void)[](QPointer<HomePage> self) -> QCoro::Task<void> {
-        const std::optional<InformationInfo> notice = co_await checkNewestNotice(QPointer<QWidget>(self.data()));
-        if (!self)
-            co_return;
-        if (!notice) {
-            self->_startup->skip(StartupDialogs::newestNotice);
-            co_return;
-        }
-        self->_startup->offer(StartupDialogs::newestNotice, [self, info = *notice]() -> Route * {
-            return self ? openNewestNoticeDialog(self, info) : nullptr;
-        });
-    }(QPointer<HomePage>(this));
+    _startup->offerWhenFound(StartupDialogs::newestNotice, checkNewestNotice(QPointer<QWidget>(this)),
+                             &openNewestNoticeDialog);
 
     // The view model, bound once.
     _provider = new ProviderWidget<HomeModel>(
@@ -183,18 +173,8 @@ HomePage::HomePage(TabModel *tabModel, QWidget *parent)
             (void)_companyModel->loadData();
             (void)m->initData();
             // Once, 2 seconds after the model is ready: a newer build of the client.
-            (void)[](QPointer<HomePage> self) -> QCoro::Task<void> {
-                const std::optional<AppRemoteVersionInfo> offer = co_await checkUpdateAtStart(QPointer<QWidget>(self.data()));
-                if (!self)
-                    co_return;
-                if (!offer) {
-                    self->_startup->skip(StartupDialogs::update);
-                    co_return;
-                }
-                self->_startup->offer(StartupDialogs::update, [self, info = *offer]() -> Route * {
-                    return self ? openUpdateDialog(self, info) : nullptr;
-                });
-            }(QPointer<HomePage>(this));
+            _startup->offerWhenFound(StartupDialogs::update, checkUpdateAtStart(QPointer<QWidget>(this)),
+                                     &openUpdateDialog);
             if (_tabModel) {
                 QPointer<HomePage> self(this);
                 _homeTabListener = std::make_shared<TabModel::Listener>([self](int index) {

@@ -1,6 +1,7 @@
 // The message tab's pages, offscreen over the loopback platform: the unread badge, a notice tapped
 // (marked read, its target opened), the news tabs with the detail and its picture, and the to-do
 // calendar (month switch by mouse and keyboard, several marks on a day, a failed month and its retry).
+#include <QAccessible>
 #include <QBuffer>
 #include <QLabel>
 #include <QPushButton>
@@ -524,6 +525,51 @@ private slots:
         grid->setFocus();
         grid->setCursor(day);
         QVERIFY(grid->accessibleDescription().contains(QStringLiteral("案件开庭、法院缴费、被告还款")));
+    }
+
+    // As a screen reader reads the calendar: a list named "日程月历" whose items are the shown month's
+    // marked days, named by their date, each holding its marks as buttons named by their text; pressing
+    // a mark opens its list, and another month lists its own days.
+    void calendarAsAScreenReaderSeesIt() {
+        auto *page = open(new TodoCalendarPage(nullptr, QDate(2031, 5, 3)));
+        QTRY_VERIFY(page->grid());
+        MonthGrid *grid = page->grid();
+        QTRY_VERIFY(page->model()->getDayTodoInfoList(QDate(2031, 5, 10)).has_value());
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(grid);
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->text(QAccessible::Name), QStringLiteral("日程月历"));
+        QCOMPARE(list->childCount(), 1);
+        QAccessibleInterface *day = list->child(0);
+        QVERIFY(day && day->isValid());
+        QCOMPARE(day->role(), QAccessible::ListItem);
+        QCOMPARE(day->text(QAccessible::Name), QStringLiteral("5月10日"));
+        QCOMPARE(day->parent(), list);
+        QCOMPARE(list->indexOfChild(day), 0);
+        QStringList marks;
+        for (int i = 0; i < day->childCount(); ++i) {
+            QAccessibleInterface *mark = day->child(i);
+            QVERIFY(mark);
+            QCOMPARE(mark->role(), QAccessible::Button);
+            QCOMPARE(mark->parent(), day);
+            QVERIFY(mark->actionInterface());
+            QVERIFY(mark->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+            marks << mark->text(QAccessible::Name);
+        }
+        QCOMPARE(marks, (QStringList{QStringLiteral("案件开庭"), QStringLiteral("法院缴费"), QStringLiteral("被告还款")}));
+        // Pressed as a screen reader presses it: the mark's list opens, titled with its kind.
+        day->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        SideWindow *side = nullptr;
+        QTRY_VERIFY((side = topSideWindow(_stack)));
+        QCOMPARE(side->titleLabel()->text(), QStringLiteral("被告还款"));
+        QTest::mouseClick(side->closeButton(), Qt::LeftButton);
+        QTRY_COMPARE(_stack->depth(), 1);
+        // The next month: its own marked day, named by its own date.
+        QTest::mouseClick(page->nextButton(), Qt::LeftButton);
+        QTRY_VERIFY(page->model()->getDayTodoInfoList(QDate(2031, 6, 10)).has_value());
+        list = QAccessible::queryAccessibleInterface(grid);
+        QTRY_COMPARE(list->childCount(), 1);
+        QCOMPARE(list->child(0)->text(QAccessible::Name), QStringLiteral("6月10日"));
     }
 
     // A failed month shows its error with "重试" and no marks; the retry asks for it again.

@@ -98,9 +98,18 @@ private slots:
         _w.shot(QStringLiteral("demo_%1_%2x%3").arg(page->objectName()).arg(size.width()).arg(size.height()));
     }
 
-    // The organisation bill ranking in the mine page's panel over the demo: its first card starts at
-    // the top of the panel, on the first visit of the tab and on every later one.
-    void rankingStartsAtThePanelsTop() {
+    // The organisation bill ranking in the mine page's panel over the demo, at the largest and the
+    // smallest window: nothing blank stands above it. The menu card follows the header's cards at the
+    // column's spacing, and the ranking's first card starts at the top of the panel, on the first
+    // visit of the tab, on every later one and after the organisation is chosen again.
+    void nothingBlankAboveTheRanking_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1400x900") << QSize(1400, 900);
+        QTest::newRow("667x375") << QSize(667, 375);
+    }
+    void nothingBlankAboveTheRanking() {
+        QFETCH(QSize, size);
+        _w.app->resize(size);
         UserInfo u;
         u.id = QStringLiteral("demo-user");
         u.employeeName = QStringLiteral("演示用户");
@@ -112,22 +121,38 @@ private slots:
         QTRY_VERIFY(!page->menuTitles().isEmpty());
         QCOMPARE(page->menuTitles().first(), QStringLiteral("机构账单"));
         page->selectMenu(0);
-        for (int visit = 0; visit < 3; ++visit) {
-            if (visit > 0) {
+        const std::optional<Company> firm = CompanySelectModel::sCompany();
+        QVERIFY(firm);
+        for (int visit = 0; visit < 4; ++visit) {
+            if (visit == 1 || visit == 2) {
                 tabs.changeSelectPage(1);
                 tabs.changeSelectPage(4);
+            } else if (visit == 3) {
+                CompanySelectModel::instance().upSelectedCompany(*firm);
             }
-            // The panel's page is made once the tab is on screen.
             QWidget *panel = nullptr;
-            QTRY_VERIFY((panel = page->currentPanelPage()));
             FinanceRowList *list = nullptr;
-            QTRY_VERIFY_WITH_TIMEOUT((list = panel->findChild<FinanceRowList *>()) && list->rowCount() >= 1 &&
-                                         list->rowWidget(0)->isVisible(),
+            QTRY_VERIFY_WITH_TIMEOUT((panel = page->currentPanelPage()) && (list = panel->findChild<FinanceRowList *>()) &&
+                                         list->rowCount() >= 1 && list->rowWidget(0)->isVisible(),
                                      8000);
-            QTest::qWait(200);
-            const int top = list->rowWidget(0)->mapTo(panel, QPoint(0, 0)).y();
-            _w.shot(QStringLiteral("demo_mine_ranking_%1").arg(visit));
-            QVERIFY2(top < 40, qPrintable(QString::number(top)));
+            QVERIFY(testsupport::laidOutAt(_w.app, size));
+            auto *header = page->findChild<QWidget *>(QStringLiteral("mineHeader"));
+            auto *menuCard = page->findChild<QWidget *>(QStringLiteral("menuCard"));
+            QVERIFY(header && menuCard);
+            const auto topIn = [page](QWidget *w) { return w->mapTo(page, QPoint(0, 0)).y(); };
+            // The header holds its two cards and nothing else: its bottom is the lower card's bottom.
+            int cardsBottom = 0;
+            for (const char *name : {"userCard", "billCard"}) {
+                auto *card = header->findChild<QWidget *>(QLatin1String(name));
+                QVERIFY2(card && card->isVisible(), name);
+                cardsBottom = std::max(cardsBottom, topIn(card) + card->height());
+            }
+            const QString at = QStringLiteral("visit %1").arg(visit);
+            QVERIFY2(topIn(header) + header->height() - cardsBottom <= 1, qPrintable(at));
+            QCOMPARE(topIn(menuCard) - (topIn(header) + header->height()), 12);
+            const int rankTop = list->rowWidget(0)->mapTo(panel, QPoint(0, 0)).y();
+            _w.shot(QStringLiteral("demo_mine_ranking_%1x%2_%3").arg(size.width()).arg(size.height()).arg(visit));
+            QVERIFY2(rankTop >= 0 && rankTop < 40, qPrintable(at + QLatin1Char(' ') + QString::number(rankTop)));
         }
         delete page;
     }

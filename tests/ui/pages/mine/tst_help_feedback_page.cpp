@@ -1,11 +1,13 @@
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QToolButton>
 
 #include "mine_ui_fixture.h"
 #include "ui/pages/message/news_detail_page.h"
 #include "ui/pages/mine/bill/finance_row_list.h"
 #include "ui/pages/mine/feedback_page.h"
 #include "ui/pages/mine/help_feedback_page.h"
+#include "ui/widgets/center_alert.h"
 #include "ui/widgets/common_search_view.h"
 #include "ui/widgets/my_button.h"
 
@@ -175,6 +177,56 @@ private slots:
         QCOMPARE(sentTo(_server, kSaveSuggestion).size(), 1);
         QCOMPARE(sentTo(_server, kSaveSuggestion).first().body, QByteArray("{\"advice\":\"希望支持批量上传\"}"));
         QTRY_VERIFY(!top<SideWindow>(_app));
+    }
+
+    // Closing the feedback window after typing asks first, by the close button and by Escape: "否" keeps
+    // the window and the text, "是" closes it. Opened and closed untouched, it closes at once.
+    void closingWithTypedTextAsks_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("untouched, Escape") << QString() << true;
+        QTest::newRow("typed, close button") << QStringLiteral("导出失败") << false;
+        QTest::newRow("typed, Escape") << QStringLiteral("导出失败") << true;
+    }
+    void closingWithTypedTextAsks() {
+        QFETCH(QString, typed);
+        QFETCH(bool, byEscape);
+        _server.replyEnvelope("POST", kSuggestions, js("{'content':[]}"));
+        auto *page = new FeedbackPage;
+        DialogHelper::openRightWindow(page, _base, QStringLiteral("问题反馈"));
+        SideWindow *side = nullptr;
+        QTRY_VERIFY((side = top<SideWindow>(_app)));
+        _app->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(_app));
+        page->field()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(page->field()->hasFocus());
+        if (!typed.isEmpty())
+            page->field()->insertPlainText(typed); // typed through the input method
+        const auto close = [&] {
+            if (byEscape)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            else
+                QTest::mouseClick(side->closeButton(), Qt::LeftButton);
+        };
+        close();
+        if (typed.isEmpty()) {
+            QTRY_VERIFY(!top<SideWindow>(_app));
+            return;
+        }
+        CenterAlert *alert = nullptr;
+        QTRY_VERIFY((alert = top<CenterAlert>(_app)));
+        QStringList texts;
+        for (QLabel *l : alert->findChildren<QLabel *>())
+            texts << l->text();
+        QVERIFY2(texts.contains(QStringLiteral("当前页面存在未提交的数据，是否要关闭页面。")), qPrintable(texts.join(u'|')));
+        QTest::mouseClick(alert->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(top<SideWindow>(_app) == side);
+        QCOMPARE(page->field()->toPlainText(), typed);
+        // Closed again by its button once the answer is back (a close while it is on its way does
+        // nothing): asks again, and "是" closes.
+        QTRY_VERIFY((side->closeButton()->click(), alert = top<CenterAlert>(_app)));
+        QTest::mouseClick(alert->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!top<SideWindow>(_app) && !top<CenterAlert>(_app));
     }
 
     // A refused suggestion keeps its text and the window.
