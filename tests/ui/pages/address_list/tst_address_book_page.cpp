@@ -2,6 +2,7 @@
 #include "ui/pages/address_list/address_book_page.h"
 #include "ui/pages/address_list/create/create_company_page.h"
 #include "ui/pages/address_list/create/main_info_widget.h"
+#include "ui/widgets/titled_text_field.h"
 #include "ui/pages/address_list/join_company_page.h"
 #include "ui/pages/address_list/review/join_or_create_company_review_list_page.h"
 #include "ui/pages/address_list/detail/address_list_search_page.h"
