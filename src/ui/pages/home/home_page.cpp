@@ -27,7 +27,6 @@
 #include "ui/pages/root/tab_page.h"
 #include "ui/router/app_router.h"
 #include "ui/dialog/dialog_helper.h"
-#include "ui/widgets/route_registry.h"
 #include "ui/widgets/auto_scroll_list.h"
 #include "ui/widgets/decorated_box.h"
 #include "ui/dialog/update_dialog.h"
@@ -568,7 +567,7 @@ void HomePage::showCaseIndexNotify() {
         options.confirmCallback = [self, month] {
             // The personal centre's registration form, in the side window it always opens in.
             if (self)
-                DialogHelper::openRightWindow(routes::make({mineroutes::caseIndexEdit, month}).page, self,
+                DialogHelper::openRightWindow(AppRouter::generateRoute({mineroutes::caseIndexEdit, month}).page, self,
                                               QStringLiteral("立案指标登记"));
         };
         return CenterAlert::open(self, QStringLiteral("去填写"), QStringLiteral("立案指标登记"), std::move(options));

@@ -7,7 +7,7 @@
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/pickers.h"
 #include "ui/widgets/decorated_box.h"
-#include "ui/pages/mine/case_index/case_index_register_page.h"
+#include "ui/pages/mine/mine_routes.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/center_alert.h"
 #include "ui/widgets/column_grid.h"
@@ -16,6 +16,7 @@
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/scroll_column.h"
 #include "ui/widgets/titled_text_field.h"
+#include "ui/widgets/route_registry.h"
 #include "ui/widgets/view_state_widget.h"
 #include "view_model/base/my_toast.h"
 #include "view_model/file/file_single_upload_controller.h"
@@ -210,7 +211,7 @@ QCoro::Task<void> CapabilityAssessmentPage::offerCaseIndex() {
     o.confirmCallback = [self, fromDetail, stack] {
         if (fromDetail && self)
             DialogHelper::close(self);
-        QWidget *page = new CaseIndexRegisterPage;
+        QWidget *page = routes::make({mineroutes::caseIndexRegister, {}}).page;
         if (!fromDetail && self)
             DialogHelper::openRightWindow(page, self, QStringLiteral("立案指标"), 2.2);
         else if (stack)

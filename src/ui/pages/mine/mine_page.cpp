@@ -25,7 +25,7 @@
 #include "ui/pages/mine/cash_out_log_page.h"
 #include "ui/pages/mine/help_feedback_page.h"
 #include "ui/pages/mine/info_page.h"
-#include "ui/pages/mine/case_index/case_index_register_page.h"
+#include "ui/pages/mine/mine_routes.h"
 #include "ui/pages/mine/mine_widgets.h"
 #include "ui/pages/mine/organ_bill_page.h"
 #include "ui/pages/mine/proxy_rules_doc_list_page.h"
@@ -647,9 +647,10 @@ QWidget *MinePage::makePage(PageKind kind) {
     switch (kind) {
     case PageKind::organBill: return new OrganBillPage;
     case PageKind::bankCard: return new BankCardPage;
-    case PageKind::caseIndexRegister: return new CaseIndexRegisterPage;
+    // The case-index registration and the claim applications have their own routes: the case-index
+    // notices and the case work open them too.
+    case PageKind::caseIndexRegister: return routes::make({mineroutes::caseIndexRegister, {}}).page;
     case PageKind::capabilityAssessment: return new CapabilityAssessmentPage(false);
-    // The claim applications are the case work's page.
     case PageKind::applyReceiveCaseHistory: return routes::make({caseroutes::applyReceiveCaseHistory, {}}).page;
     case PageKind::proxyRulesLawFirm: return new ProxyRulesDocListPage(true);
     case PageKind::proxyRulesMediation: return new ProxyRulesDocListPage(false);

@@ -4,6 +4,7 @@
 #include "ui/pages/mine/bank_card_page.h"
 #include "ui/pages/mine/capability_assessment_page.h"
 #include "ui/pages/mine/case_index/case_index_edit_page.h"
+#include "ui/pages/mine/case_index/case_index_register_page.h"
 #include "ui/pages/mine/feedback_page.h"
 #include "ui/pages/mine/info_page.h"
 #include "ui/pages/mine/qualification_flow.h"
@@ -17,6 +18,8 @@ void mineroutes::registerRoutes() {
         return new CaseIndexEditPage(CaseIndexInfo::fresh(args.value(QStringLiteral("reportYear")).toLongLong(),
                                                           args.value(QStringLiteral("reportMonth")).toLongLong()));
     });
+    routes::add(caseIndexRegister, RouteTransition::slide,
+                [](const QVariant &) -> QWidget * { return new CaseIndexRegisterPage; });
     routes::add(personInfo, RouteTransition::slide, [](const QVariant &) -> QWidget * { return new PersonInfoPage; });
     routes::add(bankCardAddVerifyPhone, RouteTransition::slide,
                 [](const QVariant &a) -> QWidget * { return new BankCardAddVerifyPhonePage(a.toString()); });

@@ -6,6 +6,8 @@
 namespace mineroutes {
 // {"reportYear", "reportMonth"}: the case-index form for a new registration of a month.
 inline const QString caseIndexEdit = QStringLiteral("caseIndexEdit");
+// The registrations of the month (the mine tab's menu and the capability assessment's follow-up).
+inline const QString caseIndexRegister = QStringLiteral("caseIndexRegister");
 // The personal information.
 inline const QString personInfo = QStringLiteral("personInfo");
 // The mobile number; completes with {"smsCodeId", "smsCode"}.

@@ -9,7 +9,7 @@
 #include "ui/dialog/pickers.h"
 #include "ui/pages/mine/capability_assessment_page.h"
 #include "ui/pages/mine/mine_page.h"
-#include "ui/pages/mine/case_index/case_index_register_page.h"
+#include "ui/pages/mine/mine_routes.h"
 #include "ui/router/app_router.h"
 #include "ui/widgets/center_alert.h"
 #include "ui/widgets/column_grid.h"
@@ -56,6 +56,12 @@ private slots:
     void initTestCase() {
         prepare(_server);
         QVERIFY(_dir.isValid());
+        AppRouter::registerAll();
+        routes::add(mineroutes::caseIndexRegister, RouteTransition::slide, [](const QVariant &) -> QWidget * {
+            auto *w = new QLabel(QStringLiteral("立案指标登记页"));
+            w->setObjectName(QStringLiteral("caseIndexStandIn"));
+            return w;
+        });
     }
     void init() {
         _server.clearRoutes();
@@ -156,7 +162,7 @@ private slots:
         QTRY_VERIFY((alert = top<CenterAlert>(_app)));
         click(alert->confirmButton());
         SideWindow *side = nullptr;
-        QTRY_VERIFY((side = top<SideWindow>(_app)) && qobject_cast<CaseIndexRegisterPage *>(side->page()));
+        QTRY_VERIFY((side = top<SideWindow>(_app)) && side->page()->objectName() == u"caseIndexStandIn");
         QCOMPARE(side->titleLabel()->text(), QStringLiteral("立案指标"));
         QCOMPARE(side->widthFlex(), 2.2);
         QCOMPARE(_app->rootStack()->depth(), 2); // the assessment's window went first

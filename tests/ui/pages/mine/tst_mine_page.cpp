@@ -11,6 +11,7 @@
 #include "ui/pages/mine/help_feedback_page.h"
 #include "ui/pages/mine/info_page.h"
 #include "ui/pages/mine/mine_page.h"
+#include "ui/pages/mine/mine_routes.h"
 #include "ui/router/app_router.h"
 #include "ui/pages/mine/proxy_rules_doc_list_page.h"
 #include "ui/widgets/refresh_list_view.h"
@@ -39,6 +40,13 @@ class TestMinePage : public QObject {
 private slots:
     void initTestCase() {
         prepare(_server);
+        // The case-index page belongs to another area; a plain page stands for it so its entry shows.
+        AppRouter::registerAll();
+        routes::add(mineroutes::caseIndexRegister, RouteTransition::slide, [](const QVariant &) -> QWidget * {
+            auto *w = new QLabel(QStringLiteral("立案指标登记页"));
+            w->setObjectName(QStringLiteral("caseIndexStandIn"));
+            return w;
+        });
     }
     void init() {
         _server.clearRoutes();
