@@ -10,8 +10,6 @@
 #include "res/theme.h"
 #include "ui/app/app_setup.h"
 #include "ui/app/my_app.h"
-#include "ui/pages/address_list/address_book_views.h"
-#include "ui/pages/case/case_pages_install.h"
 #include "ui/router/app_router.h"
 
 int main(int argc, char *argv[]) {
@@ -27,8 +25,6 @@ int main(int argc, char *argv[]) {
     appsetup::installChinese(app);
     appsetup::applyTheme(app);
     AppRouter::registerAll();
-    casepages::installAll();
-    addressbook::installViews();
 
     // 3. The preferences store is open before any page or model can read it. Its access token
     //    comes from the credential store after the first frame (step 5); every request waits for it.

@@ -30,8 +30,6 @@
 #include "support/test_env.h"
 #include "ui/app/app_setup.h"
 #include "ui/app/my_app.h"
-#include "ui/pages/address_list/address_book_views.h"
-#include "ui/pages/case/case_pages_install.h"
 #include "ui/router/app_router.h"
 #include "ui/pages/root/tab_page.h"
 #include "ui/widgets/page_stack.h"
@@ -106,8 +104,6 @@ int main(int argc, char **argv) {
     QApplication::setApplicationName(QStringLiteral("a11y_harness"));
     appsetup::installChinese(app);
     appsetup::applyTheme(app);
-    casepages::installAll();
-    addressbook::installViews();
     AppRouter::registerAll();
     testenv::isolateSettings();
     StorageManager::setKeychainService(testenv::uniqueKeychainService());

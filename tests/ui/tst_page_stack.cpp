@@ -276,7 +276,7 @@ private slots:
         QTest::newRow("/") << "/" << int(RouteTransition::none);
         QTest::newRow("caseStatus") << "caseStatus" << int(RouteTransition::none);
         QTest::newRow("login") << "login" << int(RouteTransition::fullScreenDialog);
-        QTest::newRow("register") << "register" << int(RouteTransition::slide);
+        QTest::newRow("organization") << "organization" << int(RouteTransition::slide);
         QTest::newRow("Login is not login") << "Login" << int(RouteTransition::slide);
         QTest::newRow("unknown settings") << "settings" << int(RouteTransition::slide);
     }

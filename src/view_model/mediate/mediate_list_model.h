@@ -71,5 +71,4 @@ QString feeLine(const std::optional<double> &incentiveAmount);
 bool canUpdate(const MediateInfo &row);
 } // namespace mediatetext
 
-// The route "mediateCaseDetail" carries the list row.
 Q_DECLARE_METATYPE(MediateInfo)

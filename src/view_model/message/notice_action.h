@@ -31,7 +31,7 @@ struct NoticeAction {
     bool opens = false;             // whether a tap opens anything after the read mark
     QString windowTitle;            // the side window's title
     double widthFlex = 2.6;         // the side window's width factor
-    QString routeName;              // the route of the page opened (newsDetail is opened directly)
+    QString routeName;              // the route of the page opened
     QVariantMap arguments;          // the values the page is opened with
     std::optional<TodoType> todoType; // set for the five to-do commands
 

@@ -1,4 +1,7 @@
 #include "ui/pages/address_list/address_book_page.h"
+#include "ui/pages/address_list/create/create_company_page.h"
+#include "ui/pages/address_list/join_company_page.h"
+#include "ui/pages/address_list/review/join_or_create_company_review_list_page.h"
 
 #include "ui/pages/address_list/detail/address_list_search_page.h"
 #include "ui/pages/address_list/detail/company_info_page.h"
@@ -53,7 +56,7 @@ void styleEntryList(QListView *list) {
 }
 } // namespace
 
-AddressBookPage::AddressBookPage(TabModel *tabModel, bool asRoute, QWidget *parent)
+AddressBookPage::AddressBookPage(TabModel *tabModel, QWidget *parent)
     : QWidget(parent), _model(new AddressListModel(this)) {
     initAddressListResources();
     setObjectName(QStringLiteral("AddressBookPage"));
@@ -64,12 +67,7 @@ AddressBookPage::AddressBookPage(TabModel *tabModel, bool asRoute, QWidget *pare
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    if (asRoute) {
-        v->addWidget(new MyAppBar(QStringLiteral("通讯录"), Qt::white, this));
-    } else {
-        auto *title = new AppBarTitle(QStringLiteral("通讯录"), this);
-        v->addWidget(title);
-    }
+    v->addWidget(new AppBarTitle(QStringLiteral("通讯录"), this));
 
     _stack = new QStackedWidget(this);
     v->addWidget(_stack, 1);
@@ -290,22 +288,20 @@ void AddressBookPage::rebuildEntries() {
 }
 
 QWidget *AddressBookPage::makeView(int index) const {
-    const addressbook::Views &views = addressbook::views();
     auto *self = const_cast<AddressBookPage *>(this);
     QWidget *view = nullptr;
     switch (index) {
     case kJoin:
-        view = views.join ? views.join() : nullptr;
+        view = new JoinCompanyPage;
         break;
     case kCreateLawFirm:
-        view = views.create ? views.create(CompanyType::lawFirm, &self->_lawFirmController, _resubmitInfo) : nullptr;
+        view = new CreateCompanyPage(CompanyType::lawFirm, &self->_lawFirmController, _resubmitInfo);
         break;
     case kCreateMediation:
-        view = views.create ? views.create(CompanyType::externalMediation, &self->_externalMediationController, _resubmitInfo)
-                            : nullptr;
+        view = new CreateCompanyPage(CompanyType::externalMediation, &self->_externalMediationController, _resubmitInfo);
         break;
     case kHistory:
-        view = views.history ? views.history() : nullptr;
+        view = new JoinCompanyReviewListPage;
         break;
     default:
         if (index - kFirstCompany < _model->list().size())
@@ -363,6 +359,13 @@ QCoro::Task<void> AddressBookPage::tapEntry(int index) {
     select(index);
     rebuildEntries();
     showView(true);
+}
+
+void AddressBookPage::resubmitCreation(const CompanyCreateInfo &info) {
+    if (TabPage *tabs = TabPage::tabPageKey())
+        tabs->changeSelectPage(2);
+    if (AddressBookPage *book = addressBookPageKey())
+        book->showCreateCompany(info);
 }
 
 void AddressBookPage::showCreateCompany(const CompanyCreateInfo &info) {

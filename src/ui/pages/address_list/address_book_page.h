@@ -5,7 +5,7 @@
 // view of the chosen entry. The page owns the user's address book (AddressListModel) and reloads it
 // when the tab is chosen, on a pull-down or F5, and after an organisation's profile changed something.
 #include "model/entity/company_review_info.h"
-#include "ui/pages/address_list/address_book_views.h"
+#include "ui/pages/address_list/create/create_company_controller.h"
 #include "view_model/address_list/address_list_model.h"
 #include "view_model/tab_model.h"
 
@@ -29,17 +29,19 @@ public:
     static constexpr int kFirstCompany = 4;
 
     // tabModel: the main window's tab model, whose changes to tab 2 reload the book; without one, the
-    // open main window's is used, if any. asRoute: the page stands on a page stack of its own (the route
-    // "addressList") and gets a back button.
-    explicit AddressBookPage(TabModel *tabModel = nullptr, bool asRoute = false, QWidget *parent = nullptr);
+    // open main window's is used, if any.
+    explicit AddressBookPage(TabModel *tabModel = nullptr, QWidget *parent = nullptr);
     ~AddressBookPage() override;
 
-    // The mounted address book (the newest, when the route shows one over the tab), or null.
+    // The mounted address book (the newest, when several are), or null.
     static AddressBookPage *addressBookPageKey();
 
     // Shows the creation form again with the data of an earlier application: the external-mediation
     // form for an application of that type, else the law-firm form.
     void showCreateCompany(const CompanyCreateInfo &info);
+    // A refused creation sent again (from the history or from its notice): the main window's address
+    // book tab comes forward with its creation form filled in.
+    static void resubmitCreation(const CompanyCreateInfo &info);
 
     AddressListModel *model() const { return _model; }
     // The entry shown (null before the first load ended).

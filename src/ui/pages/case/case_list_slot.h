@@ -1,7 +1,6 @@
 #pragma once
-// How the case tab places the list of a status tab: a factory makes the list page for a section and
-// tab, handing it the three things the case tab gives every list. The case tab tells a page that
-// implements CaseListSlot each time it rebuilds while that page is shown.
+// What the case tab hands the list page of a status tab: the three things it gives every list. The case
+// tab tells a page that implements CaseListSlot each time it rebuilds while that page is shown.
 #include "view_model/case/case_handle_type.h"
 
 #include <QString>
@@ -23,6 +22,3 @@ public:
     // The case tab rebuilt; caseTabShown tells whether the main window shows the case tab.
     virtual void caseTabRebuilt(bool caseTabShown) = 0;
 };
-
-// Returns null to leave the tab to the generic list.
-using CaseListFactory = std::function<QWidget *(const CaseListContext &)>;

@@ -5,7 +5,11 @@
 
 #include "res/theme.h"
 #include "ui/pages/case/dialog/receive_order_info_settings_notify_dialog.h"
-#include "ui/pages/case/case_list_page.h"
+#include "ui/pages/case/external_mediation/external_mediate_list_pages.h"
+#include "ui/pages/case/litigation/litigation_list_page.h"
+#include "ui/pages/case/litigation/litigation_pending_list_page.h"
+#include "ui/pages/case/mediate/mediate_list_page.h"
+#include "ui/pages/case/repayment/repayment_list_page.h"
 #include "ui/pages/case/widget/case_search_widget.h"
 #include "ui/pages/case/widget/status_chip_bar.h"
 #include "ui/pages/case/widget/virtual_case_widget.h"
@@ -15,7 +19,6 @@
 #include "view_model/company_select_model.h"
 #include "view_model/tab_model.h"
 
-#include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -23,9 +26,6 @@
 #include <QVBoxLayout>
 
 namespace {
-// One factory per section; a section without one keeps the generic list.
-QHash<int, CaseListFactory> g_factories;
-
 // The organisation chip: a white pill outlined in grey with the name and a blue arrow.
 class CompanyChip : public QAbstractButton {
 public:
@@ -135,13 +135,6 @@ void CaseSectionTab::keyPressEvent(QKeyEvent *e) {
 }
 
 // ---- CasePage -------------------------------------------------------------------------------------
-
-void CasePage::setListFactory(CaseHandleType section, CaseListFactory factory) {
-    if (factory)
-        g_factories.insert(int(section), std::move(factory));
-    else
-        g_factories.remove(int(section));
-}
 
 CasePage::CasePage(TabModel *tabModel, CompanySelectModel *companies, QWidget *parent)
     : QWidget(parent), _tabModel(tabModel), _companies(companies ? companies : &CompanySelectModel::instance()) {
@@ -327,13 +320,32 @@ CaseListContext CasePage::contextFor(int tabIndex) {
 }
 
 QWidget *CasePage::makeList(int tabIndex) {
-    const CaseListContext context = contextFor(tabIndex);
-    const auto factory = g_factories.constFind(int(context.section));
-    if (QWidget *w = factory != g_factories.cend() ? (*factory)(context) : nullptr)
-        return w;
+    const CaseListContext c = contextFor(tabIndex);
+    if (c.section == CaseHandleType::repayment)
+        return new RepaymentListPage;
     if (tabIndex == 3) // "案件审核": the section's submitted progress reports
-        return new CaseReviewListPage(context.section, context.searchText, context.clearSearch);
-    return new CaseListPage(context);
+        return new CaseReviewListPage(c.section, c.searchText, c.clearSearch);
+    switch (c.section) {
+    case CaseHandleType::litigation:
+    case CaseHandleType::execution: {
+        const bool execution = c.section == CaseHandleType::execution;
+        if (tabIndex == 0)
+            return new LitigationPendingListPage(execution, c.nextTab, c.searchText, c.clearSearch);
+        return new LitigationListPage(tabIndex == 1 ? CaseStatus::doing : CaseStatus::completed, execution,
+                                      c.searchText, c.clearSearch);
+    }
+    case CaseHandleType::mediate:
+        return new MediateListPage(static_cast<CaseStatus>(tabIndex), c.nextTab, c.searchText, c.clearSearch);
+    case CaseHandleType::externalMediate:
+        if (tabIndex == 0)
+            return new ExternalMediatePendingListPage(c.nextTab);
+        return new ExternalMediateListPage(tabIndex == 1 ? ExternalMediationCaseStatus::mediating
+                                                         : ExternalMediationCaseStatus::completed,
+                                           c.searchText);
+    case CaseHandleType::repayment:
+        break;
+    }
+    return new RepaymentListPage;
 }
 
 void CasePage::renderList() {

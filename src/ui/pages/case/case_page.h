@@ -42,9 +42,6 @@ public:
     explicit CasePage(TabModel *tabModel = nullptr, CompanySelectModel *companies = nullptr, QWidget *parent = nullptr);
     ~CasePage() override;
 
-    // Lets a section's own lists take its slots (null restores the generic list).
-    static void setListFactory(CaseHandleType section, CaseListFactory factory);
-
     CasePageModel *model() const { return _model; }
     VirtualCasePage *virtualPage() const { return _virtual; }
     QList<CaseSectionTab *> sectionTabs() const { return _sectionTabs; }

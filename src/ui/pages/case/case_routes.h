@@ -3,15 +3,6 @@
 #include <QString>
 
 namespace caseroutes {
-// The case id, text.
-inline const QString litigationCaseDetail = QStringLiteral("litigationCaseDetail");
-inline const QString litigationCaseDetailReadOnly = QStringLiteral("litigationCaseDetailReadOnly");
-// A MediateInfo.
-inline const QString mediateCaseDetail = QStringLiteral("mediateCaseDetail");
-// A CaseDocTemplateDetail; the route always opens the case level.
-inline const QString caseDocumentTemplate = QStringLiteral("caseDocumentTemplate");
-// An ExternalMediationInfo.
-inline const QString externalMediationDetail = QStringLiteral("externalMediationDetail");
 // {"id": the review record, "caseHandleType": "externalMediate" or the litigation default}.
 inline const QString caseReviewDetail = QStringLiteral("caseReviewDetail");
 // {"id": the case}.

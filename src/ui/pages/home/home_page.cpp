@@ -14,10 +14,11 @@
 #include "res/theme.h"
 #include "ui/pages/home/external_mediation/case_stat.h"
 #include "ui/pages/home/home_links.h"
-#include "ui/pages/mine/case_index/case_index_edit_page.h"
 #include "ui/pages/home/newest_information_dialog.h"
 #include "ui/pages/home/startup_dialogs.h"
 #include "ui/pages/home/todo/todo_helper.h"
+#include "ui/pages/message/message_routes.h"
+#include "ui/pages/mine/mine_routes.h"
 #include "ui/pages/home/widget/banner_carousel.h"
 #include "ui/pages/home/widget/home_remind_widget.h"
 #include "ui/pages/home/widget/home_section_list.h"
@@ -25,6 +26,7 @@
 #include "ui/pages/home/widget/status_tile.h"
 #include "ui/pages/root/tab_page.h"
 #include "ui/router/app_router.h"
+#include "ui/dialog/dialog_helper.h"
 #include "ui/widgets/auto_scroll_list.h"
 #include "ui/widgets/decorated_box.h"
 #include "ui/dialog/update_dialog.h"
@@ -336,7 +338,7 @@ QWidget *HomePage::buildNoticeCard(HomeModel *m) {
     auto *arrow = new QSvgWidget(ImageNames::iconArrowRight);
     arrow->setFixedSize(24, 24);
     hl->addWidget(arrow);
-    auto *headerTap = new RippleWidget(header, [this] { pushRoute(QStringLiteral("serviceNotice")); });
+    auto *headerTap = new RippleWidget(header, [this] { pushRoute(messageroutes::serviceNotice); });
     headerTap->setObjectName(QStringLiteral("serviceNoticeHeader"));
     headerTap->setAccessibleName(QStringLiteral("服务通知 详情"));
     l->addWidget(headerTap);
@@ -434,7 +436,7 @@ QWidget *HomePage::buildNewsCard(HomeModel *m) {
     QList<QWidget *> lines;
     for (const InformationInfo &info : m->informationList().mid(0, HomeModel::kInformationPageSize))
         lines.append(buildNewsLine(info.title));
-    auto *news = new HomeRemindWidget(lines, [this] { pushRoute(QStringLiteral("newsList")); });
+    auto *news = new HomeRemindWidget(lines, [this] { pushRoute(messageroutes::newsList); });
     news->setObjectName(QStringLiteral("newsList"));
     l->addWidget(news, 1);
     return c;
@@ -537,14 +539,17 @@ void HomePage::showCaseIndexNotify() {
         if (!notify || self->_caseIndexModel->alertShown())
             return nullptr;
         self->_caseIndexModel->setAlertShown();
-        const CaseIndexInfo info = CaseIndexInfo::fresh(notify->reportYear, notify->reportMonth);
+        const QVariantMap month{{QStringLiteral("reportYear"), qlonglong(notify->reportYear)},
+                                {QStringLiteral("reportMonth"), qlonglong(notify->reportMonth)}};
         CenterAlertOptions options;
         options.cancel = QStringLiteral("暂不填写");
         options.content = QStringLiteral("为了更好的为您所在的区域提供案源和服务，请填写您所在区域") +
                           QString::number(notify->reportMonth) + QStringLiteral("月份的立案指标");
-        options.confirmCallback = [self, info] {
+        options.confirmCallback = [self, month] {
+            // The personal centre's registration form, in the side window it always opens in.
             if (self)
-                CaseIndexEditPage::open(self, info);
+                DialogHelper::openRightWindow(AppRouter::generateRoute({mineroutes::caseIndexEdit, month}).page, self,
+                                              QStringLiteral("立案指标登记"));
         };
         return CenterAlert::open(self, QStringLiteral("去填写"), QStringLiteral("立案指标登记"), std::move(options));
     });

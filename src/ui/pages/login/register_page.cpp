@@ -12,6 +12,7 @@
 #include "config/build_config.h"
 #include "ui/dialog/dialogs.h"
 #include "ui/pages/login/login_common.h"
+#include "ui/pages/address_list/address_list_routes.h"
 #include "ui/pages/login/widgets/my_text_field.h"
 #include "ui/pages/root/root_nav.h"
 #include "ui/pages/webview_page.h"
@@ -129,7 +130,7 @@ QCoro::Task<bool> RegisterPage::requestSms() {
 
 QCoro::Task<void> RegisterPage::queryOrgan() {
     QPointer<RegisterPage> self(this);
-    Route *r = AppRouter::pushNamed(PageStack::of(this), QStringLiteral("organization"));
+    Route *r = AppRouter::pushNamed(PageStack::of(this), addresslistroutes::organization);
     const std::optional<QVariant> v = co_await awaitRoute<QVariant>(r, this);
     if (!self || !v || !v->isValid())
         co_return;

@@ -13,11 +13,6 @@
 #include "config/build_config.h"
 #include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
-#include "ui/pages/address_list/review/company_review_detail_page.h"
-#include "ui/pages/address_list/review/join_company_review_page.h"
-#include "ui/pages/address_list/review/join_or_create_company_review_list_page.h"
-#include "ui/pages/message/news_detail_page.h"
-#include "ui/pages/mine/feedback_page.h"
 #include "ui/router/app_router.h"
 #include "ui/widgets/decorated_box.h"
 #include "ui/widgets/my_app_bar.h"
@@ -250,32 +245,8 @@ void ServiceNoticeListPage::tapRow(int row) {
 void ServiceNoticeListPage::openAction(const NoticeAction &action, QWidget *opener) {
     if (!action.opens || !opener)
         return;
-    QWidget *page = nullptr;
-    const QString infoId = action.arguments.value(QStringLiteral("id")).toString();
-    if (action.target == NoticeTarget::companyJoinReview) {
-        DialogHelper::openRightWindow(new CompanyJoinReviewPage(infoId), opener, action.windowTitle, action.widthFlex);
-        return;
-    }
-    if (action.target == NoticeTarget::companyReviewDetail) {
-        // "重新提交" of a refused creation goes on to the address book's creation form, filled in.
-        [](QPointer<QWidget> opener, QString id, QString title, double flex) -> QCoro::Task<void> {
-            const auto info = co_await DialogHelper::showRightWindow<CompanyCreateInfo>(new CompanyReviewDetailPage(id),
-                                                                                         opener, title, flex);
-            if (info && JoinCompanyReviewListPage::resubmitHandler())
-                JoinCompanyReviewListPage::resubmitHandler()(*info);
-        }(opener, infoId, action.windowTitle, action.widthFlex);
-        return;
-    }
-    if (action.target == NoticeTarget::newsDetail) {
-        json::object o;
-        o["id"] = jsonutil::fromQString(action.arguments.value(QStringLiteral("id")).toString());
-        page = new NewsDetailPage(InformationInfo::fromJson(o));
-    } else if (action.target == NoticeTarget::feedback) {
-        // The reply to a suggestion is read where it was asked: the feedback page with its history.
-        page = new FeedbackPage;
-    } else {
-        // The other targets are pages of the route table, named by the action.
-        page = AppRouter::generateRoute({action.routeName, action.arguments}).page;
-    }
+    // Every target is a page of its area's routes, named by the action; "重新提交" of a refused
+    // creation goes on to the address book's creation form from that page itself.
+    QWidget *page = AppRouter::generateRoute({action.routeName, action.arguments}).page;
     DialogHelper::openRightWindow(page, opener, action.windowTitle, action.widthFlex);
 }

@@ -9,7 +9,6 @@
 #include "ui/widgets/center_alert.h"
 #include "ui/widgets/fill_background.h"
 #include "ui/widgets/loading_overlay.h"
-#include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/my_button.h"
 #include "util/broadcast/event_bus.h"
 #include "view_model/mine/account_cancellation_model.h"
@@ -33,16 +32,13 @@ QLabel *text(const QString &t, const QString &style, QWidget *parent) {
 }
 } // namespace
 
-AccountCancellationPage::AccountCancellationPage(bool withAppBar, QWidget *parent)
+AccountCancellationPage::AccountCancellationPage(QWidget *parent)
     : QWidget(parent), _model(new AccountCancellationModel(this)) {
     setObjectName(QStringLiteral("AccountCancellationPage"));
     fillBackground(this, Qt::white);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    if (withAppBar)
-        col->addWidget(new MyAppBar(QStringLiteral("账户注销"), Qt::white, this));
-
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

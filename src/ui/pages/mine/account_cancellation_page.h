@@ -11,9 +11,8 @@ class MyButton;
 class AccountCancellationPage : public QWidget {
     Q_OBJECT
 public:
-    // withAppBar: the page opened as a route of its own gets a title bar with its back button; in a
-    // side window the window's title stands instead.
-    explicit AccountCancellationPage(bool withAppBar = false, QWidget *parent = nullptr);
+    // Shown in a side window, whose title stands for a title bar.
+    explicit AccountCancellationPage(QWidget *parent = nullptr);
     ~AccountCancellationPage() override;
 
     AccountCancellationModel *model() const { return _model; }

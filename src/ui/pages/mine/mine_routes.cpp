@@ -1,11 +1,11 @@
 #include "ui/pages/mine/mine_routes.h"
 
-#include "ui/pages/mine/account_cancellation_page.h"
 #include "ui/pages/mine/bank_add_verify_phone_page.h"
 #include "ui/pages/mine/bank_card_page.h"
 #include "ui/pages/mine/capability_assessment_page.h"
 #include "ui/pages/mine/case_index/case_index_edit_page.h"
 #include "ui/pages/mine/case_index/case_index_register_page.h"
+#include "ui/pages/mine/feedback_page.h"
 #include "ui/pages/mine/info_page.h"
 #include "ui/pages/mine/qualification_flow.h"
 #include "ui/widgets/ripple_widget.h"
@@ -23,12 +23,11 @@ void mineroutes::registerRoutes() {
     routes::add(personInfo, RouteTransition::slide, [](const QVariant &) -> QWidget * { return new PersonInfoPage; });
     routes::add(bankCardAddVerifyPhone, RouteTransition::slide,
                 [](const QVariant &a) -> QWidget * { return new BankCardAddVerifyPhonePage(a.toString()); });
-    routes::add(accountCancellation, RouteTransition::slide,
-                [](const QVariant &) -> QWidget * { return new AccountCancellationPage(true); });
     routes::add(qualification, RouteTransition::slide, [](const QVariant &a) -> QWidget * {
         return qualificationflow::makePage(static_cast<certification::Step>(a.toInt()));
     });
     routes::add(bankCard, RouteTransition::slide, [](const QVariant &) -> QWidget * { return new BankCardPage; });
     routes::add(capabilityAssessment, RouteTransition::slide,
                 [](const QVariant &a) -> QWidget * { return new CapabilityAssessmentPage(a.toBool()); });
+    routes::add(feedback, RouteTransition::slide, [](const QVariant &) -> QWidget * { return new FeedbackPage; });
 }

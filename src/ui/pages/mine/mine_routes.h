@@ -12,13 +12,14 @@ inline const QString caseIndexRegister = QStringLiteral("caseIndexRegister");
 inline const QString personInfo = QStringLiteral("personInfo");
 // The mobile number; completes with {"smsCodeId", "smsCode"}.
 inline const QString bankCardAddVerifyPhone = QStringLiteral("bankCardAddVerifyPhone");
-inline const QString accountCancellation = QStringLiteral("accountCancellation");
 // The qualification flow's window of a step (a certification::Step, as a whole number).
 inline const QString qualification = QStringLiteral("qualification");
 // The bank cards.
 inline const QString bankCard = QStringLiteral("bankCard");
 // The capability assessment; the argument true opens it from a claim application.
 inline const QString capabilityAssessment = QStringLiteral("capabilityAssessment");
+// The feedback page with the user's earlier suggestions and their replies.
+inline const QString feedback = QStringLiteral("feedback");
 
 void registerRoutes();
 } // namespace mineroutes

@@ -1,5 +1,10 @@
 #include "address_page_fixture.h"
 #include "ui/pages/address_list/address_book_page.h"
+#include "ui/pages/address_list/create/create_company_page.h"
+#include "ui/pages/address_list/create/main_info_widget.h"
+#include "ui/widgets/titled_text_field.h"
+#include "ui/pages/address_list/join_company_page.h"
+#include "ui/pages/address_list/review/join_or_create_company_review_list_page.h"
 #include "ui/pages/address_list/detail/address_list_search_page.h"
 #include "ui/pages/address_list/detail/company_info_page.h"
 #include "ui/pages/root/tab_page.h"
@@ -14,37 +19,8 @@
 using namespace addresspages;
 
 namespace {
-// Stand-ins for the joining side's views, so the page's handling of them can be watched.
-struct Made {
-    QString kind;
-    std::optional<CompanyType> type;
-    std::optional<QString> resubmitName;
-};
-QList<Made> g_made;
-bool g_editing = false;
-
-void installTestViews() {
-    addressbook::Views v;
-    v.join = [] {
-        g_made.append({QStringLiteral("join"), {}, {}});
-        auto *w = new QLabel(QStringLiteral("加入机构视图"));
-        w->setObjectName(QStringLiteral("joinView"));
-        return w;
-    };
-    v.create = [](CompanyType type, CreateCompanyController *controller, const std::optional<CompanyCreateInfo> &info) {
-        g_made.append({QStringLiteral("create"), type, info ? info->companyName : std::nullopt});
-        auto *w = new QLabel(QStringLiteral("创建视图"));
-        w->setObjectName(QStringLiteral("createView"));
-        controller->setJudgeIsEditing([] { return g_editing; });
-        QObject::connect(w, &QObject::destroyed, [controller] { controller->clearJudgeIsEditing(); });
-        return w;
-    };
-    v.history = [] {
-        g_made.append({QStringLiteral("history"), {}, {}});
-        return new QLabel(QStringLiteral("申请历史视图"));
-    };
-    addressbook::setViews(v);
-}
+// Nothing of the user's is under review: the creation views show their form.
+const QString kUnderReview = QStringLiteral("/user-service/todoCompany/getTodoCompanyByPhone");
 
 QString shownCompanyId(AddressBookPage *page) {
     auto *info = qobject_cast<CompanyInfoPage *>(page->currentView());
@@ -71,10 +47,8 @@ private slots:
     }
     void init() {
         standardReplies(_server);
+        _server.replyEnvelope("GET", kUnderReview, nullptr);
         _server.clearRequests();
-        addressbook::setViews({});
-        g_made.clear();
-        g_editing = false;
         _app = openApp();
         _tabs = new TabModel([](int) {});
     }
@@ -142,7 +116,7 @@ private slots:
     }
 
     // Without organisations (or when the first load fails) the join view is shown and the lower card
-    // is empty; before the joining side is installed, its views are empty widgets.
+    // is empty.
     void noOrganisations_data() {
         QTest::addColumn<bool>("fails");
         QTest::newRow("empty book") << false;
@@ -158,7 +132,7 @@ private slots:
         QTRY_VERIFY(!page->model()->isBusy());
         QCOMPARE(page->selectedIndex(), std::optional(0));
         QCOMPARE(page->companyEntries()->model()->rowCount(), 0);
-        QCOMPARE(page->currentView()->objectName(), QStringLiteral("addressBookEmptyView"));
+        QVERIFY(qobject_cast<JoinCompanyPage *>(page->currentView()));
         QTest::qWait(50); // no toast may follow within 50 ms
         QVERIFY(_app->toasts()->visibleToasts().isEmpty()); // the first load reports nothing
     }
@@ -252,7 +226,6 @@ private slots:
     // The fixed entries by keyboard: arrows move, Enter chooses; the views of the joining side are
     // built once per choice, the creation views with their type.
     void fixedEntriesByKeyboard() {
-        installTestViews();
         auto *page = openPage();
         QTRY_VERIFY(page->model()->isIdle());
         QListView *fixed = page->fixedEntries();
@@ -260,22 +233,25 @@ private slots:
         fixed->setCurrentIndex(fixed->model()->index(0, 0));
         QTest::keyClick(fixed, Qt::Key_Return);
         QTRY_COMPARE(page->selectedIndex(), std::optional(0));
-        QCOMPARE(page->currentView()->objectName(), QStringLiteral("joinView"));
+        QVERIFY(qobject_cast<JoinCompanyPage *>(page->currentView()));
         QTest::keyClick(fixed, Qt::Key_Down);
         QTest::keyClick(fixed, Qt::Key_Down);
         QTest::keyClick(fixed, Qt::Key_Return);
         QTRY_COMPARE(page->selectedIndex(), std::optional(2));
-        QCOMPARE(g_made.last().type, std::optional(CompanyType::externalMediation));
+        auto *create = qobject_cast<CreateCompanyPage *>(page->currentView());
+        QVERIFY(create);
+        QCOMPARE(create->companyType(), CompanyType::externalMediation);
         // Choosing the shown entry again rebuilds nothing.
-        const int made = g_made.size();
+        const QPointer<QWidget> made = page->currentView();
         QTest::keyClick(fixed, Qt::Key_Return);
         QTest::qWait(30); // nothing may be rebuilt within 30 ms
-        QCOMPARE(g_made.size(), made);
+        QCOMPARE(page->currentView(), made.data());
         // A reload keeps a fixed view as it is.
         _tabs->changeSelectPage(2);
         QTRY_COMPARE(_server.requestsTo(kBook).size(), 2);
         QTRY_VERIFY(page->model()->isIdle());
-        QCOMPARE(g_made.size(), made);
+        QVERIFY(made);
+        QCOMPARE(page->currentView(), made.data());
     }
 
     // Unsubmitted data in a creation form: "否" stays, "是" switches.
@@ -286,12 +262,15 @@ private slots:
     }
     void unsubmittedDataAsksFirst() {
         QFETCH(bool, confirm);
-        installTestViews();
         auto *page = openPage();
         QTRY_VERIFY(page->model()->isIdle());
         (void)page->tapEntry(AddressBookPage::kCreateLawFirm);
         QTRY_COMPARE(page->selectedIndex(), std::optional(1));
-        g_editing = true;
+        auto *create = qobject_cast<CreateCompanyPage *>(page->currentView());
+        QVERIFY(create);
+        QTRY_VERIFY(create->form() && create->form()->isVisible());
+        create->form()->companyNameField()->field()->setText(QStringLiteral("手写的名字"));
+        QVERIFY(page->lawFirmController()->isEditing());
         (void)page->tapEntry(AddressBookPage::kCreateLawFirm); // the shown entry: no question
         QTest::qWait(30); // no question may come within 30 ms
         QVERIFY(!topOverlay<CenterAlert>(_app));
@@ -316,7 +295,6 @@ private slots:
     void showCreateCompany() {
         QFETCH(QString, type);
         QFETCH(int, index);
-        installTestViews();
         auto *page = openPage();
         QTRY_VERIFY(page->model()->isIdle());
         CompanyCreateInfo info;
@@ -324,14 +302,18 @@ private slots:
         info.companyType = company_codes::companyTypeFromCode(type);
         AddressBookPage::addressBookPageKey()->showCreateCompany(info);
         QCOMPARE(page->selectedIndex(), std::optional(index));
-        QTRY_VERIFY(!g_made.isEmpty());
-        QCOMPARE(g_made.last().resubmitName, std::optional(QStringLiteral("杭州新设律所")));
-        QCOMPARE(g_made.last().type, std::optional(index == 1 ? CompanyType::lawFirm : CompanyType::externalMediation));
+        CreateCompanyPage *create = nullptr;
+        QTRY_VERIFY((create = qobject_cast<CreateCompanyPage *>(page->currentView())));
+        QCOMPARE(create->createInfo().value_or(CompanyCreateInfo()).companyName,
+                 std::optional(QStringLiteral("杭州新设律所")));
+        QCOMPARE(create->companyType(), index == 1 ? CompanyType::lawFirm : CompanyType::externalMediation);
         (void)page->tapEntry(AddressBookPage::kHistory);
         QTRY_COMPARE(page->selectedIndex(), std::optional(3));
+        QVERIFY(qobject_cast<JoinCompanyReviewListPage *>(page->currentView()));
         (void)page->tapEntry(index);
         QTRY_COMPARE(page->selectedIndex(), std::optional(index));
-        QCOMPARE(g_made.last().resubmitName, std::optional<QString>());
+        QTRY_VERIFY((create = qobject_cast<CreateCompanyPage *>(page->currentView())));
+        QCOMPARE(create->createInfo().has_value(), false);
     }
 };
 

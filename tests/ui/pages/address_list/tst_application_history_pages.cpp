@@ -9,6 +9,8 @@
 #include "support/test_env.h"
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialog_helper.h"
+#include "ui/pages/address_list/address_book_page.h"
+#include "ui/pages/address_list/create/create_company_page.h"
 #include "ui/pages/address_list/review/company_review_detail_page.h"
 #include "ui/pages/address_list/review/join_company_review_page.h"
 #include "ui/pages/address_list/review/join_or_create_company_review_list_page.h"
@@ -44,7 +46,14 @@ class TestApplicationHistoryPages : public QObject {
     PageHarness _w;
     QString _joinStatus = QStringLiteral("0");
     QString _createStatus = QStringLiteral("2");
-    QList<CompanyCreateInfo> _handedOver;
+    // The address book that "重新提交" hands a refused creation to.
+    QPointer<AddressBookPage> _book;
+
+    // What the address book's creation form shows as the application sent again, once it shows it.
+    std::optional<CompanyCreateInfo> handedOver() const {
+        auto *create = _book ? qobject_cast<CreateCompanyPage *>(_book->currentView()) : nullptr;
+        return create ? create->createInfo() : std::nullopt;
+    }
 
     SideWindow *sideWindow() const {
         Route *top = _w.app->rootStack()->top();
@@ -107,7 +116,6 @@ private slots:
         QVERIFY(_server.listen());
         _server.installAsPlatform();
         _server.setFallback([](const RecordedRequest &) { return PlatformReply::envelope(nullptr); });
-        JoinCompanyReviewListPage::setResubmitHandler([this](const CompanyCreateInfo &info) { _handedOver << info; });
     }
     void init() {
         installHandlers();
@@ -117,10 +125,12 @@ private slots:
         _server.replyEnvelope("POST", kJoin, nullptr);
         _joinStatus = QStringLiteral("0");
         _createStatus = QStringLiteral("2");
-        _handedOver.clear();
         _w.open({1400, 900}, {300, 20, 20, 20});
+        _book = new AddressBookPage;
+        QTRY_VERIFY(!_book->model()->isBusy());
     }
     void cleanup() {
+        delete _book;
         _w.close();
     }
 
@@ -263,11 +273,12 @@ private slots:
         const int loads = int(_server.requestsTo(kCreated).size());
         QTest::mouseClick(detail->actionButton()->button(), Qt::LeftButton);
         QTRY_VERIFY(!sideWindow());
-        QTRY_COMPARE(_handedOver.size(), 1);
-        QVERIFY(_handedOver.first().companyType == CompanyType::externalMediation);
-        QVERIFY(_handedOver.first().reSubmit);
-        QCOMPARE(_handedOver.first().todoCompanyAnnexList.size(), 1);
-        QCOMPARE(_handedOver.first().corporateIdCard, std::optional<QString>(QStringLiteral("330102199001011234")));
+        QTRY_VERIFY(handedOver());
+        QCOMPARE(_book->selectedIndex(), std::optional(int(AddressBookPage::kCreateMediation)));
+        QVERIFY(handedOver()->companyType == CompanyType::externalMediation);
+        QVERIFY(handedOver()->reSubmit);
+        QCOMPARE(handedOver()->todoCompanyAnnexList.size(), 1);
+        QCOMPARE(handedOver()->corporateIdCard, std::optional<QString>(QStringLiteral("330102199001011234")));
         QTest::qWait(200); // nothing may be reloaded within 200 ms
         QCOMPARE(int(_server.requestsTo(kCreated).size()), loads);
 
@@ -298,8 +309,8 @@ private slots:
         QVERIFY(detail);
         QTRY_VERIFY(detail->actionButton());
         QTest::mouseClick(detail->actionButton()->button(), Qt::LeftButton);
-        QTRY_COMPARE(_handedOver.size(), 1);
-        QCOMPARE(_handedOver.first().companyName.value(), QStringLiteral("钱塘商事调解中心"));
+        QTRY_VERIFY(handedOver());
+        QCOMPARE(handedOver()->companyName.value(), QStringLiteral("钱塘商事调解中心"));
 
         json::object j{{"id", "m2"}, {"command", "1020202"}, {"title", "加入机构通知"},
                        {"content", json::object{{"extras", json::object{{"infoId", "j1"}}}}}};

@@ -9,7 +9,7 @@
 #include "support/test_env.h"
 #include "support/ui_waits.h"
 #include "ui/app/my_app.h"
-#include "ui/pages/address_list/address_book_views.h"
+#include "ui/pages/address_list/create/create_company_controller.h"
 #include "ui/pages/address_list/create/create_company_page.h"
 #include "ui/pages/address_list/create/main_info_widget.h"
 #include "ui/dialog/address_select_dialog.h"

@@ -176,9 +176,8 @@ private slots:
     void registrationRoundTrip() {
         QFETCH(bool, pick);
         QVERIFY(!UserModel::instance().isLogin());
-        Route *route = AppRouter::pushNamed(_w.app->rootStack(), QStringLiteral("register"));
-        auto *reg = qobject_cast<RegisterPage *>(route->widget());
-        QVERIFY(reg);
+        auto *reg = new RegisterPage;
+        _w.app->rootStack()->push(reg, RouteTransition::slide);
         reg->nameField()->setText(QStringLiteral("张三"));
         reg->mobileField()->setText(QStringLiteral("13800001234"));
         reg->organField()->setText(QStringLiteral("42"));

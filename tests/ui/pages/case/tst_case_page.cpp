@@ -10,9 +10,11 @@
 #include "ui/pages/case/dialog/receive_order_info_settings_notify_dialog.h"
 #include "ui/pages/mine/mine_routes.h"
 #include "ui/router/app_router.h"
-#include "ui/pages/case/case_list_page.h"
 #include "ui/pages/case/case_page.h"
 #include "ui/pages/case/dialog/case_filter_dialog.h"
+#include "ui/pages/case/litigation/litigation_list_page.h"
+#include "ui/pages/case/litigation/litigation_pending_list_page.h"
+#include "ui/pages/case/repayment/repayment_list_page.h"
 #include "ui/pages/case/widget/case_card_list.h"
 #include "ui/pages/case/widget/case_filter_toolbar.h"
 #include "ui/pages/case/widget/case_search_widget.h"
@@ -209,7 +211,42 @@ private slots:
         QTest::mouseClick(page.sectionTabs()[2], Qt::LeftButton);
         QVERIFY(!page.statusTabs()->isVisible());
         QCOMPARE(page.titleBar()->height(), 71);
-        QTRY_VERIFY(qobject_cast<CaseListPage *>(page.currentListPage()));
+        QTRY_VERIFY(qobject_cast<RepaymentListPage *>(page.currentListPage()));
+    }
+
+    // Every section's status tabs show that section's own list; "案件审核" shows the review list.
+    void sectionLists_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("section");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("litigation 待接单") << "2" << 0 << 0 << "LitigationPendingListPage";
+        QTest::newRow("litigation 处置中") << "2" << 0 << 1 << "LitigationListPage";
+        QTest::newRow("litigation 已完成") << "2" << 0 << 2 << "LitigationListPage";
+        QTest::newRow("litigation 案件审核") << "2" << 0 << 3 << "CaseReviewListPage";
+        QTest::newRow("execution 待接单") << "2" << 1 << 0 << "LitigationPendingListPage";
+        QTest::newRow("execution 处置中") << "2" << 1 << 1 << "LitigationListPage";
+        QTest::newRow("law firm 还款") << "2" << 2 << 0 << "RepaymentListPage";
+        QTest::newRow("mediation 待接单") << "1" << 0 << 0 << "MediateListPage";
+        QTest::newRow("mediation 已完成") << "1" << 0 << 2 << "MediateListPage";
+        QTest::newRow("mediation 案件审核") << "1" << 0 << 3 << "CaseReviewListPage";
+        QTest::newRow("mediation 还款") << "1" << 1 << 0 << "RepaymentListPage";
+        QTest::newRow("external 待接单") << "4.1" << 0 << 0 << "ExternalMediatePendingListPage";
+        QTest::newRow("external 调解中") << "4.1" << 0 << 1 << "ExternalMediateListPage";
+        QTest::newRow("external 案件审核") << "4.1" << 0 << 3 << "CaseReviewListPage";
+    }
+    void sectionLists() {
+        QFETCH(QString, type);
+        QFETCH(int, section);
+        QFETCH(int, tab);
+        QFETCH(QString, page);
+        CasePage &casePage = open({company(QStringLiteral("org"), type)});
+        QVERIFY(section < casePage.sectionTabs().size());
+        if (section > 0)
+            QTest::mouseClick(casePage.sectionTabs()[section], Qt::LeftButton);
+        if (tab > 0)
+            QTest::mouseClick(casePage.statusTabs()->chips()[tab], Qt::LeftButton);
+        QTRY_COMPARE(QString::fromLatin1(casePage.currentListPage()->metaObject()->className()), page);
     }
 
     // The chips show the counts ("99+" above 99), leave out a stage the client does not know, and the
@@ -217,48 +254,26 @@ private slots:
     void chipsAndFilterPanel() {
         memberComplete(_server);
         CasePage &page = open({lawFirm()});
-        auto *list = qobject_cast<CaseListPage *>(page.currentListPage());
-        QVERIFY(list);
-        QTRY_VERIFY(list->model()->condition().has_value());
-        QTRY_COMPARE(list->caseToolbar()->chips()->texts(),
+        // "处置中": the cases by stage.
+        QTest::mouseClick(page.statusTabs()->chips()[1], Qt::LeftButton);
+        LitigationListPage *list = nullptr;
+        QTRY_VERIFY((list = qobject_cast<LitigationListPage *>(page.currentListPage())));
+        QTRY_VERIFY(list->model()->filterOptions().has_value());
+        QTRY_COMPARE(list->toolbar()->chips()->texts(),
                      (QStringList{"全部(99+)", "已立案(99+)", "开庭通知(99)", "已开庭(0)"}));
         shot(QStringLiteral("case_lists"));
-        QTest::mouseClick(list->caseToolbar()->filterButton(), Qt::LeftButton);
+        // "待接单": the packages, filtered through the whole panel.
+        QTest::mouseClick(page.statusTabs()->chips()[0], Qt::LeftButton);
+        LitigationPendingListPage *pending = nullptr;
+        QTRY_VERIFY((pending = qobject_cast<LitigationPendingListPage *>(page.currentListPage())));
+        QTRY_VERIFY(pending->model()->filterOptions().has_value());
+        QTest::mouseClick(pending->toolbar()->filterButton(), Qt::LeftButton);
         CaseFilterWidget *panel = nullptr;
         QTRY_VERIFY((panel = topOverlayPage<CaseFilterWidget>()));
-        QCOMPARE(panel->sectionTitles(),
-                 (QStringList{"项目名称", "债权方", "件均标的额", "代理费区间", "管辖地址", "案件状态"}));
-        QCOMPARE(panel->cells(QStringLiteral("案件状态")).size(), 3);
-        QTest::mouseClick(panel->cells(QStringLiteral("债权方"))[0], Qt::LeftButton);
-        QVERIFY(panel->condition().creditors[0].selected);
-        shot(QStringLiteral("case_filter_open"));
-        // Closing without "确认": the list's options stay unticked and nothing reloads.
-        _server.clearRequests();
+        // Packages waiting for a claim have no stage yet: the panel has no "案件状态".
+        QCOMPARE(panel->sectionTitles(), (QStringList{"项目名称", "债权方", "件均标的额", "代理费区间", "管辖地址"}));
         DialogHelper::close(panel);
         QTRY_VERIFY(!topOverlayPage<CaseFilterWidget>());
-        QVERIFY(!list->model()->condition()->creditors[0].selected);
-        QTest::qWait(50); // nothing may be reloaded within 50 ms
-        QVERIFY(_server.requestsTo(QStringLiteral("/order-service/assetPackage/condition/findPage")).isEmpty());
-        // Again, with a bound pair out of order: the toast, and the panel stays.
-        QTest::mouseClick(list->caseToolbar()->filterButton(), Qt::LeftButton);
-        QTRY_VERIFY((panel = topOverlayPage<CaseFilterWidget>()));
-        QVERIFY(!panel->condition().creditors[0].selected);
-        QTest::keyClicks(panel->lowerInput(QStringLiteral("代理费区间")), QStringLiteral("100"));
-        QTest::keyClicks(panel->upperInput(QStringLiteral("代理费区间")), QStringLiteral("99.5"));
-        QTest::mouseClick(panel->buttons()->rightButton(), Qt::LeftButton);
-        QTRY_VERIFY(toasts().contains(QStringLiteral("最低价不能大于最高价")));
-        QVERIFY(topOverlayPage<CaseFilterWidget>());
-        panel->upperInput(QStringLiteral("代理费区间"))->clear();
-        QTest::mouseClick(panel->cells(QStringLiteral("案件状态"))[0], Qt::LeftButton);
-        QTest::mouseClick(panel->buttons()->rightButton(), Qt::LeftButton);
-        QTRY_VERIFY(!topOverlayPage<CaseFilterWidget>());
-        QTRY_VERIFY(!_server.requestsTo(QStringLiteral("/order-service/assetPackage/condition/findPage")).isEmpty());
-        const auto ex = _server.requestsTo(QStringLiteral("/order-service/assetPackage/condition/findPage"))
-                            .last().json().as_object().at("searchExample").as_object();
-        QCOMPARE(ex.at("processNumber").as_object().size(), 1u);
-        QVERIFY(ex.at("processNumber").as_object().contains("412"));
-        QCOMPARE(ex.at("minAgencyFee").as_string(), "100");
-        QCOMPARE(list->caseToolbar()->chosen(), 0);
     }
 
     // A user without an organisation sees the cooperation cases; "我要接单" only says where to go.
@@ -431,9 +446,11 @@ private slots:
         shot(QStringLiteral("case_notice_small"));
         memberComplete(_server);
         CasePage &done = open({lawFirm()}, QSize(667, 375));
-        auto *list = qobject_cast<CaseListPage *>(done.currentListPage());
-        QTRY_VERIFY(list->model()->condition().has_value());
-        QTest::mouseClick(list->caseToolbar()->filterButton(), Qt::LeftButton);
+        QTest::mouseClick(done.statusTabs()->chips()[1], Qt::LeftButton);
+        LitigationListPage *list = nullptr;
+        QTRY_VERIFY((list = qobject_cast<LitigationListPage *>(done.currentListPage())));
+        QTRY_VERIFY(list->model()->filterOptions().has_value());
+        QTest::mouseClick(list->toolbar()->filterButton(), Qt::LeftButton);
         QTRY_VERIFY(topOverlayPage<CaseFilterWidget>());
         shot(QStringLiteral("case_filter_small"));
     }

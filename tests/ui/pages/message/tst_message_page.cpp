@@ -645,7 +645,6 @@ private slots:
         QTest::addColumn<QString>("page");
         QTest::newRow("serviceNotice") << "serviceNotice" << "ServiceNoticeListPage";
         QTest::newRow("newsList") << "newsList" << "NewsListPage";
-        QTest::newRow("upcomingCalendar") << "upcomingCalendar" << "TodoCalendarPage";
     }
     void routesOpenThePages() {
         QFETCH(QString, route);

@@ -326,18 +326,6 @@ private slots:
         QCOMPARE(_f.server.requestsTo(kCancelPath).size(), 2);
         QTRY_VERIFY(!UserModel::instance().isLogin());
     }
-
-    // The route "accountCancellation" shows the page with a title bar whose back button returns.
-    void cancellationRoute() {
-        TabPage *tabs = _f.tabs();
-        const auto made = AppRouter::generateRoute(RouteSettings{QStringLiteral("accountCancellation"), {}});
-        QVERIFY(qobject_cast<AccountCancellationPage *>(made.page));
-        tabs->navigator(4)->push(made.page, made.transition);
-        auto *bar = made.page->findChild<MyAppBar *>();
-        QVERIFY(bar);
-        QTest::mouseClick(bar->backButton(), Qt::LeftButton);
-        QTRY_COMPARE(tabs->navigator(4)->depth(), 1);
-    }
 };
 
 QTEST_MAIN(TestAccountSecurityPages)

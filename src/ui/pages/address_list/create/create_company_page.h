@@ -31,6 +31,8 @@ public:
 
     CompanyCreateModel *model() const;
     CompanyType companyType() const { return _companyType; }
+    // The earlier application being sent again, if any.
+    const std::optional<CompanyCreateInfo> &createInfo() const { return _createInfo; }
     // The form while it is shown, else null.
     MainInfoWidget *form() const;
     // The waiting view while it is shown, else null.

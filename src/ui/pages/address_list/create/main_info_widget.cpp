@@ -3,7 +3,7 @@
 #include "res/theme.h"
 #include "ui/dialog/dialogs.h"
 #include "ui/dialog/pickers.h"
-#include "ui/pages/address_list/address_book_views.h"
+#include "ui/pages/address_list/create/create_company_controller.h"
 #include "ui/dialog/address_select_dialog.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/column_grid.h"

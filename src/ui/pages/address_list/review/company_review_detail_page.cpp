@@ -1,4 +1,5 @@
 #include "ui/pages/address_list/review/company_review_detail_page.h"
+#include "ui/pages/address_list/address_book_page.h"
 
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/address_list/review/company_review_info_widget.h"
@@ -32,7 +33,10 @@ std::optional<ReviewResultPage::Shown> CompanyReviewDetailPage::shown() const {
 QCoro::Task<bool> CompanyReviewDetailPage::cancelCall() { return _model->cancelCreateCompany(infoId()); }
 
 QCoro::Task<void> CompanyReviewDetailPage::resubmit() {
-    if (_model->info())
-        DialogHelper::close(this, QVariant::fromValue(CompanyCreateInfo::fromCompanyReviewInfo(*_model->info())));
-    co_return;
+    if (!_model->info())
+        co_return;
+    const CompanyCreateInfo info = CompanyCreateInfo::fromCompanyReviewInfo(*_model->info());
+    DialogHelper::close(this, QVariant::fromValue(info));
+    // Whoever opened the window (the history or a notice), the address book's form takes it.
+    AddressBookPage::resubmitCreation(info);
 }

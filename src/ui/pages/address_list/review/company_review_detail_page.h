@@ -2,7 +2,7 @@
 // The result of one application to create an organisation: its status with the matching time, the
 // reason of a refusal, the data that was sent, and "取消申请" while it waits or "重新提交" after a
 // refusal. "重新提交" sends nothing: the window closes with the application's data (a
-// CompanyCreateInfo), which the opener puts into the creation form.
+// CompanyCreateInfo) and the address book's creation form takes it.
 #include "model/entity/company_review_info.h"
 #include "ui/pages/address_list/review/review_result_page.h"
 

@@ -113,10 +113,6 @@ private:
     mutable QSvgRenderer _arrow;
 };
 
-JoinCompanyReviewListPage::ResubmitHandler &storedHandler() {
-    static JoinCompanyReviewListPage::ResubmitHandler h;
-    return h;
-}
 } // namespace
 
 ApplicationGridView::ApplicationGridView(QWidget *parent) : RefreshListView(parent) {
@@ -147,8 +143,6 @@ void ApplicationGridView::relayout() {
     setGridSize(QSize(std::max(1, room / _columns), kCellHeight));
 }
 
-void JoinCompanyReviewListPage::setResubmitHandler(ResubmitHandler handler) { storedHandler() = std::move(handler); }
-const JoinCompanyReviewListPage::ResubmitHandler &JoinCompanyReviewListPage::resubmitHandler() { return storedHandler(); }
 
 JoinCompanyReviewListPage::JoinCompanyReviewListPage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("JoinCompanyReviewListPage"));
@@ -217,10 +211,8 @@ QCoro::Task<void> JoinCompanyReviewListPage::open(int row) {
             new CompanyReviewDetailPage(*item->createId), this, title);
         if (!self)
             co_return;
-        if (resubmit && resubmitHandler()) {
-            resubmitHandler()(*resubmit);
-            co_return;
-        }
+        if (resubmit)
+            co_return; // the address book's creation form took it, which replaces this view
         (void)model()->refresh();
         co_return;
     }

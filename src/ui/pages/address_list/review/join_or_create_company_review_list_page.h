@@ -42,12 +42,6 @@ public:
     // What a tap on the application at `row` does.
     QCoro::Task<void> open(int row);
 
-    // Where a refused creation application goes to be sent again: the address book's creation form.
-    // The address book installs it; without one the history just reloads.
-    using ResubmitHandler = std::function<void(const CompanyCreateInfo &)>;
-    static void setResubmitHandler(ResubmitHandler handler);
-    static const ResubmitHandler &resubmitHandler();
-
 private:
     QWidget *build(CompanyApplyModel *m, QWidget *current);
 

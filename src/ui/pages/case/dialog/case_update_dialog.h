@@ -5,13 +5,9 @@
 
 #include <QCoroTask>
 #include <QWidget>
-#include <functional>
 #include <optional>
 
-// The litigation form is installed at start (casepages::installAll); a test may stand in for it.
-using LitigationUpdatePageMaker = std::function<QWidget *(const QString &caseId, const QList<LitigationStatus> &)>;
-void setLitigationUpdatePageMaker(LitigationUpdatePageMaker maker);
-
+// An empty preset list is no preset: the platform's tasks decide.
 QCoro::Task<std::optional<bool>> showLitigationUpdateDialog(QString caseId, QWidget *opener,
                                                              std::optional<QList<LitigationStatus>> initStatusList = {},
                                                              std::optional<QString> title = {});

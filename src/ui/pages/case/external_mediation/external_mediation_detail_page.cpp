@@ -11,7 +11,7 @@
 #include "ui/pages/case/widget/case_menu_button.h"
 #include "ui/pages/case/widget/case_status_timeline.h"
 #include "ui/widgets/decorated_box.h"
-#include "ui/router/app_router.h"
+#include "ui/widgets/page_stack.h"
 #include "ui/widgets/file_list_review_widget.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/text_cell.h"
@@ -114,7 +114,7 @@ ExternalMediationDetailPage::~ExternalMediationDetailPage() { _model->dispose();
 
 void ExternalMediationDetailPage::nav(const ExternalMediationInfo &info, QWidget *context) {
     if (PageStack *stack = PageStack::of(context))
-        AppRouter::pushNamed(stack, QStringLiteral("externalMediationDetail"), QVariant::fromValue(info));
+        stack->push(new ExternalMediationDetailPage(info), RouteTransition::slide);
 }
 
 void ExternalMediationDetailPage::rebuild() {

@@ -5,7 +5,8 @@
 #include "ui/widgets/scroll_column.h"
 #include "ui/pages/case/widget/status_button.h"
 #include "ui/pages/case/widget/text_item.h"
-#include "ui/router/app_router.h"
+#include "ui/pages/case/litigation/litigation_info_root_page.h"
+#include "ui/widgets/page_stack.h"
 #include "view_model/review/review_material_items.h"
 
 #include <QHBoxLayout>
@@ -43,7 +44,7 @@ private:
     void open() {
         // A sub-case is only ever followed here, never moved on.
         if (PageStack *stack = PageStack::of(this))
-            AppRouter::pushNamed(stack, QStringLiteral("litigationCaseDetailReadOnly"), _caseId);
+            stack->push(new LitigationCaseInfoRootPage(_caseId, false), RouteTransition::slide);
     }
     QString _caseId;
 };

@@ -9,7 +9,8 @@
 #include "ui/pages/case/widget/case_filter_toolbar.h"
 #include "ui/pages/case/widget/case_table_view.h"
 #include "ui/pages/root/tab_page.h"
-#include "ui/router/app_router.h"
+#include "ui/pages/case/litigation/litigation_info_root_page.h"
+#include "ui/widgets/page_stack.h"
 #include "ui/widgets/view_state_widget.h"
 #include "manager/sp_helper.h"
 #include "util/json.h"
@@ -550,8 +551,8 @@ void LitigationListPage::openCase(const CaseInfo &c) {
     PageStack *stack = PageStack::of(this);
     if (!stack)
         return;
-    AppRouter::pushNamed(stack, isMine(c) ? QStringLiteral("litigationCaseDetail") : QStringLiteral("litigationCaseDetailReadOnly"),
-                         text(c.caseId));
+    // The user's own case is editable; another lawyer's is read-only.
+    stack->push(new LitigationCaseInfoRootPage(text(c.caseId), isMine(c)), RouteTransition::slide);
 }
 
 QCoro::Task<void> LitigationListPage::updateCase(CaseInfo c) {

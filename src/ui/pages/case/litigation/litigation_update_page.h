@@ -26,6 +26,9 @@ public:
                          QWidget *parent = nullptr);
 
     LitigationStatusUpdateModel *model() const;
+    const QString &caseId() const { return _caseId; }
+    // The steps offered first; none lets the platform's tasks decide.
+    const std::optional<QList<LitigationStatus>> &initStatusList() const { return _initStatusList; }
     // The chooser while the report is being made; null once it was sent (or while loading).
     LitigationUpdateWidget *updateWidget() const;
     LitigationUpdateCompleteWidget *completeWidget() const;

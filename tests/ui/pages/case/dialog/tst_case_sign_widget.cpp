@@ -1,7 +1,6 @@
 // The agreement window and the update windows: what they give back and what they show.
 #include "dialog_fixture.h"
 #include "ui/dialog/dialog_helper.h"
-#include "ui/pages/case/case_pages_install.h"
 #include "ui/pages/case/dialog/case_sign_widget.h"
 #include "ui/widgets/file_preview_widget.h"
 #include "ui/pages/case/dialog/case_update_dialog.h"
@@ -73,8 +72,6 @@ private slots:
 
     void updateWindows() {
         // The real forms, as main() installs them.
-        casepages::installLitigationUpdatePages();
-        casepages::installMediatePages();
         (void)showLitigationUpdateDialog(QStringLiteral("c1"), _w->page);
         QTRY_COMPARE(topWindow()->titleLabel()->text(), QStringLiteral("案件状态更新"));
         QCOMPARE(topWindow()->widthFlex(), 2.2);

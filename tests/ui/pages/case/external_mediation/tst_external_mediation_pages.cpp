@@ -8,7 +8,6 @@
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/case/case_page.h"
-#include "ui/pages/case/case_pages_install.h"
 #include "ui/pages/case/widget/case_table_view.h"
 #include "ui/pages/case/widget/status_chip_bar.h"
 #include "view_model/company_select_model.h"
@@ -303,7 +302,6 @@ private slots:
     }
     void caseTabSection() {
         QFETCH(QSize, size);
-        casepages::installExternalMediationPages();
         TabModel tabs([](int) {});
         tabs.changeSelectPage(1);
         CompanySelectModel companies;
@@ -326,7 +324,6 @@ private slots:
         QCOMPARE(list->casePane()->table()->tableModel()->actions(0).size(), 1); // "已完成" offers "查看" only
         shot(QStringLiteral("extmed_tab_completed") + suffix);
         _app->rootStack()->pushAndRemoveAll(new QWidget, RouteTransition::none);
-        CasePage::setListFactory(CaseHandleType::externalMediate, nullptr);
     }
 
     // The small window: the case page and the update form still fit.
@@ -360,7 +357,6 @@ private slots:
     void layoutsByWindow() {
         QFETCH(QSize, window);
         QFETCH(bool, narrow);
-        casepages::installExternalMediationPages();
         TabModel tabs([](int) {});
         tabs.changeSelectPage(1);
         CompanySelectModel companies;
@@ -414,7 +410,6 @@ private slots:
             QCOMPARE(list->assetPane()->parentWidget()->width(), 280);
         }
         _app->rootStack()->pushAndRemoveAll(new QWidget, RouteTransition::none);
-        CasePage::setListFactory(CaseHandleType::externalMediate, nullptr);
     }
 
     // Every list of the section reloads by its pull-down and by F5, and a full page of cases opens

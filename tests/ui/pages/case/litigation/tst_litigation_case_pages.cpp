@@ -3,7 +3,6 @@
 #include "ui/pages/case/widget/case_status_timeline.h"
 #include "ui/pages/case/litigation/litigation_info_material_page.h"
 
-#include "ui/pages/case/case_pages_install.h"
 
 #include "../../../../view_model/litigation/litigation_case_fixture.h"
 #include "support/platform_server.h"
@@ -17,6 +16,8 @@
 #include "ui/pages/case/litigation/litigation_info_process_widget.h"
 #include "ui/pages/case/litigation/litigation_info_root_page.h"
 #include "ui/pages/case/dialog/case_update_dialog.h"
+#include "ui/pages/case/litigation/litigation_update_page.h"
+#include "view_model/litigation/litigation_status_update_model.h"
 #include "ui/router/app_router.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/center_alert.h"
@@ -42,9 +43,9 @@ class TestLitigationCasePages : public QObject {
             _app->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
         }
     }
-    LitigationCaseInfoRootPage *open(const QString &route, const QString &caseId = QStringLiteral("c1")) {
-        AppRouter::pushNamed(_app->rootStack(), route, caseId);
-        auto *page = qobject_cast<LitigationCaseInfoRootPage *>(_app->rootStack()->top()->widget());
+    LitigationCaseInfoRootPage *open(bool editable, const QString &caseId = QStringLiteral("c1")) {
+        auto *page = new LitigationCaseInfoRootPage(caseId, editable);
+        _app->rootStack()->push(page, RouteTransition::slide);
         return page;
     }
     QAbstractButton *menu(LitigationCaseInfoRootPage *page, const QString &text) {
@@ -66,7 +67,6 @@ private slots:
         PageStack::setAnimationsEnabled(false);
         QVERIFY(_server.listen());
         _server.installAsPlatform();
-        casepages::installLitigationUpdatePages(); // as main() does
     }
     void init() {
         _server.clearRoutes();
@@ -87,7 +87,7 @@ private slots:
     // The route opens the page editable; each menu entry shows its view; "更新案件状态" opens the
     // update form in the side window, and closing it reloads the case.
     void routeMenuAndUpdate() {
-        auto *page = open(QStringLiteral("litigationCaseDetail"));
+        auto *page = open(true);
         QVERIFY(page);
         QVERIFY(page->editable());
         QTRY_COMPARE(page->menuButtons().size(), 4); // no sub-cases: no "子案件列表"
@@ -127,20 +127,22 @@ private slots:
         QVERIFY(page->actionButton());
         QCOMPARE(page->actionButton()->button()->text(), QStringLiteral("更新案件状态"));
         QVERIFY(page->actionButton()->button()->isEnabled());
-        // A form that asks nothing of the platform, so that only the case page's loads are counted.
-        setLitigationUpdatePageMaker([](const QString &, const QList<LitigationStatus> &) {
-            return new QLabel(QStringLiteral("更新表单"));
-        });
-        const int loads = int(litigationcase::sentTo(_server, litigationcase::kCaseInfo).size());
+        const int before = int(litigationcase::sentTo(_server, litigationcase::kCaseInfo).size());
         QTest::mouseClick(page->actionButton()->button(), Qt::LeftButton);
         SideWindow *side = nullptr;
         QTRY_VERIFY((side = qobject_cast<SideWindow *>(_app->rootStack()->top()->widget())));
         QCOMPARE(side->titleLabel()->text(), QStringLiteral("案件状态更新"));
+        auto *form = qobject_cast<LitigationUpdatePage *>(side->page());
+        QVERIFY(form);
+        QCOMPARE(form->caseId(), QStringLiteral("c1"));
+        // The form loads the case itself; only the case page's loads after it are counted.
+        QTRY_VERIFY(int(litigationcase::sentTo(_server, litigationcase::kCaseInfo).size()) > before &&
+                    !form->model()->isBusy());
+        const int loads = int(litigationcase::sentTo(_server, litigationcase::kCaseInfo).size());
         shot(QStringLiteral("litigation_case_update"));
         QTest::mouseClick(side->closeButton(), Qt::LeftButton);
         // Closing without a report still reloads, and the chosen view stays.
         QTRY_COMPARE(int(litigationcase::sentTo(_server, litigationcase::kCaseInfo).size()), loads + 1);
-        casepages::installLitigationUpdatePages(); // the real form again
         QTRY_VERIFY(!page->model()->isBusy());
         QCOMPARE(page->selectedIndex(), std::optional<int>(LitigationCaseInfoRootPage::materials));
     }
@@ -152,7 +154,7 @@ private slots:
             json::object{{"caseId", "c3"}, {"debtorName", "钱七"}, {"litigationStatus", "412"}}};
         _record["closeCaseStatus"] = "1";
         _record["isOver"] = true;
-        auto *page = open(QStringLiteral("litigationCaseDetailReadOnly"));
+        auto *page = open(false);
         QTRY_COMPARE(page->menuButtons().size(), 5);
         QCOMPARE(page->selectedIndex(), std::optional<int>(LitigationCaseInfoRootPage::subCases));
         QVERIFY(!page->actionButton());
@@ -193,7 +195,7 @@ private slots:
 
     void startExecutionConfirmed() {
         _record["startExecution"] = true;
-        auto *page = open(QStringLiteral("litigationCaseDetail"));
+        auto *page = open(true);
         QTRY_VERIFY(page->actionButton());
         QCOMPARE(page->actionButton()->button()->text(), QStringLiteral("启动执行"));
         QTest::mouseClick(page->actionButton()->button(), Qt::LeftButton);
@@ -211,7 +213,7 @@ private slots:
         _record["caseStage"] = "495";
         _record["judgeNumber"] = 3;
         _record["isReviewing"] = true;
-        auto *page = open(QStringLiteral("litigationCaseDetail"));
+        auto *page = open(true);
         QTRY_VERIFY(page->actionButton());
         QCOMPARE(page->actionButton()->button()->text(), QStringLiteral("再审判决"));
         QVERIFY(!page->actionButton()->button()->isEnabled());
@@ -223,26 +225,23 @@ private slots:
     void secondInstanceOpensTitledUpdate() {
         _record["caseStage"] = "495";
         _record["judgeNumber"] = 2;
-        QString openedFor;
-        int presets = -1;
-        setLitigationUpdatePageMaker([&](const QString &caseId, const QList<LitigationStatus> &preset) {
-            openedFor = caseId;
-            presets = int(preset.size());
-            return new QLabel(QStringLiteral("更新表单"));
-        });
-        auto *page = open(QStringLiteral("litigationCaseDetail"));
+        auto *page = open(true);
         QTRY_VERIFY(page->actionButton());
         QCOMPARE(page->actionButton()->button()->text(), QStringLiteral("二审判决"));
+        const int before = int(litigationcase::sentTo(_server, litigationcase::kCaseInfo).size());
         QTest::mouseClick(page->actionButton()->button(), Qt::LeftButton);
         SideWindow *side = nullptr;
         QTRY_VERIFY((side = qobject_cast<SideWindow *>(_app->rootStack()->top()->widget())));
         QCOMPARE(side->titleLabel()->text(), QStringLiteral("二审判决"));
-        QCOMPARE(openedFor, QStringLiteral("c1"));
-        QCOMPARE(presets, 0);
+        auto *form = qobject_cast<LitigationUpdatePage *>(side->page());
+        QVERIFY(form);
+        QCOMPARE(form->caseId(), QStringLiteral("c1"));
+        QVERIFY(!form->initStatusList().has_value());
+        QTRY_VERIFY(int(litigationcase::sentTo(_server, litigationcase::kCaseInfo).size()) > before &&
+                    !form->model()->isBusy());
         const int loads = int(litigationcase::sentTo(_server, litigationcase::kCaseInfo).size());
         QTest::mouseClick(side->closeButton(), Qt::LeftButton);
         QTRY_COMPARE(int(litigationcase::sentTo(_server, litigationcase::kCaseInfo).size()), loads + 1);
-        casepages::installLitigationUpdatePages(); // the real form again
     }
 
     void particularsSections() {

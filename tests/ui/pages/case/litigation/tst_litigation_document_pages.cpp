@@ -265,15 +265,15 @@ private slots:
         QTRY_COMPARE(order(_model), QStringLiteral("d1 d2 d3"));
     }
 
-    // The named route opens a document's template at case level, whatever the document says.
-    void routeOpensTheCaseLevel() {
+    // A document's template opened at case level stays at case level, whatever the document says.
+    void caseLevelTemplate() {
         _server.replyEnvelope("GET", "/order-service/evidenceDetail/findByDetailId/tpl",
                               parseQuotedJson("{'id':'tpl','titleName':'民事起诉状','isTemplate':true,'fileId':'f-tpl','fileSuffix':'pdf'}"));
         serveFile(_server, QStringLiteral("f-tpl"), pdfBytes(1));
         CaseDocTemplateDetail d = doc("tpl", "民事起诉状", QStringLiteral("f-tpl"), QStringLiteral("pdf"), true);
         d.caseId = QStringLiteral("c1001");
         d.assetPkgId = QStringLiteral("pkg1");
-        AppRouter::pushNamed(_app->rootStack(), QStringLiteral("caseDocumentTemplate"), QVariant::fromValue(d));
+        _app->rootStack()->push(new DocumentTemplatePage(d, false), RouteTransition::slide);
         auto *tpl = qobject_cast<DocumentTemplatePage *>(_app->rootStack()->top()->widget());
         QVERIFY(tpl);
         QVERIFY(!tpl->assetPackageLevel());

@@ -11,7 +11,6 @@
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/case/case_page.h"
-#include "ui/pages/case/case_pages_install.h"
 #include "ui/pages/case/dialog/apply_case_dialog.h"
 #include "ui/pages/case/dialog/case_sign_widget.h"
 #include "ui/pages/case/dialog/case_update_dialog.h"
@@ -21,6 +20,7 @@
 #include "ui/pages/case/litigation/litigation_list_page.h"
 #include "ui/pages/case/litigation/litigation_pending_list_page.h"
 #include "ui/pages/case/litigation/litigation_todo_list_page.h"
+#include "ui/pages/case/litigation/litigation_update_page.h"
 #include "ui/pages/case/widget/case_filter_toolbar.h"
 #include "ui/pages/case/widget/litigation_pending_item.h"
 #include "ui/pages/case/widget/case_table_view.h"
@@ -157,8 +157,6 @@ private slots:
         QVERIFY(_server.listen());
         _server.installAsPlatform();
         freshStore();
-        casepages::installLitigationListPages();
-        casepages::installLitigationUpdatePages();
         _app = new MyApp;
         _app->rootStack()->push(new QWidget, RouteTransition::none);
         _app->show();
@@ -226,17 +224,13 @@ private slots:
     void updateOpensTheSideWindow() {
         LitigationListPage *list = doingPage();
         QVERIFY(list);
-        QString openedFor;
-        setLitigationUpdatePageMaker([&openedFor](const QString &caseId, const QList<LitigationStatus> &) {
-            openedFor = caseId;
-            return new QWidget;
-        });
         const auto before = _server.requestsTo(kPage).size();
         clickAction(list->caseTable(), 0, 1);
         QTRY_VERIFY(sideWindow());
         QCOMPARE(sideWindow()->titleLabel()->text(), QStringLiteral("案件状态更新"));
-        QCOMPARE(openedFor, QStringLiteral("c0"));
-        casepages::installLitigationUpdatePages();
+        auto *form = qobject_cast<LitigationUpdatePage *>(sideWindow()->page());
+        QVERIFY(form);
+        QCOMPARE(form->caseId(), QStringLiteral("c0"));
         shot(QStringLiteral("litigation_update_1400x900"));
         sideWindow()->closeButton()->click();
         QTRY_COMPARE(_server.requestsTo(kPage).size(), before + 1);
@@ -267,18 +261,15 @@ private slots:
             return PlatformReply::envelope(json::object{
                 {"content", json::array{json::object{{"id", "p1"}, {"caseInfoList", json::array{c}}}}}});
         });
-        QList<LitigationStatus> given{LitigationStatus::pending};
-        setLitigationUpdatePageMaker([&given](const QString &, const QList<LitigationStatus> &list) {
-            given = list;
-            return new QWidget;
-        });
         LitigationListPage *list = doingPage(lawFirm(firm));
         QVERIFY(list);
         clickAction(list->caseTable(), 0, 1);
         QTRY_VERIFY(sideWindow());
-        QCOMPARE(given, offered ? QList<LitigationStatus>{LitigationStatus::executeCase} : QList<LitigationStatus>{});
+        auto *form = qobject_cast<LitigationUpdatePage *>(sideWindow()->page());
+        QVERIFY(form);
+        QCOMPARE(form->initStatusList().value_or(QList<LitigationStatus>()),
+                 offered ? QList<LitigationStatus>{LitigationStatus::executeCase} : QList<LitigationStatus>{});
         sideWindow()->closeButton()->click();
-        casepages::installLitigationUpdatePages(); // the real form again
     }
 
     // Pull-to-refresh asks page 1 again; scrolling to the end asks page 2 and appends its cases.

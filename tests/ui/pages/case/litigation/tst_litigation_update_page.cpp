@@ -9,7 +9,6 @@
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialogs.h"
 #include "ui/dialog/pickers.h"
-#include "ui/pages/case/case_pages_install.h"
 #include "ui/pages/case/dialog/case_update_dialog.h"
 #include "ui/pages/case/litigation/litigation_update_complete_widget.h"
 #include "ui/pages/case/litigation/litigation_update_page.h"
@@ -182,7 +181,6 @@ private slots:
         LitigationUpdateWidget::setMinimumBusyMs(50);
         LitigationUpdateCompleteWidget::setReminderDelayMs(20);
         pickers::setClock([] { return QDateTime(QDate(2024, 5, 20), QTime(10, 0)); });
-        casepages::installLitigationUpdatePages();
         QVERIFY(_dir.isValid());
         QVERIFY(_server.listen());
         _server.installAsPlatform();

@@ -13,7 +13,6 @@
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/dialogs.h"
 #include "ui/pages/case/case_page.h"
-#include "ui/pages/case/case_pages_install.h"
 #include "ui/pages/case/litigation/case_status_process.h"
 #include "ui/pages/case/mediate/mediate_card_list.h"
 #include "ui/pages/case/mediate/mediate_info_page.h"
@@ -146,7 +145,6 @@ private slots:
         QVERIFY(_server.listen());
         _server.installAsPlatform();
         freshStore();
-        casepages::installMediatePages();
         _app = new MyApp;
         _app->rootStack()->push(new QWidget, RouteTransition::none);
         _app->show();

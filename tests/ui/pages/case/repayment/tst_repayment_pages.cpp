@@ -15,7 +15,6 @@
 #include "ui/dialog/pickers.h"
 #include "ui/dialog/un_line_repayment_page.h"
 #include "ui/pages/case/case_page.h"
-#include "ui/pages/case/case_pages_install.h"
 #include "ui/pages/case/repayment/repayment_list_page.h"
 #include "ui/pages/case/repayment/repayment_note_page.h"
 #include "ui/pages/case/repayment/repayment_todo_list_page.h"
@@ -385,7 +384,6 @@ private slots:
         QVERIFY2(demo.load(QFileInfo(routes).absolutePath(), &error), qPrintable(error));
         QVERIFY2(demo.start(0, &error), qPrintable(error));
         BuildConfig::setBaseUrlOverrideForTesting(demo.baseUrl());
-        casepages::installRepaymentPages();
         Company org = firm();
         org.businessType = businessType;
         TabModel tabs([](int) {});
