@@ -24,11 +24,9 @@ class TestCasePagesInstall : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
+        QVERIFY(testsupport::startPlatform(_server));
         PageStack::setAnimationsEnabled(false);
         ToastLayer::setDurations(60000, 60000);
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
         freshStore();
         casepages::installAll();
         _app = new MyApp;
@@ -87,3 +85,4 @@ private slots:
 
 QTEST_MAIN(TestCasePagesInstall)
 #include "tst_case_pages_install.moc"
+#include "support/loopback_platform.h"

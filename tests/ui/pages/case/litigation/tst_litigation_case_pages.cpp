@@ -6,6 +6,7 @@
 #include "ui/pages/case/case_pages_install.h"
 
 #include "../../../../view_model/litigation/litigation_case_fixture.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
 #include "support/ui_waits.h"
@@ -62,10 +63,8 @@ class TestLitigationCasePages : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
+        QVERIFY(testsupport::startPlatform(_server));
         PageStack::setAnimationsEnabled(false);
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
         casepages::installLitigationUpdatePages(); // as main() does
     }
     void init() {
