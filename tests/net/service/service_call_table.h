@@ -89,7 +89,8 @@ struct Row {
 };
 
 // Column "row": the index of each row, named after the row.
-inline void addRows(const std::vector<Row> &rows) {
+template <class R>
+void addRows(const std::vector<R> &rows) {
     QTest::addColumn<int>("row");
     for (int i = 0; i < int(rows.size()); ++i)
         QTest::newRow(rows[std::size_t(i)].name) << i;

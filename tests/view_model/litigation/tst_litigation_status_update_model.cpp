@@ -22,8 +22,6 @@ const QString t1 = u"t1"_s;
 
 
 
-QCoro::Task<bool> QCoro::Task<bool> task { co_return co_await std::move(task); }
-
 QCoro::Task<bool> load(Model &model, std::optional<QList<LitigationStatus>> list = std::nullopt) {
     co_await model.initData(std::move(list));
     co_return true;
