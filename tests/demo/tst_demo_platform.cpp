@@ -1,6 +1,7 @@
 // The demo platform with the repository's data set: every call of the sign-in road and of the main
 // window's first screen, made by the client's own services, must succeed against it, and a wrong
 // code must be refused the way the platform refuses it. Keeps demo/*.json in step with the client.
+#include "../net/service/service_call_table.h"
 #include "config/build_config.h"
 #include "model/entity/case_search_condition.h"
 #include "model/entity/case_status_info.h"
@@ -18,13 +19,12 @@
 #include "net/service/todo_service.h"
 #include "net/service/user_service.h"
 #include "net/service/withdrawal_apply_service.h"
-#include "view_model/message/notice_action.h"
 #include "support/demo_platform.h"
 #include "support/platform_server.h"
 #include "support/stomp_broker.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
-#include "../net/service/service_case.h"
+#include "view_model/message/notice_action.h"
 
 #include <QImage>
 #include <QScopeGuard>
@@ -91,44 +91,52 @@ const std::vector<Step> &steps() {
                      .arg(i.id.isEmpty() ? "no id" : "id");
              });
          },
-         QStringLiteral("ok [1-9]\\d*x[1-9]\\d* 4 id")},
-        {"SMS code sent", [] { return show(smsId(), [](const QString &id) { return QString::number(!id.isEmpty()); }); },
-         QStringLiteral("ok 1")},
+         QStringLiteral("[1-9]\\d*x[1-9]\\d* 4 id")},
+        {"SMS code sent",
+         [] { return show(smsId(), [](const QString &id) { return QString::number(!id.isEmpty()); }); },
+         QStringLiteral("1")},
         {"SMS code to a malformed number",
          [] { return show(userService().sendLoginSmsCode(QStringLiteral("123")), [](const QString &s) { return s; }); },
-         QStringLiteral("envelope \\S*[\\x{4e00}-\\x{9fff}]+\\S*")},
-        {"login with the documented code",
-         [] { return show(signIn(demo->smsCode(), true), userText); }, QStringLiteral("ok token 13800138000")},
-        {"login with a wrong SMS code",
-         [] { return show(signIn(QStringLiteral("000000"), true), userText); },
-         QStringLiteral("envelope \\S*[\\x{4e00}-\\x{9fff}]+\\S*")},
-        {"login with a wrong picture code",
-         [] { return show(signIn(demo->smsCode(), false), userText); },
-         QStringLiteral("envelope \\S*[\\x{4e00}-\\x{9fff}]+\\S*")},
+         QStringLiteral("NotSuccess: \\S*[\\x{4e00}-\\x{9fff}]+\\S*")},
+        {"login with the documented code", [] { return show(signIn(demo->smsCode(), true), userText); },
+         QStringLiteral("token 13800138000")},
+        {"login with a wrong SMS code", [] { return show(signIn(QStringLiteral("000000"), true), userText); },
+         QStringLiteral("NotSuccess: \\S*[\\x{4e00}-\\x{9fff}]+\\S*")},
+        {"login with a wrong picture code", [] { return show(signIn(demo->smsCode(), false), userText); },
+         QStringLiteral("NotSuccess: \\S*[\\x{4e00}-\\x{9fff}]+\\S*")},
         {"quiet re-login",
-         [] { return show(userService().autoLogin(QStringLiteral("demo-device"), QStringLiteral("13800138000")), userText); },
-         QStringLiteral("ok token \\d{11}")},
+         [] {
+             return show(userService().autoLogin(QStringLiteral("demo-device"), QStringLiteral("13800138000")),
+                         userText);
+         },
+         QStringLiteral("token \\d{11}")},
         {"user info",
          [] {
              return show(userService().getUserInfo(),
                          [](const UserInfo &u) { return u.employeeName.value_or(QStringLiteral("-")); });
          },
-         QStringLiteral("ok [^-].*")},
+         QStringLiteral("[^-].*")},
         {"organisations",
          [] { return show(addressService().getMyCompanyData(), [](const QList<Company> &l) { return count(l); }); },
-         QStringLiteral("ok [1-9]\\d*")},
+         QStringLiteral("[1-9]\\d*")},
         {"unread message count",
          [] { return show(messageService().getUnReadCount(), [](std::int64_t n) { return QString::number(n); }); },
-         QStringLiteral("ok \\d+")},
+         QStringLiteral("\\d+")},
         {"service notices of every kind",
          [] { return show(messageService().getMessages(1, 40), [](const QList<MessageInfo> &l) { return count(l); }); },
-         QStringLiteral("ok [1-9]\\d*")},
+         QStringLiteral("[1-9]\\d*")},
         {"news list",
-         [] { return show(informationService().getInformationList(1, 20), [](const QList<InformationInfo> &l) { return count(l); }); },
-         QStringLiteral("ok [1-9]\\d*")},
+         [] {
+             return show(informationService().getInformationList(1, 20),
+                         [](const QList<InformationInfo> &l) { return count(l); });
+         },
+         QStringLiteral("[1-9]\\d*")},
         {"news item by its id",
-         [] { return show(informationService().information(QStringLiteral("news-3")), [](const InformationInfo &i) { return i.id; }); },
-         QStringLiteral("ok news-3")},
+         [] {
+             return show(informationService().information(QStringLiteral("news-3")),
+                         [](const InformationInfo &i) { return i.id; });
+         },
+         QStringLiteral("news-3")},
         {"a month of to-dos",
          [] {
              return show(todoService().getCalendarEvents(12, 2026), [](const CalendarEvents &days) {
@@ -138,51 +146,51 @@ const std::vector<Step> &steps() {
                  return QString::number(marks);
              });
          },
-         QStringLiteral("ok [1-9]\\d*")},
+         QStringLiteral("[1-9]\\d*")},
         {"litigation case page with sub-cases, debtors and history",
          [] {
              return show(caseService().getCaseInfo(QStringLiteral("c1001")), [](const CaseInfoDetail &c) {
                  return QStringLiteral("%1 %2 %3").arg(c.caseId.value_or(QString())).arg(c.subCases.size()).arg(c.debtorDtoList.size());
              });
          },
-         QStringLiteral("ok c1001 [1-9]\\d* [1-9]\\d*")},
+         QStringLiteral("c1001 [1-9]\\d* [1-9]\\d*")},
         {"litigation status history",
          [] {
              return show(caseService().getTimeline(QStringLiteral("c1001")),
                          [](const QList<CaseLitigationDealTimeLine> &l) { return count(l); });
          },
-         QStringLiteral("ok [1-9]\\d*")},
+         QStringLiteral("[1-9]\\d*")},
         {"claim application history",
          [] {
              return show(caseService().getCaseApplyHistories(1), [](const QList<CaseAssetPackageInfo> &l) { return count(l); });
          },
-         QStringLiteral("ok [1-9]\\d*")},
+         QStringLiteral("[1-9]\\d*")},
         {"external-mediation packages",
          [] {
              return show(mediateService().getExternalMediationList(QStringLiteral("demo-org-3"), 1, QStringLiteral("1"),
                                                                    QString(), QStringLiteral("1")),
                          [](const QList<CaseAssetPackageInfo> &l) { return count(l); });
          },
-         QStringLiteral("ok [1-9]\\d*")},
+         QStringLiteral("[1-9]\\d*")},
         {"external-mediation cases of a package",
          [] {
              return show(mediateService().getExternalMediationCaseList(QStringLiteral("demo-em-pkg-1"), QStringLiteral("demo-org-3"),
                                                                        1, QStringLiteral("1"), QString(), QStringLiteral("1")),
                          [](const QList<ExternalMediationInfo> &l) { return count(l); });
          },
-         QStringLiteral("ok [1-9]\\d*")},
+         QStringLiteral("[1-9]\\d*")},
         {"external-mediation case page",
          [] {
              return show(mediateService().getExternalMediationDetail(QStringLiteral("demo-em-1"), QStringLiteral("demo-org-3")),
                          [](const ExternalMediationInfo &i) { return i.caseNo.value_or(QStringLiteral("-")); });
          },
-         QStringLiteral("ok WTTJ-2026-0001")},
+         QStringLiteral("WTTJ-2026-0001")},
         {"a debtor's contacts",
          [] {
              return show(mediationContactService().contactList(QStringLiteral("330106199001011234")),
                          [](const QList<MediationContactInfo> &l) { return count(l); });
          },
-         QStringLiteral("ok [1-9]\\d*")},
+         QStringLiteral("[1-9]\\d*")},
         {"a newer build is offered, not forced",
          [] {
              return show(appVersionService().checkAppVersion(QStringLiteral("3"), QStringLiteral("orvalin_client"),
@@ -191,35 +199,39 @@ const std::vector<Step> &steps() {
                              return QStringLiteral("%1 %2 %3").arg(v.hasUpdate).arg(v.isForce).arg(v.path.value_or(QString()));
                          });
          },
-         QStringLiteral("ok 1 0 https://\\S+")},
+         QStringLiteral("1 0 https://\\S+")},
         {"login devices: the client that signed in first, then the others",
          [] {
              return show(userService().loginDeviceList(), [](const QList<RecentLoginDevice> &l) {
                  return (l.isEmpty() ? QString() : l.first().deviceId) + QLatin1Char(' ') + count(l);
              });
          },
-         QStringLiteral("ok demo-device [2-9]")},
+         QStringLiteral("demo-device [2-9]")},
         {"push switched off",
-         [] { return show(userService().pushFlag(QStringLiteral("1")), [](const json::value &) { return QString(); }); },
-         QStringLiteral("ok ")},
+         [] {
+             return show(userService().pushFlag(QStringLiteral("1")), [](const json::value &) { return QString(); });
+         },
+         QStringLiteral("")},
         {"push switched on again",
-         [] { return show(userService().pushFlag(QStringLiteral("0")), [](const json::value &) { return QString(); }); },
-         QStringLiteral("ok ")},
+         [] {
+             return show(userService().pushFlag(QStringLiteral("0")), [](const json::value &) { return QString(); });
+         },
+         QStringLiteral("")},
         {"change of number: the documented code is accepted",
          [] { return show(changeNumberCode(demo->smsCode()), [](const QString &s) { return s; }); },
-         QStringLiteral("ok accepted")},
+         QStringLiteral("accepted")},
         {"change of number: a wrong code is refused",
          [] { return show(changeNumberCode(QStringLiteral("000000")), [](const QString &s) { return s; }); },
-         QStringLiteral("envelope \\S*[\\x{4e00}-\\x{9fff}]+\\S*")},
+         QStringLiteral("NotSuccess: \\S*[\\x{4e00}-\\x{9fff}]+\\S*")},
         {"account cancellation is refused with the platform's reason",
          [] { return show(userService().cancelAccount(), [](const json::value &) { return QString(); }); },
-         QStringLiteral("envelope \\S*[\\x{4e00}-\\x{9fff}]+\\S*")},
+         QStringLiteral("NotSuccess: \\S*[\\x{4e00}-\\x{9fff}]+\\S*")},
         {"another device's record removed",
          [] {
              return show(userService().removeLoginDevice(QStringLiteral("android-8c41e07d2b9f6a13")),
                          [](const HttpResponse &) { return QString(); });
          },
-         QStringLiteral("ok ")},
+         QStringLiteral("")},
     };
     return list;
 }
@@ -296,7 +308,7 @@ private slots:
         const Step &step = steps()[size_t(index)];
         const auto outcome = testsupport::runTask(step.call());
         QVERIFY(outcome.finished);
-        const QString result = outcome.error ? errorKind(outcome.error) : *outcome.value;
+        const QString result = outcomeText(outcome);
         QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(step.result)).match(result).hasMatch(),
                  qPrintable(result));
     }
@@ -556,7 +568,7 @@ private slots:
         const auto outcome = testsupport::runTask(record());
         QVERIFY(outcome.finished);
         if (outcome.error)
-            QFAIL(qPrintable(errorKind(outcome.error)));
+            QFAIL(qPrintable(outcomeText(outcome)));
         got = *outcome.value;
         if (shows == u"applicants")
             QCOMPARE(got, said.value(0) + u" @"_s + jsonutil::toQString(message->content.at("机构").get_string()));
@@ -606,7 +618,7 @@ private slots:
         const auto outcome = testsupport::runTask(run());
         QVERIFY(outcome.finished);
         if (outcome.error)
-            QFAIL(qPrintable(errorKind(outcome.error)));
+            QFAIL(qPrintable(outcomeText(outcome)));
         QCOMPARE(*outcome.value, QString());
     }
 
@@ -724,16 +736,16 @@ private slots:
         auto seen = testsupport::runTask(state());
         QVERIFY(seen.finished);
         if (seen.error)
-            QFAIL(qPrintable(errorKind(seen.error)));
+            QFAIL(qPrintable(outcomeText(seen)));
         QCOMPARE(*seen.value, before);
         const auto done = testsupport::runTask(change());
         QVERIFY(done.finished);
         if (done.error)
-            QFAIL(qPrintable(errorKind(done.error)));
+            QFAIL(qPrintable(outcomeText(done)));
         seen = testsupport::runTask(state());
         QVERIFY(seen.finished);
         if (seen.error)
-            QFAIL(qPrintable(errorKind(seen.error)));
+            QFAIL(qPrintable(outcomeText(seen)));
         QCOMPARE(*seen.value, after);
     }
 

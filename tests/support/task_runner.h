@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
+#include <QtGlobal>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -79,6 +80,30 @@ inline QCoro::Task<Done> withValue(QCoro::Task<void> task) {
 // The same for a task without a value: finished and error tell how it ended.
 inline TaskOutcome<Done> runTask(QCoro::Task<void> task, int timeoutMs = 10000) {
     return runTask(withValue(std::move(task)), timeoutMs);
+}
+
+// The value of a task that a test cannot go on without: a task that throws, or has not ended after
+// timeoutMs, stops the test program with what happened.
+template <class T>
+T await(QCoro::Task<T> task, int timeoutMs = 15000) {
+    TaskOutcome<T> outcome = runTask(std::move(task), timeoutMs);
+    if (!outcome.finished)
+        qFatal("a task did not end within %d ms", timeoutMs);
+    if (outcome.error) {
+        try {
+            std::rethrow_exception(outcome.error);
+        } catch (const std::exception &e) {
+            qFatal("a task threw: %s", e.what());
+        } catch (...) {
+            qFatal("a task threw");
+        }
+    }
+    return std::move(*outcome.value);
+}
+
+// The same for a task without a value: returns once it has ended without an error.
+inline void await(QCoro::Task<void> task, int timeoutMs = 15000) {
+    (void)await(withValue(std::move(task)), timeoutMs);
 }
 
 } // namespace testsupport

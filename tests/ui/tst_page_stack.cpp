@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "manager/storage_manager.h"
+#include "support/loopback_platform.h"
 #include "support/test_env.h"
 #include "ui/app/my_app.h"
 #include "ui/pages/login/splash_page.h"
@@ -349,8 +350,7 @@ private slots:
     // The window opens where the user left it: closing saves its size and place, the next start
     // restores them; with nothing saved the caller's first size stays.
     void windowOpensWhereItWasLeft() {
-        StorageManager::setKeychainService(testenv::uniqueKeychainService());
-        QVERIFY(QCoro::waitFor(StorageManager::init()));
+        QVERIFY(testsupport::startSessionStore());
         {
             MyApp fresh;
             QVERIFY(!fresh.restoreSavedGeometry());

@@ -4,6 +4,7 @@
 #include "net/api/api.h"
 #include "net/api/request_error.h"
 #include "net/service/user_service.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
@@ -95,9 +96,7 @@ class TestBaseModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
         _client = std::make_unique<ApiClient>();
         _client->setTimeouts({2000, 0, 200});
     }

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "model_test_support.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/quoted_json.h"
 #include "support/task_runner.h"
@@ -18,21 +19,7 @@ const QString kFindPage = QStringLiteral("/order-service/caseIndexReport/findPag
 const QString kSave = QStringLiteral("/order-service/caseIndexReport/save");
 const QString kOwnArea = QStringLiteral("/user-service/area/findAreaByEmployeeId/u1");
 
-template <class T>
-T run(QCoro::Task<T> task) {
-    auto outcome = testsupport::runTask(std::move(task));
-    if (!outcome.finished || !outcome.value)
-        return T();
-    return *outcome.value;
-}
 
-void finish(QCoro::Task<void> task) {
-    auto wrap = [](QCoro::Task<void> t) -> QCoro::Task<int> {
-        co_await std::move(t);
-        co_return 0;
-    };
-    (void)testsupport::runTask(wrap(std::move(task)));
-}
 
 // A page of `count` registrations whose ids carry the month they were asked for.
 json::value page(int year, int month, int count, int first = 1) {
@@ -91,11 +78,8 @@ class TestCaseIndexRegisterModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
-        StorageManager::setKeychainService(testenv::uniqueKeychainService());
-        QVERIFY(QCoro::waitFor(StorageManager::init()));
+        QVERIFY(testsupport::startPlatform(_server));
+        QVERIFY(testsupport::startSessionStore());
         UserInfo user;
         user.id = QStringLiteral("u1");
         user.mobile = QStringLiteral("13800000000");
@@ -128,7 +112,7 @@ private slots:
         auto model = makeModel();
         _year = year;
         _month = month;
-        finish(model->initData());
+        testsupport::await(model->initData());
         QCOMPARE(_server.requests().size(), 1);
         const RecordedRequest r = _server.lastRequest();
         QCOMPARE(r.method, QByteArray("POST"));
@@ -146,7 +130,7 @@ private slots:
         auto model = makeModel();
         RecordingController controller;
         model->refreshController().attachUnguarded(&controller);
-        finish(model->initData());
+        testsupport::await(model->initData());
         QCOMPARE(model->list().size(), 20);
         QCOMPARE(controller.joined(), QStringLiteral("refreshCompleted loadComplete"));
         auto more = testsupport::runTask(model->loadMore());
@@ -159,7 +143,7 @@ private slots:
         // An empty month shows the empty state.
         _month = 4;
         answerByMonth(0, 0);
-        finish(model->initData());
+        testsupport::await(model->initData());
         QVERIFY(model->isEmpty());
         QVERIFY(model->list().isEmpty());
     }
@@ -172,9 +156,9 @@ private slots:
         auto march = model->initData();
         QVERIFY(_server.waitForRequests(1));
         _month = 4;
-        finish(model->initData());
+        testsupport::await(model->initData());
         QCOMPARE(ids(model->list()).first(), QStringLiteral("2026-4-1"));
-        finish(std::move(march));
+        testsupport::await(std::move(march));
         QVERIFY(_server.waitUntilAnswered());
         QCOMPARE(ids(model->list()), (QStringList{"2026-4-1", "2026-4-2", "2026-4-3"}));
         QVERIFY(!listener.joined().contains(QStringLiteral("error")));
@@ -183,7 +167,7 @@ private slots:
     void failedLoadShowsTheError() {
         _server.replyEnvelope("POST", kFindPage, nullptr, 500, QStringLiteral("服务繁忙"));
         auto model = makeModel();
-        finish(model->initData());
+        testsupport::await(model->initData());
         QVERIFY(model->isError());
         QCOMPARE(model->viewStateError()->message, QStringLiteral("服务繁忙"));
     }
@@ -228,7 +212,7 @@ private slots:
         QVERIFY(!form.check());
         _server.replyEnvelope("POST", kSave, nullptr);
         auto model = makeModel();
-        QVERIFY(run(model->saveCaseIndex(form.request(info))));
+        QVERIFY(testsupport::await(model->saveCaseIndex(form.request(info))));
         QCOMPARE(_server.lastRequest().body,
                  unquoteJson("{'id':'r1','province':'浙江省','provinceId':'33','city':'杭州市','cityId':'3301',"
                              "'county':null,'countyId':null,'reportMonth':3,'reportNum':12,'reportYear':2026," +
@@ -291,7 +275,7 @@ private slots:
         QCOMPARE(form.check(), std::nullopt);
         _server.replyEnvelope("POST", kSave, nullptr);
         auto model = makeModel();
-        QVERIFY(run(model->saveCaseIndex(form.request(info))));
+        QVERIFY(testsupport::await(model->saveCaseIndex(form.request(info))));
         QCOMPARE(_server.requests().size(), 1);
         const RecordedRequest r = _server.lastRequest();
         QCOMPARE(r.method, QByteArray("POST"));
@@ -317,7 +301,7 @@ private slots:
         CaseIndexSaveRequest request;
         request.province = region("330000", "浙江省");
         request.city = region("330100", "杭州市");
-        QVERIFY(!run(model->saveCaseIndex(request)));
+        QVERIFY(!testsupport::await(model->saveCaseIndex(request)));
         QVERIFY(model->lastSaveError());
         if (!reason.isEmpty())
             QCOMPARE(MyToast::errorText(model->lastSaveError(), std::nullopt), std::optional<QString>(reason));
@@ -364,7 +348,7 @@ private slots:
                                               "{'id':'32','text':'江苏省'},{'id':'33','text':'浙江省(重复)'},{'text':'无编号'},"
                                               "{'id':'','text':'空编号'}]"));
         auto model = makeModel();
-        QList<AddressInfo> areas = run(model->getOwnArea());
+        QList<AddressInfo> areas = testsupport::await(model->getOwnArea());
         QStringList names;
         for (const AddressInfo &a : areas)
             names << a.text.value_or(QString());
@@ -372,7 +356,7 @@ private slots:
         QCOMPARE(areas.first().nodes.size(), 1);
         QCOMPARE(model->ownAreas().size(), 5);
         _server.replyEnvelope("GET", kOwnArea, nullptr, 500, QStringLiteral("坏了"));
-        QCOMPARE(run(model->getOwnArea()).size(), 3); // from memory
+        QCOMPARE(testsupport::await(model->getOwnArea()).size(), 3); // from memory
         QCOMPARE(_server.requestsTo(kOwnArea).size(), 1);
 
         auto other = makeModel();

@@ -2,6 +2,7 @@
 
 #include "home_fixture.h"
 #include "model_test_support.h"
+#include "support/loopback_platform.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
 #include "view_model/case_index_register_notify_model.h"
@@ -13,21 +14,11 @@ class TestCaseIndexRegisterNotifyModel : public QObject {
     Q_OBJECT
     PlatformServer _server;
 
-    void finish(QCoro::Task<void> task) {
-        auto wrap = [](QCoro::Task<void> t) -> QCoro::Task<int> {
-            co_await std::move(t);
-            co_return 0;
-        };
-        QVERIFY(testsupport::runTask(wrap(std::move(task))).finished);
-    }
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
-        StorageManager::setKeychainService(testenv::uniqueKeychainService());
-        QVERIFY(QCoro::waitFor(StorageManager::init()));
+        QVERIFY(testsupport::startPlatform(_server));
+        QVERIFY(testsupport::startSessionStore());
     }
 
     void byOrganisation_data() {
@@ -57,7 +48,7 @@ private slots:
         select(type.isEmpty() ? QList<Company>{} : QList<Company>{company("c1", type)});
         CaseIndexRegisterNotifyModel model;
         Listener listener(&model);
-        finish(model.loadNotifyAddCaseIndex());
+        testsupport::await(model.loadNotifyAddCaseIndex());
         settle(50); // nothing more may be sent or said within 50 ms
         QCOMPARE(int(_server.requests().size()), requests);
         QCOMPARE(listener.count(), notified);
@@ -73,7 +64,7 @@ private slots:
         _server.replyEnvelope("GET", kCaseIndexPush, testsupport::parseQuotedJson("{'reportYear':2026,'reportMonth':5}"));
         CaseIndexRegisterNotifyModel model;
         Listener listener(&model);
-        finish(model.loadNotifyAddCaseIndex());
+        testsupport::await(model.loadNotifyAddCaseIndex());
         QCOMPARE(model.caseIndexNotify() ? int(model.caseIndexNotify()->reportMonth) : 0, 5);
         model.setAlertShown();
         model.reset();
@@ -89,7 +80,7 @@ private slots:
         auto late = model.loadNotifyAddCaseIndex();
         QVERIFY(_server.waitForRequests(1));
         model.reset();
-        finish(std::move(late));
+        testsupport::await(std::move(late));
         settle(); // what the late answer queued runs
         QVERIFY(!model.caseIndexNotify());
         QCOMPARE(listener.count(), 2);
@@ -101,11 +92,11 @@ private slots:
         select({company("c1", "2")});
         _server.replyEnvelope("GET", kCaseIndexPush, testsupport::parseQuotedJson("{'reportYear':2026,'reportMonth':5}"));
         CaseIndexRegisterNotifyModel model;
-        finish(model.loadNotifyAddCaseIndex());
+        testsupport::await(model.loadNotifyAddCaseIndex());
         QVERIFY(model.caseIndexNotify());
         Listener listener(&model);
         _server.replyEnvelope("GET", kCaseIndexPush, nullptr);
-        finish(model.loadNotifyAddCaseIndex());
+        testsupport::await(model.loadNotifyAddCaseIndex());
         QVERIFY(!model.caseIndexNotify());
         QCOMPARE(listener.count(), 1);
     }

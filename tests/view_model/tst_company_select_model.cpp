@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "manager/storage_manager.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
@@ -50,13 +51,6 @@ QString selected(const CompanySelectModel &model) {
     return model.selectedCompany() ? model.selectedCompany()->id : QStringLiteral("none");
 }
 
-void finish(QCoro::Task<void> task) {
-    auto wrap = [](QCoro::Task<void> t) -> QCoro::Task<int> {
-        co_await std::move(t);
-        co_return 0;
-    };
-    QVERIFY(testsupport::runTask(wrap(std::move(task))).finished);
-}
 
 // Signs a user in as far as the per-mobile keys care: the stored user with his mobile number.
 void storeUserWithMobile(const QString &mobile) {
@@ -77,16 +71,13 @@ class TestCompanySelectModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
     }
 
     void init() {
         StorageManager::resetForTesting();
         QFile::remove(StorageManager::storePath());
-        StorageManager::setKeychainService(testenv::uniqueKeychainService());
-        QVERIFY(QCoro::waitFor(StorageManager::init()));
+        QVERIFY(testsupport::startSessionStore());
         storeUserWithMobile(QStringLiteral("13800000001"));
         _server.clearRoutes();
         _server.clearRequests();
@@ -128,13 +119,13 @@ private slots:
         CompanySelectModel model;
         if (before != "-") {
             serverList(before);
-            finish(model.loadData());
+            testsupport::await(model.loadData());
             if (!pick.isEmpty())
                 model.upSelectedCompany(company(pick));
         }
         Listener listener(&model);
         serverList(reload);
-        finish(model.loadData());
+        testsupport::await(model.loadData());
         settle();
         QCOMPARE(idsOf(model.companies()), idsOf(companies(reload)));
         QCOMPARE(::selected(model), selected);
@@ -150,9 +141,9 @@ private slots:
     void pick() {
         CompanySelectModel model;
         serverList("c1,c2");
-        finish(model.loadData());
+        testsupport::await(model.loadData());
         QCOMPARE(selected(model), QStringLiteral("c1"));
-        finish(model.loadData()); // the same list again: it counts as unchanged
+        testsupport::await(model.loadData()); // the same list again: it counts as unchanged
         Listener listener(&model);
 
         model.upSelectedCompany(company("c1"));
@@ -174,7 +165,7 @@ private slots:
 
         // After a load whose list differed, picking the selected one notifies again.
         serverList("c1,c2,c3");
-        finish(model.loadData());
+        testsupport::await(model.loadData());
         QCOMPARE(listener.count(), 3);
         model.upSelectedCompany(company("c2"));
         QCOMPARE(listener.count(), 4);
@@ -185,7 +176,7 @@ private slots:
     void perMobileNumber() {
         CompanySelectModel model;
         serverList("c1,c2");
-        finish(model.loadData());
+        testsupport::await(model.loadData());
         model.upSelectedCompany(company("c2"));
         settle();
 
@@ -199,7 +190,7 @@ private slots:
         auto load = model.preLoad();
         QCOMPARE(idsOf(model.companies()), QString()); // nothing stored for this number yet
         QCOMPARE(listener.count(), 0);
-        finish(std::move(load));
+        testsupport::await(std::move(load));
         QCOMPARE(idsOf(model.companies()), QStringLiteral("c5,c6"));
         QCOMPARE(selected(model), QStringLiteral("c5"));
         QCOMPARE(listener.count(), 1);
@@ -213,7 +204,7 @@ private slots:
         QCOMPARE(idsOf(model.companies()), QStringLiteral("c1,c2"));
         QCOMPARE(selected(model), QStringLiteral("c2"));
         QCOMPARE(listener.count(), 1);
-        finish(std::move(load));
+        testsupport::await(std::move(load));
         QCOMPARE(idsOf(model.companies()), QStringLiteral("c1,c2,c3"));
         QCOMPARE(selected(model), QStringLiteral("c2"));
         QCOMPARE(listener.count(), 2);
@@ -224,16 +215,16 @@ private slots:
         RecordingToastSink sink;
         CompanySelectModel model;
         serverList("c1,c2");
-        finish(model.loadData());
+        testsupport::await(model.loadData());
         _server.setReply("GET", kCompaniesPath, PlatformReply::envelope(nullptr, 500, QStringLiteral("服务繁忙")));
         Listener listener(&model);
 
-        finish(model.preLoad());
+        testsupport::await(model.preLoad());
         QCOMPARE(idsOf(model.companies()), QStringLiteral("c1,c2"));
         QVERIFY(sink.errorToasts.isEmpty());
 
         ConsoleRecorder console;
-        finish(model.loadData());
+        testsupport::await(model.loadData());
         QCOMPARE(idsOf(model.companies()), QStringLiteral("c1,c2"));
         QCOMPARE(selected(model), QStringLiteral("c1"));
         QCOMPARE(sink.errorToasts, QStringList{QStringLiteral("服务繁忙")});
@@ -249,8 +240,8 @@ private slots:
         auto older = model.loadData();
         QVERIFY(_server.waitForRequests(1));
         serverList("c2,c3");
-        finish(model.loadData());
-        finish(std::move(older));
+        testsupport::await(model.loadData());
+        testsupport::await(std::move(older));
         QCOMPARE(idsOf(model.companies()), QStringLiteral("c2,c3"));
         QCOMPARE(selected(model), QStringLiteral("c2"));
 
@@ -259,7 +250,7 @@ private slots:
         Listener listener(&model);
         auto late = model.loadData();
         model.reset();
-        finish(std::move(late));
+        testsupport::await(std::move(late));
         QVERIFY(model.companies().isEmpty());
         QVERIFY(!CompanySelectModel::sCompany());
         QCOMPARE(listener.count(), 0);
@@ -269,8 +260,8 @@ private slots:
         auto failing = model.loadData();
         QVERIFY(_server.waitForRequests(4));
         serverList("c4");
-        finish(model.loadData());
-        finish(std::move(failing));
+        testsupport::await(model.loadData());
+        testsupport::await(std::move(failing));
         QCOMPARE(idsOf(model.companies()), QStringLiteral("c4"));
         QVERIFY(sink.errorToasts.isEmpty());
     }
@@ -294,7 +285,7 @@ private slots:
             serverList("c1", 200);
         auto load = preLoad ? model->preLoad() : model->loadData();
         delete model;
-        finish(std::move(load));
+        testsupport::await(std::move(load));
         QVERIFY(sink.errorToasts.isEmpty());
     }
 

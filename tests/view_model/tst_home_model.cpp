@@ -2,6 +2,7 @@
 
 #include "home_fixture.h"
 #include "model_test_support.h"
+#include "support/loopback_platform.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
 #include "view_model/home_model.h"
@@ -10,13 +11,6 @@ using namespace modeltest;
 using namespace homefixture;
 
 namespace {
-void finish(QCoro::Task<void> task) {
-    auto wrap = [](QCoro::Task<void> t) -> QCoro::Task<int> {
-        co_await std::move(t);
-        co_return 0;
-    };
-    QVERIFY(testsupport::runTask(wrap(std::move(task))).finished);
-}
 
 QStringList bannerIds(const HomeModel &m) {
     QStringList out;
@@ -32,11 +26,8 @@ class TestHomeModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
-        StorageManager::setKeychainService(testenv::uniqueKeychainService());
-        QVERIFY(QCoro::waitFor(StorageManager::init()));
+        QVERIFY(testsupport::startPlatform(_server));
+        QVERIFY(testsupport::startSessionStore());
     }
 
     void init() {
@@ -69,7 +60,7 @@ private slots:
         select(type.isEmpty() ? QList<Company>{} : QList<Company>{company("c1", type)});
         HomeModel model;
         Listener states(&model);
-        finish(model.initData());
+        testsupport::await(model.initData());
         QVERIFY(_server.waitForRequests(int(expected.size())));
         settle(150); // nothing more may follow within 150 ms
         QCOMPARE(requestLines(_server), expected);
@@ -100,21 +91,21 @@ private slots:
         select(both);
         answerAll(_server, "c2", 7.0, 8.0);
         HomeModel model;
-        finish(model.initData());
+        testsupport::await(model.initData());
         QVERIFY(QTest::qWaitFor([&] { return model.totalAmount() == 98765.25; }));
         QCOMPARE(model.pageCaseStatusInfo().process.count, 3);
 
         // Reload for c1, its earnings slow; switch to c2 before they answer.
         _server.setReply("GET", monthPath("c1"), PlatformReply::envelope(555.0).delayed(400));
         _server.setReply("GET", countersPath("c1"), PlatformReply::envelope(counters(44)).delayed(400));
-        finish(model.initData());
+        testsupport::await(model.initData());
         CompanySelectModel::instance().upSelectedCompany(company("c2", "2"), false);
         _server.replyEnvelope("GET", countersPath("c2"), counters(6));
         auto run = model.initData();
         QCOMPARE(model.monthAmount(), 0.0); // cleared at once
         QCOMPARE(model.totalAmount(), 0.0);
         QCOMPARE(model.pageCaseStatusInfo().process.count, 0);
-        finish(std::move(run));
+        testsupport::await(std::move(run));
         QVERIFY(_server.waitUntilAnswered()); // the slow answers for c1 arrive and are dropped
         settle(50);
         QCOMPARE(model.monthAmount(), 7.0);
@@ -129,9 +120,9 @@ private slots:
         answerAll(_server, "c3");
         _server.setReply("GET", monthPath("c1"), PlatformReply::envelope(555.0).delayed(300));
         HomeModel model;
-        finish(model.initData());
+        testsupport::await(model.initData());
         CompanySelectModel::instance().upSelectedCompany(company("c3", "4.1"), false);
-        finish(model.initData());
+        testsupport::await(model.initData());
         QVERIFY(_server.waitUntilAnswered()); // the slow earnings for c1 arrive and are dropped
         settle(50);
         QCOMPARE(model.monthAmount(), 0.0);
@@ -147,9 +138,9 @@ private slots:
         auto first = model.loadBanners();
         QVERIFY(_server.waitForRequests(1));
         _server.replyEnvelope("GET", kBanners, testsupport::parseQuotedJson("[{'fileId':'new','articleAddress':'2'}]"));
-        finish(model.loadBanners());
+        testsupport::await(model.loadBanners());
         QCOMPARE(bannerIds(model), QStringList{"new"});
-        finish(std::move(first));
+        testsupport::await(std::move(first));
         settle(); // what the late answer queued runs
         QCOMPARE(bannerIds(model), QStringList{"new"});
     }
@@ -160,7 +151,7 @@ private slots:
         HomeModel model;
         // The first load fails: the error view, no toast.
         _server.replyEnvelope("POST", kMessages, nullptr, 500, QStringLiteral("服务繁忙"));
-        finish(model.loadNotice());
+        testsupport::await(model.loadNotice());
         QVERIFY(model.isError());
         QVERIFY(!model.noticeLoaded());
         QCOMPARE(model.viewStateError()->message, QStringLiteral("服务繁忙"));
@@ -168,16 +159,16 @@ private slots:
         QVERIFY(toasts.toasts.isEmpty());
         // The retry succeeds.
         _server.replyEnvelope("POST", kMessages, messagesPage({QStringLiteral("一"), QStringLiteral("二")}));
-        finish(model.initData());
+        testsupport::await(model.initData());
         QVERIFY(model.isIdle());
         QVERIFY(model.noticeLoaded());
         // Later failures keep the notices and raise a toast; one without any text says so.
         _server.replyEnvelope("POST", kMessages, nullptr, 500, QStringLiteral("服务繁忙"));
-        finish(model.loadNotice());
+        testsupport::await(model.loadNotice());
         QVERIFY(model.isError());
         QCOMPARE(model.noticeList().size(), 2);
         _server.replyEnvelope("POST", kMessages, nullptr, 500);
-        finish(model.loadNotice());
+        testsupport::await(model.loadNotice());
         settle();
         QCOMPARE(toasts.toasts, (QStringList{QStringLiteral("服务繁忙"), QStringLiteral("出现未知错误")}));
         QCOMPARE(model.noticeList().size(), 2);
@@ -197,14 +188,14 @@ private slots:
         select({company("c1", "2")});
         RecordingToastSink toasts;
         HomeModel model;
-        finish(model.initData());
+        testsupport::await(model.initData());
         QVERIFY(QTest::qWaitFor([&] { return model.totalAmount() > 0 && model.scrollPanelList().size() == 1; }));
         _server.clearRoutes();
         answerAll(_server, "c1", 1.0, 2.0);
         const QByteArray method = path == kInformation ? "POST" : "GET";
         _server.replyEnvelope(method, path, nullptr, 500, QStringLiteral("坏了"));
         _server.clearRequests();
-        finish(model.initData());
+        testsupport::await(model.initData());
         QVERIFY(_server.waitForRequests(path == monthPath("c1") ? 6 : 7));
         settle(100); // the failure may say nothing within 100 ms
         QVERIFY(model.isIdle());

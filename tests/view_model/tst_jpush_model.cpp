@@ -2,6 +2,7 @@
 // second after it, a failed read, overlapping refreshes and the clear at logout.
 #include "message/message_fixture.h"
 #include "model_test_support.h"
+#include "support/loopback_platform.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
 #include "view_model/jpush_model.h"
@@ -27,9 +28,7 @@ class TestJPushModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
         _inbox.install(_server);
     }
     void init() {

@@ -2,6 +2,7 @@
 
 #include "net/api/api.h"
 #include "net/service/service_frame.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
@@ -94,9 +95,7 @@ class TestListModels : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
         _server.setHandler("POST", kListPath, [this](const RecordedRequest &r) {
             const json::object body = r.json().as_object();
             const int pageNum = int(body.at("pageNumber").as_int64());

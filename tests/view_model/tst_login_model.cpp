@@ -2,6 +2,7 @@
 // code id that survives a failed request, and what sign-in and registration send and store.
 #include "manager/storage_manager.h"
 #include "model_test_support.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
@@ -29,12 +30,10 @@ class TestLoginModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
+        QVERIFY(testsupport::startPlatform(_server));
         StorageManager::setKeychainService(testenv::uniqueKeychainService());
         StorageManager::resetForTesting();
         QVERIFY(QCoro::waitFor(StorageManager::init()));
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
         _user = new UserModel(this);
     }
 

@@ -3,6 +3,7 @@
 #include "view_model/newest_dynamic_model.h"
 
 #include "net/api/http_environment.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/quoted_json.h"
 #include "support/task_runner.h"
@@ -29,9 +30,7 @@ class TestNewestDynamicModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
         HttpEnvironment::current().appVersion = nullptr;
     }
 

@@ -4,6 +4,7 @@
 #include "config/build_config.h"
 #include "manager/storage_manager.h"
 #include "net/api/api.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
@@ -49,20 +50,6 @@ UserInfo user(const QString &id, const QString &mobile, const QString &token, bo
 
 json::object storedUser() { return StorageManager::getObject(SpHelper::kUser).value_or(json::object()); }
 
-template <class T>
-T valueOf(QCoro::Task<T> task) {
-    auto outcome = testsupport::runTask(std::move(task), 15000);
-    if (!outcome.finished || outcome.error)
-        qFatal("a model call did not finish or threw");
-    return *outcome.value;
-}
-void finish(QCoro::Task<void> task) {
-    auto wrap = [](QCoro::Task<void> t) -> QCoro::Task<int> {
-        co_await std::move(t);
-        co_return 0;
-    };
-    (void)valueOf(wrap(std::move(task)));
-}
 } // namespace
 
 class TestUserModel : public QObject {
@@ -77,16 +64,13 @@ class TestUserModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
     }
 
     void init() {
         StorageManager::resetForTesting();
         QFile::remove(StorageManager::storePath());
-        StorageManager::setKeychainService(testenv::uniqueKeychainService());
-        QVERIFY(QCoro::waitFor(StorageManager::init()));
+        QVERIFY(testsupport::startSessionStore());
         _server.clearRoutes();
         _server.clearRequests();
         _server.installAsPlatform();
@@ -124,7 +108,7 @@ private slots:
         QVERIFY(QCoro::waitFor(SpHelper::setNewsStatus(!push)));
         UserModel model;
         Listener listener(&model);
-        finish(model.saveUser(user("u1", "13800000001", "tok-A", push)));
+        testsupport::await(model.saveUser(user("u1", "13800000001", "tok-A", push)));
         QVERIFY(model.isLogin());
         QCOMPARE(listener.count(), 1);
         const json::object stored = storedUser();
@@ -156,7 +140,7 @@ private slots:
                                            {"serviceAreas", "110000"},
                                            {"serviceAreasName", "北京"}});
         _server.replyEnvelope("GET", kOtherPath, nullptr);
-        QVERIFY(valueOf(model.refreshUser()));
+        QVERIFY(testsupport::await(model.refreshUser()));
         const UserInfo &u = *model.user();
         QCOMPARE(u.employeeName, QStringLiteral("李四"));
         QCOMPARE(u.mobile, QStringLiteral("13900000002"));
@@ -192,7 +176,7 @@ private slots:
         QVERIFY(model.isLogin());
         QCOMPARE(model.user()->accessToken, std::nullopt);
         _server.replyEnvelope("GET", kProfilePath, json::object{{"id", "u1"}, {"employeeName", "李四"}});
-        QVERIFY(valueOf(model.refreshUser()));
+        QVERIFY(testsupport::await(model.refreshUser()));
         QCOMPARE(_server.requestsTo(kProfilePath).first().header("Authorization"), QByteArray("tok-A"));
         QCOMPARE(model.user()->accessToken, QStringLiteral("tok-A"));
         QTRY_VERIFY(storedUser().contains("employeeName") && jsonutil::toQString(storedUser().at("employeeName").as_string()) == QStringLiteral("李四")); // the save is not awaited
@@ -225,14 +209,14 @@ private slots:
                              PlatformReply::envelope(json::object{{"id", "u1"}, {"employeeName", "旧资料"}}).delayed(200));
         auto refresh = model->refreshUser();
         if (situation == "cleared meanwhile")
-            finish(model->clearUser());
+            testsupport::await(model->clearUser());
         if (situation == "replaced meanwhile")
-            finish(model->saveUser(user("u2", "13700000003", "tok-B")));
+            testsupport::await(model->saveUser(user("u2", "13700000003", "tok-B")));
         if (situation == "destroyed") {
             delete model;
             model = nullptr;
         }
-        QCOMPARE(valueOf(std::move(refresh)), false);
+        QCOMPARE(testsupport::await(std::move(refresh)), false);
         QCOMPARE(_server.requestsTo(kProfilePath).size(), requestSent ? 1 : 0);
         if (situation == "replaced meanwhile") {
             QCOMPARE(model->user()->id, QStringLiteral("u2"));
@@ -290,8 +274,8 @@ private slots:
         }
         auto login = model.autoLogin();
         if (situation == "cleared meanwhile")
-            finish(model.clearUser());
-        QCOMPARE(valueOf(std::move(login)), result);
+            testsupport::await(model.clearUser());
+        QCOMPARE(testsupport::await(std::move(login)), result);
         _server.installAsPlatform();
         settle(100); // no request may come within 100 ms
         const auto requests = _server.requestsTo(kFastLoginPath);
@@ -322,7 +306,7 @@ private slots:
         QVERIFY(QCoro::waitFor(SpHelper::setSelectCompanyId(QStringLiteral("c1"))));
         UserModel model;
         Listener listener(&model);
-        finish(model.clearUser());
+        testsupport::await(model.clearUser());
         QVERIFY(!model.isLogin());
         QCOMPARE(listener.count(), 1);
         QVERIFY(!StorageManager::contains(SpHelper::kUser));

@@ -1,13 +1,15 @@
 #include <QtTest>
 
+#include "model/entity/case_asset_package_info.h"
 #include "net/api/api.h"
 #include "net/api/http_environment.h"
 #include "net/api/streaming_decoder.h"
-#include "model/entity/case_asset_package_info.h"
-#include "util/broadcast/event_bus.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
+#include "support/overlapping_calls.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
+#include "util/broadcast/event_bus.h"
 
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -52,10 +54,8 @@ class TestApi : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
+        QVERIFY(testsupport::startPlatform(_server));
         QVERIFY(_other.listen());
-        _server.installAsPlatform();
         auto &env = HttpEnvironment::current();
         env.userToken = [this] { return _token; };
         env.appVersion = [this]() -> QCoro::Task<QString> {
@@ -978,13 +978,14 @@ private slots:
 
     // Overlapping calls each complete with their own reply, even when answered out of order.
     void overlappingCalls() {
-        _server.setReply("GET", "/order-service/a", PlatformReply::envelope("slow").delayed(200));
-        _server.replyEnvelope("GET", "/order-service/b", "fast");
-        auto slow = _client->get(QStringLiteral("/order-service/a"));
-        const auto fast = runTask(_client->get(QStringLiteral("/order-service/b")));
-        const auto slowOut = runTask(std::move(slow));
+        const auto [slow, fast] = testsupport::runOverlapping(
+            _server,
+            {"GET", "/order-service/*", testsupport::pathEndsWith("/a"), PlatformReply::envelope("slow"),
+             PlatformReply::envelope("fast"), 200},
+            [this] { return _client->get(QStringLiteral("/order-service/a")); },
+            [this] { return _client->get(QStringLiteral("/order-service/b")); });
         QCOMPARE(fast.value->data.as_string(), "fast");
-        QCOMPARE(slowOut.value->data.as_string(), "slow");
+        QCOMPARE(slow.value->data.as_string(), "slow");
     }
 };
 

@@ -11,12 +11,13 @@
 #include "net/service/case_service.h"
 #include "net/service/message_service.h"
 #include "net/service/service_frame.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/quoted_json.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
-#include "view_model/base/my_toast.h"
 #include "view_model/base/base_model.h"
+#include "view_model/base/my_toast.h"
 
 namespace {
 
@@ -211,11 +212,7 @@ class TestStreamingDecoder : public QObject {
     PlatformServer _server;
 
 private slots:
-    void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
-    }
+    void initTestCase() { QVERIFY(testsupport::startPlatform(_server)); }
 
     // The claimable package call over the wire: the service, which streams its reply, ends exactly as
     // the call that decodes the whole body; `streamed` tells whether the stream settled the reply.

@@ -157,19 +157,10 @@ private slots:
 
     // Two detail loads in flight at once each complete with their own case.
     void overlappingCallsGetTheirOwnReply() {
-        _platform->server.setHandler("GET", u"/order-service/orderCase/findByCaseId/*"_s,
-                                     [](const RecordedRequest &request) {
-                                         const bool slow = request.path.endsWith(u"/slow");
-                                         auto reply = PlatformReply::envelope(jv(slow ? "{'caseNo':'slow'}"
-                                                                                      : "{'caseNo':'fast'}"));
-                                         return reply.delayed(slow ? 150 : 0);
-                                     });
-        auto slow = caseInfo(u"slow"_s);
-        auto fast = caseInfo(u"fast"_s);
-        const auto fastOutcome = testsupport::runTask(std::move(fast));
-        const auto slowOutcome = testsupport::runTask(std::move(slow));
-        QCOMPARE(outcomeText(fastOutcome), u"fast"_s);
-        QCOMPARE(outcomeText(slowOutcome), u"slow"_s);
+        _platform->checkOverlapping(
+            {"GET", u"/order-service/orderCase/findByCaseId/*"_s, testsupport::pathEndsWith(u"/slow"_s),
+             data("{'caseNo':'slow'}"), data("{'caseNo':'fast'}")},
+            [] { return caseInfo(u"slow"_s); }, [] { return caseInfo(u"fast"_s); }, u"slow"_s, u"fast"_s);
     }
 
 private:

@@ -207,20 +207,17 @@ private slots:
 
     // Two searches in flight at once each complete with their own reply, whatever order they end in.
     void overlappingCallsGetTheirOwnReply() {
-        _platform->server.setHandler("POST", QString::fromLatin1(kFindPage), [](const RecordedRequest &request) {
-            const bool first = request.body.contains("\"pageNumber\":1,");
-            auto reply = PlatformReply::envelope(
-                jv(first ? "{'content':[{'id':'first'}]}" : "{'content':[{'id':'second'}]}"));
-            return reply.delayed(first ? 150 : 0);
-        });
         json::object a, b;
-        auto slow = caseService().filterAssetPackages(false, 1, 20, std::nullopt, a, std::nullopt);
-        auto fast = caseService().filterAssetPackages(false, 2, 20, std::nullopt, b, std::nullopt);
-        const auto fastOutcome = testsupport::runTask(std::move(fast));
-        const auto slowOutcome = testsupport::runTask(std::move(slow));
-        QVERIFY(fastOutcome.value && slowOutcome.value);
-        QCOMPARE(packages(*fastOutcome.value), u"[second]"_s);
-        QCOMPARE(packages(*slowOutcome.value), u"[first]"_s);
+        _platform->checkOverlapping(
+            {"POST", QString::fromLatin1(kFindPage), testsupport::bodyContains("\"pageNumber\":1,"),
+             data("{'content':[{'id':'first'}]}"), data("{'content':[{'id':'second'}]}")},
+            [&] {
+                return show(caseService().filterAssetPackages(false, 1, 20, std::nullopt, a, std::nullopt), packages);
+            },
+            [&] {
+                return show(caseService().filterAssetPackages(false, 2, 20, std::nullopt, b, std::nullopt), packages);
+            },
+            u"[first]"_s, u"[second]"_s);
     }
 
 private:

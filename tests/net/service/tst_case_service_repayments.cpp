@@ -190,21 +190,16 @@ private slots:
 
     // Two list pages in flight at once each complete with their own reply.
     void overlappingCallsGetTheirOwnReply() {
-        _platform->server.setHandler("POST", u"/order-service/repaymentInfo/getOwner"_s,
-                                     [](const RecordedRequest &request) {
-                                         const bool first = request.body.contains("\"pageNumber\":1,");
-                                         auto reply = PlatformReply::envelope(
-                                             jv(first ? "{'content':[{'caseId':'first'}]}"
-                                                      : "{'content':[{'caseId':'second'}]}"));
-                                         return reply.delayed(first ? 150 : 0);
-                                     });
-        auto slow = caseService().getRepaymentList(std::nullopt, u"co1"_s, 1, std::nullopt, std::nullopt);
-        auto fast = caseService().getRepaymentList(std::nullopt, u"co1"_s, 2, std::nullopt, std::nullopt);
-        const auto fastOutcome = testsupport::runTask(std::move(fast));
-        const auto slowOutcome = testsupport::runTask(std::move(slow));
-        QVERIFY(fastOutcome.value && slowOutcome.value);
-        QCOMPARE(repayments(*fastOutcome.value), u"[second]"_s);
-        QCOMPARE(repayments(*slowOutcome.value), u"[first]"_s);
+        const auto page = [](int number) {
+            return [number] {
+                return show(caseService().getRepaymentList(std::nullopt, u"co1"_s, number, std::nullopt, std::nullopt),
+                            repayments);
+            };
+        };
+        _platform->checkOverlapping(
+            {"POST", u"/order-service/repaymentInfo/getOwner"_s, testsupport::bodyContains("\"pageNumber\":1,"),
+             data("{'content':[{'caseId':'first'}]}"), data("{'content':[{'caseId':'second'}]}")},
+            page(1), page(2), u"[first]"_s, u"[second]"_s);
     }
 
 private:

@@ -2,7 +2,7 @@
 // bill ranking, banks and bank cards.
 #include "net/service/bank_card_service.h"
 #include "net/service/withdrawal_apply_service.h"
-#include "service_case.h"
+#include "service_call_table.h"
 #include "support/test_env.h"
 
 #include <QtTest>
@@ -12,8 +12,8 @@ using namespace servicetest;
 namespace {
 QString dataText(const json::value &v) { return QString::fromUtf8(jsonutil::serialize(v)); }
 
-const std::vector<Case> &table() {
-    static const std::vector<Case> cases = [] {
+const std::vector<Row> &table() {
+    static const std::vector<Row> cases = [] {
         auto bills = [](std::optional<QString> name) {
             return [name] { return show(withdrawalApplyService().getBillDetailList(name, 3), count<QList<BillDetailListItem>>); };
         };
@@ -59,54 +59,70 @@ const std::vector<Case> &table() {
                                                        .type = QStringLiteral("1")}),
                         dataText);
         };
-        return std::vector<Case>{
-            {"bills put the search first", bills(QStringLiteral("王")), env("{'content':[{'debtorName':'王五','caseNo':'1'}]}"),
-             "POST", billsPath, "-", "{'searchExample':{'debtorName':'王'},'pageNumber':3,'pageSize':20}", "ok 1"},
-            {"bills without search text", bills(std::nullopt), env("{'content':null}"), "POST", billsPath, "-",
-             "{'searchExample':{'debtorName':null},'pageNumber':3,'pageSize':20}", "ok 0"},
-            {"bills null data", bills(std::nullopt), env("null"), "POST", billsPath, "-",
-             "{'searchExample':{'debtorName':null},'pageNumber':3,'pageSize':20}", "error type"},
-            {"bills text element", bills(std::nullopt), env("{'content':['x']}"), "POST", billsPath, "-",
-             "{'searchExample':{'debtorName':null},'pageNumber':3,'pageSize':20}", "error type"},
-            {"other fee items", other, env("{'amount':8.5,'content':[]}"), "POST", otherPath, "-",
-             "{'pageNumber':1,'pageSize':1}", "ok 8.5"},
-            {"other fee items null data", other, env("null"), "POST", otherPath, "-", "{'pageNumber':1,'pageSize':1}",
-             "error type"},
-            {"payable bills", payable, env("{'content':[{'id':'p1'},{'id':'p2'}]}"), "POST", payablePath, "-",
-             "{'pageNumber':2,'pageSize':20}", "ok 2"},
-            {"payable bills null content", payable, env("{'content':null}"), "POST", payablePath, "-",
-             "{'pageNumber':2,'pageSize':20}", "ok 0"},
-            {"payable bills null data", payable, env("null"), "POST", payablePath, "-", "{'pageNumber':2,'pageSize':20}",
-             "error type"},
-            {"invoice", invoice, env("null"), "PUT", "/order-service/withdrawalApply/updateInvoice", "-",
-             "{'id':'w1','invoice':'f9','invoiceName':'发票.pdf','invoiceType':'2','courierNote':null}", "ok 200"},
-            {"invoice refused", invoice, envError("开票信息有误"), "PUT", "/order-service/withdrawalApply/updateInvoice", "-",
-             "{'id':'w1','invoice':'f9','invoiceName':'发票.pdf','invoiceType':'2','courierNote':null}",
-             "error envelope 开票信息有误"},
-            {"cash-out records", cash, env("{'content':[{'applyTime':'t'}]}"), "POST", cashPath, "-",
-             "{'pageNumber':1,'pageSize':20}", "ok 1"},
-            {"cash-out records list data", cash, env("[]"), "POST", cashPath, "-", "{'pageNumber':1,'pageSize':20}",
-             "error type"},
-            {"bill ranking", rank, env("[{'companyName':'甲','list':[]}]"), "GET", rankPath, "-", "", "ok 1"},
-            {"bill ranking null data", rank, env("null"), "GET", rankPath, "-", "", "ok 0"},
-            {"bill ranking text element", rank, env("['甲']"), "GET", rankPath, "-", "", "error type"},
-            {"banks", banks, env("[{'bankCodeId':'102','bankName':'工商银行'}]"), "GET", "/transfer-service/bankInfo/all",
-             "-", "", "ok 1 工商银行"},
-            {"banks map data", banks, env("{}"), "GET", "/transfer-service/bankInfo/all", "-", "", "error type"},
-            {"bank cards", cards, env("[{'id':'b1','type':'1','employeeId':'e1','bankAccountName':'李四','bankName':'工商银行','bankCardNo':'6222','isDefault':true},"
-                                   "{'id':'b2','type':'1','employeeId':'e1','bankAccountName':'李四','bankName':'农业银行','bankCardNo':'6228','isDefault':false}]"), "GET", cardsPath, "-", "", "ok 2"},
-            {"bank cards null data", cards, env("null"), "GET", cardsPath, "-", "", "error type"},
-            {"bank cards envelope error", cards, envError("未登录"), "GET", cardsPath, "-", "", "error envelope 未登录"},
-            {"add bank card sends every key", addCard, env("'card-1'"), "POST", "/user-service/bankCard/addBankCard", "-",
-             "{'type':'1','bankAccountName':'李四','bankId':'102','bankName':'工商银行','openBank':'西湖支行',"
-             "'bankCardNo':'6222000011112222','province':'浙江','provinceId':'33','city':'杭州','cityId':'3301',"
-             "'idCard':'330102199001010011','mobile':'13800000000','msgId':null,'msgCode':null,'companyId':null,"
-             "'isDefault':false}",
-             "ok \"card-1\""},
+        return std::vector<Row>{
+            {"bills put the search first", bills(QStringLiteral("王")),
+             data("{'content':[{'debtorName':'王五','caseNo':'1'}]}"), "1",
+             Wire{"POST", billsPath, std::nullopt,
+                  j("{'searchExample':{'debtorName':'王'},'pageNumber':3,'pageSize':20}")}},
+            {"bills without search text", bills(std::nullopt), data("{'content':null}"), "0",
+             Wire{"POST", billsPath, std::nullopt,
+                  j("{'searchExample':{'debtorName':null},'pageNumber':3,'pageSize':20}")}},
+            {"bills null data", bills(std::nullopt), data("null"), "TypeError",
+             Wire{"POST", billsPath, std::nullopt,
+                  j("{'searchExample':{'debtorName':null},'pageNumber':3,'pageSize':20}")}},
+            {"bills text element", bills(std::nullopt), data("{'content':['x']}"), "TypeError",
+             Wire{"POST", billsPath, std::nullopt,
+                  j("{'searchExample':{'debtorName':null},'pageNumber':3,'pageSize':20}")}},
+            {"other fee items", other, data("{'amount':8.5,'content':[]}"), "8.5",
+             Wire{"POST", otherPath, std::nullopt, j("{'pageNumber':1,'pageSize':1}")}},
+            {"other fee items null data", other, data("null"), "TypeError",
+             Wire{"POST", otherPath, std::nullopt, j("{'pageNumber':1,'pageSize':1}")}},
+            {"payable bills", payable, data("{'content':[{'id':'p1'},{'id':'p2'}]}"), "2",
+             Wire{"POST", payablePath, std::nullopt, j("{'pageNumber':2,'pageSize':20}")}},
+            {"payable bills null content", payable, data("{'content':null}"), "0",
+             Wire{"POST", payablePath, std::nullopt, j("{'pageNumber':2,'pageSize':20}")}},
+            {"payable bills null data", payable, data("null"), "TypeError",
+             Wire{"POST", payablePath, std::nullopt, j("{'pageNumber':2,'pageSize':20}")}},
+            {"invoice", invoice, data("null"), "200",
+             Wire{"PUT", "/order-service/withdrawalApply/updateInvoice", std::nullopt,
+                  j("{'id':'w1','invoice':'f9','invoiceName':'发票.pdf','invoiceType':'2','courierNote':null}")}},
+            {"invoice refused", invoice, refused("开票信息有误"), "NotSuccess: 开票信息有误",
+             Wire{"PUT", "/order-service/withdrawalApply/updateInvoice", std::nullopt,
+                  j("{'id':'w1','invoice':'f9','invoiceName':'发票.pdf','invoiceType':'2','courierNote':null}")}},
+            {"cash-out records", cash, data("{'content':[{'applyTime':'t'}]}"), "1",
+             Wire{"POST", cashPath, std::nullopt, j("{'pageNumber':1,'pageSize':20}")}},
+            {"cash-out records list data", cash, data("[]"), "TypeError",
+             Wire{"POST", cashPath, std::nullopt, j("{'pageNumber':1,'pageSize':20}")}},
+            {"bill ranking", rank, data("[{'companyName':'甲','list':[]}]"), "1",
+             Wire{"GET", rankPath, std::nullopt, {}}},
+            {"bill ranking null data", rank, data("null"), "0", Wire{"GET", rankPath, std::nullopt, {}}},
+            {"bill ranking text element", rank, data("['甲']"), "TypeError", Wire{"GET", rankPath, std::nullopt, {}}},
+            {"banks", banks, data("[{'bankCodeId':'102','bankName':'工商银行'}]"), "1 工商银行",
+             Wire{"GET", "/transfer-service/bankInfo/all", std::nullopt, {}}},
+            {"banks map data", banks, data("{}"), "TypeError",
+             Wire{"GET", "/transfer-service/bankInfo/all", std::nullopt, {}}},
+            {"bank cards", cards,
+             data("[{'id':'b1','type':'1','employeeId':'e1','bankAccountName':'李四','bankName':'工商银行','bankCardNo'"
+                  ":'6222','isDefault':true},"
+                  "{'id':'b2','type':'1','employeeId':'e1','bankAccountName':'李四','bankName':'农业银行','bankCardNo':"
+                  "'6228','isDefault':false}]"),
+             "2", Wire{"GET", cardsPath, std::nullopt, {}}},
+            {"bank cards null data", cards, data("null"), "TypeError", Wire{"GET", cardsPath, std::nullopt, {}}},
+            {"bank cards envelope error", cards, refused("未登录"), "NotSuccess: 未登录",
+             Wire{"GET", cardsPath, std::nullopt, {}}},
+            {"add bank card sends every key", addCard, data("'card-1'"), "\"card-1\"",
+             Wire{"POST", "/user-service/bankCard/addBankCard", std::nullopt,
+                  j("{'type':'1','bankAccountName':'李四','bankId':'102','bankName':'工商银行','openBank':'西湖支行',"
+                    "'bankCardNo':'6222000011112222','province':'浙江','provinceId':'33','city':'杭州','cityId':'3301',"
+                    "'idCard':'330102199001010011','mobile':'13800000000','msgId':null,'msgCode':null,'companyId':null,"
+                    "'isDefault':false}")}},
             {"unbind bank card", [] { return show(bankCardService().deleteBank(QStringLiteral("b1")), dataText); },
-             env("true"), "GET", "/user-service/bankCard/cancelBankCard/b1", "-", "", "ok true"},
+             data("true"), "true", Wire{"GET", "/user-service/bankCard/cancelBankCard/b1", std::nullopt, {}}},
             {"unbind bank card without id sends nothing",
-             [] { return show(bankCardService().deleteBank(std::nullopt), dataText); }, {}, {}, {}, "-", "", "error invalid"},
+             [] { return show(bankCardService().deleteBank(std::nullopt), dataText); },
+             {},
+             "InvalidId",
+             nothingSent()},
         };
     }();
     return cases;
@@ -115,34 +131,32 @@ const std::vector<Case> &table() {
 
 class TestFinanceServices : public QObject {
     Q_OBJECT
-    PlatformServer _server;
 
 private slots:
-    void initTestCase() { QVERIFY(startPlatform(_server)); }
+    void initTestCase() { _platform = std::make_unique<Platform>(); }
 
     void calls_data() { addRows(table()); }
     void calls() {
         QFETCH(int, row);
-        run(_server, table()[size_t(row)]);
+        _platform->run(table()[size_t(row)]);
     }
 
+    // Two pages in flight at once each complete with their own reply.
     void overlappingPagesKeepTheirReplies() {
-        _server.clearRoutes();
-        _server.setHandler("POST", "/order-service/withdrawalApply/findWaitWithdrawalApply", [](const RecordedRequest &r) {
-            const bool first = r.body.contains("\"pageNumber\":1");
-            return PlatformReply::envelope(js(first ? "{'content':[{'id':'a'}]}" : "{'content':[{'id':'b'},{'id':'c'}]}"))
-                .delayed(first ? 150 : 0);
-        });
-        std::optional<QList<PayAbleBill>> one, two;
-        auto first = [&]() -> QCoro::Task<void> { one = co_await withdrawalApplyService().getPayAbleList(1); };
-        auto second = [&]() -> QCoro::Task<void> { two = co_await withdrawalApplyService().getPayAbleList(2); };
-        auto a = first();
-        auto b = second();
-        QTRY_VERIFY(one && two);
-        QCOMPARE(one->size(), 1);
-        QCOMPARE(one->first().id, QStringLiteral("a"));
-        QCOMPARE(two->size(), 2);
+        const auto page = [](int number) {
+            return [number] {
+                return show(withdrawalApplyService().getPayAbleList(number),
+                            [](const QList<PayAbleBill> &l) { return list(l, [](const auto &b) { return t(b.id); }); });
+            };
+        };
+        _platform->checkOverlapping({"POST", "/order-service/withdrawalApply/findWaitWithdrawalApply",
+                                     testsupport::bodyContains("\"pageNumber\":1"), data("{'content':[{'id':'a'}]}"),
+                                     data("{'content':[{'id':'b'},{'id':'c'}]}")},
+                                    page(1), page(2), "[a]", "[b,c]");
     }
+
+private:
+    std::unique_ptr<Platform> _platform;
 };
 
 QTEST_GUILESS_MAIN(TestFinanceServices)

@@ -16,15 +16,6 @@ namespace {
 
 LitigationService &svc() { return litigationService(); }
 
-
-
-QString done() { return u"null"_s; }
-
-QCoro::Task<QString> finished(QCoro::Task<void> task) {
-    co_await std::move(task);
-    co_return done();
-}
-
 QCoro::Task<QString> nextProcess() {
     const auto steps = co_await svc().getCaseNextProcess(u"c 1"_s);
     co_return list(steps, [](const CaseDealProcess &p) {
@@ -237,19 +228,12 @@ private slots:
 
     // Two amount look-ups in flight at once each complete with their own reply.
     void overlappingCallsGetTheirOwnReply() {
-        _platform->server.setHandler("GET", u"/order-service/litigation/getJudgmentAmount/*"_s,
-                                     [](const RecordedRequest &request) {
-                                         const bool slow = request.path.endsWith(u"/slow");
-                                         auto reply = PlatformReply::envelope(slow ? json::value(1) : json::value(2));
-                                         return reply.delayed(slow ? 150 : 0);
-                                     });
-        auto slow = svc().getJudgmentAmount(u"slow"_s);
-        auto fast = svc().getJudgmentAmount(u"fast"_s);
-        const auto fastOutcome = testsupport::runTask(std::move(fast));
-        const auto slowOutcome = testsupport::runTask(std::move(slow));
-        QVERIFY(fastOutcome.value && slowOutcome.value);
-        QCOMPARE(t(*fastOutcome.value), u"2.0"_s);
-        QCOMPARE(t(*slowOutcome.value), u"1.0"_s);
+        const auto amount = [](QString caseId) {
+            return [caseId] { return show(svc().getJudgmentAmount(caseId), [](const auto &a) { return t(a); }); };
+        };
+        _platform->checkOverlapping({"GET", u"/order-service/litigation/getJudgmentAmount/*"_s,
+                                     testsupport::pathEndsWith(u"/slow"_s), data("1"), data("2")},
+                                    amount(u"slow"_s), amount(u"fast"_s), u"1.0"_s, u"2.0"_s);
     }
 
 private:

@@ -13,13 +13,6 @@ namespace {
 
 MediateService &svc() { return mediateService(); }
 
-QString done() { return u"null"_s; }
-
-QCoro::Task<QString> finished(QCoro::Task<void> task) {
-    co_await std::move(task);
-    co_return done();
-}
-
 QString mediations(const MediateInfoResponse &r) {
     return list(r.content, [](const MediateInfo &m) { return m.mediateId; });
 }
@@ -176,18 +169,13 @@ private slots:
 
     // Two detail loads in flight at once each complete with their own reply.
     void overlappingCallsGetTheirOwnReply() {
-        _platform->server.setHandler("GET", u"/order-service/mediate/findById/*"_s, [](const RecordedRequest &request) {
-            const bool slow = request.path.endsWith(u"/slow");
-            auto reply = PlatformReply::envelope(jv(slow ? "{'caseNo':'slow'}" : "{'caseNo':'fast'}"));
-            return reply.delayed(slow ? 150 : 0);
-        });
-        auto slow = svc().getMediateDetail(u"slow"_s);
-        auto fast = svc().getMediateDetail(u"fast"_s);
-        const auto fastOutcome = testsupport::runTask(std::move(fast));
-        const auto slowOutcome = testsupport::runTask(std::move(slow));
-        QVERIFY(fastOutcome.value && slowOutcome.value);
-        QCOMPARE(t(fastOutcome.value->caseNo), u"fast"_s);
-        QCOMPARE(t(slowOutcome.value->caseNo), u"slow"_s);
+        const auto load = [](QString id) {
+            return [id] { return show(svc().getMediateDetail(id), [](const auto &d) { return t(d.caseNo); }); };
+        };
+        _platform->checkOverlapping({"GET", u"/order-service/mediate/findById/*"_s,
+                                     testsupport::pathEndsWith(u"/slow"_s), data("{'caseNo':'slow'}"),
+                                     data("{'caseNo':'fast'}")},
+                                    load(u"slow"_s), load(u"fast"_s), u"slow"_s, u"fast"_s);
     }
 
 private:

@@ -13,13 +13,6 @@ namespace {
 
 MediateService &svc() { return mediateService(); }
 
-QString done() { return u"null"_s; }
-
-QCoro::Task<QString> finished(QCoro::Task<void> task) {
-    co_await std::move(task);
-    co_return done();
-}
-
 QCoro::Task<QString> packages() {
     const auto items = co_await svc().getExternalMediationList(u"co1"_s, 1, u"-1"_s, u""_s, u"0"_s);
     co_return list(items, [](const CaseAssetPackageInfo &p) { return t(p.id); });
@@ -189,19 +182,10 @@ private slots:
 
     // Two detail loads in flight at once each complete with their own reply.
     void overlappingCallsGetTheirOwnReply() {
-        _platform->server.setHandler("GET", u"/order-service/peopleMediate/findByCaseId/*"_s,
-                                     [](const RecordedRequest &request) {
-                                         const bool slow = request.path.endsWith(u"/slow");
-                                         auto reply = PlatformReply::envelope(
-                                             jv(slow ? "{'caseNo':'slow'}" : "{'caseNo':'fast'}"));
-                                         return reply.delayed(slow ? 150 : 0);
-                                     });
-        auto slow = detail(u"slow"_s);
-        auto fast = detail(u"fast"_s);
-        const auto fastOutcome = testsupport::runTask(std::move(fast));
-        const auto slowOutcome = testsupport::runTask(std::move(slow));
-        QCOMPARE(outcomeText(fastOutcome), u"fast"_s);
-        QCOMPARE(outcomeText(slowOutcome), u"slow"_s);
+        _platform->checkOverlapping(
+            {"GET", u"/order-service/peopleMediate/findByCaseId/*"_s, testsupport::pathEndsWith(u"/slow"_s),
+             data("{'caseNo':'slow'}"), data("{'caseNo':'fast'}")},
+            [] { return detail(u"slow"_s); }, [] { return detail(u"fast"_s); }, u"slow"_s, u"fast"_s);
     }
 
 private:

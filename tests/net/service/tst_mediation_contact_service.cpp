@@ -103,18 +103,10 @@ private slots:
 
     // Two contact lists in flight at once each complete with their own reply.
     void overlappingCallsGetTheirOwnReply() {
-        _platform->server.setHandler(
-            "GET", u"/case-service/emergencyContact/findAllInfoByRelatedIdCard/*"_s, [](const RecordedRequest &request) {
-                const bool slow = request.path.endsWith(u"/slow");
-                auto reply = PlatformReply::envelope(jv(slow ? "[{'name':'slow'}]" : "[{'name':'fast'}]"));
-                return reply.delayed(slow ? 150 : 0);
-            });
-        auto slow = contacts(u"slow"_s);
-        auto fast = contacts(u"fast"_s);
-        const auto fastOutcome = testsupport::runTask(std::move(fast));
-        const auto slowOutcome = testsupport::runTask(std::move(slow));
-        QCOMPARE(outcomeText(fastOutcome), u"[fast]"_s);
-        QCOMPARE(outcomeText(slowOutcome), u"[slow]"_s);
+        _platform->checkOverlapping(
+            {"GET", u"/case-service/emergencyContact/findAllInfoByRelatedIdCard/*"_s,
+             testsupport::pathEndsWith(u"/slow"_s), data("[{'name':'slow'}]"), data("[{'name':'fast'}]")},
+            [] { return contacts(u"slow"_s); }, [] { return contacts(u"fast"_s); }, u"[slow]"_s, u"[fast]"_s);
     }
 
 private:

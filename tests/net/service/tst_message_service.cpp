@@ -2,7 +2,7 @@
 // update check.
 #include "net/service/app_version_service.h"
 #include "net/service/message_service.h"
-#include "service_case.h"
+#include "service_call_table.h"
 #include "support/test_env.h"
 
 #include <QtTest>
@@ -10,8 +10,8 @@
 using namespace servicetest;
 
 namespace {
-const std::vector<Case> &table() {
-    static const std::vector<Case> cases = [] {
+const std::vector<Row> &table() {
+    static const std::vector<Row> cases = [] {
         auto unread = [] { return show(messageService().getUnReadCount(), [](std::int64_t n) { return QString::number(n); }); };
         const char *unreadPath = "/msg-service/msgRecord/getUnReadCount";
         auto messages = [] {
@@ -35,34 +35,40 @@ const std::vector<Case> &table() {
         };
         const char *versionPath = "/version-service/version/checkVersion";
         const char *versionQuery = "versionCode=1.2.0&projectType=1&projectCode=com.example.client&optSystem=3";
-        return std::vector<Case>{
-            {"unread count", unread, env("3"), "GET", unreadPath, "-", "", "ok 3"},
-            {"unread count null", unread, env("null"), "GET", unreadPath, "-", "", "error type"},
-            {"unread count as text", unread, env("'3'"), "GET", unreadPath, "-", "", "error type"},
-            {"unread count as fraction", unread, env("3.5"), "GET", unreadPath, "-", "", "error type"},
-            {"unread count envelope error", unread, envError("服务异常"), "GET", unreadPath, "-", "", "error envelope 服务异常"},
-            {"message page", messages, env("{'content':[{'id':'m1'},{'id':'m2'}],'total':2}"), "POST", pagePath, "-",
-             pageBody, "ok 2 m1"},
-            {"message page null data", messages, env("null"), "POST", pagePath, "-", pageBody, "error type"},
-            {"message page list data", messages, env("[]"), "POST", pagePath, "-", pageBody, "error type"},
-            {"message page text element", messages, env("{'content':['m1']}"), "POST", pagePath, "-", pageBody,
-             "error type"},
-            {"read mark", [=] { return show(messageService().readMsg(QStringLiteral("m1")), status); }, env("null"), "GET",
-             "/msg-service/msgRecord/updateReadFlag/m1", "-", "", "ok 200"},
+        return std::vector<Row>{
+            {"unread count", unread, data("3"), "3", Wire{"GET", unreadPath, std::nullopt, {}}},
+            {"unread count null", unread, data("null"), "TypeError", Wire{"GET", unreadPath, std::nullopt, {}}},
+            {"unread count as text", unread, data("'3'"), "TypeError", Wire{"GET", unreadPath, std::nullopt, {}}},
+            {"unread count as fraction", unread, data("3.5"), "TypeError", Wire{"GET", unreadPath, std::nullopt, {}}},
+            {"unread count envelope error", unread, refused("服务异常"), "NotSuccess: 服务异常",
+             Wire{"GET", unreadPath, std::nullopt, {}}},
+            {"message page", messages, data("{'content':[{'id':'m1'},{'id':'m2'}],'total':2}"), "2 m1",
+             Wire{"POST", pagePath, std::nullopt, j(pageBody)}},
+            {"message page null data", messages, data("null"), "TypeError",
+             Wire{"POST", pagePath, std::nullopt, j(pageBody)}},
+            {"message page list data", messages, data("[]"), "TypeError",
+             Wire{"POST", pagePath, std::nullopt, j(pageBody)}},
+            {"message page text element", messages, data("{'content':['m1']}"), "TypeError",
+             Wire{"POST", pagePath, std::nullopt, j(pageBody)}},
+            {"read mark", [=] { return show(messageService().readMsg(QStringLiteral("m1")), status); }, data("null"),
+             "200", Wire{"GET", "/msg-service/msgRecord/updateReadFlag/m1", std::nullopt, {}}},
             {"read mark refused", [=] { return show(messageService().readMsg(QStringLiteral("m1")), status); },
-             envError("不存在"), "GET", "/msg-service/msgRecord/updateReadFlag/m1", "-", "", "error envelope 不存在"},
+             refused("不存在"), "NotSuccess: 不存在",
+             Wire{"GET", "/msg-service/msgRecord/updateReadFlag/m1", std::nullopt, {}}},
             {"read mark id stays one segment",
-             [=] { return show(messageService().readMsg(QStringLiteral("m1?all=1")), status); }, env("null"), "GET",
-             "/msg-service/msgRecord/updateReadFlag/m1?all=1", "-", "", "ok 200",
-             "/msg-service/msgRecord/updateReadFlag/m1%3Fall%3D1"},
-            {"read mark without id sends nothing", [=] { return show(messageService().readMsg(std::nullopt), status); },
-             {}, {}, {}, "-", "", "error invalid"},
-            {"newest dynamics", dynamics, env("[{'applierName':'王律师','applyAmount':100}]"), "GET", dynPath, "-", "",
-             "ok 1 王律师"},
-            {"newest dynamics map data", dynamics, env("{}"), "GET", dynPath, "-", "", "ok 0"},
-            {"version check", version, env("{'hasUpdate':true,'path':'http://x/d'}"), "GET", versionPath, versionQuery,
-             "", "ok update http://x/d"},
-            {"version check null data", version, env("null"), "GET", versionPath, versionQuery, "", "error type"},
+             [=] { return show(messageService().readMsg(QStringLiteral("m1?all=1")), status); }, data("null"), "200",
+             Wire{"GET", "/msg-service/msgRecord/updateReadFlag/m1%3Fall%3D1", std::nullopt, {}}},
+            {"read mark without id sends nothing",
+             [=] { return show(messageService().readMsg(std::nullopt), status); },
+             {},
+             "InvalidId",
+             nothingSent()},
+            {"newest dynamics", dynamics, data("[{'applierName':'王律师','applyAmount':100}]"), "1 王律师",
+             Wire{"GET", dynPath, std::nullopt, {}}},
+            {"newest dynamics map data", dynamics, data("{}"), "0", Wire{"GET", dynPath, std::nullopt, {}}},
+            {"version check", version, data("{'hasUpdate':true,'path':'http://x/d'}"), "update http://x/d",
+             Wire{"GET", versionPath, versionQuery, {}}},
+            {"version check null data", version, data("null"), "TypeError", Wire{"GET", versionPath, versionQuery, {}}},
         };
     }();
     return cases;
@@ -71,33 +77,32 @@ const std::vector<Case> &table() {
 
 class TestMessageService : public QObject {
     Q_OBJECT
-    PlatformServer _server;
 
 private slots:
-    void initTestCase() { QVERIFY(startPlatform(_server)); }
+    void initTestCase() { _platform = std::make_unique<Platform>(); }
 
     void calls_data() { addRows(table()); }
     void calls() {
         QFETCH(int, row);
-        run(_server, table()[size_t(row)]);
+        _platform->run(table()[size_t(row)]);
     }
 
+    // Two pages in flight at once each complete with their own reply.
     void overlappingPagesKeepTheirReplies() {
-        _server.clearRoutes();
-        _server.setHandler("POST", "/msg-service/msgRecord/findPage", [](const RecordedRequest &r) {
-            const bool first = r.body.contains("\"pageNumber\":1");
-            return PlatformReply::envelope(js(first ? "{'content':[{'id':'a'}]}" : "{'content':[{'id':'b'}]}"))
-                .delayed(first ? 150 : 0);
-        });
-        std::optional<QList<MessageInfo>> one, two;
-        auto first = [&]() -> QCoro::Task<void> { one = co_await messageService().getMessages(1, 40); };
-        auto second = [&]() -> QCoro::Task<void> { two = co_await messageService().getMessages(2, 40); };
-        auto a = first();
-        auto b = second();
-        QTRY_VERIFY(one && two);
-        QCOMPARE(one->first().id, QStringLiteral("a"));
-        QCOMPARE(two->first().id, QStringLiteral("b"));
+        const auto page = [](int number) {
+            return [number] {
+                return show(messageService().getMessages(number, 40),
+                            [](const QList<MessageInfo> &l) { return list(l, [](const auto &m) { return t(m.id); }); });
+            };
+        };
+        _platform->checkOverlapping({"POST", "/msg-service/msgRecord/findPage",
+                                     testsupport::bodyContains("\"pageNumber\":1"), data("{'content':[{'id':'a'}]}"),
+                                     data("{'content':[{'id':'b'}]}")},
+                                    page(1), page(2), "[a]", "[b]");
     }
+
+private:
+    std::unique_ptr<Platform> _platform;
 };
 
 QTEST_GUILESS_MAIN(TestMessageService)

@@ -4,6 +4,7 @@
 // source.
 #include "net/api/http_environment.h"
 #include "net/service/picture_loader.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
@@ -49,11 +50,9 @@ class TestPictureLoader : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
+        QVERIFY(testsupport::startPlatform(_server));
         QDir(FileUtil::cacheDir()).removeRecursively();
-        QVERIFY(_server.listen());
         QVERIFY(_other.listen());
-        _server.installAsPlatform();
         HttpEnvironment::current().userToken = [this] { return _token; };
     }
     void init() {

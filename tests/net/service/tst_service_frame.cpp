@@ -2,6 +2,7 @@
 
 #include "net/api/api.h"
 #include "net/service/service_frame.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
@@ -45,11 +46,7 @@ class TestServiceFrame : public QObject {
     PlatformServer _server;
 
 private slots:
-    void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
-    }
+    void initTestCase() { QVERIFY(testsupport::startPlatform(_server)); }
 
     // Each result form against the envelope's data; "fails" means a type error for the caller.
     void resultForms_data() {

@@ -2,7 +2,7 @@
 // recognition, help, feedback, questionnaire and account cancellation.
 #include "config/build_config.h"
 #include "net/service/user_service.h"
-#include "service_case.h"
+#include "service_call_table.h"
 #include "support/test_env.h"
 
 #include <QtTest>
@@ -14,8 +14,8 @@ QString dataText(const json::value &v) { return QString::fromUtf8(jsonutil::seri
 QString status(const HttpResponse &r) { return QString::number(r.statusCode); }
 QString userText(const UserInfo &u) { return u.id + " " + u.accessToken.value_or("-"); }
 
-const std::vector<Case> &table() {
-    static const std::vector<Case> cases = [] {
+const std::vector<Row> &table() {
+    static const std::vector<Row> cases = [] {
         static const QByteArray app = QUrl::toPercentEncoding(buildConfig().appName);
         static const QByteArray loginQuery = "mobile=138&codeId=" + QByteArray("id1") + "&code=1234&imgCodeId&imgCode=AbCd"
                                              "&brand=PC+1&model=M&devicePlatform=linux&deviceId=d%2F1";
@@ -74,35 +74,44 @@ const std::vector<Case> &table() {
         a2.qnrId = QStringLiteral("1");
         a2.queId = QStringLiteral("q2");
         a2.content = QStringLiteral("答");
-        return std::vector<Case>{
-            {"picture code", [] { return show(userService().getImageVerificationCode(), [](const ImageCodeInfo &i) { return i.id; }); },
-             env("{'codeImage':'iVBO','imgCode':'','id':'img1'}"), "POST", "/user-service/employeeAppI/getImgCode", "-", "",
-             "ok img1"},
-            {"sign-in code", sms, env("{'id':'sms1'}"), "POST", smsPath, smsQuery, "", "ok sms1"},
-            {"sign-in code null data", sms, env("null"), "POST", smsPath, smsQuery, "", "error type"},
-            {"sign-in code id that is a number", sms, env("{'id':5}"), "POST", smsPath, smsQuery, "", "error type"},
-            {"sign-in code for an unknown number", sms, envError("手机号未注册"), "POST", smsPath, smsQuery, "",
-             "error envelope 手机号未注册"},
+        return std::vector<Row>{
+            {"picture code",
+             [] { return show(userService().getImageVerificationCode(), [](const ImageCodeInfo &i) { return i.id; }); },
+             data("{'codeImage':'iVBO','imgCode':'','id':'img1'}"), "img1",
+             Wire{"POST", "/user-service/employeeAppI/getImgCode", std::nullopt, {}}},
+            {"sign-in code", sms, data("{'id':'sms1'}"), "sms1", Wire{"POST", smsPath, smsQuery, {}}},
+            {"sign-in code null data", sms, data("null"), "TypeError", Wire{"POST", smsPath, smsQuery, {}}},
+            {"sign-in code id that is a number", sms, data("{'id':5}"), "TypeError",
+             Wire{"POST", smsPath, smsQuery, {}}},
+            {"sign-in code for an unknown number", sms, refused("手机号未注册"), "NotSuccess: 手机号未注册",
+             Wire{"POST", smsPath, smsQuery, {}}},
             {"registration code",
-             [] { return show(userService().sendRegisterSmsCode(QStringLiteral("13800000000")), [](const QString &s) { return s; }); },
-             env("{'id':'r1'}"), "POST", smsPath, registerSms, "", "ok r1"},
+             [] {
+                 return show(userService().sendRegisterSmsCode(QStringLiteral("13800000000")),
+                             [](const QString &s) { return s; });
+             },
+             data("{'id':'r1'}"), "r1", Wire{"POST", smsPath, registerSms, {}}},
             {"verification code with the default flag",
-             [] { return show(userService().sendVerificationCode(QStringLiteral("13800000000")), [](const QString &s) { return s; }); },
-             env("{'id':'v1'}"), "POST", smsPath, verifySms, "", "ok v1"},
-            {"sign-in", login, env("{'id':'u1','accessToken':'tok'}"), "POST", loginPath, loginQuery, "", "ok u1 tok"},
-            {"sign-in with a wrong code", login, envError("验证码错误"), "POST", loginPath, loginQuery, "",
-             "error envelope 验证码错误"},
-            {"sign-in answer without user id", login, env("{'accessToken':'tok'}"), "POST", loginPath, loginQuery, "",
-             "error type"},
+             [] {
+                 return show(userService().sendVerificationCode(QStringLiteral("13800000000")),
+                             [](const QString &s) { return s; });
+             },
+             data("{'id':'v1'}"), "v1", Wire{"POST", smsPath, verifySms, {}}},
+            {"sign-in", login, data("{'id':'u1','accessToken':'tok'}"), "u1 tok",
+             Wire{"POST", loginPath, loginQuery, {}}},
+            {"sign-in with a wrong code", login, refused("验证码错误"), "NotSuccess: 验证码错误",
+             Wire{"POST", loginPath, loginQuery, {}}},
+            {"sign-in answer without user id", login, data("{'accessToken':'tok'}"), "TypeError",
+             Wire{"POST", loginPath, loginQuery, {}}},
             // A token that would start a header of its own in every later request is refused.
-            {"sign-in token with CR LF", login, env("{'id':'u1','accessToken':'tok\\r\\nX-Injected: 1'}"), "POST",
-             loginPath, loginQuery, "", "error type"},
-            {"sign-in token with a bare LF", login, env("{'id':'u1','accessToken':'tok\\nX-Injected: 1'}"), "POST",
-             loginPath, loginQuery, "", "error type"},
+            {"sign-in token with CR LF", login, data("{'id':'u1','accessToken':'tok\\r\\nX-Injected: 1'}"), "TypeError",
+             Wire{"POST", loginPath, loginQuery, {}}},
+            {"sign-in token with a bare LF", login, data("{'id':'u1','accessToken':'tok\\nX-Injected: 1'}"),
+             "TypeError", Wire{"POST", loginPath, loginQuery, {}}},
             {"quiet re-login token with a CR",
              [] { return show(userService().autoLogin(QStringLiteral("d1"), QStringLiteral("138")), userText); },
-             env("{'id':'u1','accessToken':'t3\\rX'}"), "GET", "/user-service/employeeAppI/fastLogin",
-             "mobile=138&deviceId=d1", "", "error type"},
+             data("{'id':'u1','accessToken':'t3\\rX'}"), "TypeError",
+             Wire{"GET", "/user-service/employeeAppI/fastLogin", "mobile=138&deviceId=d1", {}}},
             {"registration",
              [] {
                  return show(userService().registerUser({.brand = QStringLiteral("B"),
@@ -118,48 +127,62 @@ const std::vector<Case> &table() {
                                                          .model = QStringLiteral("mo")}),
                              userText);
              },
-             env("{'id':'u2','accessToken':'t2'}"), "POST", "/user-service/employeeAppI/register",
-             "employeeName=%E7%8E%8B&mobile=m&codeId=c&code=1&imgCodeId=ii&imgCode=i&companyId=org&brand=B&model=mo"
-             "&devicePlatform=p&deviceId=d",
-             "", "ok u2 t2"},
+             data("{'id':'u2','accessToken':'t2'}"), "u2 t2",
+             Wire{
+                 "POST",
+                 "/user-service/employeeAppI/register",
+                 "employeeName=%E7%8E%8B&mobile=m&codeId=c&code=1&imgCodeId=ii&imgCode=i&companyId=org&brand=B&model=mo"
+                 "&devicePlatform=p&deviceId=d",
+                 {}}},
             {"quiet re-login",
              [] { return show(userService().autoLogin(QStringLiteral("d1"), QStringLiteral("138")), userText); },
-             env("{'id':'u1','accessToken':'t3'}"), "GET", "/user-service/employeeAppI/fastLogin", "mobile=138&deviceId=d1",
-             "", "ok u1 t3"},
-            {"profile", [] { return show(userService().getUserInfo(), userText); }, env("{'id':'u1'}"), "GET",
-             "/user-service/employeeI/getEmployeeInfo", "-", "", "ok u1 -"},
-            {"profile null data", [] { return show(userService().getUserInfo(), userText); }, env("null"), "GET",
-             "/user-service/employeeI/getEmployeeInfo", "-", "", "error type"},
-            {"profile update without regions", updateProfile(std::nullopt), env("null"), "POST", profilePath, "-",
-             QByteArray(profileHead) + "null}", "ok 200"},
-            {"profile update with two regions", updateProfile(QList<AddressIds>{zj, bj}), env("null"), "POST", profilePath,
-             "-",
-             QByteArray(profileHead) + "[{'provinceId':'33','cityId':'3301','districtId':null},"
-                                       "{'provinceId':'11','cityId':null,'districtId':null}]}",
-             "ok 200"},
+             data("{'id':'u1','accessToken':'t3'}"), "u1 t3",
+             Wire{"GET", "/user-service/employeeAppI/fastLogin", "mobile=138&deviceId=d1", {}}},
+            {"profile", [] { return show(userService().getUserInfo(), userText); }, data("{'id':'u1'}"), "u1 -",
+             Wire{"GET", "/user-service/employeeI/getEmployeeInfo", std::nullopt, {}}},
+            {"profile null data", [] { return show(userService().getUserInfo(), userText); }, data("null"), "TypeError",
+             Wire{"GET", "/user-service/employeeI/getEmployeeInfo", std::nullopt, {}}},
+            {"profile update without regions", updateProfile(std::nullopt), data("null"), "200",
+             Wire{"POST", profilePath, std::nullopt, j(QByteArray(profileHead) + "null}")}},
+            {"profile update with two regions", updateProfile(QList<AddressIds>{zj, bj}), data("null"), "200",
+             Wire{"POST", profilePath, std::nullopt,
+                  j(QByteArray(profileHead) + "[{'provinceId':'33','cityId':'3301','districtId':null},"
+                                              "{'provinceId':'11','cityId':null,'districtId':null}]}")}},
             {"change of mobile number",
-             [] { return show(userService().updatePhoneCode(QStringLiteral("139"), QStringLiteral("8888"), QStringLiteral("s1")), status); },
-             env("null"), "POST", "/user-service/employeeI/updateMobile", "-", "{'mobile':'139','msgId':'s1','msgCode':'8888'}",
-             "ok 200"},
+             [] {
+                 return show(
+                     userService().updatePhoneCode(QStringLiteral("139"), QStringLiteral("8888"), QStringLiteral("s1")),
+                     status);
+             },
+             data("null"), "200",
+             Wire{"POST", "/user-service/employeeI/updateMobile", std::nullopt,
+                  j("{'mobile':'139','msgId':'s1','msgCode':'8888'}")}},
             {"code check with a wrong code",
              [] { return show(userService().checkSmsCode(QStringLiteral("0000"), QStringLiteral("s1")), status); },
-             envError("验证码错误"), "POST", "/user-service/employeeI/checkCode", "-", "{'msgId':'s1','msgCode':'0000'}",
-             "error envelope 验证码错误"},
+             refused("验证码错误"), "NotSuccess: 验证码错误",
+             Wire{"POST", "/user-service/employeeI/checkCode", std::nullopt, j("{'msgId':'s1','msgCode':'0000'}")}},
             {"login devices", [] { return show(userService().loginDeviceList(), count<QList<RecentLoginDevice>>); },
-             env("[{'id':'d1'},{'id':'d2'}]"), "GET", "/user-service/employeeAppI/getLastEmployeeLogin", "-", "", "ok 2"},
-            {"login devices text data", [] { return show(userService().loginDeviceList(), count<QList<RecentLoginDevice>>); },
-             env("'x'"), "GET", "/user-service/employeeAppI/getLastEmployeeLogin", "-", "", "ok 0"},
+             data("[{'id':'d1'},{'id':'d2'}]"), "2",
+             Wire{"GET", "/user-service/employeeAppI/getLastEmployeeLogin", std::nullopt, {}}},
+            {"login devices text data",
+             [] { return show(userService().loginDeviceList(), count<QList<RecentLoginDevice>>); }, data("'x'"), "0",
+             Wire{"GET", "/user-service/employeeAppI/getLastEmployeeLogin", std::nullopt, {}}},
             {"remove login device", [] { return show(userService().removeLoginDevice(QStringLiteral("d1")), status); },
-             env("null"), "GET", "/user-service/employeeAppI/delete/d1", "-", "", "ok 200"},
+             data("null"), "200", Wire{"GET", "/user-service/employeeAppI/delete/d1", std::nullopt, {}}},
             {"remove login device without id",
-             [] { return show(userService().removeLoginDevice(std::nullopt), status); }, {}, {}, {}, "-", "", "error invalid"},
-            {"push notices on", [] { return show(userService().pushFlag(QStringLiteral("0")), dataText); }, env("true"), "GET",
-             "/user-service/employeeI/updatePushFlag/0", "-", "", "ok true"},
-            {"real-name check", [] { return show(userService().judgeRealNameAuthentication(), dataText); }, env("false"),
-             "POST", "/user-service/employeeI/judgeRealNameAuthentication", "-", "", "ok false"},
-            {"qualification", cert, env("{'status':'2'}"), "GET", certPath, "-", "", "ok [2]"},
-            {"qualification null data is not applied", cert, env("null"), "GET", certPath, "-", "", "ok []"},
-            {"qualification list data", cert, env("[]"), "GET", certPath, "-", "", "error type"},
+             [] { return show(userService().removeLoginDevice(std::nullopt), status); },
+             {},
+             "InvalidId",
+             nothingSent()},
+            {"push notices on", [] { return show(userService().pushFlag(QStringLiteral("0")), dataText); },
+             data("true"), "true", Wire{"GET", "/user-service/employeeI/updatePushFlag/0", std::nullopt, {}}},
+            {"real-name check", [] { return show(userService().judgeRealNameAuthentication(), dataText); },
+             data("false"), "false",
+             Wire{"POST", "/user-service/employeeI/judgeRealNameAuthentication", std::nullopt, {}}},
+            {"qualification", cert, data("{'status':'2'}"), "[2]", Wire{"GET", certPath, std::nullopt, {}}},
+            {"qualification null data is not applied", cert, data("null"), "[]",
+             Wire{"GET", certPath, std::nullopt, {}}},
+            {"qualification list data", cert, data("[]"), "TypeError", Wire{"GET", certPath, std::nullopt, {}}},
             {"add qualification",
              [] {
                  return show(userService().addCertification({.authorName = QStringLiteral("司法局"),
@@ -175,41 +198,48 @@ const std::vector<Case> &table() {
                                                               .type = QStringLiteral("1")}),
                              [](const CertificationInfo &c) { return "[" + c.status + "]"; });
              },
-             env("null"), "POST", "/user-service/certification/addCertification", "-",
-             "{'lawyerCoName':'某所','type':'1','certificateId':'L1','authorName':'司法局','authorTime':'2020-01-01',"
-             "'cardImageFrontUrl':'ff','cardImageAfterUrl':'fb','certificationImageUrl':'fc','cardImageFrontName':'f.jpg',"
-             "'cardImageAfterName':'b.jpg','certificationImageName':null}",
-             "ok []"},
+             data("null"), "[]",
+             Wire{"POST", "/user-service/certification/addCertification", std::nullopt,
+                  j("{'lawyerCoName':'某所','type':'1','certificateId':'L1','authorName':'司法局','authorTime':'2020-"
+                    "01-01',"
+                    "'cardImageFrontUrl':'ff','cardImageAfterUrl':'fb','certificationImageUrl':'fc','"
+                    "cardImageFrontName':'f.jpg',"
+                    "'cardImageAfterName':'b.jpg','certificationImageName':null}")}},
             {"business licence recognition",
              [] {
                  return show(userService().businessLicenseRecognition(QStringLiteral("f1")),
                              [](const BusinessLicenseInfo &b) { return b.registCode.value_or("-"); });
              },
-             env("{'registCode':'9133'}"), "GET", "/user-service/companyI/getBusinessLicenseInfoById/f1", "-", "", "ok 9133"},
+             data("{'registCode':'9133'}"), "9133",
+             Wire{"GET", "/user-service/companyI/getBusinessLicenseInfoById/f1", std::nullopt, {}}},
             {"identity card back side",
              [] {
                  return show(userService().iDCardRecognition(QStringLiteral("f2"), QStringLiteral("2")),
                              [](const IDCardInfo &c) { return c.address.value_or("-"); });
              },
-             env("{'address':'杭州'}"), "GET", "/user-service/companyI/getIdCardInfoById/f2/2", "-", "", "ok 杭州"},
+             data("{'address':'杭州'}"), "杭州",
+             Wire{"GET", "/user-service/companyI/getIdCardInfoById/f2/2", std::nullopt, {}}},
             {"help texts", [] { return show(userService().helpList(), count<QList<HelpItemInfo>>); },
-             env("[{'id':'h1','title':'t'}]"), "GET", "/user-service/help/getAllHelp", "-", "", "ok 1"},
-            {"feedback", [] { return show(userService().feedback(QStringLiteral("很好")), dataText); }, env("null"), "POST",
-             "/user-service/suggestion/save", "-", "{'advice':'很好'}", "ok null"},
-            {"earlier feedback", feedList, env("{'content':[{'advice':'a1','reply':'r'}]}"), "POST", feedPath, "-",
-             "{'pageNumber':1,'pageSize':200}", "ok 1 a1"},
-            {"earlier feedback without content", feedList, env("{'total':0}"), "POST", feedPath, "-",
-             "{'pageNumber':1,'pageSize':200}", "ok 0"},
-            {"questionnaire", [] { return show(userService().getQuestionnaireById(), count<QList<QuestionnaireInfo>>); },
-             env("null"), "GET", "/user-service/questionnaire/getQuestionnaireById/1", "-", "", "ok 0"},
+             data("[{'id':'h1','title':'t'}]"), "1", Wire{"GET", "/user-service/help/getAllHelp", std::nullopt, {}}},
+            {"feedback", [] { return show(userService().feedback(QStringLiteral("很好")), dataText); }, data("null"),
+             "null", Wire{"POST", "/user-service/suggestion/save", std::nullopt, j("{'advice':'很好'}")}},
+            {"earlier feedback", feedList, data("{'content':[{'advice':'a1','reply':'r'}]}"), "1 a1",
+             Wire{"POST", feedPath, std::nullopt, j("{'pageNumber':1,'pageSize':200}")}},
+            {"earlier feedback without content", feedList, data("{'total':0}"), "0",
+             Wire{"POST", feedPath, std::nullopt, j("{'pageNumber':1,'pageSize':200}")}},
+            {"questionnaire",
+             [] { return show(userService().getQuestionnaireById(), count<QList<QuestionnaireInfo>>); }, data("null"),
+             "0", Wire{"GET", "/user-service/questionnaire/getQuestionnaireById/1", std::nullopt, {}}},
             {"submit questionnaire",
-             [=] { return show(userService().submitQuestionnaire({a1, a2}), status); }, env("null"), "POST",
-             "/user-service/questionnaire/submit", "-",
-             "[{'qnrId':'1','queId':'q1','options':'o1,o2','content':null},"
-             "{'qnrId':'1','queId':'q2','options':null,'content':'答'}]",
-             "ok 200"},
-            {"cancel account", [] { return show(userService().cancelAccount(), dataText); }, env("true"), "GET",
-             "/user-service/employeeAppI/cancelAccount", "-", "", "ok true"},
+             [=] {
+                 return show(userService().submitQuestionnaire({a1, a2}), status);
+             },
+             data("null"), "200",
+             Wire{"POST", "/user-service/questionnaire/submit", std::nullopt,
+                  j("[{'qnrId':'1','queId':'q1','options':'o1,o2','content':null},"
+                    "{'qnrId':'1','queId':'q2','options':null,'content':'答'}]")}},
+            {"cancel account", [] { return show(userService().cancelAccount(), dataText); }, data("true"), "true",
+             Wire{"GET", "/user-service/employeeAppI/cancelAccount", std::nullopt, {}}},
         };
     }();
     return cases;
@@ -218,22 +248,22 @@ const std::vector<Case> &table() {
 
 class TestUserService : public QObject {
     Q_OBJECT
-    PlatformServer _server;
 
 private slots:
-    void initTestCase() { QVERIFY(startPlatform(_server)); }
+    void initTestCase() { _platform = std::make_unique<Platform>(); }
 
     void calls_data() { addRows(table()); }
     void calls() {
         QFETCH(int, row);
-        run(_server, table()[size_t(row)]);
+        _platform->run(table()[size_t(row)]);
     }
 
     // The quiet re-login gives up after its own receive time-out (5 s, shortened here); with the
     // client's usual 10 s the delayed reply would have arrived.
     void quietReloginHasItsOwnReceiveTimeout() {
-        _server.clearRoutes();
-        _server.setReply("GET", "/user-service/employeeAppI/fastLogin", PlatformReply::envelope(js("{'id':'u1'}")).delayed(3000));
+        _platform->server.clearRoutes();
+        _platform->server.setReply("GET", "/user-service/employeeAppI/fastLogin",
+                                   PlatformReply::envelope(jv("{'id':'u1'}")).delayed(3000));
         UserService::setAutoLoginTimeoutForTesting(300);
         const auto outcome = testsupport::runTask(userService().autoLogin(QStringLiteral("d1"), QStringLiteral("138")), 5000);
         UserService::setAutoLoginTimeoutForTesting(5000);
@@ -243,21 +273,22 @@ private slots:
         QCOMPARE(error->kind(), RequestErrorKind::receiveTimeout);
     }
 
+    // Two code requests in flight at once each complete with their own code.
     void overlappingSignInCodesKeepTheirReplies() {
-        _server.clearRoutes();
-        _server.setHandler("POST", "/user-service/employeeAppI/getVCode", [](const RecordedRequest &r) {
-            const bool slow = r.query.startsWith("mobile=1");
-            return PlatformReply::envelope(js(slow ? "{'id':'slow'}" : "{'id':'fast'}")).delayed(slow ? 150 : 0);
-        });
-        std::optional<QString> slow, fast;
-        auto first = [&]() -> QCoro::Task<void> { slow = co_await userService().sendLoginSmsCode(QStringLiteral("1")); };
-        auto second = [&]() -> QCoro::Task<void> { fast = co_await userService().sendLoginSmsCode(QStringLiteral("2")); };
-        auto a = first();
-        auto b = second();
-        QTRY_VERIFY(slow && fast);
-        QCOMPARE(*slow, QStringLiteral("slow"));
-        QCOMPARE(*fast, QStringLiteral("fast"));
+        const auto code = [](const char *mobile) {
+            return [mobile] {
+                return show(userService().sendLoginSmsCode(QString::fromLatin1(mobile)),
+                            [](const QString &s) { return s; });
+            };
+        };
+        _platform->checkOverlapping({"POST", "/user-service/employeeAppI/getVCode",
+                                     [](const RecordedRequest &r) { return r.query.startsWith("mobile=1"); },
+                                     data("{'id':'slow'}"), data("{'id':'fast'}")},
+                                    code("1"), code("2"), "slow", "fast");
     }
+
+private:
+    std::unique_ptr<Platform> _platform;
 };
 
 QTEST_GUILESS_MAIN(TestUserService)

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
 #include "ui/app/my_app.h"
@@ -125,10 +126,8 @@ private:
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
+        QVERIFY(testsupport::startPlatform(_server));
         PageStack::setAnimationsEnabled(false);
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
     }
 
     void init() {

@@ -14,6 +14,7 @@
 #include "config/build_config.h"
 #include "config/build_settings.h"
 #include "manager/storage_manager.h"
+#include "support/loopback_platform.h"
 #include "support/test_env.h"
 #include "support/ui_waits.h"
 #include "ui/app/my_app.h"
@@ -80,13 +81,10 @@ class TestUpdateDialog : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        StorageManager::setKeychainService(testenv::uniqueKeychainService());
-        QVERIFY(QCoro::waitFor(StorageManager::init()));
+        QVERIFY(testsupport::startPlatform(_server));
+        QVERIFY(testsupport::startSessionStore());
         PageStack::setAnimationsEnabled(false);
         ToastLayer::setDurations(60000, 60000);
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
         for (const char *scheme : {"http", "https", "ftp", "file"})
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &_browser, "open");
     }

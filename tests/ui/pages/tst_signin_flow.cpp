@@ -4,6 +4,7 @@
 #include "manager/storage_manager.h"
 #include "net/socket/k_socket.h"
 #include "signin_fixture.h"
+#include "support/loopback_platform.h"
 #include "support/stomp_broker.h"
 #include "support/test_env.h"
 #include "support/task_runner.h"
@@ -145,7 +146,7 @@ class TestSigninFlow : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
+        QVERIFY(testsupport::startPlatform(_server));
         StorageManager::setKeychainService(testenv::uniqueKeychainService());
         StorageManager::resetForTesting();
         QVERIFY(QCoro::waitFor(StorageManager::init()));
@@ -154,8 +155,6 @@ private slots:
         MyTextField::setTickIntervalForTesting(20);
         LoginFrame::setReorientDelayForTesting(10);
         SplashPage::setExitHandler([this](int code) { _exitCodes << code; });
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
         install(_server);
         QVERIFY(_broker.listen());
         KSocketSettings s;

@@ -2,6 +2,7 @@
 // dialog over the loopback platform with a failed load, its retry in place, and a stale answer.
 #include <QtTest>
 
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
 #include "support/ui_waits.h"
@@ -69,9 +70,7 @@ private:
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
         PageStack::setAnimationsEnabled(false);
     }
 

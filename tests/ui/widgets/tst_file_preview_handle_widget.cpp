@@ -2,6 +2,7 @@
 // failed one leaves the old file whole), cancelling, and printing the fetched bytes to a PDF file
 // through the print hook.
 #include "file_fixtures.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
 #include "support/ui_waits.h"
@@ -64,12 +65,10 @@ class TestFilePreviewHandleWidget : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
+        QVERIFY(testsupport::startPlatform(_server));
         PageStack::setAnimationsEnabled(false);
         ToastLayer::setDurations(60000, 60000);
         QVERIFY(_dir.isValid());
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
         _pdf = filefixtures::makePdf(2, QStringLiteral("委托代理合同"));
     }
     void init() {

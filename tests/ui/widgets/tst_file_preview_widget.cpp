@@ -3,6 +3,7 @@
 // token only to the platform's origin, an unknown suffix, the thumbnails and the full-page viewer.
 #include "file_fixtures.h"
 #include "net/api/http_environment.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
 #include "support/ui_waits.h"
@@ -45,12 +46,10 @@ class TestFilePreviewWidget : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
+        QVERIFY(testsupport::startPlatform(_server));
         QDir(FileUtil::cacheDir()).removeRecursively(); // pictures of an earlier run are not served
         PageStack::setAnimationsEnabled(false);
-        QVERIFY(_server.listen());
         QVERIFY(_otherHost.listen());
-        _server.installAsPlatform();
         HttpEnvironment::current().userToken = [] { return QStringLiteral("secret-token"); };
         _pdf = filefixtures::makePdf(3);
     }

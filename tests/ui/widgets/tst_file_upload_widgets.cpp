@@ -2,6 +2,7 @@
 // through the seam, uploads with progress, a failed upload retried by clicking its veil, a vanished
 // file, deleting tiles, opening the viewer, and the slot's completeness.
 #include "file_fixtures.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
 #include "support/ui_waits.h"
@@ -56,11 +57,9 @@ class TestFileUploadWidgets : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
+        QVERIFY(testsupport::startPlatform(_server));
         PageStack::setAnimationsEnabled(false);
         QVERIFY(_dir.isValid());
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
         _server.setReply("GET", "/file-service/file/preview/*",
                          PlatformReply::raw(200, "image/png", filefixtures::makePng()));
     }

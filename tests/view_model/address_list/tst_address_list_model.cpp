@@ -2,6 +2,7 @@
 
 #include "../model_test_support.h"
 #include "address_fixture.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
@@ -11,13 +12,6 @@ using namespace modeltest;
 using namespace addressfixture;
 
 namespace {
-template <class T>
-T run(QCoro::Task<T> task) {
-    auto outcome = testsupport::runTask(std::move(task));
-    if (!outcome.finished || outcome.error)
-        qFatal("task did not finish");
-    return *outcome.value;
-}
 QCoro::Task<bool> refreshed(AddressListModel &m, bool init) {
     co_await m.refresh(init);
     co_return true;
@@ -34,9 +28,7 @@ class TestAddressListModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
     }
     void init() {
         _server.clearRoutes();
@@ -53,7 +45,7 @@ private slots:
         AddressListModel model;
         RecordingController controller;
         model.refreshController().attachUnguarded(&controller);
-        run([](AddressListModel &m) -> QCoro::Task<bool> {
+        testsupport::await([](AddressListModel &m) -> QCoro::Task<bool> {
             co_await m.initData();
             co_return true;
         }(model));
@@ -82,9 +74,9 @@ private slots:
             many.push_back(organisation(company(("co-" + std::to_string(i)).c_str(), "机构", "2", "1", 1), json::array{}));
         _server.replyEnvelope("POST", kBook, many);
         AddressListModel model;
-        run(refreshed(model, true));
+        testsupport::await(refreshed(model, true));
         QCOMPARE(model.list().size(), 25);
-        run(more(model));
+        testsupport::await(more(model));
         QCOMPARE(model.list().size(), 25);
         QCOMPARE(_server.requestsTo(kBook).size(), 1);
     }
@@ -100,9 +92,9 @@ private slots:
         QFETCH(bool, init);
         QFETCH(int, kept);
         AddressListModel model;
-        run(refreshed(model, false));
+        testsupport::await(refreshed(model, false));
         _server.replyEnvelope("POST", kBook, nullptr, 500, QStringLiteral("服务繁忙"));
-        run(refreshed(model, init));
+        testsupport::await(refreshed(model, init));
         QVERIFY(model.isError());
         QCOMPARE(model.viewStateError()->message, QStringLiteral("服务繁忙"));
         QCOMPARE(model.list().size(), kept);
@@ -111,7 +103,7 @@ private slots:
     void emptyBook() {
         _server.replyEnvelope("POST", kBook, json::array{});
         AddressListModel model;
-        run(refreshed(model, true));
+        testsupport::await(refreshed(model, true));
         QVERIFY(model.isEmpty());
         QVERIFY(model.list().isEmpty());
     }
@@ -134,13 +126,13 @@ private slots:
         AddressListModel model;
         bool ok = false;
         if (action == QLatin1String("join"))
-            ok = run(model.joinCompany(QStringLiteral("co 1&x")));
+            ok = testsupport::await(model.joinCompany(QStringLiteral("co 1&x")));
         else if (action == QLatin1String("resign"))
-            ok = run(model.applyResign(QStringLiteral("ec/1")));
+            ok = testsupport::await(model.applyResign(QStringLiteral("ec/1")));
         else if (action == QLatin1String("appoint"))
-            ok = run(model.setAdmin(QStringLiteral("ec-3"), false));
+            ok = testsupport::await(model.setAdmin(QStringLiteral("ec-3"), false));
         else
-            ok = run(model.setAdmin(QStringLiteral("ec-2"), true));
+            ok = testsupport::await(model.setAdmin(QStringLiteral("ec-2"), true));
         QVERIFY(ok);
         const auto requests = _server.requestsTo(path);
         QCOMPARE(requests.size(), 1);
@@ -156,9 +148,9 @@ private slots:
     void emptyIdsSendNothing() {
         RecordingToastSink sink;
         AddressListModel model;
-        QVERIFY(!run(model.joinCompany(QString())));
-        QVERIFY(!run(model.applyResign(QString())));
-        QVERIFY(!run(model.setAdmin(QString(), true)));
+        QVERIFY(!testsupport::await(model.joinCompany(QString())));
+        QVERIFY(!testsupport::await(model.applyResign(QString())));
+        QVERIFY(!testsupport::await(model.setAdmin(QString(), true)));
         QVERIFY(_server.requests().isEmpty());
         QVERIFY(model.isIdle());
         settle();
@@ -173,16 +165,16 @@ private slots:
         _server.replyEnvelope("POST", kSetAdmin, nullptr, 500, QStringLiteral("无权操作"));
         RecordingToastSink sink;
         AddressListModel model;
-        run(refreshed(model, false));
-        QVERIFY(!run(model.joinCompany(QStringLiteral("co-9"))));
+        testsupport::await(refreshed(model, false));
+        QVERIFY(!testsupport::await(model.joinCompany(QStringLiteral("co-9"))));
         QVERIFY(model.isError());
         QCOMPARE(model.viewStateError()->message, QStringLiteral("您已申请加入该机构"));
         settle();
         QVERIFY(sink.errorToasts.isEmpty());
 
         model.setIdle();
-        QVERIFY(!run(model.applyResign(QStringLiteral("ec-1"))));
-        QVERIFY(!run(model.setAdmin(QStringLiteral("ec-3"), false)));
+        QVERIFY(!testsupport::await(model.applyResign(QStringLiteral("ec-1"))));
+        QVERIFY(!testsupport::await(model.setAdmin(QStringLiteral("ec-3"), false)));
         settle();
         QCOMPARE(sink.errorToasts, (QStringList{QStringLiteral("超级管理员不能退出"), QStringLiteral("无权操作")}));
         QVERIFY(model.isIdle());
@@ -198,9 +190,9 @@ private slots:
         auto slow = refreshed(model, false);
         QTRY_COMPARE(_server.requestsTo(kBook).size(), 1);
         _server.replyEnvelope("POST", kBook, book());
-        run(refreshed(model, false));
+        testsupport::await(refreshed(model, false));
         QCOMPARE(model.list().size(), 3);
-        QVERIFY(run(std::move(slow))); // the slow answer has come
+        QVERIFY(testsupport::await(std::move(slow))); // the slow answer has come
         QCOMPARE(model.list().size(), 3);
     }
 };

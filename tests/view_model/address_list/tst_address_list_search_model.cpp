@@ -2,6 +2,7 @@
 
 #include "../model_test_support.h"
 #include "address_fixture.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
@@ -11,13 +12,6 @@ using namespace modeltest;
 using namespace addressfixture;
 
 namespace {
-template <class T>
-T run(QCoro::Task<T> task) {
-    auto outcome = testsupport::runTask(std::move(task));
-    if (!outcome.finished || outcome.error)
-        qFatal("task did not finish");
-    return *outcome.value;
-}
 QCoro::Task<bool> init(AddressListSearchModel &m) {
     co_await m.initData();
     co_return true;
@@ -30,9 +24,7 @@ class TestAddressListSearchModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
     }
     void init() {
         _server.clearRoutes();
@@ -53,9 +45,9 @@ private slots:
         QFETCH(QByteArray, body);
         AddressListSearchModel model;
         if (keyword.isEmpty())
-            run(::init(model));
+            testsupport::await(::init(model));
         else
-            run(model.refresh(false, keyword));
+            testsupport::await(model.refresh(false, keyword));
         QCOMPARE(_server.requestsTo(kBook).size(), 1);
         QCOMPARE(_server.requestsTo(kBook).at(0).body, body);
         QCOMPARE(model.list().size(), 3);
@@ -64,8 +56,8 @@ private slots:
     // One request holds every hit; a further page asks nothing.
     void noSecondPage() {
         AddressListSearchModel model;
-        run(model.refresh(false, QStringLiteral("陈")));
-        run(model.loadMore(QStringLiteral("陈")));
+        testsupport::await(model.refresh(false, QStringLiteral("陈")));
+        testsupport::await(model.loadMore(QStringLiteral("陈")));
         QCOMPARE(model.list().size(), 3);
         QCOMPARE(_server.requestsTo(kBook).size(), 1);
     }
@@ -74,10 +66,10 @@ private slots:
     void emptyAndFailure() {
         _server.replyEnvelope("POST", kBook, json::array{});
         AddressListSearchModel model;
-        run(model.refresh(false, QStringLiteral("无此人")));
+        testsupport::await(model.refresh(false, QStringLiteral("无此人")));
         QVERIFY(model.isEmpty());
         _server.replyEnvelope("POST", kBook, nullptr, 500, QStringLiteral("服务繁忙"));
-        run(model.refresh(false, QStringLiteral("陈")));
+        testsupport::await(model.refresh(false, QStringLiteral("陈")));
         QVERIFY(model.isError());
     }
 };

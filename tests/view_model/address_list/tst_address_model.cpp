@@ -4,6 +4,7 @@
 // answers, and a load overtaken by a newer one.
 #include <QtTest>
 
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
@@ -125,9 +126,7 @@ private:
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
     }
     void init() {
         _server.clearRoutes();

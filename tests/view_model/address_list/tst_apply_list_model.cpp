@@ -2,6 +2,7 @@
 
 #include "../model_test_support.h"
 #include "address_fixture.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
@@ -11,13 +12,6 @@ using namespace modeltest;
 using namespace addressfixture;
 
 namespace {
-template <class T>
-T run(QCoro::Task<T> task) {
-    auto outcome = testsupport::runTask(std::move(task));
-    if (!outcome.finished || outcome.error)
-        qFatal("task did not finish");
-    return *outcome.value;
-}
 json::array applications(int n) {
     json::array a;
     for (int i = 0; i < n; ++i)
@@ -35,9 +29,7 @@ class TestApplyListModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
     }
     void init() {
         _server.clearRoutes();
@@ -51,10 +43,10 @@ private slots:
         ApplyListModel model;
         RecordingController controller;
         model.refreshController().attachUnguarded(&controller);
-        run(model.refresh(false, QStringLiteral("co firm")));
+        testsupport::await(model.refresh(false, QStringLiteral("co firm")));
         QCOMPARE(model.list().size(), 2);
         QCOMPARE(_server.requestsTo(kApplies).at(0).query, QByteArray("companyId=co+firm"));
-        run(model.loadMore(QStringLiteral("co firm")));
+        testsupport::await(model.loadMore(QStringLiteral("co firm")));
         QCOMPARE(model.list().size(), 2);
         QCOMPARE(_server.requestsTo(kApplies).size(), 1);
         QCOMPARE(controller.outcomes.first(), QStringLiteral("refreshCompleted"));
@@ -66,7 +58,7 @@ private slots:
         ApplyListModel model;
         RecordingController controller;
         model.refreshController().attachUnguarded(&controller);
-        run(model.refresh(false, QStringLiteral("co-firm")));
+        testsupport::await(model.refresh(false, QStringLiteral("co-firm")));
         QCOMPARE(model.list().size(), 22);
         QCOMPARE(controller.joined(), QStringLiteral("refreshCompleted noMoreData"));
     }
@@ -74,10 +66,10 @@ private slots:
     void emptyAndMissingId() {
         _server.replyEnvelope("POST", kApplies, json::array{});
         ApplyListModel model;
-        run(model.refresh(false, QStringLiteral("co-firm")));
+        testsupport::await(model.refresh(false, QStringLiteral("co-firm")));
         QVERIFY(model.isEmpty());
         _server.clearRequests();
-        run(model.refresh(false, QString()));
+        testsupport::await(model.refresh(false, QString()));
         QVERIFY(model.isEmpty());
         QVERIFY(_server.requests().isEmpty()); // no organisation, no request
     }
@@ -85,7 +77,7 @@ private slots:
     void loadFailure() {
         _server.replyEnvelope("POST", kApplies, nullptr, 500, QStringLiteral("服务繁忙"));
         ApplyListModel model;
-        run(model.refresh(false, QStringLiteral("co-firm")));
+        testsupport::await(model.refresh(false, QStringLiteral("co-firm")));
         QVERIFY(model.isError());
     }
 
@@ -103,7 +95,7 @@ private slots:
         QFETCH(QString, remark);
         QFETCH(QByteArray, query);
         ApplyListModel model;
-        QVERIFY(run(model.handleApply(QStringLiteral("ap-1"), approve, remark)));
+        QVERIFY(testsupport::await(model.handleApply(QStringLiteral("ap-1"), approve, remark)));
         QCOMPARE(_server.requestsTo(kDecide).size(), 1);
         QCOMPARE(_server.requestsTo(kDecide).at(0).query, query);
         QVERIFY(_server.requestsTo(kDecide).at(0).body.isEmpty());
@@ -112,11 +104,11 @@ private slots:
     void decisionFailureAndMissingId() {
         RecordingToastSink sink;
         ApplyListModel model;
-        QVERIFY(!run(model.handleApply(std::nullopt, true, QString())));
-        QVERIFY(!run(model.handleApply(QString(), false, QStringLiteral("x"))));
+        QVERIFY(!testsupport::await(model.handleApply(std::nullopt, true, QString())));
+        QVERIFY(!testsupport::await(model.handleApply(QString(), false, QStringLiteral("x"))));
         QVERIFY(_server.requests().isEmpty());
         _server.replyEnvelope("POST", kDecide, nullptr, 500, QStringLiteral("该申请已处理"));
-        QVERIFY(!run(model.handleApply(QStringLiteral("ap-1"), true, QString())));
+        QVERIFY(!testsupport::await(model.handleApply(QStringLiteral("ap-1"), true, QString())));
         settle();
         QCOMPARE(sink.errorToasts, QStringList{QStringLiteral("该申请已处理")});
     }

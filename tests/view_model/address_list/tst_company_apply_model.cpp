@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "../model_test_support.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
@@ -22,10 +23,6 @@ const QString kCancelJoin = QStringLiteral("/user-service/todoemployeeI/updateSt
 const QString kCancelCreate = QStringLiteral("/user-service/todoCompany/updateStatus");
 const QString kJoin = QStringLiteral("/user-service/todoEmployeeAppI/saveApplyInfo");
 
-QCoro::Task<int> asInt(QCoro::Task<void> task) {
-    co_await std::move(task);
-    co_return 0;
-}
 } // namespace
 
 class TestCompanyApplyModel : public QObject {
@@ -34,9 +31,7 @@ class TestCompanyApplyModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
     }
     void init() {
         _server.clearRoutes();
@@ -52,7 +47,7 @@ private slots:
                          PlatformReply::envelope(json::array{json::object{{"createId", "t1"}, {"companyName", "丙"}, {"status", "2"}}})
                              .delayed(200));
         CompanyApplyModel model;
-        QVERIFY(testsupport::runTask(asInt(model.initData())).finished);
+        QVERIFY(testsupport::runTask(model.initData()).finished);
         QVERIFY(model.isIdle());
         QStringList names;
         for (const auto &i : model.list())
@@ -93,7 +88,7 @@ private slots:
         _server.replyEnvelope("POST", kCreated, json::array{});
         _server.replyEnvelope("POST", kJoined, json::array{o});
         CompanyApplyModel model;
-        QVERIFY(testsupport::runTask(asInt(model.initData())).finished);
+        QVERIFY(testsupport::runTask(model.initData()).finished);
         QCOMPARE(model.list().size(), 1);
         QCOMPARE(getCompanyReviewStatusLabel(model.list().first().reviewStatus()), label);
     }
@@ -112,7 +107,7 @@ private slots:
         if (!failing.isEmpty())
             _server.replyEnvelope("POST", failing, nullptr, 500, QStringLiteral("服务异常"));
         CompanyApplyModel model;
-        QVERIFY(testsupport::runTask(asInt(model.initData())).finished);
+        QVERIFY(testsupport::runTask(model.initData()).finished);
         QCOMPARE(model.isError(), !failing.isEmpty());
         QCOMPARE(model.isEmpty(), failing.isEmpty());
         QCOMPARE(_server.requests().size(), 2);
@@ -124,7 +119,7 @@ private slots:
                                            {"approveRemark", "信息不全"}});
         ApplyJoinCompanyReviewModel model;
         Listener listener(&model);
-        QVERIFY(testsupport::runTask(asInt(model.getReviewInfo(QStringLiteral("j/1")))).finished);
+        QVERIFY(testsupport::runTask(model.getReviewInfo(QStringLiteral("j/1"))).finished);
         QCOMPARE(listener.joined(), QStringLiteral("busy idle"));
         QVERIFY(model.info()->reviewStatus() == CompanyReviewStatus::rejected);
         QCOMPARE(_server.requests().last().rawPath, QByteArray("/api/user-service/employeeAppI/getById/j%2F1"));
@@ -134,7 +129,7 @@ private slots:
         QCOMPARE(_server.requestsTo(kJoin).first().query, QByteArray("companyId=c+9"));
         // A load that fails keeps the record it had.
         _server.replyEnvelope("GET", kJoinDetail, nullptr, 500, QStringLiteral("不存在"));
-        QVERIFY(testsupport::runTask(asInt(model.getReviewInfo(QStringLiteral("j1")))).finished);
+        QVERIFY(testsupport::runTask(model.getReviewInfo(QStringLiteral("j1"))).finished);
         QVERIFY(model.isError());
         QVERIFY(model.info().has_value());
     }
@@ -144,7 +139,7 @@ private slots:
         ApplyJoinCompanyReviewModel model;
         QVERIFY(!*testsupport::runTask(model.joinCompany()).value);
         _server.replyEnvelope("GET", kJoinDetail, json::object{{"approveStatus", "2"}});
-        QVERIFY(testsupport::runTask(asInt(model.getReviewInfo(QStringLiteral("j1")))).finished);
+        QVERIFY(testsupport::runTask(model.getReviewInfo(QStringLiteral("j1"))).finished);
         QVERIFY(!*testsupport::runTask(model.joinCompany()).value);
         QVERIFY(_server.requestsTo(kJoin).isEmpty());
     }
@@ -153,8 +148,8 @@ private slots:
     void emptyIdSendsNothing() {
         ApplyJoinCompanyReviewModel join;
         CompanyReviewDetailModel create;
-        QVERIFY(testsupport::runTask(asInt(join.getReviewInfo(QString()))).finished);
-        QVERIFY(testsupport::runTask(asInt(create.getReviewInfo(QString()))).finished);
+        QVERIFY(testsupport::runTask(join.getReviewInfo(QString())).finished);
+        QVERIFY(testsupport::runTask(create.getReviewInfo(QString())).finished);
         QVERIFY(join.isError());
         QVERIFY(create.isError());
         QVERIFY(_server.requests().isEmpty());
@@ -198,7 +193,7 @@ private slots:
                                            {"refuseReason", "执照模糊"}, {"reviewTime", "2024-05-03 10:00:00"},
                                            {"todoCompanyAnnexList", json::array{json::object{{"fileId", "lic"}, {"typeCode", "1111"}}}}});
         CompanyReviewDetailModel model;
-        QVERIFY(testsupport::runTask(asInt(model.getReviewInfo(QStringLiteral("t1")))).finished);
+        QVERIFY(testsupport::runTask(model.getReviewInfo(QStringLiteral("t1"))).finished);
         QVERIFY(model.info()->reviewStatus() == CompanyReviewStatus::rejected);
         const CompanyCreateInfo again = CompanyCreateInfo::fromCompanyReviewInfo(*model.info());
         QVERIFY(again.reSubmit);

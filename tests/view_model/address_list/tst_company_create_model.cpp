@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "../model_test_support.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
@@ -45,10 +46,6 @@ CompanyCreateForm goodForm() {
     return f;
 }
 
-QCoro::Task<int> asInt(QCoro::Task<void> task) {
-    co_await std::move(task);
-    co_return 0;
-}
 } // namespace
 
 class TestCompanyCreateModel : public QObject {
@@ -57,9 +54,7 @@ class TestCompanyCreateModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
     }
     void init() {
         _server.clearRoutes();
@@ -268,7 +263,7 @@ private slots:
         ConsoleRecorder console;
         CompanyCreateModel model;
         Listener listener(&model);
-        QVERIFY(testsupport::runTask(asInt(model.initDate())).finished);
+        QVERIFY(testsupport::runTask(model.initDate()).finished);
         QVERIFY(model.isIdle());
         QCOMPARE(model.createInfo().has_value(), held);
         if (held) {

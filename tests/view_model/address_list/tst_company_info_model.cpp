@@ -3,6 +3,7 @@
 #include "../model_test_support.h"
 #include "address_fixture.h"
 #include "manager/storage_manager.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
@@ -13,13 +14,6 @@ using namespace modeltest;
 using namespace addressfixture;
 
 namespace {
-template <class T>
-T run(QCoro::Task<T> task) {
-    auto outcome = testsupport::runTask(std::move(task));
-    if (!outcome.finished || outcome.error)
-        qFatal("task did not finish");
-    return *outcome.value;
-}
 Company firm() { return Company::fromJson(company("co-firm", "杭州明衡律师事务所", "2", "-1", 3)); }
 
 AddressInfo area(const char *id, const char *name) {
@@ -33,15 +27,12 @@ class TestCompanyInfoModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        StorageManager::setKeychainService(testenv::uniqueKeychainService());
-        QVERIFY(QCoro::waitFor(StorageManager::init()));
+        QVERIFY(testsupport::startPlatform(_server));
+        QVERIFY(testsupport::startSessionStore());
         UserInfo me;
         me.id = kUserId;
         me.mobile = kUserMobile;
         QVERIFY(QCoro::waitFor(SpHelper::saveUser(me)));
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
     }
     void init() {
         _server.clearRoutes();
@@ -170,13 +161,13 @@ private slots:
         CompanyInfoModel model(firm());
         bool ok = false;
         switch (which) {
-        case 0: ok = run(model.editCompany(std::nullopt, QStringLiteral("明衡"), std::nullopt)); break;
-        case 1: ok = run(model.editCompany(QStringLiteral("不良资产 & 诉讼"), std::nullopt, std::nullopt)); break;
+        case 0: ok = testsupport::await(model.editCompany(std::nullopt, QStringLiteral("明衡"), std::nullopt)); break;
+        case 1: ok = testsupport::await(model.editCompany(QStringLiteral("不良资产 & 诉讼"), std::nullopt, std::nullopt)); break;
         case 2:
-            ok = run(model.editCompany(std::nullopt, std::nullopt,
+            ok = testsupport::await(model.editCompany(std::nullopt, std::nullopt,
                                        QList<AddressInfo>{area("330000", "浙江省"), area("310000", "上海市")}));
             break;
-        default: ok = run(model.editCompany(std::nullopt, std::nullopt, QList<AddressInfo>{})); break;
+        default: ok = testsupport::await(model.editCompany(std::nullopt, std::nullopt, QList<AddressInfo>{})); break;
         }
         QVERIFY(ok);
         QCOMPARE(_server.requestsTo(kEdit).size(), 1);
@@ -194,7 +185,7 @@ private slots:
         _server.replyEnvelope("POST", kEdit, nullptr, 500, QStringLiteral("简称已被使用"));
         RecordingToastSink sink;
         CompanyInfoModel model(firm());
-        QVERIFY(!run(model.editCompany(std::nullopt, QStringLiteral("明衡"), std::nullopt)));
+        QVERIFY(!testsupport::await(model.editCompany(std::nullopt, QStringLiteral("明衡"), std::nullopt)));
         settle();
         QCOMPARE(sink.errorToasts, QStringList{QStringLiteral("简称已被使用")});
         QCOMPARE(model.company().nickName, std::optional<QString>());
@@ -214,7 +205,7 @@ private slots:
         fetched["isHideMobile"] = hide ? "1" : "0";
         _server.replyEnvelope("POST", kCompanyInfo, fetched);
         CompanyInfoModel model(firm());
-        QVERIFY(run(model.hidePhoneChange(hide)));
+        QVERIFY(testsupport::await(model.hidePhoneChange(hide)));
         QCOMPARE(_server.requestsTo(kHide).at(0).query, query);
         QCOMPARE(_server.requests().last().path, kCompanyInfo);
         QCOMPARE(model.company().isHideMobile, std::optional(QString::fromLatin1(hide ? "1" : "0")));
@@ -224,7 +215,7 @@ private slots:
         _server.replyEnvelope("POST", kHide, nullptr, 500, QStringLiteral("无权操作"));
         RecordingToastSink sink;
         CompanyInfoModel model(firm());
-        QVERIFY(!run(model.hidePhoneChange(true)));
+        QVERIFY(!testsupport::await(model.hidePhoneChange(true)));
         settle();
         QCOMPARE(sink.errorToasts, QStringList{QStringLiteral("无权操作")});
         QVERIFY(_server.requestsTo(kCompanyInfo).isEmpty());
@@ -234,8 +225,8 @@ private slots:
     // No organisation id: the edits send nothing.
     void emptyIdSendsNothing() {
         CompanyInfoModel model(Company{});
-        QVERIFY(!run(model.editCompany(std::nullopt, QStringLiteral("x"), std::nullopt)));
-        QVERIFY(!run(model.hidePhoneChange(true)));
+        QVERIFY(!testsupport::await(model.editCompany(std::nullopt, QStringLiteral("x"), std::nullopt)));
+        QVERIFY(!testsupport::await(model.hidePhoneChange(true)));
         QVERIFY(_server.requests().isEmpty());
     }
 };

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "../model_test_support.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
@@ -42,9 +43,7 @@ class TestSearchOrganizationModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
     }
     void init() {
         _server.clearRoutes();

@@ -2,6 +2,7 @@
 // What the case-tab tests share: a fresh store with a signed-in user's mobile number, organisations
 // of each type, and the lists' platform answers.
 #include "manager/storage_manager.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
 #include "manager/sp_helper.h"
@@ -27,8 +28,7 @@ inline Company external(const QString &id = QStringLiteral("ext")) { return comp
 inline void freshStore(const json::object &user = {}) {
     StorageManager::resetForTesting();
     QFile::remove(StorageManager::storePath());
-    StorageManager::setKeychainService(testenv::uniqueKeychainService());
-    QVERIFY(QCoro::waitFor(StorageManager::init()));
+    QVERIFY(testsupport::startSessionStore());
     json::object u{{"id", "u1"}, {"mobile", "13800000001"}, {"employeeName", "张三"}};
     for (const auto &kv : user)
         u[kv.key()] = kv.value();

@@ -3,19 +3,13 @@
 #include <QtTest>
 
 #include "case_fixture.h"
+#include "support/loopback_platform.h"
 #include "support/task_runner.h"
 #include "view_model/case/case_list_model.h"
 
 using namespace casefixture;
 
 namespace {
-void finish(QCoro::Task<void> task) {
-    auto wrap = [](QCoro::Task<void> t) -> QCoro::Task<int> {
-        co_await std::move(t);
-        co_return 0;
-    };
-    QVERIFY(testsupport::runTask(wrap(std::move(task))).finished);
-}
 json::object body(const RecordedRequest &r) { return r.json().as_object(); }
 } // namespace
 
@@ -31,9 +25,7 @@ class TestCaseListModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
     }
     void init() {
         freshStore();
@@ -52,7 +44,7 @@ private slots:
         select({lawFirm()});
         QString search = QStringLiteral("王五");
         CaseListModel m(CaseHandleType::litigation, 1, [&] { return search; });
-        finish(m.reload());
+        testsupport::await(m.reload());
         QCOMPARE(m.list().size(), 2);
         QCOMPARE(m.list()[0].title, QStringLiteral("招商银行2024第一批"));
         QVERIFY(m.condition());
@@ -77,13 +69,13 @@ private slots:
     void filterSendsTheChoice() {
         select({lawFirm()});
         CaseListModel m(CaseHandleType::execution, 0, [] { return QString(); });
-        finish(m.reload());
+        testsupport::await(m.reload());
         CaseSearchCondition picked;
         picked.creditors = {m.condition()->creditors[0]};
         picked.creditors[0].selected = true;
         picked.minSueAmount = QStringLiteral("100");
         _server.clearRequests();
-        finish(m.applyFilter(picked));
+        testsupport::await(m.applyFilter(picked));
         const auto page = body(_server.requestsTo(QStringLiteral("/order-service/assetPackage/condition/findPage")).last());
         const auto &example = page.at("searchExample").as_object();
         QCOMPARE(example.at("partyACoIdAndName").as_array().size(), 1u);
@@ -114,8 +106,8 @@ private slots:
         CaseListModel m(CaseHandleType::litigation, 0, [] { return QString(); });
         auto first = m.reload();
         _companies->upSelectedCompany(lawFirm(QStringLiteral("fast")), false);
-        finish(m.reload());
-        finish(std::move(first));
+        testsupport::await(m.reload());
+        testsupport::await(std::move(first));
         QCOMPARE(m.condition()->caseCount, 2);
         QCOMPARE(m.list().size(), 1);
         QCOMPARE(m.list()[0].id, QStringLiteral("new"));
@@ -127,18 +119,18 @@ private slots:
         select({lawFirm()});
         CaseListModel repay(CaseHandleType::repayment, 0, [] { return QString(); });
         QCOMPARE(repay.chipKind(), CaseListModel::ChipKind::repayment);
-        finish(repay.reload());
+        testsupport::await(repay.reload());
         QCOMPARE(repay.repaymentCondition()->totalElements, 2);
         QCOMPARE(repay.list().size(), 1);
         CaseListModel review(CaseHandleType::litigation, 3, [] { return QString(); });
         QCOMPARE(review.chipKind(), CaseListModel::ChipKind::review);
-        finish(review.reload());
+        testsupport::await(review.reload());
         QCOMPARE(review.reviewCounts().size(), 2);
         QCOMPARE(review.list()[0].status, QStringLiteral("审核中"));
         CaseListModel ext(CaseHandleType::externalMediate, 1, [] { return QString(); });
         QCOMPARE(ext.chipKind(), CaseListModel::ChipKind::none);
         CaseListModel med(CaseHandleType::mediate, 2, [] { return QString(); });
-        finish(med.reload());
+        testsupport::await(med.reload());
         QVERIFY(!med.condition()->isLitigation);
         const auto page = body(_server.requestsTo(QStringLiteral("/order-service/mediate/search/findPage")).last());
         QCOMPARE(page.at("searchExample").as_object().at("mediateStatus").as_string(), "2");

@@ -17,9 +17,5 @@ inline Company organisation(const QString &role = QStringLiteral("1")) {
     return c;
 }
 
-inline QCoro::Task<int> asInt(QCoro::Task<void> task) {
-    co_await std::move(task);
-    co_return 0;
-}
 
 } // namespace extmedtest

@@ -2,6 +2,7 @@
 
 #include "../model_test_support.h"
 #include "extmed_fixture.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
@@ -49,11 +50,8 @@ class TestExternalMediateUpdateModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        StorageManager::setKeychainService(testenv::uniqueKeychainService());
-        QVERIFY(testsupport::runTask(StorageManager::init()).finished);
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
+        QVERIFY(testsupport::startSessionStore());
         UserInfo user;
         user.id = QStringLiteral("u-1");
         user.employeeName = QStringLiteral("李四");
@@ -74,7 +72,7 @@ private slots:
     // Party B without a name is no payee; both requests go out for the case.
     void loadsPayees() {
         ExternalMediateUpdateModel model(QStringLiteral("case-1"), organisation());
-        QVERIFY(testsupport::runTask(asInt(model.initData())).finished);
+        QVERIFY(testsupport::runTask(model.initData()).finished);
         QVERIFY(model.isIdle());
         QCOMPARE(model.payeeInfoList(),
                  (QList<PayeeInfo>{{QStringLiteral("co-a"), QStringLiteral("甲方资产"), QStringLiteral("1")}}));
@@ -89,7 +87,7 @@ private slots:
         _server.setReply("GET", kPrevious, PlatformReply::envelope(nullptr, 500, QStringLiteral("案件不存在")));
         RecordingToastSink sink;
         ExternalMediateUpdateModel model(QStringLiteral("case-1"), organisation());
-        QVERIFY(testsupport::runTask(asInt(model.initData())).finished);
+        QVERIFY(testsupport::runTask(model.initData()).finished);
         QVERIFY(model.isError());
         QCOMPARE(sink.errorToasts, QStringList{QStringLiteral("案件不存在")});
     }

@@ -2,6 +2,7 @@
 
 #include "../model_test_support.h"
 #include "extmed_fixture.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
@@ -49,9 +50,7 @@ class TestExternalMediationInfoModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
     }
     void init() {
         _server.clearRequests();
@@ -63,12 +62,12 @@ private slots:
     // The list row's remaining amount wins; only the first history entry starts expanded.
     void loads() {
         ExternalMediationInfoModel model(organisation(), row());
-        QVERIFY(testsupport::runTask(asInt(model.loadData())).finished);
+        QVERIFY(testsupport::runTask(model.loadData()).finished);
         QVERIFY(model.isIdle());
         QCOMPARE(model.detail()->remainingAmount, 800.0);
         QCOMPARE(model.histories().size(), 2);
         model.histories()[1].expanded = true;
-        QVERIFY(testsupport::runTask(asInt(model.loadData(false))).finished);
+        QVERIFY(testsupport::runTask(model.loadData(false)).finished);
         QVERIFY(model.histories().at(0).expanded);
         QVERIFY(!model.histories().at(1).expanded);
         QCOMPARE(_server.requestsTo(kDetail).at(0).query, QByteArray("lawyerCoId=co-9"));
@@ -78,13 +77,13 @@ private slots:
     void failures() {
         RecordingToastSink sink;
         ExternalMediationInfoModel model(organisation(), row());
-        QVERIFY(testsupport::runTask(asInt(model.loadData())).finished);
+        QVERIFY(testsupport::runTask(model.loadData()).finished);
         _server.setReply("GET", kHistory, PlatformReply::envelope(nullptr, 500, QStringLiteral("服务繁忙")));
-        QVERIFY(testsupport::runTask(asInt(model.loadData(false))).finished);
+        QVERIFY(testsupport::runTask(model.loadData(false)).finished);
         QVERIFY(model.isIdle());
         QVERIFY(model.detail());
         QVERIFY(sink.errorToasts.isEmpty());
-        QVERIFY(testsupport::runTask(asInt(model.loadData(true))).finished);
+        QVERIFY(testsupport::runTask(model.loadData(true)).finished);
         QVERIFY(model.isError());
         QCOMPARE(sink.errorToasts, QStringList{QStringLiteral("服务繁忙")});
     }
@@ -94,11 +93,11 @@ private slots:
         ExternalMediationInfoModel model(organisation(), row());
         _detailDelay = 400;
         _caseNo = QStringLiteral("old");
-        auto older = asInt(model.loadData(false));
+        auto older = model.loadData(false);
         QTRY_COMPARE(_server.requestsTo(kDetail).size(), 1); // the older load's request is taken with its delay
         _detailDelay = 0;
         _caseNo = QStringLiteral("new");
-        QVERIFY(testsupport::runTask(asInt(model.loadData(false))).finished);
+        QVERIFY(testsupport::runTask(model.loadData(false)).finished);
         QVERIFY(testsupport::runTask(std::move(older)).finished);
         QCOMPARE(model.detail()->caseNo.value(), QStringLiteral("new"));
     }
@@ -107,7 +106,7 @@ private slots:
         ExternalMediationInfoModel model(organisation(), row());
         QVERIFY(!testsupport::runTask(model.updateRemark(QStringLiteral("x"))).value.value());
         QVERIFY(_server.requestsTo(kRemark).isEmpty()); // nothing without a loaded case
-        QVERIFY(testsupport::runTask(asInt(model.loadData())).finished);
+        QVERIFY(testsupport::runTask(model.loadData()).finished);
         QVERIFY(testsupport::runTask(model.updateRemark(QStringLiteral("已电话联系"))).value.value());
         QCOMPARE(_server.requestsTo(kRemark).at(0).body,
                  QByteArray(R"({"id":null,"content":"已电话联系","caseId":"case-1","caseNo":"AJ-1",)"
@@ -150,7 +149,7 @@ private slots:
         _server.setReply("GET", QStringLiteral("/order-service/evidenceCatalog/assetPkgFindRootAndDetail/*"),
                          PlatformReply::envelope(groups));
         ExternalMediationMaterialModel model(QStringLiteral("pkg-1"), QStringLiteral("ev-1"));
-        QVERIFY(testsupport::runTask(asInt(model.initData())).finished);
+        QVERIFY(testsupport::runTask(model.initData()).finished);
         QStringList ids;
         for (const auto &d : model.list())
             ids << d.id.value_or(QString());

@@ -2,6 +2,7 @@
 
 #include "../model_test_support.h"
 #include "extmed_fixture.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
@@ -59,9 +60,7 @@ class TestExternalMediationListModels : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
     }
     void init() {
         installHandlers();
@@ -114,9 +113,9 @@ private slots:
         QCOMPARE(_server.requestsTo(kPackages).at(0).json().as_object().at("pageSize").as_int64(), 20);
 
         ExternalMediationCaseListModel cases;
-        QVERIFY(testsupport::runTask(asInt(cases.setConditionAndRefresh(
+        QVERIFY(testsupport::runTask(cases.setConditionAndRefresh(
                                          QStringLiteral("p1-0"), ExternalMediationCaseStatus(status),
-                                         organisation(), true, std::nullopt)))
+                                         organisation(), true, std::nullopt))
                     .finished);
         QCOMPARE(cases.list().size(), 3);
         search = searchOf(kCases, 0);
@@ -154,8 +153,8 @@ private slots:
         ExternalMediationCaseListModel cases;
         QVERIFY(testsupport::runTask(pending.refresh(true)).finished);
         QVERIFY(testsupport::runTask(assets.refresh(true)).finished);
-        QVERIFY(testsupport::runTask(asInt(cases.setConditionAndRefresh(std::nullopt, ExternalMediationCaseStatus::mediating,
-                                                                        getter(), true, {})))
+        QVERIFY(testsupport::runTask(cases.setConditionAndRefresh(std::nullopt, ExternalMediationCaseStatus::mediating,
+                                                                        getter(), true, {}))
                     .finished);
         QVERIFY(pending.isEmpty() && assets.isEmpty() && cases.isEmpty());
         QVERIFY(_server.requests().isEmpty());
@@ -198,11 +197,11 @@ private slots:
     void staleCaseLoadDropped() {
         _delayFor[QStringLiteral("old")] = 400;
         ExternalMediationCaseListModel cases;
-        auto older = asInt(cases.setConditionAndRefresh(QStringLiteral("a"), ExternalMediationCaseStatus::mediating,
-                                                        organisation(), false, QStringLiteral("old")));
-        QVERIFY(testsupport::runTask(asInt(cases.setConditionAndRefresh(
+        auto older = cases.setConditionAndRefresh(QStringLiteral("a"), ExternalMediationCaseStatus::mediating,
+                                                        organisation(), false, QStringLiteral("old"));
+        QVERIFY(testsupport::runTask(cases.setConditionAndRefresh(
                                          QStringLiteral("b"), ExternalMediationCaseStatus::mediating, organisation(),
-                                         false, QStringLiteral("new"))))
+                                         false, QStringLiteral("new")))
                     .finished);
         QVERIFY(testsupport::runTask(std::move(older)).finished);
         QCOMPARE(cases.list().at(0).caseId.value(), QStringLiteral("bnew0"));

@@ -1,6 +1,7 @@
 // The upload item, the attachment list and the single slot, driven headless over the loopback
 // platform: progress, failure and retry, a vanished file, recognition, completeness and deletion.
 #include "net/api/api.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
@@ -48,10 +49,8 @@ class TestFileUploadControllers : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
+        QVERIFY(testsupport::startPlatform(_server));
         QVERIFY(_dir.isValid());
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
     }
     void init() {
         _server.clearRoutes();

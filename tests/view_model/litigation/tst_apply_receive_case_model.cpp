@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "../model_test_support.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
@@ -16,10 +17,6 @@ const QString kCancel = QStringLiteral("/order-service/assetPkgApply/cancel/*");
 const QString kUploaded = QStringLiteral("/order-service/assetPkgApplyContractAnnex/findByAssetPkgApplyId/*");
 const QString kSign = QStringLiteral("/order-service/assetPkgApply/contractSign");
 
-QCoro::Task<int> asInt(QCoro::Task<void> task) {
-    co_await std::move(task);
-    co_return 0;
-}
 void waitFor(const std::function<bool()> &done, int ms = 3000) {
     QElapsedTimer t;
     t.start();
@@ -61,9 +58,7 @@ class TestApplyReceiveCaseModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
     }
     void init() {
         _server.clearRoutes();
@@ -95,7 +90,7 @@ private slots:
         ApplyReceiveCaseHistoryModel model;
         RecordingController controller;
         model.refreshController().attachUnguarded(&controller);
-        QVERIFY(testsupport::runTask(asInt(model.initData())).finished);
+        QVERIFY(testsupport::runTask(model.initData()).finished);
         QCOMPARE(model.list().size(), shown);
         QCOMPARE(controller.joined(), outcome);
         QCOMPARE(model.list().last().applyRecordId.value(), QStringLiteral("a1-%1").arg(rows - 1));
@@ -111,7 +106,7 @@ private slots:
         ApplyReceiveCaseHistoryModel model;
         RecordingController controller;
         model.refreshController().attachUnguarded(&controller);
-        QVERIFY(testsupport::runTask(asInt(model.initData())).finished);
+        QVERIFY(testsupport::runTask(model.initData()).finished);
         QVERIFY(testsupport::runTask(model.loadMore()).finished);
         QCOMPARE(model.list().size(), 30);
         QCOMPARE(model.currentPage(), 2);
@@ -129,7 +124,7 @@ private slots:
         ApplyReceiveCaseHistoryModel model;
         RecordingController controller;
         model.refreshController().attachUnguarded(&controller);
-        QVERIFY(testsupport::runTask(asInt(model.initData())).finished);
+        QVERIFY(testsupport::runTask(model.initData()).finished);
         _withoutPackage = 20;
         QVERIFY(testsupport::runTask(model.loadMore()).finished);
         QCOMPARE(model.currentPage(), 2);
@@ -156,9 +151,9 @@ private slots:
         _server.setReply("POST", kRank, PlatformReply::envelope(7).delayed(150));
         ApplyReceiveCaseHistoryModel model;
         Listener listener(&model);
-        QVERIFY(testsupport::runTask(asInt(model.getApplyDetail(
+        QVERIFY(testsupport::runTask(model.getApplyDetail(
                                          QStringLiteral("a1"),
-                                         packageId.isEmpty() ? std::nullopt : std::optional(packageId))))
+                                         packageId.isEmpty() ? std::nullopt : std::optional(packageId)))
                     .finished);
         QVERIFY(model.isIdle());
         QVERIFY(!ApplyReceiveCaseHistoryModel::showsQueueBanner(*model.applyDetail()));
@@ -183,7 +178,7 @@ private slots:
         _server.replyEnvelope("POST", kRank, object ? json::value(json::object{{"rank", 1}}) : json::value(1), code,
                               QStringLiteral("x"));
         ApplyReceiveCaseHistoryModel model;
-        QVERIFY(testsupport::runTask(asInt(model.getApplyDetail(QStringLiteral("a1")))).finished);
+        QVERIFY(testsupport::runTask(model.getApplyDetail(QStringLiteral("a1"))).finished);
         waitFor([&] { return !sentTo(_server, kRank).isEmpty(); });
         modeltest::settle(100); // the rank's answer may change nothing within 100 ms
         QVERIFY(model.isIdle());
@@ -193,7 +188,7 @@ private slots:
     void detailFailureSetsError() {
         _server.replyEnvelope("POST", kDetail, nullptr, 500, QStringLiteral("申领不存在"));
         ApplyReceiveCaseHistoryModel model;
-        QVERIFY(testsupport::runTask(asInt(model.getApplyDetail(QStringLiteral("a1")))).finished);
+        QVERIFY(testsupport::runTask(model.getApplyDetail(QStringLiteral("a1"))).finished);
         QVERIFY(model.isError());
     }
 

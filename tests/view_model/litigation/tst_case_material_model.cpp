@@ -4,6 +4,7 @@
 
 #include "../model_test_support.h"
 #include "litigation_docs_fixture.h"
+#include "support/loopback_platform.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
 #include "view_model/litigation/case_file_pdf.h"
@@ -50,9 +51,7 @@ class TestCaseMaterialModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
     }
     void init() {
         _server.clearRoutes();

@@ -4,6 +4,7 @@
 
 #include "../model_test_support.h"
 #include "litigation_docs_fixture.h"
+#include "support/loopback_platform.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
 #include "view_model/litigation/group_volume_model.h"
@@ -17,10 +18,6 @@ using testsupport::parseQuotedJson;
 using testsupport::runTask;
 
 namespace {
-QCoro::Task<int> asInt(QCoro::Task<void> task) {
-    co_await std::move(task);
-    co_return 0;
-}
 QString flags(const GroupVolumeModel &m) {
     QStringList out;
     for (const auto &g : m.templateList())
@@ -36,9 +33,7 @@ class TestGroupVolumeModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
     }
     void init() {
         _server.clearRoutes();
@@ -73,7 +68,7 @@ private slots:
             _server.replyEnvelope("GET", kCatalogue, emptyCatalogue ? json::value(json::array()) : catalogue());
         GroupVolumeModel m;
         Listener listener(&m);
-        QVERIFY(runTask(asInt(m.initData(QStringLiteral("pkg1"), QStringLiteral("pe1")))).finished);
+        QVERIFY(runTask(m.initData(QStringLiteral("pkg1"), QStringLiteral("pe1"))).finished);
         QCOMPARE(toString(m.viewState()).mid(10), state);
         QCOMPARE(m.caseDocSample() ? m.caseDocSample()->sampleFileName.value_or(QString()) : QString(), sample);
         QCOMPARE(listener.states.first(), QStringLiteral("busy"));
@@ -90,12 +85,12 @@ private slots:
         _server.replyEnvelope("GET", kCatalogue, catalogue());
         GroupVolumeModel m;
         Listener listener(&m);
-        runTask(asInt(m.getAssetPackageDocTemplateList(QStringLiteral("pkg1"), QStringLiteral("pe1"))));
+        runTask(m.getAssetPackageDocTemplateList(QStringLiteral("pkg1"), QStringLiteral("pe1")));
         QCOMPARE(listener.states, (QStringList{"busy", "idle"}));
         QCOMPARE(m.templateList().size(), 2);
         QVERIFY(_server.requestsTo(kSample).isEmpty());
         _server.replyEnvelope("GET", kCatalogue, json::array());
-        runTask(asInt(m.getAssetPackageDocTemplateList(QStringLiteral("pkg1"), QStringLiteral("pe1"))));
+        runTask(m.getAssetPackageDocTemplateList(QStringLiteral("pkg1"), QStringLiteral("pe1")));
         QVERIFY(m.isEmpty());
         QVERIFY(m.templateList().isEmpty());
     }
@@ -118,7 +113,7 @@ private slots:
         _server.replyEnvelope("GET", kCatalogue, catalogue());
         _server.replyEnvelope("POST", kSave, nullptr);
         GroupVolumeModel m;
-        runTask(asInt(m.initData(QStringLiteral("pkg1"), QStringLiteral("pe1"))));
+        runTask(m.initData(QStringLiteral("pkg1"), QStringLiteral("pe1")));
         if (action == u"tick") {
             m.setSelected(1, 0, true);
             m.setSelected(0, 0, false);
@@ -139,7 +134,7 @@ private slots:
         QCOMPARE(runTask(m.saveSelectedDoc(QStringLiteral("pkg1"), QStringLiteral("pe1"))).value, false);
         _server.replyEnvelope("GET", kSample, nullptr);
         _server.replyEnvelope("GET", kCatalogue, catalogue());
-        runTask(asInt(m.initData(QStringLiteral("pkg1"), QStringLiteral("pe1"))));
+        runTask(m.initData(QStringLiteral("pkg1"), QStringLiteral("pe1")));
         QCOMPARE(runTask(m.saveSelectedDoc(std::nullopt, QStringLiteral("pe1"))).value, false);
         QCOMPARE(runTask(m.saveSelectedDoc(QStringLiteral("pkg1"), std::nullopt)).value, false);
         QVERIFY(_server.requestsTo(kSave).isEmpty());
@@ -152,7 +147,7 @@ private slots:
         _server.replyEnvelope("GET", kCatalogue, catalogue());
         _server.replyEnvelope("POST", kSave, nullptr, 500, QStringLiteral("组卷失败，请稍后再试"));
         GroupVolumeModel m;
-        runTask(asInt(m.initData(QStringLiteral("pkg1"), QStringLiteral("pe1"))));
+        runTask(m.initData(QStringLiteral("pkg1"), QStringLiteral("pe1")));
         m.setSelected(1, 0, true);
         QCOMPARE(runTask(m.saveSelectedDoc(QStringLiteral("pkg1"), QStringLiteral("pe1"))).value, false);
         QCOMPARE(toasts.errorToasts, QStringList{QStringLiteral("组卷失败，请稍后再试")});
@@ -187,7 +182,7 @@ private slots:
         f.write("PK-word");
         f.close();
         GroupVolumeReplaceModel m(QStringLiteral("pkg1"), QStringLiteral("c1001"));
-        runTask(asInt(m.initData(QStringLiteral("d1"))));
+        runTask(m.initData(QStringLiteral("d1")));
         QVERIFY(m.isIdle());
         QVERIFY(runTask(m.replaceDocTemplate(packageLevel, local)).value.value_or(false));
         QCOMPARE(_server.requestsTo(path).size(), 1);
@@ -221,7 +216,7 @@ private slots:
         f.close();
         GroupVolumeReplaceModel m(QStringLiteral("pkg1"), QStringLiteral("c1001"));
         if (failure != u"none")
-            runTask(asInt(m.initData(QStringLiteral("d1"))));
+            runTask(m.initData(QStringLiteral("d1")));
         QCOMPARE(runTask(m.replaceDocTemplate(false, local)).value, false);
         QCOMPARE(toasts.errorToasts, errorToasts);
         if (failure != u"none")

@@ -2,6 +2,7 @@
 
 #include "../model_test_support.h"
 #include "litigation_case_fixture.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
@@ -14,10 +15,6 @@ using Kind = LitigationCaseAction::Kind;
 Q_DECLARE_METATYPE(LitigationCaseAction::Kind)
 
 namespace {
-QCoro::Task<int> asInt(QCoro::Task<void> task) {
-    co_await std::move(task);
-    co_return 0;
-}
 void waitFor(const std::function<bool()> &done, int ms = 3000) {
     QElapsedTimer t;
     t.start();
@@ -38,9 +35,7 @@ class TestLitigationInfoModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
     }
     void init() {
         _server.clearRoutes();
@@ -52,7 +47,7 @@ private slots:
     void firstLoadFillsRecordHistoryAndDocuments() {
         LitigationInfoModel model;
         Listener listener(&model);
-        QVERIFY(testsupport::runTask(asInt(model.initData(QStringLiteral("c1")))).finished);
+        QVERIFY(testsupport::runTask(model.initData(QStringLiteral("c1"))).finished);
         QVERIFY(model.isIdle());
         QVERIFY(listener.joined().startsWith(QStringLiteral("busy idle")));
         QCOMPARE(model.caseInfo()->caseNo.value(), QStringLiteral("(2026)浙0106民初1234号"));
@@ -72,7 +67,7 @@ private slots:
     void failingHistoryLeavesItEmpty() {
         _server.replyEnvelope("GET", litigationcase::kTimeline, nullptr, 500, QStringLiteral("x"));
         LitigationInfoModel model;
-        QVERIFY(testsupport::runTask(asInt(model.initData(QStringLiteral("c1")))).finished);
+        QVERIFY(testsupport::runTask(model.initData(QStringLiteral("c1"))).finished);
         QVERIFY(model.isIdle());
         QVERIFY(model.caseInfo());
         QVERIFY(model.timeline().isEmpty());
@@ -82,7 +77,7 @@ private slots:
         RecordingToastSink toasts;
         _server.replyEnvelope("GET", litigationcase::kCaseInfo, nullptr, 500, QStringLiteral("案件不存在"));
         LitigationInfoModel model;
-        QVERIFY(testsupport::runTask(asInt(model.initData(QStringLiteral("c1")))).finished);
+        QVERIFY(testsupport::runTask(model.initData(QStringLiteral("c1"))).finished);
         QVERIFY(model.isError());
         QCOMPARE(toasts.errorToasts, QStringList{QStringLiteral("案件不存在")});
     }
@@ -90,10 +85,10 @@ private slots:
     void quietReloadKeepsRecordOnFailure() {
         RecordingToastSink toasts;
         LitigationInfoModel model;
-        QVERIFY(testsupport::runTask(asInt(model.initData(QStringLiteral("c1")))).finished);
+        QVERIFY(testsupport::runTask(model.initData(QStringLiteral("c1"))).finished);
         _server.replyEnvelope("GET", litigationcase::kCaseInfo, nullptr, 500, QStringLiteral("x"));
         Listener listener(&model);
-        QVERIFY(testsupport::runTask(asInt(model.initData(QStringLiteral("c1"), false))).finished);
+        QVERIFY(testsupport::runTask(model.initData(QStringLiteral("c1"), false)).finished);
         QVERIFY(!listener.joined().contains(QStringLiteral("busy")));
         QVERIFY(model.isIdle());
         QCOMPARE(model.caseInfo()->caseId.value(), QStringLiteral("c1"));
@@ -104,10 +99,10 @@ private slots:
 
     void quietReloadShowsNewRecordWithoutBusy() {
         LitigationInfoModel model;
-        QVERIFY(testsupport::runTask(asInt(model.initData(QStringLiteral("c1")))).finished);
+        QVERIFY(testsupport::runTask(model.initData(QStringLiteral("c1"))).finished);
         _record["caseStage"] = "450";
         Listener listener(&model);
-        QVERIFY(testsupport::runTask(asInt(model.initData(QStringLiteral("c1"), false))).finished);
+        QVERIFY(testsupport::runTask(model.initData(QStringLiteral("c1"), false)).finished);
         QVERIFY(!listener.joined().contains(QStringLiteral("busy")));
         QCOMPARE(model.caseInfo()->caseStage, getLitigationStatus(QStringLiteral("450")));
     }
@@ -121,9 +116,9 @@ private slots:
             return PlatformReply::envelope(rec).delayed(old ? 400 : 0);
         });
         auto first = model.initData(QStringLiteral("old"));
-        QVERIFY(testsupport::runTask(asInt(model.initData(QStringLiteral("new"), false))).finished);
+        QVERIFY(testsupport::runTask(model.initData(QStringLiteral("new"), false)).finished);
         QCOMPARE(model.caseInfo()->caseId.value(), QStringLiteral("new"));
-        QVERIFY(testsupport::runTask(asInt(std::move(first))).finished);
+        QVERIFY(testsupport::runTask(std::move(first)).finished);
         QCOMPARE(model.caseInfo()->caseId.value(), QStringLiteral("new"));
         QVERIFY(model.isIdle());
     }
@@ -131,7 +126,7 @@ private slots:
     // A slow document answer of an earlier fetch never replaces the newer one.
     void staleDocumentsAreDropped() {
         LitigationInfoModel model;
-        QVERIFY(testsupport::runTask(asInt(model.initData(QStringLiteral("c1")))).finished);
+        QVERIFY(testsupport::runTask(model.initData(QStringLiteral("c1"))).finished);
         waitFor([&] { return model.documents().size() == 3; });
         int calls = 0;
         _server.setHandler("GET", litigationcase::kDocuments, [&calls](const RecordedRequest &) {
@@ -164,7 +159,7 @@ private slots:
         auto load = model->initData(QStringLiteral("c1"));
         model->dispose();
         delete model;
-        QVERIFY(testsupport::runTask(asInt(std::move(load))).finished);
+        QVERIFY(testsupport::runTask(std::move(load)).finished);
     }
 
     void startExecution_data() {
@@ -179,7 +174,7 @@ private slots:
         RecordingToastSink toasts;
         _server.replyEnvelope("PUT", litigationcase::kStartExecution, nullptr, code, QStringLiteral("不可执行"));
         LitigationInfoModel model;
-        QVERIFY(testsupport::runTask(asInt(model.initData(QStringLiteral("c1")))).finished);
+        QVERIFY(testsupport::runTask(model.initData(QStringLiteral("c1"))).finished);
         QCOMPARE(testsupport::runTask(model.startExecution()).value, std::optional<bool>(result));
         const auto sent = litigationcase::sentTo(_server, litigationcase::kStartExecution);
         QCOMPARE(sent.size(), 1);

@@ -5,26 +5,13 @@
 
 #include "../case/case_fixture.h"
 #include "../model_test_support.h"
+#include "support/loopback_platform.h"
 #include "support/task_runner.h"
 #include "view_model/litigation/litigation_list_model.h"
 
 using namespace casefixture;
 
 namespace {
-template <class T>
-T run(QCoro::Task<T> task) {
-    auto outcome = testsupport::runTask(std::move(task));
-    if (!outcome.finished || !outcome.value)
-        qFatal("task did not finish");
-    return *outcome.value;
-}
-void finish(QCoro::Task<void> task) {
-    auto wrap = [](QCoro::Task<void> t) -> QCoro::Task<int> {
-        co_await std::move(t);
-        co_return 0;
-    };
-    QVERIFY(testsupport::runTask(wrap(std::move(task))).finished);
-}
 json::object body(const RecordedRequest &r) { return r.json().as_object(); }
 
 const QString kPage = QStringLiteral("/order-service/assetPackage/condition/findPage");
@@ -63,9 +50,7 @@ class TestLitigationListModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
     }
     void init() {
         freshStore();
@@ -97,7 +82,7 @@ private slots:
         QFETCH(QString, statusCode);
         QFETCH(int, pageSize);
         LitigationListModel m(CaseStatus(status), getter(), execution);
-        finish(m.initData());
+        testsupport::await(m.initData());
         QCOMPARE(m.list().size(), 20);
         QVERIFY(m.isIdle());
         const auto sent = body(_server.requestsTo(kPage).last());
@@ -126,9 +111,9 @@ private slots:
         LitigationListModel m(CaseStatus::doing, getter(), false);
         modeltest::RecordingController controller;
         m.refreshController().attachUnguarded(&controller);
-        (void)run(m.refresh(true, QStringLiteral("王五")));
+        (void)testsupport::await(m.refresh(true, QStringLiteral("王五")));
         QCOMPARE(m.list().size(), 20);
-        (void)run(m.loadMore(QStringLiteral("另一个")));
+        (void)testsupport::await(m.loadMore(QStringLiteral("另一个")));
         QCOMPARE(m.list().size(), 25);
         QCOMPARE(m.pageKeyword(), QStringLiteral("王五"));
         const auto sent = body(_server.requestsTo(kPage).last());
@@ -142,7 +127,7 @@ private slots:
     void conditionsSent() {
         LitigationListModel m(CaseStatus::doing, getter(), false);
         m.onFilterByLitigationStatus(LitigationStatus::judgmentTakesEffect);
-        finish(m.initData());
+        testsupport::await(m.initData());
         auto example = body(_server.requestsTo(kPage).last()).at("searchExample").as_object();
         QCOMPARE(example.at("processNumber").as_object().size(), std::size_t(1));
         QVERIFY(example.at("processNumber").as_object().contains("440"));
@@ -151,13 +136,13 @@ private slots:
         chip.litigationStatusList = {LitigationStatusAndNumber{LitigationStatus::register_, 46, true}};
         m.onSingleFilter(chip);
         QVERIFY(!m.statusFilter());
-        (void)run(m.refresh(false, QString()));
+        (void)testsupport::await(m.refresh(false, QString()));
         example = body(_server.requestsTo(kPage).last()).at("searchExample").as_object();
         QCOMPARE(example.at("processNumber").as_object().size(), std::size_t(1));
         QVERIFY(example.at("processNumber").as_object().contains("412"));
 
         m.onSingleFilter(CaseSearchCondition());
-        (void)run(m.refresh(false, QString()));
+        (void)testsupport::await(m.refresh(false, QString()));
         example = body(_server.requestsTo(kPage).last()).at("searchExample").as_object();
         QVERIFY(example.at("processNumber").as_object().empty());
 
@@ -165,7 +150,7 @@ private slots:
         dialog.minSueAmount = QStringLiteral("1000");
         m.onMultipleFilter(dialog);
         QVERIFY(!m.chipCondition());
-        (void)run(m.refresh(false, QString()));
+        (void)testsupport::await(m.refresh(false, QString()));
         example = body(_server.requestsTo(kPage).last()).at("searchExample").as_object();
         QCOMPARE(example.at("minSueAmount").as_string(), "1000");
         m.clearMultipleSearchCondition();
@@ -176,7 +161,7 @@ private slots:
     // with his id and drops the conditions but not a jump's stage; the same member again does nothing.
     void members() {
         LitigationListModel m(CaseStatus::doing, getter(), false);
-        finish(m.initData());
+        testsupport::await(m.initData());
         QTRY_COMPARE(m.memberList().size(), 3);
         QCOMPARE(m.memberList().size(), 3);
         QCOMPARE(m.memberList()[0].employeeName, QStringLiteral("我的案件"));
@@ -187,20 +172,20 @@ private slots:
         m.onSingleFilter(CaseSearchCondition());
         m.onFilterByLitigationStatus(LitigationStatus::inCourt);
         const auto before = _server.requestsTo(kPage).size();
-        finish(m.onMemberFilter(m.memberList()[1]));
+        testsupport::await(m.onMemberFilter(m.memberList()[1]));
         QCOMPARE(_server.requestsTo(kPage).size(), before + 1);
         QVERIFY(!m.chipCondition());
         QCOMPARE(m.statusFilter(), std::optional(LitigationStatus::inCourt));
         QCOMPARE(body(_server.requestsTo(kPage).last()).at("searchExample").as_object().at("assignedLawyerId").as_string(),
                  "u2");
-        finish(m.onMemberFilter(m.memberList()[1]));
+        testsupport::await(m.onMemberFilter(m.memberList()[1]));
         QCOMPARE(_server.requestsTo(kPage).size(), before + 1);
     }
 
     // A member who left is dropped on the next member answer and the list reloads as the user's own.
     void memberWhoLeft() {
         LitigationListModel m(CaseStatus::doing, getter(), false);
-        finish(m.onMemberFilter(CompanyMember{QStringLiteral("u9"), QStringLiteral("离职")}));
+        testsupport::await(m.onMemberFilter(CompanyMember{QStringLiteral("u9"), QStringLiteral("离职")}));
         QTRY_VERIFY(!m.selectedMember());
         QTRY_COMPARE(body(_server.requestsTo(kPage).last()).at("searchExample").as_object().at("assignedLawyerId").as_string(),
                      "u1");
@@ -210,7 +195,7 @@ private slots:
     void staffHasNoMembers() {
         _company->role = QStringLiteral("1");
         LitigationListModel m(CaseStatus::completed, getter(), false);
-        finish(m.initData());
+        testsupport::await(m.initData());
         modeltest::settle(50); // no member may be asked within 50 ms
         QVERIFY(m.memberList().isEmpty());
         QVERIFY(_server.requestsTo(kMembers).isEmpty());
@@ -220,7 +205,7 @@ private slots:
     void noOrganisation() {
         _company.reset();
         LitigationListModel m(CaseStatus::doing, getter(), false);
-        finish(m.initData());
+        testsupport::await(m.initData());
         QVERIFY(m.isEmpty());
         QVERIFY(_server.requestsTo(kPage).isEmpty());
     }
@@ -231,7 +216,7 @@ private slots:
         _server.replyEnvelope("POST", kOptions, nullptr, 500, QStringLiteral("x"));
         _server.replyEnvelope("GET", kMembers, nullptr, 500, QStringLiteral("x"));
         LitigationListModel m(CaseStatus::doing, getter(), false);
-        finish(m.initData());
+        testsupport::await(m.initData());
         modeltest::settle(50); // the failed options and members may change nothing within 50 ms
         QVERIFY(m.isError());
         QCOMPARE(m.viewStateError()->message, QStringLiteral("服务繁忙"));
@@ -249,8 +234,8 @@ private slots:
             return calls == 1 ? reply.delayed(300) : reply;
         });
         LitigationListModel m(CaseStatus::doing, getter(), false);
-        finish(m.initData());
-        (void)run(m.refresh(false, QString()));
+        testsupport::await(m.initData());
+        (void)testsupport::await(m.refresh(false, QString()));
         QTRY_COMPARE(calls, 2);
         QVERIFY(_server.waitUntilAnswered()); // the first, slow count has been sent
         modeltest::settle(50); // ... and may change nothing within 50 ms
@@ -273,37 +258,37 @@ private slots:
         LitigationListModel m(CaseStatus::pending, getter(), false);
         CaseAssetPackageInfo p = CaseAssetPackageInfo::fromJson(package(1));
 
-        QCOMPARE(run(m.getContractId(p.id, QStringLiteral("fallback"))), std::optional<QString>(QStringLiteral("contract-1")));
-        QCOMPARE(run(m.getContractId(QStringLiteral("p2"), QStringLiteral("fallback"))),
+        QCOMPARE(testsupport::await(m.getContractId(p.id, QStringLiteral("fallback"))), std::optional<QString>(QStringLiteral("contract-1")));
+        QCOMPARE(testsupport::await(m.getContractId(QStringLiteral("p2"), QStringLiteral("fallback"))),
                  std::optional<QString>(QStringLiteral("fallback")));
-        QCOMPARE(run(m.getContractId(std::nullopt, QStringLiteral("fallback"))),
+        QCOMPARE(testsupport::await(m.getContractId(std::nullopt, QStringLiteral("fallback"))),
                  std::optional<QString>(QStringLiteral("fallback")));
 
-        QVERIFY(run(m.litigationReceiving(p)));
+        QVERIFY(testsupport::await(m.litigationReceiving(p)));
         QCOMPARE(_server.lastRequest().body,
                  QByteArray(R"({"id":"p1","lawyerCoId":"law","lawyerCoName":"机构law"})"));
 
-        const auto areas = run(m.getJurisdictionalAddresses(p));
+        const auto areas = testsupport::await(m.getJurisdictionalAddresses(p));
         QCOMPARE(areas, std::optional<QStringList>(QStringList{QStringLiteral("杭州市"), QStringLiteral("宁波市")}));
 
-        QVERIFY(run(m.applyCommit(p, {QStringLiteral("全部")})));
+        QVERIFY(testsupport::await(m.applyCommit(p, {QStringLiteral("全部")})));
         QCOMPARE(_server.lastRequest().body,
                  QByteArray(R"({"assetPkgId":"p1","pkgName":"资产包1","applierCoId":"law","applierCoName":"机构law","purposeAreas":["全部"]})"));
 
         CaseAssetPackageInfo noId;
         const auto sentBefore = _server.requests().size();
-        QVERIFY(!run(m.litigationReceiving(noId)));
-        QVERIFY(!run(m.getJurisdictionalAddresses(noId)));
-        QVERIFY(!run(m.applyCommit(noId, {})));
+        QVERIFY(!testsupport::await(m.litigationReceiving(noId)));
+        QVERIFY(!testsupport::await(m.getJurisdictionalAddresses(noId)));
+        QVERIFY(!testsupport::await(m.applyCommit(noId, {})));
         QCOMPARE(_server.requests().size(), sentBefore);
         modeltest::settle();
         QCOMPARE(toasts.errorToasts, QStringList(3, QStringLiteral("案件数据出错")));
 
         _server.replyEnvelope("POST", "/order-service/assetPackage/receiving", nullptr, 500, QStringLiteral("已被领取"));
-        QVERIFY(!run(m.litigationReceiving(p)));
+        QVERIFY(!testsupport::await(m.litigationReceiving(p)));
         _server.replyEnvelope("GET", "/order-service/assetPackage/findCaseDomicileByAssetPkgId/p1", nullptr, 500,
                               QStringLiteral("无区域"));
-        QCOMPARE(run(m.getJurisdictionalAddresses(p)), std::optional<QStringList>(QStringList()));
+        QCOMPARE(testsupport::await(m.getJurisdictionalAddresses(p)), std::optional<QStringList>(QStringList()));
         modeltest::settle();
         QCOMPARE(toasts.errorToasts.mid(3), (QStringList{QStringLiteral("已被领取"), QStringLiteral("无区域")}));
     }

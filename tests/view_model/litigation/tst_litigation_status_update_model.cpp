@@ -22,8 +22,6 @@ const QString t1 = u"t1"_s;
 
 
 
-QCoro::Task<bool> wrap(QCoro::Task<bool> task) { co_return co_await std::move(task); }
-
 QCoro::Task<bool> load(Model &model, std::optional<QList<LitigationStatus>> list = std::nullopt) {
     co_await model.initData(std::move(list));
     co_return true;
@@ -258,7 +256,7 @@ private slots:
         server.clearRequests();
         // Code 200 without data is the platform's plain acceptance.
         server.setReply("*", u"*"_s, PlatformReply::envelope(nullptr));
-        const auto outcome = testsupport::runTask(wrap(r.call(model)), 5000);
+        const auto outcome = testsupport::runTask(r.call(model), 5000);
         QVERIFY(outcome.finished);
         QVERIFY(!outcome.error);
         QCOMPARE(*outcome.value, true);
@@ -292,7 +290,7 @@ private slots:
                         status ? PlatformReply::raw(status, "text/html", "<html>bad gateway</html>")
                                : PlatformReply::envelope(nullptr, 500, toast));
         const auto outcome =
-            testsupport::runTask(wrap(model.noticeOfCourtOpening(annexes(), u"2024-02-03"_s, t1)), 5000);
+            testsupport::runTask(model.noticeOfCourtOpening(annexes(), u"2024-02-03"_s, t1), 5000);
         QVERIFY(outcome.finished);
         QCOMPARE(*outcome.value, false);
         modeltest::settle();
@@ -316,10 +314,10 @@ private slots:
         server.clearRoutes();
         server.clearRequests();
         server.setReply("*", u"*"_s, PlatformReply::envelope(nullptr).delayed(300));
-        auto first = wrap(model.caseRegister(annexes(), u"A"_s, u"1"_s, u"2024-01-03"_s, t1));
+        auto first = model.caseRegister(annexes(), u"A"_s, u"1"_s, u"2024-01-03"_s, t1);
         QVERIFY(model.isSubmitting());
         // The second click while the first runs sends nothing and reports no success.
-        const auto second = testsupport::runTask(wrap(model.caseRegister({}, u"B"_s, u"1"_s, u"2024-01-03"_s, t1)), 100);
+        const auto second = testsupport::runTask(model.caseRegister({}, u"B"_s, u"1"_s, u"2024-01-03"_s, t1), 100);
         QVERIFY(second.finished);
         QCOMPARE(*second.value, false);
         const auto firstOutcome = testsupport::runTask(std::move(first), 5000);
@@ -328,7 +326,7 @@ private slots:
         QVERIFY(server.requests().first().body.contains("\"caseLitigationNo\":\"A\""));
         QCOMPARE(flags, (QList<bool>{true, false}));
         // Once it ended, the next report goes out.
-        const auto third = testsupport::runTask(wrap(model.caseRegister({}, u"C"_s, u"1"_s, u"2024-01-03"_s, t1)), 5000);
+        const auto third = testsupport::runTask(model.caseRegister({}, u"C"_s, u"1"_s, u"2024-01-03"_s, t1), 5000);
         QCOMPARE(*third.value, true);
         QCOMPARE(server.requests().size(), 2);
         modeltest::settle();

@@ -6,26 +6,13 @@
 #include "../case/case_fixture.h"
 #include "../model_test_support.h"
 #include "net/api/api.h"
+#include "support/loopback_platform.h"
 #include "support/task_runner.h"
 #include "view_model/litigation/litigation_todo_list_model.h"
 
 using namespace casefixture;
 
 namespace {
-template <class T>
-T run(QCoro::Task<T> task) {
-    auto outcome = testsupport::runTask(std::move(task));
-    if (!outcome.finished || !outcome.value)
-        qFatal("task did not finish");
-    return *outcome.value;
-}
-void finish(QCoro::Task<void> task) {
-    auto wrap = [](QCoro::Task<void> t) -> QCoro::Task<int> {
-        co_await std::move(t);
-        co_return 0;
-    };
-    QVERIFY(testsupport::runTask(wrap(std::move(task))).finished);
-}
 const QString kList = QStringLiteral("/msg-service/calendar/findDetailBySubscriber");
 
 json::object row(int i) {
@@ -50,9 +37,7 @@ class TestLitigationTodoListModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
     }
     void init() {
         freshStore();
@@ -80,7 +65,7 @@ private slots:
         QFETCH(int, type);
         QFETCH(QByteArray, body);
         LitigationTodoListModel m(TodoType(type), QDate(2026, 3, 9));
-        finish(m.initData());
+        testsupport::await(m.initData());
         QCOMPARE(_server.lastRequest().body, body);
         QCOMPARE(m.list().size(), 20);
     }
@@ -90,11 +75,11 @@ private slots:
         LitigationTodoListModel m(TodoType::update, QDate(2026, 3, 9));
         modeltest::RecordingController controller;
         m.refreshController().attachUnguarded(&controller);
-        finish(m.initData());
+        testsupport::await(m.initData());
         QVERIFY(m.filterOptions());
         QCOMPARE(m.filterOptions()->caseCount, 6);
         QCOMPARE(m.filterOptions()->litigationStatusList.size(), 3);
-        (void)run(m.loadMore());
+        (void)testsupport::await(m.loadMore());
         QCOMPARE(m.list().size(), 23);
         QCOMPARE(_server.requests().last().json().as_object().at("pageNumber").as_int64(), 2);
         QCOMPARE(controller.outcomes.last(), QStringLiteral("noMoreData"));
@@ -102,17 +87,17 @@ private slots:
         // A chip sends its stage and reloads page 1; "全部" sends "" again.
         CaseSearchCondition chip;
         chip.litigationStatusList = {LitigationStatusAndNumber{LitigationStatus::judgmentTakesEffect, 2, true}};
-        finish(m.onSingleFilter(chip));
+        testsupport::await(m.onSingleFilter(chip));
         auto example = _server.lastRequest().json().as_object().at("searchExample").as_object();
         QCOMPARE(example.at("caseStage").as_string(), "440");
         QCOMPARE(_server.lastRequest().json().as_object().at("pageNumber").as_int64(), 1);
-        finish(m.onSingleFilter(CaseSearchCondition()));
+        testsupport::await(m.onSingleFilter(CaseSearchCondition()));
         example = _server.lastRequest().json().as_object().at("searchExample").as_object();
         QCOMPARE(example.at("caseStage").as_string(), "");
 
         // A day without rows keeps the chips of the last answer that had some.
         _server.replyEnvelope("POST", kList, json::object{{"content", json::array{}}});
-        (void)run(m.refresh());
+        (void)testsupport::await(m.refresh());
         QVERIFY(m.isEmpty());
         QCOMPARE(m.filterOptions()->caseCount, 6);
     }
@@ -130,17 +115,17 @@ private slots:
     void failedLoadIsAnError() {
         _server.replyEnvelope("POST", kList, nullptr, 500, QStringLiteral("服务繁忙"));
         LitigationTodoListModel m(TodoType::pay, QDate(2026, 3, 9));
-        finish(m.initData());
+        testsupport::await(m.initData());
         QVERIFY(m.isError());
         QCOMPARE(m.viewStateError()->message, QStringLiteral("服务繁忙"));
 
         _server.setHandler("POST", kList, [](const RecordedRequest &r) { return pages(r, 23); });
-        finish(m.initData());
+        testsupport::await(m.initData());
         QCOMPARE(m.list().size(), 20);
         modeltest::RecordingController controller;
         m.refreshController().attachUnguarded(&controller);
         _server.replyEnvelope("POST", kList, nullptr, 500, QStringLiteral("服务繁忙"));
-        (void)run(m.loadMore());
+        (void)testsupport::await(m.loadMore());
         QCOMPARE(m.list().size(), 20);
         QCOMPARE(controller.outcomes.last(), QStringLiteral("loadFailed"));
         QCOMPARE(m.currentPage(), 1);
@@ -151,15 +136,15 @@ private slots:
         modeltest::RecordingToastSink toasts;
         _server.replyEnvelope("PUT", "/order-service/court/confirm/t1", nullptr);
         LitigationTodoListModel m(TodoType::pay, QDate(2026, 3, 9));
-        QVERIFY(run(m.payTheCourt(QStringLiteral("t1"))));
+        QVERIFY(testsupport::await(m.payTheCourt(QStringLiteral("t1"))));
         QCOMPARE(_server.lastRequest().method, QByteArray("PUT"));
         QCOMPARE(_server.lastRequest().path, QStringLiteral("/order-service/court/confirm/t1"));
         QVERIFY(_server.lastRequest().body.isEmpty());
         const auto sent = _server.requests().size();
-        QVERIFY(!run(m.payTheCourt(std::nullopt)));
+        QVERIFY(!testsupport::await(m.payTheCourt(std::nullopt)));
         QCOMPARE(_server.requests().size(), sent);
         _server.replyEnvelope("PUT", "/order-service/court/confirm/t1", nullptr, 500, QStringLiteral("已确认"));
-        QVERIFY(!run(m.payTheCourt(QStringLiteral("t1"))));
+        QVERIFY(!testsupport::await(m.payTheCourt(QStringLiteral("t1"))));
         modeltest::settle();
         QCOMPARE(toasts.errorToasts, QStringList{QStringLiteral("已确认")});
         QVERIFY(toasts.toasts.isEmpty());
@@ -171,8 +156,8 @@ private slots:
         modeltest::RecordingToastSink toasts;
         LitigationTodoListModel m(TodoType::judgment, QDate(2026, 3, 9));
         const CaseTodoInfo r = CaseTodoInfo::fromJson(row(1));
-        QVERIFY(!run(m.delayReminder(r, 0)));
-        QVERIFY(!run(m.delayReminder(r, 5)));
+        QVERIFY(!testsupport::await(m.delayReminder(r, 0)));
+        QVERIFY(!testsupport::await(m.delayReminder(r, 5)));
         QCOMPARE(toasts.toasts, (QStringList{QStringLiteral("请选择天数"), QStringLiteral("暂不支持延长提醒")}));
 
         QList<int> sentDays;
@@ -181,9 +166,9 @@ private slots:
             co_await apiClient().put(QStringLiteral("/test/reminder/") + todo.id.value_or(QString()));
         });
         _server.replyEnvelope("PUT", "/test/reminder/t1", nullptr);
-        QVERIFY(run(m.delayReminder(r, 5)));
+        QVERIFY(testsupport::await(m.delayReminder(r, 5)));
         _server.replyEnvelope("PUT", "/test/reminder/t1", nullptr, 500, QStringLiteral("提醒已过期"));
-        QVERIFY(!run(m.delayReminder(r, 2)));
+        QVERIFY(!testsupport::await(m.delayReminder(r, 2)));
         QCOMPARE(sentDays, (QList<int>{5, 2}));
         modeltest::settle();
         QCOMPARE(toasts.errorToasts, QStringList{QStringLiteral("提醒已过期")});

@@ -2,6 +2,7 @@
 // answers of an overtaken load dropped, the hand-over to litigation, and the approved-steps time line.
 #include <QtTest>
 
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/quoted_json.h"
 #include "support/task_runner.h"
@@ -14,15 +15,6 @@ Q_DECLARE_METATYPE(PlatformReply)
 namespace {
 json::value jv(const char *text) { return testsupport::parseQuotedJson(text); }
 QByteArray j(const char *text) { return testsupport::unquoteJson(text); }
-template <class T>
-std::optional<T> run(QCoro::Task<T> task) {
-    auto outcome = testsupport::runTask(std::move(task));
-    return outcome.finished ? outcome.value : std::nullopt;
-}
-QCoro::Task<int> done(QCoro::Task<void> t) {
-    co_await std::move(t);
-    co_return 0;
-}
 const QString kDetail = QStringLiteral("/order-service/mediate/findById/m1");
 const QString kHistory = QStringLiteral("/order-service/mediate/getTimeLine/c1");
 const QString kPass = QStringLiteral("/order-service/caseLog/getTimelinePass/c1");
@@ -35,9 +27,7 @@ class TestMediateInfoModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
     }
     void init() {
         _server.clearRoutes();
@@ -53,7 +43,7 @@ private slots:
     void loadsRecordAndHistory() {
         MediateInfoModel m;
         modeltest::Listener states(&m);
-        run(done(m.initData(QStringLiteral("c1"), QStringLiteral("m1"))));
+        QVERIFY(testsupport::runTask(m.initData(QStringLiteral("c1"), QStringLiteral("m1"))).finished);
         QCOMPARE(states.joined(), QStringLiteral("busy idle"));
         QCOMPARE(m.info()->caseNo, std::optional<QString>(QStringLiteral("N1")));
         QCOMPARE(m.history().size(), 2);
@@ -66,7 +56,7 @@ private slots:
         _server.replyEnvelope("GET", kHistory, nullptr, 500, QStringLiteral("错误"));
         modeltest::RecordingToastSink toasts;
         MediateInfoModel m;
-        run(done(m.initData(QStringLiteral("c1"), QStringLiteral("m1"))));
+        QVERIFY(testsupport::runTask(m.initData(QStringLiteral("c1"), QStringLiteral("m1"))).finished);
         QVERIFY(m.isIdle());
         QVERIFY(m.history().isEmpty());
         QVERIFY(toasts.errorToasts.isEmpty());
@@ -77,16 +67,16 @@ private slots:
         _server.replyEnvelope("GET", kDetail, nullptr, 500, QStringLiteral("案件不存在"));
         modeltest::RecordingToastSink toasts;
         MediateInfoModel m;
-        run(done(m.initData(QStringLiteral("c1"), QStringLiteral("m1"))));
+        QVERIFY(testsupport::runTask(m.initData(QStringLiteral("c1"), QStringLiteral("m1"))).finished);
         QVERIFY(m.isError());
         QCOMPARE(toasts.errorToasts, QStringList{QStringLiteral("案件不存在")});
 
         init();
-        run(done(m.initData(QStringLiteral("c1"), QStringLiteral("m1"))));
+        QVERIFY(testsupport::runTask(m.initData(QStringLiteral("c1"), QStringLiteral("m1"))).finished);
         QVERIFY(m.isIdle());
         _server.replyEnvelope("GET", kDetail, nullptr, 500, QStringLiteral("案件不存在"));
         modeltest::Listener states(&m);
-        run(done(m.initData(QStringLiteral("c1"), QStringLiteral("m1"), false)));
+        QVERIFY(testsupport::runTask(m.initData(QStringLiteral("c1"), QStringLiteral("m1"), false)).finished);
         QCOMPARE(states.count(), 0);
         QVERIFY(m.info() && m.isIdle());
         QCOMPARE(toasts.errorToasts.size(), 1);
@@ -99,8 +89,8 @@ private slots:
         auto first = m.initData(QStringLiteral("c1"), QStringLiteral("m1"));
         QTRY_COMPARE(_server.requestsTo(kDetail).size(), 1); // the first load's request is taken with its delay
         _server.replyEnvelope("GET", kDetail, jv("{'mediateId':'m1','caseNo':'NEW'}"));
-        run(done(m.initData(QStringLiteral("c1"), QStringLiteral("m1"), false)));
-        run(done(std::move(first)));
+        QVERIFY(testsupport::runTask(m.initData(QStringLiteral("c1"), QStringLiteral("m1"), false)).finished);
+        QVERIFY(testsupport::runTask(std::move(first)).finished);
         QCOMPARE(m.info()->caseNo, std::optional<QString>(QStringLiteral("NEW")));
     }
 
@@ -121,7 +111,7 @@ private slots:
         _server.setReply("POST", kStart, reply);
         modeltest::RecordingToastSink toasts;
         MediateInfoModel m;
-        QCOMPARE(run(m.startLitigationProcess(QStringLiteral("c1"))), std::optional<bool>(accepted));
+        QCOMPARE(testsupport::runTask(m.startLitigationProcess(QStringLiteral("c1"))).value, std::optional<bool>(accepted));
         QCOMPARE(_server.requestsTo(kStart).last().body, j("{'caseId':'c1'}"));
         QCOMPARE(toasts.errorToasts, toast.isEmpty() ? QStringList() : QStringList{toast});
     }
@@ -132,7 +122,7 @@ private slots:
                               jv("[{'operateCode':'412','caseReviewDate':'2025-01-03'},"
                                  "{'operateCode':'420','caseReviewDate':'2025-02-03'}]"));
         MediateCaseStatusModel m;
-        run(done(m.initData(QStringLiteral("c1"))));
+        QVERIFY(testsupport::runTask(m.initData(QStringLiteral("c1"))).finished);
         QVERIFY(m.isIdle());
         QCOMPARE(m.steps().size(), 2);
         QCOMPARE(m.steps()[1].caseReviewDate, std::optional<QString>(QStringLiteral("2025-02-03")));
@@ -140,7 +130,7 @@ private slots:
 
         _server.replyEnvelope("GET", kPass, nullptr, 500, QStringLiteral("错误"));
         modeltest::RecordingToastSink toasts;
-        run(done(m.initData(QStringLiteral("c1"))));
+        QVERIFY(testsupport::runTask(m.initData(QStringLiteral("c1"))).finished);
         QVERIFY(m.isError());
         QVERIFY(toasts.errorToasts.isEmpty());
     }
@@ -149,7 +139,7 @@ private slots:
     void timeLineOfNoCase() {
         _server.replyEnvelope("GET", QStringLiteral("/order-service/caseLog/getTimelinePass/*"), json::array{});
         MediateCaseStatusModel m;
-        run(done(m.initData(QString())));
+        QVERIFY(testsupport::runTask(m.initData(QString())).finished);
         QVERIFY(m.steps().isEmpty());
     }
 };

@@ -2,6 +2,7 @@
 // options and their chips, checking and receiving, and the card texts.
 #include <QtTest>
 
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/quoted_json.h"
 #include "support/task_runner.h"
@@ -15,17 +16,6 @@ namespace {
 json::value jv(const char *text) { return testsupport::parseQuotedJson(text); }
 QByteArray j(const char *text) { return testsupport::unquoteJson(text); }
 
-template <class T>
-T run(QCoro::Task<T> task) {
-    auto outcome = testsupport::runTask(std::move(task));
-    if (!outcome.finished || !outcome.value)
-        qFatal("task did not finish");
-    return *outcome.value;
-}
-QCoro::Task<int> done(QCoro::Task<QList<MediateInfo>> t) {
-    co_await std::move(t);
-    co_return 0;
-}
 
 Company mediationOrg() {
     Company c;
@@ -59,9 +49,7 @@ class TestMediateListModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
     }
     void init() {
         _server.clearRoutes();
@@ -92,7 +80,7 @@ private slots:
         QFETCH(QString, keyword);
         QFETCH(QByteArray, body);
         MediateListModel m(CaseStatus(status), getter());
-        run(done(m.refresh(true, keyword)));
+        testsupport::await(m.refresh(true, keyword));
         QCOMPARE(m.list().size(), 20);
         QVERIFY(m.isIdle());
         const auto sent = _server.requestsTo(kPage).last();
@@ -115,8 +103,8 @@ private slots:
         MediateListModel m(CaseStatus::doing, getter());
         modeltest::RecordingController controller;
         m.refreshController().attachUnguarded(&controller);
-        run(done(m.refresh(true, QStringLiteral("王五"))));
-        run(done(m.loadMore(QStringLiteral("李四"))));
+        testsupport::await(m.refresh(true, QStringLiteral("王五")));
+        testsupport::await(m.loadMore(QStringLiteral("李四")));
         QCOMPARE(m.list().size(), 25);
         QCOMPARE(m.list().last().mediateId, QStringLiteral("m25"));
         const auto second = _server.requestsTo(kPage).last().json().as_object();
@@ -129,7 +117,7 @@ private slots:
     void noOrganisation() {
         _company.reset();
         MediateListModel m(CaseStatus::doing, getter());
-        run(done(m.refresh(true)));
+        testsupport::await(m.refresh(true));
         QVERIFY(m.isEmpty());
         QVERIFY(_server.requests().isEmpty());
         QVERIFY(!m.filterOptions());
@@ -139,13 +127,13 @@ private slots:
     // dialog's. The chosen chip travels in the request and carries over to the new options.
     void chipsAndDialog() {
         MediateListModel m(CaseStatus::doing, getter());
-        run(done(m.refresh(true)));
+        testsupport::await(m.refresh(true));
         QTRY_VERIFY(m.filterOptions().has_value());
         CaseSearchCondition chip = *m.filterOptions();
         chip.mediateStatusList[1].selected = true; // "380"
         m.onSingleFilter(chip);
         QVERIFY(m.chipCondition() && !m.dialogCondition());
-        run(done(m.refresh(false)));
+        testsupport::await(m.refresh(false));
         auto example = _server.requestsTo(kPage).last().json().as_object().at("searchExample").as_object();
         QVERIFY2(jsonutil::serialize(example).contains("380"), jsonutil::serialize(example).constData());
         QTRY_COMPARE(_server.requestsTo(kCondition).size(), 2);
@@ -168,8 +156,8 @@ private slots:
             return calls == 1 ? reply.delayed(400) : reply;
         });
         MediateListModel m(CaseStatus::doing, getter());
-        run(done(m.refresh(true)));
-        run(done(m.refresh(false)));
+        testsupport::await(m.refresh(true));
+        testsupport::await(m.refresh(false));
         QTRY_VERIFY(m.filterOptions().has_value());
         QCOMPARE(m.filterOptions()->caseCount, 2);
         QVERIFY(_server.waitUntilAnswered()); // the first, slow count has been sent
@@ -182,9 +170,9 @@ private slots:
         _server.replyEnvelope("POST", kReceive, nullptr);
         modeltest::RecordingToastSink toasts;
         MediateListModel m(CaseStatus::pending, getter());
-        run(done(m.refresh(true)));
+        testsupport::await(m.refresh(true));
         QVERIFY(!m.hasChecked());
-        QVERIFY(!run(m.mediateReceiving()));
+        QVERIFY(!testsupport::await(m.mediateReceiving()));
         QCOMPARE(toasts.errorToasts, QStringList{QStringLiteral("未勾选案件")});
         QVERIFY(_server.requestsTo(kReceive).isEmpty());
 
@@ -195,12 +183,12 @@ private slots:
         m.setSelect(m.list()[7], false);
         QCOMPARE(listener.count(), 4);
         QVERIFY(m.hasChecked());
-        QVERIFY(run(m.mediateReceiving()));
+        QVERIFY(testsupport::await(m.mediateReceiving()));
         QCOMPARE(_server.requestsTo(kReceive).last().body,
                  j("[{'id':'m2','mediatorCoId':'med1','mediatorCoName':'西湖调解中心'},"
                    "{'id':'m5','mediatorCoId':'med1','mediatorCoName':'西湖调解中心'}]"));
         // A reload replaces the rows: nothing stays checked.
-        run(done(m.refresh(false)));
+        testsupport::await(m.refresh(false));
         QVERIFY(!m.hasChecked());
     }
 
@@ -208,9 +196,9 @@ private slots:
         _server.replyEnvelope("POST", kReceive, nullptr, 500, QStringLiteral("案件已被接单"));
         modeltest::RecordingToastSink toasts;
         MediateListModel m(CaseStatus::pending, getter());
-        run(done(m.refresh(true)));
+        testsupport::await(m.refresh(true));
         m.setSelect(m.list()[0], true);
-        QVERIFY(!run(m.mediateReceiving()));
+        QVERIFY(!testsupport::await(m.mediateReceiving()));
         QCOMPARE(toasts.errorToasts, QStringList{QStringLiteral("案件已被接单")});
         QVERIFY(m.hasChecked()); // the rows stay checked
     }
@@ -218,7 +206,7 @@ private slots:
     void failedLoadIsTheErrorState() {
         _server.replyEnvelope("POST", kPage, nullptr, 500, QStringLiteral("服务繁忙"));
         MediateListModel m(CaseStatus::doing, getter());
-        run(done(m.refresh(true)));
+        testsupport::await(m.refresh(true));
         QVERIFY(m.isError());
         QVERIFY(m.list().isEmpty());
     }

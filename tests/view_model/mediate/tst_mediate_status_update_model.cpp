@@ -2,6 +2,7 @@
 // report of each outcome with real uploads, one report per click, and what a refusal leaves behind.
 #include <QtTest>
 
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/quoted_json.h"
 #include "support/task_runner.h"
@@ -18,15 +19,6 @@ namespace {
 QByteArray j(const char *text) { return testsupport::unquoteJson(text); }
 json::value jv(const char *text) { return testsupport::parseQuotedJson(text); }
 
-template <class T>
-std::optional<T> run(QCoro::Task<T> task) {
-    auto outcome = testsupport::runTask(std::move(task));
-    return outcome.finished ? outcome.value : std::nullopt;
-}
-QCoro::Task<int> done(QCoro::Task<void> t) {
-    co_await std::move(t);
-    co_return 0;
-}
 const QString kUpload = QStringLiteral("/file-service/file/upload");
 const QString kRegister = QStringLiteral("/order-service/mediate/mediateRegister");
 const QString kDetail = QStringLiteral("/order-service/mediate/findById/m1");
@@ -67,10 +59,8 @@ class TestMediateStatusUpdateModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
+        QVERIFY(testsupport::startPlatform(_server));
         QVERIFY(_dir.isValid());
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
     }
     void init() {
         _server.clearRoutes();
@@ -90,7 +80,7 @@ private slots:
     void loadsTheDetail() {
         MediateStatusUpdateModel m(QStringLiteral("m1"));
         modeltest::Listener states(&m);
-        run(done(m.initData()));
+        QVERIFY(testsupport::runTask(m.initData()).finished);
         QCOMPARE(states.joined(), QStringLiteral("busy idle"));
         QVERIFY(m.detail());
         QCOMPARE(m.detail()->debtorName, std::optional<QString>(QStringLiteral("王五")));
@@ -102,11 +92,11 @@ private slots:
         _server.replyEnvelope("GET", kDetail, nullptr, 500, QStringLiteral("案件不存在"));
         modeltest::RecordingToastSink toasts;
         MediateStatusUpdateModel m(QStringLiteral("m1"));
-        run(done(m.initData()));
+        QVERIFY(testsupport::runTask(m.initData()).finished);
         QVERIFY(m.isError());
         QCOMPARE(toasts.errorToasts, QStringList{QStringLiteral("案件不存在")});
         _server.replyEnvelope("GET", kDetail, jv("{'mediateId':'m1'}"));
-        run(done(m.initData()));
+        QVERIFY(testsupport::runTask(m.initData()).finished);
         QVERIFY(m.isIdle() && m.detail());
     }
 
@@ -141,7 +131,7 @@ private slots:
         QCOMPARE(form.second, count == 1 ? QStringLiteral("一次性还款/1期") : QStringLiteral("分期还款/12期"));
         auto *doc = upload(form.firstFiles(), QStringLiteral("调解书.pdf"));
         auto *proof = withRepaymentFile ? upload(form.secondFiles(), QStringLiteral("还款协议.pdf")) : nullptr;
-        QCOMPARE(run(form.submit()), std::optional<std::optional<bool>>(std::optional<bool>(true)));
+        QCOMPARE(testsupport::runTask(form.submit()).value, std::optional<std::optional<bool>>(std::optional<bool>(true)));
         QByteArray annexes = "[" + annex(doc, CaseAnnexType::mediated, CaseAnnexSubtype::mediatedDoc);
         if (proof)
             annexes += "," + annex(proof, CaseAnnexType::mediated, CaseAnnexSubtype::mediatedRepaymentCertificate);
@@ -172,7 +162,7 @@ private slots:
         form.setMediationDate(QDate(2025, 1, 15));
         form.second = QStringLiteral("  被申请人拒绝调解 ");
         auto *item = withFile ? upload(form.firstFiles(), QStringLiteral("记录.png")) : nullptr;
-        QCOMPARE(run(form.submit()), std::optional<std::optional<bool>>(std::optional<bool>(true)));
+        QCOMPARE(testsupport::runTask(form.submit()).value, std::optional<std::optional<bool>>(std::optional<bool>(true)));
         const QByteArray annexes =
             item ? "[" + annex(item, CaseAnnexType::mediationFailed, CaseAnnexSubtype::mediationFailed) + "]" : "[]";
         QCOMPARE(_server.requestsTo(kRegister).last().body,
@@ -214,7 +204,7 @@ private slots:
             form.amount = QStringLiteral("100");
         if (step > 3)
             form.setAgreedDate(QDate(2025, 6, 1));
-        QCOMPARE(run(form.submit()), std::optional<std::optional<bool>>(std::optional<bool>()));
+        QCOMPARE(testsupport::runTask(form.submit()).value, std::optional<std::optional<bool>>(std::optional<bool>()));
         QCOMPARE(toasts.toasts, QStringList{message});
         QVERIFY(_server.requestsTo(kRegister).isEmpty());
     }
@@ -247,12 +237,12 @@ private slots:
         }
         _server.setStallReading(true);
         auto *slow = upload(second ? form.secondFiles() : form.firstFiles(), QStringLiteral("slow.pdf"), false);
-        QCOMPARE(run(form.submit()), std::optional<std::optional<bool>>(std::optional<bool>()));
+        QCOMPARE(testsupport::runTask(form.submit()).value, std::optional<std::optional<bool>>(std::optional<bool>()));
         QCOMPARE(toasts.toasts, QStringList{message});
         QVERIFY(_server.requestsTo(kRegister).isEmpty());
         _server.setStallReading(false);
         QTRY_VERIFY(slow->isFinished());
-        QCOMPARE(run(form.submit()), std::optional<std::optional<bool>>(std::optional<bool>(true)));
+        QCOMPARE(testsupport::runTask(form.submit()).value, std::optional<std::optional<bool>>(std::optional<bool>(true)));
         QVERIFY(_server.requestsTo(kRegister).last().body.contains(slow->uploadInfo()->id->toUtf8()));
     }
 
@@ -266,7 +256,7 @@ private slots:
         form.setMediationDate(QDate(2025, 1, 15));
         form.second = QStringLiteral("未果");
         upload(form.firstFiles(), QStringLiteral("a.pdf"));
-        QCOMPARE(run(form.submit()), std::optional<std::optional<bool>>(std::optional<bool>(false)));
+        QCOMPARE(testsupport::runTask(form.submit()).value, std::optional<std::optional<bool>>(std::optional<bool>(false)));
         QCOMPARE(toasts.errorToasts, QStringList{QStringLiteral("案件状态已变更")});
         QCOMPARE(form.second, QStringLiteral("未果"));
         QCOMPARE(form.firstFiles()->uploadInfoList().size(), 1);
@@ -283,8 +273,8 @@ private slots:
         form.second = QStringLiteral("未果");
         auto first = form.submit();
         QVERIFY(m.isSubmitting());
-        QCOMPARE(run(form.submit()), std::optional<std::optional<bool>>(std::optional<bool>(false)));
-        QCOMPARE(run(std::move(first)), std::optional<std::optional<bool>>(std::optional<bool>(true)));
+        QCOMPARE(testsupport::runTask(form.submit()).value, std::optional<std::optional<bool>>(std::optional<bool>(false)));
+        QCOMPARE(testsupport::runTask(std::move(first)).value, std::optional<std::optional<bool>>(std::optional<bool>(true)));
         QCOMPARE(_server.requestsTo(kRegister).size(), 1);
         QVERIFY(!m.isSubmitting());
     }

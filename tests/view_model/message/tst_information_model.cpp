@@ -4,6 +4,7 @@
 #include "../model_test_support.h"
 #include "config/build_config.h"
 #include "net/api/http_environment.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/quoted_json.h"
 #include "support/task_runner.h"
@@ -45,10 +46,8 @@ class TestInformationModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
+        QVERIFY(testsupport::startPlatform(_server));
         QVERIFY(_other.listen());
-        _server.installAsPlatform();
         HttpEnvironment::current().userToken = [] { return QStringLiteral("secret-token"); };
         _server.setHandler("POST", kListPath, [this](const RecordedRequest &r) {
             if (_listFailures > 0) {

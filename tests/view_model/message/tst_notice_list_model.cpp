@@ -2,6 +2,7 @@
 // page and its retry; and the message tab's newest message.
 #include "../model_test_support.h"
 #include "message_fixture.h"
+#include "support/loopback_platform.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
 #include "view_model/message/message_model.h"
@@ -38,9 +39,7 @@ class TestNoticeListModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
         _inbox.install(_server);
     }
     void init() {

@@ -2,6 +2,7 @@
 // each fetched once, the month switch across a year, and a failed month that is shown as failed and
 // asked for again (never kept as a month without to-dos).
 #include "../model_test_support.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/quoted_json.h"
 #include "support/task_runner.h"
@@ -46,9 +47,7 @@ class TestTodoCalendarModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
         _server.setHandler("GET", kCalendarPath, [this](const RecordedRequest &r) {
             const QUrlQuery q(QString::fromLatin1(r.query));
             const int year = q.queryItemValue(QStringLiteral("year")).toInt();

@@ -79,21 +79,7 @@ inline void belongTo(const QList<Company> &companies, bool notify = false) {
         model.upSelectedCompany(companies.first(), notify);
 }
 
-template <class T>
-T valueOf(QCoro::Task<T> task, int timeoutMs = 15000) {
-    auto outcome = testsupport::runTask(std::move(task), timeoutMs);
-    if (!outcome.finished || outcome.error)
-        qFatal("a model call did not finish or threw");
-    return *outcome.value;
-}
 
-inline void finish(QCoro::Task<void> task, int timeoutMs = 15000) {
-    auto wrap = [](QCoro::Task<void> t) -> QCoro::Task<int> {
-        co_await std::move(t);
-        co_return 0;
-    };
-    (void)valueOf(wrap(std::move(task)), timeoutMs);
-}
 
 inline QList<RecordedRequest> sentTo(const PlatformServer &s, const QString &path) {
     QList<RecordedRequest> out;

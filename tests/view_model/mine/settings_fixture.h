@@ -20,21 +20,7 @@ inline const QString kDeletePath = QStringLiteral("/user-service/employeeAppI/de
 inline const QString kCancelPath = QStringLiteral("/user-service/employeeAppI/cancelAccount");
 inline const QString kPushPath = QStringLiteral("/user-service/employeeI/updatePushFlag/");
 
-template <class T>
-T valueOf(QCoro::Task<T> task) {
-    auto outcome = testsupport::runTask(std::move(task), 15000);
-    if (!outcome.finished || outcome.error)
-        qFatal("a model call did not finish or threw");
-    return *outcome.value;
-}
 
-inline void finish(QCoro::Task<void> task) {
-    auto wrap = [](QCoro::Task<void> t) -> QCoro::Task<int> {
-        co_await std::move(t);
-        co_return 0;
-    };
-    (void)valueOf(wrap(std::move(task)));
-}
 
 inline UserInfo signedInUser(bool push = true) {
     UserInfo u;

@@ -4,6 +4,7 @@
 #include "../model_test_support.h"
 #include "manager/storage_manager.h"
 #include "settings_fixture.h"
+#include "support/loopback_platform.h"
 #include "support/test_env.h"
 #include "view_model/mine/account_cancellation_model.h"
 
@@ -16,11 +17,8 @@ class TestAccountCancellationModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
-        StorageManager::setKeychainService(testenv::uniqueKeychainService());
-        QVERIFY(QCoro::waitFor(StorageManager::init()));
+        QVERIFY(testsupport::startPlatform(_server));
+        QVERIFY(testsupport::startSessionStore());
     }
 
     void cancellation_data() {
@@ -53,7 +51,7 @@ private slots:
         }
         RecordingToastSink toasts;
         AccountCancellationModel model;
-        QCOMPARE(valueOf(model.cancelAccount()), closed);
+        QCOMPARE(testsupport::await(model.cancelAccount()), closed);
         if (toast.isEmpty())
             settle(50); // no toast may follow within 50 ms
         else

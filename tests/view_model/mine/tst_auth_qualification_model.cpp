@@ -2,6 +2,7 @@
 
 #include "../model_test_support.h"
 #include "mine_fixture.h"
+#include "support/loopback_platform.h"
 #include "support/test_env.h"
 #include "view_model/mine/auth_qualification_model.h"
 #include "view_model/mine/view_data/certification_status.h"
@@ -27,11 +28,8 @@ class TestAuthQualificationModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        StorageManager::setKeychainService(testenv::uniqueKeychainService());
-        QVERIFY(QCoro::waitFor(StorageManager::init()));
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
+        QVERIFY(testsupport::startSessionStore());
     }
     void init() {
         _server.clearRoutes();
@@ -68,7 +66,7 @@ private slots:
             p.cardImageFrontName = QStringLiteral("正面.jpg");
             p.cardImageAfterName = QStringLiteral("反面.png");
         }
-        QVERIFY(valueOf(model.addCertification(p)));
+        QVERIFY(testsupport::await(model.addCertification(p)));
         const auto sent = sentTo(_server, kAddCertification);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().body, body);
@@ -79,7 +77,7 @@ private slots:
         RecordingToastSink toasts;
         _server.replyEnvelope("POST", kAddCertification, nullptr, 500, QStringLiteral("执业证号已被使用"));
         AuthQualificationModel model;
-        QVERIFY(!valueOf(model.addCertification(form())));
+        QVERIFY(!testsupport::await(model.addCertification(form())));
         QVERIFY(model.isIdle());
         settle();
         QCOMPARE(toasts.errorToasts, QStringList{QStringLiteral("执业证号已被使用")});
@@ -106,7 +104,7 @@ private slots:
         _server.replyEnvelope("GET", kCertification, jsonutil::parse(data));
         AuthQualificationModel model;
         Listener listener(&model);
-        finish(model.loadCertificationStatus());
+        testsupport::await(model.loadCertificationStatus());
         QCOMPARE(listener.joined(), QStringLiteral("busy idle"));
         QVERIFY(model.certification().has_value());
         const auto status = certification::fromCode(model.certification()->status);
@@ -119,9 +117,9 @@ private slots:
     void statusFailureKeepsRecord() {
         _server.replyEnvelope("GET", kCertification, js("{'status':'2','lawyerCoName':'甲所'}"));
         AuthQualificationModel model;
-        finish(model.loadCertificationStatus());
+        testsupport::await(model.loadCertificationStatus());
         _server.replyEnvelope("GET", kCertification, nullptr, 500, QStringLiteral("忙"));
-        finish(model.loadCertificationStatus());
+        testsupport::await(model.loadCertificationStatus());
         QVERIFY(model.isError());
         QCOMPARE(model.viewStateError()->message, QStringLiteral("忙"));
         QCOMPARE(model.certification()->lawyerCoName, QStringLiteral("甲所"));

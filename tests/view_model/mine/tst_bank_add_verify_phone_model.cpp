@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "../model_test_support.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
@@ -13,10 +14,6 @@ using namespace modeltest;
 namespace {
 const QString kCode = QStringLiteral("/user-service/employeeAppI/getVCode");
 
-bool run(QCoro::Task<bool> task) {
-    auto outcome = testsupport::runTask(std::move(task));
-    return outcome.finished && outcome.value && *outcome.value;
-}
 } // namespace
 
 class TestBankAddVerifyPhoneModel : public QObject {
@@ -25,9 +22,7 @@ class TestBankAddVerifyPhoneModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
     }
     void init() { _server.clearRequests(); }
 
@@ -35,7 +30,7 @@ private slots:
         _server.setReply("POST", kCode, PlatformReply::envelope(json::object{{"id", "sms-7"}}));
         BankAddVerifyPhoneModel model(QStringLiteral("13800138000"));
         QCOMPARE(model.buttonText(), QStringLiteral("重新获取验证码"));
-        QVERIFY(run(model.requestCode()));
+        QVERIFY(testsupport::await(model.requestCode()));
         QCOMPARE(_server.requestsTo(kCode).size(), 1);
         QCOMPARE(_server.requestsTo(kCode).at(0).query, QByteArray("mobile=13800138000&flag=1&appName=ridaviVev"));
         QCOMPARE(_server.requestsTo(kCode).at(0).body, QByteArray());
@@ -57,7 +52,7 @@ private slots:
         _server.setReply("POST", kCode, PlatformReply::envelope(json::object{{"id", "sms-7"}}));
         BankAddVerifyPhoneModel model(QStringLiteral("13800138000"));
         QVERIFY(!model.confirm(QStringLiteral("123456"))); // nothing sent yet: no result
-        QVERIFY(run(model.requestCode()));
+        QVERIFY(testsupport::await(model.requestCode()));
         const auto result = model.confirm(code);
         QCOMPARE(result.has_value(), confirmed);
         if (result)
@@ -81,7 +76,7 @@ private slots:
                                                  code == 200 ? QString() : QStringLiteral("发送过于频繁，请稍后再试")));
         RecordingToastSink toasts;
         BankAddVerifyPhoneModel model(QStringLiteral("13800138000"));
-        QVERIFY(!run(model.requestCode()));
+        QVERIFY(!testsupport::await(model.requestCode()));
         settle();
         QCOMPARE(toasts.toasts, QStringList{toast});
         QCOMPARE(model.currTime(), 0);
@@ -95,7 +90,7 @@ private slots:
     void disposedModelStopsCounting() {
         _server.setReply("POST", kCode, PlatformReply::envelope(json::object{{"id", "sms-7"}}));
         BankAddVerifyPhoneModel model(QStringLiteral("13800138000"));
-        QVERIFY(run(model.requestCode()));
+        QVERIFY(testsupport::await(model.requestCode()));
         model.dispose();
         QTest::qWait(1200); // elapsed time is the point: the countdown stays still for more than a second
         QCOMPARE(model.currTime(), 120);

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "../model_test_support.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
@@ -33,13 +34,6 @@ void select(const QString &businessType) {
     CompanySelectModel::instance().setSelectedCompanies({c}, false);
 }
 
-template <class T>
-T run(QCoro::Task<T> task) {
-    auto outcome = testsupport::runTask(std::move(task));
-    if (!outcome.finished || !outcome.value)
-        qFatal("task did not finish");
-    return *outcome.value;
-}
 } // namespace
 
 class TestBankCardModel : public QObject {
@@ -56,9 +50,7 @@ class TestBankCardModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
     }
     void init() {
         _server.clearRequests();
@@ -82,7 +74,7 @@ private slots:
         select(businessType);
         BankCardModel model;
         Listener listener(&model);
-        QVERIFY(run(model.initData(true)));
+        QVERIFY(testsupport::await(model.initData(true)));
         QStringList shown;
         for (const auto &c : model.list())
             shown << c.id;
@@ -98,7 +90,7 @@ private slots:
     void noCardsOffersBothTiles() {
         _server.setReply("GET", kList, PlatformReply::envelope(json::array{}));
         BankCardModel model;
-        QVERIFY(run(model.initData(true)));
+        QVERIFY(testsupport::await(model.initData(true)));
         QVERIFY(model.list().isEmpty());
         QVERIFY(model.isIdle()); // no empty view: the add tiles stand alone
         QVERIFY(model.offersPersonAccount());
@@ -106,9 +98,9 @@ private slots:
 
     void failedLoadKeepsTheListAndSetsTheError() {
         BankCardModel model;
-        QVERIFY(run(model.initData(true)));
+        QVERIFY(testsupport::await(model.initData(true)));
         _server.setReply("GET", kList, PlatformReply::envelope(nullptr, 500, QStringLiteral("银行卡服务维护中")));
-        QVERIFY(!run(model.initData()));
+        QVERIFY(!testsupport::await(model.initData()));
         QVERIFY(model.isError());
         QCOMPARE(model.viewStateError()->message, QStringLiteral("银行卡服务维护中"));
         QCOMPARE(model.list().size(), 2);
@@ -119,7 +111,7 @@ private slots:
         _server.setReply("GET", kList, PlatformReply::envelope(json::array{card("old", "2", "1111")}).delayed(400));
         auto first = model.initData();
         _server.setReply("GET", kList, PlatformReply::envelope(json::array{card("new", "2", "2222")}));
-        QVERIFY(run(model.initData()));
+        QVERIFY(testsupport::await(model.initData()));
         QVERIFY(testsupport::runTask(std::move(first)).finished); // the older load's answer has come
         QCOMPARE(model.list().size(), 1);
         QCOMPARE(model.list().first().id, QStringLiteral("new"));
@@ -162,7 +154,7 @@ private slots:
         p.mobile = QStringLiteral("");
         if (BankCardType(type) == BankCardType::company)
             p.companyId = QStringLiteral("co-2");
-        QVERIFY(run(model.add(p, BankCardType(type))));
+        QVERIFY(testsupport::await(model.add(p, BankCardType(type))));
         QCOMPARE(_server.requestsTo(kAdd).size(), 1);
         QCOMPARE(_server.requestsTo(kAdd).at(0).body, body);
         QCOMPARE(toasts.toasts, QStringList{QStringLiteral("添加成功")});
@@ -172,7 +164,7 @@ private slots:
         _server.setReply("POST", kAdd, PlatformReply::envelope(nullptr, 500, QStringLiteral("该银行卡已绑定")));
         RecordingToastSink toasts;
         BankCardModel model;
-        QVERIFY(!run(model.add({}, BankCardType::company)));
+        QVERIFY(!testsupport::await(model.add({}, BankCardType::company)));
         settle();
         QCOMPARE(toasts.toasts, QStringList{QStringLiteral("该银行卡已绑定")});
     }
@@ -200,9 +192,9 @@ private slots:
                          PlatformReply::envelope(nullptr, code, code == 200 ? QString() : QStringLiteral("该卡有待结算账单，不能解绑")));
         RecordingToastSink toasts;
         BankCardModel model;
-        QVERIFY(run(model.initData()));
+        QVERIFY(testsupport::await(model.initData()));
         Listener listener(&model);
-        QCOMPARE(run(model.deleteCard(id)), done);
+        QCOMPARE(testsupport::await(model.deleteCard(id)), done);
         settle();
         QCOMPARE(toasts.toasts, QStringList{toast});
         QCOMPARE(unbinds().size(), 1);
@@ -222,7 +214,7 @@ private slots:
     void unbindWithoutAnIdSendsNothing() {
         RecordingToastSink toasts;
         BankCardModel model;
-        QVERIFY(!run(model.deleteCard(QString())));
+        QVERIFY(!testsupport::await(model.deleteCard(QString())));
         QVERIFY(unbinds().isEmpty());
     }
 
@@ -286,7 +278,7 @@ private slots:
                                                              json::object{{"bankCodeId", "CMB"}, {"bankName", "招商银行"}}}));
         BankOrganChooseModel model;
         model.search(keyword); // kept for the load that follows
-        QVERIFY(run(model.initData(true)));
+        QVERIFY(testsupport::await(model.initData(true)));
         QStringList names;
         for (const auto &b : model.list())
             names << b.bankName;

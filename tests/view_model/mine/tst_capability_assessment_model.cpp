@@ -2,6 +2,7 @@
 
 #include "../model_test_support.h"
 #include "mine_fixture.h"
+#include "support/loopback_platform.h"
 #include "support/test_env.h"
 #include "view_model/mine/capability_assessment_model.h"
 
@@ -42,11 +43,8 @@ class TestCapabilityAssessmentModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        StorageManager::setKeychainService(testenv::uniqueKeychainService());
-        QVERIFY(QCoro::waitFor(StorageManager::init()));
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
+        QVERIFY(testsupport::startSessionStore());
     }
     void init() {
         _server.clearRoutes();
@@ -73,7 +71,7 @@ private slots:
             _server.replyEnvelope("GET", kQuestionnaire, jsonutil::parse(data), code, QStringLiteral("问卷不存在"));
         CapabilityAssessmentModel model;
         Listener listener(&model);
-        finish(model.getQuestionnaireData());
+        testsupport::await(model.getQuestionnaireData());
         QCOMPARE(listener.joined(), states);
         QCOMPARE(model.questions().size(), questions);
         QCOMPARE(sentTo(_server, kQuestionnaire).size(), 1);
@@ -85,7 +83,7 @@ private slots:
     // a typed answer with commas goes back exactly as it was; a cleared answer is sent empty.
     void submitBody() {
         CapabilityAssessmentModel model;
-        finish(model.getQuestionnaireData());
+        testsupport::await(model.getQuestionnaireData());
         model.saveOptionAnswer(question(model, QStringLiteral("q2")),
                                {option(QStringLiteral("o4"), QStringLiteral("合同")), option(QStringLiteral("o3"), QStringLiteral("金融"))});
         model.saveOptionAnswer(question(model, QStringLiteral("q1")), {option(QStringLiteral("o1"), QStringLiteral("浙江"))});
@@ -98,7 +96,7 @@ private slots:
         model.saveAnswer(QStringLiteral("q3"), CapabilityAssessmentModel::initialFieldText(question(model, QStringLiteral("q3"))));
         model.saveAnswer(QStringLiteral("q4"), QString());
         model.saveAnswer(QStringLiteral("nope"), QStringLiteral("ignored"));
-        QVERIFY(valueOf(model.submit()));
+        QVERIFY(testsupport::await(model.submit()));
         const auto sent = sentTo(_server, kSubmitQuestionnaire);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().body,
@@ -122,7 +120,7 @@ private slots:
         QFETCH(QString, id);
         QFETCH(QString, text);
         CapabilityAssessmentModel model;
-        finish(model.getQuestionnaireData());
+        testsupport::await(model.getQuestionnaireData());
         QCOMPARE(CapabilityAssessmentModel::initialFieldText(question(model, id)), text);
     }
 
@@ -130,9 +128,9 @@ private slots:
         RecordingToastSink toasts;
         _server.replyEnvelope("POST", kSubmitQuestionnaire, nullptr, 500, QStringLiteral("提交过于频繁"));
         CapabilityAssessmentModel model;
-        finish(model.getQuestionnaireData());
+        testsupport::await(model.getQuestionnaireData());
         model.saveAnswer(QStringLiteral("q4"), QStringLiteral("5"));
-        QVERIFY(!valueOf(model.submit()));
+        QVERIFY(!testsupport::await(model.submit()));
         settle();
         QCOMPARE(toasts.errorToasts, QStringList{QStringLiteral("提交过于频繁")});
         QCOMPARE(model.answers().size(), 1); // nothing lost
@@ -154,7 +152,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, content);
         CapabilityAssessmentModel model;
-        finish(model.getQuestionnaireData());
+        testsupport::await(model.getQuestionnaireData());
         FileUploadInfo f;
         f.id = id;
         f.fileName = name;
@@ -179,10 +177,10 @@ private slots:
     void secondSubmitWhileRunningSendsNothing() {
         _server.setReply("POST", kSubmitQuestionnaire, PlatformReply::envelope(nullptr).delayed(300));
         CapabilityAssessmentModel model;
-        finish(model.getQuestionnaireData());
+        testsupport::await(model.getQuestionnaireData());
         auto first = model.submit();
-        QVERIFY(!valueOf(model.submit()));
-        QVERIFY(valueOf(std::move(first)));
+        QVERIFY(!testsupport::await(model.submit()));
+        QVERIFY(testsupport::await(std::move(first)));
         QCOMPARE(sentTo(_server, kSubmitQuestionnaire).size(), 1);
     }
 

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "../model_test_support.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
@@ -18,11 +19,6 @@ const QString kLog = QStringLiteral("/order-service/withdrawalApply/getWithdrawa
 const QString kSum = QStringLiteral("/order-service/repaymentInfo/sumByApplierId");
 const QString kOther = QStringLiteral("/order-service/expenditureBill/findOtherExpenditureBills");
 
-template <class T>
-QList<T> run(QCoro::Task<QList<T>> task) {
-    auto outcome = testsupport::runTask(std::move(task));
-    return outcome.value.value_or(QList<T>());
-}
 } // namespace
 
 class TestCashOutLogModel : public QObject {
@@ -51,9 +47,7 @@ class TestCashOutLogModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
     }
     void init() {
         _server.clearRequests();
@@ -63,7 +57,7 @@ private slots:
 
     void pageOneAsksForAllThree() {
         CashOutLogModel model;
-        QCOMPARE(run(model.refresh(true)).size(), 20);
+        QCOMPARE(testsupport::await(model.refresh(true)).size(), 20);
         QCOMPARE(_server.requestsTo(kLog).at(0).body, QByteArray("{\"pageNumber\":1,\"pageSize\":20}"));
         QCOMPARE(_server.requestsTo(kOther).size(), 1);
         QCOMPARE(_server.requestsTo(kOther).at(0).body, QByteArray("{\"pageNumber\":1,\"pageSize\":1}"));
@@ -83,16 +77,16 @@ private slots:
 
     void failedTotalAndSummaryKeepTheirValues() {
         CashOutLogModel model;
-        (void)run(model.refresh(true));
+        (void)testsupport::await(model.refresh(true));
         _server.setReply("GET", kSum, PlatformReply::envelope(nullptr, 500, QStringLiteral("统计失败")));
         _server.setReply("POST", kOther, PlatformReply::envelope(nullptr, 500, QStringLiteral("统计失败")));
-        QCOMPARE(run(model.refresh()).size(), 20);
+        QCOMPARE(testsupport::await(model.refresh()).size(), 20);
         QVERIFY(model.isIdle());
         QCOMPARE(model.totalIncome(), 88000.5);
         QVERIFY(model.showsOtherBills());
         // A fresh model whose total fails shows 0.00 and still lists its records.
         CashOutLogModel fresh;
-        QCOMPARE(run(fresh.refresh(true)).size(), 20);
+        QCOMPARE(testsupport::await(fresh.refresh(true)).size(), 20);
         QCOMPARE(fresh.totalIncome(), 0.0);
         QVERIFY(!fresh.otherBills());
     }
@@ -100,7 +94,7 @@ private slots:
     void failedRecordsFailThePage() {
         _server.setReply("POST", kLog, PlatformReply::envelope(nullptr, 500, QStringLiteral("系统繁忙")));
         CashOutLogModel model;
-        (void)run(model.refresh(true));
+        (void)testsupport::await(model.refresh(true));
         QVERIFY(model.isError());
         // The total arrived all the same.
         QCOMPARE(model.totalIncome(), 88000.5);
@@ -122,7 +116,7 @@ private slots:
 
     void otherFeesByPage() {
         CashOutLogDetailModel model;
-        QCOMPARE(run(model.refresh(true)).size(), 20);
+        QCOMPARE(testsupport::await(model.refresh(true)).size(), 20);
         _rows = 5;
         (void)testsupport::runTask(model.loadMore());
         QCOMPARE(model.list().size(), 25);

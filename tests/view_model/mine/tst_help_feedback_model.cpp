@@ -2,6 +2,7 @@
 
 #include "../model_test_support.h"
 #include "mine_fixture.h"
+#include "support/loopback_platform.h"
 #include "support/test_env.h"
 #include "view_model/mine/help_feedback_model.h"
 
@@ -14,11 +15,8 @@ class TestHelpFeedbackModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        StorageManager::setKeychainService(testenv::uniqueKeychainService());
-        QVERIFY(QCoro::waitFor(StorageManager::init()));
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
+        QVERIFY(testsupport::startSessionStore());
     }
     void init() {
         _server.clearRoutes();
@@ -29,14 +27,14 @@ private slots:
         _server.replyEnvelope("GET", kHelp, js("[{'id':'h1','title':'如何接单','content':'<p>先认证</p>'},{'title':'无内容'}]"));
         HelpFeedbackModel model;
         Listener listener(&model);
-        QVERIFY(valueOf(model.loadHelpList(true)));
+        QVERIFY(testsupport::await(model.loadHelpList(true)));
         QCOMPARE(listener.joined(), QStringLiteral("busy idle"));
         QCOMPARE(model.helpList().size(), 2);
         QCOMPARE(model.helpList().at(1).id, QStringLiteral("0"));
         QCOMPARE(model.helpList().at(1).content, QString());
         // A failed pull keeps the articles and is the error state.
         _server.replyEnvelope("GET", kHelp, nullptr, 500, QStringLiteral("忙"));
-        QVERIFY(!valueOf(model.loadHelpList()));
+        QVERIFY(!testsupport::await(model.loadHelpList()));
         QCOMPARE(listener.joined(), QStringLiteral("busy idle error"));
         QCOMPARE(model.helpList().size(), 2);
     }
@@ -54,7 +52,7 @@ private slots:
         _server.replyEnvelope("POST", kSuggestions,
                               js("{'content':[{'advice':'能否增加导出','reply':'已排期'},{'advice':'登录慢','reply':null}]}"), code);
         HelpFeedbackModel model;
-        QCOMPARE(valueOf(model.loadQAList()), code == 200);
+        QCOMPARE(testsupport::await(model.loadQAList()), code == 200);
         QCOMPARE(model.feedbackList().size(), entries);
         const auto sent = sentTo(_server, kSuggestions);
         QCOMPARE(sent.size(), 1);
@@ -69,7 +67,7 @@ private slots:
     void feedbackSent() {
         _server.replyEnvelope("POST", kSaveSuggestion, nullptr);
         HelpFeedbackModel model;
-        QVERIFY(valueOf(model.feedback(QStringLiteral("希望支持批量上传"))));
+        QVERIFY(testsupport::await(model.feedback(QStringLiteral("希望支持批量上传"))));
         const auto sent = sentTo(_server, kSaveSuggestion);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().body, QByteArray("{\"advice\":\"希望支持批量上传\"}"));
@@ -79,7 +77,7 @@ private slots:
         RecordingToastSink toasts;
         _server.replyEnvelope("POST", kSaveSuggestion, nullptr, 500, QStringLiteral("内容含有敏感词"));
         HelpFeedbackModel model;
-        QVERIFY(!valueOf(model.feedback(QStringLiteral("x"))));
+        QVERIFY(!testsupport::await(model.feedback(QStringLiteral("x"))));
         QVERIFY(model.isError());
         settle();
         QCOMPARE(toasts.toasts, QStringList{QStringLiteral("内容含有敏感词")});
@@ -91,8 +89,8 @@ private slots:
         _server.setReply("POST", kSaveSuggestion, PlatformReply::envelope(nullptr).delayed(300));
         HelpFeedbackModel model;
         auto first = model.feedback(QStringLiteral("一"));
-        QVERIFY(!valueOf(model.feedback(QStringLiteral("一"))));
-        QVERIFY(valueOf(std::move(first)));
+        QVERIFY(!testsupport::await(model.feedback(QStringLiteral("一"))));
+        QVERIFY(testsupport::await(std::move(first)));
         QCOMPARE(sentTo(_server, kSaveSuggestion).size(), 1);
     }
 };

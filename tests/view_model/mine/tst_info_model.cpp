@@ -4,6 +4,7 @@
 
 #include "../model_test_support.h"
 #include "mine_fixture.h"
+#include "support/loopback_platform.h"
 #include "support/test_env.h"
 #include "view_model/mine/info_model.h"
 #include "view_model/mine/view_data/practice_year_type.h"
@@ -40,11 +41,8 @@ class TestInfoModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        StorageManager::setKeychainService(testenv::uniqueKeychainService());
-        QVERIFY(QCoro::waitFor(StorageManager::init()));
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
+        QVERIFY(testsupport::startSessionStore());
         _photo = _dir.filePath(QStringLiteral("头像.png"));
         QImage img(8, 8, QImage::Format_RGB32);
         img.fill(Qt::red);
@@ -85,18 +83,18 @@ private slots:
         Listener listener(&model);
         bool ok = false;
         if (operation == u"name")
-            ok = valueOf(model.upNickName(QStringLiteral("李四")));
+            ok = testsupport::await(model.upNickName(QStringLiteral("李四")));
         else if (operation == u"desc")
-            ok = valueOf(model.upUserDesc(QStringLiteral("  新简介 ")));
+            ok = testsupport::await(model.upUserDesc(QStringLiteral("  新简介 ")));
         else if (operation == u"years")
-            ok = valueOf(model.upPracticeYear(practiceyear::value(PracticeYearType::ten)));
+            ok = testsupport::await(model.upPracticeYear(practiceyear::value(PracticeYearType::ten)));
         else if (operation == u"unReceive")
-            ok = valueOf(model.upReceiveStatus(ReceiveOrderStatus::unReceive));
+            ok = testsupport::await(model.upReceiveStatus(ReceiveOrderStatus::unReceive));
         else if (operation == u"areas")
-            ok = valueOf(model.upServiceArea({area("33", "3301", "330106"), area("33", "3301", "330102")},
+            ok = testsupport::await(model.upServiceArea({area("33", "3301", "330106"), area("33", "3301", "330102")},
                                              QStringLiteral("330106,330102"), QStringLiteral("西湖区,上城区")));
         else if (operation == u"avatar")
-            ok = valueOf(model.upAvatar(_photo));
+            ok = testsupport::await(model.upAvatar(_photo));
         QVERIFY(ok);
         const auto sent = sentTo(_server, kUpdateProfile);
         QCOMPARE(sent.size(), 1);
@@ -127,11 +125,11 @@ private slots:
         const UserInfo before = model.userInfo();
         bool ok = true;
         if (operation == u"name")
-            ok = valueOf(model.upNickName(QStringLiteral("王五")));
+            ok = testsupport::await(model.upNickName(QStringLiteral("王五")));
         else if (operation == u"unReceive")
-            ok = valueOf(model.upReceiveStatus(ReceiveOrderStatus::unReceive));
+            ok = testsupport::await(model.upReceiveStatus(ReceiveOrderStatus::unReceive));
         else
-            ok = valueOf(model.upAvatar(_photo));
+            ok = testsupport::await(model.upAvatar(_photo));
         QVERIFY(!ok);
         QCOMPARE(model.userInfo(), before);
         QVERIFY(model.isError());
@@ -157,7 +155,7 @@ private slots:
     void qualificationFailureIsEmptyRecord() {
         _server.replyEnvelope("GET", kCertification, nullptr, 500, QStringLiteral("boom"));
         InfoModel model;
-        finish(model.loadAuthStatus());
+        testsupport::await(model.loadAuthStatus());
         QVERIFY(model.certificationInfo().has_value());
         QCOMPARE(model.certificationInfo()->status, QString());
         QVERIFY(!model.isError());
@@ -168,8 +166,8 @@ private slots:
         _server.setReply("GET", kProfile, PlatformReply::envelope(profileJson(demoUser())).delayed(400));
         InfoModel model;
         auto reload = model.loadUserInfo();
-        QVERIFY(valueOf(model.upNickName(QStringLiteral("李四"))));
-        finish(std::move(reload));
+        QVERIFY(testsupport::await(model.upNickName(QStringLiteral("李四"))));
+        testsupport::await(std::move(reload));
         QCOMPARE(model.userInfo().employeeName, std::optional<QString>(QStringLiteral("李四")));
     }
 

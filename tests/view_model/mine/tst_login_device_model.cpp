@@ -5,6 +5,7 @@
 #include "../model_test_support.h"
 #include "manager/storage_manager.h"
 #include "settings_fixture.h"
+#include "support/loopback_platform.h"
 #include "support/test_env.h"
 #include "manager/sp_helper.h"
 #include "view_model/mine/login_device_model.h"
@@ -36,11 +37,8 @@ class TestLoginDeviceModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
-        StorageManager::setKeychainService(testenv::uniqueKeychainService());
-        QVERIFY(QCoro::waitFor(StorageManager::init()));
+        QVERIFY(testsupport::startPlatform(_server));
+        QVERIFY(testsupport::startSessionStore());
         QVERIFY(QCoro::waitFor(StorageManager::putString(SpHelper::kDeviceId, kThisDevice)));
     }
 
@@ -69,7 +67,7 @@ private slots:
         _server.replyEnvelope("GET", kDevicesPath, devices(ids));
         LoginDeviceModel model;
         Listener listener(&model);
-        finish(model.initData());
+        testsupport::await(model.initData());
         QCOMPARE(listener.joined(), QStringLiteral("busy busy idle"));
         QVERIFY(model.isIdle());
         QCOMPARE(order(model.deviceList()), shown);
@@ -83,12 +81,12 @@ private slots:
     void failedLoadThenRetry() {
         _server.replyEnvelope("GET", kDevicesPath, nullptr, 500, QStringLiteral("服务异常"));
         LoginDeviceModel model;
-        finish(model.initData());
+        testsupport::await(model.initData());
         QVERIFY(model.isError());
         QCOMPARE(model.viewStateError()->message, QStringLiteral("服务异常"));
         QVERIFY(model.deviceList().isEmpty());
         _server.replyEnvelope("GET", kDevicesPath, devices({"a"}));
-        finish(model.initData());
+        testsupport::await(model.initData());
         QVERIFY(model.isIdle());
         QCOMPARE(order(model.deviceList()), QStringLiteral("a"));
     }
@@ -106,14 +104,14 @@ private slots:
         QFETCH(QByteArray, rawPath);
         _server.replyEnvelope("GET", kDevicesPath, devices({kThisDevice, deviceId, "b"}));
         LoginDeviceModel model;
-        finish(model.initData());
+        testsupport::await(model.initData());
         _server.clearRequests();
         _server.setHandler("GET", kDeletePath + QStringLiteral("*"), [this](const RecordedRequest &) {
             _server.replyEnvelope("GET", kDevicesPath, devices({kThisDevice, "b"}));
             return PlatformReply::envelope(nullptr);
         });
         Listener listener(&model);
-        QVERIFY(valueOf(model.removeDevice(deviceId)));
+        QVERIFY(testsupport::await(model.removeDevice(deviceId)));
         QTRY_COMPARE(order(model.deviceList()), QStringLiteral("linux-this-client* b"));
         const auto &sent = _server.requests();
         QCOMPARE(sent.size(), 2);
@@ -130,9 +128,9 @@ private slots:
         _server.replyEnvelope("GET", kDevicesPath, devices({"a", "b"}));
         _server.replyEnvelope("GET", kDeletePath + QStringLiteral("a"), nullptr, 500, QStringLiteral("删除失败"));
         LoginDeviceModel model;
-        finish(model.initData());
+        testsupport::await(model.initData());
         RecordingToastSink toasts;
-        QVERIFY(!valueOf(model.removeDevice(QStringLiteral("a"))));
+        QVERIFY(!testsupport::await(model.removeDevice(QStringLiteral("a"))));
         QTRY_COMPARE(toasts.toasts, QStringList{QStringLiteral("删除失败")});
         QCOMPARE(toasts.toasts, QStringList{QStringLiteral("删除失败")});
         QVERIFY(model.isError());
@@ -143,11 +141,11 @@ private slots:
     void failedReloadKeepsTheList() {
         _server.replyEnvelope("GET", kDevicesPath, devices({"a", "b"}));
         LoginDeviceModel model;
-        finish(model.initData());
+        testsupport::await(model.initData());
         _server.replyEnvelope("GET", kDeletePath + QStringLiteral("a"), nullptr);
         _server.replyEnvelope("GET", kDevicesPath, nullptr, 500, QStringLiteral("服务异常"));
         RecordingToastSink toasts;
-        QVERIFY(valueOf(model.removeDevice(QStringLiteral("a"))));
+        QVERIFY(testsupport::await(model.removeDevice(QStringLiteral("a"))));
         QTRY_COMPARE(_server.requestsTo(kDevicesPath).size(), 2);
         settle(100); // the failed reload may change nothing within 100 ms
         QCOMPARE(order(model.deviceList()), QStringLiteral("a b"));
@@ -165,9 +163,9 @@ private slots:
         QFETCH(QString, deviceId);
         _server.replyEnvelope("GET", kDevicesPath, devices({"a", kThisDevice}));
         LoginDeviceModel model;
-        finish(model.initData());
+        testsupport::await(model.initData());
         _server.clearRequests();
-        QVERIFY(!valueOf(model.removeDevice(deviceId)));
+        QVERIFY(!testsupport::await(model.removeDevice(deviceId)));
         QTest::qWait(50); // nothing may be sent within 50 ms
         QVERIFY(_server.requests().isEmpty());
     }

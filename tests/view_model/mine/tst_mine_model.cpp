@@ -2,6 +2,7 @@
 
 #include "../model_test_support.h"
 #include "mine_fixture.h"
+#include "support/loopback_platform.h"
 #include "support/test_env.h"
 #include "view_model/mine/mine_model.h"
 
@@ -23,11 +24,8 @@ class TestMineModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        StorageManager::setKeychainService(testenv::uniqueKeychainService());
-        QVERIFY(QCoro::waitFor(StorageManager::init()));
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
+        QVERIFY(testsupport::startSessionStore());
     }
     void init() {
         _server.clearRoutes();
@@ -96,7 +94,7 @@ private slots:
         belongTo({company(QStringLiteral("c1"), QStringLiteral("2"))});
         MineModel model;
         Listener listener(&model);
-        finish(model.initData());
+        testsupport::await(model.initData());
         QCOMPARE(model.pendingAmount(), 1234.5);
         QCOMPARE(listener.count(), 1);
         QCOMPARE(sentTo(_server, kIncome).size(), 1);
@@ -108,10 +106,10 @@ private slots:
         RecordingToastSink toasts;
         _server.replyEnvelope("GET", kIncome, js("{'repaymentAmount':88}"));
         MineModel model;
-        finish(model.initData());
+        testsupport::await(model.initData());
         QCOMPARE(model.pendingAmount(), 88.0);
         _server.replyEnvelope("GET", kIncome, nullptr, 500, QStringLiteral("统计服务繁忙"));
-        finish(model.initData());
+        testsupport::await(model.initData());
         QCOMPARE(model.pendingAmount(), 88.0);
         QVERIFY(model.isError());
         settle();
@@ -122,7 +120,7 @@ private slots:
     void externalStaffAsksNothing() {
         belongTo({company(QStringLiteral("c3"), QStringLiteral("4.1"), QStringLiteral("1"))});
         MineModel model;
-        finish(model.initData());
+        testsupport::await(model.initData());
         QVERIFY(sentTo(_server, kIncome).isEmpty());
         QCOMPARE(model.pendingAmount(), 0.0);
     }
@@ -137,8 +135,8 @@ private slots:
         });
         MineModel model;
         auto first = model.initData();
-        finish(model.initData());
-        finish(std::move(first));
+        testsupport::await(model.initData());
+        testsupport::await(std::move(first));
         QCOMPARE(model.pendingAmount(), 2.0);
     }
 
@@ -149,7 +147,7 @@ private slots:
         auto task = model->initData();
         model->dispose();
         delete model;
-        finish(std::move(task));
+        testsupport::await(std::move(task));
     }
 };
 

@@ -7,6 +7,7 @@
 #include "config/build_settings.h"
 #include "manager/storage_manager.h"
 #include "settings_fixture.h"
+#include "support/loopback_platform.h"
 #include "support/test_env.h"
 #include "util/file_util.h"
 #include "manager/sp_helper.h"
@@ -35,21 +36,18 @@ class TestSystemSettingsModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
     }
 
     void init() {
         StorageManager::resetForTesting();
         QFile::remove(StorageManager::storePath());
-        StorageManager::setKeychainService(testenv::uniqueKeychainService());
-        QVERIFY(QCoro::waitFor(StorageManager::init()));
+        QVERIFY(testsupport::startSessionStore());
         _server.clearRoutes();
         _server.clearRequests();
         _server.setFallback([](const RecordedRequest &) { return PlatformReply::envelope(nullptr, 404, QStringLiteral("无")); });
         _users = std::make_unique<UserModel>();
-        finish(_users->saveUser(signedInUser()));
+        testsupport::await(_users->saveUser(signedInUser()));
         QDir(FileUtil::cacheDir()).removeRecursively();
     }
 
@@ -62,7 +60,7 @@ private slots:
     void versionCheckRequest() {
         _server.replyEnvelope("GET", kVersionPath, version(nullptr, false, false));
         SystemSettingsModel model(_users.get());
-        finish(model.checkUpdate());
+        testsupport::await(model.checkUpdate());
         const auto requests = _server.requestsTo(kVersionPath);
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests.first().method, QByteArray("GET"));
@@ -114,7 +112,7 @@ private slots:
         ConsoleRecorder console;
         SystemSettingsModel model(_users.get());
         Listener listener(&model);
-        finish(model.checkUpdate());
+        testsupport::await(model.checkUpdate());
         QCOMPARE(model.remoteVersionInfo().has_value(), kept);
         QCOMPARE(model.isHaveNewVersion(), newer);
         if (kept)
@@ -131,10 +129,10 @@ private slots:
     void failedAndLateChecks() {
         _server.replyEnvelope("GET", kVersionPath, version("https://dl.example.cn/c.apk", true, false, "新版本"));
         SystemSettingsModel model(_users.get());
-        finish(model.checkUpdate());
+        testsupport::await(model.checkUpdate());
         QVERIFY(model.isHaveNewVersion());
         _server.replyEnvelope("GET", kVersionPath, nullptr, 500, QStringLiteral("坏了"));
-        finish(model.checkUpdate());
+        testsupport::await(model.checkUpdate());
         QVERIFY(model.isHaveNewVersion());
         QCOMPARE(model.remoteVersionInfo()->content, QStringLiteral("新版本"));
 
@@ -145,8 +143,8 @@ private slots:
         });
         auto slow = model.checkUpdate();
         QVERIFY(_server.waitForRequests(3));
-        finish(model.checkUpdate());
-        finish(std::move(slow));
+        testsupport::await(model.checkUpdate());
+        testsupport::await(std::move(slow));
         QVERIFY(!model.isHaveNewVersion());
         QVERIFY(!model.remoteVersionInfo()->hasUpdate);
     }
@@ -173,7 +171,7 @@ private slots:
         QCOMPARE(model.cacheSize(), QStringLiteral("0K"));
         QCOMPARE(model.appVersionName(), QStringLiteral("1.0.0"));
         Listener listener(&model);
-        finish(model.initData());
+        testsupport::await(model.initData());
         QCOMPARE(model.newsNotify(), on);
         QCOMPARE(model.cacheSize(), QStringLiteral("2.00K"));
         QCOMPARE(model.appVersionName(), QStringLiteral(APP_VERSION_NAME).section(QLatin1Char('+'), 0, 0));
@@ -209,12 +207,12 @@ private slots:
         // The refreshed profile is slow: the stored flag must not wait for it.
         _server.setReply("GET", kProfilePath, PlatformReply::envelope(profile(to)).delayed(300));
         SystemSettingsModel model(_users.get());
-        finish(model.initData());
+        testsupport::await(model.initData());
         QCOMPARE(model.newsNotify(), from);
         QSignalSpy switched(&model, &SystemSettingsModel::newsNotifyChanged);
         RecordingToastSink toasts;
         _server.clearRequests();
-        QCOMPARE(valueOf(model.setNewsNotify(to)), accepted);
+        QCOMPARE(testsupport::await(model.setNewsNotify(to)), accepted);
         const auto sent = _server.requestsTo(path);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().body, QByteArray());
@@ -243,11 +241,11 @@ private slots:
         QVERIFY(writeBytes(FileUtil::cacheDir() + QStringLiteral("/b.bin"), 72));
         _server.replyEnvelope("GET", kVersionPath, version(nullptr, false, false));
         SystemSettingsModel model(_users.get());
-        finish(model.initData());
+        testsupport::await(model.initData());
         QCOMPARE(model.cacheSize(), QStringLiteral("3.00K"));
         QTRY_VERIFY(model.remoteVersionInfo()); // the check started by the first load has answered
         Listener listener(&model);
-        QVERIFY(valueOf(model.clearCacheFile()));
+        QVERIFY(testsupport::await(model.clearCacheFile()));
         QCOMPARE(model.cacheSize(), QStringLiteral("0.00B"));
         QCOMPARE(listener.count(), 1);
         QVERIFY(QDir(FileUtil::cacheDir()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
@@ -261,7 +259,7 @@ private slots:
         QVERIFY(writeBytes(FileUtil::cacheDir() + QStringLiteral("/loose.bin"), 500));
         QFile::setPermissions(FileUtil::cacheDir() + QStringLiteral("/locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         SystemSettingsModel model(_users.get());
-        QVERIFY(!valueOf(model.clearCacheFile()));
+        QVERIFY(!testsupport::await(model.clearCacheFile()));
         QCOMPARE(model.cacheSize(), QStringLiteral("2.00K"));
         QFile::setPermissions(FileUtil::cacheDir() + QStringLiteral("/locked"),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

@@ -7,6 +7,7 @@
 #include "config/build_config.h"
 #include "manager/storage_manager.h"
 #include "settings_fixture.h"
+#include "support/loopback_platform.h"
 #include "support/test_env.h"
 #include "view_model/mine/update_phone_model.h"
 
@@ -19,17 +20,14 @@ class TestUpdataPhoneModel : public QObject {
 
     void sendCode(UpdatePhoneModel &model, const QString &id = QStringLiteral("sms-1")) {
         _server.replyEnvelope("POST", kSmsPath, json::object{{"id", jsonutil::fromQString(id)}});
-        QVERIFY(valueOf(model.sendSmsCode(QStringLiteral("13800001234"))));
+        QVERIFY(testsupport::await(model.sendSmsCode(QStringLiteral("13800001234"))));
         _server.clearRequests();
     }
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
-        StorageManager::setKeychainService(testenv::uniqueKeychainService());
-        QVERIFY(QCoro::waitFor(StorageManager::init()));
+        QVERIFY(testsupport::startPlatform(_server));
+        QVERIFY(testsupport::startSessionStore());
     }
 
     void init() {
@@ -43,7 +41,7 @@ private slots:
         _server.replyEnvelope("POST", kSmsPath, json::object{{"id", "sms-9"}});
         UpdatePhoneModel model;
         Listener listener(&model);
-        QVERIFY(valueOf(model.sendSmsCode(QStringLiteral("13900001111"))));
+        QVERIFY(testsupport::await(model.sendSmsCode(QStringLiteral("13900001111"))));
         QCOMPARE(model.msgId(), QStringLiteral("sms-9"));
         QCOMPARE(listener.count(), 1);
         const RecordedRequest r = _server.lastRequest();
@@ -71,7 +69,7 @@ private slots:
         else
             _server.replyEnvelope("POST", kSmsPath, nullptr, 500, QStringLiteral("发送过于频繁，请稍后再试"));
         RecordingToastSink toasts;
-        QVERIFY(!valueOf(model.sendSmsCode(QStringLiteral("13800001234"))));
+        QVERIFY(!testsupport::await(model.sendSmsCode(QStringLiteral("13800001234"))));
         QVERIFY(!model.msgId());
         QTRY_COMPARE(toasts.toasts, QStringList{toast});
         QCOMPARE(toasts.toasts, QStringList{toast});
@@ -82,8 +80,8 @@ private slots:
     void noCodeSentYet() {
         UpdatePhoneModel model;
         RecordingToastSink toasts;
-        QVERIFY(!valueOf(model.invalidSmsCode(QStringLiteral("123456"))));
-        QVERIFY(!valueOf(model.updatePhone(QStringLiteral("13900001111"), QStringLiteral("123456"))));
+        QVERIFY(!testsupport::await(model.invalidSmsCode(QStringLiteral("123456"))));
+        QVERIFY(!testsupport::await(model.updatePhone(QStringLiteral("13900001111"), QStringLiteral("123456"))));
         QTRY_COMPARE(toasts.toasts.size(), 2);
         QCOMPARE(toasts.toasts, (QStringList{QStringLiteral("验证码错误"), QStringLiteral("验证码错误")}));
         QVERIFY(_server.requests().isEmpty());
@@ -116,8 +114,8 @@ private slots:
         else
             _server.replyEnvelope("POST", path, nullptr, 500, QStringLiteral("该手机号已被注册"));
         RecordingToastSink toasts;
-        const bool ok = change ? valueOf(model.updatePhone(QStringLiteral("13900001111"), QStringLiteral("123456")))
-                               : valueOf(model.invalidSmsCode(QStringLiteral("123456")));
+        const bool ok = change ? testsupport::await(model.updatePhone(QStringLiteral("13900001111"), QStringLiteral("123456")))
+                               : testsupport::await(model.invalidSmsCode(QStringLiteral("123456")));
         QCOMPARE(ok, accepted);
         const auto sent = _server.requestsTo(path);
         QCOMPARE(sent.size(), 1);
@@ -143,8 +141,8 @@ private slots:
         UpdatePhoneModel model;
         auto first = model.sendSmsCode(QStringLiteral("13800001234"));
         QVERIFY(_server.waitForRequests(1));
-        QVERIFY(valueOf(model.sendSmsCode(QStringLiteral("13800001234"))));
-        QVERIFY(!valueOf(std::move(first)));
+        QVERIFY(testsupport::await(model.sendSmsCode(QStringLiteral("13800001234"))));
+        QVERIFY(!testsupport::await(std::move(first)));
         QCOMPARE(model.msgId(), QStringLiteral("new"));
     }
 

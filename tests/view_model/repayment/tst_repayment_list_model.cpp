@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "../model_test_support.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
@@ -25,10 +26,6 @@ Company org(const QString &businessType) {
     return c;
 }
 
-QCoro::Task<int> asInt(QCoro::Task<void> task) {
-    co_await std::move(task);
-    co_return 0;
-}
 
 void waitFor(const std::function<bool()> &done, int ms = 3000) {
     QElapsedTimer t;
@@ -91,9 +88,7 @@ class TestRepaymentListModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
     }
     void init() {
         installHandlers();
@@ -200,7 +195,7 @@ private slots:
         (void)testsupport::runTask(model.refresh(true, QStringLiteral("张")));
         const std::optional<CaseRepaymentStatus> chosen =
             status < 0 ? std::nullopt : std::optional(CaseRepaymentStatus(status));
-        QVERIFY(testsupport::runTask(asInt(model.filter(chosen))).finished);
+        QVERIFY(testsupport::runTask(model.filter(chosen)).finished);
         QCOMPARE(text(search(kOwner, 1).at("process")), process);
         QCOMPARE(text(search(kOwner, 1).at("likeStr")), QString());
         QCOMPARE(model.filterValue(), chosen);
@@ -231,7 +226,7 @@ private slots:
 
     void todoListAsksForOneDay() {
         RepaymentTodoListModel model(QDate(2026, 12, 15));
-        (void)testsupport::runTask(asInt(model.initData()));
+        (void)testsupport::runTask(model.initData());
         QCOMPARE(model.list().size(), 20);
         QCOMPARE(model.list().at(0).repaymentDateStr(), QStringLiteral("2/12期"));
         QCOMPARE(_server.requestsTo(kTodo).at(0).body,

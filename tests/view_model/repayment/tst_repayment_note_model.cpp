@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "../model_test_support.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
@@ -21,10 +22,6 @@ Company org(const QString &businessType) {
     return c;
 }
 
-QCoro::Task<int> asInt(QCoro::Task<void> task) {
-    co_await std::move(task);
-    co_return 0;
-}
 } // namespace
 
 class TestRepaymentNoteModel : public QObject {
@@ -51,9 +48,7 @@ class TestRepaymentNoteModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
         _server.setHandler("GET", kBill, [this](const RecordedRequest &r) {
             if (_fails)
                 return PlatformReply::envelope(nullptr, 500, QStringLiteral("账单不存在"));
@@ -81,7 +76,7 @@ private slots:
             return businessType.isEmpty() ? std::optional<Company>() : std::optional(org(businessType));
         });
         Listener listener(&model);
-        QVERIFY(testsupport::runTask(asInt(model.getRepaymentBill(QStringLiteral("case/7")))).finished);
+        QVERIFY(testsupport::runTask(model.getRepaymentBill(QStringLiteral("case/7"))).finished);
         QVERIFY(model.isIdle());
         QCOMPARE(listener.states.first(), QStringLiteral("busy"));
         QCOMPARE(model.bill()->caseNo, std::optional(source));
@@ -95,7 +90,7 @@ private slots:
         RecordingToastSink toasts;
         RepaymentNoteModel model([] { return std::optional(org(QStringLiteral("2"))); });
         _fails = true;
-        (void)testsupport::runTask(asInt(model.getRepaymentBill(QStringLiteral("c1"))));
+        (void)testsupport::runTask(model.getRepaymentBill(QStringLiteral("c1")));
         QVERIFY(model.isError());
         QCOMPARE(model.viewStateError()->message, QStringLiteral("账单不存在"));
         QTest::qWait(20); // no toast may follow within 20 ms
@@ -105,9 +100,9 @@ private slots:
     void earlierLoadAnsweringLastIsDropped() {
         RepaymentNoteModel model([] { return std::optional(org(QStringLiteral("2"))); });
         auto slow = model.getRepaymentBill(QStringLiteral("slow"));
-        QVERIFY(testsupport::runTask(asInt(model.getRepaymentBill(QStringLiteral("fast")))).finished);
+        QVERIFY(testsupport::runTask(model.getRepaymentBill(QStringLiteral("fast"))).finished);
         QCOMPARE(model.bill()->remainingAmount, 2.0);
-        QVERIFY(testsupport::runTask(asInt(std::move(slow))).finished); // the earlier load's answer has come
+        QVERIFY(testsupport::runTask(std::move(slow)).finished); // the earlier load's answer has come
         QCOMPARE(model.bill()->caseId, std::optional(QStringLiteral("fast")));
         QCOMPARE(model.bill()->remainingAmount, 2.0);
         QVERIFY(model.isIdle());

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "../model_test_support.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
@@ -47,9 +48,7 @@ class TestUnLineRepaymentModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
         _server.setHandler("GET", kChannel, [this](const RecordedRequest &) {
             if (_channelFails)
                 return PlatformReply::envelope(nullptr, 500, QStringLiteral("项目不存在"));

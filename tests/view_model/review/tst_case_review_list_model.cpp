@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "../model_test_support.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
@@ -22,11 +23,6 @@ Company firm() {
     return c;
 }
 
-// Runs a task without a value through the task runner.
-QCoro::Task<int> asInt(QCoro::Task<void> task) {
-    co_await std::move(task);
-    co_return 0;
-}
 
 void waitFor(const std::function<bool()> &done, int ms = 3000) {
     QElapsedTimer t;
@@ -88,9 +84,7 @@ class TestCaseReviewListModel : public QObject {
     }
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
     }
     void init() {
         installHandlers();
@@ -211,14 +205,14 @@ private slots:
         _stage = stage;
         CaseReviewModel model(CaseHandleType::litigation);
         Listener listener(&model);
-        QVERIFY(testsupport::runTask(asInt(model.loadReviewInfo(QStringLiteral("r0"), true))).finished);
+        QVERIFY(testsupport::runTask(model.loadReviewInfo(QStringLiteral("r0"), true)).finished);
         QCOMPARE(listener.joined(), QStringLiteral("busy idle"));
         QCOMPARE(model.reviewInfo()->reviewStatus, CaseReviewStatus::underReview);
         QCOMPARE(testsupport::runTask(model.cancelReview()).value, std::optional(true));
         const auto body = _server.requestsTo(kCancel).at(0).json().as_object();
         QCOMPARE(body.at("caseId").as_string(), "case-1");
         QCOMPARE(jsonutil::toQString(body.at("caseStage").as_string()), sent);
-        QVERIFY(testsupport::runTask(asInt(model.loadReviewInfo(QStringLiteral("r0")))).finished);
+        QVERIFY(testsupport::runTask(model.loadReviewInfo(QStringLiteral("r0"))).finished);
         QCOMPARE(model.reviewInfo()->reviewStatus, CaseReviewStatus::cancelled);
         QVERIFY(model.isIdle());
     }
@@ -229,7 +223,7 @@ private slots:
         CaseReviewModel model(CaseHandleType::litigation);
         QCOMPARE(testsupport::runTask(model.cancelReview()).value, std::optional(false)); // no record: no request
         QVERIFY(_server.requestsTo(kCancel).isEmpty());
-        QVERIFY(testsupport::runTask(asInt(model.loadReviewInfo(QStringLiteral("r0"), true))).finished);
+        QVERIFY(testsupport::runTask(model.loadReviewInfo(QStringLiteral("r0"), true)).finished);
         QCOMPARE(testsupport::runTask(model.cancelReview()).value, std::optional(false));
         QCOMPARE(sink.errorToasts, QStringList{QStringLiteral("不可取消")});
         QCOMPARE(model.reviewInfo()->reviewStatus, CaseReviewStatus::underReview);
@@ -238,11 +232,11 @@ private slots:
     void failedFirstLoadIsError() {
         _server.setReply("GET", kDetail, PlatformReply::envelope(nullptr, 500, QStringLiteral("无此记录")));
         CaseReviewModel model(CaseHandleType::litigation);
-        QVERIFY(testsupport::runTask(asInt(model.loadReviewInfo(QStringLiteral("r0"), true))).finished);
+        QVERIFY(testsupport::runTask(model.loadReviewInfo(QStringLiteral("r0"), true)).finished);
         QVERIFY(model.isError());
         QCOMPARE(model.viewStateError()->message, QStringLiteral("无此记录"));
         CaseReviewModel repayment(CaseHandleType::repayment);
-        QVERIFY(testsupport::runTask(asInt(repayment.loadReviewInfo(QStringLiteral("r0"), true))).finished);
+        QVERIFY(testsupport::runTask(repayment.loadReviewInfo(QStringLiteral("r0"), true)).finished);
         QVERIFY(!repayment.reviewInfo());
         QVERIFY(repayment.isIdle());
     }

@@ -3,6 +3,7 @@
 // signed in, his address book on the platform, and helpers to find overlays and toasts.
 #include "../../../view_model/address_list/address_fixture.h"
 #include "manager/storage_manager.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
@@ -35,12 +36,9 @@ inline void signIn() {
 }
 
 inline void setUpPlatform(PlatformServer &server) {
-    testenv::isolateSettings();
-    StorageManager::setKeychainService(testenv::uniqueKeychainService());
-    QVERIFY(QCoro::waitFor(StorageManager::init()));
+    QVERIFY(testsupport::startPlatform(server));
+    QVERIFY(testsupport::startSessionStore());
     PageStack::setAnimationsEnabled(false);
-    QVERIFY(server.listen());
-    server.installAsPlatform();
 }
 
 // The platform's standard answers for the address book's requests.

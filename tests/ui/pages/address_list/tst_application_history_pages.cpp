@@ -4,6 +4,7 @@
 // refused creation from the history and from its notice.
 #include <QtTest>
 
+#include "support/loopback_platform.h"
 #include "support/page_harness.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
@@ -110,11 +111,9 @@ class TestApplicationHistoryPages : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
+        QVERIFY(testsupport::startPlatform(_server));
         PageStack::setAnimationsEnabled(false);
         ToastLayer::setDurations(60000, 60000);
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
         _server.setFallback([](const RecordedRequest &) { return PlatformReply::envelope(nullptr); });
     }
     void init() {

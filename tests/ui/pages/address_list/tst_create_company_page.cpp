@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "../../widgets/file_fixtures.h"
+#include "support/loopback_platform.h"
 #include "support/page_harness.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
@@ -100,12 +101,10 @@ class TestCreateCompanyPage : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
+        QVERIFY(testsupport::startPlatform(_server));
         PageStack::setAnimationsEnabled(false);
         ToastLayer::setDurations(60000, 60000);
         QVERIFY(_dir.isValid());
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
         _server.setFallback([](const RecordedRequest &) { return PlatformReply::envelope(nullptr); });
         _server.setHandler("POST", kUpload, [this](const RecordedRequest &) {
             return PlatformReply::envelope(json::object{{"fileId", jsonutil::fromQString(QStringLiteral("f%1").arg(++_nextId))},

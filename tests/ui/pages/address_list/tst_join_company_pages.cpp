@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "manager/storage_manager.h"
+#include "support/loopback_platform.h"
 #include "support/page_harness.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
@@ -64,13 +65,10 @@ class TestJoinCompanyPages : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        StorageManager::setKeychainService(testenv::uniqueKeychainService());
-        QVERIFY(QCoro::waitFor(StorageManager::init()));
+        QVERIFY(testsupport::startPlatform(_server));
+        QVERIFY(testsupport::startSessionStore());
         PageStack::setAnimationsEnabled(false);
         ToastLayer::setDurations(60000, 60000);
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
         _server.setFallback([](const RecordedRequest &) { return PlatformReply::envelope(nullptr); });
         answerSearch(kSignedIn);
         answerSearch(kOpen);

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "../../../view_model/case/case_fixture.h"
+#include "support/loopback_platform.h"
 #include "support/ui_waits.h"
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialog_helper.h"
@@ -117,11 +118,9 @@ class TestCasePage : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
+        QVERIFY(testsupport::startPlatform(_server));
         PageStack::setAnimationsEnabled(false);
         ToastLayer::setDurations(60000, 60000);
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
         freshStore();
         _app = new MyApp;
         _app->rootStack()->push(new QWidget, RouteTransition::none);

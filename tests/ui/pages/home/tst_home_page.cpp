@@ -10,6 +10,7 @@
 
 #include "../../../view_model/home_fixture.h"
 #include "../../../view_model/model_test_support.h"
+#include "support/loopback_platform.h"
 #include "support/test_env.h"
 #include "support/ui_waits.h"
 #include "ui/dialog/dialog_helper.h"
@@ -103,12 +104,9 @@ class TestHomePage : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        StorageManager::setKeychainService(testenv::uniqueKeychainService());
-        QVERIFY(QCoro::waitFor(StorageManager::init()));
+        QVERIFY(testsupport::startPlatform(_server));
+        QVERIFY(testsupport::startSessionStore());
         PageStack::setAnimationsEnabled(false);
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
         _server.setFallback([](const RecordedRequest &) { return PlatformReply::envelope(nullptr, 404); });
     }
 

@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "../../../view_model/home_fixture.h"
+#include "support/loopback_platform.h"
 #include "support/test_env.h"
 #include "ui/pages/home/external_mediation/case_stat.h"
 #include "ui/pages/home/todo/todo_helper.h"
@@ -18,9 +19,7 @@ class TestHomePanels : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
     }
 
     void titleColours_data() {

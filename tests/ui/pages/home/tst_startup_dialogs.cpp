@@ -11,6 +11,7 @@
 #include "../../../view_model/home_fixture.h"
 #include "../../../view_model/mine/settings_fixture.h"
 #include "manager/storage_manager.h"
+#include "support/loopback_platform.h"
 #include "support/test_env.h"
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialog_helper.h"
@@ -84,13 +85,10 @@ class TestStartupDialogs : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        StorageManager::setKeychainService(testenv::uniqueKeychainService());
-        QVERIFY(QCoro::waitFor(StorageManager::init()));
+        QVERIFY(testsupport::startPlatform(_server));
+        QVERIFY(testsupport::startSessionStore());
         PageStack::setAnimationsEnabled(false);
         ToastLayer::setDurations(60000, 60000);
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
     }
 
     void init() {

@@ -18,6 +18,7 @@
 #include "ui/pages/case/repayment/repayment_todo_list_page.h"
 
 #include "config/build_config.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/quoted_json.h"
 #include "support/task_runner.h"
@@ -82,10 +83,8 @@ class TestMessagePage : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
+        QVERIFY(testsupport::startPlatform(_server));
         PageStack::setAnimationsEnabled(false);
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
         _server.setHandler("GET", QStringLiteral("/msg-service/msgRecord/getUnReadCount"),
                            [this](const RecordedRequest &) { return PlatformReply::envelope(_unread); });
         _server.setHandler("GET", QStringLiteral("/msg-service/msgRecord/updateReadFlag/*"), [this](const RecordedRequest &) {

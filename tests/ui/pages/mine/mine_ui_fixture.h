@@ -3,6 +3,7 @@
 // window, clicks, toasts, the side window on top and screenshots.
 #include "../../../view_model/mine/mine_fixture.h"
 #include "../../widgets/file_fixtures.h"
+#include "support/loopback_platform.h"
 #include "support/test_env.h"
 #include "support/ui_waits.h"
 #include "ui/app/my_app.h"
@@ -58,13 +59,10 @@ inline void shot(QWidget *window, const QString &name) {
 
 // The test process's store, credential store and platform.
 inline void prepare(PlatformServer &server) {
-    testenv::isolateSettings();
-    StorageManager::setKeychainService(testenv::uniqueKeychainService());
-    QVERIFY(QCoro::waitFor(StorageManager::init()));
+    QVERIFY(testsupport::startPlatform(server));
+    QVERIFY(testsupport::startSessionStore());
     PageStack::setAnimationsEnabled(false);
     ToastLayer::setDurations(20000, 20000);
-    QVERIFY(server.listen());
-    server.installAsPlatform();
 }
 
 } // namespace mineui

@@ -3,6 +3,7 @@
 // page as the mine tab's page, and helpers to find what is open on top and what the toasts say.
 #include "../signin_fixture.h"
 #include "manager/storage_manager.h"
+#include "support/loopback_platform.h"
 #include "support/stomp_broker.h"
 #include "support/test_env.h"
 #include "support/ui_waits.h"
@@ -40,7 +41,7 @@ public:
 
     // browser: stands in for the system browser (a slot "open(QUrl)").
     void initTestCase(QObject *browser) {
-        testenv::isolateSettings();
+        QVERIFY(testsupport::startPlatform(server));
         StorageManager::setKeychainService(testenv::uniqueKeychainService());
         StorageManager::resetForTesting();
         QVERIFY(QCoro::waitFor(StorageManager::init()));
@@ -50,8 +51,6 @@ public:
         // The home tab's own start-up dialogs stay out of these tests.
         setStartUpdateCheckDelayForTesting(3600 * 1000);
         setNewestNoticeDelayForTesting(3600 * 1000);
-        QVERIFY(server.listen());
-        server.installAsPlatform();
         QVERIFY(broker.listen());
         KSocketSettings s;
         s.url = [this] { return broker.url(); };

@@ -4,6 +4,7 @@
 // check by its route.
 #include <QtTest>
 
+#include "support/loopback_platform.h"
 #include "support/page_harness.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
@@ -77,10 +78,8 @@ class TestBankCardPages : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
+        QVERIFY(testsupport::startPlatform(_server));
         PageStack::setAnimationsEnabled(false);
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
         _server.setHandler("GET", kList, [this](const RecordedRequest &) { return PlatformReply::envelope(_cards); });
         _server.setHandler("GET", QStringLiteral("/user-service/bankCard/cancelBankCard/*"), [this](const RecordedRequest &r) {
             if (_cancelCode != 200)

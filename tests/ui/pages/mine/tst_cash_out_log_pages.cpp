@@ -3,6 +3,7 @@
 // its groups, rank marks and expansion kept across a rebuild.
 #include <QtTest>
 
+#include "support/loopback_platform.h"
 #include "support/page_harness.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
@@ -40,10 +41,8 @@ class TestCashOutLogPages : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
+        QVERIFY(testsupport::startPlatform(_server));
         PageStack::setAnimationsEnabled(false);
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
     }
     void init() {
         _server.clearRequests();

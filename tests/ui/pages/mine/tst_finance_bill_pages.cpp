@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "../../widgets/file_fixtures.h"
+#include "support/loopback_platform.h"
 #include "support/page_harness.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
@@ -72,11 +73,9 @@ class TestFinanceBillPages : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
+        QVERIFY(testsupport::startPlatform(_server));
         PageStack::setAnimationsEnabled(false);
         QVERIFY(_dir.isValid());
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
         _server.setHandler("POST", kUpload, [this](const RecordedRequest &r) {
             const auto parts = r.multipartParts();
             const QString name = parts.isEmpty() ? QString() : QString::fromUtf8(parts[0].fileName.value_or(""));

@@ -165,12 +165,12 @@ private slots:
         open({company(QStringLiteral("c1"), QStringLiteral("2"))});
         QVERIFY(!_page->rowHasDot(QStringLiteral("立案指标登记")));
         _server.replyEnvelope("GET", kCaseIndexPush, js("{'reportYear':2026,'reportMonth':11}"));
-        finish(CaseIndexRegisterNotifyModel::instance().loadNotifyAddCaseIndex());
+        testsupport::await(CaseIndexRegisterNotifyModel::instance().loadNotifyAddCaseIndex());
         QVERIFY(_page->rowHasDot(QStringLiteral("立案指标登记")));
         for (const QString &t : _page->menuTitles())
             QCOMPARE(_page->rowHasDot(t), t == u"立案指标登记");
         _server.replyEnvelope("GET", kCaseIndexPush, nullptr, 500, QStringLiteral("无"));
-        finish(CaseIndexRegisterNotifyModel::instance().loadNotifyAddCaseIndex());
+        testsupport::await(CaseIndexRegisterNotifyModel::instance().loadNotifyAddCaseIndex());
         QVERIFY(!_page->rowHasDot(QStringLiteral("立案指标登记")));
     }
 

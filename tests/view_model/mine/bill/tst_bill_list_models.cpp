@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "../../model_test_support.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
@@ -15,11 +16,6 @@ namespace {
 const QString kDetail = QStringLiteral("/order-service/expenditureBill/findDetailBill");
 const QString kPayAble = QStringLiteral("/order-service/withdrawalApply/findWaitWithdrawalApply");
 
-template <class T>
-QList<T> run(QCoro::Task<QList<T>> task) {
-    auto outcome = testsupport::runTask(std::move(task));
-    return outcome.value.value_or(QList<T>());
-}
 } // namespace
 
 class TestBillListModels : public QObject {
@@ -29,9 +25,7 @@ class TestBillListModels : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
     }
     void init() {
         _server.clearRequests();
@@ -71,9 +65,9 @@ private slots:
         BillDetailListModel model;
         RecordingController controller;
         model.refreshController().attachUnguarded(&controller);
-        QCOMPARE(run(model.refresh(true, keyword)).size(), 20);
+        QCOMPARE(testsupport::await(model.refresh(true, keyword)).size(), 20);
         _rows = 3;
-        QCOMPARE(run(model.loadMore(keyword)).size(), 3);
+        QCOMPARE(testsupport::await(model.loadMore(keyword)).size(), 3);
         QCOMPARE(model.list().size(), 23);
         QCOMPARE(_server.requestsTo(kDetail).at(0).body, page1);
         QCOMPARE(_server.requestsTo(kDetail).at(1).body, page2);
@@ -86,7 +80,7 @@ private slots:
     void emptySearchIsEmptyState() {
         _rows = 0;
         BillDetailListModel model;
-        QVERIFY(run(model.refresh(true, QStringLiteral("无此人"))).isEmpty());
+        QVERIFY(testsupport::await(model.refresh(true, QStringLiteral("无此人"))).isEmpty());
         QVERIFY(model.isEmpty());
     }
 
@@ -94,7 +88,7 @@ private slots:
         PayAbleListModel model;
         RecordingController controller;
         model.refreshController().attachUnguarded(&controller);
-        QCOMPARE(run(model.refresh(true)).size(), 20);
+        QCOMPARE(testsupport::await(model.refresh(true)).size(), 20);
         _rows = 0;
         QVERIFY(testsupport::runTask(model.loadMore()).finished);
         QCOMPARE(_server.requestsTo(kPayAble).at(0).body, QByteArray("{\"pageNumber\":1,\"pageSize\":20}"));
@@ -113,7 +107,7 @@ private slots:
     void failedFirstPageIsTheErrorState() {
         _server.setReply("POST", kPayAble, PlatformReply::envelope(nullptr, 500, QStringLiteral("系统繁忙")));
         PayAbleListModel model;
-        (void)run(model.refresh(true));
+        (void)testsupport::await(model.refresh(true));
         QVERIFY(model.isError());
         QCOMPARE(model.viewStateError()->message, QStringLiteral("系统繁忙"));
     }

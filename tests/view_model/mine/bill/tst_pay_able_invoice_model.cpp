@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "../../model_test_support.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
@@ -23,10 +24,6 @@ FileUploadInfo file(const QString &id, const std::optional<QString> &name = std:
     return f;
 }
 
-bool run(QCoro::Task<bool> task) {
-    auto outcome = testsupport::runTask(std::move(task));
-    return outcome.finished && outcome.value && *outcome.value;
-}
 } // namespace
 
 class TestPayAbleInvoiceModel : public QObject {
@@ -35,9 +32,7 @@ class TestPayAbleInvoiceModel : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
+        QVERIFY(testsupport::startPlatform(_server));
     }
     void init() {
         _server.clearRequests();
@@ -141,7 +136,7 @@ private slots:
             form.files << file(QStringLiteral("f1")) << file(QStringLiteral("f2,f3"), QStringLiteral("发票.pdf"));
         if (type >= 0)
             form.typeIndex = type;
-        QVERIFY(!run(model.submit(&bill, form)));
+        QVERIFY(!testsupport::await(model.submit(&bill, form)));
         QCOMPARE(toasts.toasts, toast.isEmpty() ? QStringList() : QStringList{toast});
         QCOMPARE(toasts.errorToasts, errorToast.isEmpty() ? QStringList() : QStringList{errorToast});
         QVERIFY(_server.requestsTo(kInvoice).isEmpty());
@@ -181,7 +176,7 @@ private slots:
         form.files = {file(QStringLiteral("old-1")), file(QStringLiteral("f9"), QStringLiteral("发票,第一张.pdf"))};
         form.typeIndex = 2;
         form.courierNote = courier;
-        QVERIFY(run(model.submit(&bill, form)));
+        QVERIFY(testsupport::await(model.submit(&bill, form)));
         QCOMPARE(_server.requestsTo(kInvoice).size(), 1);
         QCOMPARE(_server.requestsTo(kInvoice).at(0).method, QByteArray("PUT"));
         QCOMPARE(_server.requestsTo(kInvoice).at(0).body, body);
@@ -202,7 +197,7 @@ private slots:
         InvoiceForm form;
         form.files = {file(QStringLiteral("f1"), QStringLiteral("a.pdf"))};
         form.typeIndex = 0;
-        QVERIFY(!run(model.submit(&bill, form)));
+        QVERIFY(!testsupport::await(model.submit(&bill, form)));
         QCOMPARE(toasts.toasts, QStringList{QStringLiteral("开票失败")});
         QCOMPARE(bill.invoiceStatus, QStringLiteral("0"));
         QCOMPARE(bill.invoice, QStringLiteral("old-1"));
@@ -216,7 +211,7 @@ private slots:
         InvoiceForm form;
         form.files = {file(QStringLiteral("f1"), QStringLiteral("a.pdf"))};
         form.typeIndex = 0;
-        QVERIFY(!run(model.submit(&bill, form)));
+        QVERIFY(!testsupport::await(model.submit(&bill, form)));
         QVERIFY(_server.requestsTo(kInvoice).isEmpty());
     }
 };

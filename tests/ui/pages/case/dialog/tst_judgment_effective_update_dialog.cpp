@@ -2,6 +2,7 @@
 // reports for (or the empty view without one), its checks in order, the exact report, the
 // completion view, and a failed report that keeps the date and the files.
 #include "dialog_fixture.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/quoted_json.h"
 #include "support/ui_waits.h"
@@ -81,10 +82,8 @@ class TestJudgmentEffectiveUpdateDialog : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
+        QVERIFY(testsupport::startPlatform(_server));
         QVERIFY(_dir.isValid());
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
         pickers::setClock([] { return QDateTime(QDate(2024, 5, 20), QTime(10, 0)); });
         _server.setReply("GET", "/file-service/file/preview/*",
                          PlatformReply::raw(200, "image/png", filefixtures::makePng()));

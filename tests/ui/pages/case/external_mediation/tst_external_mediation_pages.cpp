@@ -2,6 +2,7 @@
 // page in the page stack, a repayment update with a real voucher upload in the side window, the
 // contacts, and the receiving rules of "待接单".
 #include "../../../widgets/file_fixtures.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
 #include "support/ui_waits.h"
@@ -150,12 +151,10 @@ class TestExternalMediationPages : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
+        QVERIFY(testsupport::startPlatform(_server));
         PageStack::setAnimationsEnabled(false);
         ToastLayer::setDurations(20000, 20000);
         QVERIFY(_dir.isValid());
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
     }
     void init() {
         restoreReplies();

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
 #include "support/ui_waits.h"
@@ -94,10 +95,8 @@ class TestApplyReceiveCasePages : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
+        QVERIFY(testsupport::startPlatform(_server));
         PageStack::setAnimationsEnabled(false);
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
     }
     void init() {
         _server.clearRoutes();

@@ -2,6 +2,7 @@
 // ordering, opening, printing the case file to a PDF file through the print hook, saving a template
 // under a bare name, and saving the checklist.
 #include "../../../../view_model/litigation/litigation_docs_fixture.h"
+#include "support/loopback_platform.h"
 #include "support/test_env.h"
 #include "support/ui_waits.h"
 #include "ui/app/my_app.h"
@@ -90,12 +91,10 @@ class TestLitigationDocumentPages : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
+        QVERIFY(testsupport::startPlatform(_server));
         PageStack::setAnimationsEnabled(false);
         ToastLayer::setDurations(60000, 60000);
         QVERIFY(_dir.isValid());
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
     }
     void init() {
         _server.clearRoutes();

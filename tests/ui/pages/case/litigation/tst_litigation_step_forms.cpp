@@ -3,6 +3,7 @@
 // sheet, the instalment dialog, real uploads with recognition) and the exact request it sends; the
 // order of each form's checks; a case's agreed plan shown and sent as it stands; a failed report
 // that leaves the form as it was.
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/quoted_json.h"
 #include "support/test_env.h"
@@ -266,15 +267,13 @@ class TestLitigationStepForms : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
+        QVERIFY(testsupport::startPlatform(_server));
         PageStack::setAnimationsEnabled(false);
         ToastLayer::setDurations(60000, 60000);
         LitigationUpdateWidget::setMinimumBusyMs(50);
         LitigationUpdateCompleteWidget::setReminderDelayMs(20);
         pickers::setClock([] { return QDateTime(QDate(2024, 5, 20), QTime(10, 0)); });
         QVERIFY(_dir.isValid());
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
         _server.setReply("GET", "/file-service/file/preview/*",
                          PlatformReply::raw(200, "image/png", filefixtures::makePng()));
         for (const char *path : {"/order-service/litigation/*", "/order-service/assetExecution/*"})

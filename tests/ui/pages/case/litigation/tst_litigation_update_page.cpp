@@ -2,6 +2,7 @@
 // the platform's tasks (announcement prompt included), a filing reported with three uploaded
 // documents and its exact request, the checks of the filing and trial forms, a failed report that
 // keeps everything, one report per click, and "启动执行".
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/quoted_json.h"
 #include "support/test_env.h"
@@ -175,15 +176,13 @@ class TestLitigationUpdatePage : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
+        QVERIFY(testsupport::startPlatform(_server));
         PageStack::setAnimationsEnabled(false);
         ToastLayer::setDurations(60000, 60000);
         LitigationUpdateWidget::setMinimumBusyMs(50);
         LitigationUpdateCompleteWidget::setReminderDelayMs(20);
         pickers::setClock([] { return QDateTime(QDate(2024, 5, 20), QTime(10, 0)); });
         QVERIFY(_dir.isValid());
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
         _server.setReply("GET", "/file-service/file/preview/*", PlatformReply::raw(200, "image/png", filefixtures::makePng()));
     }
     void init() {

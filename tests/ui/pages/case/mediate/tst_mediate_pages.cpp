@@ -7,6 +7,7 @@
 
 #include "../../../../view_model/case/case_fixture.h"
 #include "support/demo_platform.h"
+#include "support/loopback_platform.h"
 #include "support/quoted_json.h"
 #include "support/ui_waits.h"
 #include "ui/app/my_app.h"
@@ -138,12 +139,10 @@ class TestMediatePages : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
+        QVERIFY(testsupport::startPlatform(_server));
         QVERIFY(_dir.isValid());
         PageStack::setAnimationsEnabled(false);
         ToastLayer::setDurations(60000, 60000);
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
         freshStore();
         _app = new MyApp;
         _app->rootStack()->push(new QWidget, RouteTransition::none);

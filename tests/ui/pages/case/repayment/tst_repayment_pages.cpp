@@ -6,6 +6,7 @@
 #include "../../../widgets/file_fixtures.h"
 #include "config/build_config.h"
 #include "support/demo_platform.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
 #include "support/ui_waits.h"
@@ -97,11 +98,9 @@ class TestRepaymentPages : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
+        QVERIFY(testsupport::startPlatform(_server));
         PageStack::setAnimationsEnabled(false);
         QVERIFY(_dir.isValid());
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
         _server.setHandler("POST", kList, [](const RecordedRequest &) {
             return PlatformReply::envelope(json::object{
                 {"content", json::array{plan("case-1", "张三", "1", "0"), plan("case-2", "李四", "0", "1")}}});

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
 #include "support/ui_waits.h"
@@ -76,10 +77,8 @@ class TestCaseReviewPages : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
+        QVERIFY(testsupport::startPlatform(_server));
         PageStack::setAnimationsEnabled(false);
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
         _server.setReply("POST", kCount,
                          PlatformReply::envelope(json::array{json::object{{"reviewStatus", "0"}, {"number", 1}},
                                                              json::object{{"reviewStatus", "3"}, {"number", 2}}}));

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 
 #include "../../../../view_model/home_fixture.h"
+#include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/quoted_json.h"
 #include "support/task_runner.h"
@@ -113,12 +114,9 @@ class TestCaseIndexPages : public QObject {
 
 private slots:
     void initTestCase() {
-        testenv::isolateSettings();
-        StorageManager::setKeychainService(testenv::uniqueKeychainService());
-        QVERIFY(QCoro::waitFor(StorageManager::init()));
+        QVERIFY(testsupport::startPlatform(_server));
+        QVERIFY(testsupport::startSessionStore());
         PageStack::setAnimationsEnabled(false);
-        QVERIFY(_server.listen());
-        _server.installAsPlatform();
         _server.setFallback([](const RecordedRequest &) { return PlatformReply::envelope(nullptr, 404); });
         UserInfo user;
         user.id = QStringLiteral("u1");
