@@ -4,8 +4,8 @@
 #include "bench_list_rss.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
-#include "view_model/litigation/case_file_pdf.h"
-#include "view_model/litigation/case_material_model.h"
+#include "view_model/case/litigation/case_file_pdf.h"
+#include "view_model/case/litigation/case_material_model.h"
 
 #include <QApplication>
 #include <QBuffer>

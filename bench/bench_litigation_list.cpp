@@ -14,7 +14,7 @@
 #include "ui/app/app_setup.h"
 #include "ui/pages/case/litigation/litigation_list_page.h"
 #include "ui/pages/case/widget/case_table_view.h"
-#include "view_model/company_select_model.h"
+#include "view_model/base/company_select_model.h"
 
 namespace {
 struct Figures {

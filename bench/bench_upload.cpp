@@ -5,7 +5,7 @@
 // fraction of the file instead of one or two copies of it.
 #include "bench_list_rss.h"
 #include "net/api/http_environment.h"
-#include "view_model/file/file_upload_progress_item_controller.h"
+#include "view_model/base/file_upload_progress_item_controller.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 #include <QCoroTask>
 #include "manager/storage_manager.h"
 #include "manager/sp_helper.h"
-#include "view_model/user_model.h"
+#include "view_model/base/user_model.h"
 #include "support/test_env.h"
 
 class TestStorageManagerNoKeyring : public QObject {

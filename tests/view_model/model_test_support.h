@@ -3,7 +3,7 @@
 // console, a pull-to-refresh controller that records each outcome, and a listener counter.
 #include "view_model/base/my_toast.h"
 #include "view_model/base/base_model.h"
-#include "view_model/refresh_controller.h"
+#include "view_model/base/refresh_controller.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

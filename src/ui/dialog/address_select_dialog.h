@@ -21,7 +21,7 @@
 //   "addressSelectConfirm"    "确认" (closes with the chosen regions)
 // Multiple choice has chips, "全选" and the two buttons; single choice shows the tree alone.
 #include "model/entity/address_info.h"
-#include "view_model/address_list/address_model.h"
+#include "view_model/base/address_model.h"
 
 #include <QAbstractButton>
 #include <QCoroTask>

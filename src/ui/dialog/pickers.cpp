@@ -27,7 +27,7 @@
 #include "ui/widgets/round_check_box.h"
 #include "ui/widgets/view_state_widget.h"
 #include "ui/widgets/wheel_picker.h"
-#include "view_model/area_tree_model.h"
+#include "view_model/base/area_tree_model.h"
 
 namespace {
 // A scroll area that shows the white of the box it lies in, with a slim scroll bar.

@@ -10,7 +10,7 @@
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/titled_text_field.h"
 #include "view_model/base/my_toast.h"
-#include "view_model/file/file_bulk_upload_controller.h"
+#include "view_model/base/file_bulk_upload_controller.h"
 
 #include <QMouseEvent>
 #include <QPointer>

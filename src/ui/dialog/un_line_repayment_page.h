@@ -1,7 +1,7 @@
 #pragma once
 // The form "被告线下转账": a payment the debtor made outside the platform, recorded against the case's
 // repayment plan with its vouchers.
-#include "view_model/repayment/unline_repayment_model.h"
+#include "view_model/case/repayment/unline_repayment_model.h"
 
 #include <QCoroTask>
 #include <QWidget>

@@ -7,7 +7,7 @@
 #include <QPointer>
 
 #include "res/theme.h"
-#include "view_model/company_select_model.h"
+#include "view_model/base/company_select_model.h"
 
 CompanySelectMenu::CompanySelectMenu(const QStringList &names, int selectedRow, MenuPosition position, QWidget *parent)
     : ModalOverlay(parent), _position(position) {

@@ -6,8 +6,8 @@
 #include "ui/widgets/file_tile.h"
 #include "ui/widgets/file_upload_progress_widget.h"
 #include "ui/widgets/flow_layout.h"
-#include "view_model/file/file_bulk_upload_controller.h"
-#include "view_model/file/file_upload_progress_item_controller.h"
+#include "view_model/base/file_bulk_upload_controller.h"
+#include "view_model/base/file_upload_progress_item_controller.h"
 
 #include <QApplication>
 #include <QVBoxLayout>

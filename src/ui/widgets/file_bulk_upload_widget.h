@@ -9,7 +9,7 @@
 #include <functional>
 
 class AddFileTile;
-#include "view_model/file/file_bulk_upload_controller.h"
+#include "view_model/base/file_bulk_upload_controller.h"
 class FileUploadProgressItemWidget;
 class FlowLayout;
 

@@ -4,8 +4,8 @@
 #include "ui/widgets/file_preview_widget.h"
 #include "ui/widgets/file_tile.h"
 #include "ui/widgets/file_upload_progress_widget.h"
-#include "view_model/file/file_single_upload_controller.h"
-#include "view_model/file/file_upload_progress_item_controller.h"
+#include "view_model/base/file_single_upload_controller.h"
+#include "view_model/base/file_upload_progress_item_controller.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -8,7 +8,7 @@
 #include <functional>
 
 class AddFileTile;
-#include "view_model/file/file_single_upload_controller.h"
+#include "view_model/base/file_single_upload_controller.h"
 class FileUploadProgressItemWidget;
 class QHBoxLayout;
 

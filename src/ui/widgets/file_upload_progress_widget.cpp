@@ -2,7 +2,7 @@
 
 #include "res/theme.h"
 #include "ui/widgets/app_cached_image.h"
-#include "view_model/file/file_upload_progress_item_controller.h"
+#include "view_model/base/file_upload_progress_item_controller.h"
 
 #include <QFileInfo>
 #include <QImageReader>

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <functional>
 
-#include "view_model/file/file_upload_progress_item_controller.h"
+#include "view_model/base/file_upload_progress_item_controller.h"
 
 class FileUploadProgressItemWidget : public FileTileFrame {
     Q_OBJECT

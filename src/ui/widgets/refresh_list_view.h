@@ -5,7 +5,7 @@
 #include <QListView>
 #include <QScroller>
 
-#include "view_model/refresh_controller.h"
+#include "view_model/base/refresh_controller.h"
 
 class QLabel;
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "view_model/view_state.h"
+#include "view_model/base/view_state.h"
 
 class QLabel;
 

@@ -7,7 +7,7 @@
 // Loads are coroutines. A model may be disposed and even destroyed while a load is in flight: the
 // loads of this library check, after every wait, that the model still exists (QPointer) and that
 // no newer load of the same kind has started, and otherwise leave the model alone.
-#include "view_model/view_state.h"
+#include "view_model/base/view_state.h"
 
 #include <QObject>
 #include <QString>

@@ -3,7 +3,7 @@
 // shows the outcomes; the page attaches it here, and the model reports to this controller without
 // knowing whether (or which) list is attached. Once disposed with its model it reports nowhere, so a
 // load that ends after its page closed never reaches a list that is gone.
-#include "view_model/refresh_controller.h"
+#include "view_model/base/refresh_controller.h"
 
 #include <QObject>
 #include <QPointer>

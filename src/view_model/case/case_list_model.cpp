@@ -4,7 +4,7 @@
 #include "net/service/litigation_service.h"
 #include "net/service/mediate_service.h"
 #include "util/string_utils.h"
-#include "view_model/company_select_model.h"
+#include "view_model/base/company_select_model.h"
 
 namespace {
 std::optional<Company> selected() { return CompanySelectModel::sCompany(); }

@@ -1,7 +1,7 @@
 #include "view_model/case/case_page_model.h"
 
-#include "view_model/company_select_model.h"
-#include "view_model/tab_model.h"
+#include "view_model/base/company_select_model.h"
+#include "view_model/root/tab_model.h"
 
 CasePageModel::CasePageModel(TabModel *tabModel, CompanySelectModel *companies, QObject *parent)
     : QObject(parent), _tabModel(tabModel), _companies(companies) {

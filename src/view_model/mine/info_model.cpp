@@ -6,7 +6,7 @@
 #include "net/service/user_service.h"
 #include "manager/sp_helper.h"
 #include "view_model/base/my_toast.h"
-#include "view_model/user_model.h"
+#include "view_model/base/user_model.h"
 
 namespace {
 UserInfo currentUser() {

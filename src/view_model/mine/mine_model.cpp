@@ -6,7 +6,7 @@
 #include "model/entity/record_reading.h"
 #include "net/service/case_service.h"
 #include "view_model/base/my_toast.h"
-#include "view_model/company_select_model.h"
+#include "view_model/base/company_select_model.h"
 
 namespace minemenu {
 

@@ -6,7 +6,7 @@
 #include "util/file_util.h"
 #include "manager/sp_helper.h"
 #include "view_model/base/my_toast.h"
-#include "view_model/user_model.h"
+#include "view_model/base/user_model.h"
 
 #include <QDebug>
 

@@ -9,7 +9,7 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
-#include "../../view_model/home_fixture.h"
+#include "../../view_model/home/home_fixture.h"
 #include "../../view_model/mine/settings_fixture.h"
 #include "config/build_config.h"
 #include "config/build_settings.h"
@@ -23,8 +23,8 @@
 #include "ui/pages/home/newest_information_dialog.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/toast.h"
-#include "view_model/home_model.h"
-#include "view_model/tab_model.h"
+#include "view_model/home/home_model.h"
+#include "view_model/root/tab_model.h"
 
 using namespace settingsfixture;
 

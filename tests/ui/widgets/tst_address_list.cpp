@@ -17,7 +17,7 @@
 #include "ui/widgets/provider_widget.h"
 #include "ui/widgets/view_state_widget.h"
 #include "ui/widgets/wheel_picker.h"
-#include "view_model/area_tree_model.h"
+#include "view_model/base/area_tree_model.h"
 
 namespace {
 AddressInfo node(const QString &id, const QString &text, QList<AddressInfo> nodes = {}) {

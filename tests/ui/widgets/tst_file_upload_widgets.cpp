@@ -14,9 +14,9 @@
 #include "ui/widgets/file_upload_progress_widget.h"
 #include "ui/widgets/page_stack.h"
 #include "util/k_file_picker.h"
-#include "view_model/file/file_bulk_upload_controller.h"
-#include "view_model/file/file_single_upload_controller.h"
-#include "view_model/file/file_upload_progress_item_controller.h"
+#include "view_model/base/file_bulk_upload_controller.h"
+#include "view_model/base/file_single_upload_controller.h"
+#include "view_model/base/file_upload_progress_item_controller.h"
 
 #include <QLabel>
 #include <QTemporaryDir>

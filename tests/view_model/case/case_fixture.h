@@ -6,7 +6,7 @@
 #include "support/platform_server.h"
 #include "support/test_env.h"
 #include "manager/sp_helper.h"
-#include "view_model/company_select_model.h"
+#include "view_model/base/company_select_model.h"
 
 #include <QtTest>
 

@@ -4,7 +4,7 @@
 
 #include "case_fixture.h"
 #include "view_model/case/case_page_model.h"
-#include "view_model/tab_model.h"
+#include "view_model/root/tab_model.h"
 
 using namespace casefixture;
 

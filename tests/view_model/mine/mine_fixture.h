@@ -8,8 +8,8 @@
 #include "support/quoted_json.h"
 #include "support/task_runner.h"
 #include "util/json.h"
-#include "view_model/company_select_model.h"
-#include "view_model/user_model.h"
+#include "view_model/base/company_select_model.h"
+#include "view_model/base/user_model.h"
 
 #include <QtTest>
 

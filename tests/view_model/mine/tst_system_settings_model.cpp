@@ -12,7 +12,7 @@
 #include "util/file_util.h"
 #include "manager/sp_helper.h"
 #include "view_model/mine/system_settings_model.h"
-#include "view_model/user_model.h"
+#include "view_model/base/user_model.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/page_stack.h"
 #include "view_model/address_list/search_organization_model.h"
-#include "view_model/user_model.h"
+#include "view_model/base/user_model.h"
 
 #include <QLineEdit>
 #include <QPointer>

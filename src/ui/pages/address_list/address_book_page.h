@@ -7,7 +7,7 @@
 #include "model/entity/company_review_info.h"
 #include "ui/pages/address_list/create/create_company_controller.h"
 #include "view_model/address_list/address_list_model.h"
-#include "view_model/tab_model.h"
+#include "view_model/root/tab_model.h"
 
 #include <QPointer>
 #include <QWidget>

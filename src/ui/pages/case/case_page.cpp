@@ -16,8 +16,8 @@
 #include "ui/widgets/decorated_box.h"
 #include "ui/pages/root/tab_page.h"
 #include "ui/widgets/divider.h"
-#include "view_model/company_select_model.h"
-#include "view_model/tab_model.h"
+#include "view_model/base/company_select_model.h"
+#include "view_model/root/tab_model.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

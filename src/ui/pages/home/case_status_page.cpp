@@ -21,7 +21,7 @@
 #include "ui/widgets/refresh_list_view.h"
 #include "ui/widgets/view_state_widget.h"
 #include "view_model/address_list/address_list_model.h"
-#include "view_model/case_status_model.h"
+#include "view_model/home/case_status_model.h"
 
 namespace {
 // The small accent-blue half disc before a group's name.

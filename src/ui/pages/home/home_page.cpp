@@ -39,9 +39,9 @@
 #include "ui/widgets/company_select_dialog.h"
 #include "ui/widgets/view_state_widget.h"
 #include "util/string_utils.h"
-#include "view_model/case_index_register_notify_model.h"
-#include "view_model/company_select_model.h"
-#include "view_model/home_model.h"
+#include "view_model/mine/case_index/case_index_register_notify_model.h"
+#include "view_model/base/company_select_model.h"
+#include "view_model/home/home_model.h"
 
 static void initHomeResources() { Q_INIT_RESOURCE(home); }
 

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "view_model/tab_model.h"
+#include "view_model/root/tab_model.h"
 
 #include "ui/pages/home/widget/banner_carousel.h"
 #include "ui/pages/home/widget/newest_dynamic_widget.h"

@@ -19,7 +19,7 @@
 #include "ui/widgets/app_shell.h"
 #include "ui/pages/home/home_links.h"
 #include "ui/widgets/ripple_widget.h"
-#include "view_model/company_select_model.h"
+#include "view_model/base/company_select_model.h"
 
 namespace {
 int g_delayMs = 1000;

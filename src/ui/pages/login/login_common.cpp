@@ -18,7 +18,7 @@
 #include "ui/pages/login/widgets/my_text_field.h"
 #include "ui/widgets/my_button.h"
 #include "view_model/base/my_toast.h"
-#include "view_model/login_model.h"
+#include "view_model/login/login_model.h"
 
 namespace {
 int g_reorient = 200;

@@ -14,8 +14,8 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/my_button.h"
 #include "view_model/base/my_toast.h"
-#include "view_model/company_select_model.h"
-#include "view_model/user_model.h"
+#include "view_model/base/company_select_model.h"
+#include "view_model/base/user_model.h"
 
 LoginPage::LoginPage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("LoginPage"));

@@ -3,7 +3,7 @@
 #include <QWidget>
 
 #include "ui/widgets/provider_widget.h"
-#include "view_model/login_model.h"
+#include "view_model/login/login_model.h"
 
 class MyButton;
 class MyTextField;

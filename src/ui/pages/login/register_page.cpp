@@ -23,7 +23,7 @@
 #include "res/theme.h"
 #include "view_model/base/my_toast.h"
 #include "util/regex_util.h"
-#include "view_model/user_model.h"
+#include "view_model/base/user_model.h"
 
 RegisterPage::RegisterPage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("RegisterPage"));

@@ -13,8 +13,8 @@
 #include "ui/pages/login/user_agree_dialog.h"
 #include "ui/pages/root/root_nav.h"
 #include "manager/sp_helper.h"
-#include "view_model/company_select_model.h"
-#include "view_model/user_model.h"
+#include "view_model/base/company_select_model.h"
+#include "view_model/base/user_model.h"
 
 static void initSigninResources() { Q_INIT_RESOURCE(signin); }
 

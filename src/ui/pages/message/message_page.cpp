@@ -15,7 +15,7 @@
 #include "ui/pages/root/tab_page.h"
 #include "ui/widgets/decorated_box.h"
 #include "ui/widgets/my_app_bar.h"
-#include "view_model/jpush_model.h"
+#include "view_model/base/jpush_model.h"
 
 static void initMessageResources() { Q_INIT_RESOURCE(message); }
 

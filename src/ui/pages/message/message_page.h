@@ -7,7 +7,7 @@
 
 #include "ui/widgets/provider_widget.h"
 #include "view_model/message/message_model.h"
-#include "view_model/tab_model.h"
+#include "view_model/root/tab_model.h"
 
 class QLabel;
 

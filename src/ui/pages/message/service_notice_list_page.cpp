@@ -19,7 +19,7 @@
 #include "ui/widgets/refresh_list_view.h"
 #include "ui/widgets/view_state_widget.h"
 #include "util/date_util.h"
-#include "view_model/jpush_model.h"
+#include "view_model/base/jpush_model.h"
 #include "view_model/message/notice_action.h"
 
 static void initMessageResources() { Q_INIT_RESOURCE(message); }

@@ -12,7 +12,7 @@
 #include "ui/widgets/file_single_upload_widget.h"
 #include "ui/widgets/scroll_column.h"
 #include "util/k_file_picker.h"
-#include "view_model/file/file_single_upload_controller.h"
+#include "view_model/base/file_single_upload_controller.h"
 #include "view_model/base/my_toast.h"
 
 namespace qualificationphotos {

@@ -21,7 +21,7 @@
 #include "util/broadcast/event_bus.h"
 #include "util/input_formatter.h"
 #include "util/k_file_picker.h"
-#include "view_model/file/file_single_upload_controller.h"
+#include "view_model/base/file_single_upload_controller.h"
 #include "view_model/mine/auth_qualification_model.h"
 #include "view_model/base/my_toast.h"
 

@@ -17,7 +17,7 @@
 #include "util/mask_util.h"
 #include "util/string_utils.h"
 #include "view_model/mine/view_data/certification_status.h"
-#include "view_model/user_model.h"
+#include "view_model/base/user_model.h"
 
 namespace {
 QWidget *group(const QList<QPair<QString, QString>> &rows) {

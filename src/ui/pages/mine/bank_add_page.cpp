@@ -13,8 +13,8 @@
 #include "ui/widgets/titled_text_field.h"
 #include "view_model/base/my_toast.h"
 #include "util/string_utils.h"
-#include "view_model/company_select_model.h"
-#include "view_model/mine/bankcard_model.h"
+#include "view_model/base/company_select_model.h"
+#include "view_model/mine/bank_card_model.h"
 
 #include "res/theme.h"
 #include "ui/dialog/address_select_dialog.h"

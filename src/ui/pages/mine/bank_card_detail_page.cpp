@@ -9,7 +9,7 @@
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/ripple_widget.h"
 #include "util/string_utils.h"
-#include "view_model/mine/bankcard_model.h"
+#include "view_model/mine/bank_card_model.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -12,7 +12,7 @@
 #include "ui/widgets/ripple_widget.h"
 #include "ui/widgets/view_state_widget.h"
 #include "util/string_utils.h"
-#include "view_model/company_select_model.h"
+#include "view_model/base/company_select_model.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -4,7 +4,7 @@
 // detail, "解绑" unbinds after a confirmation.
 #include "ui/widgets/provider_widget.h"
 #include "ui/widgets/ripple_widget.h"
-#include "view_model/mine/bankcard_model.h"
+#include "view_model/mine/bank_card_model.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -20,7 +20,7 @@
 #include "ui/widgets/route_registry.h"
 #include "ui/widgets/view_state_widget.h"
 #include "view_model/base/my_toast.h"
-#include "view_model/file/file_single_upload_controller.h"
+#include "view_model/base/file_single_upload_controller.h"
 
 namespace {
 // The grid's cells: as high as a labelled input or an upload slot with its title.

@@ -23,10 +23,10 @@
 #include "util/broadcast/event_bus.h"
 #include "util/k_file_picker.h"
 #include "view_model/base/my_toast.h"
-#include "view_model/company_select_model.h"
+#include "view_model/base/company_select_model.h"
 #include "view_model/mine/view_data/certification_status.h"
 #include "view_model/mine/view_data/practice_year_type.h"
-#include "view_model/user_model.h"
+#include "view_model/base/user_model.h"
 
 #include "ui/dialog/address_select_dialog.h"
 

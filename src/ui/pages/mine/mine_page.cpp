@@ -41,10 +41,10 @@
 #include "ui/widgets/widget_row_delegate.h"
 #include "util/broadcast/event_bus.h"
 #include "util/string_utils.h"
-#include "view_model/case_index_register_notify_model.h"
-#include "view_model/company_select_model.h"
+#include "view_model/mine/case_index/case_index_register_notify_model.h"
+#include "view_model/base/company_select_model.h"
 #include "view_model/mine/view_data/receive_order_status.h"
-#include "view_model/user_model.h"
+#include "view_model/base/user_model.h"
 #include "view_model/base/my_toast.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "ui/widgets/provider_widget.h"
 #include "view_model/mine/mine_model.h"
-#include "view_model/tab_model.h"
+#include "view_model/root/tab_model.h"
 
 class AnimatedNumWidget;
 class ElidedText;

@@ -7,7 +7,7 @@
 #include "ui/pages/mine/update_phone_verify_new_page.h"
 #include "ui/widgets/loading_overlay.h"
 #include "view_model/mine/update_phone_model.h"
-#include "view_model/user_model.h"
+#include "view_model/base/user_model.h"
 
 namespace {
 QString userMobile() {

@@ -29,10 +29,10 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/watermark.h"
 #include "util/broadcast/event_bus.h"
-#include "view_model/case_index_register_notify_model.h"
-#include "view_model/company_select_model.h"
-#include "view_model/jpush_model.h"
-#include "view_model/user_model.h"
+#include "view_model/mine/case_index/case_index_register_notify_model.h"
+#include "view_model/base/company_select_model.h"
+#include "view_model/base/jpush_model.h"
+#include "view_model/base/user_model.h"
 
 static void initSigninTabResources() { Q_INIT_RESOURCE(signin); }
 

@@ -10,7 +10,7 @@
 #include <QCoroTask>
 
 #include "net/socket/k_socket.h"
-#include "view_model/tab_model.h"
+#include "view_model/root/tab_model.h"
 
 class PageStack;
 class QStackedWidget;

@@ -9,7 +9,7 @@
 #include "ui/pages/address_list/detail/company_info_page.h"
 #include "ui/pages/root/tab_page.h"
 #include "ui/widgets/refresh_list_view.h"
-#include "view_model/tab_model.h"
+#include "view_model/root/tab_model.h"
 #include "support/ui_waits.h"
 
 #include <QAbstractButton>

@@ -23,8 +23,8 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/toast.h"
 #include "ui/widgets/view_state_widget.h"
-#include "view_model/address_list/apply_join_company_review_model.h"
-#include "view_model/address_list/company_apply_model.h"
+#include "view_model/address_list/review/apply_join_company_review_model.h"
+#include "view_model/address_list/review/company_apply_model.h"
 #include "view_model/message/notice_action.h"
 
 #include <QAbstractButton>

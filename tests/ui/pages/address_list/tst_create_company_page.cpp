@@ -24,9 +24,9 @@
 #include "ui/widgets/titled_text_field.h"
 #include "ui/widgets/toast.h"
 #include "util/k_file_picker.h"
-#include "view_model/address_list/company_create_model.h"
-#include "view_model/file/file_single_upload_controller.h"
-#include "view_model/file/file_upload_progress_item_controller.h"
+#include "view_model/address_list/create/company_create_model.h"
+#include "view_model/base/file_single_upload_controller.h"
+#include "view_model/base/file_upload_progress_item_controller.h"
 
 #include <QLabel>
 #include <QTemporaryDir>

@@ -25,7 +25,7 @@
 #include "ui/widgets/toast.h"
 #include "ui/widgets/view_state_widget.h"
 #include "view_model/address_list/search_organization_model.h"
-#include "view_model/user_model.h"
+#include "view_model/base/user_model.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>

@@ -27,7 +27,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/toast.h"
 #include "ui/widgets/view_state_widget.h"
-#include "view_model/tab_model.h"
+#include "view_model/root/tab_model.h"
 
 #include <QAccessible>
 #include <QInputMethodEvent>

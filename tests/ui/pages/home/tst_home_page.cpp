@@ -8,7 +8,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-#include "../../../view_model/home_fixture.h"
+#include "../../../view_model/home/home_fixture.h"
 #include "../../../view_model/model_test_support.h"
 #include "support/loopback_platform.h"
 #include "support/test_env.h"
@@ -27,9 +27,9 @@
 #include "ui/widgets/company_select_dialog.h"
 #include "ui/widgets/ripple_widget.h"
 #include "ui/widgets/view_state_widget.h"
-#include "view_model/case_index_register_notify_model.h"
-#include "view_model/case_status_model.h"
-#include "view_model/home_model.h"
+#include "view_model/mine/case_index/case_index_register_notify_model.h"
+#include "view_model/home/case_status_model.h"
+#include "view_model/home/home_model.h"
 
 using namespace homefixture;
 

@@ -2,14 +2,14 @@
 
 #include <QTimer>
 
-#include "../../../view_model/home_fixture.h"
+#include "../../../view_model/home/home_fixture.h"
 #include "support/loopback_platform.h"
 #include "support/test_env.h"
 #include "ui/pages/home/external_mediation/case_stat.h"
 #include "ui/pages/home/todo/todo_helper.h"
 #include "ui/pages/home/widget/newest_dynamic_widget.h"
 #include "ui/pages/home/widget/status_tile.h"
-#include "view_model/tab_model.h"
+#include "view_model/root/tab_model.h"
 
 using namespace homefixture;
 

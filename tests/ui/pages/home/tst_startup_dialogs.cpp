@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "../../../view_model/home_fixture.h"
+#include "../../../view_model/home/home_fixture.h"
 #include "../../../view_model/mine/settings_fixture.h"
 #include "manager/storage_manager.h"
 #include "support/loopback_platform.h"
@@ -21,9 +21,9 @@
 #include "ui/widgets/center_alert.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/toast.h"
-#include "view_model/case_index_register_notify_model.h"
-#include "view_model/company_select_model.h"
-#include "view_model/tab_model.h"
+#include "view_model/mine/case_index/case_index_register_notify_model.h"
+#include "view_model/base/company_select_model.h"
+#include "view_model/root/tab_model.h"
 
 using namespace homefixture;
 

@@ -41,7 +41,7 @@
 #include "ui/widgets/refresh_list_view.h"
 #include "ui/pages/case/widget/case_table_view.h"
 #include "support/page_harness.h"
-#include "view_model/jpush_model.h"
+#include "view_model/base/jpush_model.h"
 
 namespace {
 const QString kPagePath = QStringLiteral("/msg-service/msgRecord/findPage");

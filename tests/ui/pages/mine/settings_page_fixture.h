@@ -19,7 +19,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/toast.h"
 #include "manager/sp_helper.h"
-#include "view_model/user_model.h"
+#include "view_model/base/user_model.h"
 
 #include <QDesktopServices>
 #include <QtTest>

@@ -27,7 +27,7 @@
 #include "ui/widgets/ripple_widget.h"
 #include "ui/widgets/titled_text_field.h"
 #include "ui/widgets/toast.h"
-#include "view_model/company_select_model.h"
+#include "view_model/base/company_select_model.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -19,7 +19,7 @@
 #include "ui/widgets/titled_text_field.h"
 #include "ui/widgets/view_state_widget.h"
 #include "util/k_file_picker.h"
-#include "view_model/file/file_single_upload_controller.h"
+#include "view_model/base/file_single_upload_controller.h"
 #include "support/ui_waits.h"
 
 using namespace minefixture;

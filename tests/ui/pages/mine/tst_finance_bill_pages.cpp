@@ -26,7 +26,7 @@
 #include "ui/widgets/toast.h"
 #include "ui/widgets/view_state_widget.h"
 #include "util/k_file_picker.h"
-#include "view_model/file/file_bulk_upload_controller.h"
+#include "view_model/base/file_bulk_upload_controller.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -14,13 +14,13 @@
 #include "ui/pages/mine/cash_out_log_page.h"
 #include "ui/pages/mine/mine_page.h"
 #include "ui/pages/mine/organ_bill_page.h"
-#include "view_model/tab_model.h"
-#include "view_model/user_model.h"
+#include "view_model/root/tab_model.h"
+#include "view_model/base/user_model.h"
 #include "ui/widgets/common_search_view.h"
 #include "ui/widgets/page_stack.h"
 #include <QLineEdit>
 #include "ui/widgets/view_state_widget.h"
-#include "view_model/company_select_model.h"
+#include "view_model/base/company_select_model.h"
 
 namespace {
 QString demoDir() {

@@ -19,7 +19,7 @@
 #include "ui/pages/mine/system_setting_page.h"
 #include "ui/widgets/text_cell.h"
 #include "util/broadcast/event_bus.h"
-#include "view_model/case_index_register_notify_model.h"
+#include "view_model/mine/case_index/case_index_register_notify_model.h"
 
 using namespace minefixture;
 using namespace mineui;

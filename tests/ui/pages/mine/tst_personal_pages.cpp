@@ -23,7 +23,7 @@
 #include "ui/widgets/titled_text_field.h"
 #include "util/broadcast/event_bus.h"
 #include "util/k_file_picker.h"
-#include "view_model/file/file_single_upload_controller.h"
+#include "view_model/base/file_single_upload_controller.h"
 
 using namespace minefixture;
 using namespace mineui;

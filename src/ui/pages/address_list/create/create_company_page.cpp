@@ -11,7 +11,7 @@
 #include "ui/widgets/view_state_widget.h"
 #include "util/mask_util.h"
 #include "util/string_utils.h"
-#include "view_model/address_list/company_create_model.h"
+#include "view_model/address_list/create/company_create_model.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

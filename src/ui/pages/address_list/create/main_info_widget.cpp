@@ -14,9 +14,9 @@
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/titled_text_field.h"
 #include "util/string_utils.h"
-#include "view_model/address_list/company_create_model.h"
-#include "view_model/file/file_single_upload_controller.h"
-#include "view_model/file/file_upload_progress_item_controller.h"
+#include "view_model/address_list/create/company_create_model.h"
+#include "view_model/base/file_single_upload_controller.h"
+#include "view_model/base/file_upload_progress_item_controller.h"
 #include "view_model/base/my_toast.h"
 
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #pragma once
 // "查询": the members of the user's organisations found by a keyword, grouped by organisation; a member
 // opens his member page. The keyword in the field stays in force for every reload.
-#include "view_model/address_list/address_list_search_model.h"
+#include "view_model/address_list/detail/address_list_search_model.h"
 
 #include <QList>
 #include <QPointer>

@@ -2,7 +2,7 @@
 // The settings of an organisation ("信息编辑"), for its administrators: whether members' numbers are
 // hidden, the short name, the service areas and the description, each saved on its own at once; the
 // registered data beside them is read-only, with identity numbers masked.
-#include "view_model/address_list/company_info_model.h"
+#include "view_model/address_list/detail/company_info_model.h"
 
 #include <QCoroTask>
 #include <QWidget>

@@ -3,7 +3,7 @@
 // person in charge, description) and its members with their roles. Administrators also get the
 // review of join applications ("新的成员", with the count of pending ones) and the profile's settings.
 #include "model/entity/address_info.h"
-#include "view_model/address_list/company_info_model.h"
+#include "view_model/address_list/detail/company_info_model.h"
 
 #include <QCoroTask>
 #include <QList>

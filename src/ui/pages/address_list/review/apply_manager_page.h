@@ -1,7 +1,7 @@
 #pragma once
 // The pending applications to join one organisation, each with "拒绝" (asks for a reason) and "同意".
 // Opens in the side window "新的成员"; closes it with true after a refusal.
-#include "view_model/address_list/apply_list_model.h"
+#include "view_model/address_list/review/apply_list_model.h"
 
 #include <QCoroTask>
 #include <QList>

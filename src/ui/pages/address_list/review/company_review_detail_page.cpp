@@ -3,7 +3,7 @@
 
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/address_list/review/company_review_info_widget.h"
-#include "view_model/address_list/company_review_detail_model.h"
+#include "view_model/address_list/review/company_review_detail_model.h"
 
 CompanyReviewDetailPage::CompanyReviewDetailPage(QString infoId, QWidget *parent)
     : CompanyReviewDetailPage(std::move(infoId), new CompanyReviewDetailModel, parent) {}

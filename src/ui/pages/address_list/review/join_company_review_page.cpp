@@ -2,7 +2,7 @@
 
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/dialogs.h"
-#include "view_model/address_list/apply_join_company_review_model.h"
+#include "view_model/address_list/review/apply_join_company_review_model.h"
 #include "view_model/base/my_toast.h"
 
 CompanyJoinReviewPage::CompanyJoinReviewPage(QString infoId, QWidget *parent)

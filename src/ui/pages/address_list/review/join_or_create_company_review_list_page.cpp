@@ -11,7 +11,7 @@
 #include "ui/widgets/keyboard_util.h"
 #include "ui/widgets/provider_widget.h"
 #include "ui/widgets/view_state_widget.h"
-#include "view_model/address_list/company_apply_model.h"
+#include "view_model/address_list/review/company_apply_model.h"
 
 #include <QPainter>
 #include <QResizeEvent>

@@ -12,8 +12,8 @@
 #include "ui/widgets/view_state_widget.h"
 #include "util/json.h"
 #include "util/string_utils.h"
-#include "view_model/file/file_bulk_upload_controller.h"
-#include "view_model/litigation/judgment_effective_update_model.h"
+#include "view_model/base/file_bulk_upload_controller.h"
+#include "view_model/case/dialog/judgment_effective_update_model.h"
 
 #include <QApplication>
 #include <QMouseEvent>

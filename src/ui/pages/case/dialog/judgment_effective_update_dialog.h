@@ -3,7 +3,7 @@
 // date it took effect and the certificates, reported for the platform's open task of that step,
 // in a side window titled "更新".
 #include "model/entity/case_todo_info.h"
-#include "view_model/litigation/litigation_update_summary.h"
+#include "view_model/case/litigation/litigation_update_summary.h"
 
 #include <QCoroTask>
 #include <QWidget>

@@ -7,7 +7,7 @@
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/route_registry.h"
 #include "ui/widgets/view_state_widget.h"
-#include "view_model/company_select_model.h"
+#include "view_model/base/company_select_model.h"
 #include "view_model/mine/view_data/certification_status.h"
 
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 // The notice "完善个人信息" that covers the case tab's lists while a law firm's member lacks his
 // service areas, his qualification or his bank accounts. Each missing item leads to the page that
 // settles it; the notice looks again when that window closes and when the case tab is selected.
-#include "view_model/case/receive_order_notify_model.h"
+#include "view_model/case/dialog/receive_order_notify_model.h"
 
 #include <QWidget>
 #include <functional>

@@ -9,7 +9,7 @@
 #include "ui/widgets/decorated_box.h"
 #include "ui/widgets/view_state_widget.h"
 #include "util/string_utils.h"
-#include "view_model/company_select_model.h"
+#include "view_model/base/company_select_model.h"
 #include "view_model/base/my_toast.h"
 
 #include <QApplication>

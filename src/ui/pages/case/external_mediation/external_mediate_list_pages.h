@@ -6,7 +6,7 @@
 // Below a page width of 760 the package pane gives way to a package chooser above the case table.
 #include "ui/widgets/widget_row_list.h"
 #include "ui/pages/case/case_list_slot.h"
-#include "view_model/external_mediation/external_mediation_list_models.h"
+#include "view_model/case/external_mediation/external_mediation_list_models.h"
 
 #include <QComboBox>
 #include <QList>

@@ -15,9 +15,9 @@
 #include "ui/widgets/titled_text_field.h"
 #include "ui/widgets/view_state_widget.h"
 #include "util/string_utils.h"
-#include "view_model/company_select_model.h"
-#include "view_model/external_mediation/external_mediation_list_models.h"
-#include "view_model/file/file_bulk_upload_controller.h"
+#include "view_model/base/company_select_model.h"
+#include "view_model/case/external_mediation/external_mediation_list_models.h"
+#include "view_model/base/file_bulk_upload_controller.h"
 #include "view_model/base/my_toast.h"
 
 #include <QGridLayout>

@@ -4,7 +4,7 @@
 // successful submission the review of the update in place of the form.
 #include "model/entity/external_mediation_info.h"
 #include "ui/widgets/app_bottom_button.h"
-#include "view_model/external_mediation/external_mediate_update_model.h"
+#include "view_model/case/external_mediation/external_mediate_update_model.h"
 
 #include <QCoroTask>
 #include <QPointer>

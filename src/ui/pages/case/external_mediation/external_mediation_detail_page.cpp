@@ -19,10 +19,10 @@
 #include "ui/widgets/view_state_widget.h"
 #include "util/mask_util.h"
 #include "util/string_utils.h"
-#include "view_model/company_select_model.h"
-#include "view_model/external_mediation/external_mediation_list_models.h"
-#include "view_model/external_mediation/external_mediation_material_model.h"
-#include "view_model/review/review_material_items.h"
+#include "view_model/base/company_select_model.h"
+#include "view_model/case/external_mediation/external_mediation_list_models.h"
+#include "view_model/case/external_mediation/external_mediation_material_model.h"
+#include "view_model/case/review/review_material_items.h"
 #include "view_model/base/my_toast.h"
 
 #include <QGridLayout>

@@ -3,7 +3,7 @@
 // documents and the history of repayment updates, with the actions to submit an update, edit the
 // mediation record and manage the contacts.
 #include "model/entity/external_mediation_info.h"
-#include "view_model/external_mediation/external_mediation_info_model.h"
+#include "view_model/case/external_mediation/external_mediation_info_model.h"
 
 #include <QList>
 #include <QPointer>

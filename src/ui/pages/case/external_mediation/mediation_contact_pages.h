@@ -3,7 +3,7 @@
 // form that adds, changes or deletes one contact.
 #include "model/entity/company.h"
 #include "model/entity/external_mediation_info.h"
-#include "view_model/external_mediation/mediation_contact_model.h"
+#include "view_model/case/external_mediation/mediation_contact_model.h"
 
 #include <QList>
 #include <QPointer>

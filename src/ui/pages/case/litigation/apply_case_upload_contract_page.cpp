@@ -8,7 +8,7 @@
 #include "ui/widgets/file_bulk_upload_widget.h"
 #include "ui/widgets/fill_background.h"
 #include "ui/widgets/loading_overlay.h"
-#include "view_model/litigation/apply_receive_case_model.h"
+#include "view_model/case/litigation/apply_receive_case_history_model.h"
 #include "view_model/base/my_toast.h"
 
 #include <QLabel>

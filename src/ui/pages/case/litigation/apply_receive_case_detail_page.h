@@ -1,7 +1,7 @@
 #pragma once
 // One claim application: its place in the queue, the package, the sample cases, the steps of the
 // application with what the user has to do at each (sign, upload the contract), and cancelling.
-#include "view_model/litigation/apply_receive_case_model.h"
+#include "view_model/case/litigation/apply_receive_case_history_model.h"
 
 #include <QPointer>
 #include <QWidget>

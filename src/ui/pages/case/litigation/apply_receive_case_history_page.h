@@ -2,7 +2,7 @@
 // The user's claim applications ("案件申领记录"): the package card of each in a grid on the recycling
 // pull-to-refresh list, 20 a page with load-more; a card opens the application's detail in the side
 // window.
-#include "view_model/litigation/apply_receive_case_model.h"
+#include "view_model/case/litigation/apply_receive_case_history_model.h"
 
 #include <QWidget>
 

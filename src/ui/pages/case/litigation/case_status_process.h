@@ -2,7 +2,7 @@
 // The litigation-status time line of a case, in the side window "诉讼状态": one vertical step per
 // step the platform approved, its review date on the left and its label on the right.
 #include "ui/widgets/provider_widget.h"
-#include "view_model/mediate/mediate_info_model.h"
+#include "view_model/case/mediate/mediate_info_model.h"
 
 #include <QWidget>
 

@@ -3,7 +3,7 @@
 // replaced by a Word file ("替换模板") or saved as stored ("下载模板").
 #include "model/entity/case_doc_template_info.h"
 #include "ui/widgets/provider_widget.h"
-#include "view_model/litigation/group_volume_replace_model.h"
+#include "view_model/case/litigation/group_volume_replace_model.h"
 
 #include <QCoroTask>
 #include <QMetaType>

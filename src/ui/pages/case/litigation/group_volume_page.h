@@ -3,7 +3,7 @@
 // with a tick per document, and "重置" | "确认" to clear or save the choice.
 #include "model/entity/case_asset_package_info.h"
 #include "ui/widgets/provider_widget.h"
-#include "view_model/litigation/group_volume_model.h"
+#include "view_model/case/litigation/group_volume_model.h"
 
 #include <QCoroTask>
 #include <QWidget>

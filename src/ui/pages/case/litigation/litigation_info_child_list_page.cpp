@@ -7,7 +7,7 @@
 #include "ui/pages/case/widget/text_item.h"
 #include "ui/pages/case/litigation/litigation_info_root_page.h"
 #include "ui/widgets/page_stack.h"
-#include "view_model/review/review_material_items.h"
+#include "view_model/case/review/review_material_items.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

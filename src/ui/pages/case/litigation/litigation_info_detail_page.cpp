@@ -4,7 +4,7 @@
 #include "ui/widgets/column_grid.h"
 #include "ui/widgets/scroll_column.h"
 #include "ui/widgets/text_cell.h"
-#include "view_model/litigation/litigation_info_sections.h"
+#include "view_model/case/litigation/litigation_info_sections.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

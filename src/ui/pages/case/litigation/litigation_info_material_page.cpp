@@ -13,8 +13,8 @@
 #include "ui/widgets/my_reorderable_list.h"
 #include "ui/widgets/titled_text_field.h"
 #include "ui/widgets/view_state_widget.h"
-#include "view_model/litigation/case_file_pdf.h"
-#include "view_model/litigation/case_material_model.h"
+#include "view_model/case/litigation/case_file_pdf.h"
+#include "view_model/case/litigation/case_material_model.h"
 #include "view_model/base/my_toast.h"
 
 #include <QHBoxLayout>

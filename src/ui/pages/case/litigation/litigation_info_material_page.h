@@ -10,7 +10,7 @@
 #include <QCoroTask>
 #include <optional>
 
-#include "view_model/litigation/case_material_model.h"
+#include "view_model/case/litigation/case_material_model.h"
 
 class NoStateRoundCheckBox;
 class MyButton;

@@ -22,9 +22,9 @@
 #include "ui/widgets/titled_text_field.h"
 #include "ui/widgets/view_state_widget.h"
 #include "util/string_utils.h"
-#include "view_model/company_select_model.h"
-#include "view_model/litigation/case_material_model.h"
-#include "view_model/review/review_material_items.h"
+#include "view_model/base/company_select_model.h"
+#include "view_model/case/litigation/case_material_model.h"
+#include "view_model/case/review/review_material_items.h"
 #include "view_model/base/my_toast.h"
 
 #include <QHBoxLayout>

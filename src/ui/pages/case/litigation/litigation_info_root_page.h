@@ -3,7 +3,7 @@
 // materials, status history), the chosen view in a card on the right and, when the page is
 // editable, the one action that moves the case on in a bar below.
 #include "model/entity/company.h"
-#include "view_model/litigation/litigation_info_model.h"
+#include "view_model/case/litigation/litigation_info_model.h"
 
 #include <QPointer>
 #include <QWidget>

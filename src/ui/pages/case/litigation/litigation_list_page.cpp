@@ -1,6 +1,6 @@
 #include "ui/pages/case/litigation/litigation_list_page.h"
 
-#include "view_model/litigation/litigation_update_access.h"
+#include "view_model/case/litigation/litigation_update_access.h"
 
 #include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
@@ -14,8 +14,8 @@
 #include "ui/widgets/view_state_widget.h"
 #include "manager/sp_helper.h"
 #include "util/json.h"
-#include "view_model/company_select_model.h"
-#include "view_model/tab_model.h"
+#include "view_model/base/company_select_model.h"
+#include "view_model/root/tab_model.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 // in progress and the user's own, its progress update.
 #include "ui/pages/case/case_list_slot.h"
 #include "ui/widgets/provider_widget.h"
-#include "view_model/litigation/litigation_list_model.h"
+#include "view_model/case/litigation/litigation_list_model.h"
 
 #include <QListView>
 #include <QPointer>

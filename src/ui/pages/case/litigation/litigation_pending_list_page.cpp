@@ -12,7 +12,7 @@
 #include "ui/widgets/refresh_list_view.h"
 #include "ui/widgets/view_state_widget.h"
 #include "ui/widgets/widget_row_delegate.h"
-#include "view_model/company_select_model.h"
+#include "view_model/base/company_select_model.h"
 #include "view_model/base/my_toast.h"
 
 #include <QHBoxLayout>

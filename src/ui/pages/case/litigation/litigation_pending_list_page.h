@@ -5,7 +5,7 @@
 // or "查看申领详情" of an application made).
 #include "ui/pages/case/case_list_slot.h"
 #include "ui/widgets/provider_widget.h"
-#include "view_model/litigation/litigation_list_model.h"
+#include "view_model/case/litigation/litigation_list_model.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -3,7 +3,7 @@
 // updates (with stage chips), court fees to confirm, hearings, judgments taking effect. A row opens
 // its case, confirms its court fee, or confirms or puts off its judgment.
 #include "ui/widgets/provider_widget.h"
-#include "view_model/litigation/litigation_todo_list_model.h"
+#include "view_model/case/litigation/litigation_todo_list_model.h"
 
 #include <QWidget>
 

@@ -4,7 +4,7 @@
 // documents below it, and, for a judgment or an ended execution, the reminder to post the paper
 // documents.
 #include "model/entity/case_litigation_status.h"
-#include "view_model/litigation/litigation_update_summary.h"
+#include "view_model/case/litigation/litigation_update_summary.h"
 
 #include <QWidget>
 #include <memory>

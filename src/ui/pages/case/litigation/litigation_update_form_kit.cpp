@@ -6,7 +6,7 @@
 #include "ui/widgets/file_bulk_upload_widget.h"
 #include "ui/widgets/titled_text_field.h"
 #include "util/json.h"
-#include "view_model/file/file_bulk_upload_controller.h"
+#include "view_model/base/file_bulk_upload_controller.h"
 #include "view_model/base/my_toast.h"
 
 #include <QPointer>

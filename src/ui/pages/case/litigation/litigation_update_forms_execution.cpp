@@ -2,7 +2,7 @@
 // refusal to execute, and the end of an execution without full recovery.
 #include "ui/pages/case/litigation/litigation_update_repayment_section.h"
 #include "ui/pages/case/litigation/litigation_update_widget.h"
-#include "view_model/litigation/litigation_status_update_model.h"
+#include "view_model/case/litigation/litigation_status_update_model.h"
 
 using namespace Qt::StringLiterals;
 

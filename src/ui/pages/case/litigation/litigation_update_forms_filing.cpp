@@ -2,7 +2,7 @@
 // filing or judgment, the notice of the hearing, the hearing, and the court's refusal or dismissal.
 #include "ui/pages/case/litigation/litigation_update_widget.h"
 #include "util/date_util.h"
-#include "view_model/litigation/litigation_status_update_model.h"
+#include "view_model/case/litigation/litigation_status_update_model.h"
 
 #include <QDate>
 #include <QRegularExpression>

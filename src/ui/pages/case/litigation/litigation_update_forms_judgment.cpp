@@ -1,6 +1,6 @@
 // The forms of the judgment steps: a judgment won, a judgment lost, and the judgment taking effect.
 #include "ui/pages/case/litigation/litigation_update_widget.h"
-#include "view_model/litigation/litigation_status_update_model.h"
+#include "view_model/case/litigation/litigation_status_update_model.h"
 
 using namespace Qt::StringLiterals;
 

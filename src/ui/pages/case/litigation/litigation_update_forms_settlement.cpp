@@ -4,7 +4,7 @@
 // and send the form's repayment record, which the mode and date inputs keep in step with their text.
 #include "ui/pages/case/litigation/litigation_update_repayment_section.h"
 #include "ui/pages/case/litigation/litigation_update_widget.h"
-#include "view_model/litigation/litigation_status_update_model.h"
+#include "view_model/case/litigation/litigation_status_update_model.h"
 
 using namespace Qt::StringLiterals;
 using namespace repaymentsection;

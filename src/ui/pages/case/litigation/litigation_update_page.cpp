@@ -10,7 +10,7 @@
 #include "ui/widgets/view_state_widget.h"
 #include "util/json.h"
 #include "util/string_utils.h"
-#include "view_model/litigation/litigation_status_update_model.h"
+#include "view_model/case/litigation/litigation_status_update_model.h"
 #include "view_model/base/my_toast.h"
 
 #include <QLabel>

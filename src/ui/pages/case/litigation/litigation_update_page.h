@@ -4,7 +4,7 @@
 // once a report went through, and "启动执行" where the case allows it.
 #include "model/entity/case_litigation_status.h"
 #include "ui/pages/case/widget/case_facts_card.h"
-#include "view_model/litigation/litigation_update_summary.h"
+#include "view_model/case/litigation/litigation_update_summary.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,8 +1,8 @@
 #include "ui/pages/case/litigation/litigation_update_repayment_section.h"
 
 #include "ui/pages/case/dialog/installment_method_dialog.h"
-#include "view_model/litigation/litigation_status_update_model.h"
-#include "view_model/review/review_material_items.h"
+#include "view_model/case/litigation/litigation_status_update_model.h"
+#include "view_model/case/review/review_material_items.h"
 
 #include <QPointer>
 #include <QWidget>

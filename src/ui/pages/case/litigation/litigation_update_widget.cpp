@@ -12,8 +12,8 @@
 #include "util/json.h"
 #include "view_model/base/my_toast.h"
 #include "util/string_utils.h"
-#include "view_model/file/file_bulk_upload_controller.h"
-#include "view_model/litigation/litigation_status_update_model.h"
+#include "view_model/base/file_bulk_upload_controller.h"
+#include "view_model/case/litigation/litigation_status_update_model.h"
 
 #include <QApplication>
 #include <QCoroTimer>

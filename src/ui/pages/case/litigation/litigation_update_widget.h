@@ -11,7 +11,7 @@
 #include "model/entity/case_litigation_status.h"
 #include "model/entity/repayment_info.h"
 #include "ui/pages/case/litigation/litigation_update_form_kit.h"
-#include "view_model/litigation/litigation_update_summary.h"
+#include "view_model/case/litigation/litigation_update_summary.h"
 
 #include <QCoroTask>
 #include <QList>

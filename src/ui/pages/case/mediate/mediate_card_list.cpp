@@ -3,7 +3,7 @@
 #include "res/theme.h"
 #include "ui/widgets/no_state_round_check_box.h"
 #include "ui/widgets/decorated_box.h"
-#include "view_model/mediate/mediate_list_model.h"
+#include "view_model/case/mediate/mediate_list_model.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -17,7 +17,7 @@
 #include "ui/widgets/view_state_widget.h"
 #include "view_model/base/my_toast.h"
 #include "util/string_utils.h"
-#include "view_model/mediate/mediate_list_model.h"
+#include "view_model/case/mediate/mediate_list_model.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -4,7 +4,7 @@
 // report, or the hand-over to litigation or execution.
 #include "model/entity/mediate_info.h"
 #include "ui/widgets/provider_widget.h"
-#include "view_model/mediate/mediate_info_model.h"
+#include "view_model/case/mediate/mediate_info_model.h"
 
 #include <QWidget>
 #include <functional>

@@ -11,7 +11,7 @@
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/view_state_widget.h"
 #include "view_model/base/my_toast.h"
-#include "view_model/company_select_model.h"
+#include "view_model/base/company_select_model.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>

@@ -4,7 +4,7 @@
 #include "model/entity/case_status.h"
 #include "ui/pages/case/case_list_slot.h"
 #include "ui/widgets/provider_widget.h"
-#include "view_model/mediate/mediate_list_model.h"
+#include "view_model/case/mediate/mediate_list_model.h"
 
 #include <QWidget>
 #include <functional>

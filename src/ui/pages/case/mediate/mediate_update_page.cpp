@@ -7,7 +7,7 @@
 #include "ui/widgets/text_cell.h"
 #include "ui/widgets/view_state_widget.h"
 #include "util/string_utils.h"
-#include "view_model/mediate/mediate_list_model.h"
+#include "view_model/case/mediate/mediate_list_model.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>

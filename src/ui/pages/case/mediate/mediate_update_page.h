@@ -3,7 +3,7 @@
 // outcome form; once a report was accepted, what was reported in its place.
 #include "ui/pages/case/mediate/mediate_update_widget.h"
 #include "ui/widgets/provider_widget.h"
-#include "view_model/mediate/mediate_status_update_model.h"
+#include "view_model/case/mediate/mediate_status_update_model.h"
 
 #include <QWidget>
 

@@ -2,7 +2,7 @@
 // The outcome chooser of the mediation progress update: "达成调解" or "调解未果" on the left, the form of
 // the chosen outcome in a card on the right, and "取消" / "提交" under both. A submission keeps the
 // loading overlay up at least a second, and "提交" is disabled while it runs.
-#include "view_model/mediate/mediate_status_update_model.h"
+#include "view_model/case/mediate/mediate_status_update_model.h"
 
 #include <QPointer>
 #include <QWidget>

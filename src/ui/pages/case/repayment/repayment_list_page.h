@@ -2,7 +2,7 @@
 // The 还款 section of the case tab: the state chips with their counters and a debtor search of the
 // section's own above the organisation's repayment plans; a card opens the plan's repayment bill.
 #include "ui/pages/case/case_list_slot.h"
-#include "view_model/repayment/repayment_list_model.h"
+#include "view_model/case/repayment/repayment_list_model.h"
 
 #include <QPointer>
 #include <QWidget>

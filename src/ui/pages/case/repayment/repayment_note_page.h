@@ -3,7 +3,7 @@
 // the recorded payments with their review state and vouchers, and "还款", which records a payment
 // made outside the platform.
 #include "ui/widgets/provider_widget.h"
-#include "view_model/repayment/repayment_note_model.h"
+#include "view_model/case/repayment/repayment_note_model.h"
 
 #include <QCoroTask>
 

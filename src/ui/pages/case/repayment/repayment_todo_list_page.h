@@ -2,7 +2,7 @@
 // The debtor repayments due on one day ("被告还款" of the to-do calendar) as a table: creditor,
 // debtor, agreed total, agreed date, instalment and amount paid.
 #include "ui/widgets/provider_widget.h"
-#include "view_model/repayment/repayment_todo_list_model.h"
+#include "view_model/case/repayment/repayment_todo_list_model.h"
 
 #include <QDate>
 

@@ -8,7 +8,7 @@
 #include "ui/widgets/elapsed_time_text.h"
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/view_state_widget.h"
-#include "view_model/review/case_review_model.h"
+#include "view_model/case/review/case_review_model.h"
 #include "view_model/base/my_toast.h"
 
 #include <QHBoxLayout>

@@ -11,7 +11,7 @@
 #include "ui/widgets/item_list_adapter.h"
 #include "ui/widgets/keyboard_util.h"
 #include "ui/widgets/view_state_widget.h"
-#include "view_model/company_select_model.h"
+#include "view_model/base/company_select_model.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -6,7 +6,7 @@
 #include "ui/pages/case/case_list_slot.h"
 #include "ui/widgets/refresh_list_view.h"
 #include "view_model/case/case_handle_type.h"
-#include "view_model/review/case_review_list_model.h"
+#include "view_model/case/review/case_review_list_model.h"
 
 #include <QList>
 #include <QPointer>

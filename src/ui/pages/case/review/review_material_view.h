@@ -1,6 +1,6 @@
 #pragma once
 // Lays out the rows of a submitted report: label/value lines, attachment labels and thumbnails.
-#include "view_model/review/review_material_items.h"
+#include "view_model/case/review/review_material_items.h"
 
 #include <QWidget>
 

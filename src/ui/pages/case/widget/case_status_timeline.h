@@ -6,7 +6,7 @@
 // one control, so their histories look and behave alike; the open/closed flags stay with the pages'
 // records, which flip them on `toggled` and hand the steps back.
 #include "model/entity/case_review_status.h"
-#include "view_model/review/review_material_items.h"
+#include "view_model/case/review/review_material_items.h"
 
 #include <QList>
 #include <QPair>

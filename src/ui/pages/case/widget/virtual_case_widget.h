@@ -1,7 +1,7 @@
 #pragma once
 // The platform's cooperation cases, shown in the case tab to a user without an organisation. Taking
 // one on is done in the mobile client.
-#include "view_model/case/virtual_case_model.h"
+#include "view_model/case/widget/virtual_case_model.h"
 #include "ui/widgets/provider_widget.h"
 
 class VirtualCasePage : public ProviderWidget<VirtualCaseModel> {

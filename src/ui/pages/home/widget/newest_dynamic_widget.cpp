@@ -8,8 +8,8 @@
 #include "res/theme.h"
 #include "ui/widgets/auto_scroll_list.h"
 #include "ui/widgets/decorated_box.h"
-#include "view_model/newest_dynamic_model.h"
-#include "view_model/tab_model.h"
+#include "view_model/home/widget/newest_dynamic_model.h"
+#include "view_model/root/tab_model.h"
 
 NewEstDynamicWidget::NewEstDynamicWidget(TabModel *tabModel, QWidget *parent)
     : QWidget(parent), _tabModel(tabModel), _model(new NewestDynamicModel(this)), _timer(new QTimer(this)) {

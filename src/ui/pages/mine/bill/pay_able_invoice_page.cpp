@@ -11,7 +11,7 @@
 #include "ui/widgets/keyboard_util.h"
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/titled_text_field.h"
-#include "view_model/file/file_bulk_upload_controller.h"
+#include "view_model/base/file_bulk_upload_controller.h"
 #include "view_model/mine/bill/pay_able_invoice_model.h"
 
 #include <QLabel>

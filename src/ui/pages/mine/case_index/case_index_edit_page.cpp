@@ -10,7 +10,7 @@
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/titled_text_field.h"
 #include "view_model/base/my_toast.h"
-#include "view_model/case_index_register_notify_model.h"
+#include "view_model/mine/case_index/case_index_register_notify_model.h"
 
 #include <QMouseEvent>
 #include <QScrollArea>

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "model/entity/case_index_info.h"
-#include "view_model/case_index_register_model.h"
+#include "view_model/mine/case_index/case_index_register_model.h"
 
 class AppBottomButton;
 class Route;

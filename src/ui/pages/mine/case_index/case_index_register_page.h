@@ -11,7 +11,7 @@
 
 #include "ui/widgets/provider_widget.h"
 #include "ui/widgets/refresh_list_view.h"
-#include "view_model/case_index_register_model.h"
+#include "view_model/mine/case_index/case_index_register_model.h"
 
 class QLabel;
 class QScrollArea;

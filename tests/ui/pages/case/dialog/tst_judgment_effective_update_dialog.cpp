@@ -18,8 +18,8 @@
 #include "ui/widgets/titled_text_field.h"
 #include "ui/widgets/view_state_widget.h"
 #include "util/k_file_picker.h"
-#include "view_model/file/file_bulk_upload_controller.h"
-#include "view_model/litigation/judgment_effective_update_model.h"
+#include "view_model/base/file_bulk_upload_controller.h"
+#include "view_model/case/dialog/judgment_effective_update_model.h"
 
 #include "../../../widgets/file_fixtures.h"
 

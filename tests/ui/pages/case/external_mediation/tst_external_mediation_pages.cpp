@@ -11,8 +11,8 @@
 #include "ui/pages/case/case_page.h"
 #include "ui/pages/case/widget/case_table_view.h"
 #include "ui/pages/case/widget/status_chip_bar.h"
-#include "view_model/company_select_model.h"
-#include "view_model/tab_model.h"
+#include "view_model/base/company_select_model.h"
+#include "view_model/root/tab_model.h"
 #include "ui/pages/case/external_mediation/external_mediate_list_pages.h"
 #include "ui/pages/case/external_mediation/external_mediate_update_page.h"
 #include "ui/pages/case/external_mediation/external_mediation_detail_page.h"
@@ -28,7 +28,7 @@
 #include "ui/widgets/toast.h"
 #include "util/k_file_picker.h"
 #include "view_model/base/my_toast.h"
-#include "view_model/file/file_bulk_upload_controller.h"
+#include "view_model/base/file_bulk_upload_controller.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

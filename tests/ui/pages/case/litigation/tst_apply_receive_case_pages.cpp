@@ -8,7 +8,7 @@
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/case/dialog/apply_case_dialog.h"
 #include "ui/pages/case/litigation/apply_case_upload_contract_page.h"
-#include "view_model/file/file_bulk_upload_controller.h"
+#include "view_model/base/file_bulk_upload_controller.h"
 #include "ui/pages/case/litigation/apply_receive_case_detail_page.h"
 #include "ui/pages/case/litigation/apply_receive_case_history_page.h"
 #include "ui/pages/case/widget/case_card_list.h"

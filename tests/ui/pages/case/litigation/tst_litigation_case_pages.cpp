@@ -4,7 +4,7 @@
 #include "ui/pages/case/litigation/litigation_info_material_page.h"
 
 
-#include "../../../../view_model/litigation/litigation_case_fixture.h"
+#include "../../../../view_model/case/litigation/litigation_case_fixture.h"
 #include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
@@ -18,7 +18,7 @@
 #include "ui/pages/case/litigation/litigation_info_root_page.h"
 #include "ui/pages/case/dialog/case_update_dialog.h"
 #include "ui/pages/case/litigation/litigation_update_page.h"
-#include "view_model/litigation/litigation_status_update_model.h"
+#include "view_model/case/litigation/litigation_status_update_model.h"
 #include "ui/router/app_router.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/center_alert.h"

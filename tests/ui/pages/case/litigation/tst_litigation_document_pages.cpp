@@ -1,7 +1,7 @@
 // The case materials, the template page and the package checklist as the user meets them: ticking,
 // ordering, opening, printing the case file to a PDF file through the print hook, saving a template
 // under a bare name, and saving the checklist.
-#include "../../../../view_model/litigation/litigation_docs_fixture.h"
+#include "../../../../view_model/case/litigation/litigation_docs_fixture.h"
 #include "support/loopback_platform.h"
 #include "support/test_env.h"
 #include "support/ui_waits.h"

@@ -34,7 +34,7 @@
 #include "ui/widgets/titled_text_field.h"
 #include "ui/widgets/toast.h"
 #include "ui/widgets/view_state_widget.h"
-#include "view_model/tab_model.h"
+#include "view_model/root/tab_model.h"
 
 #include <QComboBox>
 #include <QListWidget>

@@ -25,7 +25,7 @@
 #include "ui/widgets/titled_text_field.h"
 #include "ui/widgets/toast.h"
 #include "util/k_file_picker.h"
-#include "view_model/file/file_bulk_upload_controller.h"
+#include "view_model/base/file_bulk_upload_controller.h"
 
 #include "../../../widgets/file_fixtures.h"
 

@@ -8,8 +8,8 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/toast.h"
 #include "util/k_file_picker.h"
-#include "view_model/file/file_bulk_upload_controller.h"
-#include "view_model/litigation/litigation_status_update_model.h"
+#include "view_model/base/file_bulk_upload_controller.h"
+#include "view_model/case/litigation/litigation_status_update_model.h"
 
 #include <QtTest>
 

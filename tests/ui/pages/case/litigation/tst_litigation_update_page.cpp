@@ -26,7 +26,7 @@
 #include "ui/widgets/toast.h"
 #include "util/k_file_picker.h"
 #include "util/string_utils.h"
-#include "view_model/litigation/litigation_status_update_model.h"
+#include "view_model/case/litigation/litigation_status_update_model.h"
 
 #include "../../../widgets/file_fixtures.h"
 

@@ -35,7 +35,7 @@
 #include "ui/widgets/titled_text_field.h"
 #include "ui/widgets/toast.h"
 #include "util/k_file_picker.h"
-#include "view_model/tab_model.h"
+#include "view_model/root/tab_model.h"
 
 #include <QCalendarWidget>
 #include <QScrollBar>

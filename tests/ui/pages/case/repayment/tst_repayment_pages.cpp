@@ -34,9 +34,9 @@
 #include "ui/widgets/titled_text_field.h"
 #include "ui/widgets/toast.h"
 #include "util/k_file_picker.h"
-#include "view_model/company_select_model.h"
-#include "view_model/file/file_bulk_upload_controller.h"
-#include "view_model/tab_model.h"
+#include "view_model/base/company_select_model.h"
+#include "view_model/base/file_bulk_upload_controller.h"
+#include "view_model/root/tab_model.h"
 
 #include <QTemporaryDir>
 

@@ -13,7 +13,7 @@
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/toast.h"
-#include "view_model/review/case_review_model.h"
+#include "view_model/case/review/case_review_model.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -8,7 +8,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include "../../../../view_model/home_fixture.h"
+#include "../../../../view_model/home/home_fixture.h"
 #include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/quoted_json.h"
@@ -35,9 +35,9 @@
 #include "ui/widgets/view_state_widget.h"
 #include "ui/widgets/wheel_picker.h"
 #include "manager/sp_helper.h"
-#include "view_model/case_index_register_notify_model.h"
+#include "view_model/mine/case_index/case_index_register_notify_model.h"
 #include "view_model/message/notice_action.h"
-#include "view_model/tab_model.h"
+#include "view_model/root/tab_model.h"
 
 using namespace homefixture;
 using testsupport::parseQuotedJson;
