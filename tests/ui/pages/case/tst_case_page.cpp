@@ -273,6 +273,31 @@ private slots:
         QCOMPARE(panel->sectionTitles(), (QStringList{"项目名称", "债权方", "件均标的额", "代理费区间", "管辖地址"}));
         DialogHelper::close(panel);
         QTRY_VERIFY(!topOverlayPage<CaseFilterWidget>());
+        // "处置中" again: a creditor ticked in a panel closed without "确认" leaves the list's options
+        // unticked; a bound pair out of order is refused with a toast and the panel stays.
+        QTest::mouseClick(page.statusTabs()->chips()[1], Qt::LeftButton);
+        QTRY_VERIFY((list = qobject_cast<LitigationListPage *>(page.currentListPage())));
+        QTRY_VERIFY(list->model()->filterOptions().has_value());
+        QTest::mouseClick(list->toolbar()->filterButton(), Qt::LeftButton);
+        QTRY_VERIFY((panel = topOverlayPage<CaseFilterWidget>()));
+        QVERIFY(!panel->cells(QStringLiteral("债权方")).isEmpty());
+        QTest::mouseClick(panel->cells(QStringLiteral("债权方"))[0], Qt::LeftButton);
+        QVERIFY(panel->condition().creditors[0].selected);
+        shot(QStringLiteral("case_filter_open"));
+        DialogHelper::close(panel);
+        QTRY_VERIFY(!topOverlayPage<CaseFilterWidget>());
+        QVERIFY(!list->model()->filterOptions()->creditors[0].selected);
+        QTest::mouseClick(list->toolbar()->filterButton(), Qt::LeftButton);
+        QTRY_VERIFY((panel = topOverlayPage<CaseFilterWidget>()));
+        QVERIFY(!panel->condition().creditors[0].selected);
+        QCOMPARE(panel->sectionTitles(), (QStringList{"项目名称", "债权方", "起诉金额", "管辖地址", "案件状态"}));
+        QTest::keyClicks(panel->lowerInput(QStringLiteral("起诉金额")), QStringLiteral("100"));
+        QTest::keyClicks(panel->upperInput(QStringLiteral("起诉金额")), QStringLiteral("99.5"));
+        QTest::mouseClick(panel->buttons()->rightButton(), Qt::LeftButton);
+        QTRY_VERIFY(toasts().contains(QStringLiteral("最低价不能大于最高价")));
+        QVERIFY(topOverlayPage<CaseFilterWidget>());
+        DialogHelper::close(panel);
+        QTRY_VERIFY(!topOverlayPage<CaseFilterWidget>());
     }
 
     // A user without an organisation sees the cooperation cases; "我要接单" only says where to go.
