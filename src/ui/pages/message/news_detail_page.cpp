@@ -1,6 +1,5 @@
 #include "ui/pages/message/news_detail_page.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -11,21 +10,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "config/build_config.h"
-#include "net/api/request_url.h"
-#include "net/service/picture_loader.h"
 #include "res/theme.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/page_stack.h"
 #include "util/broadcast/event_bus.h"
 #include "util/date_util.h"
-#include "view_model/message/news_picture.h"
 
 static void initMessageResources() { Q_INIT_RESOURCE(message); }
 
 namespace {
-std::function<void(const QUrl &)> g_linkOpener;
 
 QIcon praiseIcon(bool liked) {
     QSvgRenderer svg(QStringLiteral(":/images/message/icon_praise.svg"));
@@ -46,77 +40,6 @@ QString metaLine(const InformationInfo &i) {
            QString::number(i.readeNum) + QStringLiteral("阅读   ") + QString::number(i.likes) + QStringLiteral("赞");
 }
 } // namespace
-
-// ---- NewsBodyBrowser ------------------------------------------------------------------------------
-
-NewsBodyBrowser::NewsBodyBrowser(QWidget *parent) : QTextBrowser(parent) {
-    setOpenLinks(false);
-    setOpenExternalLinks(false);
-    setFrameShape(QFrame::NoFrame);
-    setAccessibleName(QStringLiteral("正文"));
-    document()->setDocumentMargin(0);
-    connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl &url) {
-        if (!newspicture::isWebAddress(url))
-            return; // mail, file and script links go nowhere
-        if (g_linkOpener)
-            g_linkOpener(url);
-        else
-            QDesktopServices::openUrl(url);
-    });
-}
-
-void NewsBodyBrowser::setLinkOpenerForTesting(std::function<void(const QUrl &)> opener) { g_linkOpener = std::move(opener); }
-
-void NewsBodyBrowser::setBody(const QString &html) {
-    ++_generation;
-    _html = html;
-    _requested.clear();
-    document()->clear();
-    setHtml(html);
-}
-
-QVariant NewsBodyBrowser::loadResource(int type, const QUrl &name) {
-    if (type != QTextDocument::ImageResource)
-        return {}; // no style sheets or other documents are fetched, and nothing local is read
-    const QUrl url = newspicture::resolve(buildConfig().baseUrl(), name.toString());
-    if (!url.isValid())
-        return {};
-    if (_platformOnly && !requesturl::sameOrigin(url, QUrl(buildConfig().baseUrl())))
-        return {};
-    if (const auto it = _pictures.constFind(url); it != _pictures.cend())
-        return *it;
-    if (!_requested.contains(url)) {
-        _requested.append(url);
-        QPointer<NewsBodyBrowser> self(this);
-        const int generation = _generation;
-        [](QPointer<NewsBodyBrowser> self, QUrl url, int generation) -> QCoro::Task<void> {
-            const QImage image = co_await PictureLoader::loadAddress(url);
-            if (self && !image.isNull() && self->_generation == generation)
-                self->pictureArrived(url, image);
-        }(self, url, generation);
-    }
-    return {};
-}
-
-void NewsBodyBrowser::pictureArrived(const QUrl &url, const QImage &image) {
-    // Wide pictures are drawn at the body's width.
-    const int maxW = std::max(100, viewport()->width() - 8);
-    _pictures.insert(url, image.width() > maxW ? image.scaledToWidth(maxW, Qt::SmoothTransformation) : image);
-    // A cached picture arrives at once, inside loadResource, while the document lays itself out: the document is
-    // made anew afterwards, never under its own layout (that left the layout with freed inline objects).
-    if (_rebuildQueued)
-        return;
-    _rebuildQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            _rebuildQueued = false;
-            const int v = verticalScrollBar()->value();
-            setHtml(_html);
-            verticalScrollBar()->setValue(v);
-        },
-        Qt::QueuedConnection);
-}
 
 // ---- NewsDetailPage -------------------------------------------------------------------------------
 

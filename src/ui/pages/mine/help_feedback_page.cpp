@@ -10,7 +10,7 @@
 
 #include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
-#include "ui/pages/message/news_detail_page.h"
+#include "ui/widgets/news_body_browser.h"
 #include "ui/pages/mine/feedback_page.h"
 #include "ui/pages/mine/bill/finance_row_list.h"
 #include "ui/pages/mine/mine_widgets.h"

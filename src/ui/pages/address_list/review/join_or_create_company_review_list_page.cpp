@@ -5,7 +5,7 @@
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/address_list/review/company_review_detail_page.h"
 #include "ui/pages/address_list/review/join_company_review_page.h"
-#include "ui/pages/case/widget/status_button.h"
+#include "ui/widgets/status_button.h"
 #include "ui/widgets/decorated_box.h"
 #include "ui/widgets/item_list_adapter.h"
 #include "ui/widgets/keyboard_util.h"

@@ -3,7 +3,7 @@
 #include "res/theme.h"
 #include "ui/widgets/column_grid.h"
 #include "ui/widgets/scroll_column.h"
-#include "ui/pages/case/widget/status_button.h"
+#include "ui/widgets/status_button.h"
 #include "ui/pages/case/widget/text_item.h"
 #include "ui/pages/case/litigation/litigation_info_root_page.h"
 #include "ui/widgets/page_stack.h"

@@ -4,7 +4,7 @@
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/case/review/case_review_detail_page.h"
 #include "ui/pages/case/widget/case_review_filter_toolbar.h"
-#include "ui/pages/case/widget/status_button.h"
+#include "ui/widgets/status_button.h"
 #include "ui/pages/case/widget/status_chip_bar.h"
 #include "ui/pages/case/widget/widgets.h"
 #include "ui/widgets/decorated_box.h"

@@ -1,7 +1,7 @@
 #include "ui/pages/case/widget/case_card_list.h"
 
 #include "res/theme.h"
-#include "ui/pages/case/widget/status_button.h"
+#include "ui/widgets/status_button.h"
 #include "ui/widgets/decorated_box.h"
 
 #include <QApplication>

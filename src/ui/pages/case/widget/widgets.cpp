@@ -1,6 +1,6 @@
 #include "ui/pages/case/widget/widgets.h"
 
-#include "ui/pages/case/widget/status_button.h"
+#include "ui/widgets/status_button.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>

@@ -4,7 +4,7 @@
 
 #include "support/test_env.h"
 #include "ui/widgets/no_state_round_check_box.h"
-#include "ui/pages/case/widget/status_button.h"
+#include "ui/widgets/status_button.h"
 #include "ui/pages/case/widget/text_item.h"
 #include "ui/pages/case/widget/widgets.h"
 

@@ -1,4 +1,4 @@
-#include "ui/pages/case/widget/status_button.h"
+#include "ui/widgets/status_button.h"
 
 #include "res/theme.h"
 #include "ui/widgets/decorated_box.h"
