@@ -18,6 +18,10 @@ export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_fi
 # A precompiled header names its clone's folder; ccache hashes the checksum beside it instead, which does not
 # (scripts/pch_launcher.sh writes it), so a clone in another folder compiles from the cache.
 export CCACHE_PCH_EXTSUM=1
+# On a miss ccache would run the preprocessor over every unit a second time to look it up by its preprocessed text
+# (about half a second a unit here, a sixth of a cold build); the depend mode keys on the files the compiler itself
+# lists (-MD, which Ninja's builds pass) instead. A second clone still hits: the key is the same.
+export CCACHE_DEPEND=1
 CMAKE_COMMON=(-G Ninja -DUSE_PCH=ON)
 JOBS=${JOBS:-$(nproc)}
 
@@ -45,7 +49,7 @@ demo_download_url() {
 configure_demo() {
   local build=$1 url=$2 bench=${3:-OFF}
   cmake -S . -B "$build" "${CMAKE_COMMON[@]}" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-    -DBUILD_TESTING=OFF -DBUILD_BENCH="$bench" -DCHECK_HEADERS=ON \
+    -DBUILD_TESTING=OFF -DBUILD_BENCH="$bench" \
     -DPLATFORM_PRODUCTION_URL="$url" -DPLATFORM_STAGING_URL="$url" -DPLATFORM_DEVELOP_URL="$url" \
     -DPLATFORM_DOWNLOAD_URL="$(demo_download_url "$url")" >/dev/null
   # Ninja's automoc step does not notice a Q_OBJECT header that arrived with a merge; make it rescan.

@@ -4,6 +4,8 @@
 # Usage: scripts/run.sh            (DEMO_PORT=18080 by default)
 #        scripts/run.sh --check    builds, then only checks that the client and the demo are where this
 #                                  script starts them (no window, no demo)
+#        scripts/run.sh --dry-run  configures, asks Ninja what it would build and checks the addresses, but
+#                                  compiles nothing (CI: the tests' build has compiled the same sources)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -13,7 +15,9 @@ DEMO_URL="http://127.0.0.1:${PORT}/api"
 CLIENT_BIN="$BUILD/orvalin_client"
 DEMO_BIN="$BUILD/tests/demo_platform"
 CHECK=0
+DRY_RUN=0
 [ "${1:-}" = "--check" ] && CHECK=1
+[ "${1:-}" = "--dry-run" ] && CHECK=1 && DRY_RUN=1
 
 port_open() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
@@ -28,8 +32,11 @@ fi
 
 # Every flavour's address points at the demo, so the client reaches it whichever flavour it runs.
 configure_demo "$BUILD" "$DEMO_URL" "$(grep -q 'BUILD_BENCH:BOOL=ON' "$BUILD/CMakeCache.txt" 2>/dev/null && echo ON || echo OFF)"
-cmake --build "$BUILD" -j "$JOBS" --target orvalin_client demo_platform
-for bin in "$CLIENT_BIN" "$DEMO_BIN"; do
+if [ "$DRY_RUN" = 1 ]; then
+  # Ninja's dry run prints what it would do and fails when a target or an input is missing.
+  cmake --build "$BUILD" --target orvalin_client demo_platform -- -n >/dev/null
+fi
+for bin in $([ "$DRY_RUN" = 1 ] || echo "$CLIENT_BIN" "$DEMO_BIN"); do
   if [ ! -x "$bin" ]; then
     echo "run.sh: the build did not produce $bin, which this script starts." >&2
     exit 1
@@ -40,6 +47,10 @@ DOWNLOAD_URL=$(sed -n 's/^PLATFORM_DOWNLOAD_URL:STRING=//p' "$BUILD/CMakeCache.t
 if [ "$DOWNLOAD_URL" != "$(demo_download_url "$DEMO_URL")" ]; then
   echo "run.sh: the client's download page is '$DOWNLOAD_URL', not the demo's $(demo_download_url "$DEMO_URL")." >&2
   exit 1
+fi
+if [ "$DRY_RUN" = 1 ]; then
+  echo "run.sh: the build of $CLIENT_BIN and $DEMO_BIN is configured."
+  exit 0
 fi
 if [ "$CHECK" = 1 ]; then
   echo "run.sh: $CLIENT_BIN and $DEMO_BIN are built."

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the client and runs every test.
-# The suite is built once, with AddressSanitizer and UndefinedBehaviorSanitizer, and runs once; the plain build
-# then compiles the client, the demo platform and the benchmarks (not the tests again) and checks that
-# scripts/run.sh finds what it starts.
+# One build, with AddressSanitizer and UndefinedBehaviorSanitizer, compiles the suite, the client, the demo platform
+# and the benchmarks; the suite runs once; every header of src/ is then compiled on its own, and the run command's
+# build (scripts/run.sh: the same sources, optimised, without the sanitizers) is configured and planned.
 # Usage: scripts/test.sh [ctest arguments...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,22 +17,24 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # debug information.
 configure_tests() {
   cmake -S . -B "$BUILD" "${CMAKE_COMMON[@]}" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -gline-tables-only" \
-    -DENABLE_SANITIZERS=ON -DBUILD_BENCH=OFF -DSHARED_LIBS=ON >/dev/null
+    -DENABLE_SANITIZERS=ON -DBUILD_BENCH=ON -DSHARED_LIBS=ON >/dev/null
   rm -f "$BUILD"/src/*_autogen/timestamp "$BUILD"/tests/*_autogen/timestamp
 }
 phase "configure (sanitizers)" configure_tests
-phase "build suite (sanitizers)" cmake --build "$BUILD" -j "$JOBS"
+phase "build suite, client, benchmarks" cmake --build "$BUILD" -j "$JOBS"
 # The whole suite runs under one session bus with an unlocked keyring, so the access token
 # goes to the real credential store.
 # A program that fails is run once more: a page test that timed out under a full parallel load is told apart from a
 # fault, which fails twice. The first failure stays in the log.
-run_suite() { bash scripts/with_keyring.sh pass ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --repeat until-pass:2 "$@"; }
+# The programs spend most of their time waiting on the loopback platform and on timers, not on the processor (the
+# whole suite takes about 370 processor-seconds), so a machine with few cores still runs six at once.
+CTEST_JOBS=${CTEST_JOBS:-$((JOBS > 6 ? JOBS : 6))}
+run_suite() { bash scripts/with_keyring.sh pass ctest --test-dir "$BUILD" --output-on-failure -j "$CTEST_JOBS" --repeat until-pass:2 "$@"; }
 phase "run suite" run_suite "$@"
 
-DEMO_BUILD=build-demo
-phase "configure (client, benchmarks)" configure_demo "$DEMO_BUILD" "http://127.0.0.1:${DEMO_PORT:-18080}/api" ON
-phase "build client and benchmarks" cmake --build "$DEMO_BUILD" -j "$JOBS"
-# The builds above precompile the Qt and Boost headers, which would hide a header that forgot an include of its own.
-phase "compile each header alone" cmake --build "$DEMO_BUILD" -j "$JOBS" --target header_check
-phase "check the run command" bash scripts/run.sh --check
+# The precompiled headers of the build above would hide a header that forgot an include of its own.
+phase "compile each header alone" python3 scripts/check_headers.py "$BUILD" -j "$JOBS"
+# The run command's build compiles what the build above compiled, with other flags; here it is configured and
+# Ninja is asked what it would do, which fails on a missing target or a broken build file without compiling it again.
+phase "check the run command" bash scripts/run.sh --dry-run
 print_phases

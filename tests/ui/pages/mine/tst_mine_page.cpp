@@ -235,6 +235,9 @@ private slots:
                 QTest::mousePress(header, Qt::LeftButton, {}, QPoint(x, 20));
                 for (int i = 1; i <= 20; ++i)
                     QTest::mouseMove(header, QPoint(x, 20 + 14 * i), 16);
+                // Held until the header says the pull is armed, as a hand waits for "松开刷新": QScroller
+                // applies the moves on its own frame timer, which a loaded machine runs late.
+                (void)QTest::qWaitFor([&] { return area->headerState() == RefreshListView::HeaderState::armed; }, 2000);
                 QTest::qWait(30);
                 QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(x, 300), 16);
                 (void)QTest::qWaitFor([&] { return !spy.isEmpty(); }, 3000);
