@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QKeyEvent>
 #include <QListView>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTimer>
@@ -78,7 +79,16 @@ AddressBookPage::AddressBookPage(TabModel *tabModel, QWidget *parent)
     auto *row = new QHBoxLayout(_body);
     row->setContentsMargins(14, 0, 14, 14);
     row->setSpacing(12);
-    auto *column = _column = new QWidget(_body);
+    // The column scrolls as a whole: in a low window its organisations are not squeezed into a box
+    // with a scroll bar of its own below the fixed entries.
+    _columnScroll = new QScrollArea(_body);
+    _columnScroll->setObjectName(QStringLiteral("addressBookColumnScroll"));
+    _columnScroll->setFrameShape(QFrame::NoFrame);
+    _columnScroll->setWidgetResizable(true);
+    _columnScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _columnScroll->setFocusPolicy(Qt::NoFocus); // the entries are the tab stops
+    _columnScroll->viewport()->setAutoFillBackground(false);
+    auto *column = _column = new QWidget;
     column->setObjectName(QStringLiteral("addressBookColumn"));
     auto *col = new QVBoxLayout(column);
     col->setContentsMargins(0, 0, 0, 0);
@@ -138,11 +148,23 @@ AddressBookPage::AddressBookPage(TabModel *tabModel, QWidget *parent)
     _companyList->setAccessibleName(QStringLiteral("我的机构"));
     styleEntryList(_companyList);
     _companyList->setEnablePullUp(false);
+    // At least as tall as its rows (see rebuildEntries), so the column's scroll bar is the only one.
+    _companyList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _companyItems = new QStandardItemModel(_companyList);
     _companyList->setModel(_companyItems);
     companyLayout->addWidget(_companyList);
     col->addWidget(companyCard, 1);
-    row->addWidget(column);
+    _columnScroll->setWidget(column);
+    column->setAutoFillBackground(false); // the cards are white on the page's grey
+    row->addWidget(_columnScroll);
+    // The arrow keys move through the organisations: the column follows the current one.
+    connect(_companyList->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &i) {
+        if (!i.isValid())
+            return;
+        const QRect r = _companyList->visualRect(i);
+        const QPoint at = _companyList->viewport()->mapTo(_column, r.center());
+        _columnScroll->ensureVisible(at.x(), at.y(), 0, r.height() / 2 + 6);
+    });
     connect(_companyList, &RefreshListView::refreshRequested, this, [this] {
         QPointer<AddressBookPage> self(this);
         // The list shows the outcome of this reload only (tab changes reload quietly).
@@ -226,7 +248,7 @@ void AddressBookPage::keyPressEvent(QKeyEvent *event) {
 void AddressBookPage::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     // 280 wide; a narrow window gives the view beside it the larger share.
-    _column->setFixedWidth(std::clamp(int(width() * 0.34), 170, 280));
+    _columnScroll->setFixedWidth(std::clamp(int(width() * 0.34), 170, 280));
 }
 
 std::optional<int> AddressBookPage::selectedIndex() const {
@@ -279,6 +301,7 @@ void AddressBookPage::rebuildEntries() {
         _companyItems->appendRow(EntryListDelegate::makeItem(item.company.companyName.value_or(QString()),
                                                              QStringLiteral(":/images/address_list/icon_company.svg"), 24));
     }
+    _companyList->setMinimumHeight(_companyItems->rowCount() * EntryListDelegate::kRowHeight);
     for (int i = 0; i < _fixedItems->rowCount(); ++i)
         _fixedItems->item(i)->setData(i == selected, EntryListDelegate::SelectedRole);
     for (int i = 0; i < _companyItems->rowCount(); ++i)

@@ -14,6 +14,7 @@
 #include <optional>
 
 class QListView;
+class QScrollArea;
 class QStackedWidget;
 class QStandardItemModel;
 class RefreshListView;
@@ -94,6 +95,7 @@ private:
 
     QStackedWidget *_stack;
     QWidget *_body;
+    QScrollArea *_columnScroll;
     QWidget *_column;
     QWidget *_busy;
     QListView *_fixedList;

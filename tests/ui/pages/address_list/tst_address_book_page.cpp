@@ -7,6 +7,7 @@
 #include "ui/pages/address_list/review/join_or_create_company_review_list_page.h"
 #include "ui/pages/address_list/detail/address_list_search_page.h"
 #include "ui/pages/address_list/detail/company_info_page.h"
+#include "ui/pages/address_list/widget/entry_list_delegate.h"
 #include "ui/pages/root/tab_page.h"
 #include "ui/widgets/refresh_list_view.h"
 #include "view_model/root/tab_model.h"
@@ -15,6 +16,8 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QListView>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace addresspages;
 
@@ -82,6 +85,70 @@ private slots:
         // At the minimum size both the column and the profile keep a usable width.
         QVERIFY(page->companyEntries()->width() >= 150);
         QVERIFY(page->currentView()->width() >= 300);
+    }
+
+    // In the main window, with the rail at the left: the organisations are never a cramped box with a
+    // scroll bar of its own below the fixed entries. Where the window is too low the column scrolls as
+    // a whole and the arrow keys bring the last organisation into view; where it is tall the list fills
+    // the column down to the page's bottom margin, as before.
+    void organisationsAtWindowSizes_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("organisations");
+        QTest::addColumn<bool>("columnScrolls");
+        QTest::newRow("667x375, three") << QSize(667, 375) << 3 << true;
+        QTest::newRow("1400x900, three") << QSize(1400, 900) << 3 << false;
+        QTest::newRow("1400x900, twenty") << QSize(1400, 900) << 20 << true;
+    }
+    void organisationsAtWindowSizes() {
+        QFETCH(QSize, size);
+        QFETCH(int, organisations);
+        QFETCH(bool, columnScrolls);
+        json::array orgs = book();
+        for (int i = int(orgs.size()); i < organisations; ++i) {
+            const std::string id = "co-" + std::to_string(i);
+            const std::string name = "第" + std::to_string(i) + "律师事务所";
+            orgs.push_back(organisation(company(id.c_str(), name.c_str(), "2", "0", 1),
+                                        json::array{member("u-me", "陈律", "0", "13800138000", "ec-x")}));
+        }
+        _server.replyEnvelope("POST", kBook, orgs);
+        _server.replyEnvelope("GET", QStringLiteral("/user-service/companyI/getLoginUserFirmAndMediationOrg"), json::array{});
+        _app->resize(size);
+        QVERIFY(testsupport::laidOutAt(_app, size));
+        auto *tabs = new TabPage;
+        _app->rootStack()->push(tabs, RouteTransition::none);
+        AddressBookPage *page = nullptr;
+        QTRY_VERIFY((page = tabs->navigator(2)->findChild<AddressBookPage *>()));
+        tabs->changeSelectPage(2);
+        QTRY_VERIFY(page->isVisible() && page->model()->isIdle());
+        RefreshListView *list = page->companyEntries();
+        QTRY_COMPARE(list->model()->rowCount(), organisations);
+        QVERIFY(testsupport::laidOutAt(_app, size));
+        shot(_app, QStringLiteral("address_book_organisations_%1x%2_%3").arg(size.width()).arg(size.height()).arg(organisations));
+
+        // Every organisation at its full height, no scroll bar of the list's own.
+        QVERIFY2(list->viewport()->height() >= organisations * EntryListDelegate::kRowHeight,
+                 qPrintable(QString::number(list->viewport()->height())));
+        QVERIFY(!list->verticalScrollBar()->isVisible());
+        auto *column = page->findChild<QScrollArea *>(QStringLiteral("addressBookColumnScroll"));
+        QVERIFY(column);
+        QCOMPARE(column->verticalScrollBar()->isVisible(), columnScrolls);
+        if (!columnScrolls) {
+            // The card reaches down to the page's bottom margin, as the stretched list always did.
+            const int bottom = list->mapTo(page, QPoint(0, list->height())).y();
+            QVERIFY2(bottom >= page->height() - 14 - 6 - 1, qPrintable(QStringLiteral("%1 of %2").arg(bottom).arg(page->height())));
+            return;
+        }
+        // The keyboard's last organisation comes into view inside the column.
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        QTest::keyClick(list, Qt::Key_End);
+        const QModelIndex last = list->model()->index(organisations - 1, 0);
+        QTRY_COMPARE(list->currentIndex(), last);
+        const QRect shown(column->viewport()->mapTo(page, QPoint(0, 0)), column->viewport()->size());
+        const auto lastRow = [&] { return list->visualRect(last).translated(list->viewport()->mapTo(page, QPoint(0, 0))); };
+        QTRY_VERIFY2(shown.contains(lastRow()), qPrintable(QStringLiteral("row at %1 outside %2..%3")
+                                                                .arg(lastRow().y()).arg(shown.top()).arg(shown.bottom())));
+        QVERIFY(page->rect().contains(lastRow()));
     }
 
     // Member search ("addressListSelect") opens from the entry "查询" at the top of the column, by a
