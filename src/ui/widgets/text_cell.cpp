@@ -62,8 +62,19 @@ void ElidedText::setText(const QString &text) {
     _text = text;
     setAccessibleName(StringUtils::withoutBreakHints(text));
     updateGeometry();
+    updateToolTip();
     update();
 }
+
+void ElidedText::resizeEvent(QResizeEvent *) { updateToolTip(); }
+
+void ElidedText::changeEvent(QEvent *e) {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::FontChange)
+        updateToolTip();
+}
+
+void ElidedText::updateToolTip() { setToolTip(isElided() ? StringUtils::withoutBreakHints(_text) : QString()); }
 
 QStringList ElidedText::lines(int width, bool *elided) const {
     QStringList out;

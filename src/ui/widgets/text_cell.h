@@ -9,7 +9,8 @@
 
 class QLabel;
 
-// A text cut with an ellipsis after a number of lines (0: no limit, it wraps freely).
+// A text cut with an ellipsis after a number of lines (0: no limit, it wraps freely); while it is
+// cut, its tool tip holds the whole text.
 class ElidedText : public QWidget {
     Q_OBJECT
 public:
@@ -26,9 +27,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+    void changeEvent(QEvent *e) override;
 
 private:
     QStringList lines(int width, bool *elided = nullptr) const;
+    void updateToolTip();
     QString _text;
     int _maxLines;
     Qt::Alignment _align = Qt::AlignLeft;

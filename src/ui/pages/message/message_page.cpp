@@ -15,6 +15,7 @@
 #include "ui/pages/root/tab_page.h"
 #include "ui/widgets/decorated_box.h"
 #include "ui/widgets/my_app_bar.h"
+#include "ui/widgets/text_cell.h"
 #include "view_model/base/jpush_model.h"
 
 static void initMessageResources() { Q_INIT_RESOURCE(message); }
@@ -60,9 +61,14 @@ void MessageBadge::paintEvent(QPaintEvent *) {
 // ---- MessageMenuEntry ---------------------------------------------------------------------------
 
 MessageMenuEntry::MessageMenuEntry(const QString &title, const QString &icon, QColor iconColor, QWidget *parent)
-    : QAbstractButton(parent), _icon(icon), _iconColor(iconColor), _badge(new MessageBadge(this)) {
+    : QAbstractButton(parent), _icon(icon), _iconColor(iconColor), _badge(new MessageBadge(this)),
+      _subtitleText(new ElidedText(QString(), 1, this)) {
     setText(title);
     setAccessibleName(title);
+    _subtitleText->setObjectName(QStringLiteral("messageMenuSubtitle"));
+    _subtitleText->setStyleSheet(Qss::text(QSS_LABEL_GREY, Dimens::font_sp12));
+    // The badge takes room from the subtitle while it shows.
+    _badge->installEventFilter(this);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -72,7 +78,19 @@ MessageMenuEntry::MessageMenuEntry(const QString &title, const QString &icon, QC
 void MessageMenuEntry::setSubtitle(const QString &s) {
     _subtitle = s;
     setAccessibleDescription(s);
+    _subtitleText->setText(s);
     update();
+}
+
+int MessageMenuEntry::textRight() const {
+    // The card's right edge less its padding, or the badge's left less a gap.
+    return _badge->isVisibleTo(this) ? _badge->x() - 8 : width() - 8 - 10;
+}
+
+bool MessageMenuEntry::eventFilter(QObject *o, QEvent *e) {
+    if (o == _badge && (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent))
+        resizeEvent(nullptr);
+    return QAbstractButton::eventFilter(o, e);
 }
 
 void MessageMenuEntry::setSelected(bool s) {
@@ -85,6 +103,9 @@ void MessageMenuEntry::resizeEvent(QResizeEvent *) {
     // On the selected entry the badge keeps 10 of space to its right.
     const int right = width() - 12 - (_selected ? 10 : 0);
     _badge->move(right - _badge->width(), (height() - _badge->height()) / 2);
+    // Below the title, beside the icon box (see paintEvent).
+    const int x = 8 + 10 + 46 + 12;
+    _subtitleText->setGeometry(x, height() / 2 - 23 + 24, std::max(0, textRight() - x), 18);
 }
 
 void MessageMenuEntry::enterEvent(QEnterEvent *) {
@@ -127,18 +148,12 @@ void MessageMenuEntry::paintEvent(QPaintEvent *) {
     QSvgRenderer svg(_icon);
     svg.render(&p, QRectF(box.center().x() - 12, box.center().y() - 12, 24, 24));
     const double x = box.right() + 12;
-    const double textRight = (_badge->isVisible() ? _badge->x() - 8 : card.right() - 10);
     QFont f = font();
     f.setPixelSize(13);
     p.setFont(f);
     p.setPen(Qt::black);
-    p.drawText(QRectF(x, box.top() + 2, textRight - x, 20), Qt::AlignLeft | Qt::AlignVCenter, text());
-    f.setPixelSize(12);
-    p.setFont(f);
-    p.setPen(Colours::argb(Colours::kLabelGrey));
-    const QFontMetrics fm(f);
-    p.drawText(QRectF(x, box.top() + 24, textRight - x, 18), Qt::AlignLeft | Qt::AlignVCenter,
-               fm.elidedText(_subtitle, Qt::ElideRight, int(textRight - x)));
+    // The subtitle below it is a child text that carries its whole text when it is cut.
+    p.drawText(QRectF(x, box.top() + 2, textRight() - x, 20), Qt::AlignLeft | Qt::AlignVCenter, text());
 }
 
 // ---- MessagePage --------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "view_model/root/tab_model.h"
 
 class QLabel;
+class ElidedText;
 
 // The red unread badge: nothing below 1, the number up to 99, "99+" above.
 class MessageBadge : public QWidget {
@@ -29,13 +30,15 @@ private:
     qint64 _count = 0;
 };
 
-// One entry of the left menu: icon box, title over subtitle, optional badge; one tap target.
+// One entry of the left menu: icon box, title over subtitle, optional badge; one tap target. A
+// subtitle cut in a narrow menu shows whole in its tool tip.
 class MessageMenuEntry : public QAbstractButton {
     Q_OBJECT
 public:
     MessageMenuEntry(const QString &title, const QString &icon, QColor iconColor, QWidget *parent = nullptr);
     void setSubtitle(const QString &s);
     QString subtitle() const { return _subtitle; }
+    ElidedText *subtitleText() const { return _subtitleText; }
     void setSelected(bool s);
     bool isSelected() const { return _selected; }
     MessageBadge *badge() const { return _badge; }
@@ -47,12 +50,15 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     void enterEvent(QEnterEvent *) override;
     void leaveEvent(QEvent *) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    int textRight() const;
     QString _icon;
     QColor _iconColor;
     QString _subtitle;
     MessageBadge *_badge;
+    ElidedText *_subtitleText;
     bool _selected = false;
     bool _hover = false;
 };

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+#include <QToolTip>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QUrlQuery>
@@ -39,6 +40,7 @@
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/refresh_list_view.h"
+#include "ui/widgets/text_cell.h"
 #include "ui/pages/case/widget/case_table_view.h"
 #include "support/page_harness.h"
 #include "view_model/base/jpush_model.h"
@@ -220,6 +222,56 @@ private slots:
         QCOMPARE(page->pane(), calendar); // the selected entry leaves the pane as it is
         QTest::mouseClick(page->entry(0), Qt::LeftButton);
         QVERIFY(qobject_cast<ServiceNoticeListPage *>(page->pane()));
+    }
+
+    // A narrow menu cuts the subtitle of "日程提醒": the whole text is then its tool tip, where the
+    // pointer rests on it, and a screen reader still reads the title and the whole subtitle. A click
+    // on the cut text is a click on the entry.
+    void calendarSubtitleCut_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("667x375") << QSize(667, 375) << true;
+        QTest::newRow("1400x900") << QSize(1400, 900) << false;
+    }
+    void calendarSubtitleCut() {
+        QFETCH(QSize, size);
+        QFETCH(bool, cut);
+        const QString whole = QStringLiteral("点击查看您的待办事项");
+        auto *tabs = open(new TabPage, size);
+        QVERIFY(tabs);
+        tabs->changeSelectPage(3);
+        auto *page = tabs->navigator(3)->findChild<MessagePage *>();
+        QVERIFY(page);
+        MessageMenuEntry *entry = page->entry(1);
+        QTRY_VERIFY(entry->isVisible() && entry->subtitleText()->width() > 0);
+        ElidedText *subtitle = entry->subtitleText();
+        QCOMPARE(subtitle->text(), whole);
+        QCOMPARE(subtitle->isElided(), cut);
+        QCOMPARE(subtitle->toolTip(), cut ? whole : QString());
+        // The text lies inside the entry, beside the icon box and below the title.
+        QVERIFY(entry->rect().contains(subtitle->geometry()));
+
+        const QPoint at = subtitle->rect().center();
+        QWidget *under = _stack->childAt(subtitle->mapTo(_stack, at));
+        QCOMPARE(under, subtitle);
+        QHelpEvent help(QEvent::ToolTip, at, subtitle->mapToGlobal(at));
+        QApplication::sendEvent(under, &help);
+        if (cut)
+            QTRY_COMPARE(QToolTip::text(), whole);
+        else
+            QVERIFY(!QToolTip::isVisible());
+        QToolTip::hideText();
+
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(entry);
+        QVERIFY(a);
+        QCOMPARE(a->text(QAccessible::Name), QStringLiteral("日程提醒"));
+        QCOMPARE(a->text(QAccessible::Description), whole);
+        QAccessibleInterface *text = QAccessible::queryAccessibleInterface(subtitle);
+        QCOMPARE(text->text(QAccessible::Name), whole);
+
+        QTest::mouseClick(subtitle, Qt::LeftButton, {}, at);
+        QTRY_COMPARE(page->selectedEntry(), 1);
+        QVERIFY(qobject_cast<TodoCalendarPage *>(page->pane()));
     }
 
     // A tap marks the message read, the count falls half a second later, and the target opens.
