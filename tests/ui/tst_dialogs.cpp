@@ -338,23 +338,30 @@ private slots:
     }
 
     // Closing a side window that holds what the user typed or picked asks first; "否" keeps the window
-    // and the input, "是" closes it. Untouched fields and a search box close it at once.
+    // and the input, and gives the keyboard back to the control that had it (however the window was
+    // closed: a press on the barrier or a click on the close button takes it nowhere else); "是"
+    // closes it. Untouched fields and a search box close it at once.
     void closingSideWindowWithInputAsks_data() {
         QTest::addColumn<QString>("typed");      // into the form's field
         QTest::addColumn<QString>("searched");   // into the search box
-        QTest::addColumn<QString>("how");        // button, escape, barrier
+        QTest::addColumn<QString>("how");        // button (a click), buttonKey (Tab to it, Space), escape, barrier
         QTest::addColumn<bool>("asks");
-        QTest::newRow("untouched, close button") << "" << "" << "button" << false;
-        QTest::newRow("search only, Escape") << "" << "工商" << "escape" << false;
-        QTest::newRow("typed, close button") << "6222 0000" << "" << "button" << true;
-        QTest::newRow("typed, Escape") << "张三" << "" << "escape" << true;
-        QTest::newRow("typed, barrier") << "张三" << "工商" << "barrier" << true;
+        QTest::addColumn<QString>("focusedAtClose"); // field or search: where the user was when closing
+        QTest::newRow("untouched, close button") << "" << "" << "button" << false << "field";
+        QTest::newRow("search only, Escape") << "" << "工商" << "escape" << false << "field";
+        QTest::newRow("typed, close button") << "6222 0000" << "" << "button" << true << "field";
+        QTest::newRow("typed, close button by keyboard") << "6222 0000" << "" << "buttonKey" << true << "field";
+        QTest::newRow("typed, Escape") << "张三" << "" << "escape" << true << "field";
+        QTest::newRow("typed, barrier") << "张三" << "工商" << "barrier" << true << "field";
+        QTest::newRow("typed, in the search box, barrier") << "张三" << "工商" << "barrier" << true << "search";
+        QTest::newRow("typed, in the search box, close button") << "张三" << "" << "button" << true << "search";
     }
     void closingSideWindowWithInputAsks() {
         QFETCH(QString, typed);
         QFETCH(QString, searched);
         QFETCH(QString, how);
         QFETCH(bool, asks);
+        QFETCH(QString, focusedAtClose);
         auto *content = new QWidget;
         auto *col = new QVBoxLayout(content);
         auto *search = new QLineEdit;
@@ -371,10 +378,22 @@ private slots:
             if (!text.isEmpty())
                 w->insert(text); // typed through the input method
         }
+        if (focusedAtClose == "search") {
+            search->setFocus();
+            QTRY_VERIFY(search->hasFocus());
+        }
+        if (how == "buttonKey") {
+            for (int i = 0; i < 4 && QApplication::focusWidget() != side->closeButton(); ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), side->closeButton());
+        }
         QCOMPARE(side->holdsTypedInput(), asks);
+        QWidget *const focused = QApplication::focusWidget();
         const auto close = [&] {
             if (how == "button")
-                side->closeButton()->click();
+                QTest::mouseClick(side->closeButton(), Qt::LeftButton);
+            else if (how == "buttonKey")
+                QTest::keyClick(side->closeButton(), Qt::Key_Space);
             else if (how == "escape")
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             else
@@ -391,6 +410,7 @@ private slots:
         alert->cancelButton()->click();
         QTRY_VERIFY(topOverlay<SideWindow>() == side);
         QCOMPARE(field->text(), typed);
+        QTRY_COMPARE(QApplication::focusWidget(), focused);
         // Closed again by its button once the answer is back (a close while it is on its way does
         // nothing): asks again, and "是" closes.
         QTRY_VERIFY((side->closeButton()->click(), alert = topOverlay<CenterAlert>()));

@@ -44,7 +44,8 @@ SideWindow::SideWindow(QWidget *page, const std::optional<QString> &title, doubl
         _close->setIconSize(QSize(24, 24));
         _close->setAutoRaise(true);
         _close->setCursor(Qt::PointingHandCursor);
-        _close->setFocusPolicy(Qt::StrongFocus);
+        // Reached by Tab; a click leaves the keyboard in the field the user was typing in.
+        _close->setFocusPolicy(Qt::TabFocus);
         _close->setAccessibleName(QStringLiteral("关闭"));
         _close->setToolTip(QStringLiteral("关闭"));
         _close->setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:4px;padding:2px;}"
@@ -86,6 +87,8 @@ bool isSearchField(const QWidget *w) {
 } // namespace
 
 void SideWindow::noteFocus(QWidget *now) {
+    if (now && _panel->isAncestorOf(now))
+        _lastFocusInside = now;
     if (!now || !_page->isAncestorOf(now) || isSearchField(now))
         return;
     for (const auto &[field, text] : std::as_const(_textsOnEntry))
@@ -116,6 +119,9 @@ QCoro::Task<void> SideWindow::closeAsking(bool evenWhenNotDismissible) {
     QPointer<SideWindow> self(this);
     if (holdsTypedInput()) {
         _asking = true;
+        // A press on the barrier has already given the keyboard to the window itself: after "否" it
+        // goes back to the control the user was in, not to where it was when the question came.
+        const QPointer<QWidget> resume = _lastFocusInside;
         bool close = false;
         CenterAlertOptions o;
         o.cancel = QStringLiteral("否");
@@ -125,8 +131,11 @@ QCoro::Task<void> SideWindow::closeAsking(bool evenWhenNotDismissible) {
         if (!self)
             co_return;
         _asking = false;
-        if (!close)
+        if (!close) {
+            if (resume && resume->isVisible() && resume->isEnabled() && isAncestorOf(resume))
+                resume->setFocus(Qt::OtherFocusReason);
             co_return;
+        }
     }
     // Closed without a value, also when the barrier is not dismissible (the close button).
     if (auto *stack = PageStack::of(this))

@@ -45,6 +45,7 @@ private:
     void noteFocus(QWidget *now);
     QMetaObject::Connection _focusWatch;
     QList<std::pair<QPointer<QWidget>, QString>> _textsOnEntry; // each field's text when the user first entered it
+    QPointer<QWidget> _lastFocusInside; // where the keyboard was in the window, for after a "否"
     bool _asking = false;
     QWidget *_panel;
     QWidget *_page;
