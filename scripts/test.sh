@@ -27,8 +27,8 @@ phase "build suite, client, benchmarks" cmake --build "$BUILD" -j "$JOBS"
 # A program that fails is run once more: a page test that timed out under a full parallel load is told apart from a
 # fault, which fails twice. The first failure stays in the log.
 # The programs spend most of their time waiting on the loopback platform and on timers, not on the processor (the
-# whole suite takes about 370 processor-seconds), so a machine with few cores still runs six at once.
-CTEST_JOBS=${CTEST_JOBS:-$((JOBS > 6 ? JOBS : 6))}
+# whole suite takes about 370 processor-seconds), so a machine with few cores still runs four at once.
+CTEST_JOBS=${CTEST_JOBS:-$((JOBS > 4 ? JOBS : 4))}
 run_suite() { bash scripts/with_keyring.sh pass ctest --test-dir "$BUILD" --output-on-failure -j "$CTEST_JOBS" --repeat until-pass:2 "$@"; }
 phase "run suite" run_suite "$@"
 

@@ -489,6 +489,10 @@ private slots:
         HomeSectionList *list = page->sectionList();
         QTRY_VERIFY(page->dynamics() && page->dynamics()->ticker());
         QTRY_COMPARE(visibleCount<StatusTile>(page), 20);
+        // The keys below arrive within one turn of the event loop, which a hand's never do: the list lays its
+        // sections out first, as it has long done before a hand reaches Tab.
+        for (int i = 0; i < list->sectionCount(); ++i)
+            QTRY_COMPARE(list->section(i)->height(), list->sectionHeight(i));
         page->companySwitch()->setFocus();
         QTRY_VERIFY(page->companySwitch()->hasFocus());
         QList<QWidget *> visited;
