@@ -35,6 +35,8 @@ configure_demo "$BUILD" "$DEMO_URL" "$(grep -q 'BUILD_BENCH:BOOL=ON' "$BUILD/CMa
 if [ "$DRY_RUN" = 1 ]; then
   # Ninja's dry run prints what it would do and fails when a target or an input is missing.
   cmake --build "$BUILD" --target orvalin_client demo_platform -- -n >/dev/null
+else
+  cmake --build "$BUILD" -j "$JOBS" --target orvalin_client demo_platform
 fi
 for bin in $([ "$DRY_RUN" = 1 ] || echo "$CLIENT_BIN" "$DEMO_BIN"); do
   if [ ! -x "$bin" ]; then
