@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "res/theme.h"
 #include "support/test_env.h"
 #include "ui/app/my_app.h"
 #include "ui/widgets/decorated_box.h"
@@ -67,6 +68,35 @@ private slots:
         QCOMPARE(v->isElided(), elided);
         if (!elided && maxLines == 0 && shown.size() > 30)
             QVERIFY(v->height() > QFontMetrics(v->font()).height()); // wrapped onto several lines
+    }
+
+    // A value drawn in its own colour (grey hints on the create and detail pages) keeps that colour inside
+    // a page whose container carries a style sheet, as every page's does.
+    void textCellValueColour_data() {
+        QTest::addColumn<QString>("containerSheet");
+        QTest::newRow("no sheet") << QString();
+        QTest::newRow("a background sheet") << QStringLiteral("background:white;");
+        QTest::newRow("a text colour sheet") << QStringLiteral("QWidget{color:black;background:white;}");
+    }
+    void textCellValueColour() {
+        QFETCH(QString, containerSheet);
+        QWidget page;
+        page.setStyleSheet(containerSheet);
+        auto *layout = new QVBoxLayout(&page);
+        TextCellOptions o;
+        o.content = QStringLiteral("██████");
+        o.contentColor = Colours::argb(Colours::kTextHint);
+        auto *cell = new TextCell(QStringLiteral("状态："), o);
+        layout->addWidget(cell);
+        page.resize(300, 60);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const QImage shot = cell->valueWidget()->grab().toImage();
+        int darkest = 255;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                darkest = std::min(darkest, qGray(shot.pixel(x, y)));
+        QCOMPARE(darkest, qGray(Colours::kTextHint));
     }
 
     void listCellTitleRows() {

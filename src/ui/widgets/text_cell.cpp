@@ -124,6 +124,8 @@ QSize ElidedText::minimumSizeHint() const { return {20, QFontMetrics(font()).hei
 
 void ElidedText::paintEvent(QPaintEvent *) {
     QPainter p(this);
+    if (_color.isValid())
+        p.setPen(_color);
     const int lh = QFontMetrics(font()).height();
     const QStringList ls = lines(width());
     int y = std::max(0, (height() - int(ls.size()) * lh) / 2);
@@ -152,10 +154,9 @@ TextCell::TextCell(const QString &title, const TextCellOptions &o, QWidget *pare
         QFont f = v->font();
         f.setPixelSize(size);
         v->setFont(f);
-        QPalette pal = v->palette();
-        pal.setColor(QPalette::WindowText, o.contentColor);
-        v->setPalette(pal);
-        if (!o.contentTextStyle.isEmpty())
+        if (o.contentTextStyle.isEmpty())
+            v->setColor(o.contentColor);
+        else
             v->setStyleSheet(o.contentTextStyle);
         if (o.expand)
             v->setAlignment(Qt::AlignRight);

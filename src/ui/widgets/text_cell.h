@@ -24,6 +24,12 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     void setAlignment(Qt::Alignment a) { _align = a; }
+    // Draws in this colour whatever style sheet an enclosing container sets (a palette colour gives way
+    // to an inherited "color:"). Without one the text takes the palette's, as a label does.
+    void setColor(const QColor &c) {
+        _color = c;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -36,6 +42,7 @@ private:
     QString _text;
     int _maxLines;
     Qt::Alignment _align = Qt::AlignLeft;
+    QColor _color;
 };
 
 struct TextCellOptions {
