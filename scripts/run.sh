@@ -37,13 +37,13 @@ if [ "$DRY_RUN" = 1 ]; then
   cmake --build "$BUILD" --target orvalin_client demo_platform -- -n >/dev/null
 else
   cmake --build "$BUILD" -j "$JOBS" --target orvalin_client demo_platform
+  for bin in "$CLIENT_BIN" "$DEMO_BIN"; do
+    if [ ! -x "$bin" ]; then
+      echo "run.sh: the build did not produce $bin, which this script starts." >&2
+      exit 1
+    fi
+  done
 fi
-for bin in $([ "$DRY_RUN" = 1 ] || echo "$CLIENT_BIN" "$DEMO_BIN"); do
-  if [ ! -x "$bin" ]; then
-    echo "run.sh: the build did not produce $bin, which this script starts." >&2
-    exit 1
-  fi
-done
 # "软件下载" and "立即更新" lead to the demo's own download page, not to the production site.
 DOWNLOAD_URL=$(sed -n 's/^PLATFORM_DOWNLOAD_URL:STRING=//p' "$BUILD/CMakeCache.txt")
 if [ "$DOWNLOAD_URL" != "$(demo_download_url "$DEMO_URL")" ]; then

@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <functional>
+
 namespace testsupport {
 
 // Once no page or overlay of the window is still sliding or fading in or out (false when one still
@@ -37,6 +39,19 @@ namespace testsupport {
 inline void settleForPicture() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCoreApplication::processEvents();
+}
+
+// Drags with the left button in small steps, the way a hand moves a mouse, and pauses before the release
+// (no flick). With `holdUntil`, the pointer is held at the end until it is true (at most two seconds), as a
+// hand waits for "松开刷新": QScroller applies the moves on its own frame timer, which a loaded machine runs late.
+inline void handDrag(QWidget *w, QPoint from, QPoint to, int steps, const std::function<bool()> &holdUntil = {}) {
+    QTest::mousePress(w, Qt::LeftButton, {}, from);
+    for (int i = 1; i <= steps; ++i)
+        QTest::mouseMove(w, from + (to - from) * i / steps, 16);
+    if (holdUntil)
+        (void)QTest::qWaitFor(holdUntil, 2000);
+    QTest::qWait(30); // the pause is the gesture itself, not a wait for something
+    QTest::mouseRelease(w, Qt::LeftButton, {}, to, 16);
 }
 
 } // namespace testsupport

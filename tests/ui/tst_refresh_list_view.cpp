@@ -1,6 +1,8 @@
 // The pull-to-refresh list: the outcomes a model reports, the header and footer texts, mouse drags
 // and loading more at the end.
 #include <QtTest>
+
+#include "support/ui_waits.h"
 #include <QAccessible>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -23,15 +25,7 @@ QStringList rows(int n) {
     return l;
 }
 
-// Drags with the left button in small steps, the way a hand moves a mouse.
-void drag(QWidget *w, QPoint from, QPoint to, int steps = 12) {
-    QTest::mousePress(w, Qt::LeftButton, {}, from);
-    for (int i = 1; i <= steps; ++i) {
-        QTest::mouseMove(w, from + (to - from) * i / steps, 16);
-    }
-    QTest::qWait(30); // a pause before the release, as a hand makes: no flick
-    QTest::mouseRelease(w, Qt::LeftButton, {}, to, 16);
-}
+void drag(QWidget *w, QPoint from, QPoint to, int steps = 12) { testsupport::handDrag(w, from, to, steps); }
 } // namespace
 
 class TestRefreshListView : public QObject {

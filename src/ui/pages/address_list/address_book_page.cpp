@@ -88,7 +88,7 @@ AddressBookPage::AddressBookPage(TabModel *tabModel, QWidget *parent)
     _columnScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _columnScroll->setFocusPolicy(Qt::NoFocus); // the entries are the tab stops
     _columnScroll->viewport()->setAutoFillBackground(false);
-    auto *column = _column = new QWidget;
+    auto *column = new QWidget;
     column->setObjectName(QStringLiteral("addressBookColumn"));
     auto *col = new QVBoxLayout(column);
     col->setContentsMargins(0, 0, 0, 0);
@@ -162,7 +162,7 @@ AddressBookPage::AddressBookPage(TabModel *tabModel, QWidget *parent)
         if (!i.isValid())
             return;
         const QRect r = _companyList->visualRect(i);
-        const QPoint at = _companyList->viewport()->mapTo(_column, r.center());
+        const QPoint at = _companyList->viewport()->mapTo(_columnScroll->widget(), r.center());
         _columnScroll->ensureVisible(at.x(), at.y(), 0, r.height() / 2 + 6);
     });
     connect(_companyList, &RefreshListView::refreshRequested, this, [this] {

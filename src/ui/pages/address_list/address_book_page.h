@@ -96,7 +96,6 @@ private:
     QStackedWidget *_stack;
     QWidget *_body;
     QScrollArea *_columnScroll;
-    QWidget *_column;
     QWidget *_busy;
     QListView *_fixedList;
     QStandardItemModel *_fixedItems;

@@ -76,11 +76,11 @@ MessageMenuEntry::MessageMenuEntry(const QString &title, const QString &icon, QC
 }
 
 void MessageMenuEntry::setSubtitle(const QString &s) {
-    _subtitle = s;
     setAccessibleDescription(s);
     _subtitleText->setText(s);
-    update();
 }
+
+QString MessageMenuEntry::subtitle() const { return _subtitleText->text(); }
 
 int MessageMenuEntry::textRight() const {
     // The card's right edge less its padding, or the badge's left less a gap.

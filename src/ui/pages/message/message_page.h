@@ -37,7 +37,7 @@ class MessageMenuEntry : public QAbstractButton {
 public:
     MessageMenuEntry(const QString &title, const QString &icon, QColor iconColor, QWidget *parent = nullptr);
     void setSubtitle(const QString &s);
-    QString subtitle() const { return _subtitle; }
+    QString subtitle() const;
     ElidedText *subtitleText() const { return _subtitleText; }
     void setSelected(bool s);
     bool isSelected() const { return _selected; }
@@ -56,7 +56,6 @@ private:
     int textRight() const;
     QString _icon;
     QColor _iconColor;
-    QString _subtitle;
     MessageBadge *_badge;
     ElidedText *_subtitleText;
     bool _selected = false;

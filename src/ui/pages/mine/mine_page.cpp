@@ -48,6 +48,8 @@
 #include "view_model/base/my_toast.h"
 
 namespace {
+// The rows of the user card, in order; their values are filled on every notification.
+const QString kUserItemLabels[] = {QStringLiteral("加入机构"), QStringLiteral("接单状态"), QStringLiteral("个人描述")};
 const QString kAmountChanged = QStringLiteral("amountChanged");
 
 // The entry's icon tinted grey, with the red dot of the case-index reminder at its top right.
@@ -370,7 +372,7 @@ void MinePage::fillHeader() {
     };
     for (int i = 0; i < _userItems.size() && i < contents.size(); ++i) {
         ElidedText *value = _userItems.at(i);
-        const QString label = value->objectName().mid(QStringLiteral("userItem:").size());
+        const QString &label = kUserItemLabels[i];
         value->setText(contents.at(i));
         value->setAccessibleName(label + QLatin1Char(' ') + contents.at(i));
     }
@@ -428,7 +430,7 @@ QWidget *MinePage::userCard() {
     auto *right = new QVBoxLayout;
     right->setSpacing(4);
     _userItems.clear();
-    for (const QString &label : {QStringLiteral("加入机构"), QStringLiteral("接单状态"), QStringLiteral("个人描述")}) {
+    for (const QString &label : kUserItemLabels) {
         right->addWidget(text(label, Qss::text(QSS_THEME, Dimens::font_sp12)));
         auto *value = new ElidedText(QString(), 2);
         value->setObjectName(QStringLiteral("userItem:") + label);

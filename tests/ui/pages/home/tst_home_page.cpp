@@ -50,18 +50,6 @@ StatusTile *tileNamed(QWidget *root, const QString &name) {
     return nullptr;
 }
 
-// Drags with the left button in small steps, the way a hand moves a mouse. With `list`, the pointer is
-// held at the end until its header says the pull is armed, as a hand waits for "松开刷新": QScroller
-// applies the moves on its own frame timer, which a loaded machine runs late.
-void drag(QWidget *w, QPoint from, QPoint to, int steps = 20, RefreshListView *list = nullptr) {
-    QTest::mousePress(w, Qt::LeftButton, {}, from);
-    for (int i = 1; i <= steps; ++i)
-        QTest::mouseMove(w, from + (to - from) * i / steps, 16);
-    if (list)
-        (void)QTest::qWaitFor([&] { return list->headerState() == RefreshListView::HeaderState::armed; }, 2000);
-    QTest::qWait(30); // a pause before the release, as a hand makes: no flick
-    QTest::mouseRelease(w, Qt::LeftButton, {}, to, 16);
-}
 
 qint64 countOn(QWidget *root, const QString &name) {
     StatusTile *t = tileNamed(root, name);
@@ -389,7 +377,9 @@ private slots:
             QVERIFY(section);
             // QScroller follows the pointer on its own frame timer; a loaded machine may miss a pull.
             for (int attempt = 0; attempt < 3 && spy.isEmpty(); ++attempt) {
-                drag(section, QPoint(80, 50), QPoint(80, 320), 20, list);
+                testsupport::handDrag(section, QPoint(80, 50), QPoint(80, 320), 20, [&] {
+                    return list->headerState() == RefreshListView::HeaderState::armed;
+                });
                 (void)QTest::qWaitFor([&] { return !spy.isEmpty(); }, 3000);
             }
         } else {

@@ -71,7 +71,8 @@ class TestBankCardPages : public QObject {
         auto *page = qobject_cast<BankCardPage *>(MinePage::makePage(MinePage::PageKind::bankCard));
         _w.host->layout()->addWidget(page);
         // Settled: loaded, and the rows of any earlier build gone.
-        QTest::qWaitFor([page] { return page->model()->isIdle() && page->list(); });
+        if (!QTest::qWaitFor([page] { return page->model()->isIdle() && page->list(); }))
+            QTest::qFail("the bank card page never finished loading", __FILE__, __LINE__);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return page;
     }

@@ -4,6 +4,7 @@
 #include <QStackedWidget>
 
 #include "mine_ui_fixture.h"
+#include "support/ui_waits.h"
 #include "support/page_harness.h"
 #include "ui/pages/mine/bank_card_page.h"
 #include "ui/pages/mine/organ_bill_page.h"
@@ -232,14 +233,9 @@ private slots:
             const int x = userCard->geometry().right() + 6;
             // QScroller follows the pointer on its own frame timer; a loaded machine may miss a pull.
             for (int attempt = 0; attempt < 3 && spy.isEmpty(); ++attempt) {
-                QTest::mousePress(header, Qt::LeftButton, {}, QPoint(x, 20));
-                for (int i = 1; i <= 20; ++i)
-                    QTest::mouseMove(header, QPoint(x, 20 + 14 * i), 16);
-                // Held until the header says the pull is armed, as a hand waits for "松开刷新": QScroller
-                // applies the moves on its own frame timer, which a loaded machine runs late.
-                (void)QTest::qWaitFor([&] { return area->headerState() == RefreshListView::HeaderState::armed; }, 2000);
-                QTest::qWait(30);
-                QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(x, 300), 16);
+                testsupport::handDrag(header, QPoint(x, 20), QPoint(x, 300), 20, [&] {
+                    return area->headerState() == RefreshListView::HeaderState::armed;
+                });
                 (void)QTest::qWaitFor([&] { return !spy.isEmpty(); }, 3000);
             }
         } else {
