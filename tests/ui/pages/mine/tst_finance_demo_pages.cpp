@@ -24,12 +24,7 @@
 
 namespace {
 QString demoDir() {
-    // This file's folder (the compiler names it relative to the build folder, one above the test).
-    const QString self = QStringLiteral(__FILE__);
-    const QString source = QFileInfo(self).isAbsolute()
-                               ? self
-                               : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../") + self);
-    return QFileInfo(source).dir().filePath(QStringLiteral("../../../../demo"));
+    return QStringLiteral(DEMO_DATA_DIR);
 }
 } // namespace
 

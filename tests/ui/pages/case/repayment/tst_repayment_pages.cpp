@@ -371,12 +371,7 @@ private slots:
     void caseTabSectionWithDemoData() {
         QFETCH(QString, businessType);
         QFETCH(QSize, size);
-        // This file's folder (the compiler names it relative to the build folder, one above the test).
-        const QString self = QStringLiteral(__FILE__);
-        const QString source = QFileInfo(self).isAbsolute()
-                                   ? self
-                                   : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../") + self);
-        const QString routes = QFileInfo(source).dir().filePath(QStringLiteral("../../../../../demo/routes.json"));
+        const QString routes = QStringLiteral(DEMO_DATA_DIR "/routes.json");
         QVERIFY2(QFileInfo::exists(routes), qPrintable(routes));
         DemoPlatform demo;
         QString error;
