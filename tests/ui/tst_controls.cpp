@@ -13,6 +13,7 @@
 #include "support/test_env.h"
 #include "ui/app/my_app.h"
 #include "ui/widgets/decorated_box.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/common_search_view.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/my_button.h"
@@ -97,6 +98,39 @@ private slots:
             for (int x = 0; x < shot.width(); ++x)
                 darkest = std::min(darkest, qGray(shot.pixel(x, y)));
         QCOMPARE(darkest, qGray(Colours::kTextHint));
+    }
+
+    // A card's line cut at its width keeps the whole text as its text and its accessible name, and holds it in
+    // the tool tip exactly while it is cut, also after a new text arrives without a resize.
+    void elidedLabelKeepsTheWholeText_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("replacement");
+        QTest::addColumn<bool>("cutAfter");
+        const QString longText = QStringLiteral("债权方：") + QString(40, QChar(0x884c));
+        QTest::newRow("wide, stays whole") << 1000 << QString() << false;
+        QTest::newRow("narrow, cut") << 120 << QString() << true;
+        QTest::newRow("narrow, then a short text") << 120 << QStringLiteral("债权方：银行") << false;
+        QTest::newRow("wide, then a longer text") << 400 << longText + longText << true;
+    }
+    void elidedLabelKeepsTheWholeText() {
+        QFETCH(int, width);
+        QFETCH(QString, replacement);
+        QFETCH(bool, cutAfter);
+        const QString whole = QStringLiteral("债权方：") + QString(40, QChar(0x884c));
+        QWidget card;
+        auto *layout = new QVBoxLayout(&card);
+        ElidedLabel *line = ElidedLabel::line(whole, 12, Colours::argb(Colours::kLabelGrey), &card);
+        layout->addWidget(line);
+        card.resize(width, 40);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        if (!replacement.isEmpty())
+            line->setText(replacement);
+        const QString shown = replacement.isEmpty() ? whole : replacement;
+        QCOMPARE(line->text(), shown);
+        QTRY_COMPARE(line->toolTip(), cutAfter ? shown : QString());
+        QCOMPARE(line->isElided(), cutAfter);
+        QTRY_COMPARE(QAccessible::queryAccessibleInterface(line)->text(QAccessible::Name), shown);
     }
 
     void listCellTitleRows() {

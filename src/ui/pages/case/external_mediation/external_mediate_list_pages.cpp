@@ -7,6 +7,7 @@
 #include "ui/pages/case/external_mediation/external_mediation_detail_page.h"
 #include "ui/pages/case/widget/case_table_view.h"
 #include "ui/widgets/decorated_box.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/view_state_widget.h"
 #include "util/string_utils.h"
 #include "view_model/base/company_select_model.h"
@@ -32,34 +33,18 @@ QString packageTitle(const CaseAssetPackageInfo &p) {
     return QStringLiteral("%1(%2件)").arg(p.pkgName.value_or(QString())).arg(p.pkgSize);
 }
 
-// A label cut with an ellipsis to its width; the whole text stays its name and tool tip.
-class ElidedLabel : public QLabel {
-public:
-    ElidedLabel(const QString &full, const QString &style, QWidget *parent) : QLabel(parent), _full(full) {
-        setStyleSheet(style);
-        setTextFormat(Qt::PlainText);
-        setAccessibleName(full);
-        setMinimumWidth(1);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setText(full);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *e) override {
-        QLabel::resizeEvent(e);
-        const QString shown = fontMetrics().elidedText(_full, Qt::ElideRight, contentsRect().width());
-        if (shown != text())
-            setText(shown);
-        setToolTip(shown == _full ? QString() : _full);
-    }
-
-private:
-    QString _full;
-};
+// A line cut with an ellipsis to the width its layout gives it.
+QLabel *elidedLine(const QString &full, const QString &style, QWidget *parent) {
+    auto *l = new ElidedLabel(full, parent);
+    l->setStyleSheet(style);
+    l->setMinimumWidth(1);
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return l;
+}
 
 // A "label：value" line of a card.
 QLabel *cardLine(const QString &label, const QString &value, QWidget *parent) {
-    return new ElidedLabel(label + QStringLiteral("：") + value, Qss::text(QSS_TEXT_HINT, Dimens::font_sp12), parent);
+    return elidedLine(label + QStringLiteral("：") + value, Qss::text(QSS_TEXT_HINT, Dimens::font_sp12), parent);
 }
 
 QPushButton *linkButton(const QString &label, QWidget *parent) {
@@ -221,7 +206,7 @@ void ExternalMediatePendingListPage::rebuild() {
             auto *v = new QVBoxLayout(card);
             v->setContentsMargins(14, 12, 14, 0);
             v->setSpacing(4);
-            v->addWidget(new ElidedLabel(packageTitle(p), QStringLiteral("color:black;font-size:15px;font-weight:500;"), card));
+            v->addWidget(elidedLine(packageTitle(p), QStringLiteral("color:black;font-size:15px;font-weight:500;"), card));
             v->addWidget(cardLine(QStringLiteral("债权方"), p.creditorName.value_or(QString()), card));
             v->addWidget(cardLine(QStringLiteral("调解金额"), extmed::plainAmount(p.amountOfAppointment) + QStringLiteral("元"), card));
             v->addWidget(cardLine(QStringLiteral("件均标的额"), extmed::plainAmount(p.averageDisposalAmount) + QStringLiteral("元"), card));
@@ -356,16 +341,16 @@ void ExternalMediateAssetListWidget::rebuild() {
         v->setContentsMargins(12, 6, 12, 6);
         v->setSpacing(2);
         const QString colour = selected ? QStringLiteral("white") : QStringLiteral("black");
-        auto *title = new ElidedLabel(packageTitle(p), QStringLiteral("color:%1;font-size:14px;").arg(colour), row);
+        auto *title = elidedLine(packageTitle(p), QStringLiteral("color:%1;font-size:14px;").arg(colour), row);
         title->setAttribute(Qt::WA_TransparentForMouseEvents);
         v->addWidget(title);
         QString spoken = packageTitle(p);
         if (deadline) {
             const QString due = QStringLiteral("截止调解时间：") + StringUtils::getYMDDay(p.delegationEndTime);
-            auto *line = new ElidedLabel(due,
-                                         QStringLiteral("color:%1;font-size:12px;")
-                                             .arg(selected ? QStringLiteral("white") : QStringLiteral(QSS_TEXT_HINT)),
-                                         row);
+            auto *line = elidedLine(due,
+                                    QStringLiteral("color:%1;font-size:12px;")
+                                        .arg(selected ? QStringLiteral("white") : QStringLiteral(QSS_TEXT_HINT)),
+                                    row);
             line->setAttribute(Qt::WA_TransparentForMouseEvents);
             v->addWidget(line);
             spoken += QLatin1Char(' ') + due;

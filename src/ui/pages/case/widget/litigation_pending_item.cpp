@@ -3,6 +3,7 @@
 #include "res/theme.h"
 #include "ui/widgets/decorated_box.h"
 #include "ui/widgets/divider.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/my_button.h"
 #include "util/json.h"
 
@@ -13,22 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QLabel *label(const QString &text, int px, QColor color, QWidget *parent) {
-    auto *l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setPixelSize(px);
-    l->setFont(f);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
-    l->setTextFormat(Qt::PlainText);
-    l->setAccessibleName(text);
-    l->setToolTip(text);
-    // The card's width decides; a longer line is cut with an ellipsis (see resizeEvent).
-    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    l->setProperty("fullText", text);
-    return l;
-}
 QString text(const std::optional<QString> &s) { return s.value_or(QString()); }
 
 MyButtonStyle textButton(QColor color) {
@@ -72,15 +57,14 @@ LitigationPendingItem::LitigationPendingItem(const CaseAssetPackageInfo &package
     col->setContentsMargins(14, 12, 14, 8);
     col->setSpacing(4);
     outer->addLayout(col);
-    _title = label(title(package), 15, Qt::black, this);
+    _title = ElidedLabel::line(title(package), 15, Qt::black, this);
     QFont tf = _title->font();
     tf.setWeight(QFont::Medium);
     _title->setFont(tf);
     col->addWidget(_title);
     const QColor grey = Colours::argb(Colours::kLabelGrey);
     auto addLine = [&](const QString &name, const QString &value) {
-        QLabel *l = label(name + QStringLiteral("：") + value, 12, grey, this);
-        l->setToolTip(l->text());
+        QLabel *l = ElidedLabel::line(name + QStringLiteral("：") + value, 12, grey, this);
         _lines << l;
         col->addWidget(l);
     };
@@ -90,14 +74,13 @@ LitigationPendingItem::LitigationPendingItem(const CaseAssetPackageInfo &package
     const QString places = text(package.jurisdictions);
     addLine(QStringLiteral("管辖地址"), applyForm && !places.isEmpty() ? applyFormJurisdictions(places) : places);
     if (package.caseCommission) {
-        QLabel *fee =
-            label((applyForm ? QStringLiteral("预估收益：") : QStringLiteral("代理费：")) + *package.caseCommission, 13,
-                  Colours::argb(Colours::kTextSlate), this);
+        const QString label = applyForm ? QStringLiteral("预估收益：") : QStringLiteral("代理费：");
+        QLabel *fee = ElidedLabel::line(label + *package.caseCommission, 13, Colours::argb(Colours::kTextSlate), this);
         _lines << fee;
         col->addWidget(fee);
     }
     if (package.incentiveAmountStr) {
-        QLabel *incentive = label(*package.incentiveAmountStr, 11, Colours::argb(Colours::kTextMuted), this);
+        QLabel *incentive = ElidedLabel::line(*package.incentiveAmountStr, 11, Colours::argb(Colours::kTextMuted), this);
         _lines << incentive;
         col->addWidget(incentive);
     } else {
@@ -113,20 +96,10 @@ LitigationPendingItem::LitigationPendingItem(const CaseAssetPackageInfo &package
 }
 
 QStringList LitigationPendingItem::lineTexts() const {
-    QStringList out{_title->property("fullText").toString()};
+    QStringList out{_title->text()};
     for (QLabel *l : _lines)
-        out << l->property("fullText").toString();
+        out << l->text();
     return out;
-}
-
-void LitigationPendingItem::resizeEvent(QResizeEvent *e) {
-    QWidget::resizeEvent(e);
-    QList<QLabel *> all{_title};
-    all += _lines;
-    for (QLabel *l : all) {
-        const QString full = l->property("fullText").toString();
-        l->setText(l->fontMetrics().elidedText(full, Qt::ElideRight, std::max(0, l->width())));
-    }
 }
 
 void LitigationPendingItem::paintEvent(QPaintEvent *) {

@@ -31,7 +31,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void resizeEvent(QResizeEvent *e) override;
 
 private:
     CaseAssetPackageInfo _package;

@@ -1,41 +1,18 @@
 #include "ui/pages/case/widget/text_item.h"
 
 #include "res/theme.h"
+#include "ui/widgets/elided_label.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
 #include <QPainter>
 
 namespace {
-// A label cut with an ellipsis at its width instead of growing.
-class ElidedLabel : public QLabel {
-public:
-    ElidedLabel(const QString &text, QColor color, int px, Qt::Alignment align, QWidget *parent)
-        : QLabel(parent), _full(text) {
-        setAccessibleName(text);
-        setToolTip(text);
-        QFont f = font();
-        f.setPixelSize(px);
-        setFont(f);
-        QPalette pal = palette();
-        pal.setColor(QPalette::WindowText, color);
-        setPalette(pal);
-        setAlignment(align | Qt::AlignVCenter);
-        setMinimumWidth(1);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        QLabel::setText(_full);
-    }
-    QString fullText() const { return _full; }
-
-protected:
-    void resizeEvent(QResizeEvent *e) override {
-        QLabel::setText(fontMetrics().elidedText(_full, Qt::ElideRight, width()));
-        QLabel::resizeEvent(e);
-    }
-
-private:
-    QString _full;
-};
+QLabel *cardText(const QString &text, QColor color, int px, Qt::Alignment align, QWidget *parent) {
+    auto *l = ElidedLabel::line(text, px, color, parent);
+    l->setAlignment(align | Qt::AlignVCenter);
+    return l;
+}
 
 class TextButton : public QAbstractButton {
 public:
@@ -72,8 +49,8 @@ protected:
 
 QLabel *buildCaseTextItem(const QString &label, const std::optional<QString> &value,
                           const std::optional<QString> &unit, QWidget *parent) {
-    return new ElidedLabel(label + QStringLiteral("：") + value.value_or(QString()) + unit.value_or(QString()),
-                           Colours::argb(Colours::kLabelGrey), 12, Qt::AlignLeft, parent);
+    return cardText(label + QStringLiteral("：") + value.value_or(QString()) + unit.value_or(QString()),
+                    Colours::argb(Colours::kLabelGrey), 12, Qt::AlignLeft, parent);
 }
 
 QWidget *buildCaseTextButton(const QString &text, std::function<void()> onTap, QWidget *parent) {
@@ -86,12 +63,12 @@ QWidget *buildCaseTextButton(const QString &text, std::function<void()> onTap, Q
 }
 
 QLabel *buildCaseContentText(const std::optional<QString> &text, bool onCenter, QWidget *parent) {
-    return new ElidedLabel(text.value_or(QString()), Colours::argb(Colours::kLabelGrey), 13,
-                           onCenter ? Qt::AlignHCenter : Qt::AlignLeft, parent);
+    return cardText(text.value_or(QString()), Colours::argb(Colours::kLabelGrey), 13,
+                    onCenter ? Qt::AlignHCenter : Qt::AlignLeft, parent);
 }
 
 QLabel *buildCaseTitleText(const std::optional<QString> &text, std::optional<QColor> color, bool onCenter,
                            QWidget *parent) {
-    return new ElidedLabel(text.value_or(QString()), color.value_or(QColor(Qt::black)), 13,
-                           onCenter ? Qt::AlignHCenter : Qt::AlignLeft, parent);
+    return cardText(text.value_or(QString()), color.value_or(QColor(Qt::black)), 13,
+                    onCenter ? Qt::AlignHCenter : Qt::AlignLeft, parent);
 }

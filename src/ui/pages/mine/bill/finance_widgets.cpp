@@ -1,34 +1,13 @@
 #include "ui/pages/mine/bill/finance_widgets.h"
 
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/file_tile.h"
 
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 
 static void initFinanceResources() { Q_INIT_RESOURCE(finance); }
-
-namespace {
-class ElidingLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-    QSize minimumSizeHint() const override { return {fontMetrics().horizontalAdvance(QStringLiteral("……")), QLabel::minimumSizeHint().height()}; }
-
-protected:
-    void resizeEvent(QResizeEvent *e) override {
-        QLabel::resizeEvent(e);
-        const bool cut = fontMetrics().horizontalAdvance(text()) > contentsRect().width();
-        setToolTip(cut ? text() : QString());
-    }
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setPen(palette().color(QPalette::WindowText));
-        const QRect r = contentsRect();
-        p.drawText(r, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
-    }
-};
-} // namespace
 
 namespace financeui {
 
@@ -47,7 +26,7 @@ QLabel *styled(QLabel *l, const QString &content, int pixelSize, QColor color, b
 } // namespace
 
 QLabel *elidedText(const QString &content, int pixelSize, QColor color, bool bold) {
-    QLabel *l = styled(new ElidingLabel(content), content, pixelSize, color, bold);
+    QLabel *l = styled(new ElidedLabel(content), content, pixelSize, color, bold);
     l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return l;
 }
