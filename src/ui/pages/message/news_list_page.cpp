@@ -4,7 +4,9 @@
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -44,24 +46,52 @@ QRect thumbnailRect(const QRect &row) {
 }
 
 // A click on a row's thumbnail opens the picture in the big-image viewer instead of selecting the
-// row; a row without a picture ignores a click on its thumbnail.
+// row; a row without a picture ignores a click on its thumbnail. The keyboard reaches the same viewer through the
+// row's context menu (the menu key or Shift+F10 on the current row; a right click on any row).
 class ThumbnailClicks : public QObject {
 public:
     ThumbnailClicks(RefreshListView *list, ItemListAdapter<InformationInfo> *adapter)
-        : QObject(list), _list(list), _adapter(adapter) {
-        list->viewport()->installEventFilter(this);
+        : QObject(list), _list(list), _viewport(list->viewport()), _adapter(adapter) {
+        list->installEventFilter(this);
+        _viewport->installEventFilter(this);
     }
-    bool eventFilter(QObject *, QEvent *e) override {
+    bool eventFilter(QObject *watched, QEvent *e) override {
+        // Compared by address only: the list's last events come while it is being destroyed.
+        if (watched == _list)
+            return listEvent(e);
+        if (watched == _viewport)
+            return viewportEvent(e);
+        return false;
+    }
+
+private:
+    // The keyboard's menu arrives at the list (the mouse's at the viewport).
+    bool listEvent(QEvent *e) {
+        const bool menuKey = e->type() == QEvent::ContextMenu &&
+                             static_cast<QContextMenuEvent *>(e)->reason() == QContextMenuEvent::Keyboard;
+        const bool shiftF10 = e->type() == QEvent::KeyPress &&
+                              static_cast<QKeyEvent *>(e)->key() == Qt::Key_F10 &&
+                              static_cast<QKeyEvent *>(e)->modifiers() == Qt::ShiftModifier;
+        if (!menuKey && !shiftF10)
+            return false;
+        openMenu(_list->currentIndex(), {});
+        return true;
+    }
+    bool viewportEvent(QEvent *e) {
+        if (e->type() == QEvent::ContextMenu) {
+            auto *ce = static_cast<QContextMenuEvent *>(e);
+            openMenu(_list->indexAt(ce->pos()), ce->globalPos());
+            return true;
+        }
         if (e->type() == QEvent::MouseMove) {
             // A hand over a picture that opens.
             const QPoint at = static_cast<QMouseEvent *>(e)->position().toPoint();
             const QModelIndex index = _list->indexAt(at);
-            const InformationInfo *info = index.isValid() && _adapter ? _adapter->itemAt(index.row()) : nullptr;
-            const bool opens = info && !info->imgUrl.isEmpty() && thumbnailRect(_list->visualRect(index)).contains(at);
+            const bool opens = pictureOf(index) && thumbnailRect(_list->visualRect(index)).contains(at);
             if (opens)
-                _list->viewport()->setCursor(Qt::PointingHandCursor);
+                _viewport->setCursor(Qt::PointingHandCursor);
             else
-                _list->viewport()->unsetCursor();
+                _viewport->unsetCursor();
             return false;
         }
         if (e->type() != QEvent::MouseButtonRelease && e->type() != QEvent::MouseButtonDblClick)
@@ -73,15 +103,38 @@ public:
         const QModelIndex index = _list->indexAt(at);
         if (!index.isValid() || !thumbnailRect(_list->visualRect(index)).contains(at) || !_adapter)
             return false;
-        const InformationInfo *info = _adapter->itemAt(index.row());
-        if (e->type() == QEvent::MouseButtonRelease && info && !info->imgUrl.isEmpty())
-            startBigImagePreview(_list, info->imgUrl);
+        if (e->type() == QEvent::MouseButtonRelease)
+            openPicture(index);
         // The press was the list's; the release is the thumbnail's, so the row is not selected.
         return true;
     }
+    // The row's picture, if it has one.
+    const InformationInfo *pictureOf(const QModelIndex &index) const {
+        const InformationInfo *info = index.isValid() && _adapter ? _adapter->itemAt(index.row()) : nullptr;
+        return info && !info->imgUrl.isEmpty() ? info : nullptr;
+    }
+    void openPicture(const QModelIndex &index) {
+        if (const InformationInfo *info = pictureOf(index))
+            startBigImagePreview(_list, info->imgUrl);
+    }
+    // The row's menu, below its thumbnail when the keyboard asked for it; a row without a picture has it disabled.
+    void openMenu(const QModelIndex &index, QPoint at) {
+        if (!index.isValid())
+            return;
+        // Not run in a loop of its own: the list may be rebuilt (and the menu with it) while the menu is open.
+        auto *menu = new QMenu(_list);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        QAction *picture = menu->addAction(QStringLiteral("查看大图"));
+        picture->setEnabled(pictureOf(index) != nullptr);
+        const QPersistentModelIndex row(index);
+        connect(picture, &QAction::triggered, this, [this, row] { openPicture(row); });
+        if (at.isNull())
+            at = _list->viewport()->mapToGlobal(thumbnailRect(_list->visualRect(index)).bottomLeft());
+        menu->popup(at);
+    }
 
-private:
     RefreshListView *_list;
+    QWidget *_viewport;
     QPointer<ItemListAdapter<InformationInfo>> _adapter;
 };
 

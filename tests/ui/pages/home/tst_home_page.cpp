@@ -231,6 +231,37 @@ private slots:
         QTRY_VERIFY(detail->body()->toPlainText().contains(QStringLiteral("全文")));
     }
 
+    // The news card is a button named by its link: a screen reader offers it as one and presses it, as a click
+    // or Enter does, and each opens the news list.
+    void newsCardOpensTheNewsList_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("screen reader") << "press";
+        QTest::newRow("click") << "click";
+        QTest::newRow("Enter") << "enter";
+    }
+    void newsCardOpensTheNewsList() {
+        QFETCH(QString, how);
+        belongTo({company("c1", "2")});
+        HomePage *page = openPage();
+        QWidget *news = nullptr;
+        QTRY_VERIFY((news = page->findChild<QWidget *>(QStringLiteral("newsList"))) != nullptr);
+        QAccessibleInterface *ai = QAccessible::queryAccessibleInterface(news);
+        QCOMPARE(ai->role(), QAccessible::Button);
+        QCOMPARE(ai->text(QAccessible::Name), QStringLiteral("详情"));
+        QVERIFY(ai->actionInterface());
+        const int depth = _stack->depth();
+        if (how == "press") {
+            ai->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        } else if (how == "click") {
+            QTest::mouseClick(news, Qt::LeftButton, {}, QPoint(10, 10));
+        } else {
+            news->setFocus();
+            QTest::keyClick(news, Qt::Key_Return);
+        }
+        QTRY_COMPARE(_stack->depth(), depth + 1);
+        QCOMPARE(_stack->top()->widget()->metaObject()->className(), "NewsListPage");
+    }
+
     void noNoticeNoDialog() {
         belongTo({});
         _server.replyEnvelope("GET", kNewestNotice, nullptr, 500, QStringLiteral("坏了"));

@@ -3,7 +3,9 @@
 // calendar (month switch by mouse and keyboard, several marks on a day, a failed month and its retry).
 #include <QAccessible>
 #include <QBuffer>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 #include <QToolTip>
@@ -87,6 +89,7 @@ private slots:
     void initTestCase() {
         QVERIFY(testsupport::startPlatform(_server));
         PageStack::setAnimationsEnabled(false);
+        AppRouter::registerAll(); // as start-up does: each test opens its routes, whichever runs first
         _server.setHandler("GET", QStringLiteral("/msg-service/msgRecord/getUnReadCount"),
                            [this](const RecordedRequest &) { return PlatformReply::envelope(_unread); });
         _server.setHandler("GET", QStringLiteral("/msg-service/msgRecord/updateReadFlag/*"), [this](const RecordedRequest &) {
@@ -479,6 +482,53 @@ private slots:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(2, 0)).topLeft() + QPoint(40, 30));
         QCOMPARE(page->list(0)->selectedIndex(), std::optional<int>(2));
         QCOMPARE(_stack->depth(), 1);
+    }
+
+    // The keyboard reaches the same picture: the menu key or Shift+F10 on the current row opens the row's menu,
+    // whose "查看大图" opens the viewer; on a row without a picture the entry is there but disabled.
+    void newsPictureFromTheKeyboard_data() {
+        QTest::addColumn<bool>("menuKey");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("menu key, a picture") << true << 1 << true;
+        QTest::newRow("Shift+F10, a picture") << false << 1 << true;
+        QTest::newRow("menu key, no picture") << true << 2 << false;
+    }
+    void newsPictureFromTheKeyboard() {
+        QFETCH(bool, menuKey);
+        QFETCH(int, row);
+        QFETCH(bool, opens);
+        auto *page = open(new NewsListPage);
+        RefreshListView *list = nullptr;
+        QTRY_VERIFY((list = page->list(0)->listView()) != nullptr);
+        QTRY_COMPARE(page->list(0)->selectedIndex(), std::optional<int>(0));
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(row, 0));
+        if (menuKey) {
+            // What the window system sends for the menu key: a context menu event for the focused widget.
+            QContextMenuEvent e(QContextMenuEvent::Keyboard, QPoint(), list->mapToGlobal(QPoint()));
+            QApplication::sendEvent(list, &e);
+        } else {
+            QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
+        }
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr);
+        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions().first()->text(), QStringLiteral("查看大图"));
+        QCOMPARE(menu->actions().first()->isEnabled(), opens);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, opens ? Qt::Key_Return : Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        if (opens) {
+            BigImagePage *viewer = nullptr;
+            QTRY_VERIFY((viewer = qobject_cast<BigImagePage *>(_stack->top()->widget())) != nullptr);
+            QCOMPARE(viewer->pageCount(), 1);
+            QVERIFY(_stack->pop());
+            QTRY_COMPARE(_stack->depth(), 1);
+        } else {
+            QCOMPARE(_stack->depth(), 1);
+        }
+        QCOMPARE(page->list(0)->selectedIndex(), std::optional<int>(0)); // the menu selects no row
     }
 
     // A row without a picture, and one whose picture cannot be had, show the image box's default

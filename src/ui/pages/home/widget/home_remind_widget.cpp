@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QSvgWidget>
 #include <QVBoxLayout>
@@ -45,8 +44,12 @@ QWidget *buildNewsLine(const QString &title, QWidget *parent) {
 }
 
 HomeRemindWidget::HomeRemindWidget(const QList<QWidget *> &lines, std::function<void()> onTap, QWidget *parent)
-    : QWidget(parent), _onTap(std::move(onTap)) {
+    : QAbstractButton(parent), _onTap(std::move(onTap)) {
     setFocusPolicy(Qt::StrongFocus);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (_onTap)
+            _onTap();
+    });
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(QStringLiteral("详情"));
     auto *row = new QHBoxLayout(this);
@@ -74,17 +77,13 @@ HomeRemindWidget::HomeRemindWidget(const QList<QWidget *> &lines, std::function<
     row->setAlignment(link, Qt::AlignVCenter);
 }
 
-void HomeRemindWidget::mouseReleaseEvent(QMouseEvent *e) {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && _onTap)
-        _onTap();
-}
-
 void HomeRemindWidget::keyPressEvent(QKeyEvent *e) {
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && _onTap) {
-        _onTap();
+    // Enter as well as Space, as the page's other links.
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) {
+        click();
         return;
     }
-    QWidget::keyPressEvent(e);
+    QAbstractButton::keyPressEvent(e);
 }
 
 void HomeRemindWidget::paintEvent(QPaintEvent *) {

@@ -1,15 +1,15 @@
 #pragma once
-// The newest news titles with the "详情" link; a click anywhere on it opens the news list.
-#include <QWidget>
+// The newest news titles with the "详情" link; a click anywhere on it opens the news list. A button, so that a
+// screen reader offers it as one and can press it.
+#include <QAbstractButton>
 #include <functional>
 
-class HomeRemindWidget : public QWidget {
+class HomeRemindWidget : public QAbstractButton {
     Q_OBJECT
 public:
     HomeRemindWidget(const QList<QWidget *> &lines, std::function<void()> onTap, QWidget *parent = nullptr);
 
 protected:
-    void mouseReleaseEvent(QMouseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void paintEvent(QPaintEvent *) override;
 
