@@ -61,6 +61,8 @@ AddressBookPage::AddressBookPage(TabModel *tabModel, QWidget *parent)
     : QWidget(parent), _model(new AddressListModel(this)) {
     initAddressListResources();
     setObjectName(QStringLiteral("AddressBookPage"));
+    // A click on the page's grey takes the keyboard from a field; a screen reader then names the page.
+    setAccessibleName(QStringLiteral("通讯录"));
     setFocusPolicy(Qt::ClickFocus);
     mounted().append(this);
     fillBackground(this, Colours::argb(Colours::kDivider));
