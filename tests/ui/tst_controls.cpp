@@ -14,6 +14,7 @@
 #include "ui/app/my_app.h"
 #include "ui/widgets/decorated_box.h"
 #include "ui/widgets/elided_label.h"
+#include "ui/widgets/fit_text_label.h"
 #include "ui/widgets/common_search_view.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/my_button.h"
@@ -280,12 +281,23 @@ private slots:
         QCOMPARE(app.rootStack()->depth(), allow ? 1 : 2);
     }
 
+    // The header takes the keyboard under the title's name, whether the title is a label or a text that shrinks
+    // to fit (the help articles).
+    void expansionTileReportsItsState_data() {
+        QTest::addColumn<bool>("fitText");
+        QTest::newRow("label title") << false;
+        QTest::newRow("fitting text title") << true;
+    }
     void expansionTileReportsItsState() {
+        QFETCH(bool, fitText);
         QList<bool> reported;
         auto *body = new QLabel(QStringLiteral("明细"));
-        MyExpansionTile tile(new QLabel(QStringLiteral("2026年1月")), {body}, false, {16, 8, 16, 8}, {},
-                             [&](bool open) { reported << open; });
+        QWidget *title = fitText ? static_cast<QWidget *>(new FitTextLabel(QStringLiteral("2026年1月"), 13, 12, Qt::black))
+                                 : new QLabel(QStringLiteral("2026年1月"));
+        title->setAccessibleName(QStringLiteral("2026年1月"));
+        MyExpansionTile tile(title, {body}, false, {16, 8, 16, 8}, {}, [&](bool open) { reported << open; });
         tile.show();
+        QCOMPARE(QAccessible::queryAccessibleInterface(tile.header())->text(QAccessible::Name), QStringLiteral("2026年1月"));
         QVERIFY(!body->isVisible());
         QTest::keyClick(tile.header(), Qt::Key_Space);
         QVERIFY(body->isVisible());

@@ -75,8 +75,12 @@ MyExpansionTile::MyExpansionTile(QWidget *title, const QList<QWidget *> &childre
     hl->addWidget(_arrow);
     hl->addWidget(title, 1);
     auto *ripple = new RippleWidget(headContent, [this] { toggle(); }, Qt::white);
+    // The header is what takes the keyboard: it carries the title's name (a title drawn by a widget of its own,
+    // such as a text that shrinks to fit, names itself).
     if (auto *label = qobject_cast<QLabel *>(title))
         ripple->setAccessibleName(label->text());
+    else
+        ripple->setAccessibleName(title->accessibleName());
     _header = ripple;
     col->addWidget(_header);
     _body = new QWidget(this);
