@@ -10,6 +10,7 @@
 #include "ui/widgets/image_helper.h"
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/my_button.h"
+#include "ui/widgets/scroll_column.h"
 #include "manager/sp_helper.h"
 #include "util/mask_util.h"
 #include "view_model/address_list/address_list_model.h"
@@ -62,6 +63,7 @@ MemberInfoPage::MemberInfoPage(Emp member, QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollsControls(scroll);
     auto *content = new QWidget(scroll);
     fillBackground(content, Colours::argb(Colours::kDivider));
     auto *col = new QVBoxLayout(content);
