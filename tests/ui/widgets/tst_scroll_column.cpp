@@ -16,6 +16,7 @@
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QFocusFrame>
+#include <QScrollBar>
 #include <QScrollArea>
 
 #include <functional>
@@ -33,6 +34,20 @@ QWidget *controlInside(QAbstractScrollArea *area) {
         if (takesTab(w))
             return w;
     return nullptr;
+}
+
+// The particulars of a case with four debtors: more text than the smallest window shows.
+CaseInfoDetail longParticulars() {
+    json::array debtors;
+    for (int i = 1; i <= 4; ++i)
+        debtors.push_back(json::object{{"debtorName", "债务人" + std::to_string(i)}, {"debtorNation", "汉"},
+                                       {"debtorAddressIdCard", "浙江省杭州市西湖区文三路"},
+                                       {"debtorAddress", "浙江省杭州市西湖区文三路"}, {"debtorPhone", "13800000000"},
+                                       {"debtorDomicile", "杭州市西湖区"}});
+    return CaseInfoDetail::fromJson(json::object{{"creditorName", "示例银行股份有限公司"},
+                                                 {"creditorAddress", "上海市浦东新区"},
+                                                 {"creditorLegalPerson", "张三"},
+                                                 {"debtorDtoList", std::move(debtors)}});
 }
 
 QString describe(const QWidget *w) {
@@ -77,7 +92,7 @@ private slots:
             return pickers::buildMultipleChoiceBody(labels, {});
         }) << QString();
         QTest::newRow("text alone (详细信息)")
-            << PageFactory([](QWidget *) { return new LitigationInfoDetailPage(CaseInfoDetail{}); })
+            << PageFactory([](QWidget *) { return new LitigationInfoDetailPage(longParticulars()); })
             << QStringLiteral("详细信息");
     }
     void tabWalksTheControlsNotTheirScrollArea() {
@@ -129,8 +144,14 @@ private slots:
                 break;
         }
         QCOMPARE(QApplication::focusWidget(), first); // once round, never stuck
-        if (!textArea.isEmpty())
+        if (!textArea.isEmpty()) {
             QVERIFY2(namedAreas.contains(textArea), qPrintable(namedAreas.join(u',')));
+            // The keyboard scrolls it.
+            auto *area = qobject_cast<QAbstractScrollArea *>(QApplication::focusWidget());
+            QVERIFY(area && area->verticalScrollBar()->maximum() > 0);
+            QTest::keyClick(area, Qt::Key_PageDown);
+            QVERIFY(area->verticalScrollBar()->value() > 0);
+        }
     }
 };
 
