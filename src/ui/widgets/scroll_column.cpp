@@ -2,6 +2,7 @@
 
 #include "res/theme.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFocusFrame>
 #include <QPainter>
@@ -67,7 +68,16 @@ bool holdsTabStop(QWidget *content) {
 }
 } // namespace
 
-void scrollsControls(QAbstractScrollArea *area) { area->setFocusPolicy(Qt::NoFocus); }
+void scrollsControls(QScrollArea *area) {
+    area->setFocusPolicy(Qt::NoFocus);
+    // Qt scrolls to a control only for a Tab pressed inside the area; one reached from outside it (the first
+    // control after the window's close button, the last by Shift+Tab) or given the focus by the page comes
+    // into sight as well. A click leaves the scrolling as it was.
+    QObject::connect(qApp, &QApplication::focusChanged, area, [area](QWidget *, QWidget *now) {
+        if (now && QApplication::mouseButtons() == Qt::NoButton && area->widget() && area->widget()->isAncestorOf(now))
+            area->ensureWidgetVisible(now);
+    });
+}
 
 void scrollsText(QAbstractScrollArea *area, const QString &title) {
     area->setFocusPolicy(Qt::StrongFocus);

@@ -7,7 +7,7 @@
 
 // A scroll area over controls (fields, buttons, rows) is no Tab stop: the controls are, and the area
 // scrolls to the one that takes the focus. A Tab stop there would show nothing focused and say nothing.
-void scrollsControls(QAbstractScrollArea *area);
+void scrollsControls(QScrollArea *area);
 // A scroll area over text alone stays a Tab stop, so that the arrow keys and Page Up/Down scroll it: it
 // carries the page's visible title as its name for a screen reader and a thin frame while it has the focus.
 void scrollsText(QAbstractScrollArea *area, const QString &title);

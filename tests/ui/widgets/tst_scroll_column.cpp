@@ -8,6 +8,7 @@
 #include "ui/pages/address_list/detail/company_info_edit_page.h"
 #include "ui/pages/address_list/detail/company_info_page.h"
 #include "ui/pages/case/litigation/litigation_info_detail_page.h"
+#include "ui/pages/case/repayment/repayment_note_page.h"
 #include "ui/pages/mine/account_cancellation_page.h"
 #include "ui/pages/mine/case_index/case_index_edit_page.h"
 #include "ui/pages/mine/proxy_rules_doc_list_page.h"
@@ -22,7 +23,7 @@
 #include <functional>
 
 using namespace addresspages;
-using PageFactory = std::function<QWidget *(QWidget *host)>;
+using PageFactory = std::function<QWidget *(QWidget *host, PlatformServer &server)>;
 Q_DECLARE_METATYPE(PageFactory)
 
 namespace {
@@ -50,6 +51,26 @@ CaseInfoDetail longParticulars() {
                                                  {"debtorDtoList", std::move(debtors)}});
 }
 
+// The bill of a case with two repayments, the first with its receipt (a link) or without.
+QWidget *billPage(PlatformServer &server, bool receipt) {
+    server.setHandler("GET", QStringLiteral("/order-service/repaymentInfo/getRepaymentBill/*"),
+                      [receipt](const RecordedRequest &) {
+        json::object first{{"repaymentAmount", 10000}, {"repaymentDate", "2026-12-01"}, {"reviewStatus", "1"}};
+        if (receipt) {
+            first["certificateUrl"] = "demo-voucher";
+            first["certificateName"] = "转账凭证.png";
+        }
+        return PlatformReply::envelope(json::object{
+            {"caseId", "case-1"}, {"caseNo", "(2026)浙0102民初88号"}, {"disposalAmount", 60000}, {"repaymentMode", "2"},
+            {"instalmentCount", 6}, {"agreedRepaymentAmount", 30000}, {"agreedRepaymentDate", "2027-01-15 00:00:00"},
+            {"repaymentAmount", 15000}, {"remainingAmount", 15000}, {"repaymentStatus", "1"},
+            {"repaymentRecordList",
+             json::array{first, json::object{{"repaymentAmount", 5000}, {"repaymentDate", "2026-12-10"},
+                                             {"reviewStatus", "0"}}}}});
+    });
+    return new RepaymentNotePage(QStringLiteral("case-1"));
+}
+
 QString describe(const QWidget *w) {
     return QStringLiteral("%1 \"%2\" (%3)")
         .arg(QString::fromLatin1(w->metaObject()->className()), w->accessibleName(), w->objectName());
@@ -74,48 +95,57 @@ private slots:
         QTest::addColumn<PageFactory>("page");
         QTest::addColumn<QString>("textArea"); // the name of the one scroll area over text alone, if any
         QTest::newRow("a form (案件指数 编辑)")
-            << PageFactory([](QWidget *) { return new CaseIndexEditPage(CaseIndexInfo{}); }) << QString();
-        QTest::newRow("a form of switches and rows (机构设置)") << PageFactory([](QWidget *) {
+            << PageFactory([](QWidget *, PlatformServer &) { return new CaseIndexEditPage(CaseIndexInfo{}); }) << QString();
+        QTest::newRow("a form of switches and rows (机构设置)") << PageFactory([](QWidget *, PlatformServer &) {
             return new CompanyInfoEditPage(AddressListItem::fromJson(book().at(0).as_object()).company);
         }) << QString();
-        QTest::newRow("a profile with tiles and member rows (通讯录)") << PageFactory([](QWidget *host) {
+        QTest::newRow("a profile with tiles and member rows (通讯录)") << PageFactory([](QWidget *host, PlatformServer &) {
             return new CompanyInfoPage(AddressListItem::fromJson(book().at(0).as_object()), new AddressListModel(host));
         }) << QString();
         QTest::newRow("text with a button under it (账户注销)")
-            << PageFactory([](QWidget *) { return new AccountCancellationPage; }) << QString();
+            << PageFactory([](QWidget *, PlatformServer &) { return new AccountCancellationPage; }) << QString();
         QTest::newRow("a column of rows (规则文档)")
-            << PageFactory([](QWidget *) { return new ProxyRulesDocListPage(true); }) << QString();
-        QTest::newRow("a list of ticks (多选)") << PageFactory([](QWidget *) {
+            << PageFactory([](QWidget *, PlatformServer &) { return new ProxyRulesDocListPage(true); }) << QString();
+        QTest::newRow("a list of ticks (多选)") << PageFactory([](QWidget *, PlatformServer &) {
             QStringList labels;
             for (int i = 1; i <= 20; ++i)
                 labels << QStringLiteral("选项%1").arg(i);
             return pickers::buildMultipleChoiceBody(labels, {});
         }) << QString();
+        QTest::newRow("a bill with a receipt's link (被告还款单)")
+            << PageFactory([](QWidget *, PlatformServer &server) { return billPage(server, true); }) << QString();
+        QTest::newRow("a bill of text alone (被告还款单)")
+            << PageFactory([](QWidget *, PlatformServer &server) { return billPage(server, false); })
+            << QStringLiteral("被告还款单");
         QTest::newRow("text alone (详细信息)")
-            << PageFactory([](QWidget *) { return new LitigationInfoDetailPage(longParticulars()); })
+            << PageFactory([](QWidget *, PlatformServer &) { return new LitigationInfoDetailPage(longParticulars()); })
             << QStringLiteral("详细信息");
     }
     void tabWalksTheControlsNotTheirScrollArea() {
         QFETCH(PageFactory, page);
         QFETCH(QString, textArea);
-        QWidget *p = page(_h.host);
+        QWidget *p = page(_h.host, _server);
         _h.host->layout()->addWidget(p);
         p->show();
+        QTRY_VERIFY(p->findChild<QAbstractScrollArea *>()); // a page that loads shows its content
         QVERIFY(testsupport::laidOutAt(_h.app, QSize(667, 375)));
         QTRY_VERIFY(_h.app->isActiveWindow());
 
-        // From the page's first stop, once round the window's Tab chain.
+        // Tab from the stop before the page's first one (the window's own, or the page's last), then once round.
         QWidget *first = nullptr;
         for (QWidget *w = p->nextInFocusChain(); w && w != p && !first; w = w->nextInFocusChain())
             if (p->isAncestorOf(w) && takesTab(w))
                 first = w;
         QVERIFY2(first, "the page has no Tab stop at all");
-        first->setFocus(Qt::TabFocusReason);
-        QTRY_COMPARE(QApplication::focusWidget(), first);
+        QWidget *before = first->previousInFocusChain();
+        while (before != first && !takesTab(before))
+            before = before->previousInFocusChain();
+        before->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(before, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), first);
         QStringList namedAreas;
+        QWidget *focus = first;
         for (int step = 0; step < 200; ++step) {
-            QWidget *focus = QApplication::focusWidget();
-            QVERIFY2(focus, qPrintable(QStringLiteral("the focus was lost after %1 presses of Tab").arg(step)));
             if (auto *area = qobject_cast<QAbstractScrollArea *>(focus)) {
                 if (QWidget *inside = controlInside(area))
                     QFAIL(qPrintable(QStringLiteral("Tab stopped on %1, a scroll area over %2")
@@ -132,7 +162,7 @@ private slots:
                 for (int i = 0; node && i < node->childCount(); ++i)
                     QVERIFY(!qobject_cast<QFocusFrame *>(node->child(i)->object()));
             }
-            // A control inside a scroll area is scrolled into its sight.
+            // A control inside a scroll area is scrolled into its sight, however Tab came to it.
             for (QWidget *up = focus->parentWidget(); up; up = up->parentWidget())
                 if (auto *area = qobject_cast<QScrollArea *>(up); area && area->widget()->isAncestorOf(focus)) {
                     const QRect shown(focus->mapTo(area->viewport(), QPoint(0, 0)), focus->size());
@@ -140,15 +170,21 @@ private slots:
                              qPrintable(describe(focus) + QStringLiteral(" has the focus out of sight")));
                 }
             QTest::keyClick(focus, Qt::Key_Tab);
-            if (QApplication::focusWidget() == first)
+            focus = QApplication::focusWidget();
+            QVERIFY2(focus, qPrintable(QStringLiteral("the focus was lost after %1 presses of Tab").arg(step + 1)));
+            if (focus == first)
                 break;
         }
         QCOMPARE(QApplication::focusWidget(), first); // once round, never stuck
         if (!textArea.isEmpty()) {
             QVERIFY2(namedAreas.contains(textArea), qPrintable(namedAreas.join(u',')));
             // The keyboard scrolls it.
-            auto *area = qobject_cast<QAbstractScrollArea *>(QApplication::focusWidget());
+            QAbstractScrollArea *area = nullptr;
+            for (auto *a : p->findChildren<QAbstractScrollArea *>())
+                if (a->accessibleName() == textArea)
+                    area = a;
             QVERIFY(area && area->verticalScrollBar()->maximum() > 0);
+            area->setFocus(Qt::TabFocusReason);
             QTest::keyClick(area, Qt::Key_PageDown);
             QVERIFY(area->verticalScrollBar()->value() > 0);
         }
