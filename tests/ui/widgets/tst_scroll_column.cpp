@@ -7,6 +7,7 @@
 #include "ui/dialog/pickers.h"
 #include "ui/pages/address_list/detail/company_info_edit_page.h"
 #include "ui/pages/address_list/detail/company_info_page.h"
+#include "ui/pages/address_list/detail/member_info_page.h"
 #include "ui/pages/case/litigation/litigation_info_detail_page.h"
 #include "ui/pages/case/repayment/repayment_note_page.h"
 #include "ui/pages/mine/account_cancellation_page.h"
@@ -102,6 +103,11 @@ private slots:
         QTest::newRow("a profile with tiles and member rows (通讯录)") << PageFactory([](QWidget *host, PlatformServer &) {
             return new CompanyInfoPage(AddressListItem::fromJson(book().at(0).as_object()), new AddressListModel(host));
         }) << QString();
+        QTest::newRow("text over a bar of actions (成员详情)") << PageFactory([](QWidget *, PlatformServer &) {
+            Emp member = AddressListItem::fromJson(book().at(0).as_object()).empList.at(1);
+            member.description = QStringLiteral("专注金融不良资产处置，擅长诉讼与调解。").repeated(30);
+            return new MemberInfoPage(member);
+        }) << QStringLiteral("成员详情");
         QTest::newRow("text with a button under it (账户注销)")
             << PageFactory([](QWidget *, PlatformServer &) { return new AccountCancellationPage; }) << QString();
         QTest::newRow("a column of rows (规则文档)")

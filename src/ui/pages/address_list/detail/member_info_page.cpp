@@ -63,7 +63,6 @@ MemberInfoPage::MemberInfoPage(Emp member, QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scrollsControls(scroll);
     auto *content = new QWidget(scroll);
     fillBackground(content, Colours::argb(Colours::kDivider));
     auto *col = new QVBoxLayout(content);
@@ -111,6 +110,8 @@ MemberInfoPage::MemberInfoPage(Emp member, QWidget *parent)
     col->addWidget(detail);
     col->addStretch(1);
     scroll->setWidget(content);
+    // Text alone (the actions stand in the bar under it), named as the organisation's view titles its window.
+    scrollsText(scroll, QStringLiteral("成员详情"));
     _root->addWidget(scroll, 1);
     rebuildBar();
 }
