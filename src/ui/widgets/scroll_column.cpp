@@ -70,6 +70,9 @@ bool holdsTabStop(QWidget *content) {
 
 void scrollsControls(QScrollArea *area) {
     area->setFocusPolicy(Qt::NoFocus);
+    if (area->property("followsFocus").toBool())
+        return;
+    area->setProperty("followsFocus", true);
     // Qt scrolls to a control only for a Tab pressed inside the area; one reached from outside it (the first
     // control after the window's close button, the last by Shift+Tab) or given the focus by the page comes
     // into sight as well. A click leaves the scrolling as it was.
