@@ -3,7 +3,8 @@
 
 Starts the harness (the signed-in main window over the demo data set) with the accessibility bridge on,
 then at each window size presses every tab of the rail through the bus and checks that the labels and
-buttons on screen are in the accessibility tree under their visible texts, buttons with a press action;
+buttons on screen are in the accessibility tree under their visible texts, buttons with a press action,
+and that nothing focusable is an unnamed filler (a stop a screen reader announces as nothing);
 then opens side windows from 我的 the same way and checks them too. Keyboard: Tab reaches the navigation
 rail from every tab and stays inside an open side window (the harness presses the keys).
 
@@ -142,7 +143,31 @@ def check_screen(app, harness, what, settle=TIMEOUT):
         time.sleep(0.5)
     if missing:
         raise Fail("%s: not in the accessibility tree: %s" % (what, ", ".join(sorted(set(missing))[:40])))
+    blind = blind_stops(nodes)
+    if blind:
+        raise Fail("%s: focusable without a name: %s" % (what, ", ".join(blind[:12])))
     return nodes
+
+
+def blind_stops(nodes):
+    """The focusable nodes a screen reader announces as nothing: a filler without a name (a scroll area
+    that takes Tab over its own controls, a page's plain widget)."""
+    out = []
+    for node, role, name, _ in nodes:
+        if name or role not in ("filler", "panel"):
+            continue
+        if _safe(lambda: node.getState().contains(pyatspi.STATE_FOCUSABLE), False):
+            # Where it is: the nearest ancestor with a name.
+            up, where = node, ""
+            for _ in range(30):
+                up = _safe(lambda: up.parent)
+                if up is None:
+                    break
+                where = (_safe(lambda: up.name, "") or "").strip()
+                if where:
+                    break
+            out.append("a %s under %r" % (role, where))
+    return out
 
 
 def find_pressable(app, name, timeout=TIMEOUT):

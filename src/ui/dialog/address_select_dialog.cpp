@@ -9,6 +9,7 @@
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/provider_widget.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/widgets/view_state_widget.h"
 
 #include <QApplication>
@@ -405,7 +406,7 @@ QWidget *AddressSelectorDialogPage::buildSelection(AddressModel *model) {
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setFixedHeight(90);
         _chipScroll = scroll;
-        scroll->setFocusPolicy(Qt::NoFocus);
+        scrollsControls(scroll); // the chips
         _chips = new QWidget;
         _chips->setObjectName(QStringLiteral("addressSelectChips"));
         _chips->setAccessibleName(QStringLiteral("已选地区"));

@@ -25,6 +25,7 @@
 #include "ui/widgets/decorated_box.h"
 #include "ui/widgets/provider_widget.h"
 #include "ui/widgets/round_check_box.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/widgets/view_state_widget.h"
 #include "ui/widgets/wheel_picker.h"
 #include "view_model/base/area_tree_model.h"
@@ -35,6 +36,7 @@ void plainScrollArea(QScrollArea *area, QWidget *list) {
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollsControls(area); // the rows
     area->setStyleSheet(
         QStringLiteral("QScrollArea{background:transparent;}"
                        "QScrollBar:vertical{background:transparent;width:6px;margin:2px;}"

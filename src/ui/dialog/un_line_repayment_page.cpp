@@ -8,6 +8,7 @@
 #include "ui/widgets/file_bulk_upload_widget.h"
 #include "ui/widgets/keyboard_util.h"
 #include "ui/widgets/loading_overlay.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/widgets/titled_text_field.h"
 #include "view_model/base/my_toast.h"
 #include "view_model/base/file_bulk_upload_controller.h"
@@ -43,6 +44,7 @@ UnLineRepaymentPage::UnLineRepaymentPage(QString caseId, QString caseNo, UnLineR
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scrollsControls(scroll);
     auto *inner = new QWidget(scroll);
     inner->setObjectName(QStringLiteral("formInner"));
     inner->setStyleSheet(Qss::background(u"#formInner", QSS_BACKGROUND));

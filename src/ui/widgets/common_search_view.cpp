@@ -12,6 +12,7 @@
 #include "res/theme.h"
 #include "ui/widgets/app_shell.h"
 #include "ui/widgets/ripple_widget.h"
+#include "ui/widgets/scroll_column.h"
 
 CommonSearchView::CommonSearchView(const QString &hint, std::function<void(const QString &)> onSubmitted, QWidget *parent)
     : QWidget(parent) {
@@ -44,6 +45,7 @@ MyScrollView::MyScrollView(const QList<QWidget *> &children, QMargins padding, Q
     _area->setWidgetResizable(true);
     _area->setFrameShape(QFrame::NoFrame);
     _area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollsControls(_area);
     auto *content = new QWidget;
     auto *cl = new QVBoxLayout(content);
     cl->setContentsMargins(padding);

@@ -13,6 +13,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/refresh_list_view.h"
 #include "ui/widgets/ripple_widget.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/widgets/view_state_widget.h"
 #include "ui/pages/address_list/widget/entry_list_delegate.h"
 
@@ -88,7 +89,7 @@ AddressBookPage::AddressBookPage(TabModel *tabModel, QWidget *parent)
     _columnScroll->setFrameShape(QFrame::NoFrame);
     _columnScroll->setWidgetResizable(true);
     _columnScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _columnScroll->setFocusPolicy(Qt::NoFocus); // the entries are the tab stops
+    scrollsControls(_columnScroll); // the entries
     _columnScroll->viewport()->setAutoFillBackground(false);
     auto *column = new QWidget;
     column->setObjectName(QStringLiteral("addressBookColumn"));

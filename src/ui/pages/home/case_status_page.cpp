@@ -19,6 +19,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/provider_widget.h"
 #include "ui/widgets/refresh_list_view.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/widgets/view_state_widget.h"
 #include "view_model/address_list/address_list_model.h"
 #include "view_model/home/case_status_model.h"
@@ -100,6 +101,7 @@ QWidget *CaseStatusPage::build(CaseStatusModel *m, QWidget *current) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollsControls(scroll);
     auto *inner = new QWidget;
     auto *l = new QVBoxLayout(inner);
     l->setContentsMargins(0, 0, 0, 0);

@@ -17,6 +17,7 @@
 #include "ui/dialog/dialogs.h"
 #include "ui/pages/login/widgets/my_text_field.h"
 #include "ui/widgets/my_button.h"
+#include "ui/widgets/scroll_column.h"
 #include "view_model/base/my_toast.h"
 #include "view_model/login/login_model.h"
 
@@ -90,8 +91,7 @@ LoginFrame::LoginFrame(QWidget *form, LoginFrameSpacing spacing, QWidget *parent
     _scroll = new QScrollArea(this);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setWidgetResizable(true);
-    // The form's controls are the tab stops; the scroll area follows the focus on its own.
-    _scroll->setFocusPolicy(Qt::NoFocus);
+    scrollsControls(_scroll); // the form's controls
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->setPalette(palette());
     fillBackground(_scroll->viewport(), Qt::white);

@@ -10,6 +10,7 @@
 #include "ui/widgets/fill_background.h"
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/my_button.h"
+#include "ui/widgets/scroll_column.h"
 #include "util/broadcast/event_bus.h"
 #include "view_model/mine/account_cancellation_model.h"
 
@@ -43,6 +44,7 @@ AccountCancellationPage::AccountCancellationPage(QWidget *parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollsControls(scroll);
     auto *body = new QWidget(scroll);
     fillBackground(body, Qt::white);
     auto *bl = new QVBoxLayout(body);

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "res/theme.h"
@@ -110,6 +111,7 @@ QWidget *AuthQualificationStatusPage::build(AuthQualificationModel *m) {
         col->addWidget(card);
     }
     col->addStretch(1);
+    scrollsText(area->findChild<QScrollArea *>(), qualificationflow::kTitle); // text alone; its button stands under it
     outer->addWidget(area, 1);
     const QString button = certification::buttonText(status);
     if (!button.isEmpty()) {

@@ -16,6 +16,7 @@
 #include "ui/widgets/divider.h"
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/my_button.h"
+#include "ui/widgets/scroll_column.h"
 #include "view_model/base/my_toast.h"
 
 namespace {
@@ -60,6 +61,7 @@ QWidget *FeedbackPage::build(HelpFeedbackModel *m) {
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scrollsControls(scroll);
         auto *column = new QWidget;
         column->setObjectName(QStringLiteral("feedbackColumn"));
         column->setStyleSheet(Qss::background(u"#feedbackColumn", QSS_DIVIDER));

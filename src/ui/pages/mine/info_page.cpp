@@ -29,6 +29,7 @@
 #include "view_model/base/user_model.h"
 
 #include "ui/dialog/address_select_dialog.h"
+#include "ui/widgets/scroll_column.h"
 
 namespace {
 const QString kUserInfoEvent = QStringLiteral("userInfo");
@@ -124,6 +125,7 @@ QWidget *PersonInfoPage::build(InfoModel *m) {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollsControls(scroll);
     auto *column = new QWidget;
     column->setObjectName(QStringLiteral("infoColumn"));
     column->setStyleSheet(Qss::background(u"#infoColumn", QSS_DIVIDER));

@@ -13,6 +13,7 @@
 #include "ui/widgets/fill_background.h"
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/provider_widget.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/widgets/view_state_widget.h"
 #include "view_model/mine/login_device_model.h"
 
@@ -82,6 +83,7 @@ QWidget *LoginDevicePage::build(LoginDeviceModel *m) {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollsControls(scroll);
     auto *list = new DeviceList(scroll);
     fillBackground(list, Colours::argb(Colours::kPageBackground));
     auto *lv = new QVBoxLayout(list);

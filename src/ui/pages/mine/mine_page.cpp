@@ -37,6 +37,7 @@
 #include "ui/widgets/num_animal.h"
 #include "ui/widgets/ripple_widget.h"
 #include "ui/widgets/route_registry.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/widgets/text_cell.h"
 #include "ui/widgets/widget_row_delegate.h"
 #include "util/broadcast/event_bus.h"
@@ -281,7 +282,7 @@ QWidget *MinePage::build(MineModel *) {
         menuScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         menuScroll->setFixedWidth(295);
         _menuScroll = menuScroll;
-        menuScroll->setFocusPolicy(Qt::NoFocus);
+        scrollsControls(menuScroll);
         menuScroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
         menuScroll->viewport()->setAutoFillBackground(false);
         auto *menuWidget = new QWidget;

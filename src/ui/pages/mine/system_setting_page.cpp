@@ -24,6 +24,7 @@
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/provider_widget.h"
 #include "ui/widgets/ripple_widget.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/widgets/switch_button.h"
 #include "util/broadcast/event_bus.h"
 #include "util/utils.h"
@@ -82,6 +83,7 @@ SystemSettingPage::SystemSettingPage(QWidget *parent) : QWidget(parent) {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollsControls(scroll);
     auto *list = new QWidget(scroll);
     list->setObjectName(QStringLiteral("settingsList"));
     fillBackground(list, Colours::argb(Colours::kPageBackground));

@@ -27,6 +27,7 @@
 #include "ui/pages/root/root_nav.h"
 #include "ui/widgets/center_alert.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/widgets/watermark.h"
 #include "util/broadcast/event_bus.h"
 #include "view_model/mine/case_index/case_index_register_notify_model.h"
@@ -197,7 +198,7 @@ TabPage::TabPage(QWidget *parent) : QWidget(parent) {
     railScroll->setFrameShape(QFrame::NoFrame);
     railScroll->setWidgetResizable(true);
     railScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    railScroll->setFocusPolicy(Qt::NoFocus); // the items are the tab stops; it follows the focus
+    scrollsControls(railScroll); // the items
     auto *rail = new QWidget;
     fillBackground(rail, Qt::white);
     railScroll->setPalette(rail->palette());

@@ -7,6 +7,7 @@
 #include "ui/widgets/divider.h"
 #include "ui/widgets/fill_background.h"
 #include "ui/widgets/loading_overlay.h"
+#include "ui/widgets/scroll_column.h"
 #include "util/mask_util.h"
 #include "util/string_utils.h"
 #include "view_model/base/my_toast.h"
@@ -79,6 +80,7 @@ CompanyInfoEditPage::CompanyInfoEditPage(Company company, QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollsControls(scroll);
     outer->addWidget(scroll);
     auto *content = new QWidget(scroll);
     fillBackground(content, Colours::argb(Colours::kDivider));

@@ -9,6 +9,7 @@
 #include "ui/widgets/divider.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/image_helper.h"
+#include "ui/widgets/scroll_column.h"
 #include "view_model/address_list/address_list_model.h"
 
 #include <QEvent>
@@ -118,6 +119,7 @@ CompanyInfoPage::CompanyInfoPage(AddressListItem item, AddressListModel *book, Q
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollsControls(scroll);
     _members = new QWidget(scroll);
     _members->setObjectName(QStringLiteral("companyMemberList"));
     _members->setStyleSheet(QStringLiteral("#companyMemberList{background:white;}"));

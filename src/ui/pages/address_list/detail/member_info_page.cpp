@@ -10,6 +10,7 @@
 #include "ui/widgets/image_helper.h"
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/my_button.h"
+#include "ui/widgets/scroll_column.h"
 #include "manager/sp_helper.h"
 #include "util/mask_util.h"
 #include "view_model/address_list/address_list_model.h"
@@ -109,6 +110,8 @@ MemberInfoPage::MemberInfoPage(Emp member, QWidget *parent)
     col->addWidget(detail);
     col->addStretch(1);
     scroll->setWidget(content);
+    // Text alone (the actions stand in the bar under it), named as the organisation's view titles its window.
+    scrollsText(scroll, QStringLiteral("成员详情"));
     _root->addWidget(scroll, 1);
     rebuildBar();
 }

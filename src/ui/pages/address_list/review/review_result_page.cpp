@@ -5,6 +5,7 @@
 #include "ui/pages/address_list/review/review_confirm.h"
 #include "ui/widgets/common_search_view.h"
 #include "ui/widgets/loading_overlay.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/widgets/view_state_widget.h"
 #include "view_model/base/base_model.h"
 
@@ -62,7 +63,9 @@ void ReviewResultPage::rebuild() {
                 });
             }
         }
-        body = new MyScrollView(children, {}, _action, this);
+        auto *view = new MyScrollView(children, {}, _action, this);
+        scrollsWhatItHolds(view->scrollArea(), QStringLiteral("申请结果")); // named as the window that shows it
+        body = view;
     }
     _body = body;
     _layout->addWidget(body);

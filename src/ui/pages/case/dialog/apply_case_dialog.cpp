@@ -4,6 +4,7 @@
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/dialogs.h"
 #include "ui/widgets/no_state_round_check_box.h"
+#include "ui/widgets/scroll_column.h"
 #include "view_model/base/my_toast.h"
 
 #include <QLabel>
@@ -41,6 +42,7 @@ ApplyCaseDialogWidget::ApplyCaseDialogWidget(QStringList areas, QWidget *parent)
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scrollsControls(scroll);
     auto *list = new QWidget;
     auto *listCol = new QVBoxLayout(list);
     listCol->setContentsMargins(0, 0, 0, 0);

@@ -6,6 +6,7 @@
 #include "ui/widgets/decorated_box.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/input_formatter_validator.h"
+#include "ui/widgets/scroll_column.h"
 #include "view_model/base/my_toast.h"
 
 #include <QAbstractButton>
@@ -106,6 +107,7 @@ CaseFilterWidget::CaseFilterWidget(Callback callback, CaseSearchCondition condit
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollsControls(scroll);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("filterContent"));
     content->setStyleSheet(QStringLiteral("#filterContent{background:white;}"));

@@ -9,6 +9,7 @@
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/provider_widget.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/widgets/view_state_widget.h"
 #include "util/json.h"
 #include "util/string_utils.h"
@@ -33,6 +34,7 @@ QScrollArea *scrolling(QWidget *content, QWidget *parent) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollsControls(scroll);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(content);
     return scroll;

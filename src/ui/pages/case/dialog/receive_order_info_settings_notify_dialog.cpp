@@ -6,6 +6,7 @@
 #include "ui/widgets/decorated_box.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/route_registry.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/widgets/view_state_widget.h"
 #include "view_model/base/company_select_model.h"
 #include "view_model/mine/view_data/certification_status.h"
@@ -53,6 +54,7 @@ ReceiveOrderInfoSettingsNotify::ReceiveOrderInfoSettingsNotify(TabModel *tabMode
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollsControls(scroll);
     scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     scroll->viewport()->setAutoFillBackground(false);
     auto *holder = new Veil;

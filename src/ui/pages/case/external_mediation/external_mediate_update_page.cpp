@@ -11,6 +11,7 @@
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/file_bulk_upload_widget.h"
 #include "ui/widgets/my_button.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/widgets/text_cell.h"
 #include "ui/widgets/titled_text_field.h"
 #include "ui/widgets/view_state_widget.h"
@@ -108,6 +109,7 @@ QWidget *ExternalMediateUpdatePage::buildForm() {
     auto *scroll = new QScrollArea(page);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scrollsControls(scroll);
     auto *inner = new QWidget(scroll);
     inner->setObjectName(QStringLiteral("formInner"));
     inner->setStyleSheet(Qss::background(u"#formInner", QSS_BACKGROUND));

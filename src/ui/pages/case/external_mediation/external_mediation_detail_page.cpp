@@ -14,6 +14,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/file_list_review_widget.h"
 #include "ui/widgets/my_app_bar.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/widgets/text_cell.h"
 #include "ui/widgets/titled_text_field.h"
 #include "ui/widgets/view_state_widget.h"
@@ -56,7 +57,8 @@ QPushButton *blueButton(const QString &text, QWidget *parent) {
     return b;
 }
 
-QScrollArea *scrollOf(QWidget *inner) {
+// `title`: the menu entry that shows it, the area's name where it holds text alone.
+QScrollArea *scrollOf(QWidget *inner, const QString &title) {
     auto *s = new QScrollArea;
     s->setWidgetResizable(true);
     s->setFrameShape(QFrame::NoFrame);
@@ -65,6 +67,7 @@ QScrollArea *scrollOf(QWidget *inner) {
     inner->setObjectName(QStringLiteral("cardInner"));
     s->setStyleSheet(QStringLiteral("#cardViewport, #cardInner{background:white;}"));
     s->setWidget(inner);
+    scrollsWhatItHolds(s, title);
     return s;
 }
 
@@ -283,7 +286,7 @@ QWidget *ExternalMediationDetailPage::buildInfo() {
     recordLabel->setContentsMargins(0, 10, 0, 10);
     v->addWidget(recordLabel);
     v->addStretch();
-    return scrollOf(inner);
+    return scrollOf(inner, QStringLiteral("案件信息"));
 }
 
 void ExternalMediationDetailPage::quietReload() { (void)_model->loadData(false); }
@@ -381,7 +384,7 @@ void ExternalMediationDetailMaterialPage::rebuild() {
             v->addWidget(divider(inner));
         }
         v->addStretch();
-        _current = scrollOf(inner);
+        _current = scrollOf(inner, QStringLiteral("组卷列表"));
         break;
     }
     }

@@ -14,6 +14,7 @@
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/my_step.h"
 #include "ui/widgets/route_registry.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/widgets/titled_text_field.h"
 #include "ui/widgets/view_state_widget.h"
 #include "view_model/base/my_toast.h"
@@ -144,6 +145,7 @@ void ApplyReceiveCaseDetailPage::rebuild() {
         }
         v->addStretch();
         scroll->setWidget(column);
+        scrollsWhatItHolds(scroll, QStringLiteral("案件申领详情"));
         _body = scroll;
     }
     _layout->addWidget(_body);

@@ -1,6 +1,7 @@
 #include "ui/pages/case/litigation/case_status_process.h"
 
 #include "ui/widgets/my_step.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/widgets/view_state_widget.h"
 
 #include <QScrollArea>
@@ -52,5 +53,6 @@ QWidget *CaseStatusProcessPage::build(MediateCaseStatusModel *m, QWidget *curren
     }
     col->addStretch(1);
     scroll->setWidget(inner);
+    scrollsText(scroll, QStringLiteral("诉讼状态")); // the steps are text; named as the window that shows them
     return scroll;
 }

@@ -10,6 +10,7 @@
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/fill_background.h"
 #include "ui/widgets/loading_overlay.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/widgets/titled_text_field.h"
 #include "ui/widgets/view_state_widget.h"
 #include "view_model/base/my_toast.h"
@@ -151,6 +152,7 @@ QWidget *GroupVolumePage::_buildBody(GroupVolumeModel *model, QWidget *current) 
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollsControls(scroll);
     auto *column = new QWidget;
     fillBackground(column, Colours::argb(Colours::kDivider));
     auto *cl = new QVBoxLayout(column);

@@ -7,6 +7,7 @@
 #include "view_model/case/litigation/litigation_info_sections.h"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 LitigationInfoDetailPage::LitigationInfoDetailPage(CaseInfoDetail infoDetail, QWidget *parent)
@@ -35,4 +36,6 @@ LitigationInfoDetailPage::LitigationInfoDetailPage(CaseInfoDetail infoDetail, QW
         v->addWidget(grid);
     }
     v->addStretch();
+    // Text alone: the keyboard scrolls it under the name of its entry in the case's menu.
+    scrollsText(findChild<QScrollArea *>(), QStringLiteral("详细信息"));
 }

@@ -11,6 +11,7 @@
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/my_reorderable_list.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/widgets/titled_text_field.h"
 #include "ui/widgets/view_state_widget.h"
 #include "view_model/case/litigation/case_file_pdf.h"
@@ -254,6 +255,7 @@ void LitigationInfoMaterialPage::rebuildRows() {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollsControls(scroll);
     scroll->setWidget(_column);
     // The card's white shows under the last row.
     scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));

@@ -18,6 +18,7 @@
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/ripple_widget.h"
 #include "ui/widgets/provider_widget.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/widgets/text_cell.h"
 #include "ui/widgets/titled_text_field.h"
 #include "ui/widgets/view_state_widget.h"
@@ -204,6 +205,7 @@ QWidget *LitigationCaseInfoRootPage::buildCaseInfo(const CaseInfoDetail &info) {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollsControls(scroll);
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("overviewCard"));
     card->setStyleSheet(QStringLiteral("#overviewCard{background:white;}"));

@@ -7,6 +7,7 @@
 #include "ui/widgets/center_alert.h"
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/provider_widget.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/widgets/view_state_widget.h"
 #include "util/json.h"
 #include "util/string_utils.h"
@@ -86,6 +87,7 @@ QWidget *LitigationUpdatePage::build(LitigationStatusUpdateModel *model) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollsControls(scroll);
     scroll->viewport()->setAutoFillBackground(false);
     auto *inner = new QWidget;
     inner->setAutoFillBackground(false);

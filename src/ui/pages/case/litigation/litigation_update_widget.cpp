@@ -7,6 +7,7 @@
 #include "ui/widgets/center_alert.h"
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/my_button.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/widgets/titled_text_field.h"
 #include "util/date_util.h"
 #include "util/json.h"
@@ -103,6 +104,7 @@ QScrollArea *plainScrollArea(QWidget *parent) {
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollsControls(area);
     area->viewport()->setAutoFillBackground(false);
     return area;
 }

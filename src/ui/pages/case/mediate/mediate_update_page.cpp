@@ -4,6 +4,7 @@
 #include "ui/pages/case/mediate/mediate_update_widget.h"
 #include "ui/widgets/decorated_box.h"
 #include "ui/widgets/column_grid.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/widgets/text_cell.h"
 #include "ui/widgets/view_state_widget.h"
 #include "util/string_utils.h"
@@ -56,6 +57,7 @@ QWidget *MediateUpdatePage::build(MediateStatusUpdateModel *m, QWidget *current)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollsControls(scroll);
     auto *inner = new QWidget;
     inner->setObjectName(QStringLiteral("mediateUpdateInner"));
     inner->setStyleSheet(Qss::background(u"#mediateUpdateInner", QSS_BACKGROUND));

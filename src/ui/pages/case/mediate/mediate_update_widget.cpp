@@ -11,6 +11,7 @@
 #include "ui/widgets/file_list_review_widget.h"
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/my_button.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/widgets/text_cell.h"
 #include "ui/widgets/titled_text_field.h"
 
@@ -47,6 +48,7 @@ MediateUpdateWidget::MediateUpdateWidget(MediateStatusUpdateModel *model,
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollsControls(_scroll);
     _scroll->setMinimumHeight(240); // in a short window the page scrolls instead
     _scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     _scroll->viewport()->setAutoFillBackground(false);

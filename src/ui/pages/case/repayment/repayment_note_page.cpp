@@ -8,6 +8,7 @@
 #include "ui/widgets/decorated_box.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/divider.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/widgets/text_cell.h"
 #include "ui/widgets/titled_text_field.h"
 #include "ui/widgets/view_state_widget.h"
@@ -194,6 +195,7 @@ QWidget *RepaymentNotePage::build(RepaymentNoteModel *m, QWidget *current) {
     }
     list->addStretch();
     scroll->setWidget(inner);
+    scrollsWhatItHolds(scroll, QStringLiteral("被告还款单"));
     v->addWidget(scroll, 1);
     if (RepaymentNoteModel::canRepay(bill)) {
         _repay = new AppBottomButton(QStringLiteral("还款"), [this] { repay(); }, true, false, {}, page);

@@ -7,6 +7,7 @@
 #include "ui/widgets/decorated_box.h"
 #include "ui/widgets/elapsed_time_text.h"
 #include "ui/widgets/loading_overlay.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/widgets/view_state_widget.h"
 #include "view_model/case/review/case_review_model.h"
 #include "view_model/base/my_toast.h"
@@ -154,6 +155,7 @@ void CaseReviewDetailPage::rebuild() {
         }
         v->addStretch();
         scroll->setWidget(column);
+        scrollsWhatItHolds(scroll, QStringLiteral("审核详情"));
         _body = scroll;
     }
     _layout->addWidget(_body);

@@ -7,6 +7,7 @@
 #include "ui/widgets/column_grid.h"
 #include "ui/widgets/elapsed_time_text.h"
 #include "ui/widgets/my_step.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/widgets/text_cell.h"
 #include "ui/widgets/view_state_widget.h"
 
@@ -69,6 +70,7 @@ CaseStatusTimeline::CaseStatusTimeline(QWidget *parent) : QWidget(parent) {
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollsControls(_scroll);
     _column = new QWidget;
     _column->setObjectName(QStringLiteral("timelineColumn"));
     _list = new QVBoxLayout(_column);

@@ -8,6 +8,7 @@
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/keyboard_util.h"
 #include "ui/widgets/loading_overlay.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/widgets/titled_text_field.h"
 #include "view_model/base/my_toast.h"
 #include "view_model/mine/case_index/case_index_register_notify_model.h"
@@ -27,6 +28,7 @@ CaseIndexEditPage::CaseIndexEditPage(CaseIndexInfo caseIndexInfo, QWidget *paren
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scrollsControls(scroll);
     auto *inner = new QWidget(scroll);
     inner->setObjectName(QStringLiteral("caseIndexFormInner"));
     inner->setStyleSheet(Qss::background(u"#caseIndexFormInner", QSS_BACKGROUND));

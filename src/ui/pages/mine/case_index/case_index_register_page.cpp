@@ -8,6 +8,7 @@
 #include "ui/widgets/item_list_adapter.h"
 #include "ui/widgets/keyboard_util.h"
 #include "ui/widgets/ripple_widget.h"
+#include "ui/widgets/scroll_column.h"
 #include "ui/widgets/view_state_widget.h"
 
 #include <QHBoxLayout>
@@ -344,6 +345,7 @@ QWidget *CaseIndexRegisterPage::buildMonthRow() {
     _strip->setFrameShape(QFrame::NoFrame);
     _strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollsControls(_strip); // the chosen month
     _strip->setFixedHeight(kStripHeight);
     _strip->setStyleSheet(
         QStringLiteral("#caseIndexMonths,#caseIndexMonthCells{background:" QSS_SELECTED_ROW ";border-radius:8px;}"));
