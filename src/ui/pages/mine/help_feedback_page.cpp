@@ -56,6 +56,8 @@ private:
 HelpFeedbackPage::HelpFeedbackPage(QWidget *parent) : QWidget(parent) {
     minewidgets::initResources();
     setObjectName(QStringLiteral("HelpFeedbackPage"));
+    // The page takes the keyboard for its reload key (F5); a screen reader names it there.
+    setAccessibleName(QStringLiteral("帮助与反馈"));
     setFocusPolicy(Qt::StrongFocus);
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
