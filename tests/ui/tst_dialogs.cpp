@@ -190,6 +190,8 @@ private slots:
         auto task = awaitText(_page, prefill.isEmpty() ? std::nullopt : std::optional<QString>(prefill), out);
         auto *dlg = topOverlay<CenterDialog>();
         QCOMPARE(dlg->card()->size(), QSize(400, 300));
+        // A screen reader names the dialog by the title it shows.
+        QCOMPARE(QAccessible::queryAccessibleInterface(dlg)->text(QAccessible::Name), QStringLiteral("备注"));
         auto *field = dlg->findChild<QPlainTextEdit *>(QStringLiteral("textInputField"));
         QVERIFY(field);
         QTest::keyClicks(field, typed);

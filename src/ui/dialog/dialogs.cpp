@@ -60,6 +60,7 @@ Route *openCenterDialog(QWidget *content, QWidget *opener, std::function<void()>
     PageStack *stack = AppShell::stackFor(opener);
     Q_ASSERT(stack);
     auto *dialog = new CenterDialog(content, std::move(onConfirm), options.height, options.width, options.onLeftPressed);
+    dialog->setAccessibleName(options.title);
     return stack->pushOverlay(dialog);
 }
 
@@ -122,6 +123,7 @@ Route *openTextInputDialog(QWidget *opener, const QString &hint, const QString &
     CenterDialogOptions o;
     o.height = 300;
     o.width = 400;
+    o.title = title;
     return openCenterDialog(body, opener, confirm, o);
 }
 

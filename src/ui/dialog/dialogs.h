@@ -35,6 +35,7 @@ struct CenterDialogOptions {
     int height = 350;
     int width = 400;
     std::function<void()> onLeftPressed; // default: close without a value
+    QString title;                       // the title the content shows, the dialog's name for a screen reader
 };
 
 // Opens the dialog on the nearest page stack of `opener`. The confirm action closes the dialog itself

@@ -87,6 +87,7 @@ QCoro::Task<std::optional<QStringList>> showApplyCaseDialog(QWidget *opener, QSt
     QPointer<ApplyCaseDialogWidget> c(content);
     CenterDialogOptions o;
     o.width = 400;
+    o.title = QStringLiteral("案件申领");
     o.height = 22 + 28 + 8 + 40 + 12 + 20 + 12 + 28 + listHeight + 16 + 52 + 14;
     co_return co_await showCenterDialog<QStringList>(content, opener, [c] {
         if (c)

@@ -99,6 +99,7 @@ void showTextEditUpdateDialog(const std::optional<QString> &text, QWidget *opene
     QPointer<TextEditUpdateWidget> c(content);
     CenterDialogOptions o;
     o.width = 360;
+    o.title = QStringLiteral("调解记录");
     o.height = 280;
     openCenterDialog(content, opener, [c] {
         if (c)
