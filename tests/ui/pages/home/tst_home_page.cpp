@@ -243,22 +243,40 @@ private slots:
         QFETCH(QString, how);
         belongTo({company("c1", "2")});
         HomePage *page = openPage();
+        // The card shown now: each reply that lands lays the cards out anew (the old one hides, then goes).
+        const auto shownCard = [page]() -> QWidget * {
+            for (QWidget *w : page->findChildren<QWidget *>(QStringLiteral("newsList")))
+                if (w->isVisible())
+                    return w;
+            return nullptr;
+        };
         QWidget *news = nullptr;
-        QTRY_VERIFY((news = page->findChild<QWidget *>(QStringLiteral("newsList"))) != nullptr);
+        QTRY_VERIFY((news = shownCard()) != nullptr);
         QAccessibleInterface *ai = QAccessible::queryAccessibleInterface(news);
         QCOMPARE(ai->role(), QAccessible::Button);
         QCOMPARE(ai->text(QAccessible::Name), QStringLiteral("详情"));
         QVERIFY(ai->actionInterface());
         const int depth = _stack->depth();
-        if (how == "press") {
-            ai->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        } else if (how == "click") {
-            QTest::mouseClick(news, Qt::LeftButton, {}, QPoint(10, 10));
-        } else {
-            news->setFocus();
-            QTest::keyClick(news, Qt::Key_Return);
+        // A late reply may take the card away before the action reaches it (a screen reader's press clicks
+        // 100 ms later); then the card that took its place is used.
+        for (int attempt = 0; attempt < 5 && _stack->depth() == depth; ++attempt) {
+            QTRY_VERIFY((news = shownCard()) != nullptr);
+            QPointer<QWidget> used(news);
+            if (how == "press") {
+                QAccessible::queryAccessibleInterface(news)->actionInterface()->doAction(
+                    QAccessibleActionInterface::pressAction());
+            } else if (how == "click") {
+                // A click lands on what the window shows there: the card, once its row has its height.
+                QTRY_VERIFY(!used || used->visibleRegion().contains(QPoint(10, 10)));
+                if (used)
+                    QTest::mouseClick(news, Qt::LeftButton, {}, QPoint(10, 10));
+            } else {
+                news->setFocus();
+                QTest::keyClick(news, Qt::Key_Return);
+            }
+            QTRY_VERIFY(_stack->depth() == depth + 1 || !used || !used->isVisible());
         }
-        QTRY_COMPARE(_stack->depth(), depth + 1);
+        QCOMPARE(_stack->depth(), depth + 1);
         QCOMPARE(_stack->top()->widget()->metaObject()->className(), "NewsListPage");
     }
 
