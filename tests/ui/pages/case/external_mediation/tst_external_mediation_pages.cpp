@@ -431,8 +431,13 @@ private slots:
         QTRY_VERIFY(casesShown(list, 20));
         CaseTableView *table = list->casePane()->table();
         QTRY_VERIFY(table->footerShown());
-        table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
-        QTRY_VERIFY(casesShown(list, 23));
+        // Scrolled to the end as a hand does: again while the rows are still being measured and the end moves.
+        const auto scrolledToTheEnd = [table, list] {
+            QScrollBar *bar = table->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            return casesShown(list, 23);
+        };
+        QTRY_VERIFY(scrolledToTheEnd());
         QCOMPARE(_server.requestsTo(kCases).last().json().as_object().at("pageNumber").to_number<int>(), 2);
         QTRY_COMPARE(table->footerState(), RefreshListView::FooterState::noMore);
 
