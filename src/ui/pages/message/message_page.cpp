@@ -89,17 +89,19 @@ int MessageMenuEntry::textRight() const {
 
 bool MessageMenuEntry::eventFilter(QObject *o, QEvent *e) {
     if (o == _badge && (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent))
-        resizeEvent(nullptr);
+        placeChildren();
     return QAbstractButton::eventFilter(o, e);
 }
 
 void MessageMenuEntry::setSelected(bool s) {
     _selected = s;
-    resizeEvent(nullptr);
+    placeChildren();
     update();
 }
 
-void MessageMenuEntry::resizeEvent(QResizeEvent *) {
+void MessageMenuEntry::resizeEvent(QResizeEvent *) { placeChildren(); }
+
+void MessageMenuEntry::placeChildren() {
     // On the selected entry the badge keeps 10 of space to its right.
     const int right = width() - 12 - (_selected ? 10 : 0);
     _badge->move(right - _badge->width(), (height() - _badge->height()) / 2);

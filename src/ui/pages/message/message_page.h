@@ -54,6 +54,8 @@ protected:
 
 private:
     int textRight() const;
+    // Places the badge and the subtitle: on a resize, a change of selection, the badge shown or hidden.
+    void placeChildren();
     QString _icon;
     QColor _iconColor;
     MessageBadge *_badge;

@@ -129,7 +129,7 @@ private:
         const QPersistentModelIndex row(index);
         connect(picture, &QAction::triggered, this, [this, row] { openPicture(row); });
         if (at.isNull())
-            at = _list->viewport()->mapToGlobal(thumbnailRect(_list->visualRect(index)).bottomLeft());
+            at = _viewport->mapToGlobal(thumbnailRect(_list->visualRect(index)).bottomLeft());
         menu->popup(at);
     }
 

@@ -11,13 +11,18 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+namespace {
+// Shown at the top of the dialog, and its name for a screen reader.
+const QString kTitle = QStringLiteral("案件申领");
+} // namespace
+
 ApplyCaseDialogWidget::ApplyCaseDialogWidget(QStringList areas, QWidget *parent)
     : QWidget(parent), _areas(std::move(areas)) {
     setObjectName(QStringLiteral("applyCaseDialog"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(20, 22, 20, 5);
     col->setSpacing(0);
-    auto *title = new QLabel(QStringLiteral("案件申领"), this);
+    auto *title = new QLabel(kTitle, this);
     title->setStyleSheet(Qss::text(QSS_TEXT_BLACK, Dimens::font_sp20));
     col->addWidget(title);
     col->addSpacing(8);
@@ -87,7 +92,7 @@ QCoro::Task<std::optional<QStringList>> showApplyCaseDialog(QWidget *opener, QSt
     QPointer<ApplyCaseDialogWidget> c(content);
     CenterDialogOptions o;
     o.width = 400;
-    o.title = QStringLiteral("案件申领");
+    o.title = kTitle;
     o.height = 22 + 28 + 8 + 40 + 12 + 20 + 12 + 28 + listHeight + 16 + 52 + 14;
     co_return co_await showCenterDialog<QStringList>(content, opener, [c] {
         if (c)

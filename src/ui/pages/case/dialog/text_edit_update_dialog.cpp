@@ -11,13 +11,18 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+namespace {
+// Shown at the top of the dialog, and its name for a screen reader.
+const QString kTitle = QStringLiteral("调解记录");
+} // namespace
+
 TextEditUpdateWidget::TextEditUpdateWidget(const std::optional<QString> &text, const QString &hint, Submit submit,
                                            QWidget *parent)
     : QWidget(parent), _hint(hint), _submit(std::move(submit)) {
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 14, 0, 0);
     col->setSpacing(0);
-    auto *title = new QLabel(QStringLiteral("调解记录"), this);
+    auto *title = new QLabel(kTitle, this);
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(Qss::text(QSS_TEXT_BLACK, Dimens::font_sp15));
     col->addWidget(title);
@@ -99,7 +104,7 @@ void showTextEditUpdateDialog(const std::optional<QString> &text, QWidget *opene
     QPointer<TextEditUpdateWidget> c(content);
     CenterDialogOptions o;
     o.width = 360;
-    o.title = QStringLiteral("调解记录");
+    o.title = kTitle;
     o.height = 280;
     openCenterDialog(content, opener, [c] {
         if (c)
