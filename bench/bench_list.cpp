@@ -28,6 +28,7 @@
 #include "ui/widgets/decorated_box.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/refresh_list_view.h"
+#include "ui/widgets/ui_resources.h"
 
 namespace {
 

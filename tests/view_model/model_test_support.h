@@ -19,11 +19,19 @@ class RecordingToastSink : public ToastSink {
 public:
     RecordingToastSink() { MyToast::setSink(this); }
     ~RecordingToastSink() override { MyToast::setSink(nullptr); }
-    void showToast(const QString &text) override { toasts.append(text); }
-    void showErrorToast(const QString &text) override { errorToasts.append(text); }
-    void showInfoToast(const QString &text) override { infoToasts.append(text); }
-    void showSuccessToast(const QString &text) override { successToasts.append(text); }
+    void showToast(const QString &text) override { record(toasts, "plain", text); }
+    void showErrorToast(const QString &text) override { record(errorToasts, "error", text); }
+    void showInfoToast(const QString &text) override { record(infoToasts, "info", text); }
+    void showSuccessToast(const QString &text) override { record(successToasts, "success", text); }
     QStringList toasts, errorToasts, infoToasts, successToasts;
+    // Every toast in the order shown, with its kind: "success: 解绑成功", "plain: 开票失败".
+    QStringList shown;
+
+private:
+    void record(QStringList &list, const char *kind, const QString &text) {
+        list.append(text);
+        shown.append(QLatin1String(kind) + QStringLiteral(": ") + text);
+    }
 };
 
 // Records every debug line while it lives (the lines still reach the console).

@@ -15,6 +15,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/toast.h"
 #include "view_model/base/my_toast.h"
+#include "ui/widgets/ui_resources.h"
 
 namespace {
 QPointer<MyApp> g_app;

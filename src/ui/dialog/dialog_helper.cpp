@@ -20,6 +20,7 @@
 #include "ui/widgets/app_shell.h"
 #include "ui/widgets/center_alert.h"
 #include "ui/widgets/divider.h"
+#include "ui/widgets/ui_resources.h"
 
 SideWindow::SideWindow(QWidget *page, const std::optional<QString> &title, double widthFlex, QWidget *parent)
     : ModalOverlay(parent), _page(page), _widthFlex(widthFlex > 0 ? widthFlex : 2.6) {

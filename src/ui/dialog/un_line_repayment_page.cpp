@@ -169,7 +169,7 @@ QCoro::Task<void> UnLineRepaymentPage::submit() {
     KeyboardUtil::closeKeyboard(this);
     const QList<FileUploadInfo> uploads = _controller->uploadInfoList();
     if (const auto message = UnLineRepaymentModel::invalid(uploads, _controller->isUploadComplete(), form())) {
-        MyToast::show(*message);
+        MyToast::showInfo(*message);
         co_return;
     }
     QPointer<UnLineRepaymentPage> self(this);

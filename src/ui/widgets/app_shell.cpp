@@ -2,16 +2,6 @@
 
 #include "ui/widgets/page_stack.h"
 
-static void initResourcesOutsideNamespace() { Q_INIT_RESOURCE(res); }
-
-void initUiResources() {
-    static bool done = false;
-    if (!done) {
-        done = true;
-        initResourcesOutsideNamespace();
-    }
-}
-
 namespace {
 AppShell *g_shell = nullptr;
 }

@@ -33,6 +33,3 @@ public:
     // The window-wide host of layers for `w` (the shell's widget when there is one, else w's window).
     static QWidget *overlayHost(const QWidget *w = nullptr);
 };
-
-// Makes the bundled pictures available (the ui library is static, so its resources need a nudge).
-void initUiResources();

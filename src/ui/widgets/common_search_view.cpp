@@ -13,6 +13,7 @@
 #include "ui/widgets/app_shell.h"
 #include "ui/widgets/ripple_widget.h"
 #include "ui/widgets/scroll_column.h"
+#include "ui/widgets/ui_resources.h"
 
 CommonSearchView::CommonSearchView(const QString &hint, std::function<void(const QString &)> onSubmitted, QWidget *parent)
     : QWidget(parent) {

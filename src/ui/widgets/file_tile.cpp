@@ -9,14 +9,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 
-static void initFilesResources() { Q_INIT_RESOURCE(files); }
-
 QIcon FileImages::icon(const QString &path) {
-    static const bool loaded = [] {
-        initFilesResources();
-        return true;
-    }();
-    Q_UNUSED(loaded);
     return QIcon(path);
 }
 

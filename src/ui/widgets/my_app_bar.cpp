@@ -12,6 +12,7 @@
 #include "ui/widgets/my_step.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/ripple_widget.h"
+#include "ui/widgets/ui_resources.h"
 
 MyAppBar::MyAppBar(const QString &title, QColor backgroundColor, QWidget *parent)
     : QWidget(parent), _bg(backgroundColor.isValid() ? backgroundColor : QColor(Qt::white)) {

@@ -10,6 +10,7 @@
 #include "res/theme.h"
 #include "ui/widgets/app_shell.h"
 #include "ui/widgets/my_button.h"
+#include "ui/widgets/ui_resources.h"
 
 namespace {
 // A picture drawn from an SVG at its natural size (or a given one), optionally tinted.

@@ -1,8 +1,7 @@
 #pragma once
 // What tapping a service notice opens, worked out from its command and its extras. The notice list
-// marks the message read first and then opens the target in the side window; pages of other parts
-// of the client are reached by their route name, so a page not built yet shows the unknown-route
-// page (closable like any side window) until it is.
+// marks the message read first and then opens the target in the side window; pages of other areas
+// are reached by their route name.
 #include "model/entity/message_info.h"
 #include "model/entity/todo_type.h"
 

@@ -36,7 +36,7 @@ QCoro::Task<bool> BankCardModel::add(AddBankCardParams params, BankCardType type
     params.type = bankCardTypeCode(type);
     try {
         co_await bankCardService().addBankCard(std::move(params));
-        MyToast::show(QStringLiteral("添加成功"));
+        MyToast::showSuccess(QStringLiteral("添加成功"));
         co_return true;
     } catch (...) {
         const auto error = std::current_exception();
@@ -58,7 +58,7 @@ QCoro::Task<bool> BankCardModel::deleteCard(QString id) {
     }
     try {
         co_await bankCardService().deleteBank(id);
-        MyToast::show(QStringLiteral("解绑成功"));
+        MyToast::showSuccess(QStringLiteral("解绑成功"));
         co_return true;
     } catch (...) {
         // The text is worked out apart from this model, whose view state stays as it is.

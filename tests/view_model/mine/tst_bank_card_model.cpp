@@ -157,7 +157,7 @@ private slots:
         QVERIFY(testsupport::await(model.add(p, BankCardType(type))));
         QCOMPARE(_server.requestsTo(kAdd).size(), 1);
         QCOMPARE(_server.requestsTo(kAdd).at(0).body, body);
-        QCOMPARE(toasts.toasts, QStringList{QStringLiteral("添加成功")});
+        QCOMPARE(toasts.shown, QStringList{QStringLiteral("success: 添加成功")});
     }
 
     void addFailureShowsTheServersMessage() {
@@ -166,7 +166,7 @@ private slots:
         BankCardModel model;
         QVERIFY(!testsupport::await(model.add({}, BankCardType::company)));
         settle();
-        QCOMPARE(toasts.toasts, QStringList{QStringLiteral("该银行卡已绑定")});
+        QCOMPARE(toasts.shown, QStringList{QStringLiteral("plain: 该银行卡已绑定")});
     }
 
     void unbind_data() {
@@ -175,12 +175,14 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("toast");
         QTest::addColumn<bool>("done");
-        QTest::newRow("success") << "b1" << 200 << "/user-service/bankCard/cancelBankCard/b1" << "解绑成功" << true;
-        QTest::newRow("refused") << "b1" << 500 << "/user-service/bankCard/cancelBankCard/b1" << "该卡有待结算账单，不能解绑"
-                                 << false;
+        // A success is the success toast, a refusal the plain toast of the platform's message.
+        QTest::newRow("success") << "b1" << 200 << "/user-service/bankCard/cancelBankCard/b1" << "success: 解绑成功"
+                                 << true;
+        QTest::newRow("refused") << "b1" << 500 << "/user-service/bankCard/cancelBankCard/b1"
+                                 << "plain: 该卡有待结算账单，不能解绑" << false;
         // An id is percent-encoded into the path.
-        QTest::newRow("encoded id") << "a/b c" << 200 << "/user-service/bankCard/cancelBankCard/a/b c" << "解绑成功"
-                                    << true;
+        QTest::newRow("encoded id") << "a/b c" << 200 << "/user-service/bankCard/cancelBankCard/a/b c"
+                                    << "success: 解绑成功" << true;
     }
     void unbind() {
         QFETCH(QString, id);
@@ -196,7 +198,7 @@ private slots:
         Listener listener(&model);
         QCOMPARE(testsupport::await(model.deleteCard(id)), done);
         settle();
-        QCOMPARE(toasts.toasts, QStringList{toast});
+        QCOMPARE(toasts.shown, QStringList{toast});
         QCOMPARE(unbinds().size(), 1);
         QCOMPARE(unbinds().at(0).path, path);
         if (id.contains(u'/'))

@@ -31,8 +31,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-static void initAddressListResources() { Q_INIT_RESOURCE(address_list); }
-
 namespace {
 QList<QPointer<AddressBookPage>> &mounted() {
     static QList<QPointer<AddressBookPage>> pages;
@@ -60,7 +58,6 @@ void styleEntryList(QListView *list) {
 
 AddressBookPage::AddressBookPage(TabModel *tabModel, QWidget *parent)
     : QWidget(parent), _model(new AddressListModel(this)) {
-    initAddressListResources();
     setObjectName(QStringLiteral("AddressBookPage"));
     // A click on the page's grey takes the keyboard from a field; a screen reader then names the page.
     setAccessibleName(QStringLiteral("通讯录"));

@@ -129,10 +129,7 @@ void CaseStatusPage::keyPressEvent(QKeyEvent *e) {
 
 // ---- MyCasePage -------------------------------------------------------------------------------------
 
-static void initOrganPictures() { Q_INIT_RESOURCE(organ); }
-
 MyCasePage::MyCasePage(QWidget *parent) : QWidget(parent) {
-    initOrganPictures();
     setObjectName(QStringLiteral("MyCasePage"));
     fillBackground(this, Colours::argb(Colours::kDivider));
     auto *col = new QVBoxLayout(this);

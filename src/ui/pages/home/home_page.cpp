@@ -43,8 +43,6 @@
 #include "view_model/base/company_select_model.h"
 #include "view_model/home/home_model.h"
 
-static void initHomeResources() { Q_INIT_RESOURCE(home); }
-
 namespace {
 const QString kGreyText = QStringLiteral("color:" QSS_LABEL_GREY ";");
 
@@ -111,7 +109,6 @@ QString bannerKey(const QList<BannerInfo> &banners, bool autoplay) {
 HomePage::HomePage(TabModel *tabModel, QWidget *parent)
     : QWidget(parent), _companyModel(&CompanySelectModel::instance()), _tabModel(tabModel),
       _caseIndexModel(&CaseIndexRegisterNotifyModel::instance()) {
-    initHomeResources();
     setObjectName(QStringLiteral("HomePage"));
     fillBackground(this, Colours::argb(Colours::kPageBackground));
     auto *col = new QVBoxLayout(this);

@@ -16,8 +16,6 @@
 #include "view_model/base/company_select_model.h"
 #include "view_model/base/user_model.h"
 
-static void initSigninResources() { Q_INIT_RESOURCE(signin); }
-
 namespace {
 std::function<void(int)> g_exit;
 }
@@ -25,7 +23,6 @@ std::function<void(int)> g_exit;
 void SplashPage::setExitHandler(std::function<void(int)> handler) { g_exit = std::move(handler); }
 
 SplashPage::SplashPage(QWidget *parent) : QWidget(parent), _userModel(&UserModel::instance()) {
-    initSigninResources();
     setObjectName(QStringLiteral("SplashPage"));
     fillBackground(this, Qt::white);
 }

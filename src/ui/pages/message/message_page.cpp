@@ -18,8 +18,6 @@
 #include "ui/widgets/text_cell.h"
 #include "view_model/base/jpush_model.h"
 
-static void initMessageResources() { Q_INIT_RESOURCE(message); }
-
 // ---- MessageBadge -------------------------------------------------------------------------------
 
 MessageBadge::MessageBadge(QWidget *parent) : QWidget(parent) {
@@ -161,7 +159,6 @@ void MessageMenuEntry::paintEvent(QPaintEvent *) {
 // ---- MessagePage --------------------------------------------------------------------------------
 
 MessagePage::MessagePage(QWidget *parent) : QWidget(parent) {
-    initMessageResources();
     setObjectName(QStringLiteral("MessagePage"));
     fillBackground(this, Colours::argb(Colours::kDivider));
 

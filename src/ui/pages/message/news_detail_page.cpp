@@ -17,8 +17,6 @@
 #include "util/broadcast/event_bus.h"
 #include "util/date_util.h"
 
-static void initMessageResources() { Q_INIT_RESOURCE(message); }
-
 namespace {
 
 QIcon praiseIcon(bool liked) {
@@ -44,7 +42,6 @@ QString metaLine(const InformationInfo &i) {
 // ---- NewsDetailPage -------------------------------------------------------------------------------
 
 NewsDetailPage::NewsDetailPage(std::optional<InformationInfo> info, QWidget *parent) : QWidget(parent) {
-    initMessageResources();
     setObjectName(QStringLiteral("NewsDetailPage"));
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);

@@ -22,8 +22,6 @@
 #include "view_model/base/jpush_model.h"
 #include "view_model/message/notice_action.h"
 
-static void initMessageResources() { Q_INIT_RESOURCE(message); }
-
 namespace {
 
 constexpr int kRowHeight = 66;
@@ -151,7 +149,6 @@ QString spokenText(const MessageInfo &m) {
 } // namespace
 
 ServiceNoticeListPage::ServiceNoticeListPage(bool showAppBar, QWidget *parent) : QWidget(parent) {
-    initMessageResources();
     setObjectName(QStringLiteral("ServiceNoticeListPage"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);

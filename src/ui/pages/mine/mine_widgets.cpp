@@ -10,12 +10,11 @@
 #include "res/theme.h"
 #include "ui/widgets/my_step.h"
 #include "ui/widgets/ripple_widget.h"
-
-static void initPersonalResources() { Q_INIT_RESOURCE(personal); }
+#include "ui/widgets/ui_resources.h"
 
 namespace minewidgets {
 
-void initResources() { initPersonalResources(); }
+void initResources() { initUiResources(); }
 
 QWidget *svgIcon(const QString &path, int width, int height, QWidget *parent) {
     initResources();

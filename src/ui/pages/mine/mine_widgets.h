@@ -8,7 +8,7 @@ class QLabel;
 class QPlainTextEdit;
 
 namespace minewidgets {
-// Loads the personal centre's pictures (the ui library is static).
+// Makes the bundled pictures available (every collection, through initUiResources).
 void initResources();
 // A row with its text in 13 px black and a grey arrow at its end; the whole row reacts to a click
 // and to Enter or Space, and is named by its text.

@@ -13,11 +13,10 @@
 #include "view_model/root/tab_model.h"
 
 class PageStack;
+class QScrollArea;
 class QStackedWidget;
 
 // One entry of the rail: icon, label and, on "消息", the red dot of unread messages.
-class QScrollArea;
-
 class TabRailItem : public QAbstractButton {
     Q_OBJECT
 public:
@@ -53,7 +52,8 @@ public:
 
     // The open main window, or null (pages reach it through here).
     static TabPage *tabPageKey();
-    // The page a tab shows at its root; until a tab's page is built, a placeholder with its name.
+    // Test hook: builds the page a tab shows at its root in place of the tab's own page (首页, 案件,
+    // 通讯录, 消息, 我的); an empty builder gives the tab its own page again. Read when the window is built.
     static void setPageBuilder(int index, std::function<QWidget *()> builder);
     static QString tabLabel(int index);
     // Test hook: the socket the window holds (the process-wide one unless set; null restores it).

@@ -107,7 +107,7 @@ QCoro::Task<bool> MediationContactModel::modifySelf(std::optional<QString> idCar
 QCoro::Task<bool> MediationContactModel::delete_(QString id) {
     try {
         co_await mediationContactService().delete_(id);
-        MyToast::show(QStringLiteral("删除成功"));
+        MyToast::showSuccess(QStringLiteral("删除成功"));
         co_return true;
     } catch (...) {
         // A throw-away model words the error, so this model's own state stays as it is.

@@ -66,7 +66,7 @@ QCoro::Task<bool> LitigationTodoListModel::payTheCourt(std::optional<QString> id
 
 QCoro::Task<bool> LitigationTodoListModel::delayReminder(CaseTodoInfo row, int days) {
     if (days <= 0) {
-        MyToast::show(QStringLiteral("请选择天数"));
+        MyToast::showInfo(QStringLiteral("请选择天数"));
         co_return false;
     }
     const ReminderDelayCall call = reminderDelayCall();

@@ -130,8 +130,9 @@ const QString kFailedUpload = QStringLiteral("有附件上传失败，请重新�
 QCoro::Task<std::optional<bool>> MediateUpdateForm::submit() {
     if (_model->isSubmitting())
         co_return false;
+    // Each failed check is an information message; nothing is sent.
     const auto fail = [](const QString &text) {
-        MyToast::show(text);
+        MyToast::showInfo(text);
         return std::optional<bool>();
     };
     QPointer<MediateUpdateForm> self(this);

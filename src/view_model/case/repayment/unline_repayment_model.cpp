@@ -122,6 +122,6 @@ QCoro::Task<bool> UnLineRepaymentModel::submit(QList<FileUploadInfo> uploads, Un
     }
     if (self)
         self->_submitting = false;
-    MyToast::show(QStringLiteral("确认成功"));
+    MyToast::showSuccess(QStringLiteral("确认成功"));
     co_return true;
 }

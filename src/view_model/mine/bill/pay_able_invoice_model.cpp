@@ -85,17 +85,17 @@ QCoro::Task<bool> PayAbleInvoiceModel::submit(PayAbleBill *bill, InvoiceForm for
     if (!bill || _submitting)
         co_return false;
     if (!form.uploadComplete) {
-        MyToast::show(QStringLiteral("正在上传发票，请稍后再试"));
+        MyToast::showInfo(QStringLiteral("正在上传发票，请稍后再试"));
         co_return false;
     }
     if (form.files.isEmpty()) {
-        MyToast::show(QStringLiteral("请先上传发票"));
+        MyToast::showInfo(QStringLiteral("请先上传发票"));
         co_return false;
     }
     // An id holding a comma would name two files: nothing is sent.
     if (!std::all_of(form.files.cbegin(), form.files.cend(),
                      [](const FileUploadInfo &f) { return filelist::isListableId(f.id); })) {
-        MyToast::show(filelist::unlistableIdText());
+        MyToast::showInfo(filelist::unlistableIdText());
         co_return false;
     }
     const QString ids = joinedIds(form.files);
@@ -129,6 +129,6 @@ QCoro::Task<bool> PayAbleInvoiceModel::submit(PayAbleBill *bill, InvoiceForm for
     bill->invoice = ids;
     bill->invoiceType = invoiceType;
     bill->courierNote = form.courierNote;
-    MyToast::show(QStringLiteral("提交成功"));
+    MyToast::showSuccess(QStringLiteral("提交成功"));
     co_return true;
 }

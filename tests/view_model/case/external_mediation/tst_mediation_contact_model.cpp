@@ -99,6 +99,16 @@ private slots:
                  QByteArray(R"({"phone":"13900000000","isConnect":"1","idCard":"110101199001011234"})"));
     }
 
+    // A removed contact is a success message.
+    void deleteSucceeds() {
+        RecordingToastSink sink;
+        MediationContactModel model;
+        QVERIFY(testsupport::runTask(model.delete_(QStringLiteral("c1"))).value.value());
+        settle();
+        QCOMPARE(sink.shown, QStringList{QStringLiteral("success: 删除成功")});
+        QCOMPARE(_server.requestsTo(QStringLiteral("/case-service/emergencyContact/deleteById/c1")).size(), 1);
+    }
+
     void saveAndDeleteFailures() {
         _server.setReply("POST", kSave, PlatformReply::envelope(nullptr, 500, QStringLiteral("号码重复")));
         _server.setReply("GET", QStringLiteral("/case-service/emergencyContact/deleteById/*"),

@@ -158,7 +158,7 @@ private slots:
         const CaseTodoInfo r = CaseTodoInfo::fromJson(row(1));
         QVERIFY(!testsupport::await(m.delayReminder(r, 0)));
         QVERIFY(!testsupport::await(m.delayReminder(r, 5)));
-        QCOMPARE(toasts.toasts, (QStringList{QStringLiteral("请选择天数"), QStringLiteral("暂不支持延长提醒")}));
+        QCOMPARE(toasts.shown, (QStringList{QStringLiteral("info: 请选择天数"), QStringLiteral("plain: 暂不支持延长提醒")}));
 
         QList<int> sentDays;
         LitigationTodoListModel::setReminderDelayCall([&sentDays](CaseTodoInfo todo, int days) -> QCoro::Task<void> {

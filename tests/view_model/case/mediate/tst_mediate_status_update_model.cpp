@@ -205,7 +205,9 @@ private slots:
         if (step > 3)
             form.setAgreedDate(QDate(2025, 6, 1));
         QCOMPARE(testsupport::runTask(form.submit()).value, std::optional<std::optional<bool>>(std::optional<bool>()));
-        QCOMPARE(toasts.toasts, QStringList{message});
+        // The overlay's information message, not the plain toast.
+        QCOMPARE(toasts.infoToasts, QStringList{message});
+        QVERIFY(toasts.toasts.isEmpty());
         QVERIFY(_server.requestsTo(kRegister).isEmpty());
     }
 
@@ -238,7 +240,9 @@ private slots:
         _server.setStallReading(true);
         auto *slow = upload(second ? form.secondFiles() : form.firstFiles(), QStringLiteral("slow.pdf"), false);
         QCOMPARE(testsupport::runTask(form.submit()).value, std::optional<std::optional<bool>>(std::optional<bool>()));
-        QCOMPARE(toasts.toasts, QStringList{message});
+        // The overlay's information message, not the plain toast.
+        QCOMPARE(toasts.infoToasts, QStringList{message});
+        QVERIFY(toasts.toasts.isEmpty());
         QVERIFY(_server.requestsTo(kRegister).isEmpty());
         _server.setStallReading(false);
         QTRY_VERIFY(slow->isFinished());

@@ -108,7 +108,8 @@ private slots:
                      "\",\"payeeBankCardNo\":\"6222\",\"certificateUrl\":\"f1;f2;f3\","
                      "\"certificateName\":\"a.pdf;b.jpg;c.png\",\"sourceType\":\"" + sourceType.toUtf8() +
                      "\",\"isLitigation\":true,\"remark\":\"备注 \"}");
-        QCOMPARE(toasts.toasts, QStringList{QStringLiteral("确认成功")});
+        QCOMPARE(toasts.successToasts, QStringList{QStringLiteral("确认成功")});
+        QVERIFY(toasts.toasts.isEmpty());
     }
 
     void checksInOrder_data() {

@@ -110,20 +110,18 @@ private slots:
         QTest::addColumn<bool>("complete");
         QTest::addColumn<int>("files");
         QTest::addColumn<int>("type"); // -1: none
-        QTest::addColumn<QString>("toast");
-        QTest::addColumn<QString>("errorToast");
-        QTest::newRow("uploading, no type") << false << 1 << -1 << "正在上传发票，请稍后再试" << "";
-        QTest::newRow("no file, no type") << true << 0 << -1 << "请先上传发票" << "";
-        QTest::newRow("no type") << true << 1 << -1 << "" << "请选择发票类型";
+        QTest::addColumn<QString>("toast"); // with its kind: information, save the missing type's error
+        QTest::newRow("uploading, no type") << false << 1 << -1 << "info: 正在上传发票，请稍后再试";
+        QTest::newRow("no file, no type") << true << 0 << -1 << "info: 请先上传发票";
+        QTest::newRow("no type") << true << 1 << -1 << "error: 请选择发票类型";
         // Ids are joined by ",": one holding a comma would name two files.
-        QTest::newRow("an id holding a comma") << true << -1 << 0 << "文件信息有误，请重新上传" << "";
+        QTest::newRow("an id holding a comma") << true << -1 << 0 << "info: 文件信息有误，请重新上传";
     }
     void checksInTheirOrder() {
         QFETCH(bool, complete);
         QFETCH(int, files);
         QFETCH(int, type);
         QFETCH(QString, toast);
-        QFETCH(QString, errorToast);
         RecordingToastSink toasts;
         PayAbleInvoiceModel model;
         PayAbleBill bill;
@@ -137,8 +135,7 @@ private slots:
         if (type >= 0)
             form.typeIndex = type;
         QVERIFY(!testsupport::await(model.submit(&bill, form)));
-        QCOMPARE(toasts.toasts, toast.isEmpty() ? QStringList() : QStringList{toast});
-        QCOMPARE(toasts.errorToasts, errorToast.isEmpty() ? QStringList() : QStringList{errorToast});
+        QCOMPARE(toasts.shown, QStringList{toast});
         QVERIFY(_server.requestsTo(kInvoice).isEmpty());
         QCOMPARE(bill.invoiceStatus, QStringLiteral("0"));
     }
@@ -184,7 +181,7 @@ private slots:
         QCOMPARE(bill.invoice, QStringLiteral("old-1,f9"));
         QCOMPARE(bill.invoiceType, QStringLiteral("3"));
         QCOMPARE(bill.courierNote, courier);
-        QCOMPARE(toasts.toasts, QStringList{QStringLiteral("提交成功")});
+        QCOMPARE(toasts.shown, QStringList{QStringLiteral("success: 提交成功")});
     }
 
     void failedSubmissionKeepsTheBill() {
@@ -198,7 +195,7 @@ private slots:
         form.files = {file(QStringLiteral("f1"), QStringLiteral("a.pdf"))};
         form.typeIndex = 0;
         QVERIFY(!testsupport::await(model.submit(&bill, form)));
-        QCOMPARE(toasts.toasts, QStringList{QStringLiteral("开票失败")});
+        QCOMPARE(toasts.shown, QStringList{QStringLiteral("plain: 开票失败")});
         QCOMPARE(bill.invoiceStatus, QStringLiteral("0"));
         QCOMPARE(bill.invoice, QStringLiteral("old-1"));
         QVERIFY(!model.isSubmitting());

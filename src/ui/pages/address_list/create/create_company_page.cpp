@@ -19,8 +19,6 @@
 #include <QSvgWidget>
 #include <QVBoxLayout>
 
-static void initOrganPictures() { Q_INIT_RESOURCE(organ); }
-
 namespace {
 QLabel *heading(const QString &text, QWidget *parent = nullptr) {
     auto *l = new QLabel(text, parent);
@@ -46,7 +44,6 @@ QList<QPair<QString, QString>> CreationInfoReviewWidget::rows(const CompanyCreat
 }
 
 CreationInfoReviewWidget::CreationInfoReviewWidget(const CompanyCreateInfo &info, QWidget *parent) : QWidget(parent) {
-    initOrganPictures();
     setObjectName(QStringLiteral("CreationInfoReviewWidget"));
     auto *waiting = new DecoratedBox(getCardBoxDecoration(Colours::argb(Colours::kSelectedRow), 5));
     waiting->setFixedHeight(72);

@@ -9,9 +9,6 @@
 #include <QSvgWidget>
 #include <QVBoxLayout>
 
-// The status pictures are the review pictures of the case reviews.
-static void initReviewPictures() { Q_INIT_RESOURCE(review); }
-
 namespace reviewcard {
 namespace {
 QString pictureOf(CompanyReviewStatus s) {
@@ -55,7 +52,6 @@ std::optional<QString> actionText(CompanyReviewStatus s) {
 }
 
 QWidget *buildStatusCard(CompanyReviewStatus status, const Times &times, QWidget *parent) {
-    initReviewPictures();
     auto *card = new DecoratedBox(getCardBoxDecoration(), parent);
     card->setObjectName(QStringLiteral("statusCard"));
     auto *h = new QHBoxLayout(card);

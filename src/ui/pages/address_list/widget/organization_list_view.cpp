@@ -9,8 +9,6 @@
 #include <QStyledItemDelegate>
 #include <QSvgRenderer>
 
-static void initOrganResources() { Q_INIT_RESOURCE(organ); }
-
 namespace {
 constexpr int kSide = 20;
 constexpr int kIcon = 24;
@@ -86,7 +84,6 @@ private:
 OrganizationListView::OrganizationListView(ItemListAdapter<OrganizationItem> *adapter, const QString &idPrefix,
                                            bool withJoinButton, QWidget *parent)
     : RefreshListView(parent), _withButton(withJoinButton) {
-    initOrganResources();
     setItemDelegate(new OrganizationDelegate(adapter, idPrefix, withJoinButton, this));
     setModel(adapter);
     setMouseTracking(true);

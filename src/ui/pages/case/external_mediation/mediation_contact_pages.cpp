@@ -24,9 +24,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-// The sex icons live in their own resource file, linked in from this static library.
-static void initContactResources() { Q_INIT_RESOURCE(contact); }
-
 namespace {
 QColor badgeColour(ContactConnectType type) {
     switch (type) {
@@ -54,7 +51,6 @@ MediationContactListPage::MediationContactListPage(QString relatedIdCard, bool r
     : QWidget(parent), _relatedIdCard(std::move(relatedIdCard)), _readOnly(readOnly),
       _company(company ? company : CompanySelectModel::sCompany()), _model(new MediationContactModel(this)),
       _layout(new QVBoxLayout(this)) {
-    initContactResources();
     _layout->setContentsMargins(0, 0, 0, 0);
     _layout->setSpacing(0);
     // Contacts hang on the debtor's identity number: a case without one has none to load or add.

@@ -26,7 +26,7 @@ ApplyCaseUploadContractPage::ApplyCaseUploadContractPage(QString applyId, QWidge
     auto *cv = new QVBoxLayout(card);
     cv->setContentsMargins(14, 12, 14, 12);
     auto *title = new QLabel(QStringLiteral("签约合同"), card);
-    title->setStyleSheet(QStringLiteral("color:black;font-size:13pt;"));
+    title->setStyleSheet(Qss::text(QSS_TEXT_BLACK, Dimens::font_sp13));
     title->setAccessibleName(title->text());
     _upload = new FileBulkUploadWidget(title, _controller, {}, card);
     cv->addWidget(_upload);

@@ -35,7 +35,7 @@ QLabel *text(const QString &t, const QString &style, QWidget *parent) {
     return l;
 }
 
-const QString kGrey = QStringLiteral("color:" QSS_TEXT_HINT ";font-size:12pt;");
+const QString kGrey = Qss::text(QSS_TEXT_HINT, Dimens::font_sp12);
 
 // A paragraph with links: "<a href=...>" anchors, blue, with the pointing hand.
 QLabel *paragraph(const QString &html, std::function<void(const QString &)> onLink, QWidget *parent) {
@@ -111,7 +111,7 @@ void ApplyReceiveCaseDetailPage::rebuild() {
             auto *banner = text(QStringLiteral("您当前位置排在第") + QString::number(*detail.realOrderNum) +
                                     QStringLiteral("位，请耐心等待..."),
                                 QStringLiteral("background:" QSS_NOTICE_BACKGROUND ";color:" QSS_NOTICE_TEXT
-                                               ";font-size:13pt;padding:10px 14px;"),
+                                               ";font-size:13px;padding:10px 14px;"),
                                 column);
             banner->setObjectName(QStringLiteral("queueBanner"));
             v->addWidget(banner);
@@ -130,7 +130,7 @@ void ApplyReceiveCaseDetailPage::rebuild() {
                 bar->setCursor(Qt::PointingHandCursor);
                 bar->setStyleSheet(QStringLiteral("QPushButton{background:white;color:" QSS_LINK_BLUE ";border:none;"
                                                   "border-top:1px solid " QSS_ROW_LINE
-                                                  ";font-size:13pt;min-height:40px;"
+                                                  ";font-size:13px;min-height:40px;"
                                                   "margin:0 14px;}QPushButton:focus{color:" QSS_LINK_BLUE_FOCUS ";}"));
                 connect(bar, &QPushButton::clicked, this, [this] { viewSampleCases(); });
                 v->addWidget(bar);
@@ -175,7 +175,7 @@ QWidget *ApplyReceiveCaseDetailPage::buildStepWidget(const CaseApplyTimeLine &st
     v->setContentsMargins(4, 0, 0, 20);
     v->setSpacing(6);
     auto *title = new QHBoxLayout;
-    title->addWidget(text(step.operationName.value_or(QString()), QStringLiteral("color:black;font-size:13pt;"), content), 1);
+    title->addWidget(text(step.operationName.value_or(QString()), Qss::text(QSS_TEXT_BLACK, Dimens::font_sp13), content), 1);
     auto *time = text(step.operationTime.value_or(QString()), kGrey, content);
     time->setAlignment(Qt::AlignRight);
     time->setWordWrap(false);

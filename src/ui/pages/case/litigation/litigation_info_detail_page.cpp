@@ -20,7 +20,7 @@ LitigationInfoDetailPage::LitigationInfoDetailPage(CaseInfoDetail infoDetail, QW
         _titles.append(section.title);
         auto *title = new QLabel(section.title, column);
         title->setAccessibleName(section.title);
-        title->setStyleSheet(QStringLiteral("color:black;font-size:15pt;font-weight:600;padding-top:8px;"));
+        title->setStyleSheet(Qss::text(QSS_TEXT_BLACK, Dimens::font_sp15) + QStringLiteral("font-weight:600;padding-top:8px;"));
         v->addWidget(title);
         auto *grid = new ColumnGrid(280, 0, 0, column);
         grid->setCellHeight(44);

@@ -181,7 +181,7 @@ QCoro::Task<void> MediateCaseInfoPage::act() {
                 _action->setEnabledState(true);
             co_return;
         }
-        MyToast::show(text + QStringLiteral("成功"));
+        MyToast::showSuccess(text + QStringLiteral("成功"));
         QTimer::singleShot(500, this, [this] { DialogHelper::close(this, true); });
         co_return;
     }

@@ -184,7 +184,7 @@ QCoro::Task<void> MediateListPage::receive() {
     if (!self || !m || !received)
         co_return;
     (void)m->refresh(false, QString());
-    MyToast::show(QStringLiteral("接单成功"));
+    MyToast::showSuccess(QStringLiteral("接单成功"));
     _receive->setVisible(m->hasChecked());
     if (_goNext)
         _goNext();

@@ -18,9 +18,6 @@
 #include <QSvgWidget>
 #include <QVBoxLayout>
 
-// The state pictures live in their own resource file, linked in from this static library.
-static void initReviewResources() { Q_INIT_RESOURCE(review); }
-
 namespace {
 struct StateLook {
     QString title;
@@ -53,7 +50,6 @@ QString CaseReviewDetailPage::stateImage(int reviewStatus) { return lookOf(CaseR
 
 CaseReviewDetailPage::CaseReviewDetailPage(QString id, CaseHandleType handleType, QWidget *parent)
     : QWidget(parent), _id(std::move(id)), _model(new CaseReviewModel(handleType, this)), _layout(new QVBoxLayout(this)) {
-    initReviewResources();
     _layout->setContentsMargins(0, 0, 0, 0);
     setStyleSheet(QStringLiteral("CaseReviewDetailPage{background:" QSS_BACKGROUND ";}"));
     setAttribute(Qt::WA_StyledBackground);
@@ -96,7 +92,7 @@ void CaseReviewDetailPage::rebuild() {
             h->setContentsMargins(16, 12, 16, 12);
             auto *texts = new QVBoxLayout;
             texts->setSpacing(15);
-            texts->addWidget(label(look.title, QStringLiteral("color:black;font-size:16pt;"), card));
+            texts->addWidget(label(look.title, Qss::text(QSS_TEXT_BLACK, Dimens::font_sp16), card));
             QLabel *time;
             if (status == CaseReviewStatus::underReview) {
                 time = new TimerText(look.timePrefix, info->createTime, card);
@@ -105,7 +101,7 @@ void CaseReviewDetailPage::rebuild() {
                 time = new QLabel(look.timePrefix + when.value_or(QString()), card);
             }
             time->setObjectName(QStringLiteral("reviewTime"));
-            time->setStyleSheet(QStringLiteral("color:" QSS_TEXT_HINT ";font-size:13pt;"));
+            time->setStyleSheet(Qss::text(QSS_TEXT_HINT, Dimens::font_sp13));
             time->setAccessibleName(time->text());
             time->setWordWrap(true);
             time->setMinimumWidth(0);
@@ -142,10 +138,9 @@ void CaseReviewDetailPage::rebuild() {
                 auto *rl = new QVBoxLayout(reason);
                 rl->setContentsMargins(16, 12, 16, 12);
                 rl->setSpacing(8);
-                rl->addWidget(
-                    label(QStringLiteral("原因"), QStringLiteral("color:" QSS_TEXT_HINT ";font-size:14pt;"), reason));
+                rl->addWidget(label(QStringLiteral("原因"), Qss::text(QSS_TEXT_HINT, Dimens::font_sp14), reason));
                 auto *explain = label(info->reviewExplain.value_or(QString()),
-                                      QStringLiteral("color:" QSS_TEXT_SECONDARY ";font-size:14pt;"), reason);
+                                      Qss::text(QSS_TEXT_SECONDARY, Dimens::font_sp14), reason);
                 explain->setObjectName(QStringLiteral("reviewExplain"));
                 rl->addWidget(explain);
                 rl->addStretch();

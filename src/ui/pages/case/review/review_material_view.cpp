@@ -24,7 +24,7 @@ ReviewMaterialView::ReviewMaterialView(const ReviewMaterialRows &rows, QWidget *
             auto *label = new QLabel(row.label, this);
             label->setMinimumHeight(44);
             label->setWordWrap(true);
-            label->setStyleSheet(QStringLiteral("color:" QSS_TEXT_HINT ";font-size:13pt;"));
+            label->setStyleSheet(Qss::text(QSS_TEXT_HINT, Dimens::font_sp13));
             label->setAccessibleName(row.label);
             layout->addWidget(label);
             break;

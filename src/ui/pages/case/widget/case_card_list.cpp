@@ -94,7 +94,7 @@ public:
         const QFontMetrics fm(f);
         for (const auto &[label, value] : card.lines) {
             const int lw = fm.horizontalAdvance(label);
-            p->setPen(Qt::black);
+            p->setPen(card.greyLabels ? Colours::argb(Colours::kLabelGrey) : QColor(Qt::black));
             p->drawText(QRect(r.left() + kPadding, y, lw, kLine), Qt::AlignVCenter, label);
             p->setPen(Colours::argb(Colours::kLabelGrey));
             const QRect vr(r.left() + kPadding + lw, y, right - r.left() - kPadding - lw, kLine);

@@ -17,6 +17,7 @@ struct CaseCard {
     QString status;                       // a status label at the top right; empty: none
     QString buttonText;                   // a blue pill at the right; empty: none
     QColor statusColor;                   // valid: the status is a white tag on this colour in the corner
+    bool greyLabels = false;              // the labels grey like their values
 };
 
 class CaseCardModel : public QAbstractListModel {

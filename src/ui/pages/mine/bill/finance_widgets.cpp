@@ -7,8 +7,6 @@
 #include <QLabel>
 #include <QPainter>
 
-static void initFinanceResources() { Q_INIT_RESOURCE(finance); }
-
 namespace financeui {
 
 namespace {
@@ -36,8 +34,6 @@ QLabel *text(const QString &content, int pixelSize, QColor color, bool bold) {
 }
 
 QLabel *picture(const QString &assetPath, int size) {
-    static const bool loaded = (initFinanceResources(), true);
-    (void)loaded;
     auto *l = new QLabel;
     const QString resource = QStringLiteral(":/") + assetPath.mid(int(qstrlen("assets/")));
     l->setPixmap(FileImages::pixmap(resource, QSize(size, size)));

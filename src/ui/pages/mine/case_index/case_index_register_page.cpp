@@ -25,8 +25,6 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-static void initCaseIndexResources() { Q_INIT_RESOURCE(case_index); }
-
 namespace {
 constexpr int kStripHeight = 52;
 constexpr int kCellSize = 52;
@@ -260,7 +258,6 @@ void CaseIndexCardList::resizeEvent(QResizeEvent *e) {
 
 CaseIndexRegisterPage::CaseIndexRegisterPage(std::function<QDate()> today, QWidget *parent)
     : QWidget(parent), _today(std::move(today)) {
-    initCaseIndexResources();
     setObjectName(QStringLiteral("CaseIndexRegisterPage"));
     fillBackground(this, Qt::white);
     const QDate now = this->today();

@@ -108,10 +108,12 @@ class TestMediatePages : public QObject {
             return qobject_cast<T *>(w->page());
         return qobject_cast<T *>(r->widget());
     }
-    QStringList toasts() const {
+    // The texts shown as toasts of one kind (success, information...).
+    QStringList toasts(Toast::Kind kind) const {
         QStringList out;
         for (Toast *t : _app->toasts()->visibleToasts())
-            out << t->text();
+            if (t->kind() == kind)
+                out << t->text();
         return out;
     }
     MediateListPage *listOf(CasePage &page, int tab) {
@@ -217,7 +219,7 @@ private slots:
         QCOMPARE(_server.requestsTo(kReceive).last().body,
                  j("[{'id':'m1','mediatorCoId':'med','mediatorCoName':'西湖调解中心'},"
                    "{'id':'m3','mediatorCoId':'med','mediatorCoName':'西湖调解中心'}]"));
-        QTRY_VERIFY(toasts().contains(QStringLiteral("接单成功")));
+        QTRY_VERIFY(toasts(Toast::Kind::success).contains(QStringLiteral("接单成功")));
         QTRY_COMPARE(page.model()->statusIndex(), 1);
     }
 
@@ -518,7 +520,7 @@ private slots:
         // Enter submits: the first failing check is told and nothing is sent.
         _server.clearRequests();
         QTest::keyClick(amount, Qt::Key_Return);
-        QTRY_VERIFY(toasts().contains(QStringLiteral("请选择调解时间")));
+        QTRY_VERIFY(toasts(Toast::Kind::info).contains(QStringLiteral("请选择调解时间")));
         QVERIFY(_server.requestsTo(kRegister).isEmpty());
     }
 
@@ -538,7 +540,7 @@ private slots:
         QCOMPARE(info->actionButton()->button()->text(), QStringLiteral("启动执行"));
         QPointer<MediateCaseInfoPage> guard(info);
         QTest::mouseClick(info->actionButton()->button(), Qt::LeftButton);
-        QTRY_VERIFY(toasts().contains(QStringLiteral("启动执行成功")));
+        QTRY_VERIFY(toasts(Toast::Kind::success).contains(QStringLiteral("启动执行成功")));
         QTRY_VERIFY(!guard || !guard->isVisible());
         QCOMPARE(_server.requestsTo(QStringLiteral("/order-service/mediate/startProcess")).size(), 1);
     }

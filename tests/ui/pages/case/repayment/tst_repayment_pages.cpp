@@ -95,6 +95,14 @@ class TestRepaymentPages : public QObject {
             out << t->text();
         return out;
     }
+    // The texts shown in one style (information, success...).
+    QStringList toasts(Toast::Kind kind) const {
+        QStringList out;
+        for (auto *t : _app->toasts()->visibleToasts())
+            if (t->kind() == kind)
+                out << t->text();
+        return out;
+    }
 
 private slots:
     void initTestCase() {
@@ -219,6 +227,28 @@ private slots:
         QCOMPARE(cards->cards().at(0).lines.at(3).second, QStringLiteral("2027-01-15"));
         QCOMPARE(cards->cards().at(1).status, QStringLiteral("已作废"));
         shot(QStringLiteral("repayment_list"));
+        // The debtor line is black; the four lines under it are grey, labels included.
+        {
+            CaseCardList *view = list->cardList();
+            QTRY_VERIFY(view->cardRect(0).height() > 0);
+            const QImage image = view->viewport()->grab().toImage();
+            const qreal dpr = image.devicePixelRatio();
+            const QRect card = view->cardRect(0);
+            // The darkest grey level in the first characters of a line (14 in from the card, 26 for the title).
+            const auto darkest = [&](int top, int height) {
+                int least = 255;
+                const QRect area(card.left() + 14, top, 26, height);
+                for (int y = int(area.top() * dpr); y <= int(area.bottom() * dpr); ++y)
+                    for (int x = int(area.left() * dpr); x <= int(area.right() * dpr); ++x)
+                        least = std::min(least, qGray(image.pixel(x, y)));
+                return least;
+            };
+            QVERIFY2(darkest(card.top() + 14, 26) < 60, "the debtor line is black");
+            for (int line = 0; line < 4; ++line) {
+                const int level = darkest(card.top() + 14 + 26 + line * 22, 22);
+                QVERIFY2(level > 90, qPrintable(QStringLiteral("line %1's label is drawn at grey level %2").arg(line).arg(level)));
+            }
+        }
 
         // A search reloads page 1 and the counters with the debtor's name.
         list->searchBox()->setText(QStringLiteral("张"));
@@ -272,7 +302,7 @@ private slots:
 
         // Nothing picked yet: the first check speaks, nothing is sent.
         click(form->confirmButton()->button());
-        QTRY_VERIFY(toasts().contains(QStringLiteral("请上传还款凭证")));
+        QTRY_VERIFY(toasts(Toast::Kind::info).contains(QStringLiteral("请上传还款凭证")));
 
         // A voucher whose name holds ";" uploads for real.
         QString voucher = _dir.filePath(QStringLiteral("转账;凭证.png"));
@@ -316,7 +346,8 @@ private slots:
                             "\"repaymentChannel\":\"1\",\"payeeBankCardNo\":\"\",\"certificateUrl\":\"f1\","
                             "\"certificateName\":\"转账；凭证.png\",\"sourceType\":\"3\",\"isLitigation\":true,"
                             "\"remark\":\"首期\"}"));
-        // Saved: the form closes and the bill loads again.
+        // Saved: a success message, the form closes and the bill loads again.
+        QTRY_VERIFY(toasts(Toast::Kind::success).contains(QStringLiteral("确认成功")));
         QTRY_VERIFY(top<SideWindow>() && top<SideWindow>()->page() == bill);
         QTRY_COMPARE(_server.requestsTo(QStringLiteral("/order-service/repaymentInfo/getRepaymentBill/case-1")).size(),
                      billLoads + 1);

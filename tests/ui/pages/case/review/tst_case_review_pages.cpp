@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "res/theme.h"
 #include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
@@ -261,6 +262,24 @@ private slots:
         for (auto *l : detail->findChildren<QLabel *>())
             labelShown |= l->text() == QStringLiteral("附件上传（受理通知书、缴费通知书、立案费收款票据）");
         QVERIFY(labelShown);
+        // Texts are sized in the theme's pixels, as everywhere else (points came out a third larger).
+        const auto pixelSize = [detail](const QString &text) {
+            for (auto *l : detail->findChildren<QLabel *>())
+                if (l->text() == text) {
+                    l->ensurePolished();
+                    return l->font().pixelSize();
+                }
+            return 0;
+        };
+        QCOMPARE(pixelSize(picture->accessibleName()), int(Dimens::font_sp16)); // the state's title
+        timeLabel->ensurePolished();
+        QCOMPARE(timeLabel->font().pixelSize(), int(Dimens::font_sp13));
+        QCOMPARE(pixelSize(QStringLiteral("附件上传（受理通知书、缴费通知书、立案费收款票据）")), int(Dimens::font_sp13));
+        if (reason) {
+            QCOMPARE(pixelSize(QStringLiteral("原因")), int(Dimens::font_sp14));
+            explain->ensurePolished();
+            QCOMPARE(explain->font().pixelSize(), int(Dimens::font_sp14));
+        }
         shot(QStringLiteral("review_detail_") + image);
         if (state == QLatin1String("2")) {
             _app->resize(667, 375);

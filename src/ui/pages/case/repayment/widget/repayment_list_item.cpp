@@ -28,5 +28,6 @@ CaseCard repaymentListItem(const CaseRepaymentInfo &row) {
     };
     card.status = getCaseRepaymentStatusDesc(row.repaymentStatus);
     card.statusColor = repaymentStatusColor(row.repaymentStatus);
+    card.greyLabels = true; // the four lines are grey throughout, under the black debtor line
     return card;
 }
