@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <optional>
 
 struct PageHarness {
     MyApp *app = nullptr;
@@ -56,6 +57,14 @@ struct PageHarness {
 };
 
 namespace pagekit {
+// The texts of the toasts the window shows now, of one kind (success, information...) or of any.
+inline QStringList toastTexts(MyApp *app, std::optional<Toast::Kind> kind = std::nullopt) {
+    QStringList out;
+    for (auto *t : app->toasts()->visibleToasts())
+        if (!kind || t->kind() == *kind)
+            out << t->text();
+    return out;
+}
 // Clicks the middle of a widget once it is visible.
 inline void click(QWidget *w) {
     QVERIFY(w);

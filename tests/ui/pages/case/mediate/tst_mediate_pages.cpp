@@ -8,6 +8,7 @@
 #include "../../../../view_model/case/case_fixture.h"
 #include "support/demo_platform.h"
 #include "support/loopback_platform.h"
+#include "support/page_harness.h"
 #include "support/quoted_json.h"
 #include "support/ui_waits.h"
 #include "ui/app/my_app.h"
@@ -108,14 +109,7 @@ class TestMediatePages : public QObject {
             return qobject_cast<T *>(w->page());
         return qobject_cast<T *>(r->widget());
     }
-    // The texts shown as toasts of one kind (success, information...).
-    QStringList toasts(Toast::Kind kind) const {
-        QStringList out;
-        for (Toast *t : _app->toasts()->visibleToasts())
-            if (t->kind() == kind)
-                out << t->text();
-        return out;
-    }
+    QStringList toasts(Toast::Kind kind) const { return pagekit::toastTexts(_app, kind); }
     MediateListPage *listOf(CasePage &page, int tab) {
         QTest::mouseClick(page.statusTabs()->chips()[tab], Qt::LeftButton);
         auto *list = qobject_cast<MediateListPage *>(page.listPage(tab));

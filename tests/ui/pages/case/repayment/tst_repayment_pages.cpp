@@ -7,6 +7,7 @@
 #include "config/build_config.h"
 #include "support/demo_platform.h"
 #include "support/loopback_platform.h"
+#include "support/page_harness.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
 #include "support/ui_waits.h"
@@ -89,20 +90,7 @@ class TestRepaymentPages : public QObject {
         QTRY_VERIFY(w->isVisible());
         QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
     }
-    QStringList toasts() const {
-        QStringList out;
-        for (auto *t : _app->toasts()->visibleToasts())
-            out << t->text();
-        return out;
-    }
-    // The texts shown in one style (information, success...).
-    QStringList toasts(Toast::Kind kind) const {
-        QStringList out;
-        for (auto *t : _app->toasts()->visibleToasts())
-            if (t->kind() == kind)
-                out << t->text();
-        return out;
-    }
+    QStringList toasts(std::optional<Toast::Kind> kind = std::nullopt) const { return pagekit::toastTexts(_app, kind); }
 
 private slots:
     void initTestCase() {
