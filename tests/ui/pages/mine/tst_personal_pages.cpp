@@ -351,11 +351,19 @@ private slots:
         QTRY_VERIFY(sidePage<AuthQualificationPage>(_app));
     }
 
-    // "变更认证" of an accepted qualification starts again at the identity card, also for a real-name
-    // verified user, so that step can be reached once more; the category shows as it was entered.
-    void acceptedStatusChangesFromTheIdentityCard() {
+    // "变更认证" follows the stored user: a real-name verified one goes straight to the certificate, any
+    // other one starts at the identity card; the category shows as it was entered.
+    void acceptedStatusChanges_data() {
+        QTest::addColumn<QString>("realName");
+        QTest::addColumn<bool>("certificateFirst");
+        QTest::newRow("real-name verified") << "1" << true;
+        QTest::newRow("not verified") << "0" << false;
+    }
+    void acceptedStatusChanges() {
+        QFETCH(QString, realName);
+        QFETCH(bool, certificateFirst);
         UserInfo u = demoUser();
-        u.isRealNameAuthentication = QStringLiteral("1");
+        u.isRealNameAuthentication = realName;
         signIn(_server, u);
         _server.replyEnvelope("GET", kCertification, js("{'status':'2','lawyerCoName':'杭州明衡律师事务所','type':'专职律师',"
                                                         "'certificateId':'13301201810123456','authorTime':'2025-03-02 10:15:00'}"));
@@ -367,9 +375,19 @@ private slots:
         for (TextCell *cell : status->findChildren<TextCell *>())
             category |= cell->accessibleName() == QStringLiteral("执业证类别 专职律师");
         QVERIFY(category);
+        const int depth = _app->rootStack()->depth();
         click(status->actionButton());
-        QTRY_VERIFY(sidePage<AuthQualificationIdCardPage>(_app));
-        QVERIFY(!sidePage<AuthQualificationPage>(_app));
+        if (certificateFirst) {
+            AuthQualificationPage *licence = nullptr;
+            QTRY_VERIFY((licence = sidePage<AuthQualificationPage>(_app)));
+            QVERIFY(!sidePage<AuthQualificationIdCardPage>(_app));
+        } else {
+            QTRY_VERIFY(sidePage<AuthQualificationIdCardPage>(_app));
+            QVERIFY(!sidePage<AuthQualificationPage>(_app));
+        }
+        QVERIFY(!sidePage<AuthQualificationStatusPage>(_app));
+        QCOMPARE(_app->rootStack()->depth(), depth); // in the status page's place
+        QCOMPARE(top<SideWindow>(_app)->titleLabel()->text(), QStringLiteral("资质认证"));
     }
 
     // The "userInfo" listener goes with the page.
