@@ -199,7 +199,7 @@ const std::vector<Step> &steps() {
                              return QStringLiteral("%1 %2 %3").arg(v.hasUpdate).arg(v.isForce).arg(v.path.value_or(QString()));
                          });
          },
-         QStringLiteral("1 0 https://\\S+")},
+         QStringLiteral("1 0 http://127\\.0\\.0\\.1:\\d+/download\\.html")},
         {"login devices: the client that signed in first, then the others",
          [] {
              return show(userService().loginDeviceList(), [](const QList<RecentLoginDevice> &l) {
@@ -485,7 +485,8 @@ private slots:
         }());
         QVERIFY(outcome.finished && !outcome.error);
         QVERIFY(outcome.value->hasUpdate);
-        QCOMPARE(outcome.value->path, std::optional<QString>(demo->baseUrl().chopped(4) + QStringLiteral("/download.html")));
+        QCOMPARE(outcome.value->path,
+                 std::optional<QString>(demo->baseUrl().chopped(4) + QStringLiteral("/download.html")));
     }
 
     // The qualification's certificate category is what the user typed into the form (a text such as

@@ -247,11 +247,13 @@ bool DemoPlatform::load(const QString &dataDir, QString *error) {
         if (!where || !where->is_string() || !where->get_string().starts_with("/"))
             break;
         const json::object answer = data->get_object();
-        _server->setHandler("GET", QStringLiteral("/version-service/version/checkVersion"), [this, answer](const RecordedRequest &) {
-            json::object withOrigin = answer;
-            withOrigin["path"] = jsonutil::fromQString(baseUrl().chopped(4) + jsonutil::toQString(answer.at("path").get_string()));
-            return PlatformReply::envelope(withOrigin);
-        });
+        _server->setHandler(
+            "GET", QStringLiteral("/version-service/version/checkVersion"), [this, answer](const RecordedRequest &) {
+                json::object withOrigin = answer;
+                withOrigin["path"] =
+                    jsonutil::fromQString(baseUrl().chopped(4) + jsonutil::toQString(answer.at("path").get_string()));
+                return PlatformReply::envelope(withOrigin);
+            });
         break;
     }
 

@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "manager/sp_helper.h"
 #include "res/theme.h"
 #include "ui/pages/mine/mine_widgets.h"
 #include "ui/pages/mine/qualification_flow.h"
@@ -18,7 +19,6 @@
 #include "util/mask_util.h"
 #include "util/string_utils.h"
 #include "view_model/mine/view_data/certification_status.h"
-#include "manager/sp_helper.h"
 
 namespace {
 QWidget *group(const QList<QPair<QString, QString>> &rows) {
@@ -127,6 +127,6 @@ void AuthQualificationStatusPage::restart() {
     // "变更认证" and "重新认证" take him straight to the certificate.
     const std::optional<UserInfo> user = SpHelper::getUserInfo();
     const bool realName = user && user->isRealNameAuthentication == u"1";
-    qualificationflow::replace(this, qualificationflow::makePage(realName ? certification::Step::licence
-                                                                          : certification::Step::idCard));
+    qualificationflow::replace(
+        this, qualificationflow::makePage(realName ? certification::Step::licence : certification::Step::idCard));
 }
