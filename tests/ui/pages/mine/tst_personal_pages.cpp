@@ -222,6 +222,7 @@ private slots:
         click(idCard->nextButton());
         QTRY_VERIFY(toastShown(_app, QStringLiteral("请上传身份证正面照")));
         QVERIFY(!idCard->frontTile()->deleteButton()->isVisible());
+        shot(_app, QStringLiteral("qualification_idcard_empty_1400"));
         pickInto(idCard->frontTile(), photo(QStringLiteral("旧正面.png")));
         pickInto(idCard->frontTile(), photo(QStringLiteral("正面.png"))); // picked again: the second one counts
         KFilePicker::setNextFileNames({});                                // a cancelled dialog keeps it
