@@ -199,7 +199,7 @@ const std::vector<Step> &steps() {
                              return QStringLiteral("%1 %2 %3").arg(v.hasUpdate).arg(v.isForce).arg(v.path.value_or(QString()));
                          });
          },
-         QStringLiteral("1 0 https://\\S+")},
+         QStringLiteral("1 0 http://127\\.0\\.0\\.1:\\d+/download\\.html")},
         {"login devices: the client that signed in first, then the others",
          [] {
              return show(userService().loginDeviceList(), [](const QList<RecentLoginDevice> &l) {
@@ -464,7 +464,7 @@ private slots:
         }
     }
 
-    // The demo build's download address ("软件下载", "立即更新") is the demo's own page, beside its API.
+    // The demo build's download address ("软件下载") is the demo's own page, beside its API.
     void servesItsDownloadPage() {
         QNetworkAccessManager http;
         const QUrl page(demo->baseUrl().chopped(4) + QStringLiteral("/download.html"));
@@ -474,6 +474,19 @@ private slots:
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
         QVERIFY(reply->header(QNetworkRequest::ContentTypeHeader).toString().startsWith(QStringLiteral("text/html")));
         QVERIFY(QString::fromUtf8(reply->readAll()).contains(QStringLiteral("软件下载")));
+    }
+
+    // The offered build's address ("立即更新") is the demo's own download page too, on the port the demo
+    // listens on.
+    void versionAnswerLeadsToItsDownloadPage() {
+        const auto outcome = testsupport::runTask([]() -> QCoro::Task<AppRemoteVersionInfo> {
+            co_return co_await appVersionService().checkAppVersion(QStringLiteral("3"), QStringLiteral("demo"),
+                                                                   QStringLiteral("1"));
+        }());
+        QVERIFY(outcome.finished && !outcome.error);
+        QVERIFY(outcome.value->hasUpdate);
+        QCOMPARE(outcome.value->path,
+                 std::optional<QString>(demo->baseUrl().chopped(4) + QStringLiteral("/download.html")));
     }
 
     // The qualification's certificate category is what the user typed into the form (a text such as

@@ -236,6 +236,27 @@ bool DemoPlatform::load(const QString &dataDir, QString *error) {
 
     keepEdits(*list, dataDir);
 
+    // The version answer's "path" in the data set is a path on the demo itself ("/download.html"):
+    // "立即更新" then opens the demo's own download page, whatever port the demo listens on.
+    for (const json::value &entry : *list) {
+        const json::object &r = entry.get_object();
+        if (r.at("method") != "GET" || r.at("path") != "/version-service/version/checkVersion")
+            continue;
+        const json::value *data = r.if_contains("data");
+        const json::value *where = data && data->is_object() ? data->get_object().if_contains("path") : nullptr;
+        if (!where || !where->is_string() || !where->get_string().starts_with("/"))
+            break;
+        const json::object answer = data->get_object();
+        _server->setHandler(
+            "GET", QStringLiteral("/version-service/version/checkVersion"), [this, answer](const RecordedRequest &) {
+                json::object withOrigin = answer;
+                withOrigin["path"] =
+                    jsonutil::fromQString(baseUrl().chopped(4) + jsonutil::toQString(answer.at("path").get_string()));
+                return PlatformReply::envelope(withOrigin);
+            });
+        break;
+    }
+
     // The devices the demo account signed in on besides the client (optional file).
     _devices.clear();
     if (QFileInfo::exists(dir.filePath(QStringLiteral("devices.json")))) {

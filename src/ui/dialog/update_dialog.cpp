@@ -8,7 +8,6 @@
 
 #include <QCoroTimer>
 
-#include "config/build_config.h"
 #include "res/theme.h"
 #include "ui/widgets/app_shell.h"
 #include "ui/widgets/divider.h"
@@ -83,11 +82,10 @@ UpdateDialog::UpdateDialog(AppRemoteVersionInfo info, QWidget *parent) : ModalOv
     }
     _update = footButton(QStringLiteral("立即更新"), QColor(Colours::kTheme).name(), _card);
     connect(_update, &QPushButton::clicked, this, [this] {
-        // The build's own download page (the one "软件下载" opens), so a build pointed at another
-        // platform (the demo) leads to that platform's download. Only an http or https address
-        // reaches the browser; anything else, and a browser that cannot be started, gives
-        // "打开链接失败！".
-        (void)Utils::launchWebURL(buildConfig().downloadUrl);
+        // The download address of the offered build, in the system browser; the dialog stays up.
+        // Only an http or https address reaches the browser; anything else, and a browser that cannot
+        // be started, gives "打开链接失败！".
+        (void)Utils::launchWebURL(_info.path.value_or(QString()));
     });
     row->addWidget(_update, 1);
     col->addLayout(row);

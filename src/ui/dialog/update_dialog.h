@@ -1,8 +1,8 @@
 #pragma once
 // The dialog that offers a newer build of the client: the platform's release notes and "立即更新",
-// which opens the build's download page in the system browser and leaves the dialog up. An update that is
-// not forced may be declined with "取消" or a back action (Escape); a forced one cannot be closed at
-// all. A click beside the dialog never closes it.
+// which opens the offered build's download address in the system browser and leaves the dialog up. An
+// update that is not forced may be declined with "取消" or a back action (Escape); a forced one cannot
+// be closed at all. A click beside the dialog never closes it.
 #include <QCoroTask>
 #include <QPointer>
 

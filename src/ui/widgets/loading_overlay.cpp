@@ -1,9 +1,11 @@
 #include "ui/widgets/loading_overlay.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 #include "res/theme.h"
 #include "ui/widgets/app_shell.h"
@@ -17,7 +19,9 @@ LoadingOverlay::LoadingOverlay(QWidget *parent) : QWidget(parent) {
 
 LoadingOverlay *LoadingOverlay::instance() { return AppShell::instance() ? AppShell::instance()->loading() : nullptr; }
 
-void LoadingOverlay::acquire() {
+void LoadingOverlay::acquire(const QString &status) {
+    if (!status.isEmpty() || _holders == 0)
+        setStatus(status);
     if (_holders++ == 0 || isHidden()) {
         if (parentWidget())
             setGeometry(parentWidget()->rect());
@@ -27,18 +31,29 @@ void LoadingOverlay::acquire() {
 }
 
 void LoadingOverlay::release() {
-    if (_holders > 0 && --_holders == 0)
+    if (_holders > 0 && --_holders == 0) {
+        setStatus({});
         hide();
+    }
 }
 
-LoadingOverlay::Hold::Hold() : _overlay(LoadingOverlay::instance()) {
+void LoadingOverlay::setStatus(const QString &status) {
+    _status = status;
+    setAccessibleName(status.isEmpty() ? QStringLiteral("加载中") : status);
+    update();
+}
+
+LoadingOverlay::Hold::Hold(const QString &status) : _overlay(LoadingOverlay::instance()), _status(status) {
     if (_overlay)
-        _overlay->acquire();
+        _overlay->acquire(status);
 }
 
 LoadingOverlay::Hold::~Hold() {
-    if (_overlay)
-        _overlay->release();
+    if (!_overlay)
+        return;
+    if (!_status.isEmpty() && _overlay->_status == _status)
+        _overlay->setStatus({}); // its task is over; the others' ring stays without it
+    _overlay->release();
 }
 
 void LoadingOverlay::paintEvent(QPaintEvent *) {
@@ -49,11 +64,22 @@ void LoadingOverlay::paintEvent(QPaintEvent *) {
     // No mask: the page stays visible; only the box in the middle is drawn.
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(width() / 2.0 - 45, height() / 2.0 - 45, 90, 90);
+    const bool withStatus = !_status.isEmpty();
+    QFont font = p.font();
+    font.setPixelSize(int(Dimens::font_sp13));
+    const int textWidth = withStatus ? QFontMetrics(font).horizontalAdvance(_status) : 0;
+    const qreal w = std::max(90.0, textWidth + 32.0);
+    const qreal h = withStatus ? 110.0 : 90.0;
+    const QRectF box(width() / 2.0 - w / 2, height() / 2.0 - h / 2, w, h);
     QPainterPath path;
     path.addRoundedRect(box, 10, 10);
     p.fillPath(path, Colours::argb(Colours::kBarrier));
-    const QRectF ring(box.center().x() - 22.5, box.center().y() - 22.5, 45, 45);
+    const QRectF ring(box.center().x() - 22.5, box.top() + 22.5, 45, 45);
+    if (withStatus) {
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(box.left(), ring.bottom() + 8, box.width(), 24), Qt::AlignHCenter | Qt::AlignTop, _status);
+    }
     p.setPen(QPen(Colours::argb(Colours::kWhiteTrack), 3));
     p.drawEllipse(ring.adjusted(2, 2, -2, -2));
     p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));

@@ -13,20 +13,23 @@ public:
     explicit LoadingOverlay(QWidget *parent);
     static LoadingOverlay *instance(); // the overlay of the live root, or null
 
-    // One holder per running task; the overlay shows while any holder is alive.
-    void acquire();
+    // One holder per running task; the overlay shows while any holder is alive. A status text
+    // ("正在清除") stands under the ring until its holder ends; the newest one is shown.
+    void acquire(const QString &status = {});
     void release();
     int holders() const { return _holders; }
+    QString status() const { return _status; }
 
     class Hold {
     public:
-        Hold();
+        explicit Hold(const QString &status = {});
         ~Hold();
         Hold(const Hold &) = delete;
         Hold &operator=(const Hold &) = delete;
 
     private:
         QPointer<LoadingOverlay> _overlay;
+        QString _status;
     };
 
 protected:
@@ -38,16 +41,19 @@ protected:
     void hideEvent(QHideEvent *) override;
 
 private:
+    void setStatus(const QString &status);
     int _holders = 0;
+    QString _status;
     int _angle = 0;
     int _timer = 0;
     QPointer<QWidget> _previousFocus;
 };
 
-// Runs the task under the loading overlay and hands its outcome back unchanged (value or error).
+// Runs the task under the loading overlay (with its status text, if any) and hands its outcome back
+// unchanged (value or error).
 template <typename T>
-QCoro::Task<T> showProgressDialog(std::function<QCoro::Task<T>()> task) {
-    LoadingOverlay::Hold hold;
+QCoro::Task<T> showProgressDialog(std::function<QCoro::Task<T>()> task, QString status = {}) {
+    LoadingOverlay::Hold hold(status);
     if constexpr (std::is_void_v<T>) {
         co_await task();
     } else {

@@ -62,6 +62,7 @@ QCoro::Task<bool> UpdatePhoneModel::updatePhone(QString mobile, QString code) {
     QPointer<UpdatePhoneModel> self(this);
     try {
         co_await userService().updatePhoneCode(mobile, code, *_msgId);
+        MyToast::showSuccess(QStringLiteral("手机号修改成功"));
         co_return true; // the number changed on the platform, whether or not the page is still there
     } catch (...) {
         const auto error = std::current_exception();

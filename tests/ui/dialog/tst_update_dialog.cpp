@@ -1,5 +1,5 @@
-// The update dialog: forced and not forced (what closes it and what does not), "立即更新" opening only
-// web addresses and leaving the dialog up, and the home page's check at start with a forced answer.
+// The update dialog: forced and not forced (what closes it and what does not), "立即更新" opening the
+// offered build's web address and leaving the dialog up, and the home page's check at start with a forced answer.
 #include <QtTest>
 
 #include <QDesktopServices>
@@ -178,39 +178,49 @@ private slots:
         QCOMPARE(openDialog() == nullptr, closes);
     }
 
-    // "立即更新" opens the build's download page (the one "软件下载" opens), not the address in the
-    // platform's answer, so a build pointed at another platform leads to that platform's download.
-    // Only web addresses reach the browser; anything else says "打开链接失败！". The dialog stays up
-    // either way.
+    // "立即更新" opens the address of the offered build (the answer's "path"), not the build's own
+    // download page. Only web addresses reach the browser; anything else, and an address no browser
+    // takes, says "打开链接失败！". The dialog stays up either way.
     void updateNow_data() {
         QTest::addColumn<bool>("forced");
-        QTest::addColumn<QString>("download");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("browser"); // a browser takes web addresses
         QTest::addColumn<bool>("opens");
-        QTest::newRow("https, forced") << true << "https://dl.example.cn/download.html" << true;
-        QTest::newRow("http, the demo's own page") << false << "http://127.0.0.1:18080/download.html" << true;
-        QTest::newRow("another scheme") << false << "ftp://dl.example.cn/client.deb" << false;
-        QTest::newRow("a local file") << true << "file:///usr/bin/env" << false;
-        QTest::newRow("malformed") << false << "https://dl exa mple/%zz" << false;
-        QTest::newRow("none configured") << false << "" << false;
+        QTest::newRow("https, forced") << true << "https://dl.example.cn/client-1.1.0.deb" << true << true;
+        QTest::newRow("http, the demo's own page") << false << "http://127.0.0.1:18080/download.html" << true << true;
+        QTest::newRow("another scheme") << false << "ftp://dl.example.cn/client.deb" << true << false;
+        QTest::newRow("a local file") << true << "file:///usr/bin/env" << true << false;
+        QTest::newRow("malformed") << false << "https://dl exa mple/%zz" << true << false;
+        QTest::newRow("no browser opens") << false << "https://dl.example.cn/client-1.1.0.deb" << false << false;
     }
     void updateNow() {
         QFETCH(bool, forced);
-        QFETCH(QString, download);
+        QFETCH(QString, path);
+        QFETCH(bool, browser);
         QFETCH(bool, opens);
         const QString configured = buildConfig().downloadUrl;
-        buildConfig().downloadUrl = download;
-        const auto restore = qScopeGuard([configured] { buildConfig().downloadUrl = configured; });
-        openUpdateDialog(_app->rootStack(), offer(forced, QStringLiteral("https://platform.example.cn/elsewhere.apk")));
+        buildConfig().downloadUrl = QStringLiteral("https://platform.example.cn/download.html");
+        const auto restore = qScopeGuard([this, configured] {
+            buildConfig().downloadUrl = configured;
+            for (const char *scheme : {"http", "https"})
+                QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &_browser, "open");
+        });
+        if (!browser) {
+            // No handler: the platform's own opener, which opens nothing offscreen.
+            for (const char *scheme : {"http", "https"})
+                QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        }
+        openUpdateDialog(_app->rootStack(), offer(forced, path));
         UpdateDialog *d = openDialog();
         QVERIFY(d);
         QTest::mouseClick(d->updateButton(), Qt::LeftButton);
         QTRY_VERIFY(opens ? _browser.opened.size() == 1 : toasts().contains(QStringLiteral("打开链接失败！")));
         QCOMPARE(_browser.opened.size(), opens ? 1 : 0);
         if (opens)
-            QCOMPARE(_browser.opened.first(), QUrl(download));
+            QCOMPARE(_browser.opened.first(), QUrl(path));
         QCOMPARE(toasts(), opens ? QStringList() : QStringList{QStringLiteral("打开链接失败！")});
         QCOMPARE(openDialog(), d);
-        // Enter on the focused button does the same.
+        // Space on the focused button does the same.
         d->updateButton()->setFocus();
         QTest::keyClick(d->updateButton(), Qt::Key_Space);
         QTRY_VERIFY(!opens || _browser.opened.size() == 2);

@@ -20,6 +20,7 @@ inline const QString kUpdateProfile = QStringLiteral("/user-service/employeeI/up
 inline const QString kCertification = QStringLiteral("/user-service/certification/getByEmployee");
 inline const QString kAddCertification = QStringLiteral("/user-service/certification/addCertification");
 inline const QString kUpload = QStringLiteral("/file-service/file/upload");
+inline const QString kMultiUpload = QStringLiteral("/file-service/file/multiUpload");
 inline const QString kQuestionnaire = QStringLiteral("/user-service/questionnaire/getQuestionnaireById/1");
 inline const QString kSubmitQuestionnaire = QStringLiteral("/user-service/questionnaire/submit");
 inline const QString kHelp = QStringLiteral("/user-service/help/getAllHelp");

@@ -127,6 +127,9 @@ private slots:
         else
             QTRY_COMPARE(toasts.toasts.size(), 1);
         QCOMPARE(toasts.toasts, accepted ? QStringList() : QStringList{QStringLiteral("该手机号已被注册")});
+        // Only a completed change of number says so; a checked code says nothing.
+        QCOMPARE(toasts.successToasts,
+                 change && accepted ? QStringList{QStringLiteral("手机号修改成功")} : QStringList());
         QCOMPARE(model.msgId(), QStringLiteral("sms-1")); // the user may try again with the same code
     }
 

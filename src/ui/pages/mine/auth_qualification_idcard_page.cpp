@@ -1,6 +1,7 @@
 #include "ui/pages/mine/auth_qualification_idcard_page.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "res/theme.h"
@@ -8,25 +9,13 @@
 #include "ui/pages/mine/auth_qualification_page.h"
 #include "ui/pages/mine/mine_widgets.h"
 #include "ui/pages/mine/qualification_flow.h"
+#include "ui/pages/mine/qualification_photo_tile.h"
 #include "ui/widgets/app_bottom_button.h"
-#include "ui/widgets/file_single_upload_widget.h"
+#include "ui/widgets/loading_overlay.h"
+#include "ui/widgets/my_button.h"
 #include "ui/widgets/scroll_column.h"
-#include "util/k_file_picker.h"
-#include "view_model/base/file_single_upload_controller.h"
 #include "view_model/base/my_toast.h"
-
-namespace qualificationphotos {
-QString problem(const FileSingleUploadController *slot, const QString &missingText) {
-    const FileUploadProgressItemController *item = slot->item();
-    if (!item)
-        return missingText;
-    if (item->failed() && !item->isUploading())
-        return QStringLiteral("有附件上传失败，请重新上传或删除后再提交");
-    if (!item->isFinished() || !item->uploadInfo() || !item->uploadInfo()->id)
-        return QStringLiteral("正在上传附件，请稍后再试");
-    return {};
-}
-} // namespace qualificationphotos
+#include "view_model/mine/auth_qualification_model.h"
 
 namespace {
 QLabel *caption(const QString &text) {
@@ -36,7 +25,8 @@ QLabel *caption(const QString &text) {
 }
 } // namespace
 
-AuthQualificationIdCardPage::AuthQualificationIdCardPage(QWidget *parent) : QWidget(parent) {
+AuthQualificationIdCardPage::AuthQualificationIdCardPage(QWidget *parent)
+    : QWidget(parent), _model(new AuthQualificationModel) {
     setObjectName(QStringLiteral("AuthQualificationIdCardPage"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -52,35 +42,53 @@ AuthQualificationIdCardPage::AuthQualificationIdCardPage(QWidget *parent) : QWid
     auto *cl = new QVBoxLayout(card);
     cl->setContentsMargins(16, 14, 16, 14);
     cl->setSpacing(16);
-    _front = new FileSingleUploadController(this);
-    _front->setExtensions(kImageExtensions);
-    _back = new FileSingleUploadController(this);
-    _back->setExtensions(kImageExtensions);
-    _frontTile = new FileSingleUploadWidget(caption(QStringLiteral("上传身份证正面照片")), _front);
+    _frontTile =
+        new QualificationPhotoTile(caption(QStringLiteral("上传身份证正面照片")), QStringLiteral("上传身份证正面照片"));
     _frontTile->setObjectName(QStringLiteral("frontPhoto"));
-    _backTile = new FileSingleUploadWidget(caption(QStringLiteral("上传身份证反面照片")), _back);
+    _backTile =
+        new QualificationPhotoTile(caption(QStringLiteral("上传身份证反面照片")), QStringLiteral("上传身份证反面照片"));
     _backTile->setObjectName(QStringLiteral("backPhoto"));
     cl->addWidget(_frontTile);
     cl->addWidget(_backTile);
     col->addWidget(card);
     col->addStretch(1);
     outer->addWidget(area, 1);
-    auto *bar = new AppBottomButton(QStringLiteral("下一步"), [this] { next(); });
+    auto *bar = new AppBottomButton(QStringLiteral("下一步"), [this] { (void)next(); });
     _next = bar->button();
     outer->addWidget(bar);
 }
 
-void AuthQualificationIdCardPage::next() {
-    for (const auto &[slot, missing] : {std::pair{_front, QStringLiteral("请上传身份证正面照")},
-                                       std::pair{_back, QStringLiteral("请上传身份证背面照")}}) {
-        const QString problem = qualificationphotos::problem(slot, missing);
-        if (!problem.isEmpty()) {
-            MyToast::showInfo(problem);
-            return;
-        }
+AuthQualificationIdCardPage::~AuthQualificationIdCardPage() {
+    _model->dispose();
+    delete _model;
+}
+
+QCoro::Task<void> AuthQualificationIdCardPage::next() {
+    if (_uploading)
+        co_return;
+    const std::optional<KFile> front = _frontTile->photo();
+    const std::optional<KFile> back = _backTile->photo();
+    if (!front) {
+        MyToast::showInfo(QStringLiteral("请上传身份证正面照"));
+        co_return;
     }
-    const FileUploadInfo front = *_front->uploadInfo();
-    const FileUploadInfo back = *_back->uploadInfo();
-    qualificationflow::replace(this, new AuthQualificationPage(front.id, back.id, _front->item()->file().name,
-                                                               _back->item()->file().name));
+    if (!back) {
+        MyToast::showInfo(QStringLiteral("请上传身份证背面照"));
+        co_return;
+    }
+    QPointer<AuthQualificationIdCardPage> self(this);
+    _uploading = true;
+    _next->setEnabled(false);
+    QStringList ids;
+    {
+        LoadingOverlay::Hold hold;
+        ids = co_await _model->uploadIdCard(front->path, back->path);
+    }
+    if (!self)
+        co_return;
+    self->_uploading = false;
+    self->_next->setEnabled(true);
+    if (ids.size() != 2)
+        co_return; // the model said why; both photos stay picked for another try
+    qualificationflow::replace(self, new AuthQualificationPage(ids.at(0), ids.at(1), front->name, back->name));
 }

@@ -1,33 +1,31 @@
 #pragma once
-// The first step of the qualification: both sides of the identity card. Each photograph is stored
-// by its upload tile as soon as it is picked; "下一步" hands the stored files to the certificate step.
+// The first step of the qualification: both sides of the identity card. The photographs stay on
+// this computer until "下一步", which stores both in one request and hands the stored files to the
+// certificate step; picking, replacing or removing a photo sends nothing.
+#include <QCoroTask>
 #include <QWidget>
 
-class FileSingleUploadController;
-class FileSingleUploadWidget;
+class AuthQualificationModel;
 class MyButton;
+class QualificationPhotoTile;
 
 class AuthQualificationIdCardPage : public QWidget {
     Q_OBJECT
 public:
     explicit AuthQualificationIdCardPage(QWidget *parent = nullptr);
-    FileSingleUploadController *front() const { return _front; }
-    FileSingleUploadController *back() const { return _back; }
-    FileSingleUploadWidget *frontTile() const { return _frontTile; }
-    FileSingleUploadWidget *backTile() const { return _backTile; }
+    ~AuthQualificationIdCardPage() override;
+
+    AuthQualificationModel *model() const { return _model; }
+    QualificationPhotoTile *frontTile() const { return _frontTile; }
+    QualificationPhotoTile *backTile() const { return _backTile; }
     MyButton *nextButton() const { return _next; }
 
 private:
-    void next();
-    FileSingleUploadController *_front;
-    FileSingleUploadController *_back;
-    FileSingleUploadWidget *_frontTile;
-    FileSingleUploadWidget *_backTile;
-    MyButton *_next;
-};
+    QCoro::Task<void> next();
 
-namespace qualificationphotos {
-// The information toast for a photo slot that cannot be sent yet (none when it can): the missing
-// text, a failed upload, or one still running.
-QString problem(const FileSingleUploadController *slot, const QString &missingText);
-} // namespace qualificationphotos
+    AuthQualificationModel *_model;
+    QualificationPhotoTile *_frontTile;
+    QualificationPhotoTile *_backTile;
+    MyButton *_next;
+    bool _uploading = false;
+};

@@ -7,13 +7,12 @@
 #include "res/theme.h"
 #include "ui/dialog/dialogs.h"
 #include "ui/dialog/pickers.h"
-#include "ui/pages/mine/auth_qualification_idcard_page.h"
 #include "ui/pages/mine/auth_qualification_status_page.h"
 #include "ui/pages/mine/mine_widgets.h"
 #include "ui/pages/mine/qualification_flow.h"
+#include "ui/pages/mine/qualification_photo_tile.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/divider.h"
-#include "ui/widgets/file_single_upload_widget.h"
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/scroll_column.h"
@@ -21,9 +20,8 @@
 #include "util/broadcast/event_bus.h"
 #include "util/input_formatter.h"
 #include "util/k_file_picker.h"
-#include "view_model/base/file_single_upload_controller.h"
-#include "view_model/mine/auth_qualification_model.h"
 #include "view_model/base/my_toast.h"
+#include "view_model/mine/auth_qualification_model.h"
 
 namespace {
 struct FieldSpec {
@@ -57,10 +55,8 @@ AuthQualificationPage::AuthQualificationPage(std::optional<QString> frontFileId,
     photoCard->setStyleSheet(QStringLiteral("#licencePhotoCard{background:white;}"));
     auto *pl = new QVBoxLayout(photoCard);
     pl->setContentsMargins(16, 14, 16, 14);
-    _certificate = new FileSingleUploadController(this);
-    _certificate->setExtensions(kImageExtensions);
     auto *caption = new StarText(QStringLiteral("执业资格证书"), true);
-    _certificateTile = new FileSingleUploadWidget(caption, _certificate);
+    _certificateTile = new QualificationPhotoTile(caption, QStringLiteral("执业资格证书"));
     _certificateTile->setObjectName(QStringLiteral("certificatePhoto"));
     pl->addWidget(_certificateTile);
     col->addWidget(photoCard);
@@ -109,7 +105,8 @@ QCoro::Task<void> AuthQualificationPage::pickDate() {
 QCoro::Task<void> AuthQualificationPage::submit() {
     if (_submitting)
         co_return;
-    QString problem = qualificationphotos::problem(_certificate, QStringLiteral("请上传执业资格证书"));
+    const std::optional<KFile> photo = _certificateTile->photo();
+    QString problem = photo ? QString() : QStringLiteral("请上传执业资格证书");
     for (int i = 0; problem.isEmpty() && i < 5; ++i) {
         if (_fields[i]->text().isEmpty())
             problem = QString::fromUtf16(kFields[i].hint);
@@ -126,10 +123,9 @@ QCoro::Task<void> AuthQualificationPage::submit() {
     p.authorTime = _fields[4]->text();
     p.cardImageFrontUrl = _frontFileId;
     p.cardImageAfterUrl = _backFileId;
-    p.certificationImageUrl = _certificate->uploadInfo()->id;
     p.cardImageFrontName = _frontFileName;
     p.cardImageAfterName = _backFileName;
-    p.certificationImageName = _certificate->item()->file().name;
+    p.certificationImageName = photo->name; // its file id comes when the model has stored it
 
     QPointer<AuthQualificationPage> self(this);
     _submitting = true;
@@ -137,7 +133,7 @@ QCoro::Task<void> AuthQualificationPage::submit() {
     bool ok = false;
     {
         LoadingOverlay::Hold hold;
-        ok = co_await _model->addCertification(std::move(p));
+        ok = co_await _model->addCertification(std::move(p), photo->path);
     }
     if (!self)
         co_return;

@@ -1,14 +1,14 @@
 #pragma once
 // The second step of the qualification: the practising certificate's photograph and particulars,
 // submitted with the identity-card files of the first step (none for a real-name verified user).
+// The photograph stays on this computer until "提交" stores it, again on each press.
 #include <QCoroTask>
 #include <QWidget>
 #include <optional>
 
 class AuthQualificationModel;
-class FileSingleUploadController;
-class FileSingleUploadWidget;
 class MyButton;
+class QualificationPhotoTile;
 class TitleTextFieldItem;
 
 class AuthQualificationPage : public QWidget {
@@ -20,8 +20,7 @@ public:
     ~AuthQualificationPage() override;
 
     AuthQualificationModel *model() const { return _model; }
-    FileSingleUploadController *certificate() const { return _certificate; }
-    FileSingleUploadWidget *certificateTile() const { return _certificateTile; }
+    QualificationPhotoTile *certificateTile() const { return _certificateTile; }
     TitleTextFieldItem *organisationField() const { return _fields[0]; }
     TitleTextFieldItem *categoryField() const { return _fields[1]; }
     TitleTextFieldItem *numberField() const { return _fields[2]; }
@@ -35,8 +34,7 @@ private:
 
     std::optional<QString> _frontFileId, _backFileId, _frontFileName, _backFileName;
     AuthQualificationModel *_model;
-    FileSingleUploadController *_certificate;
-    FileSingleUploadWidget *_certificateTile;
+    QualificationPhotoTile *_certificateTile;
     TitleTextFieldItem *_fields[5];
     MyButton *_submit;
     bool _submitting = false;

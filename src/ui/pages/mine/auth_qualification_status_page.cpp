@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "manager/sp_helper.h"
 #include "res/theme.h"
 #include "ui/pages/mine/mine_widgets.h"
 #include "ui/pages/mine/qualification_flow.h"
@@ -18,7 +19,6 @@
 #include "util/mask_util.h"
 #include "util/string_utils.h"
 #include "view_model/mine/view_data/certification_status.h"
-#include "view_model/base/user_model.h"
 
 namespace {
 QWidget *group(const QList<QPair<QString, QString>> &rows) {
@@ -123,12 +123,10 @@ QWidget *AuthQualificationStatusPage::build(AuthQualificationModel *m) {
 }
 
 void AuthQualificationStatusPage::restart() {
-    const auto &user = UserModel::instance().user();
+    // The stored user decides: a real-name verified one has no identity card to upload again, so both
+    // "变更认证" and "重新认证" take him straight to the certificate.
+    const std::optional<UserInfo> user = SpHelper::getUserInfo();
     const bool realName = user && user->isRealNameAuthentication == u"1";
-    // A change of an accepted qualification may change the identity card as well, so it starts at the
-    // identity-card step; redoing a refused one skips that step for a verified user.
-    const std::optional<CertificationInfo> &info = _provider->model()->certification();
-    const bool change = info && certification::fromCode(info->status) == CertificationStatus::succeed;
-    qualificationflow::replace(this, qualificationflow::makePage(realName && !change ? certification::Step::licence
-                                                                                     : certification::Step::idCard));
+    qualificationflow::replace(
+        this, qualificationflow::makePage(realName ? certification::Step::licence : certification::Step::idCard));
 }

@@ -249,11 +249,13 @@ QCoro::Task<void> SystemSettingPage::showClearCacheDialog() {
         co_return;
     _clearing = true;
     QPointer<SystemSettingsModel> m(model());
-    const bool cleared = co_await showProgressDialog<bool>([m]() -> QCoro::Task<bool> {
-        if (!m)
-            co_return false;
-        co_return co_await m->clearCacheFile();
-    });
+    const bool cleared = co_await showProgressDialog<bool>(
+        [m]() -> QCoro::Task<bool> {
+            if (!m)
+                co_return false;
+            co_return co_await m->clearCacheFile();
+        },
+        QStringLiteral("正在清除"));
     if (!self)
         co_return;
     _clearing = false;

@@ -42,7 +42,8 @@ class TestMinePage : public QObject {
 private slots:
     void initTestCase() {
         prepare(_server);
-        // The case-index page belongs to another area; a plain page stands for it so its entry shows.
+        // The menu makes the case-index registrations through their route: a plain page stands for them
+        // here (their own tests drive the real one), so the entry shows without that page's requests.
         AppRouter::registerAll();
         routes::add(mineroutes::caseIndexRegister, RouteTransition::slide, [](const QVariant &) -> QWidget * {
             auto *w = new QLabel(QStringLiteral("立案指标登记页"));

@@ -4,26 +4,24 @@
 #include <QToolButton>
 
 #include "mine_ui_fixture.h"
-#include "ui/widgets/app_bottom_button.h"
-#include "ui/widgets/file_tile.h"
-#include "ui/dialog/pickers.h"
 #include "ui/dialog/address_select_dialog.h"
+#include "ui/dialog/dialogs.h"
+#include "ui/dialog/pickers.h"
 #include "ui/pages/mine/auth_qualification_idcard_page.h"
 #include "ui/pages/mine/auth_qualification_page.h"
 #include "ui/pages/mine/auth_qualification_status_page.h"
 #include "ui/pages/mine/info_attribute_page.h"
 #include "ui/pages/mine/info_page.h"
 #include "ui/pages/mine/mine_page.h"
-#include "ui/widgets/file_single_upload_widget.h"
+#include "ui/pages/mine/qualification_photo_tile.h"
+#include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/file_tile.h"
-#include "ui/widgets/file_upload_progress_widget.h"
+#include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/text_cell.h"
-#include "ui/dialog/dialogs.h"
 #include "ui/widgets/titled_text_field.h"
 #include "util/broadcast/event_bus.h"
 #include "util/k_file_picker.h"
-#include "view_model/base/file_single_upload_controller.h"
 
 using namespace minefixture;
 using namespace mineui;
@@ -53,13 +51,20 @@ class TestPersonalPages : public QObject {
         filefixtures::writeFile(path, filefixtures::makePng());
         return path;
     }
-    // Picks a photo into a slot through its add tile, and waits for the upload.
-    void pickInto(FileSingleUploadWidget *slot, FileSingleUploadController *c, const QString &path, bool wait = true) {
+    // Picks a photo into a tile through its picture, as a click on it does.
+    void pickInto(QualificationPhotoTile *tile, const QString &path) {
         KFilePicker::setNextFileNames({path});
-        click(slot->addTile());
-        QTRY_VERIFY(c->item());
-        if (wait)
-            QTRY_VERIFY_WITH_TIMEOUT(c->item()->isFinished(), 10000);
+        click(tile->picture());
+        QTRY_VERIFY(tile->photo() && tile->photo()->path == path);
+    }
+    // What reached the file service so far: single uploads and identity-card uploads.
+    qsizetype stored() const { return sentTo(_server, kUpload).size() + sentTo(_server, kMultiUpload).size(); }
+    // Both sides stored in one request: the parts' file names, in order.
+    static QStringList partNames(const RecordedRequest &r) {
+        QStringList out;
+        for (const auto &part : r.multipartParts())
+            out << QString::fromUtf8(part.fileName.value_or(QByteArray()));
+        return out;
     }
 
 private slots:
@@ -87,6 +92,11 @@ private slots:
                                                         {"fileName", jsonutil::fromQString(name)},
                                                         {"fileSuffix", "png"}});
         });
+        _server.setReply(
+            "POST", kMultiUpload,
+            PlatformReply::envelope(json::array{json::object{{"fileId", "idcard-front"}, {"fileName", "正面.png"}},
+                                                json::object{{"fileId", "idcard-back"}, {"fileName", "反面.png"}}})
+                .delayed(300));
         _app = new MyApp;
         _app->resize(1400, 900);
         _base = new QWidget;
@@ -198,8 +208,10 @@ private slots:
         QTRY_COMPARE(page->rowValue(QStringLiteral("接单状态")), QStringLiteral("停止接单"));
     }
 
-    // The whole flow from the profile: identity card with real uploads, certificate, status; each
-    // window replaces the one before, and the profile reloads the qualification.
+    // The whole flow from the profile: the identity card's photos are only picked until "下一步"
+    // stores both in one request (picking again, a cancelled dialog and removing a photo send nothing),
+    // the certificate's photo is stored by "提交" just before the qualification; each window replaces
+    // the one before, and the profile reloads the qualification.
     void qualificationFlow() {
         PersonInfoPage *page = openInfo();
         clickRow(page, QStringLiteral("资质认证"));
@@ -209,21 +221,44 @@ private slots:
         const int depth = _app->rootStack()->depth();
         click(idCard->nextButton());
         QTRY_VERIFY(toastShown(_app, QStringLiteral("请上传身份证正面照")));
-        pickInto(idCard->frontTile(), idCard->front(), photo(QStringLiteral("正面.png")));
+        QVERIFY(!idCard->frontTile()->deleteButton()->isVisible());
+        shot(_app, QStringLiteral("qualification_idcard_empty_1400"));
+        pickInto(idCard->frontTile(), photo(QStringLiteral("旧正面.png")));
+        pickInto(idCard->frontTile(), photo(QStringLiteral("正面.png"))); // picked again: the second one counts
+        KFilePicker::setNextFileNames({});                                // a cancelled dialog keeps it
+        click(idCard->frontTile()->picture());
+        QTRY_COMPARE(KFilePicker::pendingTestPicks(), 0);
+        QCOMPARE(idCard->frontTile()->photo()->name, QStringLiteral("正面.png"));
         click(idCard->nextButton());
         QTRY_VERIFY(toastShown(_app, QStringLiteral("请上传身份证背面照")));
-        pickInto(idCard->backTile(), idCard->back(), photo(QStringLiteral("反面.png")));
+        pickInto(idCard->backTile(), photo(QStringLiteral("反面.png")));
+        click(idCard->backTile()->deleteButton()); // removed: the placeholder again
+        QVERIFY(!idCard->backTile()->photo());
+        QVERIFY(!idCard->backTile()->deleteButton()->isVisible());
+        click(idCard->nextButton());
+        QTRY_VERIFY(toastShown(_app, QStringLiteral("请上传身份证背面照")));
+        pickInto(idCard->backTile(), photo(QStringLiteral("反面.png")));
+        QCOMPARE(idCard->backTile()->picture()->accessibleName(), QStringLiteral("上传身份证反面照片"));
         shot(_app, QStringLiteral("qualification_idcard_1400"));
-        QCOMPARE(_uploads, 2);
+        QCOMPARE(stored(), 0); // nothing left the computer yet
+        click(idCard->nextButton());
+        // Busy while both are stored; the button takes no second press.
+        QTRY_VERIFY(LoadingOverlay::instance()->isVisible());
+        QVERIFY(!idCard->nextButton()->isEnabled());
         click(idCard->nextButton());
 
         AuthQualificationPage *licence = nullptr;
         QTRY_VERIFY((licence = sidePage<AuthQualificationPage>(_app)));
         QCOMPARE(_app->rootStack()->depth(), depth); // replaced, not stacked
-        QCOMPARE(_uploads, 2);                        // "下一步" uploads nothing again
+        QTRY_VERIFY(!LoadingOverlay::instance()->isVisible());
+        QCOMPARE(sentTo(_server, kMultiUpload).size(), 1);
+        QCOMPARE(partNames(sentTo(_server, kMultiUpload).first()),
+                 (QStringList{QStringLiteral("正面.png"), QStringLiteral("反面.png")}));
+        QCOMPARE(_uploads, 0);
         click(licence->submitButton());
         QTRY_VERIFY(toastShown(_app, QStringLiteral("请上传执业资格证书")));
-        pickInto(licence->certificateTile(), licence->certificate(), photo(QStringLiteral("执业证.png")));
+        pickInto(licence->certificateTile(), photo(QStringLiteral("执业证.png")));
+        QCOMPARE(_uploads, 0); // stored only by "提交"
         click(licence->submitButton());
         QTRY_VERIFY(toastShown(_app, QStringLiteral("请输入执业机构")));
         licence->organisationField()->field()->insert(QStringLiteral("杭州明衡律师事务所"));
@@ -254,10 +289,13 @@ private slots:
         QCOMPARE(sentTo(_server, kAddCertification).first().body,
                  QByteArray("{\"lawyerCoName\":\"杭州明衡律师事务所\",\"type\":\"专职律师\",\"certificateId\":\"") +
                      QByteArray(50, '7') +
-                     QByteArray("\",\"authorName\":\"浙江省司法厅\",\"authorTime\":\"2026-03-09\",\"cardImageFrontUrl\":\"file-1\","
-                                "\"cardImageAfterUrl\":\"file-2\",\"certificationImageUrl\":\"file-3\",\"cardImageFrontName\":"
-                                "\"正面.png\",\"cardImageAfterName\":\"反面.png\",\"certificationImageName\":\"执业证.png\"}"));
-        QCOMPARE(_uploads, 3);
+                     QByteArray(
+                         "\",\"authorName\":\"浙江省司法厅\",\"authorTime\":\"2026-03-09\",\"cardImageFrontUrl\":"
+                         "\"idcard-front\",\"cardImageAfterUrl\":\"idcard-back\",\"certificationImageUrl\":\"file-1\","
+                         "\"cardImageFrontName\":\"正面.png\",\"cardImageAfterName\":\"反面.png\","
+                         "\"certificationImageName\":\"执业证.png\"}"));
+        QCOMPARE(_uploads, 1);
+        QCOMPARE(sentTo(_server, kMultiUpload).size(), 1);
         AuthQualificationStatusPage *status = nullptr;
         QTRY_VERIFY((status = sidePage<AuthQualificationStatusPage>(_app)));
         QTRY_VERIFY(status->findChild<QLabel *>(QStringLiteral("statusText")));
@@ -304,26 +342,31 @@ private slots:
         QTRY_COMPARE(page->rowValue(QStringLiteral("服务区域(多选)")), QStringLiteral("西湖区,上城区"));
     }
 
-    // A photo removed while it uploads: its late answer is ignored and the slot stays empty.
-    void removedPhotoIgnoresLateUpload() {
-        _server.setHandler("POST", kUpload, [this](const RecordedRequest &) {
-            ++_uploads;
-            return PlatformReply::envelope(json::object{{"fileId", "late"}, {"fileName", "x.png"}}).delayed(600);
-        });
+    // Storing the identity card fails: the reason as a toast, the indicator gone, both photos still
+    // picked; the next "下一步" stores both again and goes on.
+    void idCardUploadFailureKeepsThePhotos() {
+        _server.replyEnvelope("POST", kMultiUpload, nullptr, 500, QStringLiteral("文件格式不支持"));
         auto *idCard = new AuthQualificationIdCardPage;
         DialogHelper::openRightWindow(idCard, _base, QStringLiteral("资质认证"));
-        pickInto(idCard->frontTile(), idCard->front(), photo(QStringLiteral("正面.png")), false);
-        auto *tile = idCard->frontTile()->uploadTile();
-        QVERIFY(tile);
-        click(tile->deleteButton());
-        QTRY_VERIFY(!idCard->front()->item());
-        QTRY_COMPARE(_uploads, 1);
-        QVERIFY(_server.waitUntilAnswered()); // the late answer has been sent
-        QTest::qWait(50); // ... and may fill nothing within 50 ms
-        QVERIFY(!idCard->front()->uploadInfo());
-        QVERIFY(idCard->frontTile()->addTile());
+        pickInto(idCard->frontTile(), photo(QStringLiteral("正面.png")));
+        pickInto(idCard->backTile(), photo(QStringLiteral("反面.png")));
+        QCOMPARE(stored(), 0);
         click(idCard->nextButton());
-        QTRY_VERIFY(toastShown(_app, QStringLiteral("请上传身份证正面照")));
+        QTRY_VERIFY(toastShown(_app, QStringLiteral("文件格式不支持")));
+        QTRY_VERIFY(!LoadingOverlay::instance()->isVisible());
+        QCOMPARE(sentTo(_server, kMultiUpload).size(), 1);
+        QCOMPARE(sidePage<AuthQualificationIdCardPage>(_app), idCard);
+        QVERIFY(idCard->nextButton()->isEnabled());
+        QCOMPARE(idCard->frontTile()->photo()->name, QStringLiteral("正面.png"));
+        QCOMPARE(idCard->backTile()->photo()->name, QStringLiteral("反面.png"));
+        _server.replyEnvelope("POST", kMultiUpload,
+                              json::array{json::object{{"fileId", "f2"}}, json::object{{"fileId", "b2"}}});
+        click(idCard->nextButton());
+        QTRY_VERIFY(sidePage<AuthQualificationPage>(_app));
+        QCOMPARE(sentTo(_server, kMultiUpload).size(), 2);
+        QCOMPARE(partNames(sentTo(_server, kMultiUpload).last()),
+                 (QStringList{QStringLiteral("正面.png"), QStringLiteral("反面.png")}));
+        QCOMPARE(_uploads, 0);
     }
 
     // A refused qualification shows its reason and the masked number; the button restarts the flow at
@@ -351,11 +394,19 @@ private slots:
         QTRY_VERIFY(sidePage<AuthQualificationPage>(_app));
     }
 
-    // "变更认证" of an accepted qualification starts again at the identity card, also for a real-name
-    // verified user, so that step can be reached once more; the category shows as it was entered.
-    void acceptedStatusChangesFromTheIdentityCard() {
+    // "变更认证" follows the stored user: a real-name verified one goes straight to the certificate, any
+    // other one starts at the identity card; the category shows as it was entered.
+    void acceptedStatusChanges_data() {
+        QTest::addColumn<QString>("realName");
+        QTest::addColumn<bool>("certificateFirst");
+        QTest::newRow("real-name verified") << "1" << true;
+        QTest::newRow("not verified") << "0" << false;
+    }
+    void acceptedStatusChanges() {
+        QFETCH(QString, realName);
+        QFETCH(bool, certificateFirst);
         UserInfo u = demoUser();
-        u.isRealNameAuthentication = QStringLiteral("1");
+        u.isRealNameAuthentication = realName;
         signIn(_server, u);
         _server.replyEnvelope("GET", kCertification, js("{'status':'2','lawyerCoName':'杭州明衡律师事务所','type':'专职律师',"
                                                         "'certificateId':'13301201810123456','authorTime':'2025-03-02 10:15:00'}"));
@@ -367,9 +418,19 @@ private slots:
         for (TextCell *cell : status->findChildren<TextCell *>())
             category |= cell->accessibleName() == QStringLiteral("执业证类别 专职律师");
         QVERIFY(category);
+        const int depth = _app->rootStack()->depth();
         click(status->actionButton());
-        QTRY_VERIFY(sidePage<AuthQualificationIdCardPage>(_app));
-        QVERIFY(!sidePage<AuthQualificationPage>(_app));
+        if (certificateFirst) {
+            AuthQualificationPage *licence = nullptr;
+            QTRY_VERIFY((licence = sidePage<AuthQualificationPage>(_app)));
+            QVERIFY(!sidePage<AuthQualificationIdCardPage>(_app));
+        } else {
+            QTRY_VERIFY(sidePage<AuthQualificationIdCardPage>(_app));
+            QVERIFY(!sidePage<AuthQualificationPage>(_app));
+        }
+        QVERIFY(!sidePage<AuthQualificationStatusPage>(_app));
+        QCOMPARE(_app->rootStack()->depth(), depth); // in the status page's place
+        QCOMPARE(top<SideWindow>(_app)->titleLabel()->text(), QStringLiteral("资质认证"));
     }
 
     // The "userInfo" listener goes with the page.

@@ -11,6 +11,7 @@
 #include "ui/pages/mine/account_cancellation_page.h"
 #include "ui/pages/mine/login_device_page.h"
 #include "ui/pages/mine/update_phone_verify_old_page.h"
+#include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/ripple_widget.h"
 #include "ui/widgets/switch_button.h"
@@ -36,6 +37,18 @@ json::object newer(bool forced = false) {
                         {"content", "1. 新增设置页"}};
 }
 } // namespace
+
+// Notes the loading overlay's status text each time it shows.
+class OverlayWatch : public QObject {
+public:
+    QStringList shown;
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (e->type() == QEvent::Show)
+            if (auto *overlay = qobject_cast<LoadingOverlay *>(o))
+                shown << overlay->status() + QLatin1Char('/') + overlay->accessibleName();
+        return false;
+    }
+};
 
 class Browser : public QObject {
     Q_OBJECT
@@ -253,6 +266,10 @@ private slots:
                  QStringLiteral("清除缓存后，不会丢失你的设备数据和个人信息"));
         QCOMPARE(a->cancelButton()->text(), QStringLiteral("取消"));
         QCOMPARE(a->confirmButton()->text(), QStringLiteral("立即清除"));
+        OverlayWatch watch;
+        LoadingOverlay *overlay = LoadingOverlay::instance();
+        QVERIFY(overlay);
+        overlay->installEventFilter(&watch);
         QTest::mouseClick(confirm ? a->confirmButton() : a->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!_f.alert());
         if (!confirm) {
@@ -263,6 +280,11 @@ private slots:
             return;
         }
         QTRY_COMPARE(_f.toasts(), QStringList{QStringLiteral("已清空全部缓存")});
+        // The indicator said what it was doing while it was up, and forgets it once down.
+        QCOMPARE(watch.shown, QStringList{QStringLiteral("正在清除/正在清除")});
+        QTRY_VERIFY(!overlay->isVisible());
+        QCOMPARE(overlay->status(), QString());
+        QCOMPARE(overlay->accessibleName(), QStringLiteral("加载中"));
         QCOMPARE(p->cacheTitle()->text(), QStringLiteral("清除缓存（0.00B）"));
         QVERIFY(!QFileInfo::exists(FileUtil::cacheDir() + QStringLiteral("/images/x.bin")));
     }

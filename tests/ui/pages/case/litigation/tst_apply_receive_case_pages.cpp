@@ -13,6 +13,8 @@
 #include "ui/pages/case/litigation/apply_receive_case_history_page.h"
 #include "ui/pages/case/widget/case_card_list.h"
 #include "ui/pages/case/widget/litigation_pending_item.h"
+#include "ui/pages/mine/capability_assessment_page.h"
+#include "ui/widgets/center_alert.h"
 #include "ui/widgets/refresh_list_view.h"
 #include "ui/widgets/no_state_round_check_box.h"
 #include "ui/router/app_router.h"
@@ -283,6 +285,45 @@ private slots:
         // The window closed with true: the application is loaded again and offers the contract.
         QTRY_COMPARE(int(sentTo(_server, kDetail).size()), loads + 1);
         QTRY_VERIFY(page->findByText(QStringLiteral("查看合同")));
+    }
+
+    // "完善律师能力评估" opens the personal centre's assessment in its application form, in a side window
+    // titled "能力评估" over the detail, filled in from the earlier answers; after a submission
+    // "不需要" closes it, back to the detail.
+    void capabilityAssessmentFromTheDetail() {
+        const QString questionnaire = QStringLiteral("/user-service/questionnaire/getQuestionnaireById/1");
+        const QString submit = QStringLiteral("/user-service/questionnaire/submit");
+        _server.setReply("GET", questionnaire,
+                         PlatformReply::envelope(jsonutil::parse(
+                             R"([{"id":"s1","qnrId":"1","title":"执业情况","type":"0","child":[)"
+                             R"({"id":"q1","qnrId":"1","title":"执业年限","type":"4","answer":"十年以上"}]}])")));
+        _server.replyEnvelope("POST", submit, nullptr);
+        auto *page = new ApplyReceiveCaseDetailPage(QStringLiteral("p1"), QStringLiteral("a1"));
+        DialogHelper::openRightWindow(page, _page, QStringLiteral("案件申领详情"), 2.2);
+        QTRY_VERIFY(page->findByText(QStringLiteral("完善律师能力评估")));
+        const int depth = _app->rootStack()->depth();
+        QTest::mouseClick(page->findByText(QStringLiteral("完善律师能力评估")), Qt::LeftButton);
+        SideWindow *side = nullptr;
+        QTRY_VERIFY((side = qobject_cast<SideWindow *>(_app->rootStack()->top()->widget())) &&
+                    qobject_cast<CapabilityAssessmentPage *>(side->page()));
+        auto *assessment = qobject_cast<CapabilityAssessmentPage *>(side->page());
+        QCOMPARE(side->titleLabel()->text(), QStringLiteral("能力评估"));
+        QCOMPARE(_app->rootStack()->depth(), depth + 1); // over the detail
+        QVERIFY(assessment->isFromApplyDetail());
+        QTRY_VERIFY(assessment->field(QStringLiteral("q1")));
+        QTRY_COMPARE(assessment->field(QStringLiteral("q1"))->text(), QStringLiteral("十年以上"));
+        QTest::mouseClick(assessment->submitButton(), Qt::LeftButton);
+        QTRY_COMPARE(sentTo(_server, submit).size(), 1);
+        QCOMPARE(sentTo(_server, submit).first().body,
+                 QByteArray(R"([{"qnrId":"1","queId":"q1","options":null,"content":"十年以上"}])"));
+        CenterAlert *alert = nullptr;
+        QTRY_VERIFY((alert = qobject_cast<CenterAlert *>(_app->rootStack()->top()->widget())));
+        QCOMPARE(alert->cancelButton()->text(), QStringLiteral("不需要"));
+        QTest::mouseClick(alert->cancelButton(), Qt::LeftButton);
+        QTRY_COMPARE(_app->rootStack()->depth(), depth);
+        auto *detail = qobject_cast<SideWindow *>(_app->rootStack()->top()->widget());
+        QVERIFY(detail);
+        QCOMPARE(detail->page(), page);
     }
 
     void messageRouteOpensWithoutPackage() {

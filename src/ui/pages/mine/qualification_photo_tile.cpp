@@ -1,0 +1,71 @@
+#include "ui/pages/mine/qualification_photo_tile.h"
+
+#include <QImageReader>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "ui/widgets/file_dialogs.h"
+#include "ui/widgets/file_tile.h"
+
+namespace {
+const QString kPlaceholder = QStringLiteral(":/images/mine/img_auth_file.svg");
+
+// The photo decoded at no more than the tile needs (a camera's photo is many times larger), so that
+// showing it keeps the window responsive.
+QPixmap thumbnail(const QString &path, int side) {
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize full = reader.size();
+    if (full.isValid() && (full.width() > side || full.height() > side))
+        reader.setScaledSize(full.scaled(side, side, Qt::KeepAspectRatioByExpanding));
+    const QImage image = reader.read();
+    return image.isNull() ? FileImages::pixmap(FileImages::imageError, QSize(side, side)) : QPixmap::fromImage(image);
+}
+} // namespace
+
+QualificationPhotoTile::QualificationPhotoTile(QWidget *caption, const QString &name, QWidget *parent)
+    : QWidget(parent) {
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    if (caption)
+        column->addWidget(caption);
+    _frame = new FileTileFrame;
+    _frame->setFixedSize(kSize, kSize);
+    _picture = new TileButton(name);
+    _picture->setObjectName(QStringLiteral("qualificationPhotoPicture"));
+    _frame->setContent(_picture);
+    _delete = _frame->addDeleteButton([this] {
+        setPhoto(std::nullopt);
+        _picture->setFocus();
+    });
+    column->addWidget(_frame, 0, Qt::AlignLeft);
+    connect(_picture, &QAbstractButton::clicked, this, &QualificationPhotoTile::pick);
+    setPhoto(std::nullopt);
+}
+
+void QualificationPhotoTile::pick() {
+    FileDialogs::installPicker();
+    QPointer<QualificationPhotoTile> self(this);
+    [](QPointer<QualificationPhotoTile> self) -> QCoro::Task<void> {
+        const QList<KFile> files = co_await KFilePicker::pickPhotos();
+        if (self && !files.isEmpty()) // a cancelled dialog keeps what was picked
+            self->setPhoto(files.first());
+    }(self);
+}
+
+void QualificationPhotoTile::setPhoto(const std::optional<KFile> &photo) {
+    _photo = photo;
+    if (photo) {
+        _picture->setPicture(thumbnail(photo->path, kSize * 2), true);
+        _picture->setToolTip(photo->name);
+        _picture->setAccessibleDescription(photo->name);
+    } else {
+        _picture->setPicture(FileImages::pixmap(kPlaceholder, QSize(kSize, kSize)), false);
+        _picture->setToolTip(_picture->accessibleName());
+        _picture->setAccessibleDescription({});
+    }
+    _delete->setVisible(photo.has_value());
+    emit changed();
+}
