@@ -544,9 +544,13 @@ private slots:
         RefreshListView *list = nullptr;
         QTRY_VERIFY((list = page->list(0)->listView()) != nullptr);
         QTRY_VERIFY(!_server.requestsTo(QStringLiteral("/file-service/file/preview/thumb-r1")).isEmpty());
-        const QRect r = list->visualRect(list->model()->index(row, 0)).adjusted(15, 15, -15, -15);
-        const QRect thumb(r.right() - 124, r.top(), 124, 70);
-        QImage expected(thumb.size(), QImage::Format_ARGB32);
+        // The rows are measured again as late replies arrive: the thumbnail's place is read at each look.
+        const auto thumbRect = [&] {
+            const QRect r = list->visualRect(list->model()->index(row, 0)).adjusted(15, 15, -15, -15);
+            return QRect(r.right() - 124, r.top(), 124, 70);
+        };
+        const QSize thumbSize(124, 70);
+        QImage expected(thumbSize, QImage::Format_ARGB32);
         expected.fill(QColor(0xF2, 0xF4, 0xF7));
         {
             QPainter p(&expected);
@@ -554,11 +558,11 @@ private slots:
         }
         // Pixels inside the rounded corners, compared with some tolerance for smoothing.
         const auto share = [&] {
-            const QImage shown = list->viewport()->grab(thumb).toImage().convertToFormat(QImage::Format_ARGB32).scaled(
-                thumb.size());
+            const QImage shown = list->viewport()->grab(thumbRect()).toImage().convertToFormat(QImage::Format_ARGB32).scaled(
+                thumbSize);
             int same = 0, all = 0;
-            for (int y = 6; y < thumb.height() - 6; ++y)
-                for (int x = 6; x < thumb.width() - 6; ++x) {
+            for (int y = 6; y < thumbSize.height() - 6; ++y)
+                for (int x = 6; x < thumbSize.width() - 6; ++x) {
                     const QColor a(shown.pixel(x, y)), b(expected.pixel(x, y));
                     ++all;
                     same += qAbs(a.red() - b.red()) < 24 && qAbs(a.green() - b.green()) < 24 && qAbs(a.blue() - b.blue()) < 24;
@@ -567,7 +571,7 @@ private slots:
         };
         QTRY_VERIFY2(share() > 0.95, qPrintable(QString::number(share())));
         // The default picture is not plain grey: the comparison would pass on grey alone otherwise.
-        QImage grey(thumb.size(), QImage::Format_ARGB32);
+        QImage grey(thumbSize, QImage::Format_ARGB32);
         grey.fill(QColor(0xF2, 0xF4, 0xF7));
         QVERIFY(expected != grey);
     }
