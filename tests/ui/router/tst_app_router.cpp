@@ -1,13 +1,14 @@
 // The route table: every name the client knows turns into its page with its arguments and its
 // transition; names are compared exactly, and a name nobody added shows which name it was.
-#include <QtTest>
 #include <QLabel>
+#include <QtTest>
 
 #include "manager/sp_helper.h"
 #include "support/loopback_platform.h"
 #include "support/page_harness.h"
 #include "support/platform_server.h"
 #include "ui/pages/big_image_page.h"
+#include "ui/pages/case/external_mediation/external_mediation_detail_page.h"
 #include "ui/pages/case/litigation/doc_template_page.h"
 #include "ui/pages/case/litigation/litigation_info_root_page.h"
 #include "ui/pages/mine/bank_card_detail_page.h"
@@ -15,7 +16,6 @@
 #include "ui/router/app_router.h"
 #include "ui/widgets/route_registry.h"
 #include "view_model/case/mediate/mediate_list_model.h"
-#include "ui/pages/case/external_mediation/external_mediation_detail_page.h"
 
 namespace {
 QVariantMap images(bool withTypes) {
@@ -78,32 +78,31 @@ private slots:
         card.id = QStringLiteral("b-1");
         card.bankCardNo = QStringLiteral("6222020200112233445");
         const QString c1 = QStringLiteral("c-1");
-        QTest::newRow("litigationCaseDetail") << "litigationCaseDetail" << QVariant(c1)
-                                              << "LitigationCaseInfoRootPage" << slide << "editable";
-        QTest::newRow("litigationCaseDetailReadOnly") << "litigationCaseDetailReadOnly" << QVariant(c1)
-                                                      << "LitigationCaseInfoRootPage" << slide << "read-only";
-        QTest::newRow("mediateCaseDetail") << "mediateCaseDetail" << QVariant::fromValue(mediate)
-                                           << "MediateCaseInfoPage" << slide << "";
-        QTest::newRow("caseDocumentTemplate") << "caseDocumentTemplate" << QVariant::fromValue(doc)
-                                              << "DocumentTemplatePage" << slide << "case level";
+        QTest::newRow("litigationCaseDetail")
+            << "litigationCaseDetail" << QVariant(c1) << "LitigationCaseInfoRootPage" << slide << "editable";
+        QTest::newRow("litigationCaseDetailReadOnly")
+            << "litigationCaseDetailReadOnly" << QVariant(c1) << "LitigationCaseInfoRootPage" << slide << "read-only";
+        QTest::newRow("mediateCaseDetail")
+            << "mediateCaseDetail" << QVariant::fromValue(mediate) << "MediateCaseInfoPage" << slide << "";
+        QTest::newRow("caseDocumentTemplate")
+            << "caseDocumentTemplate" << QVariant::fromValue(doc) << "DocumentTemplatePage" << slide << "case level";
         QTest::newRow("externalMediationDetail") << "externalMediationDetail" << QVariant::fromValue(external)
                                                  << "ExternalMediationDetailPage" << slide << "";
         QTest::newRow("addressList") << "addressList" << QVariant() << "AddressBookPage" << slide << "";
         QTest::newRow("splash") << "splash" << QVariant() << "SplashPage" << none << "";
         QTest::newRow("/") << "/" << QVariant() << "TabPage" << none << "";
-        QTest::newRow("login") << "login" << QVariant() << "LoginPage" << int(RouteTransition::fullScreenDialog)
-                               << "";
+        QTest::newRow("login") << "login" << QVariant() << "LoginPage" << int(RouteTransition::fullScreenDialog) << "";
         QTest::newRow("register") << "register" << QVariant() << "RegisterPage" << slide << "";
         QTest::newRow("organization") << "organization" << QVariant() << "OrganSearchPage" << slide << "";
-        QTest::newRow("addressListSelect") << "addressListSelect" << QVariant() << "AddressListSearchPage" << slide
-                                           << "";
+        QTest::newRow("addressListSelect")
+            << "addressListSelect" << QVariant() << "AddressListSearchPage" << slide << "";
         QTest::newRow("personInfo") << "personInfo" << QVariant() << "PersonInfoPage" << slide << "";
         QTest::newRow("bankCardDetail") << "bankCardDetail" << QVariant::fromValue(card) << "BankCardDetailPage"
                                         << slide << "card b-1";
         QTest::newRow("bankCardAddVerifyPhone") << "bankCardAddVerifyPhone" << QVariant(QStringLiteral("13800138000"))
                                                 << "BankCardAddVerifyPhonePage" << slide << "";
-        QTest::newRow("accountCancellation") << "accountCancellation" << QVariant() << "AccountCancellationPage"
-                                             << slide << "";
+        QTest::newRow("accountCancellation")
+            << "accountCancellation" << QVariant() << "AccountCancellationPage" << slide << "";
         QTest::newRow("serviceNotice") << "serviceNotice" << QVariant() << "ServiceNoticeListPage" << slide << "";
         QTest::newRow("myCase") << "myCase" << QVariant() << "MyCasePage" << slide << "";
         QTest::newRow("caseStatus") << "caseStatus" << QVariant() << "CaseStatusPage" << none << "";
@@ -115,8 +114,8 @@ private slots:
             << "bigImagePreview" << QVariant(images(false)) << "BigImagePage" << slide << "no file types";
         QTest::newRow("unknown name") << "settings" << QVariant() << "UnknownRoutePage" << slide
                                       << "No route defined for settings";
-        QTest::newRow("names are compared exactly") << "Login" << QVariant(42) << "UnknownRoutePage" << slide
-                                                    << "No route defined for Login";
+        QTest::newRow("names are compared exactly")
+            << "Login" << QVariant(42) << "UnknownRoutePage" << slide << "No route defined for Login";
     }
     void nameOpensItsPage() {
         QFETCH(QString, name);
