@@ -8,7 +8,6 @@
 #include "ui/pages/case/litigation/group_volume_page.h"
 #include "ui/pages/case/widget/case_filter_toolbar.h"
 #include "ui/pages/case/widget/case_table_view.h"
-#include "ui/pages/root/tab_page.h"
 #include "ui/pages/case/case_routes.h"
 #include "ui/router/app_router.h"
 #include "ui/widgets/view_state_widget.h"
@@ -186,8 +185,8 @@ LitigationListPage::LitigationListPage(CaseStatus status, bool execution, std::f
     : QWidget(parent), _status(status), _execution(execution), _searchKey(std::move(searchKey)),
       _clearSearch(std::move(clearSearch)), _tabModel(tabModel) {
     setObjectName(QStringLiteral("LitigationListPage"));
-    if (!_tabModel && TabPage::tabPageKey())
-        _tabModel = TabPage::tabPageKey()->model();
+    if (!_tabModel)
+        _tabModel = TabModel::mainWindowModel();
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
