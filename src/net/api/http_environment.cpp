@@ -3,7 +3,7 @@
 #include "config/build_config.h"
 #include "manager/storage_manager.h"
 #include "util/broadcast/event_bus.h"
-#include "util/device_utils.h"
+#include "manager/device_utils.h"
 #include "manager/sp_helper.h"
 
 HttpEnvironment HttpEnvironment::defaults() {

@@ -1,7 +1,7 @@
 #include "net/socket/k_socket.h"
 #include <QCoreApplication>
 #include "config/build_config.h"
-#include "util/device_utils.h"
+#include "manager/device_utils.h"
 #include "manager/sp_helper.h"
 #include "util/json.h"
 

@@ -11,7 +11,7 @@
 #include "res/theme.h"
 #include "ui/widgets/app_shell.h"
 #include "ui/widgets/divider.h"
-#include "util/utils.h"
+#include "view_model/base/utils.h"
 #include "view_model/mine/system_settings_model.h"
 
 namespace {

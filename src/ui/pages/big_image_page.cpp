@@ -40,7 +40,7 @@ QToolButton *pagerButton(const QString &text, QWidget *parent) {
 
 BigImagePage::BigImagePage(const QStringList &urls, int initialPage, const std::optional<QStringList> &fileSuffixes,
                            QWidget *parent)
-    : QWidget(parent) {
+    : QWidget(parent), _fileSuffixes(fileSuffixes) {
     fillBackground(this, Qt::white);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

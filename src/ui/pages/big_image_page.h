@@ -23,6 +23,8 @@ public:
     int currentPage() const;
     int pageCount() const;
     bool hasPager() const { return _pager != nullptr; }
+    // One file type per address, or none (each file is then shown by its address).
+    const std::optional<QStringList> &fileSuffixes() const { return _fileSuffixes; }
     void showPage(int index);
     QWidget *body() const { return _body; }
 
@@ -31,6 +33,7 @@ protected:
 
 private:
     void refreshPager();
+    std::optional<QStringList> _fileSuffixes;
     QWidget *_body = nullptr;
     QStackedWidget *_pager = nullptr;
     QLabel *_indicator = nullptr;

@@ -1,6 +1,6 @@
 #include "ui/pages/webview_page.h"
 
-#include "util/utils.h"
+#include "view_model/base/utils.h"
 
 void WebViewPage::nav(QWidget *, const QString &url) {
     // The client runs on desktops only, where every page opens in the system browser.

@@ -1,7 +1,6 @@
 #include "ui/widgets/file_preview_handle_widget.h"
 
 #include "net/service/file_service.h"
-#include "ui/dialog/dialogs.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/app_cached_image.h"
 #include "ui/widgets/file_dialogs.h"

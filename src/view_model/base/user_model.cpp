@@ -2,7 +2,7 @@
 
 #include "net/api/request_error.h"
 #include "net/service/user_service.h"
-#include "util/device_utils.h"
+#include "manager/device_utils.h"
 #include "manager/storage_manager.h"
 #include "manager/sp_helper.h"
 

@@ -1,7 +1,7 @@
 #include "view_model/login/login_model.h"
 
 #include "net/service/user_service.h"
-#include "util/device_utils.h"
+#include "manager/device_utils.h"
 #include "manager/sp_helper.h"
 #include "view_model/base/my_toast.h"
 #include "view_model/base/user_model.h"

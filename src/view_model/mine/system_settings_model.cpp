@@ -2,7 +2,7 @@
 
 #include "net/service/app_version_service.h"
 #include "net/service/user_service.h"
-#include "util/device_utils.h"
+#include "manager/device_utils.h"
 #include "util/file_util.h"
 #include "manager/sp_helper.h"
 #include "view_model/base/my_toast.h"

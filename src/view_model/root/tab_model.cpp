@@ -1,5 +1,17 @@
 #include "view_model/root/tab_model.h"
 
+#include <QPointer>
+
+#include "view_model/base/company_select_model.h"
+
+namespace {
+QPointer<TabModel> g_mainWindowModel;
+}
+
+TabModel *TabModel::mainWindowModel() { return g_mainWindowModel; }
+
+void TabModel::setMainWindowModel(TabModel *model) { g_mainWindowModel = model; }
+
 TabModel::TabModel(std::function<void(int)> onPageChanged, QObject *parent)
     : QObject(parent), _onPageChanged(std::move(onPageChanged)) {}
 
@@ -15,6 +27,12 @@ void TabModel::changeSelectPage(int index) {
             (*l)(index);
     if (_onPageChanged)
         _onPageChanged(index);
+}
+
+void TabModel::selectTab(int index) {
+    changeSelectPage(index);
+    if (index >= 0 && index <= 2)
+        (void)CompanySelectModel::instance().loadData();
 }
 
 void TabModel::addPageChangedListener(const ListenerHandle &listener) {

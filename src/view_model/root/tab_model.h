@@ -19,10 +19,16 @@ public:
 
     explicit TabModel(std::function<void(int)> onPageChanged, QObject *parent = nullptr);
 
+    // The model of the open main window, or null: the areas' pages reach the window through it.
+    static TabModel *mainWindowModel();
+    static void setMainWindowModel(TabModel *model);
+
     int index() const { return _index; }
     // Takes the index as it comes (no range check) and always notifies, calls the listeners, then
     // the page-changed action, also when the tab is already selected.
     void changeSelectPage(int index);
+    // Selects a tab as a click on the window's rail does: tabs 0 to 2 also reload the organisations.
+    void selectTab(int index);
 
     void addPageChangedListener(const ListenerHandle &listener);
     void removePageChangedListener(const ListenerHandle &listener);

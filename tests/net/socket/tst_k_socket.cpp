@@ -4,7 +4,7 @@
 #include <QTcpSocket>
 #include "net/socket/k_socket.h"
 #include "config/build_config.h"
-#include "util/device_utils.h"
+#include "manager/device_utils.h"
 #include "support/stomp_broker.h"
 #include "support/test_env.h"
 

@@ -5,7 +5,6 @@
 
 #include "ui/pages/address_list/detail/address_list_search_page.h"
 #include "ui/pages/address_list/detail/company_info_page.h"
-#include "ui/pages/root/tab_page.h"
 #include "ui/widgets/center_alert.h"
 #include "ui/widgets/fill_background.h"
 #include "ui/widgets/my_app_bar.h"
@@ -196,7 +195,7 @@ AddressBookPage::AddressBookPage(TabModel *tabModel, QWidget *parent)
     connect(_model, &BaseModel::changed, this, &AddressBookPage::rebuild);
 
     // Choosing the tab reloads the book quietly; a failure keeps what is shown.
-    _tabModel = tabModel ? tabModel : (TabPage::tabPageKey() ? TabPage::tabPageKey()->model() : nullptr);
+    _tabModel = tabModel ? tabModel : TabModel::mainWindowModel();
     if (_tabModel) {
         QPointer<AddressBookPage> self(this);
         _tabListener = std::make_shared<TabModel::Listener>([self](int index) {
@@ -385,8 +384,8 @@ QCoro::Task<void> AddressBookPage::tapEntry(int index) {
 }
 
 void AddressBookPage::resubmitCreation(const CompanyCreateInfo &info) {
-    if (TabPage *tabs = TabPage::tabPageKey())
-        tabs->changeSelectPage(2);
+    if (TabModel *tabs = TabModel::mainWindowModel())
+        tabs->selectTab(2);
     if (AddressBookPage *book = addressBookPageKey())
         book->showCreateCompany(info);
 }

@@ -9,8 +9,11 @@
 #include "ui/widgets/route_registry.h"
 
 void addresslistroutes::registerRoutes() {
+    routes::add(addressList, RouteTransition::slide, [](const QVariant &) -> QWidget * { return new AddressBookPage; });
     routes::add(organization, RouteTransition::slide,
                 [](const QVariant &) -> QWidget * { return new OrganSearchPage(false); });
+    routes::add(addressListSelect, RouteTransition::slide,
+                [](const QVariant &) -> QWidget * { return new AddressListSearchPage; });
     // Opened from the notice "申请加入机构通知".
     routes::add(applyManager, RouteTransition::slide, [](const QVariant &a) -> QWidget * {
         const QVariant id = a.toMap().value(QStringLiteral("companyId"));

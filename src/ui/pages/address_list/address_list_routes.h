@@ -3,7 +3,11 @@
 #include <QString>
 
 namespace addresslistroutes {
+// The address book (the main window's third tab).
+inline const QString addressList = QStringLiteral("addressList");
 inline const QString organization = QStringLiteral("organization");
+// "查询": the member search.
+inline const QString addressListSelect = QStringLiteral("addressListSelect");
 // {"companyId": id}: the join applications of one organisation.
 inline const QString applyManager = QStringLiteral("applyManager");
 // {"id": the application}: "申请结果" of a join application.

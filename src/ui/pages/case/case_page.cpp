@@ -14,7 +14,6 @@
 #include "ui/pages/case/widget/status_chip_bar.h"
 #include "ui/pages/case/widget/virtual_case_widget.h"
 #include "ui/widgets/decorated_box.h"
-#include "ui/pages/root/tab_page.h"
 #include "ui/widgets/divider.h"
 #include "view_model/base/company_select_model.h"
 #include "view_model/root/tab_model.h"
@@ -138,8 +137,8 @@ void CaseSectionTab::keyPressEvent(QKeyEvent *e) {
 
 CasePage::CasePage(TabModel *tabModel, CompanySelectModel *companies, QWidget *parent)
     : QWidget(parent), _tabModel(tabModel), _companies(companies ? companies : &CompanySelectModel::instance()) {
-    if (!_tabModel && TabPage::tabPageKey())
-        _tabModel = TabPage::tabPageKey()->model();
+    if (!_tabModel)
+        _tabModel = TabModel::mainWindowModel();
     setObjectName(QStringLiteral("CasePage"));
     _model = new CasePageModel(_tabModel, _companies, this);
 

@@ -15,6 +15,18 @@
 #include "ui/widgets/route_registry.h"
 
 void caseroutes::registerRoutes() {
+    routes::add(litigationCaseDetail, RouteTransition::slide,
+                [](const QVariant &a) -> QWidget * { return new LitigationCaseInfoRootPage(a.toString(), true); });
+    routes::add(litigationCaseDetailReadOnly, RouteTransition::slide,
+                [](const QVariant &a) -> QWidget * { return new LitigationCaseInfoRootPage(a.toString(), false); });
+    routes::add(mediateCaseDetail, RouteTransition::slide,
+                [](const QVariant &a) -> QWidget * { return new MediateCaseInfoPage(a.value<MediateInfo>()); });
+    routes::add(caseDocumentTemplate, RouteTransition::slide, [](const QVariant &a) -> QWidget * {
+        return new DocumentTemplatePage(a.value<CaseDocTemplateDetail>(), false);
+    });
+    routes::add(externalMediationDetail, RouteTransition::slide, [](const QVariant &a) -> QWidget * {
+        return new ExternalMediationDetailPage(a.value<ExternalMediationInfo>());
+    });
     // Opened from review messages.
     routes::add(caseReviewDetail, RouteTransition::slide, [](const QVariant &a) -> QWidget * {
         const QVariantMap args = a.toMap();

@@ -3,6 +3,15 @@
 #include <QString>
 
 namespace caseroutes {
+// The case id, text: the case page, editable or read-only.
+inline const QString litigationCaseDetail = QStringLiteral("litigationCaseDetail");
+inline const QString litigationCaseDetailReadOnly = QStringLiteral("litigationCaseDetailReadOnly");
+// A MediateInfo: the mediation case page.
+inline const QString mediateCaseDetail = QStringLiteral("mediateCaseDetail");
+// A CaseDocTemplateDetail: the template at case level.
+inline const QString caseDocumentTemplate = QStringLiteral("caseDocumentTemplate");
+// An ExternalMediationInfo: the external-mediation case page.
+inline const QString externalMediationDetail = QStringLiteral("externalMediationDetail");
 // {"id": the review record, "caseHandleType": "externalMediate" or the litigation default}.
 inline const QString caseReviewDetail = QStringLiteral("caseReviewDetail");
 // {"id": the case}.

@@ -3,7 +3,7 @@
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/message/message_routes.h"
 #include "ui/router/app_router.h"
-#include "util/utils.h"
+#include "view_model/base/utils.h"
 
 void homelinks::openWeb(const QString &address) { (void)Utils::launchWebURL(address); }
 

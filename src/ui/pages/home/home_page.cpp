@@ -24,7 +24,6 @@
 #include "ui/pages/home/widget/home_section_list.h"
 #include "ui/pages/home/widget/newest_dynamic_widget.h"
 #include "ui/pages/home/widget/status_tile.h"
-#include "ui/pages/root/tab_page.h"
 #include "ui/router/app_router.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/widgets/auto_scroll_list.h"
@@ -511,8 +510,8 @@ void HomePage::onCompanySwitch() {
         (void)CompanySelectDialog::show(this, _companyModel);
         return;
     }
-    if (TabPage *window = TabPage::tabPageKey())
-        window->changeSelectPage(2);
+    if (TabModel *tabs = TabModel::mainWindowModel())
+        tabs->selectTab(2);
 }
 
 // The platform knows which month a law firm still has to register only for a known organisation, so

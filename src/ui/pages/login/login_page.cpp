@@ -10,8 +10,8 @@
 #include "ui/pages/login/login_common.h"
 #include "ui/pages/login/widgets/my_text_field.h"
 #include "ui/pages/root/root_nav.h"
-#include "ui/pages/login/register_page.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/pages/login/login_routes.h"
+#include "ui/router/app_router.h"
 #include "ui/widgets/my_button.h"
 #include "view_model/base/my_toast.h"
 #include "view_model/base/company_select_model.h"
@@ -55,7 +55,7 @@ LoginPage::LoginPage(QWidget *parent) : QWidget(parent) {
             rs.textColor = QColor::fromRgba(Colours::kShadeIcon);
             _register = new MyButton(QStringLiteral("注册"), rs, [page] {
                 if (page)
-                    PageStack::of(page)->push(new RegisterPage, RouteTransition::slide);
+                    AppRouter::pushNamed(PageStack::of(page), loginroutes::registerPage);
             }, form);
             _register->setObjectName(QStringLiteral("register"));
             col->addWidget(_mobile);

@@ -12,7 +12,6 @@
 #include "res/theme.h"
 #include "ui/pages/message/service_notice_list_page.h"
 #include "ui/pages/message/todo_calendar_page.h"
-#include "ui/pages/root/tab_page.h"
 #include "ui/widgets/decorated_box.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/text_cell.h"
@@ -203,8 +202,8 @@ MessagePage::MessagePage(QWidget *parent) : QWidget(parent) {
         },
         [this](MessageModel *m) {
             (void)m->getLatestMessage();
-            if (TabPage *tabs = TabPage::tabPageKey()) {
-                _tabModel = tabs->model();
+            if (TabModel *tabs = TabModel::mainWindowModel()) {
+                _tabModel = tabs;
                 QPointer<MessageModel> model(m);
                 _tabListener = std::make_shared<TabModel::Listener>([model](int index) {
                     if (index == 3 && model)

@@ -11,6 +11,8 @@ void messageroutes::registerRoutes() {
     // Opened by name, the list shows its own title bar.
     routes::add(serviceNotice, RouteTransition::slide,
                 [](const QVariant &) -> QWidget * { return new ServiceNoticeListPage(true); });
+    routes::add(upcomingCalendar, RouteTransition::slide,
+                [](const QVariant &) -> QWidget * { return new TodoCalendarPage; });
     routes::add(newsList, RouteTransition::slide, [](const QVariant &) -> QWidget * { return new NewsListPage; });
     routes::add(newsDetail, RouteTransition::slide, [](const QVariant &a) -> QWidget * {
         if (a.metaType() == QMetaType::fromType<InformationInfo>())

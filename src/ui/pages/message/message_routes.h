@@ -4,6 +4,7 @@
 
 namespace messageroutes {
 inline const QString serviceNotice = QStringLiteral("serviceNotice");
+inline const QString upcomingCalendar = QStringLiteral("upcomingCalendar");
 inline const QString newsList = QStringLiteral("newsList");
 // An InformationInfo, or {"id": the item}: the page loads the item in full.
 inline const QString newsDetail = QStringLiteral("newsDetail");

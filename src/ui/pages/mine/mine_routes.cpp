@@ -1,6 +1,8 @@
 #include "ui/pages/mine/mine_routes.h"
 
+#include "ui/pages/mine/account_cancellation_page.h"
 #include "ui/pages/mine/bank_add_verify_phone_page.h"
+#include "ui/pages/mine/bank_card_detail_page.h"
 #include "ui/pages/mine/bank_card_page.h"
 #include "ui/pages/mine/capability_assessment_page.h"
 #include "ui/pages/mine/case_index/case_index_edit_page.h"
@@ -23,6 +25,10 @@ void mineroutes::registerRoutes() {
     routes::add(personInfo, RouteTransition::slide, [](const QVariant &) -> QWidget * { return new PersonInfoPage; });
     routes::add(bankCardAddVerifyPhone, RouteTransition::slide,
                 [](const QVariant &a) -> QWidget * { return new BankCardAddVerifyPhonePage(a.toString()); });
+    routes::add(bankCardDetail, RouteTransition::slide,
+                [](const QVariant &a) -> QWidget * { return new BankCardDetailPage(a.value<BankCardInfo>()); });
+    routes::add(accountCancellation, RouteTransition::slide,
+                [](const QVariant &) -> QWidget * { return new AccountCancellationPage; });
     routes::add(qualification, RouteTransition::slide, [](const QVariant &a) -> QWidget * {
         return qualificationflow::makePage(static_cast<certification::Step>(a.toInt()));
     });

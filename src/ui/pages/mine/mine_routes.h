@@ -12,6 +12,10 @@ inline const QString caseIndexRegister = QStringLiteral("caseIndexRegister");
 inline const QString personInfo = QStringLiteral("personInfo");
 // The mobile number; completes with {"smsCodeId", "smsCode"}.
 inline const QString bankCardAddVerifyPhone = QStringLiteral("bankCardAddVerifyPhone");
+// A BankCardInfo: one bound card with "解绑".
+inline const QString bankCardDetail = QStringLiteral("bankCardDetail");
+// The request to close the account.
+inline const QString accountCancellation = QStringLiteral("accountCancellation");
 // The qualification flow's window of a step (a certification::Step, as a whole number).
 inline const QString qualification = QStringLiteral("qualification");
 // The bank cards.

@@ -27,7 +27,7 @@
 #include "ui/widgets/scroll_column.h"
 #include "ui/widgets/switch_button.h"
 #include "util/broadcast/event_bus.h"
-#include "util/utils.h"
+#include "view_model/base/utils.h"
 #include "view_model/mine/system_settings_model.h"
 #include "view_model/base/my_toast.h"
 

@@ -185,6 +185,7 @@ TabPage::TabPage(QWidget *parent) : QWidget(parent) {
         else
             WatermarkUtil::removeWatermark();
     }, this);
+    TabModel::setMainWindowModel(_model);
     connect(_model, &TabModel::changed, this, &TabPage::rebuild);
 
     fillBackground(this, Colours::argb(Colours::kDivider));
@@ -331,11 +332,7 @@ void TabPage::rebuild() {
     }
 }
 
-void TabPage::changeSelectPage(int index) {
-    _model->changeSelectPage(index);
-    if (index >= 0 && index <= 2)
-        (void)CompanySelectModel::instance().loadData();
-}
+void TabPage::changeSelectPage(int index) { _model->selectTab(index); }
 
 void TabPage::onSocketCommand(SocketCmd cmd) {
     switch (cmd) {

@@ -2,10 +2,12 @@
 
 #include "res/theme.h"
 #include "ui/dialog/dialogs.h"
+#include "ui/pages/case/case_routes.h"
 #include "ui/pages/case/dialog/case_sign_widget.h"
 #include "ui/pages/case/external_mediation/external_mediate_update_page.h"
 #include "ui/pages/case/external_mediation/external_mediation_detail_page.h"
 #include "ui/pages/case/widget/case_table_view.h"
+#include "ui/router/app_router.h"
 #include "ui/widgets/decorated_box.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/view_state_widget.h"
@@ -480,8 +482,10 @@ void ExternalMediateCaseListPage::rebuild() {
 }
 
 void ExternalMediateCaseListPage::openDetail(int row) {
-    if (row >= 0 && row < _model->list().size())
-        ExternalMediationDetailPage::nav(_model->list().at(row), this);
+    if (row < 0 || row >= _model->list().size())
+        return;
+    if (PageStack *stack = PageStack::of(this))
+        AppRouter::pushNamed(stack, caseroutes::externalMediationDetail, QVariant::fromValue(_model->list().at(row)));
 }
 
 void ExternalMediateCaseListPage::openUpdate(int row) {

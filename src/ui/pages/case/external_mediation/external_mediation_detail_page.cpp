@@ -11,7 +11,6 @@
 #include "ui/pages/case/widget/case_menu_button.h"
 #include "ui/pages/case/widget/case_status_timeline.h"
 #include "ui/widgets/decorated_box.h"
-#include "ui/widgets/page_stack.h"
 #include "ui/widgets/file_list_review_widget.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/scroll_column.h"
@@ -114,11 +113,6 @@ ExternalMediationDetailPage::ExternalMediationDetailPage(ExternalMediationInfo i
 }
 
 ExternalMediationDetailPage::~ExternalMediationDetailPage() { _model->dispose(); }
-
-void ExternalMediationDetailPage::nav(const ExternalMediationInfo &info, QWidget *context) {
-    if (PageStack *stack = PageStack::of(context))
-        stack->push(new ExternalMediationDetailPage(info), RouteTransition::slide);
-}
 
 void ExternalMediationDetailPage::rebuild() {
     if (_state) {

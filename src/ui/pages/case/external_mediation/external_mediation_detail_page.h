@@ -24,8 +24,6 @@ public:
     explicit ExternalMediationDetailPage(ExternalMediationInfo info, std::optional<Company> company = std::nullopt,
                                          QWidget *parent = nullptr);
     ~ExternalMediationDetailPage() override;
-    // Pushes the case page on the page stack of `context`.
-    static void nav(const ExternalMediationInfo &info, QWidget *context);
 
     ExternalMediationInfoModel *model() const { return _model; }
     int selectedMenu() const { return _menu; }

@@ -5,8 +5,8 @@
 #include "ui/widgets/scroll_column.h"
 #include "ui/widgets/status_button.h"
 #include "ui/pages/case/widget/text_item.h"
-#include "ui/pages/case/litigation/litigation_info_root_page.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/pages/case/case_routes.h"
+#include "ui/router/app_router.h"
 #include "view_model/case/review/review_material_items.h"
 
 #include <QHBoxLayout>
@@ -44,7 +44,7 @@ private:
     void open() {
         // A sub-case is only ever followed here, never moved on.
         if (PageStack *stack = PageStack::of(this))
-            stack->push(new LitigationCaseInfoRootPage(_caseId, false), RouteTransition::slide);
+            AppRouter::pushNamed(stack, caseroutes::litigationCaseDetailReadOnly, _caseId);
     }
     QString _caseId;
 };

@@ -8,9 +8,8 @@
 #include "ui/pages/case/litigation/group_volume_page.h"
 #include "ui/pages/case/widget/case_filter_toolbar.h"
 #include "ui/pages/case/widget/case_table_view.h"
-#include "ui/pages/root/tab_page.h"
-#include "ui/pages/case/litigation/litigation_info_root_page.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/pages/case/case_routes.h"
+#include "ui/router/app_router.h"
 #include "ui/widgets/view_state_widget.h"
 #include "manager/sp_helper.h"
 #include "util/json.h"
@@ -186,8 +185,8 @@ LitigationListPage::LitigationListPage(CaseStatus status, bool execution, std::f
     : QWidget(parent), _status(status), _execution(execution), _searchKey(std::move(searchKey)),
       _clearSearch(std::move(clearSearch)), _tabModel(tabModel) {
     setObjectName(QStringLiteral("LitigationListPage"));
-    if (!_tabModel && TabPage::tabPageKey())
-        _tabModel = TabPage::tabPageKey()->model();
+    if (!_tabModel)
+        _tabModel = TabModel::mainWindowModel();
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -552,7 +551,8 @@ void LitigationListPage::openCase(const CaseInfo &c) {
     if (!stack)
         return;
     // The user's own case is editable; another lawyer's is read-only.
-    stack->push(new LitigationCaseInfoRootPage(text(c.caseId), isMine(c)), RouteTransition::slide);
+    AppRouter::pushNamed(stack, isMine(c) ? caseroutes::litigationCaseDetail : caseroutes::litigationCaseDetailReadOnly,
+                         text(c.caseId));
 }
 
 QCoro::Task<void> LitigationListPage::updateCase(CaseInfo c) {

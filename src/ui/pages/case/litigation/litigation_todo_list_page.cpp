@@ -6,8 +6,8 @@
 #include "ui/pages/case/dialog/judgment_effective_update_dialog.h"
 #include "ui/pages/case/widget/case_filter_toolbar.h"
 #include "ui/pages/case/widget/case_table_view.h"
-#include "ui/pages/case/litigation/litigation_info_root_page.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/pages/case/case_routes.h"
+#include "ui/router/app_router.h"
 #include "ui/widgets/center_alert.h"
 #include "ui/widgets/fill_background.h"
 #include "ui/widgets/view_state_widget.h"
@@ -201,7 +201,7 @@ QCoro::Task<void> LitigationTodoListPage::openCase(CaseTodoInfo row) {
     if (!stack)
         co_return;
     // Pushed on the stack that holds the side window, so the case page opens above it.
-    Route *route = stack->push(new LitigationCaseInfoRootPage(text(row.caseId), true), RouteTransition::slide);
+    Route *route = AppRouter::pushNamed(stack, caseroutes::litigationCaseDetail, text(row.caseId));
     co_await awaitRoute<QVariant>(route, this);
     if (self)
         co_await self->refresh();

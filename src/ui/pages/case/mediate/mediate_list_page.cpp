@@ -4,8 +4,8 @@
 #include "ui/pages/case/dialog/case_update_dialog.h"
 #include "ui/pages/case/mediate/mediate_card_list.h"
 #include "ui/pages/case/widget/case_filter_toolbar.h"
-#include "ui/pages/case/mediate/mediate_info_page.h"
-#include "ui/widgets/page_stack.h"
+#include "ui/pages/case/case_routes.h"
+#include "ui/router/app_router.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/center_alert.h"
 #include "ui/widgets/loading_overlay.h"
@@ -141,7 +141,7 @@ QWidget *MediateListPage::buildMainWidget(MediateListModel *m, QWidget *current)
 
 void MediateListPage::openCase(const MediateInfo &row) {
     if (PageStack *stack = PageStack::of(this))
-        stack->push(new MediateCaseInfoPage(row), RouteTransition::slide);
+        AppRouter::pushNamed(stack, caseroutes::mediateCaseDetail, QVariant::fromValue(row));
 }
 
 QCoro::Task<void> MediateListPage::_refresh() {

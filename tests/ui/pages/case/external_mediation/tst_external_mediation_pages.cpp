@@ -9,6 +9,7 @@
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/case/case_page.h"
+#include "ui/pages/case/case_routes.h"
 #include "ui/pages/case/widget/case_table_view.h"
 #include "ui/pages/case/widget/status_chip_bar.h"
 #include "view_model/base/company_select_model.h"
@@ -18,6 +19,7 @@
 #include "ui/pages/case/external_mediation/external_mediation_detail_page.h"
 #include "ui/pages/case/external_mediation/mediation_contact_pages.h"
 #include "ui/pages/case/review/case_review_detail_page.h"
+#include "ui/widgets/route_registry.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/file_bulk_upload_widget.h"
 #include "ui/widgets/file_tile.h"
@@ -207,8 +209,16 @@ private slots:
                  "pkg-2");
         QTRY_VERIFY(casesShown(list, 1));
 
+        // "查看" opens the case page by its route, with the list's row as the argument.
+        auto opened = std::make_shared<QList<double>>();
+        routes::add(caseroutes::externalMediationDetail, RouteTransition::slide, [opened](const QVariant &a) -> QWidget * {
+            *opened << a.value<ExternalMediationInfo>().remainingAmount;
+            return new ExternalMediationDetailPage(a.value<ExternalMediationInfo>());
+        });
         clickAction(list->casePane()->table(), 0, 0);
         QTRY_COMPARE(_app->rootStack()->depth(), 2);
+        caseroutes::registerRoutes(); // the real routes again
+        QCOMPARE(*opened, QList<double>{-20.0});
         auto *detail = qobject_cast<ExternalMediationDetailPage *>(_app->rootStack()->top()->widget());
         QVERIFY(detail);
         QTRY_COMPARE(detail->menuButtons().size(), 4);

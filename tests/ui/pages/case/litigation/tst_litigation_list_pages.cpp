@@ -12,6 +12,7 @@
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/case/case_page.h"
+#include "ui/pages/case/case_routes.h"
 #include "ui/pages/case/dialog/apply_case_dialog.h"
 #include "ui/pages/case/dialog/case_sign_widget.h"
 #include "ui/pages/case/dialog/case_update_dialog.h"
@@ -82,6 +83,16 @@ json::array pendingPackages() {
         json::object{{"id", "a1"}, {"pkgName", "申领包"}, {"pkgSize", 5}, {"claimableFlag", true},
                      {"jurisdictions", "浙江省-杭州市-西湖区"}, {"averageDisposalAmount", 8000.5}, {"caseCommission", "约1万元"}},
         json::object{{"id", "a2"}, {"pkgName", "已申领包"}, {"claimableFlag", true}, {"applyStatus", "1"}}};
+}
+// Stands in for a case page's route: records each case id it is opened with and builds the page as
+// the route does. caseroutes::registerRoutes() puts the real route back.
+std::shared_ptr<QStringList> recordCaseRoute(const QString &name, bool editable) {
+    auto opened = std::make_shared<QStringList>();
+    routes::add(name, RouteTransition::slide, [opened, editable](const QVariant &a) -> QWidget * {
+        *opened << a.toString();
+        return new LitigationCaseInfoRootPage(a.toString(), editable);
+    });
+    return opened;
 }
 } // namespace
 
@@ -211,11 +222,14 @@ private slots:
         QCOMPARE(list->shownCases()[0].caseId, std::optional<QString>(QStringLiteral("c2")));
 
         const int depth = _app->rootStack()->depth();
+        const auto opened = recordCaseRoute(caseroutes::litigationCaseDetailReadOnly, false);
         clickAction(list->caseTable(), 0, 0);
+        caseroutes::registerRoutes();
+        QCOMPARE(*opened, QStringList{QStringLiteral("c2")}); // a colleague's case opens by its read-only route
         QCOMPARE(_app->rootStack()->depth(), depth + 1);
         auto *casePage = qobject_cast<LitigationCaseInfoRootPage *>(_app->rootStack()->top()->widget());
         QVERIFY(casePage);
-        QVERIFY(!casePage->editable()); // "litigationCaseDetailReadOnly"
+        QVERIFY(!casePage->editable());
         _app->rootStack()->pop();
     }
 
@@ -499,10 +513,13 @@ private slots:
         const auto before = _server.requestsTo(QStringLiteral("/msg-service/calendar/findDetailBySubscriber")).size();
         page->table()->setFocus();
         page->table()->setCurrentIndex(page->table()->model()->index(0, 0));
+        const auto opened = recordCaseRoute(caseroutes::litigationCaseDetail, true);
         QTest::keyClick(page->table(), Qt::Key_Return);
         LitigationCaseInfoRootPage *casePage = nullptr;
         QTRY_VERIFY((casePage = qobject_cast<LitigationCaseInfoRootPage *>(_app->rootStack()->top()->widget())));
-        QVERIFY(casePage->editable()); // "litigationCaseDetail"
+        caseroutes::registerRoutes();
+        QCOMPARE(*opened, QStringList{QStringLiteral("c5")});
+        QVERIFY(casePage->editable());
         _app->rootStack()->pop();
         QTRY_COMPARE(_server.requestsTo(QStringLiteral("/msg-service/calendar/findDetailBySubscriber")).size(), before + 1);
         QVERIFY(sideWindow());

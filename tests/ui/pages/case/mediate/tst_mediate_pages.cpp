@@ -15,6 +15,7 @@
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/dialogs.h"
 #include "ui/pages/case/case_page.h"
+#include "ui/pages/case/case_routes.h"
 #include "ui/pages/case/litigation/case_status_process.h"
 #include "ui/pages/case/mediate/mediate_card_list.h"
 #include "ui/pages/case/mediate/mediate_info_page.h"
@@ -33,6 +34,7 @@
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/my_step.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/route_registry.h"
 #include "ui/widgets/titled_text_field.h"
 #include "ui/widgets/toast.h"
 #include "util/k_file_picker.h"
@@ -235,9 +237,18 @@ private slots:
         QTest::qWait(50); // nothing may open within 50 ms
         QVERIFY(!top<MediateUpdatePage>());
 
+        // "查看" opens the case page by its route, with the card's case as the argument.
+        auto opened = std::make_shared<QStringList>();
+        routes::add(caseroutes::mediateCaseDetail, RouteTransition::slide, [opened](const QVariant &a) -> QWidget * {
+            *opened << a.value<MediateInfo>().mediateId;
+            return new MediateCaseInfoPage(a.value<MediateInfo>());
+        });
+        const QString viewed = cards->cardModel()->cards().at(0).mediateId;
         clickCard(cards, 0, cards->viewRect(0));
         MediateCaseInfoPage *info = nullptr;
         QTRY_VERIFY((info = top<MediateCaseInfoPage>()));
+        caseroutes::registerRoutes(); // the real routes again
+        QCOMPARE(*opened, QStringList{viewed});
         QTRY_VERIFY(info->actionButton());
         QCOMPARE(info->actionButton()->button()->text(), QStringLiteral("更新案件状态"));
         QVERIFY(info->actionButton()->button()->isEnabled());

@@ -1,4 +1,5 @@
 #pragma once
+// Opening web pages. A failure is told through the toast, so this sits beside MyToast, not in util/.
 #include <QCoroTask>
 #include <QString>
 #include <QUrl>

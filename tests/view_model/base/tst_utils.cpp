@@ -1,6 +1,6 @@
 #include <QtTest>
 #include "view_model/base/my_toast.h"
-#include "util/utils.h"
+#include "view_model/base/utils.h"
 
 #include <QCoroTask>
 #include <QDesktopServices>

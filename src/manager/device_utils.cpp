@@ -1,4 +1,4 @@
-#include "util/device_utils.h"
+#include "manager/device_utils.h"
 
 #include "config/build_config.h"
 #include "config/build_settings.h"

@@ -1,7 +1,7 @@
 #include <QtTest>
 #include <QCoroTask>
 #include "manager/storage_manager.h"
-#include "util/device_utils.h"
+#include "manager/device_utils.h"
 #include "manager/sp_helper.h"
 #include "util/random_util.h"
 #include "config/build_settings.h"

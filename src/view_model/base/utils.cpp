@@ -1,4 +1,4 @@
-#include "util/utils.h"
+#include "view_model/base/utils.h"
 
 #include "view_model/base/my_toast.h"
 
