@@ -35,10 +35,7 @@
 #include "view_model/base/jpush_model.h"
 #include "view_model/base/user_model.h"
 
-static void initSigninTabResources() { Q_INIT_RESOURCE(signin); }
-
 namespace {
-QPointer<TabPage> g_tabPage;
 QPointer<KSocket> g_testSocket;
 KSocket &socket() { return g_testSocket ? *g_testSocket : kSocket(); }
 std::function<QWidget *()> g_builders[5];
@@ -158,8 +155,6 @@ void TabRailItem::keyPressEvent(QKeyEvent *e) {
 
 // ---- TabPage ------------------------------------------------------------------------------------
 
-TabPage *TabPage::tabPageKey() { return g_tabPage; }
-
 void TabPage::setSocketForTesting(KSocket *s) { g_testSocket = s; }
 
 void TabPage::setPageBuilder(int index, std::function<QWidget *()> builder) {
@@ -172,9 +167,7 @@ QString TabPage::tabLabel(int index) {
 }
 
 TabPage::TabPage(QWidget *parent) : QWidget(parent) {
-    initSigninTabResources();
     setObjectName(QStringLiteral("TabPage"));
-    g_tabPage = this;
     QPointer<TabPage> self(this);
     _model = new TabModel([self](int index) {
         // The watermark lies over the window exactly while the case tab is shown.

@@ -50,8 +50,6 @@ public:
     explicit TabPage(QWidget *parent = nullptr);
     ~TabPage() override;
 
-    // The open main window, or null (pages reach it through here).
-    static TabPage *tabPageKey();
     // Test hook: builds the page a tab shows at its root in place of the tab's own page (首页, 案件,
     // 通讯录, 消息, 我的); an empty builder gives the tab its own page again. Read when the window is built.
     static void setPageBuilder(int index, std::function<QWidget *()> builder);
