@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <optional>
 
+#include "util/picture_decode.h"
+
 class QPainter;
 
 class AppCachedImage : public QWidget {
@@ -65,6 +67,11 @@ private:
     QPointF _pan;
     QPointF _dragFrom;
 };
+
+// Where a view shows a picture, for PictureLoader: a box of `logical` size at the screens' pixel
+// ratio; a view without a size of its own (a viewer that takes the space it is given, and zooms) is
+// bounded by twice the largest screen.
+PictureTarget pictureTargetFor(std::optional<QSize> logical, Qt::AspectRatioMode fit);
 
 // Draws `image` into `target` with the given fit (contain, cover or fill), centred.
 void paintImageFitted(QPainter &p, const QRectF &target, const QImage &image, Qt::AspectRatioMode fit);
