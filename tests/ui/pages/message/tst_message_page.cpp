@@ -539,6 +539,11 @@ private slots:
         QDir(FileUtil::imageCacheDir()).removeRecursively();
         _server.setReply("GET", QStringLiteral("/file-service/file/preview/thumb-r1"),
                          PlatformReply::raw(200, "image/png", hostilepictures::thinStrip()));
+        // The other tests find this picture failing, as before.
+        const auto restore = qScopeGuard([this] {
+            _server.setReply("GET", QStringLiteral("/file-service/file/preview/thumb-r1"), PlatformReply::envelope(nullptr));
+            QDir(FileUtil::imageCacheDir()).removeRecursively();
+        });
         auto *page = open(new NewsListPage);
         QTRY_VERIFY(page->list(0)->listView() != nullptr);
         (void)page->list(0)->thumbnail(QStringLiteral("thumb-r1"));
@@ -546,9 +551,6 @@ private slots:
         const QSize kept = page->list(0)->thumbnail(QStringLiteral("thumb-r1")).size();
         QVERIFY2(kept.width() <= 248 && kept.height() <= 140,
                  qPrintable(QStringLiteral("kept %1 x %2").arg(kept.width()).arg(kept.height())));
-        // The other tests find this picture failing, as before.
-        _server.setReply("GET", QStringLiteral("/file-service/file/preview/thumb-r1"), PlatformReply::envelope(nullptr));
-        QDir(FileUtil::imageCacheDir()).removeRecursively();
     }
 
     // A row without a picture, and one whose picture cannot be had, show the image box's default
