@@ -53,7 +53,8 @@ Plan plan(QSize full, const PictureTarget &target) {
         const QSize kept{int(w), int(h)};
         out.clip = QRect(QPoint((full.width() - kept.width()) / 2, (full.height() - kept.height()) / 2), kept);
         // Never enlarged: the view scales a small picture up when it paints.
-        const double s = std::min(1.0, std::max(double(box.width()) / full.width(), double(box.height()) / full.height()));
+        const double s =
+            std::min(1.0, std::max(double(box.width()) / full.width(), double(box.height()) / full.height()));
         out.scaled = QSize(std::max(1, int(std::lround(w * s))), std::max(1, int(std::lround(h * s))));
         break;
     }

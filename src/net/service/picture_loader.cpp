@@ -39,8 +39,9 @@ QString entryPath(const QUrl &address) {
 // be compressed, and were read whole) goes unread. The directory holds one entry otherwise, so the
 // look costs next to nothing.
 void dropOtherForms() {
-    const QFileInfoList entries = QDir(FileUtil::imageCacheDir())
-                                      .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QFileInfoList entries =
+        QDir(FileUtil::imageCacheDir())
+            .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &e : entries) {
         if (e.fileName() == QLatin1String("pictures") && e.isDir() && !e.isSymLink())
             continue;

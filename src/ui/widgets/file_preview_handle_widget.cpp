@@ -189,8 +189,10 @@ void FilePreviewHandleWidget::showContent() {
     } else {
         // Kept at the size it can be shown at; a picture too large to decode says so.
         QImage picture = picturedecode::decode(_bytes, pictureTargetFor(std::nullopt, Qt::KeepAspectRatio));
-        content = picture.isNull() ? static_cast<QWidget *>(centredText(QStringLiteral("图片过大或已损坏，无法显示")))
-                                   : new BytesImage(std::move(picture));
+        if (picture.isNull())
+            content = centredText(QStringLiteral("图片过大或已损坏，无法显示"));
+        else
+            content = new BytesImage(std::move(picture));
     }
     auto *inset = new QVBoxLayout;
     inset->setContentsMargins(16, 0, 16, 0);

@@ -62,7 +62,8 @@ QWidget *ImageHelper::buildImage(const std::optional<QString> &path, int height,
         // A local file only when it exists now; otherwise an empty box of the size.
         QImage image;
         if (QFileInfo(p).isFile())
-            image = picturedecode::decodeFile(p, pictureTargetFor(QSize(width, height), Qt::KeepAspectRatioByExpanding));
+            image = picturedecode::decodeFile(
+                p, pictureTargetFor(QSize(width, height), Qt::KeepAspectRatioByExpanding));
         box = new CoverImage(image, radius);
     }
     box->setFixedSize(width, height);

@@ -37,9 +37,9 @@ qint64 cacheBytes() {
 
 // Where the loader keeps the picture of a source: one file named by a hash of its address.
 QString entryPath(const QString &source) {
+    const QByteArray address = PictureLoader::addressFor(source).toEncoded();
     return FileUtil::imageCacheDir() + QStringLiteral("/pictures/") +
-           QString::fromLatin1(
-               QCryptographicHash::hash(PictureLoader::addressFor(source).toEncoded(), QCryptographicHash::Sha256).toHex());
+           QString::fromLatin1(QCryptographicHash::hash(address, QCryptographicHash::Sha256).toHex());
 }
 
 QImage load(const QString &source) {

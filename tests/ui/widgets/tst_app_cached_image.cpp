@@ -36,7 +36,8 @@ private slots:
         QTest::addColumn<QString>("id");
         QTest::addColumn<int>("fit");
         QTest::addColumn<QSize>("box"); // empty: the view takes the space it is given
-        QTest::newRow("bomb in a 124 x 70 cover box") << "bomb" << int(Qt::KeepAspectRatioByExpanding) << QSize(124, 70);
+        QTest::newRow("bomb in a 124 x 70 cover box")
+            << "bomb" << int(Qt::KeepAspectRatioByExpanding) << QSize(124, 70);
         QTest::newRow("bomb in a 124 x 70 contain box") << "bomb" << int(Qt::KeepAspectRatio) << QSize(124, 70);
         QTest::newRow("thin strip in a 124 x 70 cover box")
             << "strip" << int(Qt::KeepAspectRatioByExpanding) << QSize(124, 70);
@@ -48,7 +49,8 @@ private slots:
         QFETCH(QSize, box);
         const std::optional<int> w = box.isEmpty() ? std::nullopt : std::optional<int>(box.width());
         const std::optional<int> h = box.isEmpty() ? std::nullopt : std::optional<int>(box.height());
-        std::unique_ptr<AppCachedImage> view(buildAPPNetImageWidget(Qt::AspectRatioMode(fit), id, nullptr, h, nullptr, w));
+        std::unique_ptr<AppCachedImage> view(
+            buildAPPNetImageWidget(Qt::AspectRatioMode(fit), id, nullptr, h, nullptr, w));
         view->resize(box.isEmpty() ? QSize(600, 400) : box);
         view->show();
         QTRY_VERIFY_WITH_TIMEOUT(view->state() != AppCachedImage::State::loading, 30000);

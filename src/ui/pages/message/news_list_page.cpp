@@ -232,7 +232,8 @@ QImage InformationList::thumbnail(const QString &imgUrl) {
         _asked.insert(imgUrl);
         [](QPointer<InformationList> self, QString key, QUrl url) -> QCoro::Task<void> {
             // Decoded and kept at the thumbnail's box (twice its size, for fine screens), cut to it.
-            const QImage image = co_await PictureLoader::loadAddress(url, {kThumbnailPixels, Qt::KeepAspectRatioByExpanding});
+            const QImage image =
+                co_await PictureLoader::loadAddress(url, {kThumbnailPixels, Qt::KeepAspectRatioByExpanding});
             if (!self)
                 co_return;
             if (image.isNull()) {
@@ -241,7 +242,8 @@ QImage InformationList::thumbnail(const QString &imgUrl) {
                     list->viewport()->update();
                 co_return;
             }
-            const QImage scaled = image.scaled(kThumbnailPixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            const QImage scaled =
+                image.scaled(kThumbnailPixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
             const QSize cut = kThumbnailPixels.boundedTo(scaled.size());
             self->_thumbs.insert(key, scaled.copy(QRect(QPoint((scaled.width() - cut.width()) / 2,
                                                                (scaled.height() - cut.height()) / 2),

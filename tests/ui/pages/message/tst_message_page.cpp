@@ -541,7 +541,8 @@ private slots:
                          PlatformReply::raw(200, "image/png", hostilepictures::thinStrip()));
         // The other tests find this picture failing, as before.
         const auto restore = qScopeGuard([this] {
-            _server.setReply("GET", QStringLiteral("/file-service/file/preview/thumb-r1"), PlatformReply::envelope(nullptr));
+            _server.setReply("GET", QStringLiteral("/file-service/file/preview/thumb-r1"),
+                             PlatformReply::envelope(nullptr));
             QDir(FileUtil::imageCacheDir()).removeRecursively();
         });
         auto *page = open(new NewsListPage);
