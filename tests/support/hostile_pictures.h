@@ -3,6 +3,7 @@
 // colour compresses a thousandfold, so a few kilobytes stand for a hundred megabytes of pixels.
 #include <QBuffer>
 #include <QByteArray>
+#include <QColor>
 #include <QHash>
 #include <QImage>
 #include <QSize>
@@ -34,5 +35,16 @@ inline QByteArray bomb() { return png({5600, 5600}); }
 inline QByteArray hundredMegapixels() { return png({10000, 10000}, QImage::Format_Grayscale8); }
 // A news thumbnail one pixel wide and 8000 high: 93 bytes.
 inline QByteArray thinStrip() { return png({1, 8000}); }
+
+// A sound picture of one blue, for comparison, in the given format ("PNG", "JPG", "BMP").
+inline QByteArray sound(QSize size, const char *format) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(0x62, 0xB9, 0xF6));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
 
 } // namespace hostilepictures

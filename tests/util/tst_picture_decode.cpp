@@ -7,17 +7,7 @@
 #include <QBuffer>
 #include <QtTest>
 
-namespace {
-QByteArray encoded(QSize size, const char *format) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(QColor(0x62, 0xB9, 0xF6));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-} // namespace
+using hostilepictures::sound;
 
 class TestPictureDecode : public QObject {
     Q_OBJECT
@@ -42,12 +32,12 @@ private slots:
                                                 << QSize();
         QTest::newRow("100 megapixels refused at its own size") << hostilepictures::hundredMegapixels() << QSize()
                                                                 << contain << QSize();
-        QTest::newRow("jpeg contained") << encoded({600, 400}, "JPG") << QSize(300, 300) << contain << QSize(300, 200);
-        QTest::newRow("filled, at most the box") << encoded({600, 400}, "PNG") << QSize(300, 500) << fill
+        QTest::newRow("jpeg contained") << sound({600, 400}, "JPG") << QSize(300, 300) << contain << QSize(300, 200);
+        QTest::newRow("filled, at most the box") << sound({600, 400}, "PNG") << QSize(300, 500) << fill
                                                  << QSize(300, 400);
-        QTest::newRow("small picture never enlarged") << encoded({40, 30}, "PNG") << QSize(400, 100) << cover
+        QTest::newRow("small picture never enlarged") << sound({40, 30}, "PNG") << QSize(400, 100) << cover
                                                       << QSize(40, 20);
-        QTest::newRow("no box: its own size") << encoded({600, 400}, "PNG") << QSize() << contain << QSize(600, 400);
+        QTest::newRow("no box: its own size") << sound({600, 400}, "PNG") << QSize() << contain << QSize(600, 400);
         QTest::newRow("no picture") << QByteArray("not a picture") << QSize(10, 10) << contain << QSize();
     }
     void decodesAtTheShownSize() {

@@ -4,6 +4,7 @@
 // and no request for a picture without a source.
 #include "net/api/http_environment.h"
 #include "net/service/picture_loader.h"
+#include "support/hostile_pictures.h"
 #include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
@@ -21,15 +22,7 @@
 
 namespace {
 
-QByteArray encoded(QSize size, const char *format) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(QColor(0x62, 0xB9, 0xF6));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
+QByteArray encoded(QSize size, const char *format) { return hostilepictures::sound(size, format); }
 
 qint64 cacheBytes() {
     return QDir(FileUtil::imageCacheDir()).exists() ? FileUtil::totalSizeOfFilesInDir(FileUtil::imageCacheDir()) : 0;
