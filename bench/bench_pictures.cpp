@@ -36,12 +36,13 @@ void resetPeak() {
 struct Figures {
     double peakMiB = 0;
     double keptMiB = 0;
+    double heldMiB = 0; // the pixels the views hold, counted exactly
     double stallMs = 0;
 };
 
 // Runs start(), then the event loop until done(); measures before finish() drops what was made.
 Figures measure(const std::function<void()> &start, const std::function<bool()> &done,
-                const std::function<void()> &finish) {
+                const std::function<void()> &finish, const std::function<qint64()> &heldBytes = [] { return 0; }) {
     QCoreApplication::processEvents();
     resetPeak();
     const long before = benchResidentKiB();
@@ -59,6 +60,7 @@ Figures measure(const std::function<void()> &start, const std::function<bool()> 
     }
     f.peakMiB = (benchPeakKiB() - before) / 1024.0;
     f.keptMiB = (benchResidentKiB() - before) / 1024.0;
+    f.heldMiB = heldBytes() / 1048576.0;
     finish();
     return f;
 }
@@ -70,11 +72,13 @@ QString entryPath(const QString &source) {
 }
 
 void print(QTextStream &out, const QString &what, const Figures &f, const QString &asSent) {
-    out << QStringLiteral("%1 peak +%2 MiB  kept +%3 MiB  longest UI stall %4 ms   (as sent: %5)\n")
+    out << QStringLiteral("%1 peak +%2 MiB  kept +%3 MiB  pictures held %4 MiB  longest UI stall %5 ms   (as sent: "
+                          "%6)\n")
                .arg(what, -34)
-               .arg(f.peakMiB, 7, 'f', 1)
-               .arg(f.keptMiB, 7, 'f', 1)
-               .arg(f.stallMs, 7, 'f', 1)
+               .arg(f.peakMiB, 6, 'f', 1)
+               .arg(f.keptMiB, 6, 'f', 1)
+               .arg(f.heldMiB, 6, 'f', 2)
+               .arg(f.stallMs, 6, 'f', 1)
                .arg(asSent);
 }
 
@@ -96,15 +100,19 @@ int main(int argc, char *argv[]) {
     const QByteArray strip = hostilepictures::thinStrip();
     server.setReply("GET", "/file-service/file/preview/*", PlatformReply::raw(200, "image/png", bomb));
     server.setReply("GET", "/file-service/file/preview/strip", PlatformReply::raw(200, "image/png", strip));
-    server.setReply("GET", "/file-service/file/preview/sound",
-                    PlatformReply::raw(200, "image/png", hostilepictures::png({30, 20})));
+    for (const char *sound : {"/file-service/file/preview/sound", "/file-service/file/preview/sound-old"})
+        server.setReply("GET", QString::fromLatin1(sound), PlatformReply::raw(200, "image/png", hostilepictures::png({30, 20})));
     server.setFallback([](const RecordedRequest &) { return PlatformReply::envelope(nullptr); });
 
-    Figures banners{1e9, 1e9, 1e9}, thumb{1e9, 1e9, 1e9}, large{1e9, 1e9, 1e9}, legacy{1e9, 1e9, 1e9};
-    const auto best = [](Figures &into, const Figures &f) {
-        into.peakMiB = std::min(into.peakMiB, f.peakMiB);
-        into.keptMiB = std::min(into.keptMiB, f.keptMiB);
-        into.stallMs = std::min(into.stallMs, f.stallMs);
+    // Memory as the first run finds it (a fresh heap: later runs reuse what the first one freed); the
+    // stall as the best run has it (the machine is shared).
+    Figures banners, thumb, large, legacy;
+    bool first = true;
+    const auto best = [&first](Figures &into, const Figures &f) {
+        if (first)
+            into = f;
+        else
+            into.stallMs = std::min(into.stallMs, f.stallMs);
     };
     for (int run = 0; run < runs; ++run) {
         QDir(FileUtil::imageCacheDir()).removeRecursively(); // every picture comes over the wire
@@ -125,7 +133,13 @@ int main(int argc, char *argv[]) {
                                       return false;
                               return true;
                           },
-                          [&] { delete carousel; }));
+                          [&] { delete carousel; },
+                          [&] {
+                              qint64 bytes = 0;
+                              for (int i = 0; i < 6; ++i)
+                                  bytes += qint64(carousel->pictureSize(i).width()) * carousel->pictureSize(i).height() * 4;
+                              return bytes;
+                          }));
 
         InformationList *list = nullptr;
         best(thumb, measure(
@@ -136,7 +150,11 @@ int main(int argc, char *argv[]) {
                             (void)list->thumbnail(QStringLiteral("strip"));
                         },
                         [&] { return !list->thumbnail(QStringLiteral("strip")).isNull() || list->thumbnailFailed(QStringLiteral("strip")); },
-                        [&] { delete list; }));
+                        [&] { delete list; },
+                        [&] {
+                            const QImage t = list->thumbnail(QStringLiteral("strip"));
+                            return qint64(t.sizeInBytes());
+                        }));
 
         // A 300 MB entry where the loader looks for a picture it cached.
         QDir().mkpath(FileUtil::imageCacheDir() + QStringLiteral("/pictures"));
@@ -179,9 +197,10 @@ int main(int argc, char *argv[]) {
                              }(&loaded);
                          },
                          [&] { return loaded; }, [] {}));
+        first = false;
     }
-    out << QStringLiteral("hostile pictures, the best of %1 runs (goal: peak and kept far below \"as sent\", no stall "
-                          "of a second)\n")
+    out << QStringLiteral("hostile pictures: memory of the first run, stall the best of %1 (goal: far below \"as "
+                          "sent\", no stall of a second)\n")
                .arg(runs);
     print(out, QStringLiteral("six 5600x5600 banners"), banners, QStringLiteral("6 x 125 MB decoded"));
     print(out, QStringLiteral("1x8000 news thumbnail"), thumb, QStringLiteral("492 MB covering 248x140"));

@@ -66,21 +66,42 @@ QImage decode(QIODevice *device, const PictureTarget &target) {
     QImageReader reader(device);
     reader.setAutoTransform(true);
     PictureTarget stored = target;
-    // The clip and the scale apply to the picture as stored, before it is turned upright.
+    // The cut and the scale apply to the picture as stored, before it is turned upright.
     if (reader.transformation() & QImageIOHandler::TransformationRotate90)
         stored.box.transpose();
     const QSize full = reader.size();
     const Plan p = plan(full, stored);
     if (!p.scaled.isValid())
         return {};
-    if (p.clip != QRect(QPoint(), full))
-        reader.setClipRect(p.clip);
-    if (p.scaled != p.clip.size())
-        reader.setScaledSize(p.scaled);
+    const bool cut = p.clip != QRect(QPoint(), full);
+    // A format that cannot cut while it reads (PNG, GIF, BMP) would copy the cut part out of the whole
+    // picture before scaling it: there the whole is scaled first and the part cut out of that.
+    const bool cutAfter = cut && !reader.supportsOption(QImageIOHandler::ClipRect);
+    QSize wholeScaled = full;
+    if (cutAfter) {
+        const double s = double(p.scaled.width()) / p.clip.width();
+        wholeScaled = QSize(std::max(1, int(std::lround(full.width() * s))),
+                            std::max(1, int(std::lround(full.height() * s))))
+                          .expandedTo(p.scaled);
+        if (wholeScaled != full)
+            reader.setScaledSize(wholeScaled);
+    } else {
+        if (cut)
+            reader.setClipRect(p.clip);
+        if (p.scaled != p.clip.size())
+            reader.setScaledSize(p.scaled);
+    }
     std::optional<QMutexLocker<QMutex>> gate;
     if (qint64(full.width()) * full.height() > kLargeDecodePixels)
         gate.emplace(&largeDecodeGate());
-    return reader.read();
+    QImage image = reader.read();
+    if (!cutAfter || image.isNull())
+        return image;
+    QSize part = p.scaled;
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+        part.transpose(); // the picture read is upright already
+    part = part.boundedTo(image.size());
+    return image.copy(QRect(QPoint((image.width() - part.width()) / 2, (image.height() - part.height()) / 2), part));
 }
 
 QImage decode(const QByteArray &bytes, const PictureTarget &target) {
