@@ -61,6 +61,21 @@ private slots:
                      qPrintable(QStringLiteral("banner %1 kept %2 x %3").arg(i).arg(kept.width()).arg(kept.height())));
         }
     }
+
+    // The refused banner's page shows the broken-picture sign on the placeholder, not the bare grey
+    // of a picture still on its way.
+    void refusedPictureShowsTheBrokenPictureSign() {
+        _server.setReply("GET", "/file-service/file/preview/huge-alone",
+                         PlatformReply::raw(200, "image/png", hostilepictures::hundredMegapixels()));
+        BannerCarousel carousel({{QStringLiteral("huge-alone"), QString()}}, false, {});
+        carousel.resize(400, 120);
+        carousel.show();
+        const QImage loading = carousel.grab().toImage();
+        QTRY_VERIFY_WITH_TIMEOUT(carousel.pictureFailed(0), 30000);
+        const QImage failed = carousel.grab().toImage();
+        const QRect centre(QPoint(200 - 12, 60 - 12), QSize(24, 24));
+        QVERIFY(failed.copy(centre) != loading.copy(centre));
+    }
 };
 
 QTEST_MAIN(TestBannerCarousel)
