@@ -101,7 +101,8 @@ int main(int argc, char *argv[]) {
     server.setReply("GET", "/file-service/file/preview/*", PlatformReply::raw(200, "image/png", bomb));
     server.setReply("GET", "/file-service/file/preview/strip", PlatformReply::raw(200, "image/png", strip));
     for (const char *sound : {"/file-service/file/preview/sound", "/file-service/file/preview/sound-old"})
-        server.setReply("GET", QString::fromLatin1(sound), PlatformReply::raw(200, "image/png", hostilepictures::png({30, 20})));
+        server.setReply("GET", QString::fromLatin1(sound),
+                        PlatformReply::raw(200, "image/png", hostilepictures::png({30, 20})));
     server.setFallback([](const RecordedRequest &) { return PlatformReply::envelope(nullptr); });
 
     // Memory as the first run finds it (a fresh heap: later runs reuse what the first one freed); the
@@ -137,7 +138,8 @@ int main(int argc, char *argv[]) {
                           [&] {
                               qint64 bytes = 0;
                               for (int i = 0; i < 6; ++i)
-                                  bytes += qint64(carousel->pictureSize(i).width()) * carousel->pictureSize(i).height() * 4;
+                                  bytes += qint64(carousel->pictureSize(i).width()) *
+                                           carousel->pictureSize(i).height() * 4;
                               return bytes;
                           }));
 
@@ -149,7 +151,10 @@ int main(int argc, char *argv[]) {
                             list->show();
                             (void)list->thumbnail(QStringLiteral("strip"));
                         },
-                        [&] { return !list->thumbnail(QStringLiteral("strip")).isNull() || list->thumbnailFailed(QStringLiteral("strip")); },
+                        [&] {
+                            return !list->thumbnail(QStringLiteral("strip")).isNull() ||
+                                   list->thumbnailFailed(QStringLiteral("strip"));
+                        },
                         [&] { delete list; },
                         [&] {
                             const QImage t = list->thumbnail(QStringLiteral("strip"));
@@ -163,15 +168,19 @@ int main(int argc, char *argv[]) {
             f.open(QIODevice::WriteOnly);
             f.resize(300LL * 1024 * 1024);
         }
-        bool loaded = false;
-        best(large, measure(
-                        [&] {
-                            [](bool *flag) -> QCoro::Task<void> {
-                                (void)co_await PictureLoader::load(QStringLiteral("sound"));
-                                *flag = true;
-                            }(&loaded);
-                        },
-                        [&] { return loaded; }, [] {}));
+        // Loads the picture of a source once: what its cache entry costs.
+        const auto loadOnce = [&](const QString &source) {
+            bool loaded = false;
+            return measure(
+                [&] {
+                    [](bool *flag, QString source) -> QCoro::Task<void> {
+                        (void)co_await PictureLoader::load(source);
+                        *flag = true;
+                    }(&loaded, source);
+                },
+                [&] { return loaded; }, [] {});
+        };
+        best(large, loadOnce(QStringLiteral("sound")));
 
         // An entry an earlier form of the cache kept compressed: 256 MB of zeros, 256 KB on disk.
         {
@@ -188,15 +197,7 @@ int main(int argc, char *argv[]) {
                 old.insert(d);
             }
         }
-        loaded = false;
-        best(legacy, measure(
-                         [&] {
-                             [](bool *flag) -> QCoro::Task<void> {
-                                 (void)co_await PictureLoader::load(QStringLiteral("sound-old"));
-                                 *flag = true;
-                             }(&loaded);
-                         },
-                         [&] { return loaded; }, [] {}));
+        best(legacy, loadOnce(QStringLiteral("sound-old")));
         first = false;
     }
     out << QStringLiteral("hostile pictures: memory of the first run, stall the best of %1 (goal: far below \"as "

@@ -6,6 +6,7 @@
 // megabytes of pixels, kept for as long as the view lives.
 #include <QByteArray>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 

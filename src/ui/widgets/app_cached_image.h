@@ -1,7 +1,8 @@
 #pragma once
 // A picture loaded over the network through the on-disk cache (see PictureLoader), with an
-// optional placeholder while it loads and an error picture when it fails. A picture without a
-// source (an empty file id) asks for nothing and fails at once.
+// optional placeholder while it loads and an error picture when it fails. The picture is decoded
+// and kept at the size the view shows it (pictureTargetFor), not at the size it was sent at. A
+// picture without a source (an empty file id) asks for nothing and fails at once.
 #include <QImage>
 #include <QPixmap>
 #include <QPointer>
