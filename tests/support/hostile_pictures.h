@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QImage>
 #include <QSize>
+#include <QString>
 
 namespace hostilepictures {
 
