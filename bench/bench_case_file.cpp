@@ -17,15 +17,6 @@
 #include <cstdio>
 
 namespace {
-long peakKiB() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
 QByteArray pdf(int pages) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -106,6 +97,6 @@ int main(int argc, char **argv) {
     std::printf("fetched: %lld ms; fetched and laid out: %lld ms (best of %d; goal below 5000 ms)\n",
                 static_cast<long long>(bestFetch), static_cast<long long>(bestTotal), kRuns);
     std::printf("memory: %ld KiB resident before, peak %ld KiB (peak growth %.1f MiB; goal below 400 MiB)\n", before,
-                peakKiB(), (peakKiB() - before) / 1024.0);
+                benchPeakKiB(), (benchPeakKiB() - before) / 1024.0);
     return 0;
 }

@@ -7,73 +7,105 @@
 #include "net/service/file_service.h"
 #include "util/file_util.h"
 
-#include <QBuffer>
-#include <QImageReader>
-#include <QNetworkCacheMetaData>
-#include <QNetworkDiskCache>
+#include "util/picture_decode.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSaveFile>
 #include <atomic>
-#include <memory>
+#include <optional>
 
 namespace {
 
 std::atomic<qint64> g_maxBytes{PictureLoader::kDefaultMaxBytes};
 
-// The cache of downloaded pictures, used by this loader alone (no network access manager of its
-// own: the file client fetches). Created on first use; a cache that holds more than its limit (a
-// file left by an earlier version) is trimmed at once.
-QNetworkDiskCache &cache() {
-    static QNetworkDiskCache *c = [] {
-        auto *disk = new QNetworkDiskCache;
-        disk->setCacheDirectory(FileUtil::imageCacheDir());
-        disk->setMaximumCacheSize(PictureLoader::kCacheBytes);
-        (void)disk->cacheSize(); // measures, and expires what passes the limit
-        return disk;
-    }();
-    return *c;
+// The on-disk cache of downloaded pictures: one file a picture, named by a hash of its address, in
+// a folder of the image cache directory, read and written on the worker only. An entry is measured
+// before it is read, so a file that passes the cap (or is no plain file) is dropped unread; entries
+// are stored as they arrived, never compressed, so reading one costs what it is long. The least
+// recently used entries go when the whole passes kCacheBytes.
+QString storeDir() { return FileUtil::imageCacheDir() + QStringLiteral("/pictures"); }
+
+QString entryPath(const QUrl &address) {
+    return storeDir() + QLatin1Char('/') +
+           QString::fromLatin1(QCryptographicHash::hash(address.toEncoded(), QCryptographicHash::Sha256).toHex());
+}
+
+// What an earlier version cached in the image cache directory in another form (whose entries could
+// be compressed, and were read whole) goes unread. The directory holds one entry otherwise, so the
+// look costs next to nothing.
+void dropOtherForms() {
+    const QFileInfoList entries =
+        QDir(FileUtil::imageCacheDir())
+            .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &e : entries) {
+        if (e.fileName() == QLatin1String("pictures") && e.isDir() && !e.isSymLink())
+            continue;
+        if (e.isDir() && !e.isSymLink())
+            QDir(e.filePath()).removeRecursively();
+        else
+            QFile::remove(e.filePath());
+    }
+}
+
+std::optional<QByteArray> readEntry(const QUrl &address) {
+    dropOtherForms();
+    const QString path = entryPath(address);
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return std::nullopt;
+    if (info.isSymLink() || !info.isFile() || info.size() > PictureLoader::maxBytes()) {
+        if (info.isDir() && !info.isSymLink())
+            QDir(path).removeRecursively();
+        else
+            QFile::remove(path);
+        return std::nullopt;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // Bounded again, should the file have grown since it was measured.
+    QByteArray bytes = file.read(PictureLoader::maxBytes() + 1);
+    if (bytes.size() > PictureLoader::maxBytes()) {
+        file.close();
+        QFile::remove(path);
+        return std::nullopt;
+    }
+    file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime); // recently used
+    return bytes;
+}
+
+void removeEntry(const QUrl &address) { QFile::remove(entryPath(address)); }
+
+void trimStore() {
+    static QMutex trimming;
+    const QMutexLocker lock(&trimming);
+    const QFileInfoList entries =
+        QDir(storeDir()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Time); // newest first
+    qint64 total = 0;
+    for (const QFileInfo &e : entries) {
+        total += e.size();
+        if (total > PictureLoader::kCacheBytes)
+            QFile::remove(e.filePath());
+    }
+}
+
+void keepEntry(const QUrl &address, const QByteArray &bytes) {
+    if (bytes.size() > PictureLoader::maxBytes() || !QDir().mkpath(storeDir()))
+        return;
+    QSaveFile file(entryPath(address)); // whole or not at all
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
+        file.commit();
+    trimStore();
 }
 
 bool isFetchable(const QUrl &url) {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
-
-// The cached bytes of an address; a cached file longer than a picture may be is dropped.
-std::optional<QByteArray> cached(const QUrl &address) {
-    std::unique_ptr<QIODevice> device(cache().data(address));
-    if (!device)
-        return std::nullopt;
-    if (device->size() > PictureLoader::maxBytes()) {
-        device.reset();
-        cache().remove(address);
-        return std::nullopt;
-    }
-    return device->readAll();
-}
-
-void keep(const QUrl &address, const QByteArray &bytes) {
-    if (bytes.size() > PictureLoader::maxBytes())
-        return;
-    QNetworkCacheMetaData meta;
-    meta.setUrl(address);
-    meta.setSaveToDisk(true);
-    // The cache refuses an entry whose length passes its own share of the limit.
-    meta.setRawHeaders({{"Content-Length", QByteArray::number(bytes.size())}});
-    if (QIODevice *device = cache().prepare(meta)) {
-        if (device->write(bytes) == bytes.size())
-            cache().insert(device);
-        else
-            cache().remove(address);
-    }
-}
-
-QCoro::Task<QImage> decode(QByteArray bytes) {
-    co_return co_await decodeworker::run([bytes = std::move(bytes)]() mutable {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        reader.setAutoTransform(true);
-        return reader.read();
-    });
 }
 
 } // namespace
@@ -96,17 +128,26 @@ bool PictureLoader::sendsToken(const QUrl &address) {
     return requesturl::sameOrigin(address, QUrl(HttpEnvironment::current().baseUrl()));
 }
 
-QCoro::Task<QImage> PictureLoader::load(QString source) { co_return co_await loadAddress(addressFor(source)); }
+QCoro::Task<QImage> PictureLoader::load(QString source, PictureTarget target) {
+    co_return co_await loadAddress(addressFor(source), target);
+}
 
-QCoro::Task<QImage> PictureLoader::loadAddress(QUrl address) {
+QCoro::Task<QImage> PictureLoader::loadAddress(QUrl address, PictureTarget target) {
     if (!isFetchable(address))
         co_return QImage();
-    if (std::optional<QByteArray> bytes = cached(address)) {
-        QImage image = co_await decode(std::move(*bytes));
-        if (!image.isNull())
-            co_return image;
-        cache().remove(address); // no picture: asked for again
-    }
+    std::optional<QImage> cached = co_await decodeworker::run([address, target]() -> std::optional<QImage> {
+        std::optional<QByteArray> bytes = readEntry(address);
+        if (!bytes)
+            return std::nullopt;
+        QImage image = picturedecode::decode(*bytes, target);
+        if (image.isNull()) {
+            removeEntry(address); // no picture, or one too large: asked for again
+            return std::nullopt;
+        }
+        return image;
+    });
+    if (cached)
+        co_return std::move(*cached);
     CallOptions options;
     options.responseType = ResponseType::bytes;
     options.replyLimit = maxBytes();
@@ -117,8 +158,10 @@ QCoro::Task<QImage> PictureLoader::loadAddress(QUrl address) {
     } catch (...) {
         co_return QImage(); // the view shows its error picture; no toast comes from a picture
     }
-    QImage image = co_await decode(bytes);
-    if (!image.isNull())
-        keep(address, bytes);
-    co_return image;
+    co_return co_await decodeworker::run([address, target, bytes = std::move(bytes)] {
+        QImage image = picturedecode::decode(bytes, target);
+        if (!image.isNull())
+            keepEntry(address, bytes);
+        return image;
+    });
 }

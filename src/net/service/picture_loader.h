@@ -4,13 +4,16 @@
 // file client, so it has that transport's limits and checks: its time-outs, its redirect rules, the
 // access token only for the platform's own origin and never one that holds a line break. A picture
 // is at most maxBytes() long (a longer reply is stopped as it arrives) and is decoded off the
-// user-interface thread. Pictures are kept in the on-disk cache of the application's cache
-// directory, at most kCacheBytes in all and no file above maxBytes(), so a picture is downloaded
-// once per address.
+// user-interface thread, at the size its view shows (see PictureTarget; a picture above
+// picturedecode::kMaxPixels is refused). Pictures are kept in the on-disk cache of the application's
+// cache directory, at most kCacheBytes in all and no file above maxBytes(), read and written off the
+// user-interface thread, so a picture is downloaded once per address.
 #include <QCoroTask>
 #include <QImage>
 #include <QString>
 #include <QUrl>
+
+#include "util/picture_decode.h"
 
 class PictureLoader {
 public:
@@ -27,10 +30,11 @@ public:
     static bool sendsToken(const QUrl &address);
 
     // The picture of a source (see addressFor); a null image when there is none to fetch, the fetch
-    // fails, the picture is longer than maxBytes() or its bytes are no picture.
-    static QCoro::Task<QImage> load(QString source);
+    // fails, the picture is longer than maxBytes(), its bytes are no picture or it is refused for its
+    // size. Decoded for `target` (by default at its own size).
+    static QCoro::Task<QImage> load(QString source, PictureTarget target = {});
     // The same for an address already resolved; only http and https addresses are fetched.
-    static QCoro::Task<QImage> loadAddress(QUrl address);
+    static QCoro::Task<QImage> loadAddress(QUrl address, PictureTarget target = {});
 
     static qint64 maxBytes();
     static void setMaxBytes(qint64 bytes); // tests lower it; 0 or less restores the default

@@ -3,6 +3,8 @@
 #include "net/service/picture_loader.h"
 
 #include <QCoroTask>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,13 +15,23 @@
 #include <QPainterPath>
 
 namespace {
-QCoro::Task<void> fetch(QPointer<AppCachedImage> view, QString url,
+QCoro::Task<void> fetch(QPointer<AppCachedImage> view, QString url, PictureTarget target,
                         std::function<void(AppCachedImage *, QImage)> done) {
-    QImage image = co_await PictureLoader::load(url);
+    QImage image = co_await PictureLoader::load(url, target);
     if (view)
         done(view, std::move(image));
 }
 } // namespace
+
+PictureTarget pictureTargetFor(std::optional<QSize> logical, Qt::AspectRatioMode fit) {
+    const double ratio = std::max(1.0, qApp->devicePixelRatio());
+    if (logical && !logical->isEmpty())
+        return {(QSizeF(*logical) * ratio).toSize().expandedTo(QSize(1, 1)), fit};
+    QSize screen(1920, 1080);
+    for (const QScreen *s : QGuiApplication::screens())
+        screen = screen.expandedTo(s->size());
+    return {(QSizeF(screen) * (2 * ratio)).toSize(), Qt::KeepAspectRatio};
+}
 
 void paintImageFitted(QPainter &p, const QRectF &target, const QImage &image, Qt::AspectRatioMode fit) {
     if (image.isNull() || target.isEmpty())
@@ -61,7 +73,9 @@ QSize AppCachedImage::sizeHint() const {
 }
 
 void AppCachedImage::load() {
-    fetch(this, _url, [](AppCachedImage *self, QImage image) {
+    // The picture is kept at the size the view shows, not the size it was sent at.
+    const std::optional<QSize> box = _w && _h ? std::optional<QSize>(QSize(*_w, *_h)) : std::nullopt;
+    fetch(this, _url, pictureTargetFor(box, _fit), [](AppCachedImage *self, QImage image) {
         self->_image = std::move(image);
         self->setState(self->_image.isNull() ? State::failed : State::loaded);
         self->updateGeometry();

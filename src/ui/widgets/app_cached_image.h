@@ -1,12 +1,15 @@
 #pragma once
 // A picture loaded over the network through the on-disk cache (see PictureLoader), with an
-// optional placeholder while it loads and an error picture when it fails. A picture without a
-// source (an empty file id) asks for nothing and fails at once.
+// optional placeholder while it loads and an error picture when it fails. The picture is decoded
+// and kept at the size the view shows it (pictureTargetFor), not at the size it was sent at. A
+// picture without a source (an empty file id) asks for nothing and fails at once.
 #include <QImage>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
+
+#include "util/picture_decode.h"
 
 class QPainter;
 
@@ -65,6 +68,11 @@ private:
     QPointF _pan;
     QPointF _dragFrom;
 };
+
+// Where a view shows a picture, for PictureLoader: a box of `logical` size at the screens' pixel
+// ratio; a view without a size of its own (a viewer that takes the space it is given, and zooms) is
+// bounded by twice the largest screen.
+PictureTarget pictureTargetFor(std::optional<QSize> logical, Qt::AspectRatioMode fit);
 
 // Draws `image` into `target` with the given fit (contain, cover or fill), centred.
 void paintImageFitted(QPainter &p, const QRectF &target, const QImage &image, Qt::AspectRatioMode fit);

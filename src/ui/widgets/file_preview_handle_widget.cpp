@@ -9,12 +9,12 @@
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/view_state_widget.h"
 #include "util/file_util.h"
+#include "util/picture_decode.h"
 #include "view_model/base/my_toast.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
-#include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QPdfDocument>
@@ -36,13 +36,6 @@ bool isDocument(const QString &suffix) {
     return suffix == QLatin1String("doc") || suffix == QLatin1String("docx") || suffix == QLatin1String("pdf");
 }
 
-QImage decodePicture(const QByteArray &bytes) {
-    QByteArray copy = bytes;
-    QBuffer buffer(&copy);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    return reader.read();
-}
 
 QLabel *centredText(const QString &text) {
     auto *label = new QLabel(text);
@@ -193,7 +186,12 @@ void FilePreviewHandleWidget::showContent() {
         _text->setPlainText(QString::fromUtf8(_bytes));
         content = _text;
     } else {
-        content = new BytesImage(decodePicture(_bytes));
+        // Kept at the size it can be shown at; a picture too large to decode says so.
+        QImage picture = picturedecode::decode(_bytes, pictureTargetFor(std::nullopt, Qt::KeepAspectRatio));
+        if (picture.isNull())
+            content = centredText(QStringLiteral("图片过大或已损坏，无法显示"));
+        else
+            content = new BytesImage(std::move(picture));
     }
     auto *inset = new QVBoxLayout;
     inset->setContentsMargins(16, 0, 16, 0);
@@ -331,5 +329,7 @@ bool FilePreviewHandleWidget::printBytes(QPrinter *printer, const QByteArray &by
         return printPdf(printer, bytes);
     if (s == QLatin1String("txt"))
         return printText(printer, bytes);
-    return printPicture(printer, decodePicture(bytes));
+    // Decoded at the printed page's resolution, no finer.
+    const QSize page = printer->pageLayout().paintRectPixels(printer->resolution()).size();
+    return printPicture(printer, picturedecode::decode(bytes, {page, Qt::KeepAspectRatio}));
 }

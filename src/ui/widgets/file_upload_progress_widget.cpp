@@ -2,10 +2,10 @@
 
 #include "res/theme.h"
 #include "ui/widgets/app_cached_image.h"
+#include "util/picture_decode.h"
 #include "view_model/base/file_upload_progress_item_controller.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 
 namespace {
@@ -24,13 +24,8 @@ public:
         if (isPdfPath(path)) {
             _thumb = FileImages::pixmap(FileImages::pdf, QSize(kFileTileSize, kFileTileSize)).toImage();
         } else {
-            QImageReader reader(path);
-            reader.setAutoTransform(true);
-            const QSize full = reader.size();
-            if (full.isValid())
-                reader.setScaledSize(full.scaled(QSize(kFileTileSize * 3, kFileTileSize * 3),
-                                                 Qt::KeepAspectRatioByExpanding));
-            _thumb = reader.read();
+            _thumb = picturedecode::decodeFile(
+                path, {QSize(kFileTileSize * 3, kFileTileSize * 3), Qt::KeepAspectRatioByExpanding});
             _thumbIsPicture = !_thumb.isNull();
             if (_thumb.isNull())
                 _thumb = FileImages::pixmap(FileImages::imageError, QSize(24, 24)).toImage();

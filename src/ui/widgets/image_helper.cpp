@@ -3,9 +3,9 @@
 #include "ui/widgets/app_cached_image.h"
 #include "ui/widgets/file_tile.h"
 #include "ui/widgets/view_state_widget.h"
+#include "util/picture_decode.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -61,11 +61,9 @@ QWidget *ImageHelper::buildImage(const std::optional<QString> &path, int height,
     } else {
         // A local file only when it exists now; otherwise an empty box of the size.
         QImage image;
-        if (QFileInfo(p).isFile()) {
-            QImageReader reader(p);
-            reader.setAutoTransform(true);
-            image = reader.read();
-        }
+        if (QFileInfo(p).isFile())
+            image = picturedecode::decodeFile(
+                p, pictureTargetFor(QSize(width, height), Qt::KeepAspectRatioByExpanding));
         box = new CoverImage(image, radius);
     }
     box->setFixedSize(width, height);

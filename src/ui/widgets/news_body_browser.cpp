@@ -55,11 +55,13 @@ QVariant NewsBodyBrowser::loadResource(int type, const QUrl &name) {
         _requested.append(url);
         QPointer<NewsBodyBrowser> self(this);
         const int generation = _generation;
-        [](QPointer<NewsBodyBrowser> self, QUrl url, int generation) -> QCoro::Task<void> {
-            const QImage image = co_await PictureLoader::loadAddress(url);
+        // Kept at most as wide as the body (a long picture keeps its length, within the decoder's bound).
+        const PictureTarget target{QSize(std::max(100, viewport()->width() - 8), 32767), Qt::KeepAspectRatio};
+        [](QPointer<NewsBodyBrowser> self, QUrl url, int generation, PictureTarget target) -> QCoro::Task<void> {
+            const QImage image = co_await PictureLoader::loadAddress(url, target);
             if (self && !image.isNull() && self->_generation == generation)
                 self->pictureArrived(url, image);
-        }(self, url, generation);
+        }(self, url, generation, target);
     }
     return {};
 }

@@ -1,9 +1,10 @@
 // The one picture loader: the file client's transport with its checks (the token only for the
 // platform's origin, never one holding a line break), a size cap counted as the picture arrives,
-// the on-disk cache that never keeps a file above the cap, and no request for a picture without a
-// source.
+// the on-disk cache that never keeps a file above the cap and measures an entry before it reads it,
+// and no request for a picture without a source.
 #include "net/api/http_environment.h"
 #include "net/service/picture_loader.h"
+#include "support/hostile_pictures.h"
 #include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
@@ -11,24 +12,27 @@
 #include "util/file_util.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
+#include <QNetworkCacheMetaData>
+#include <QNetworkDiskCache>
+#include <sys/stat.h>
 #include <QDir>
 #include <QImage>
 #include <QtTest>
 
 namespace {
 
-QByteArray encoded(QSize size, const char *format) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(QColor(0x62, 0xB9, 0xF6));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
+QByteArray encoded(QSize size, const char *format) { return hostilepictures::sound(size, format); }
 
 qint64 cacheBytes() {
     return QDir(FileUtil::imageCacheDir()).exists() ? FileUtil::totalSizeOfFilesInDir(FileUtil::imageCacheDir()) : 0;
+}
+
+// Where the loader keeps the picture of a source: one file named by a hash of its address.
+QString entryPath(const QString &source) {
+    const QByteArray address = PictureLoader::addressFor(source).toEncoded();
+    return FileUtil::imageCacheDir() + QStringLiteral("/pictures/") +
+           QString::fromLatin1(QCryptographicHash::hash(address, QCryptographicHash::Sha256).toHex());
 }
 
 QImage load(const QString &source) {
@@ -111,6 +115,70 @@ private slots:
         PictureLoader::setMaxBytes(256 * 1024);
         QCOMPARE(load(id).size(), QSize(300, 200));
         QCOMPARE(_server.requests().size(), 3);
+    }
+
+    // A cache entry is measured before it is read (off the user-interface thread): one above the cap,
+    // or one that is no plain file (a pipe would block whoever opened it), is dropped unread and the
+    // picture asked for again; it is then cached anew.
+    void cacheEntryIsMeasuredBeforeItIsRead_data() {
+        QTest::addColumn<QString>("planted");
+        QTest::newRow("a 1 GB entry (sparse)") << "large";
+        QTest::newRow("a named pipe") << "pipe";
+        QTest::newRow("a folder") << "folder";
+    }
+    void cacheEntryIsMeasuredBeforeItIsRead() {
+        QFETCH(QString, planted);
+        const QString id = fresh(QStringLiteral("entry"));
+        const QByteArray picture = encoded({30, 20}, "PNG");
+        _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", picture));
+        QCOMPARE(load(id).size(), QSize(30, 20));
+        const QString entry = entryPath(id);
+        QVERIFY2(QFileInfo(entry).isFile(), qPrintable(entry));
+        QVERIFY(QFile::remove(entry));
+        if (planted == QLatin1String("large")) {
+            QFile file(entry);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(1LL << 30));
+        } else if (planted == QLatin1String("pipe")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(entry).constData(), 0600), 0);
+        } else {
+            QVERIFY(QDir().mkpath(entry + QStringLiteral("/inner")));
+        }
+        QCOMPARE(load(id).size(), QSize(30, 20));
+        QCOMPARE(_server.requests().size(), 2);
+        QVERIFY(QFileInfo(entry).isFile());
+        QCOMPARE(QFileInfo(entry).size(), qint64(picture.size()));
+    }
+
+    // An entry an earlier form of the cache kept compressed (64 KB that inflate to 64 MB) is
+    // never inflated: the earlier form's files go unread and the picture is asked for anew.
+    void entryOfAnEarlierFormIsNeverInflated() {
+        const QString id = fresh(QStringLiteral("legacy"));
+        const QUrl address = PictureLoader::addressFor(id);
+        {
+            QNetworkDiskCache legacy;
+            legacy.setCacheDirectory(FileUtil::imageCacheDir());
+            QNetworkCacheMetaData meta;
+            meta.setUrl(address);
+            meta.setSaveToDisk(true);
+            meta.setRawHeaders({{"Content-Type", "text/plain"}, {"Content-Length", "1000"}}); // kept compressed
+            QIODevice *device = legacy.prepare(meta);
+            QVERIFY(device);
+            const QByteArray zeros(16 * 1024 * 1024, '\0');
+            for (int i = 0; i < 4; ++i)
+                device->write(zeros);
+            legacy.insert(device);
+            QVERIFY(legacy.metaData(address).isValid());
+        }
+        const qint64 onDisk = cacheBytes();
+        QVERIFY2(onDisk < 8 * 1024 * 1024, qPrintable(QString::number(onDisk)));
+        const QByteArray picture = encoded({30, 20}, "PNG");
+        _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", picture));
+        QCOMPARE(load(id).size(), QSize(30, 20));
+        QCOMPARE(_server.requests().size(), 1);
+        // Only the loader's own entries are left.
+        const QStringList left = QDir(FileUtil::imageCacheDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        QCOMPARE(left, QStringList{QStringLiteral("pictures")});
     }
 
     // The token goes to the platform's own origin only, and never one holding a line break: the

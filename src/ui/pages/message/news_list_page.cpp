@@ -30,6 +30,7 @@
 
 namespace {
 constexpr int kNewsRowHeight = 100;
+constexpr QSize kThumbnailPixels(248, 140);
 
 QString metaOf(const InformationInfo &i) {
     return DateUtil::formatDateStr(i.createTime, QStringLiteral("yyyy-MM-dd")) + QStringLiteral("    ") +
@@ -230,7 +231,9 @@ QImage InformationList::thumbnail(const QString &imgUrl) {
     if (url.isValid() && !_asked.contains(imgUrl)) {
         _asked.insert(imgUrl);
         [](QPointer<InformationList> self, QString key, QUrl url) -> QCoro::Task<void> {
-            const QImage image = co_await PictureLoader::loadAddress(url);
+            // Decoded and kept at the thumbnail's box (twice its size, for fine screens), cut to it.
+            const QImage image =
+                co_await PictureLoader::loadAddress(url, {kThumbnailPixels, Qt::KeepAspectRatioByExpanding});
             if (!self)
                 co_return;
             if (image.isNull()) {
@@ -239,7 +242,12 @@ QImage InformationList::thumbnail(const QString &imgUrl) {
                     list->viewport()->update();
                 co_return;
             }
-            self->_thumbs.insert(key, image.scaled(248, 140, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+            const QImage scaled =
+                image.scaled(kThumbnailPixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            const QSize cut = kThumbnailPixels.boundedTo(scaled.size());
+            self->_thumbs.insert(key, scaled.copy(QRect(QPoint((scaled.width() - cut.width()) / 2,
+                                                               (scaled.height() - cut.height()) / 2),
+                                                        cut)));
             if (auto *list = self->listView())
                 list->viewport()->update();
         }(this, imgUrl, url);

@@ -1,10 +1,10 @@
 #include "view_model/case/litigation/case_file_pdf.h"
 
 #include "util/file_util.h"
+#include "util/picture_decode.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
-#include <QImageReader>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPdfDocument>
@@ -69,12 +69,8 @@ void CaseFilePdf::addFile(const CaseFilePart &part) {
         addText(QString::fromUtf8(part.bytes));
         break;
     case Kind::picture: {
-        QByteArray copy = part.bytes;
-        QBuffer buffer(&copy);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        reader.setAutoTransform(true);
-        const QImage image = reader.read();
+        // No finer than the page it is drawn on; a picture above the decoder's bound is refused.
+        const QImage image = picturedecode::decode(part.bytes, {area().size().toSize(), Qt::KeepAspectRatio});
         if (image.isNull())
             throw CaseFileDecodeError("a picture of the case file cannot be decoded");
         addPicture(image);

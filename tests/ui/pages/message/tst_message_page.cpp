@@ -23,6 +23,7 @@
 #include "config/build_config.h"
 #include "support/loopback_platform.h"
 #include "support/platform_server.h"
+#include "support/hostile_pictures.h"
 #include "support/quoted_json.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
@@ -43,6 +44,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/refresh_list_view.h"
 #include "ui/widgets/text_cell.h"
+#include "util/file_util.h"
 #include "ui/pages/case/widget/case_table_view.h"
 #include "support/page_harness.h"
 #include "view_model/base/jpush_model.h"
@@ -529,6 +531,27 @@ private slots:
             QCOMPARE(_stack->depth(), 1);
         }
         QCOMPARE(page->list(0)->selectedIndex(), std::optional<int>(0)); // the menu selects no row
+    }
+
+    // A news thumbnail one pixel wide and 8000 high (93 bytes) is kept cut to the thumbnail's box,
+    // not scaled to cover it whole (248 x 1984000, half a gigabyte held in the list).
+    void thinNewsThumbnailIsKeptAtItsBox() {
+        QDir(FileUtil::imageCacheDir()).removeRecursively();
+        _server.setReply("GET", QStringLiteral("/file-service/file/preview/thumb-r1"),
+                         PlatformReply::raw(200, "image/png", hostilepictures::thinStrip()));
+        // The other tests find this picture failing, as before.
+        const auto restore = qScopeGuard([this] {
+            _server.setReply("GET", QStringLiteral("/file-service/file/preview/thumb-r1"),
+                             PlatformReply::envelope(nullptr));
+            QDir(FileUtil::imageCacheDir()).removeRecursively();
+        });
+        auto *page = open(new NewsListPage);
+        QTRY_VERIFY(page->list(0)->listView() != nullptr);
+        (void)page->list(0)->thumbnail(QStringLiteral("thumb-r1"));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->list(0)->thumbnail(QStringLiteral("thumb-r1")).isNull(), 20000);
+        const QSize kept = page->list(0)->thumbnail(QStringLiteral("thumb-r1")).size();
+        QVERIFY2(kept.width() <= 248 && kept.height() <= 140,
+                 qPrintable(QStringLiteral("kept %1 x %2").arg(kept.width()).arg(kept.height())));
     }
 
     // A row without a picture, and one whose picture cannot be had, show the image box's default

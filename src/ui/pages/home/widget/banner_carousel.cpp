@@ -4,15 +4,19 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QTimer>
 #include <QVariantAnimation>
 
 #include "res/theme.h"
 #include "net/service/picture_loader.h"
+#include "ui/widgets/app_cached_image.h"
+#include "ui/widgets/file_tile.h"
 
 namespace {
 // A screen reader sees the banners as a button named by the page shown ("轮播图 1/3"), pressed to
@@ -48,6 +52,7 @@ BannerCarousel::BannerCarousel(QList<BannerInfo> banners, bool autoplay, std::fu
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     _pictures.resize(_banners.size());
+    _failed.resize(_banners.size());
     _timer->setInterval(kIntervalMs);
     connect(_timer, &QTimer::timeout, this, &BannerCarousel::advance);
     _slide->setDuration(kSlideMs);
@@ -65,15 +70,24 @@ BannerCarousel::BannerCarousel(QList<BannerInfo> banners, bool autoplay, std::fu
         update();
     });
     QPointer<BannerCarousel> self(this);
+    // A banner is half the window wide and an eighth of it high at most: it is kept at that size for
+    // the widest screen, never at the size it was sent at.
+    int widest = 0;
+    for (const QScreen *screen : QGuiApplication::screens())
+        widest = std::max(widest, screen->size().width());
+    const PictureTarget target = pictureTargetFor(QSize(widest / 2, widest / 8), Qt::KeepAspectRatioByExpanding);
     for (int i = 0; i < _banners.size(); ++i) {
-        [](QPointer<BannerCarousel> view, int index, QString source) -> QCoro::Task<void> {
-            const QImage picture = co_await PictureLoader::load(source);
-            if (!view || picture.isNull())
+        [](QPointer<BannerCarousel> view, int index, QString source, PictureTarget target) -> QCoro::Task<void> {
+            const QImage picture = co_await PictureLoader::load(source, target);
+            if (!view)
                 co_return;
-            view->_pictures[index] = QPixmap::fromImage(picture);
+            if (picture.isNull())
+                view->_failed[index] = true;
+            else
+                view->_pictures[index] = QPixmap::fromImage(picture);
             view->update();
             emit view->picturesChanged();
-        }(self, i, _banners[i].fileId);
+        }(self, i, _banners[i].fileId, target);
     }
     updateAccessibleName();
 }
@@ -150,6 +164,12 @@ void BannerCarousel::paintEvent(QPaintEvent *) {
         const QPixmap &pic = _pictures.value(index);
         if (pic.isNull()) {
             p.fillPath(page, Colours::argb(Colours::kImagePlaceholder));
+            if (_failed.value(index)) {
+                const int side = 24;
+                const QPixmap sign = FileImages::pixmap(FileImages::imageError, QSize(side, side));
+                const QRectF at(r.center() - QPointF(side / 2.0, side / 2.0), QSizeF(side, side));
+                p.drawPixmap(at.toRect(), sign);
+            }
             return;
         }
         // Fills the page, cut to its shape.

@@ -35,6 +35,10 @@ public:
     // The automatic step.
     void advance();
     bool hasPicture(int index) const { return !_pictures.value(index).isNull(); }
+    QSize pictureSize(int index) const { return _pictures.value(index).size(); }
+    // Whether a banner's picture could not be had (none, or refused for its size): the page then
+    // shows the broken-picture sign.
+    bool pictureFailed(int index) const { return _failed.value(index); }
     // Opens the banner shown, as a click does (the screen reader's press).
     void activate();
 
@@ -59,6 +63,7 @@ private:
     void updateAccessibleName();
     QList<BannerInfo> _banners;
     QList<QPixmap> _pictures;
+    QList<bool> _failed;
     bool _autoplay;
     std::function<void(const BannerInfo &)> _onTap;
     int _current = 0;

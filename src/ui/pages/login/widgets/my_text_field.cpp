@@ -10,6 +10,7 @@
 
 #include "res/theme.h"
 #include "ui/widgets/verification_code_button.h"
+#include "util/picture_decode.h"
 
 namespace {
 int g_tick = 1000;
@@ -26,10 +27,10 @@ ImgCodeBox::ImgCodeBox(QWidget *parent) : QAbstractButton(parent) {
 }
 
 void ImgCodeBox::setImage(const std::optional<QByteArray> &bytes) {
-    QPixmap pm;
-    if (bytes)
-        pm.loadFromData(*bytes);
-    _pixmap = pm;
+    // The code comes from the network like any picture: decoded within the decoder's bounds, at
+    // twice the box it is shown in.
+    _pixmap =
+        bytes ? QPixmap::fromImage(picturedecode::decode(*bytes, {QSize(180, 72), Qt::KeepAspectRatio})) : QPixmap();
     // The picture itself is not readable text; its name says what a click does.
     setAccessibleName(_pixmap.isNull() ? kNoImage : QStringLiteral("图形验证码，点击更换"));
     updateGeometry();
