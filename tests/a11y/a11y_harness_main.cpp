@@ -10,9 +10,10 @@
 //   click T     clicks, as a hand would, the control on screen named T (its accessible name or its text;
 //               "#name" its object name), in the topmost side window or dialog if one is open ("ok", or
 //               "none" when there is none)
+//   no-organisation
+//               the platform lists no organisation for the user any more and the client loads its list
+//               again ("ok" once it has none): the case tab shows the cooperation cases
 //   quit
-// With --no-organisation the demo user belongs to no organisation (the case tab shows the cooperation
-// cases).
 #include <QAbstractButton>
 #include <QApplication>
 #include <QJsonArray>
@@ -40,6 +41,7 @@
 #include "ui/pages/root/tab_page.h"
 #include "ui/router/app_router.h"
 #include "ui/widgets/page_stack.h"
+#include "view_model/base/company_select_model.h"
 
 namespace {
 // What a screen reader reads for a label: its plain text without mnemonic marks.
@@ -156,9 +158,6 @@ int main(int argc, char **argv) {
         err << "a11y_harness: " << error << Qt::endl;
         return 1;
     }
-    if (app.arguments().contains(QStringLiteral("--no-organisation")))
-        demo.server().setHandler("GET", QStringLiteral("/user-service/companyI/getLoginUserFirmAndMediationOrg"),
-                                 [](const RecordedRequest &) { return PlatformReply::envelope(json::array()); });
     BuildConfig::setBaseUrlOverrideForTesting(demo.baseUrl());
     // The demo account, signed in as the sign-in page leaves it.
     UserInfo user;
@@ -205,6 +204,19 @@ int main(int argc, char **argv) {
                     where += QLatin1Char(' ') + QString::fromLatin1(o->metaObject()->className()) + QLatin1Char(':') +
                              o->accessibleName();
             out << "@@ " << (w ? QStringLiteral("ok") : where) << Qt::endl;
+        } else if (cmd == QLatin1String("no-organisation")) {
+            // The platform now lists no organisation for the user, and the client loads its list again.
+            demo.server().setHandler("GET", QStringLiteral("/user-service/companyI/getLoginUserFirmAndMediationOrg"),
+                                     [](const RecordedRequest &) { return PlatformReply::envelope(json::array()); });
+            (void)CompanySelectModel::instance().loadData();
+            auto *poll = new QTimer(&app);
+            QObject::connect(poll, &QTimer::timeout, &app, [poll, &out] {
+                if (!CompanySelectModel::instance().companies().isEmpty())
+                    return;
+                poll->deleteLater();
+                out << "@@ ok" << Qt::endl;
+            });
+            poll->start(50);
         } else if (cmd == QLatin1String("quit")) {
             app.quit();
         } else {

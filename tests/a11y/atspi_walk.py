@@ -87,7 +87,7 @@ BUTTON_ROLES = ("push button", "toggle button", "check box", "radio button", "pa
 
 
 class Harness:
-    def __init__(self, path, args=()):
+    def __init__(self, path):
         env = dict(os.environ)
         env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         env["QT_ACCESSIBILITY"] = "1"
@@ -95,7 +95,7 @@ class Harness:
         # libxkbcommon-x11 (the X keyboard under xcb) reads a reply's name that is not NUL-terminated
         # with strnlen, which AddressSanitizer's strict string checks take for an overflow.
         env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "").replace("strict_string_checks=1", "strict_string_checks=0")
-        self.proc = subprocess.Popen([path] + list(args), stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env, text=True,
+        self.proc = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env, text=True,
                                      bufsize=1)
         line = self.answer()
         if line != "ready":
@@ -123,17 +123,11 @@ class Harness:
             self.proc.kill()
 
 
-def find_app(name, timeout=TIMEOUT, pid=None):
-    """The application of that name (and process, when given). The desktop is read child by child: a
-    harness that has quit may linger on it for a while, and reading it whole then fails."""
+def find_app(name, timeout=TIMEOUT):
     deadline = time.time() + timeout
     while time.time() < deadline:
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(_safe(lambda: desktop.childCount, 0) or 0):
-            a = _safe(lambda: desktop.getChildAtIndex(i))
-            if a is None or _safe(lambda: a.name) != name:
-                continue
-            if pid is None or _safe(lambda: a.get_process_id()) == pid:
+        for a in _safe(lambda: list(pyatspi.Registry.getDesktop(0)), []) or []:
+            if a is not None and _safe(lambda: a.name) == name:
                 return a
         time.sleep(0.2)
     raise Fail("the harness is not on the accessibility bus")
@@ -304,36 +298,32 @@ def check_chooser(app, harness, road, name):
     close_all(app, harness)
 
 
-def check_cooperation(path):
+def check_cooperation(app, harness):
     """A user without an organisation: the cooperation cards read as cards with their lines, each with
     its button "我要接单"."""
-    harness = Harness(path, ["--no-organisation"])
-    try:
-        # The first harness has left the bus; this one may take a while to join it on a loaded machine.
-        app = find_app("a11y_harness", 3 * TIMEOUT, harness.proc.pid)
-        close_dialogs(app)
-        press_named(app, "案件")
-        deadline = time.time() + TIMEOUT
-        while True:
-            nodes = walk(app)
-            cards = [n for n, r, nm, _ in nodes if r == "list item" and COOPERATION_LINES[0] in nm]
-            if cards or time.time() > deadline:
-                break
-            time.sleep(0.3)
-        if not cards:
-            raise Fail("案件 without an organisation: no card tells %r" % COOPERATION_LINES[0])
-        inside = walk(cards[0])
-        texts = [nm for _, r, nm, _ in inside if r in ("static", "label", "text")]
-        missing = [t for t in COOPERATION_LINES if t not in texts]
-        if missing:
-            raise Fail("the cooperation card does not read its lines %r (it reads %r)" % (missing, texts))
-        if not any(nm == "我要接单" and r in BUTTON_ROLES and acts for _, r, nm, acts in inside):
-            raise Fail("the cooperation card holds no button \"我要接单\"")
-        buttons = [nm for _, r, nm, acts in nodes if r in BUTTON_ROLES and acts and nm.startswith("我要接单")]
-        if any(nm != "我要接单" for nm in buttons):
-            raise Fail("a card's button is not named \"我要接单\": %r" % buttons)
-    finally:
-        harness.close()
+    if harness.ask("no-organisation") != "ok":
+        raise Fail("the organisations were not dropped")
+    close_dialogs(app)
+    press_named(app, "案件")
+    deadline = time.time() + TIMEOUT
+    while True:
+        nodes = walk(app)
+        cards = [n for n, r, nm, _ in nodes if r == "list item" and COOPERATION_LINES[0] in nm]
+        if cards or time.time() > deadline:
+            break
+        time.sleep(0.3)
+    if not cards:
+        raise Fail("案件 without an organisation: no card tells %r" % COOPERATION_LINES[0])
+    inside = walk(cards[0])
+    texts = [nm for _, r, nm, _ in inside if r in ("static", "label", "text")]
+    missing = [t for t in COOPERATION_LINES if t not in texts]
+    if missing:
+        raise Fail("the cooperation card does not read its lines %r (it reads %r)" % (missing, texts))
+    if not any(nm == "我要接单" and r in BUTTON_ROLES and acts for _, r, nm, acts in inside):
+        raise Fail("the cooperation card holds no button \"我要接单\"")
+    buttons = [nm for _, r, nm, acts in nodes if r in BUTTON_ROLES and acts and nm.startswith("我要接单")]
+    if any(nm != "我要接单" for nm in buttons):
+        raise Fail("a card's button is not named \"我要接单\": %r" % buttons)
 
 
 def main(argv):
@@ -399,15 +389,16 @@ def main(argv):
             except Fail as e:
                 failed.append(str(e))
                 _safe(lambda: close_all(app, harness))
+        # Last, as it leaves the user without an organisation.
+        try:
+            check_cooperation(app, harness)
+            passed += 1
+        except Fail as e:
+            failed.append(str(e))
     except Fail as e:
         failed.append(str(e))
     finally:
         harness.close()
-    try:
-        check_cooperation(argv[1])
-        passed += 1
-    except Fail as e:
-        failed.append(str(e))
     for f in failed:
         print("FAIL: " + f)
     print("%d passed, %d failed" % (passed, len(failed)))
