@@ -26,6 +26,7 @@
 #include "support/test_env.h"
 #include "view_model/case/litigation/litigation_info_model.h"
 #include "view_model/case/litigation/litigation_status_update_model.h"
+#include "view_model/case/litigation/litigation_update_access.h"
 #include "view_model/message/notice_action.h"
 
 #include <QImage>
@@ -473,31 +474,44 @@ private slots:
         QTest::addColumn<QString>("caseId");
         QTest::addColumn<QString>("choices"); // the update page's choices, by label or status code
         QTest::addColumn<QString>("action");  // the case page's button
-        QTest::newRow("filing and judgment") << u"c1001"_s << u"412|431|495"_s << u"更新案件状态"_s;
+        QTest::addColumn<QString>("company"); // the organisation selected (the law firm where not given)
+        QTest::newRow("filing and judgment") << u"c1001"_s << u"412|431|495"_s << u"更新案件状态"_s << QString();
         QTest::newRow("judgment carried out, settlement; execution to start")
-            << u"c1003"_s << u"496|498"_s << u"启动执行"_s;
+            << u"c1003"_s << u"496|498"_s << u"启动执行"_s << QString();
         QTest::newRow("judgment, withdrawal with and without repayment")
-            << u"c1004"_s << u"431|495|494|493"_s << u"更新案件状态"_s;
-        QTest::newRow("execution filed or refused") << u"c1010"_s << u"520|591"_s << u"更新案件状态"_s;
-        QTest::newRow("execution ended or closed") << u"c1013"_s << u"592|593"_s << u"更新案件状态"_s;
+            << u"c1004"_s << u"431|495|494|493"_s << u"更新案件状态"_s << QString();
+        QTest::newRow("execution filed or refused") << u"c1010"_s << u"520|591"_s << u"更新案件状态"_s << QString();
+        QTest::newRow("execution ended or closed") << u"c1013"_s << u"592|593"_s << u"更新案件状态"_s << QString();
         QTest::newRow("second instance") << u"c1041"_s << u"496|二审判决\n（胜诉）|二审判决\n（败诉）"_s
-                                         << u"二审判决"_s;
-        QTest::newRow("retrial") << u"c1043"_s << u"496|再审判决\n（胜诉）|再审判决\n（败诉）"_s << u"再审判决"_s;
+                                         << u"二审判决"_s << QString();
+        QTest::newRow("retrial") << u"c1043"_s << u"496|再审判决\n（胜诉）|再审判决\n（败诉）"_s << u"再审判决"_s << QString();
+        // 之江律所 ("1002") resumes the execution of a case whose execution ended.
+        QTest::newRow("resumed execution") << u"c1085"_s << u"520"_s << u"恢复执行"_s << u"1002"_s;
     }
     void caseWorkReachesEveryForm() {
         QFETCH(QString, caseId);
         QFETCH(QString, choices);
         QFETCH(QString, action);
+        QFETCH(QString, company);
+        // The organisation is one of the demo user's, as the home page's switch offers it.
+        const auto mine = testsupport::runTask(addressService().getMyCompanyData());
+        QVERIFY(mine.finished && !mine.error);
+        const QString wanted = company.isEmpty() ? kLawFirm : company;
+        const auto found = std::find_if(mine.value->begin(), mine.value->end(), [&](const Company &c) { return c.id == wanted; });
+        QVERIFY2(found != mine.value->end(), qPrintable(wanted));
+        const Company firm = *found;
+        QCOMPARE(firm.companyType(), CompanyType::lawFirm);
+        // The update page's openers give the statuses to offer where the organisation resumes executions.
+        const auto shown = testsupport::runTask(caseService().getCaseInfo(caseId));
+        QVERIFY(shown.finished && !shown.error);
         LitigationStatusUpdateModel model(caseId);
-        QVERIFY(testsupport::runTask(model.initData(std::nullopt)).finished);
+        QVERIFY(testsupport::runTask(model.initData(litigationaccess::initStatusListFor(firm.id, shown.value->caseStage)))
+                    .finished);
         QVERIFY(model.isIdle());
         QStringList offered;
         for (const CaseDealProcess &c : model.choices())
             offered << c.title.value_or(getLitigationStatusCode(c.taskDefinitionKey.value(0)));
         QCOMPARE(offered.join(u'|'), choices);
-        Company firm;
-        firm.id = kLawFirm;
-        firm.businessType = u"2"_s;
         QCOMPARE(LitigationCaseAction::forCase(*model.caseDetail(), firm).text, action);
     }
 
