@@ -7,6 +7,12 @@
 //   tab N       presses Tab N times where the keyboard is; one line of JSON: how many presses it
 //               took to reach the navigation rail (-1: never) and whether the keyboard ever left the
 //               topmost side window or dialog while one was open
+//   click T     clicks, as a hand would, the control on screen named T (its accessible name or its text;
+//               "#name" its object name), in the topmost side window or dialog if one is open ("ok", or
+//               "none" when there is none)
+//   no-organisation
+//               the platform lists no organisation for the user any more and the client loads its list
+//               again ("ok" once it has none): the case tab shows the cooperation cases
 //   quit
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,17 +29,19 @@
 #include <unistd.h>
 
 #include "config/build_config.h"
+#include "manager/sp_helper.h"
 #include "manager/storage_manager.h"
 #include "model/entity/user_info.h"
 #include "support/demo_platform.h"
+#include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
 #include "ui/app/app_setup.h"
 #include "ui/app/my_app.h"
-#include "ui/router/app_router.h"
 #include "ui/pages/root/tab_page.h"
+#include "ui/router/app_router.h"
 #include "ui/widgets/page_stack.h"
-#include "manager/sp_helper.h"
+#include "view_model/base/company_select_model.h"
 
 namespace {
 // What a screen reader reads for a label: its plain text without mnemonic marks.
@@ -69,6 +77,35 @@ QJsonObject expectedNow(QWidget *window) {
             buttons << t;
     }
     return QJsonObject{{QStringLiteral("labels"), labels}, {QStringLiteral("buttons"), buttons}};
+}
+
+// The control on screen named `name`, in the topmost overlay when one is open.
+QWidget *namedOnScreen(MyApp *root, const QString &name) {
+    QWidget *scope = root;
+    const auto overlays = root->findChildren<ModalOverlay *>();
+    for (ModalOverlay *o : overlays)
+        if (o->isVisible())
+            scope = o; // later children lie above earlier ones
+    // A field and its label may share the name: the control that takes the keyboard is the one a hand
+    // would click.
+    QWidget *first = nullptr;
+    for (QWidget *w : scope->findChildren<QWidget *>()) {
+        if (!onScreen(w) || !w->isEnabled())
+            continue;
+        QString text = w->accessibleName();
+        if (text.isEmpty())
+            if (auto *b = qobject_cast<QAbstractButton *>(w))
+                text = b->text().remove(QLatin1Char('&')).trimmed();
+        if (name.startsWith(QLatin1Char('#')))
+            text = QLatin1Char('#') + w->objectName();
+        if (text != name)
+            continue;
+        if (w->focusPolicy() != Qt::NoFocus)
+            return w;
+        if (!first)
+            first = w;
+    }
+    return first;
 }
 
 QJsonObject tabWalk(MyApp *root, int presses) {
@@ -156,6 +193,30 @@ int main(int argc, char **argv) {
             out << "@@ " << QJsonDocument(expectedNow(&root)).toJson(QJsonDocument::Compact) << Qt::endl;
         } else if (cmd == QLatin1String("tab") && words.size() == 2) {
             out << "@@ " << QJsonDocument(tabWalk(&root, words[1].toInt())).toJson(QJsonDocument::Compact) << Qt::endl;
+        } else if (cmd == QLatin1String("click") && words.size() == 2) {
+            QWidget *w = namedOnScreen(&root, words[1]);
+            if (w)
+                QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+            // Without a match, which window was searched: what a failing walk reports.
+            QString where = QStringLiteral("none");
+            for (ModalOverlay *o : root.findChildren<ModalOverlay *>())
+                if (o->isVisible())
+                    where += QLatin1Char(' ') + QString::fromLatin1(o->metaObject()->className()) + QLatin1Char(':') +
+                             o->accessibleName();
+            out << "@@ " << (w ? QStringLiteral("ok") : where) << Qt::endl;
+        } else if (cmd == QLatin1String("no-organisation")) {
+            // The platform now lists no organisation for the user, and the client loads its list again.
+            demo.server().setHandler("GET", QStringLiteral("/user-service/companyI/getLoginUserFirmAndMediationOrg"),
+                                     [](const RecordedRequest &) { return PlatformReply::envelope(json::array()); });
+            (void)CompanySelectModel::instance().loadData();
+            auto *poll = new QTimer(&app);
+            QObject::connect(poll, &QTimer::timeout, &app, [poll, &out] {
+                if (!CompanySelectModel::instance().companies().isEmpty())
+                    return;
+                poll->deleteLater();
+                out << "@@ ok" << Qt::endl;
+            });
+            poll->start(50);
         } else if (cmd == QLatin1String("quit")) {
             app.quit();
         } else {

@@ -26,6 +26,17 @@ TABS = ["首页", "案件", "通讯录", "消息", "我的"]
 SIZES = [(1400, 900), (667, 375)]
 # Side windows opened from 我的 by the button or entry named here, closed by their "关闭".
 SIDE_WINDOWS = ["立即查看", "费用明细", "累计收益", "个人信息 编辑"]
+# Choosers, each a dialog a screen reader names by what it chooses: the road to it from 我的 (entries
+# pressed through the bus, "click:" fields clicked by the harness as a hand would) and its name.
+CHOOSERS = [
+    (["系统设置", "账户安全"], "账户安全"),
+    (["银行卡管理", "添加机构账户", "click:开户名"], "开户名"),
+    (["立案指标登记", "click:#caseIndexAddRow", "click:送案时间"], "送案时间"),
+    (["立案指标登记", "click:#caseIndexAddRow", "click:是否能批量立案"], "是否能批量立案"),
+    (["立案指标登记", "click:#caseIndexAddRow", "click:接单地区"], "接单地区"),
+]
+# The cooperation cases a user without an organisation sees in 案件: each card's lines as texts.
+COOPERATION_LINES = ["客户名称：招商银行股份有限公司", "案件件数：120件", "案件件均：35000元/件", "处置区域：浙江省杭州市"]
 
 
 class Fail(AssertionError):
@@ -251,6 +262,70 @@ def wait_gone(app, node, timeout=TIMEOUT):
     raise Fail("the side window did not close")
 
 
+def close_all(app, harness):
+    """Closes every dialog and side window, the last opened first."""
+    for _ in range(6):
+        close_dialogs(app, settle=0.5, timeout=4)
+        closes = [n for n, r, name, acts in walk(app) if name == "关闭" and r in BUTTON_ROLES and acts]
+        if not closes:
+            return
+        press(closes[-1])
+        wait_gone(app, closes[-1])
+
+
+def check_chooser(app, harness, road, name):
+    press_named(app, "我的")
+    for step in road:
+        if step.startswith("click:"):
+            deadline = time.time() + TIMEOUT
+            while True:
+                answer = harness.ask("click " + step[6:])
+                if answer == "ok":
+                    break
+                if time.time() > deadline:
+                    raise Fail("%s: no %r to click (%s)" % (name, step[6:], answer))
+                time.sleep(0.3)
+        else:
+            press_named(app, step)
+    deadline = time.time() + TIMEOUT
+    while True:
+        dialogs = [(n, nm) for n, r, nm, _ in walk(app) if r == "dialog"]
+        if any(nm == name for _, nm in dialogs):
+            break
+        if time.time() > deadline:
+            raise Fail("chooser %r: no dialog of that name (dialogs: %r)" % (name, [nm for _, nm in dialogs]))
+        time.sleep(0.3)
+    close_all(app, harness)
+
+
+def check_cooperation(app, harness):
+    """A user without an organisation: the cooperation cards read as cards with their lines, each with
+    its button "我要接单"."""
+    if harness.ask("no-organisation") != "ok":
+        raise Fail("the organisations were not dropped")
+    close_dialogs(app)
+    press_named(app, "案件")
+    deadline = time.time() + TIMEOUT
+    while True:
+        nodes = walk(app)
+        cards = [n for n, r, nm, _ in nodes if r == "list item" and COOPERATION_LINES[0] in nm]
+        if cards or time.time() > deadline:
+            break
+        time.sleep(0.3)
+    if not cards:
+        raise Fail("案件 without an organisation: no card tells %r" % COOPERATION_LINES[0])
+    inside = walk(cards[0])
+    texts = [nm for _, r, nm, _ in inside if r in ("static", "label", "text")]
+    missing = [t for t in COOPERATION_LINES if t not in texts]
+    if missing:
+        raise Fail("the cooperation card does not read its lines %r (it reads %r)" % (missing, texts))
+    if not any(nm == "我要接单" and r in BUTTON_ROLES and acts for _, r, nm, acts in inside):
+        raise Fail("the cooperation card holds no button \"我要接单\"")
+    buttons = [nm for _, r, nm, acts in nodes if r in BUTTON_ROLES and acts and nm.startswith("我要接单")]
+    if any(nm != "我要接单" for nm in buttons):
+        raise Fail("a card's button is not named \"我要接单\": %r" % buttons)
+
+
 def main(argv):
     harness = Harness(argv[1])
     passed, failed = 0, []
@@ -304,6 +379,22 @@ def main(argv):
                     passed += 1
                 except Fail as e:
                     failed.append(str(e))
+        # The choosers at the large size, where 我的 shows its pages beside the menu.
+        if harness.ask("size %d %d" % SIZES[0]) != "ok":
+            raise Fail("resize refused")
+        for road, name in CHOOSERS:
+            try:
+                check_chooser(app, harness, road, name)
+                passed += 1
+            except Fail as e:
+                failed.append(str(e))
+                _safe(lambda: close_all(app, harness))
+        # Last, as it leaves the user without an organisation.
+        try:
+            check_cooperation(app, harness)
+            passed += 1
+        except Fail as e:
+            failed.append(str(e))
     except Fail as e:
         failed.append(str(e))
     finally:

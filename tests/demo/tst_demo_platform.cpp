@@ -24,6 +24,9 @@
 #include "support/stomp_broker.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
+#include "view_model/case/litigation/litigation_info_model.h"
+#include "view_model/case/litigation/litigation_status_update_model.h"
+#include "view_model/case/litigation/litigation_update_access.h"
 #include "view_model/message/notice_action.h"
 
 #include <QImage>
@@ -464,7 +467,127 @@ private slots:
         }
     }
 
+<<<<<<< HEAD
     // The demo build's download address ("软件下载") is the demo's own page, beside its API.
+=======
+    // Every form of the case work opens on a case of the demo: the platform names each case's next
+    // steps, which the update page offers (a second instance or a retrial adds its own judgments),
+    // and the case page offers its action.
+    void caseWorkReachesEveryForm_data() {
+        QTest::addColumn<QString>("caseId");
+        QTest::addColumn<QString>("choices"); // the update page's choices, by label or status code
+        QTest::addColumn<QString>("action");  // the case page's button
+        QTest::addColumn<QString>("company"); // the organisation selected (the law firm where not given)
+        QTest::newRow("filing and judgment") << u"c1001"_s << u"412|431|495"_s << u"更新案件状态"_s << QString();
+        QTest::newRow("judgment carried out, settlement; execution to start")
+            << u"c1003"_s << u"496|498"_s << u"启动执行"_s << QString();
+        QTest::newRow("judgment, withdrawal with and without repayment")
+            << u"c1004"_s << u"431|495|494|493"_s << u"更新案件状态"_s << QString();
+        QTest::newRow("execution filed or refused") << u"c1010"_s << u"520|591"_s << u"更新案件状态"_s << QString();
+        QTest::newRow("execution ended or closed") << u"c1013"_s << u"592|593"_s << u"更新案件状态"_s << QString();
+        QTest::newRow("second instance") << u"c1041"_s << u"496|二审判决\n（胜诉）|二审判决\n（败诉）"_s
+                                         << u"二审判决"_s << QString();
+        QTest::newRow("retrial") << u"c1043"_s << u"496|再审判决\n（胜诉）|再审判决\n（败诉）"_s << u"再审判决"_s << QString();
+        // 之江律所 ("1002") resumes the execution of a case whose execution ended.
+        QTest::newRow("resumed execution") << u"c1085"_s << u"520"_s << u"恢复执行"_s << u"1002"_s;
+    }
+    void caseWorkReachesEveryForm() {
+        QFETCH(QString, caseId);
+        QFETCH(QString, choices);
+        QFETCH(QString, action);
+        QFETCH(QString, company);
+        // The organisation is one of the demo user's, as the home page's switch offers it.
+        const auto mine = testsupport::runTask(addressService().getMyCompanyData());
+        QVERIFY(mine.finished && !mine.error);
+        const QString wanted = company.isEmpty() ? kLawFirm : company;
+        const auto found = std::find_if(mine.value->begin(), mine.value->end(), [&](const Company &c) { return c.id == wanted; });
+        QVERIFY2(found != mine.value->end(), qPrintable(wanted));
+        const Company firm = *found;
+        QCOMPARE(firm.companyType(), CompanyType::lawFirm);
+        // The update page's openers give the statuses to offer where the organisation resumes executions.
+        const auto shown = testsupport::runTask(caseService().getCaseInfo(caseId));
+        QVERIFY(shown.finished && !shown.error);
+        LitigationStatusUpdateModel model(caseId);
+        QVERIFY(testsupport::runTask(model.initData(litigationaccess::initStatusListFor(firm.id, shown.value->caseStage)))
+                    .finished);
+        QVERIFY(model.isIdle());
+        QStringList offered;
+        for (const CaseDealProcess &c : model.choices())
+            offered << c.title.value_or(getLitigationStatusCode(c.taskDefinitionKey.value(0)));
+        QCOMPARE(offered.join(u'|'), choices);
+        QCOMPARE(LitigationCaseAction::forCase(*model.caseDetail(), firm).text, action);
+    }
+
+    // The case materials hold a document template, whose detail opens.
+    void caseCatalogueHoldsATemplate() {
+        const auto catalogue =
+            testsupport::runTask(caseService().getCaseDocTemplateList(u"demo-pkg-1"_s, u"c1001"_s, u"demo-pe-1"_s));
+        QVERIFY(catalogue.finished && !catalogue.error);
+        std::optional<QString> template_;
+        for (const CaseDocTemplateInfo &group : *catalogue.value)
+            for (const CaseDocTemplateDetail &d : group.evidenceDetails)
+                if (d.isTemplate && !template_)
+                    template_ = d.id;
+        QVERIFY(template_);
+        const auto detail = testsupport::runTask(caseService().getTemplateDetail(*template_));
+        QVERIFY(detail.finished && !detail.error);
+        QVERIFY(detail.value->isTemplate);
+    }
+
+    // The court-attached mediation reviews: the counters add up to the list, and every listed review's
+    // detail opens.
+    void mediationReviewsOpen() {
+        const QString org = u"demo-org-2"_s;
+        const auto counts = testsupport::runTask(mediateService().getMediateReviewCondition(org));
+        QVERIFY(counts.finished && !counts.error);
+        qint64 total = 0;
+        for (const CaseReviewCountInfo &c : *counts.value)
+            total += c.number;
+        const auto page = testsupport::runTask(mediateService().getCaseReviewList(QString(), org, 1, std::nullopt));
+        QVERIFY(page.finished && !page.error);
+        QCOMPARE(qint64(page.value->content.size()), total);
+        QVERIFY(total > 0);
+        for (const MediateInfo &m : page.value->content) {
+            const QString id = m.mediateId;
+            const auto detail = testsupport::runTask(mediateService().getCaseReviewDetail(id));
+            QVERIFY2(detail.finished && !detail.error, qPrintable(id));
+            QCOMPARE(detail.value->mediateId, std::optional(id));
+            QCOMPARE(detail.value->reviewStatus, m.reviewStatus);
+        }
+    }
+
+    // The external mediation organisation's home tiles count the cases of the packages its case tab lists.
+    void externalMediationTilesCountItsCases() {
+        const QString org = u"demo-org-3"_s;
+        const auto tiles = testsupport::runTask(caseService().getMediationByCompanyId(org));
+        QVERIFY(tiles.finished && !tiles.error);
+        const auto packages =
+            testsupport::runTask(mediateService().getExternalMediationList(org, 1, u"1"_s, QString(), u"1"_s));
+        QVERIFY(packages.finished && !packages.error);
+        qint64 cases = 0;
+        for (const CaseAssetPackageInfo &p : *packages.value)
+            cases += p.pkgSize;
+        QVERIFY(cases > 0);
+        QCOMPARE(tiles.value->mediation.to_number<qint64>(), cases);
+    }
+
+    // The repayment list's chips count the cards it shows.
+    void repaymentChipsCountTheCards() {
+        const auto condition =
+            testsupport::runTask(caseService().getRepaymentSearchCondition(u"2"_s, kLawFirm, QString()));
+        QVERIFY(condition.finished && !condition.error);
+        const auto cards =
+            testsupport::runTask(caseService().getRepaymentList(u"2"_s, kLawFirm, 1, QString(), QString()));
+        QVERIFY(cards.finished && !cards.error);
+        QCOMPARE(condition.value->totalElements, qint64(cards.value->size()));
+        qint64 byStatus = 0;
+        for (const auto &[status, n] : condition.value->processNumber)
+            byStatus += n;
+        QCOMPARE(byStatus, qint64(cards.value->size()));
+    }
+
+    // The demo build's download address ("软件下载", "立即更新") is the demo's own page, beside its API.
+>>>>>>> a11ydemo
     void servesItsDownloadPage() {
         QNetworkAccessManager http;
         const QUrl page(demo->baseUrl().chopped(4) + QStringLiteral("/download.html"));
@@ -643,9 +766,12 @@ private slots:
         QTest::newRow("organisation profile edited")
             << u"profile"_s << u"明衡律所 以金融不良资产清收为主业的综合性律师事务所。 明衡律所"_s
             << u"明衡 新的简介 明衡"_s;
-        QTest::newRow("join application approved") << u"approve"_s << u"2 吴律师,郑律师 6"_s << u"1 郑律师 7 吴律师"_s;
-        QTest::newRow("join application refused") << u"refuse"_s << u"2 吴律师,郑律师 6 -"_s << u"1 郑律师 6 -"_s;
-        QTest::newRow("member removed") << u"remove"_s << u"6 李律师"_s << u"5 -"_s;
+        // The organisation's headcount ("成员人数") follows its members.
+        QTest::newRow("join application approved")
+            << u"approve"_s << u"2 吴律师,郑律师 6 成员人数6"_s << u"1 郑律师 7 吴律师 成员人数7"_s;
+        QTest::newRow("join application refused")
+            << u"refuse"_s << u"2 吴律师,郑律师 6 - 成员人数6"_s << u"1 郑律师 6 - 成员人数6"_s;
+        QTest::newRow("member removed") << u"remove"_s << u"6 李律师 成员人数6"_s << u"5 - 成员人数5"_s;
         QTest::newRow("bank card added") << u"card added"_s << u"2"_s << u"3 6222020000001234"_s;
         QTest::newRow("bank card unbound") << u"card unbound"_s << u"2 demo-card-2"_s << u"1 -"_s;
         QTest::newRow("December registered") << u"case index"_s << u"0 2026-12"_s << u"1 none"_s;
@@ -686,13 +812,17 @@ private slots:
                         for (const Emp &e : c.empList)
                             members << e.employeeName.value_or(QString());
                 const QString watched = edit == u"remove" ? u"李律师"_s : u"吴律师"_s;
+                const Company profile = co_await addressService().getCompanyInfo(firm);
+                const QString headcount = u" 成员人数"_s + QString::number(profile.totalPeople);
                 if (edit == u"remove")
-                    co_return QString::number(members.size()) + u' ' + (members.contains(watched) ? watched : u"-"_s);
-                co_return QString::number(count.is_int64() ? count.get_int64() : -1) + u' ' + waiting.join(u',') + u' ' +
-                    QString::number(members.size()) + (edit == u"approve" && members.contains(watched)
-                                                           ? u' ' + watched
-                                                           : (edit == u"refuse" && !members.contains(watched) ? u" -"_s
-                                                                                                               : QString()));
+                    co_return QString::number(members.size()) + u' ' + (members.contains(watched) ? watched : u"-"_s) +
+                        headcount;
+                co_return QString::number(count.is_int64() ? count.get_int64() : -1) + u' ' + waiting.join(u',') +
+                    u' ' + QString::number(members.size()) +
+                    (edit == u"approve" && members.contains(watched)
+                         ? u' ' + watched
+                         : (edit == u"refuse" && !members.contains(watched) ? u" -"_s : QString())) +
+                    headcount;
             }
             if (edit.startsWith(u"card")) {
                 const QList<BankCardInfo> cards = co_await bankCardService().bankCardList();

@@ -65,6 +65,24 @@ const json::value *entryData(const json::array &routes, const char *method, cons
 
 } // namespace
 
+void DemoPlatform::syncHeadcounts() {
+    // An organisation's headcount ("成员人数") is the number of members the address book lists for it,
+    // wherever the organisation's record is served.
+    for (json::value &c : _addressBook) {
+        json::object &entry = c.as_object();
+        const json::value *members = entry.if_contains("empList");
+        const std::int64_t count = members && members->is_array() ? std::int64_t(members->get_array().size()) : 0;
+        const QString id = textOf(entry, "companyId");
+        if (json::value *company = entry.if_contains("company"); company && company->is_object())
+            company->as_object()["totalPeople"] = count;
+        if (auto it = _profiles.find(id); it != _profiles.end())
+            (*it)["totalPeople"] = count;
+        for (json::value &o : _organisations)
+            if (o.is_object() && textOf(o.get_object(), "id") == id)
+                o.as_object()["totalPeople"] = count;
+    }
+}
+
 void DemoPlatform::keepEdits(const json::array &routes, const QString &dataDir) {
     const QDir dir(dataDir);
     const auto readFile = [&dir](const char *name) {
@@ -95,6 +113,8 @@ void DemoPlatform::keepEdits(const json::array &routes, const QString &dataDir) 
             a && a->is_array())
             _applicants.insert(id, a->get_array());
     }
+
+    syncHeadcounts();
 
     const QString user = QStringLiteral("/user-service/");
     _server->setHandler("GET", user + "companyI/getLoginUserFirmAndMediationOrg",
@@ -199,6 +219,7 @@ void DemoPlatform::keepEdits(const json::array &routes, const QString &dataDir) 
                     members.as_array().push_back(std::move(member));
                     break;
                 }
+                syncHeadcounts();
                 return PlatformReply::envelope(nullptr);
             }
         }
@@ -215,6 +236,7 @@ void DemoPlatform::keepEdits(const json::array &routes, const QString &dataDir) 
             for (auto m = list.begin(); m != list.end(); ++m)
                 if (m->is_object() && textOf(m->get_object(), "ecId") == ecId) {
                     list.erase(m);
+                    syncHeadcounts();
                     return PlatformReply::envelope(nullptr);
                 }
         }

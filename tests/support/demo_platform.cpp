@@ -330,6 +330,13 @@ bool DemoPlatform::load(const QString &dataDir, QString *error) {
     return true;
 }
 
+bool DemoPlatform::startAsPlatform(const QString &dataDir, QString *error) {
+    if (!load(dataDir, error) || !start(0, error))
+        return false;
+    _server->installAsPlatform();
+    return true;
+}
+
 bool DemoPlatform::start(quint16 port, QString *error) {
     if (!_server->listen(0) || !_broker->listen()) {
         *error = QStringLiteral("cannot listen on loopback");

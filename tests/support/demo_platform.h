@@ -33,6 +33,10 @@ public:
     // Listens on 127.0.0.1:port (0 takes a free one); false with a message when the port is taken.
     bool start(quint16 port, QString *error);
 
+    // For a test: loads the data set, listens on a free port and becomes the platform the client's
+    // services call (a test puts its own server back with installAsPlatform when done).
+    bool startAsPlatform(const QString &dataDir, QString *error);
+
     quint16 port() const;
     QString baseUrl() const; // "http://127.0.0.1:<port>/api"
     QString smsCode() const { return _smsCode; }
@@ -61,6 +65,8 @@ private:
     void onFrontConnection();
     // Answers the paths whose data the user can change from the data set's state, kept for the run.
     void keepEdits(const json::array &routes, const QString &dataDir);
+    // Sets every organisation's headcount to the members it has now.
+    void syncHeadcounts();
 
     std::unique_ptr<PlatformServer> _server;
     std::unique_ptr<StompBroker> _broker;

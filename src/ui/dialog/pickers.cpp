@@ -210,8 +210,8 @@ void ActionSheet::keyPressEvent(QKeyEvent *e) {
     ModalOverlay::keyPressEvent(e);
 }
 
-QCoro::Task<std::optional<int>> showCupertinoActionSheets(QWidget *opener, QStringList items,
-                                                          QList<QWidget *> children) {
+QCoro::Task<std::optional<int>> showCupertinoActionSheets(QWidget *opener, QStringList items, QList<QWidget *> children,
+                                                          QString name) {
     QList<ActionSheetRow *> rows;
     if (!children.isEmpty()) {
         for (QWidget *c : children)
@@ -223,6 +223,7 @@ QCoro::Task<std::optional<int>> showCupertinoActionSheets(QWidget *opener, QStri
     PageStack *stack = AppShell::stackFor(opener);
     Q_ASSERT(stack);
     auto *sheet = new ActionSheet(rows);
+    sheet->setAccessibleName(name);
     Route *route = stack->pushOverlay(sheet);
     const std::optional<int> index = co_await awaitRoute<int>(route, opener);
     if (!index || !children.isEmpty() || *index < 0 || *index >= items.size())
@@ -423,26 +424,33 @@ QWidget *areaBox(QWidget *inner) {
 }
 
 QCoro::Task<std::optional<QList<AddressInfo>>> runAddressDialog(QWidget *opener, QWidget *box,
-                                                                std::shared_ptr<AddressSelectorController> controller) {
+                                                                std::shared_ptr<AddressSelectorController> controller,
+                                                                QString name = {}) {
     auto chosen = std::make_shared<QList<AddressInfo>>();
     QPointer<QWidget> guard(box);
-    const std::optional<bool> confirmed = co_await showCenterDialog<bool>(box, opener, [guard, controller, chosen] {
-        if (!guard)
-            return;
-        *chosen = controller->selectedAddress();
-        // With fewer than two levels there is nothing to hand over.
-        DialogHelper::close(guard, chosen->size() >= 2 ? QVariant(true) : QVariant());
-    });
+    CenterDialogOptions o;
+    o.title = name;
+    const std::optional<bool> confirmed = co_await showCenterDialog<bool>(
+        box, opener,
+        [guard, controller, chosen] {
+            if (!guard)
+                return;
+            *chosen = controller->selectedAddress();
+            // With fewer than two levels there is nothing to hand over.
+            DialogHelper::close(guard, chosen->size() >= 2 ? QVariant(true) : QVariant());
+        },
+        o);
     if (!confirmed || chosen->size() < 2)
         co_return std::nullopt;
     co_return *chosen;
 }
 } // namespace
 
-QCoro::Task<std::optional<QList<AddressInfo>>> showAddressSelected(QWidget *opener, const QList<AddressInfo> &tree) {
+QCoro::Task<std::optional<QList<AddressInfo>>> showAddressSelected(QWidget *opener, const QList<AddressInfo> &tree,
+                                                                   const QString &name) {
     auto controller = std::make_shared<AddressSelectorController>();
     auto *wheels = new AddressListWidget(tree, controller.get());
-    return runAddressDialog(opener, areaBox(wheels), controller);
+    return runAddressDialog(opener, areaBox(wheels), controller, name);
 }
 
 QCoro::Task<std::optional<QList<AddressInfo>>> showAddressSelected(QWidget *opener) {

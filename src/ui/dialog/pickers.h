@@ -71,9 +71,10 @@ private:
 };
 
 // Rows from `children` when it is not empty, else from `items`. The index of a text row is that of
-// the first equal text.
+// the first equal text. `name` is what the sheet chooses (the field or menu that opened it, as it is
+// labelled there): the sheet shows no title, and a screen reader announces the sheet by it.
 QCoro::Task<std::optional<int>> showCupertinoActionSheets(QWidget *opener, QStringList items = {},
-                                                          QList<QWidget *> children = {});
+                                                          QList<QWidget *> children = {}, QString name = {});
 
 // The five payment methods; `onSelected` runs only when one was chosen.
 QCoro::Task<void> showPaymentModelPicker(QWidget *opener, std::function<void(PaymentModeEnum)> onSelected);
@@ -187,8 +188,9 @@ QCoro::Task<std::optional<QDateTime>> showCupertinoDatePicker(QWidget *opener,
 // ---- Area wheels ---------------------------------------------------------------------------------
 
 // [province, city] or [province, city, district] of the tree; nothing when cancelled or when fewer
-// than two levels could be chosen.
-QCoro::Task<std::optional<QList<AddressInfo>>> showAddressSelected(QWidget *opener, const QList<AddressInfo> &tree);
+// than two levels could be chosen. `name` (the field it fills) is the dialog's name for a screen reader.
+QCoro::Task<std::optional<QList<AddressInfo>>> showAddressSelected(QWidget *opener, const QList<AddressInfo> &tree,
+                                                                   const QString &name = {});
 // The same over the platform's region tree, loaded when the dialog opens: the dialog shows the
 // loading, and a failed load shows the error with its retry in place of the wheels.
 QCoro::Task<std::optional<QList<AddressInfo>>> showAddressSelected(QWidget *opener);

@@ -166,6 +166,20 @@ private slots:
         QCOMPARE(*out->value, 11);
     }
 
+    // The sheet shows no title; a screen reader names it by what it chooses, as its opener gives it.
+    void actionSheetIsNamedByWhatItChooses() {
+        auto out = std::make_shared<Outcome<int>>();
+        auto task =
+            await(showCupertinoActionSheets(_page, {"否", "25件以内"}, {}, QStringLiteral("是否能批量立案")), out);
+        auto *sheet = top<ActionSheet>();
+        QVERIFY(sheet);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(sheet);
+        QCOMPARE(iface->role(), QAccessible::Dialog);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("是否能批量立案"));
+        QTest::mouseClick(sheet->cancelRow(), Qt::LeftButton);
+        QTRY_VERIFY(out->done);
+    }
+
     void paymentMethods_data() {
         QTest::addColumn<int>("row");
         QTest::addColumn<int>("expected"); // -1: the action does not run

@@ -1,5 +1,6 @@
 // The area wheels and their dialog: the linked wheels, what "确认" hands over, cancelling, and the
 // dialog over the loopback platform with a failed load, its retry in place, and a stale answer.
+#include <QAccessible>
 #include <QtTest>
 
 #include "support/loopback_platform.h"
@@ -184,10 +185,12 @@ private slots:
         QFETCH(QString, action);
         QFETCH(QStringList, expected);
         auto out = std::make_shared<Outcome>();
-        auto task = await(showAddressSelected(_page, tree()), out);
+        auto task = await(showAddressSelected(_page, tree(), QStringLiteral("接单地区")), out);
         auto *dlg = dialog();
         QVERIFY(dlg);
         QCOMPARE(dlg->card()->size(), QSize(400, 350));
+        // The wheels show no title: a screen reader names the dialog by the field it fills.
+        QCOMPARE(QAccessible::queryAccessibleInterface(dlg)->text(QAccessible::Name), QStringLiteral("接单地区"));
         auto *w = dlg->findChild<AddressListWidget *>();
         QVERIFY(w);
         QCOMPARE(w->height(), 276);

@@ -138,7 +138,7 @@ QCoro::Task<void> BankCardAddPage::chooseCompany() {
     QStringList names;
     for (const Company &c : kind)
         names << c.companyName.value_or(QString());
-    const auto picked = co_await showCupertinoActionSheets(this, names);
+    const auto picked = co_await showCupertinoActionSheets(this, names, {}, _name->title()->title());
     if (!self || !picked || *picked < 0 || *picked >= kind.size())
         co_return;
     _name->field()->setText(names.at(*picked));

@@ -217,7 +217,8 @@ QCoro::Task<void> SystemSettingPage::setNewsNotify(bool value) {
 QCoro::Task<void> SystemSettingPage::showAccountSecurityDialog() {
     QPointer<SystemSettingPage> self(this);
     const auto index = co_await showCupertinoActionSheets(
-        this, {QStringLiteral("修改登录手机号"), QStringLiteral("登录设备管理"), QStringLiteral("账户注销")});
+        this, {QStringLiteral("修改登录手机号"), QStringLiteral("登录设备管理"), QStringLiteral("账户注销")}, {},
+        QStringLiteral("账户安全"));
     if (!self || !index)
         co_return;
     switch (*index) {

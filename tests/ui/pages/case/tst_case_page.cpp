@@ -382,14 +382,29 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), list->button(6));
         QTRY_VERIFY(toasts().contains(QStringLiteral("请前往手机端接单")));
 
+        // A screen reader reads the list as cards: each card's lines as texts, then its button.
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(list);
         QCOMPARE(iface->childCount(), 12);
-        QAccessibleInterface *third = iface->child(3);
-        QVERIFY(third);
+        QAccessibleInterface *card = iface->child(3);
+        QVERIFY(card);
+        QCOMPARE(card->role(), QAccessible::ListItem);
+        QCOMPARE(iface->indexOfChild(card), 3);
+        QCOMPARE(card->parent(), iface);
+        QStringList lines;
+        for (int i = 0; i < card->childCount() - 1; ++i) {
+            QCOMPARE(card->child(i)->role(), QAccessible::StaticText);
+            QCOMPARE(card->child(i)->parent(), card);
+            QVERIFY(card->rect().contains(card->child(i)->rect()));
+            lines << card->child(i)->text(QAccessible::Name);
+        }
+        QCOMPARE(lines,
+                 (QStringList{QStringLiteral("客户名称：银行3"), QStringLiteral("案件件数：13件"),
+                              QStringLiteral("案件件均：35000元/件"), QStringLiteral("处置区域：浙江省杭州市")}));
+        QVERIFY(card->text(QAccessible::Name).contains(QStringLiteral("客户名称：银行3")));
+        QAccessibleInterface *third = card->child(card->childCount() - 1);
         QCOMPARE(third->role(), QAccessible::Button);
         QCOMPARE(third->text(QAccessible::Name), QStringLiteral("我要接单"));
-        QVERIFY(third->text(QAccessible::Description).contains(QStringLiteral("客户名称：银行3")));
-        QVERIFY(third->text(QAccessible::Description).contains(QStringLiteral("案件件数：13件")));
+        QCOMPARE(card->indexOfChild(third), card->childCount() - 1);
         QVERIFY(third->actionInterface());
         third->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QTRY_COMPARE(pressed.size(), 2);

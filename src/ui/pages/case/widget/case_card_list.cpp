@@ -4,12 +4,14 @@
 #include "ui/widgets/status_button.h"
 #include "ui/widgets/decorated_box.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -25,6 +27,17 @@ QRect cardIn(const QRect &item, const CaseCardList *list) {
     if (list->isGrid())
         return item.adjusted(list->gridGap(), list->gridGap(), 0, 0);
     return item.adjusted(kSide, kGap, -kSide, 0);
+}
+// A card's texts, one a line: the title, "label：value" lines, the status.
+QStringList textsOf(const CaseCard &c) {
+    QStringList out;
+    if (!c.title.isEmpty())
+        out << c.title;
+    for (const auto &[label, value] : c.lines)
+        out << label + value;
+    if (!c.status.isEmpty())
+        out << c.status;
+    return out;
 }
 QRect buttonIn(const QRect &card) { return QRect(card.right() - kPadding - 84, card.center().y() - 16, 84, 32); }
 
@@ -51,6 +64,112 @@ protected:
         QPushButton::keyPressEvent(e);
     }
 };
+
+// One card for assistive technology (part 0): a list item named by its texts, holding each text (parts
+// 1 to n, static texts where the card paints them) and then its button. The card paints its texts, so
+// without these a screen reader found only the buttons, all alike.
+class CardAccessible : public QAccessibleInterface {
+public:
+    CardAccessible(CaseCardList *list, int row, int part) : _list(list), _row(row), _part(part) {}
+    bool isValid() const override { return _list && _row < _list->cardModel()->cards().size(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return _list ? _list->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *focusChild() const override {
+        QAbstractButton *b = _part == 0 && isValid() ? _list->button(_row) : nullptr;
+        return b && b->hasFocus() ? QAccessible::queryAccessibleInterface(b) : nullptr;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override {
+        for (int i = 0; i < childCount(); ++i)
+            if (QAccessibleInterface *c = child(i); c && c->rect().contains(x, y))
+                return c;
+        return nullptr;
+    }
+    QAccessibleInterface *parent() const override {
+        if (!_list)
+            return nullptr;
+        return _part == 0 ? QAccessible::queryAccessibleInterface(_list.data()) : _list->cardAccessible(_row, 0);
+    }
+    int childCount() const override {
+        if (_part != 0 || !isValid())
+            return 0;
+        return int(_list->cardTexts(_row).size()) + (_list->button(_row) ? 1 : 0);
+    }
+    QAccessibleInterface *child(int index) const override {
+        if (_part != 0 || !isValid() || index < 0)
+            return nullptr;
+        const int texts = int(_list->cardTexts(_row).size());
+        if (index < texts)
+            return _list->cardAccessible(_row, index + 1);
+        QAbstractButton *b = _list->button(_row);
+        return index == texts && b ? QAccessible::queryAccessibleInterface(b) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override {
+        for (int i = 0; i < childCount(); ++i)
+            if (this->child(i) == child)
+                return i;
+        return -1;
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t != QAccessible::Name || !isValid())
+            return {};
+        const QStringList texts = _list->cardTexts(_row);
+        return _part == 0 ? texts.join(QLatin1Char(' ')) : texts.value(_part - 1);
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override {
+        if (!isValid())
+            return {};
+        QRect r = _list->cardRect(_row);
+        if (_part > 0) {
+            // The text's own line: the title, then the lines below it.
+            const bool titled = !_list->cardModel()->cards()[_row].title.isEmpty();
+            const int line = _part - 1;
+            const int top = r.top() + kPadding + (titled && line > 0 ? kTitle + (line - 1) * kLine : line * kLine);
+            r = QRect(r.left() + kPadding, top, r.width() - 2 * kPadding, titled && line == 0 ? kTitle : kLine);
+        }
+        return QRect(_list->viewport()->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return _part == 0 ? QAccessible::ListItem : QAccessible::StaticText; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        if (!isValid() || !_list->isVisible()) {
+            s.invisible = true;
+            return s;
+        }
+        s.offscreen = !_list->viewport()->rect().intersects(_list->cardRect(_row));
+        s.readOnly = _part > 0;
+        return s;
+    }
+
+private:
+    QPointer<CaseCardList> _list;
+    int _row;
+    int _part;
+};
+
+// The list of a CaseCardList whose rows are widgets: its children are the cards.
+class CardListAccessible : public QAccessibleWidget {
+public:
+    explicit CardListAccessible(CaseCardList *list) : QAccessibleWidget(list, QAccessible::List) {}
+    CaseCardList *list() const { return static_cast<CaseCardList *>(widget()); }
+    int childCount() const override { return int(list()->cardModel()->cards().size()); }
+    QAccessibleInterface *child(int index) const override {
+        return index >= 0 && index < childCount() ? list()->cardAccessible(index, 0) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override {
+        for (int i = 0; i < childCount(); ++i)
+            if (list()->cardAccessible(i, 0) == child)
+                return i;
+        return -1;
+    }
+};
+
+QAccessibleInterface *cardListFactory(const QString &className, QObject *o) {
+    if (className != QLatin1String("CaseCardList"))
+        return nullptr;
+    auto *list = qobject_cast<CaseCardList *>(o);
+    return list && list->rowsAreWidgets() ? new CardListAccessible(list) : nullptr;
+}
 
 class CaseCardDelegate : public QStyledItemDelegate {
 public:
@@ -165,21 +284,18 @@ QVariant CaseCardModel::data(const QModelIndex &index, int role) const {
     const CaseCard &c = _cards[index.row()];
     if (role == kCardRole)
         return QVariant::fromValue(c);
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-        QStringList parts;
-        if (!c.title.isEmpty())
-            parts << c.title;
-        for (const auto &[label, value] : c.lines)
-            parts << label + value;
-        if (!c.status.isEmpty())
-            parts << c.status;
-        return parts.join(QLatin1Char(' '));
-    }
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return textsOf(c).join(QLatin1Char(' '));
     return {};
 }
 
 CaseCardList::CaseCardList(int lineCount, QWidget *parent)
     : RefreshListView(parent), _model(new CaseCardModel(this)), _lineCount(lineCount) {
+    static const bool installed = [] {
+        QAccessible::installFactory(cardListFactory);
+        return true;
+    }();
+    (void)installed;
     setModel(_model);
     setItemDelegate(new CaseCardDelegate(lineCount, this));
     setStyleSheet(QStringLiteral("QListView{background:" QSS_DIVIDER ";}"));
@@ -200,6 +316,30 @@ CaseCardList::CaseCardList(int lineCount, QWidget *parent)
     });
 }
 
+CaseCardList::~CaseCardList() {
+    dropCardAccessibles();
+}
+
+QStringList CaseCardList::cardTexts(int row) const {
+    return row >= 0 && row < _model->cards().size() ? textsOf(_model->cards()[row]) : QStringList();
+}
+
+QAccessibleInterface *CaseCardList::cardAccessible(int row, int part) const {
+    const quint64 key = (quint64(quint32(row)) << 16) | quint64(quint16(part));
+    if (const auto it = _cardAccessibles.constFind(key); it != _cardAccessibles.cend())
+        if (QAccessibleInterface *iface = QAccessible::accessibleInterface(*it))
+            return iface;
+    auto *iface = new CardAccessible(const_cast<CaseCardList *>(this), row, part);
+    _cardAccessibles.insert(key, QAccessible::registerAccessibleInterface(iface));
+    return iface;
+}
+
+void CaseCardList::dropCardAccessibles() {
+    for (const QAccessible::Id id : std::as_const(_cardAccessibles))
+        QAccessible::deleteAccessibleInterface(id);
+    _cardAccessibles.clear();
+}
+
 void CaseCardList::setCards(const QList<CaseCard> &cards) {
     // The row whose button has the keyboard gets it back on its new button (a page appended by
     // load-more lays the cards out anew).
@@ -208,6 +348,8 @@ void CaseCardList::setCards(const QList<CaseCard> &cards) {
         for (int r = 0; r < _model->cards().size() && focusedRow < 0; ++r)
             if (indexWidget(_model->index(r)) == f)
                 focusedRow = r;
+    // The cards' interfaces stand for rows that change now.
+    dropCardAccessibles();
     _model->setCards(cards);
     for (int r = 0; r < cards.size(); ++r) {
         const CaseCard &card = cards[r];

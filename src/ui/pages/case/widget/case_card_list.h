@@ -2,11 +2,14 @@
 // The case lists' cards on the recycling pull-to-refresh list: a title, "label：value" lines, a
 // status label at the right, or a button at the right. Only the cards on screen are painted; a
 // card's button is a real push button lying on the card (reached by Tab, named by its text, pressed
-// by a screen reader), one small widget a card.
+// by a screen reader), one small widget a card. A list whose rows are widgets (setRowsAreWidgets)
+// shows each card to assistive technology as a list item holding its lines as texts and its button.
 #include "ui/widgets/refresh_list_view.h"
 
 #include <QAbstractListModel>
+#include <QAccessible>
 #include <QColor>
+#include <QHash>
 #include <QStringList>
 
 class QAbstractButton;
@@ -37,6 +40,7 @@ class CaseCardList : public RefreshListView {
     Q_OBJECT
 public:
     explicit CaseCardList(int lineCount, QWidget *parent = nullptr);
+    ~CaseCardList() override;
     void setCards(const QList<CaseCard> &cards);
     CaseCardModel *cardModel() const { return _model; }
     // Where a card's button lies, in viewport coordinates (an empty rect without one).
@@ -51,6 +55,11 @@ public:
     int columns() const { return _columns; }
     // Where a card lies, in viewport coordinates.
     QRect cardRect(int row) const;
+    // The texts a card shows, one a line (the title first), as a screen reader reads them.
+    QStringList cardTexts(int row) const;
+    // The accessibility interface of a card (part 0) or of one of its texts (part n is text n - 1),
+    // made once and kept until the cards change.
+    QAccessibleInterface *cardAccessible(int row, int part) const;
 
 signals:
     void buttonClicked(int row);
@@ -62,7 +71,9 @@ protected:
 
 private:
     void layGrid();
+    void dropCardAccessibles();
     CaseCardModel *_model;
+    mutable QHash<quint64, QAccessible::Id> _cardAccessibles; // row << 16 | part -> registered interface
     int _lineCount;
     int _minCardWidth = 0; // 0: one card a line
     int _gridGap = 0;

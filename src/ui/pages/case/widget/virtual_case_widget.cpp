@@ -27,8 +27,8 @@ VirtualCasePage::VirtualCasePage(QWidget *parent)
           [](ProviderWidget *, VirtualCaseModel *m, QWidget *current) {
               return buildCaseListState<VirtualCaseModel>(
                   m, current, QStringLiteral("未查询到机构信息"), 4, &cooperationCaseCard, [](CaseCardList *list) {
-                      // The cards' buttons are what assistive technology lists, each named "我要接单"
-                      // and telling its card's figures.
+                      // Assistive technology lists the cards, each with its lines as texts and its
+                      // button "我要接单".
                       list->setRowsAreWidgets(true);
                       list->setAccessibleName(QStringLiteral("合作案源"));
                       QObject::connect(list, &CaseCardList::buttonClicked, list,

@@ -125,7 +125,7 @@ CaseIndexForm CaseIndexEditPage::form() const {
 QCoro::Task<void> CaseIndexEditPage::choose(TitleTextFieldItem *field, QStringList options) {
     QPointer<CaseIndexEditPage> self(this);
     QPointer<TitleTextFieldItem> target(field);
-    const std::optional<int> index = co_await showCupertinoActionSheets(this, options);
+    const std::optional<int> index = co_await showCupertinoActionSheets(this, options, {}, field->title()->title());
     // "取消" (or a click beside the sheet) keeps the earlier choice.
     if (self && target && index && *index >= 0 && *index < options.size())
         target->field()->setText(options.at(*index));
@@ -146,7 +146,7 @@ QCoro::Task<void> CaseIndexEditPage::chooseArea() {
         MyToast::showError(QStringLiteral("未查询到机构服务区域"));
         co_return;
     }
-    const auto path = co_await showAddressSelected(this, areas);
+    const auto path = co_await showAddressSelected(this, areas, _area->title()->title());
     if (!self || !path || path->isEmpty())
         co_return;
     CaseIndexForm f = form();

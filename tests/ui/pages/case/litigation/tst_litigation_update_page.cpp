@@ -2,6 +2,7 @@
 // the platform's tasks (announcement prompt included), a filing reported with three uploaded
 // documents and its exact request, the checks of the filing and trial forms, a failed report that
 // keeps everything, one report per click, and "启动执行".
+#include "support/demo_platform.h"
 #include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/quoted_json.h"
@@ -32,10 +33,11 @@
 
 #include <QAbstractButton>
 #include <QLabel>
-#include <QTemporaryDir>
-#include <QtTest>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
+#include <QtTest>
 
 using namespace Qt::StringLiterals;
 
@@ -665,6 +667,43 @@ private slots:
         QVERIFY(w->mapTo(_app, QPoint(0, 0)).y() >= page->factsCard()->mapTo(_app, QPoint(0, page->factsCard()->height())).y());
         QVERIFY(w->height() >= 150);
         shot(u"litigation_update_%1_%2x%3"_s.arg(code).arg(size.width()).arg(size.height()));
+    }
+
+    // The demo's cases open every step form: each case's choices are listed, and each choice, clicked,
+    // shows its form with "提交".
+    void demoCasesOpenEveryForm_data() {
+        QTest::addColumn<QString>("caseId");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("filing and judgment")
+            << u"c1001"_s << QStringList{u"立案"_s, u"判决（胜诉）"_s, u"判决（败诉）"_s};
+        QTest::newRow("judgment carried out, settlement") << u"c1003"_s << QStringList{u"判决履行"_s, u"达成和解"_s};
+        QTest::newRow("judgment, withdrawal")
+            << u"c1004"_s << QStringList{u"判决（胜诉）"_s, u"判决（败诉）"_s, u"还款撤诉"_s, u"非还款撤诉"_s};
+        QTest::newRow("execution filed or refused") << u"c1010"_s << QStringList{u"执行立案"_s, u"不予执行"_s};
+        QTest::newRow("execution ended or closed") << u"c1013"_s << QStringList{u"执行终本"_s, u"执行结案"_s};
+        QTest::newRow("second instance") << u"c1041"_s
+                                         << QStringList{u"判决履行"_s, u"二审判决\n（胜诉）"_s,
+                                                        u"二审判决\n（败诉）"_s};
+    }
+    void demoCasesOpenEveryForm() {
+        QFETCH(QString, caseId);
+        QFETCH(QStringList, labels);
+        DemoPlatform demo;
+        QString error;
+        QVERIFY2(demo.startAsPlatform(QStringLiteral(DEMO_DATA_DIR), &error), qPrintable(error));
+        const auto restore = qScopeGuard([this] { _server.installAsPlatform(); });
+        showLitigationUpdateDialog(caseId, _page, std::nullopt);
+        LitigationUpdatePage *page = nullptr;
+        QTRY_VERIFY((page = _app->findChild<LitigationUpdatePage *>()));
+        auto *w = chooser(page);
+        QCOMPARE(TestLitigationUpdatePage::labels(w), labels);
+        for (int i = 0; i < labels.size(); ++i) {
+            QTest::mouseClick(w->choiceCells().at(i), Qt::LeftButton);
+            QTRY_COMPARE(w->selectedIndex(), std::optional<int>(i));
+            QVERIFY2(!w->formItems().isEmpty(), qPrintable(labels.at(i)));
+            QVERIFY(w->submitButton());
+            shot(u"demo_update_"_s + caseId + u'_' + QString::number(i));
+        }
     }
 };
 

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "res/theme.h"
+#include "support/demo_platform.h"
 #include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
@@ -18,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSvgRenderer>
 #include <QSvgWidget>
@@ -286,6 +288,47 @@ private slots:
             QVERIFY(testsupport::laidOutAt(_app, QSize(667, 375)));
             shot(QStringLiteral("review_detail_small"));
         }
+    }
+
+    // The demo's court-attached mediation reviews: the list of the mediation organisation with its
+    // counters, and each review's detail in its state with its report.
+    void demoMediationReviews_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("image");
+        QTest::newRow("under review") << 0 << "review_under";
+        QTest::newRow("passed") << 1 << "review_passed";
+        QTest::newRow("rejected") << 2 << "review_rejected";
+    }
+    void demoMediationReviews() {
+        QFETCH(int, row);
+        QFETCH(QString, image);
+        DemoPlatform demo;
+        QString error;
+        QVERIFY2(demo.startAsPlatform(QStringLiteral(DEMO_DATA_DIR), &error), qPrintable(error));
+        const auto restore = qScopeGuard([this] { _server.installAsPlatform(); });
+        Company mediation;
+        mediation.id = QStringLiteral("demo-org-2");
+        mediation.businessType = QStringLiteral("1");
+        auto *list = new CaseReviewListPage(
+            CaseHandleType::mediate, [] { return QString(); }, [] {}, [mediation] { return std::optional(mediation); },
+            _page);
+        list->resize(_page->size());
+        list->show();
+        QTRY_COMPARE(rows(list), 3);
+        QTRY_COMPARE(list->chips().size(), 4);
+        QCOMPARE(list->chips().at(0)->text(), QStringLiteral("全部(3)"));
+        clickRow(list, row);
+        SideWindow *side = nullptr;
+        QTRY_VERIFY((side = qobject_cast<SideWindow *>(_app->rootStack()->top()->widget())));
+        auto *detail = qobject_cast<CaseReviewDetailPage *>(side->page());
+        QVERIFY(detail);
+        QWidget *picture = nullptr;
+        QTRY_VERIFY((picture = detail->findChild<QSvgWidget *>(QStringLiteral("reviewPicture"))));
+        QVERIFY2(picture->property("image").toString().contains(image),
+                 qPrintable(picture->property("image").toString()));
+        QVERIFY(detail->model()->reviewInfo());
+        QVERIFY(detail->model()->reviewInfo()->mediateDetail);
+        shot(QStringLiteral("demo_mediation_review_") + image);
     }
 
     void failedFirstLoadShowsRetry() {
