@@ -8,6 +8,10 @@
 #include "util/file_util.h"
 
 #include <QBuffer>
+#include <QCoroFuture>
+#include <QFuture>
+#include <QHash>
+#include <QPromise>
 #include <QImageReader>
 #include <QNetworkCacheMetaData>
 #include <QNetworkDiskCache>
@@ -66,6 +70,39 @@ void keep(const QUrl &address, const QByteArray &bytes) {
     }
 }
 
+// The downloads under way, by address: a view that asks for a picture whose download has started
+// (the same banner in a carousel made again, the same avatar twice on a page) waits for those
+// bytes instead of fetching them a second time. The empty result stands for a failed download.
+QHash<QString, QFuture<std::optional<QByteArray>>> &downloadsUnderWay() {
+    static QHash<QString, QFuture<std::optional<QByteArray>>> downloads;
+    return downloads;
+}
+
+QCoro::Task<std::optional<QByteArray>> download(QUrl address) {
+    const QString key = address.toString(QUrl::FullyEncoded);
+    if (const auto it = downloadsUnderWay().constFind(key); it != downloadsUnderWay().constEnd()) {
+        QFuture<std::optional<QByteArray>> underWay = *it;
+        co_return co_await underWay;
+    }
+    QPromise<std::optional<QByteArray>> promise;
+    promise.start();
+    downloadsUnderWay().insert(key, promise.future());
+    std::optional<QByteArray> bytes;
+    CallOptions options;
+    options.responseType = ResponseType::bytes;
+    options.replyLimit = PictureLoader::maxBytes();
+    try {
+        HttpResponse reply = co_await fileClient().get(key, {}, std::move(options));
+        bytes = std::move(reply.bytes);
+    } catch (...) {
+        // the view shows its error picture; no toast comes from a picture
+    }
+    downloadsUnderWay().remove(key);
+    promise.addResult(bytes);
+    promise.finish();
+    co_return bytes;
+}
+
 QCoro::Task<QImage> decode(QByteArray bytes) {
     co_return co_await decodeworker::run([bytes = std::move(bytes)]() mutable {
         QBuffer buffer(&bytes);
@@ -107,18 +144,11 @@ QCoro::Task<QImage> PictureLoader::loadAddress(QUrl address) {
             co_return image;
         cache().remove(address); // no picture: asked for again
     }
-    CallOptions options;
-    options.responseType = ResponseType::bytes;
-    options.replyLimit = maxBytes();
-    QByteArray bytes;
-    try {
-        HttpResponse reply = co_await fileClient().get(address.toString(QUrl::FullyEncoded), {}, std::move(options));
-        bytes = std::move(reply.bytes);
-    } catch (...) {
-        co_return QImage(); // the view shows its error picture; no toast comes from a picture
-    }
-    QImage image = co_await decode(bytes);
+    std::optional<QByteArray> bytes = co_await download(address);
+    if (!bytes)
+        co_return QImage();
+    QImage image = co_await decode(*bytes);
     if (!image.isNull())
-        keep(address, bytes);
+        keep(address, *bytes);
     co_return image;
 }

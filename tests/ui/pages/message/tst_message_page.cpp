@@ -461,8 +461,11 @@ private slots:
             const QRect r = list->visualRect(list->model()->index(row, 0)).adjusted(15, 15, -15, -15);
             return QRect(r.right() - 124, r.top(), 124, 70).center();
         };
-        // The list fetches the thumbnail for itself first; the viewer asks for the picture again.
+        // The list fetches the thumbnail for itself first; once that fetch has ended (a download under
+        // way is shared), the viewer asks for the picture again.
         QTRY_VERIFY(!_server.requestsTo(QStringLiteral("/file-service/file/preview/thumb-r1")).isEmpty());
+        QTRY_VERIFY(!page->list(0)->thumbnail(QStringLiteral("thumb-r1")).isNull() ||
+                    page->list(0)->thumbnailFailed(QStringLiteral("thumb-r1")));
         _server.clearRequests();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, thumbOf(1));
         BigImagePage *viewer = nullptr;
