@@ -33,6 +33,7 @@
 #include "ui/pages/message/news_detail_page.h"
 #include "ui/pages/message/news_list_page.h"
 #include "ui/pages/message/service_notice_list_page.h"
+#include "view_model/message/notice_list_model.h"
 #include "ui/pages/message/todo_calendar_page.h"
 #include "ui/pages/mine/feedback_page.h"
 #include "view_model/message/notice_action.h"
@@ -73,6 +74,7 @@ class TestMessagePage : public QObject {
     PageStack *_stack = nullptr;
     int _unread = 0;
     QSet<QString> _failingMonths;
+    json::value _notices; // what the notice list shows unless a test pages its own
 
     template <class P>
     P *open(P *page, QSize size = {1400, 900}) {
@@ -96,7 +98,7 @@ private slots:
             _unread = std::max(0, _unread - 1);
             return PlatformReply::envelope(nullptr);
         });
-        _server.replyEnvelope("POST", kPagePath, testsupport::parseQuotedJson(
+        _server.replyEnvelope("POST", kPagePath, _notices = testsupport::parseQuotedJson(
             "{'content':["
             "{'id':'m1','command':'1030101','title':'案件审核通知','createTime':'2026-12-13 17:42:10',"
             " 'content':{'案号':'A1','extras':{'infoId':'rv-1'}}},"
@@ -320,6 +322,43 @@ private slots:
         // The side window's close button leads back.
         QTest::mouseClick(side->closeButton(), Qt::LeftButton);
         QTRY_COMPARE(_stack->depth(), 1);
+    }
+
+    // The notices come 40 to a page, and a page of fewer than 20 ends the list: scrolling to the end
+    // of 16 notices asks for nothing more; 25 leave one more load, which comes back empty.
+    void noticesEndWithAShortPage_data() {
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QList<qint64>>("pagesAsked");
+        QTest::newRow("16 notices") << 16 << QList<qint64>{1};
+        QTest::newRow("25 notices") << 25 << QList<qint64>{1, 2};
+    }
+    void noticesEndWithAShortPage() {
+        QFETCH(int, total);
+        QFETCH(QList<qint64>, pagesAsked);
+        _server.setHandler("POST", kPagePath, [total](const RecordedRequest &r) {
+            const json::object body = r.json().as_object();
+            const qint64 page = body.at("pageNumber").as_int64(), size = body.at("pageSize").as_int64();
+            json::array content;
+            for (qint64 i = (page - 1) * size; i < std::min<qint64>(page * size, total); ++i)
+                content.push_back(json::object{{"id", "n" + std::to_string(i)}, {"command", "101"},
+                                               {"content", json::object{{"内容", "第" + std::to_string(i) + "条"}}}});
+            return PlatformReply::envelope(json::object{{"content", content}});
+        });
+        auto *page = open(new ServiceNoticeListPage(true), QSize(1400, 600));
+        QTRY_VERIFY(page->listView());
+        RefreshListView *list = page->listView();
+        QTRY_COMPARE(list->model()->rowCount(), total);
+        list->scrollToBottom();
+        QTRY_COMPARE(list->footerState(), RefreshListView::FooterState::noMore);
+        list->scrollToBottom();
+        QList<qint64> asked;
+        for (const RecordedRequest &r : _server.requestsTo(kPagePath))
+            if (r.json().as_object().at("pageSize").as_int64() == NoticeListModel::kNoticePageSize)
+                asked << r.json().as_object().at("pageNumber").as_int64();
+        QCOMPARE(asked, pagesAsked);
+        QCOMPARE(list->model()->rowCount(), total);
+        QCOMPARE(list->footerText(), QStringLiteral("没有更多数据了"));
+        _server.replyEnvelope("POST", kPagePath, _notices);
     }
 
     // The least window (667×375): the rail reaches all five tabs without a scroll bar; a message keeps
