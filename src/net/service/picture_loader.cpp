@@ -11,10 +11,10 @@
 #include <QCoroFuture>
 #include <QFuture>
 #include <QHash>
-#include <QPromise>
 #include <QImageReader>
 #include <QNetworkCacheMetaData>
 #include <QNetworkDiskCache>
+#include <QPromise>
 #include <atomic>
 #include <memory>
 

@@ -4,14 +4,14 @@
 
 #include <QApplication>
 #include <QCoroSignal>
-#include <QFileDialog>
-#include <QStandardPaths>
-#include <QFileInfo>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace {
 struct SaveHook {

@@ -21,9 +21,7 @@ public:
     // A reply overtaken by a newer load is dropped.
     QCoro::Task<void> getLatestMessage();
     // Whether the newest message was asked for at `moment` or later (its answer may be on its way).
-    bool askedSince(std::chrono::steady_clock::time_point moment) const {
-        return _askedAt && *_askedAt >= moment;
-    }
+    bool askedSince(std::chrono::steady_clock::time_point moment) const { return _askedAt && *_askedAt >= moment; }
 
 private:
     std::optional<std::chrono::steady_clock::time_point> _askedAt;
