@@ -316,6 +316,30 @@ private slots:
                  qPrintable(result));
     }
 
+    // A list is answered page by page, as the request asks: a later page holds the next rows, never
+    // the first page again, and a page after the last is empty.
+    void listsAnswerThePageAsked_data() {
+        QTest::addColumn<int>("pageSize");
+        QTest::addColumn<QList<int>>("rowsPerPage"); // pages 1, 2, 3
+        QTest::newRow("the home page's 4") << 4 << QList<int>{4, 4, 4};
+        QTest::newRow("the notice list's 40") << 40 << QList<int>{16, 0, 0};
+        QTest::newRow("pages of 10") << 10 << QList<int>{10, 6, 0};
+    }
+    void listsAnswerThePageAsked() {
+        QFETCH(int, pageSize);
+        QFETCH(QList<int>, rowsPerPage);
+        QSet<QString> seen;
+        for (int page = 1; page <= int(rowsPerPage.size()); ++page) {
+            const auto rows = testsupport::runTask(messageService().getMessages(page, pageSize));
+            QVERIFY(rows.finished && !rows.error);
+            QCOMPARE(int(rows.value->size()), rowsPerPage[page - 1]);
+            for (const MessageInfo &m : *rows.value) {
+                QVERIFY2(!seen.contains(m.id.value_or(QString())), qPrintable(m.id.value_or(QString())));
+                seen.insert(m.id.value_or(QString()));
+            }
+        }
+    }
+
     // A status tab, a chip (clicked, or preset by a home tile with no count), a member and a search
     // answer only the rows that fit; without a keyword the rows add up to what the chip says.
     void litigationListAnswersWhatWasAsked_data() {
@@ -467,9 +491,6 @@ private slots:
         }
     }
 
-<<<<<<< HEAD
-    // The demo build's download address ("软件下载") is the demo's own page, beside its API.
-=======
     // Every form of the case work opens on a case of the demo: the platform names each case's next
     // steps, which the update page offers (a second instance or a retrial adds its own judgments),
     // and the case page offers its action.
@@ -587,7 +608,6 @@ private slots:
     }
 
     // The demo build's download address ("软件下载", "立即更新") is the demo's own page, beside its API.
->>>>>>> a11ydemo
     void servesItsDownloadPage() {
         QNetworkAccessManager http;
         const QUrl page(demo->baseUrl().chopped(4) + QStringLiteral("/download.html"));

@@ -31,6 +31,34 @@ QString queryValue(const RecordedRequest &request, const QString &name) {
 
 PlatformReply failure(const QString &msg) { return PlatformReply::envelope(nullptr, 500, msg); }
 
+// The page a paged request asks for ("pageNumber" from 1, "pageSize" in its body) of a list the
+// data set holds whole, under "content" or as the data itself; other data as they are. A page after
+// the last is empty, as the platform's is, so loading more never shows the first page again.
+json::value pageOf(const json::value &data, const json::value &body) {
+    const json::object *request = body.if_object();
+    const json::value *number = request ? request->if_contains("pageNumber") : nullptr;
+    const json::value *size = request ? request->if_contains("pageSize") : nullptr;
+    if (!number || !size || !number->is_int64() || !size->is_int64() || number->get_int64() < 1 || size->get_int64() < 1)
+        return data;
+    const auto slice = [page = number->get_int64(), perPage = size->get_int64()](const json::array &all) {
+        json::array out;
+        const auto first = std::min<std::int64_t>((page - 1) * perPage, std::int64_t(all.size()));
+        const auto end = std::min<std::int64_t>(first + perPage, std::int64_t(all.size()));
+        for (auto i = first; i < end; ++i)
+            out.push_back(all[std::size_t(i)]);
+        return out;
+    };
+    if (const json::array *all = data.if_array())
+        return slice(*all);
+    if (const json::object *o = data.if_object())
+        if (const json::value *content = o->if_contains("content"); content && content->is_array()) {
+            json::object paged = *o;
+            paged["content"] = slice(content->get_array());
+            return paged;
+        }
+    return data;
+}
+
 json::value readJsonFile(const QString &path, QString *error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -138,6 +166,9 @@ bool DemoPlatform::load(const QString &dataDir, QString *error) {
     struct Variant {
         json::object match;
         PlatformReply reply;
+        std::optional<json::value> data; // an envelope's data, paged per request (see pageOf)
+        int code = 200;
+        std::optional<QString> msg;
     };
     QList<QPair<QByteArray, QString>> order;
     QHash<QString, QList<Variant>> variants;
@@ -150,6 +181,9 @@ bool DemoPlatform::load(const QString &dataDir, QString *error) {
             return false;
         }
         PlatformReply reply;
+        std::optional<json::value> envelopeData;
+        int code = 200;
+        std::optional<QString> msg;
         // A stored file (a sample PDF or picture) is served as its raw bytes, not in an envelope.
         if (const json::value *raw = r->if_contains("rawFile"); raw && raw->is_string()) {
             QFile f(dir.filePath(jsonutil::toQString(raw->get_string())));
@@ -172,13 +206,12 @@ bool DemoPlatform::load(const QString &dataDir, QString *error) {
                 data = *d;
             }
             // An entry may answer as the platform refuses: "code" other than 200 with its "msg".
-            int code = 200;
-            std::optional<QString> msg;
             if (const json::value *c = r->if_contains("code"); c && c->is_int64())
                 code = int(c->get_int64());
             if (const json::value *m = r->if_contains("msg"); m && m->is_string())
                 msg = jsonutil::toQString(m->get_string());
             reply = PlatformReply::envelope(data, code, msg);
+            envelopeData = std::move(data);
         }
         const QByteArray verb(method->get_string().data(), qsizetype(method->get_string().size()));
         const QString where = jsonutil::toQString(path->get_string());
@@ -186,7 +219,8 @@ bool DemoPlatform::load(const QString &dataDir, QString *error) {
         if (!variants.contains(key))
             order.append({verb, where});
         const json::value *match = r->if_contains("match");
-        variants[key].append({match && match->is_object() ? match->get_object() : json::object(), reply});
+        variants[key].append(
+            {match && match->is_object() ? match->get_object() : json::object(), reply, envelopeData, code, msg});
     }
     for (const auto &[verb, where] : order) {
         QList<Variant> list = variants.value(QString::fromLatin1(verb) + QLatin1Char(' ') + where);
@@ -227,8 +261,12 @@ bool DemoPlatform::load(const QString &dataDir, QString *error) {
                         break;
                     }
                 }
-                if (all)
-                    return v.reply;
+                if (!all)
+                    continue;
+                // An entry that matches a page number holds that page; any other holds the whole list.
+                if (v.data && !v.match.contains("pageNumber"))
+                    return PlatformReply::envelope(pageOf(*v.data, body), v.code, v.msg);
+                return v.reply;
             }
             return PlatformReply::envelope(nullptr, 404, QStringLiteral("演示数据中没有这个接口"));
         });

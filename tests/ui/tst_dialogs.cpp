@@ -19,6 +19,7 @@
 #include "ui/dialog/dialogs.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/center_alert.h"
+#include "ui/widgets/common_search_view.h"
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/page_stack.h"
@@ -181,6 +182,7 @@ private slots:
         QTest::newRow("empty field refuses") << "" << "" << false;
         QTest::newRow("spaces are handed over as typed") << "" << "   " << true;
         QTest::newRow("prefilled text comes back unchanged") << " 原有备注 " << "" << true;
+        QTest::newRow("typing goes on after the prefilled text") << " 原有备注 " << "ok" << true;
     }
     void textInputDialog() {
         QFETCH(QString, prefill);
@@ -194,7 +196,9 @@ private slots:
         QCOMPARE(QAccessible::queryAccessibleInterface(dlg)->text(QAccessible::Name), QStringLiteral("备注"));
         auto *field = dlg->findChild<QPlainTextEdit *>(QStringLiteral("textInputField"));
         QVERIFY(field);
-        QTest::keyClicks(field, typed);
+        // The keyboard is in the field as soon as the dialog is open: what is typed at once arrives.
+        QCOMPARE(QApplication::focusWidget(), field);
+        QTest::keyClicks(QApplication::focusWidget(), typed);
         QTest::mouseClick(dlg->buttons()->rightButton(), Qt::LeftButton);
         if (accepted) {
             QTRY_VERIFY(out->done);
@@ -366,10 +370,10 @@ private slots:
         QFETCH(QString, focusedAtClose);
         auto *content = new QWidget;
         auto *col = new QVBoxLayout(content);
-        auto *search = new QLineEdit;
-        search->setObjectName(QStringLiteral("bankSearch"));
+        auto *searchView = new CommonSearchView(QStringLiteral("请输入银行名称"), {});
+        QLineEdit *search = searchView->field();
         auto *field = new QLineEdit;
-        col->addWidget(search);
+        col->addWidget(searchView);
         col->addWidget(field);
         DialogHelper::openRightWindow(content, _page, QStringLiteral("添加银行卡"));
         auto *side = topOverlay<SideWindow>();
@@ -409,7 +413,9 @@ private slots:
         CenterAlert *alert = nullptr;
         QTRY_VERIFY((alert = topOverlay<CenterAlert>()));
         QVERIFY(pagekitTexts(alert).contains(QStringLiteral("当前页面存在未提交的数据，是否要关闭页面。")));
-        alert->cancelButton()->click();
+        // The keyboard starts on "否": Enter keeps what was typed.
+        QTRY_COMPARE(QApplication::focusWidget(), alert->cancelButton());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_VERIFY(topOverlay<SideWindow>() == side);
         QCOMPARE(field->text(), typed);
         QTRY_COMPARE(QApplication::focusWidget(), focused);

@@ -9,12 +9,16 @@
 
 #include "util/picture_decode.h"
 
+#include <QCoroFuture>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFuture>
+#include <QHash>
 #include <QMutex>
+#include <QPromise>
 #include <QSaveFile>
 #include <atomic>
 #include <optional>
@@ -108,6 +112,39 @@ bool isFetchable(const QUrl &url) {
     return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
+// The downloads under way, by address: a view that asks for a picture whose download has started
+// (the same banner in a carousel made again, the same avatar twice on a page) waits for those
+// bytes instead of fetching them a second time. The empty result stands for a failed download.
+QHash<QString, QFuture<std::optional<QByteArray>>> &downloadsUnderWay() {
+    static QHash<QString, QFuture<std::optional<QByteArray>>> downloads;
+    return downloads;
+}
+
+QCoro::Task<std::optional<QByteArray>> download(QUrl address) {
+    const QString key = address.toString(QUrl::FullyEncoded);
+    if (const auto it = downloadsUnderWay().constFind(key); it != downloadsUnderWay().constEnd()) {
+        QFuture<std::optional<QByteArray>> underWay = *it;
+        co_return co_await underWay;
+    }
+    QPromise<std::optional<QByteArray>> promise;
+    promise.start();
+    downloadsUnderWay().insert(key, promise.future());
+    std::optional<QByteArray> bytes;
+    CallOptions options;
+    options.responseType = ResponseType::bytes;
+    options.replyLimit = PictureLoader::maxBytes();
+    try {
+        HttpResponse reply = co_await fileClient().get(key, {}, std::move(options));
+        bytes = std::move(reply.bytes);
+    } catch (...) {
+        // the view shows its error picture; no toast comes from a picture
+    }
+    downloadsUnderWay().remove(key);
+    promise.addResult(bytes);
+    promise.finish();
+    co_return bytes;
+}
+
 } // namespace
 
 qint64 PictureLoader::maxBytes() { return g_maxBytes.load(); }
@@ -148,16 +185,10 @@ QCoro::Task<QImage> PictureLoader::loadAddress(QUrl address, PictureTarget targe
     });
     if (cached)
         co_return std::move(*cached);
-    CallOptions options;
-    options.responseType = ResponseType::bytes;
-    options.replyLimit = maxBytes();
-    QByteArray bytes;
-    try {
-        HttpResponse reply = co_await fileClient().get(address.toString(QUrl::FullyEncoded), {}, std::move(options));
-        bytes = std::move(reply.bytes);
-    } catch (...) {
+    std::optional<QByteArray> fetched = co_await download(address);
+    if (!fetched)
         co_return QImage(); // the view shows its error picture; no toast comes from a picture
-    }
+    QByteArray bytes = std::move(*fetched);
     co_return co_await decodeworker::run([address, target, bytes = std::move(bytes)] {
         QImage image = picturedecode::decode(bytes, target);
         if (!image.isNull())

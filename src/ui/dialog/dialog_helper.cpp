@@ -127,6 +127,7 @@ QCoro::Task<void> SideWindow::closeAsking(bool evenWhenNotDismissible) {
         CenterAlertOptions o;
         o.cancel = QStringLiteral("否");
         o.content = QStringLiteral("当前页面存在未提交的数据，是否要关闭页面。");
+        o.focusCancel = true; // Enter keeps the input; closing takes a choice of "是"
         o.confirmCallback = [&close] { close = true; };
         co_await CenterAlert::show(this, QStringLiteral("是"), QStringLiteral("提示"), std::move(o));
         if (!self)

@@ -80,6 +80,8 @@ public:
         field->setObjectName(QStringLiteral("textInputField"));
         field->setPlaceholderText(hint);
         field->setPlainText(content);
+        field->moveCursor(QTextCursor::End); // typing goes on from the text it starts with
+        PageStack::focusOnOpen(field);
         field->setAccessibleName(title);
         field->setTabChangesFocus(true);
         field->setFrameShape(QFrame::NoFrame);

@@ -122,7 +122,7 @@ CenterAlert::CenterAlert(const QString &confirmLabel, const QString &title, Cent
     auto cb = options.confirmCallback;
     connect(_confirm, &QAbstractButton::clicked, this, [this, cb] { closeThen(cb); });
     col->addLayout(row);
-    setFocusProxy(_confirm);
+    setFocusProxy(options.focusCancel && _cancel ? _cancel : _confirm);
 }
 
 void CenterAlert::closeThen(const std::function<void()> &callback) {

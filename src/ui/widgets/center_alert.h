@@ -15,6 +15,9 @@ struct CenterAlertOptions {
     QWidget *contentWidget = nullptr;     // shown instead of content
     bool dismissible = true;              // barrier click and Escape close it
     std::optional<double> maxWidth;       // 500 on a desktop
+    // The keyboard starts on the cancel button (Enter keeps what the question would throw away)
+    // instead of the confirm button.
+    bool focusCancel = false;
 };
 
 class CenterAlert : public ModalOverlay {

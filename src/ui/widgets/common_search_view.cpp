@@ -19,6 +19,8 @@ CommonSearchView::CommonSearchView(const QString &hint, std::function<void(const
     : QWidget(parent) {
     initUiResources();
     fillBackground(this, Qt::white);
+    // What a search box holds narrows a list: no input that closing a window would lose.
+    setProperty("searchField", true);
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(14, 8, 14, 8);
     _field = new QLineEdit(this);

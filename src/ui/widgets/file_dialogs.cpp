@@ -4,11 +4,14 @@
 
 #include <QApplication>
 #include <QCoroSignal>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace {
 struct SaveHook {
@@ -64,6 +67,11 @@ QString bareFileName(const QString &name) {
     return n.isEmpty() ? QStringLiteral("下载文件") : n;
 }
 
+QString saveFolder() {
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return !downloads.isEmpty() && QFileInfo(downloads).isDir() ? downloads : QDir::homePath();
+}
+
 QCoro::Task<std::optional<QString>> getSavePath(QWidget *parent, QString fileName) {
     const QString proposal = bareFileName(fileName);
     SaveHook &hook = saveHook();
@@ -75,6 +83,7 @@ QCoro::Task<std::optional<QString>> getSavePath(QWidget *parent, QString fileNam
     QPointer<QFileDialog> dialog = new QFileDialog(dialogParent(parent));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setDirectory(saveFolder()); // not the folder the client happened to be started from
     dialog->selectFile(proposal);
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->open();

@@ -18,6 +18,8 @@ void installPicker();
 // The save dialog proposing `fileName` (made bare first: a name from the server never carries a
 // folder). None when cancelled.
 QCoro::Task<std::optional<QString>> getSavePath(QWidget *parent, QString fileName);
+// Where the save dialog starts: the user's download folder, or his home folder when there is none.
+QString saveFolder();
 // The last part of a name that may hold folders, without characters that would name one;
 // "下载文件" when nothing is left.
 QString bareFileName(const QString &name);

@@ -551,6 +551,12 @@ void PageStack::updateVisibility() {
     }
 }
 
+namespace {
+const char *const kFocusOnOpen = "focusOnOpen";
+}
+
+void PageStack::focusOnOpen(QWidget *control) { control->setProperty(kFocusOnOpen, true); }
+
 void PageStack::focusTop() {
     Route *r = top();
     if (!r || !r->widget() || !isVisible())
@@ -558,6 +564,11 @@ void PageStack::focusTop() {
     QWidget *w = r->widget();
     if (QWidget *f = QApplication::focusWidget(); f && w->isAncestorOf(f))
         return;
+    for (QWidget *c : w->findChildren<QWidget *>())
+        if (c->property(kFocusOnOpen).toBool() && focusableIn(c, w)) {
+            c->setFocus(Qt::OtherFocusReason);
+            return;
+        }
     if (w->focusPolicy() & Qt::TabFocus) {
         w->setFocus(Qt::OtherFocusReason);
         return;

@@ -116,6 +116,9 @@ public:
     static bool goBack(QWidget *from);
     // The stack that is shown deepest inside `stack`'s top page (a tab's stack in the main window).
     static PageStack *innermostOf(PageStack *stack);
+    // Marks the control that takes the keyboard when the route holding it opens: the one field of an
+    // input dialog, so that what is typed at once goes there and not to the dialog itself.
+    static void focusOnOpen(QWidget *control);
 
     Route *push(QWidget *page, RouteTransition transition = RouteTransition::slide);
     Route *pushOverlay(ModalOverlay *overlay);

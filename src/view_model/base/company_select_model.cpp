@@ -78,8 +78,29 @@ void CompanySelectModel::upSelectedCompany(const std::optional<Company> &company
         notifyListeners();
 }
 
+namespace {
+// Counts a fetch of the list while it runs and tells when it has ended, however it ends.
+class LoadInFlight {
+public:
+    LoadInFlight(CompanySelectModel *model, int &counter) : _model(model), _counter(counter) { ++_counter; }
+    ~LoadInFlight() {
+        if (!_model)
+            return;
+        --_counter;
+        emit _model->loadEnded();
+    }
+    LoadInFlight(const LoadInFlight &) = delete;
+    LoadInFlight &operator=(const LoadInFlight &) = delete;
+
+private:
+    QPointer<CompanySelectModel> _model;
+    int &_counter;
+};
+} // namespace
+
 QCoro::Task<void> CompanySelectModel::preLoad() {
     QPointer<CompanySelectModel> self(this);
+    const LoadInFlight inFlight(this, _loadsInFlight);
     const auto load = ++_lastLoad;
     try {
         setSelectedCompanies(SpHelper::getCompanyList(), false);
@@ -94,6 +115,7 @@ QCoro::Task<void> CompanySelectModel::preLoad() {
 
 QCoro::Task<void> CompanySelectModel::loadData() {
     QPointer<CompanySelectModel> self(this);
+    const LoadInFlight inFlight(this, _loadsInFlight);
     const auto load = ++_lastLoad;
     std::exception_ptr failure;
     try {

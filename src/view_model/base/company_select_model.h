@@ -32,6 +32,8 @@ public:
     QCoro::Task<void> preLoad();
     // Loads the server's list. A failure shows the error toast and keeps list and selection.
     QCoro::Task<void> loadData();
+    // Whether a preload or a load is waiting for the server's list.
+    bool isLoading() const { return _loadsInFlight > 0; }
 
     // Replaces the list (stored for the mobile number) and settles the selection: the current one,
     // else the stored one, else the first organisation, none for an empty list.
@@ -50,6 +52,10 @@ public:
     static bool sameCompany(const std::optional<Company> &a, const std::optional<Company> &b);
     static bool sameCompanies(const QList<Company> &a, const QList<Company> &b);
 
+signals:
+    // A preload or a load has ended, well or not (after its notification, if the list changed).
+    void loadEnded();
+
 private:
     // The element of list whose id is the stored selected id.
     std::optional<Company> _lastSelected(const QList<Company> &list) const;
@@ -59,6 +65,7 @@ private:
     std::optional<Company> _selectedCompany;
     bool _listUnchanged = false;
     std::uint64_t _lastLoad = 0; // the newest load, or reset
+    int _loadsInFlight = 0;
 
     static inline std::optional<Company> s_company;
 };

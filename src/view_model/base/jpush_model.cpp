@@ -25,10 +25,12 @@ QCoro::Task<void> JPushModel::getUnReadMessageCount() {
         co_return;
     QPointer<JPushModel> self(this);
     const auto generation = ++_generation;
+    const auto askedAt = std::chrono::steady_clock::now();
     try {
         const std::int64_t n = co_await messageService().getUnReadCount();
         if (!self || self->_disposed || self->_generation != generation)
             co_return; // overtaken by a newer refresh or a clear
+        self->_countAskedAt = askedAt;
         self->_msgNum = n;
         self->setHasNewMessage(n > 0);
     } catch (...) {

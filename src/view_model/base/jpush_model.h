@@ -4,6 +4,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <cstdint>
 
 class JPushModel : public QObject {
@@ -14,6 +15,8 @@ public:
 
     bool hasNewMessage() const { return _hasNewMessage; }
     std::int64_t msgNum() const { return _msgNum; }
+    // When the count shown now was asked for (the clock's start while none has come).
+    std::chrono::steady_clock::time_point countAskedAt() const { return _countAskedAt; }
 
     void initJPush();
     QCoro::Task<void> getUnReadMessageCount();
@@ -31,6 +34,7 @@ private:
     void setHasNewMessage(bool v);
     bool _hasNewMessage = false;
     std::int64_t _msgNum = 0;
+    std::chrono::steady_clock::time_point _countAskedAt;
     std::uint64_t _generation = 0; // the newest count request; older answers are dropped
     bool _disposed = false;
 };

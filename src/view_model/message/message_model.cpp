@@ -11,6 +11,7 @@ QString MessageModel::latestTitle() const {
 QCoro::Task<void> MessageModel::getLatestMessage() {
     QPointer<MessageModel> self(this);
     const auto generation = ++_generation;
+    _askedAt = std::chrono::steady_clock::now();
     setBusy();
     std::optional<QList<MessageInfo>> page;
     try {

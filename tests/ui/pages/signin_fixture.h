@@ -29,4 +29,26 @@ inline void install(PlatformServer &s) {
     s.replyEnvelope("GET", kUnreadPath, 3);
     s.setFallback([](const RecordedRequest &) { return PlatformReply::envelope(nullptr); });
 }
+
+// What the main window shows first: three banners with their pictures, two notices, one settlement.
+// The pictures' ids are the caller's, so that no earlier test left them in the picture cache.
+inline void installFirstScreen(PlatformServer &s, const QString &pictureTag) {
+    json::array banners;
+    for (int i = 1; i <= 3; ++i) {
+        const QString id = QStringLiteral("banner-%1-%2").arg(pictureTag).arg(i);
+        banners.push_back(json::object{{"fileId", id.toStdString()}, {"articleAddress", "https://example.com/"}});
+        s.replyRaw("GET", QStringLiteral("/file-service/file/preview/") + id, 200, "image/png",
+                   QByteArray::fromBase64(kPng));
+    }
+    s.replyEnvelope("GET", "/order-service/appBanners/getAll", banners);
+    json::array notices;
+    for (int i = 1; i <= 2; ++i)
+        notices.push_back(json::object{{"id", "m" + std::to_string(i)},
+                                       {"command", "101"},
+                                       {"content", json::object{{"title", "通知" + std::to_string(i)}}},
+                                       {"createTime", "2026-12-01 10:00:00"}});
+    s.replyEnvelope("POST", "/msg-service/msgRecord/findPage", json::object{{"content", notices}});
+    s.replyEnvelope("GET", "/order-service/withdrawalApply/getLastBill",
+                    json::array{json::object{{"applierName", "李律师"}, {"applyAmount", 1200.0}}});
+}
 } // namespace signinfixture

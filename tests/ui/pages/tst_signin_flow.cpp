@@ -20,6 +20,9 @@
 #include "ui/pages/login/user_agree_dialog.h"
 #include "ui/pages/login/widgets/my_text_field.h"
 #include "ui/pages/root/tab_page.h"
+#include "ui/pages/home/home_page.h"
+#include "ui/pages/home/widget/banner_carousel.h"
+#include "ui/pages/home/widget/newest_dynamic_widget.h"
 #include "ui/router/app_router.h"
 #include "ui/widgets/titled_text_field.h"
 #include "ui/widgets/center_alert.h"
@@ -633,9 +636,18 @@ private slots:
     // After sign-in each page loads its data once for each reason its part gives (the tab shown, the
     // organisation chosen): a page built again, or a second listener, sends no request twice. The law
     // firm's list arrives after the home page opened, as at a first sign-in.
+    // The first sign-in on a computer (no organisation list stored yet) asks the platform for each
+    // thing once, though several pages want it at the same moment: the organisations (the sign-in's
+    // preload and the home page), the notices (the home page before and after the organisations
+    // came), the newest message (the message tab and the unread count), the settlements and every
+    // banner picture (the carousel and its automatic play).
     void signInAsksEachThingOnce() {
         _server.replyEnvelope("GET", kCompanyPath,
                               json::array{json::object{{"id", "c1"}, {"companyName", "甲律所"}, {"businessType", "2"}}});
+        installFirstScreen(_server, QStringLiteral("first"));
+        (void)QCoro::waitFor(SpHelper::setCompanyList({}));
+        (void)QCoro::waitFor(SpHelper::setSelectCompanyId(QString()));
+        CompanySelectModel::instance().reset();
         MyApp &app = startSignedOut();
         LoginPage *page = nullptr;
         QTRY_VERIFY((page = topAs<LoginPage>(app)));
@@ -644,29 +656,30 @@ private slots:
         signIn(app);
         const QString version = QStringLiteral("/version-service/version/checkVersion");
         QTRY_VERIFY_WITH_TIMEOUT(!_server.requestsTo(version).isEmpty(), kPageTimeoutMs);
-        // What the start sends has arrived well within this time; the count over it is what is tested.
-        QTest::qWait(1500);
-        QMap<QString, int> perPath;
+        HomePage *home = app.findChild<HomePage *>();
+        QVERIFY(home);
+        QTRY_VERIFY_WITH_TIMEOUT(home->carousel() && home->carousel()->hasPicture(0) &&
+                                     home->carousel()->hasPicture(1) && home->carousel()->hasPicture(2),
+                                 kPageTimeoutMs);
+        QTRY_VERIFY(home->dynamics() && !home->dynamics()->dynamics().isEmpty());
+        // The last of the home page's requests: those of the organisation chosen.
+        QTRY_VERIFY(!_server.requestsTo(QStringLiteral("/order-service/caseInfoI/getCaseInfoByEmployee/c1")).isEmpty());
+        QVERIFY(_server.waitUntilAnswered());
+        QMap<QString, int> perRequest;
         for (const RecordedRequest &r : _server.requests())
-            if (!r.path.startsWith(QLatin1String("/file-service/file/preview/"))) // pictures: not a page's data
-                ++perPath[QString::fromLatin1(r.method) + QLatin1Char(' ') + r.path +
-                          (r.hasQuery ? QLatin1Char('?') + QString::fromUtf8(r.query) : QString()) +
-                          (r.body.isEmpty() ? QString() : QLatin1Char(' ') + QString::fromUtf8(r.body))];
-        // Asked twice for two reasons their parts give: the organisations by the main window at sign-in
-        // and by the home page when it opens; the newest message when the message page's model is ready
-        // and when the unread count arrives; the home page's notices when it opens and when the first
-        // organisation is chosen.
-        const auto twoReasons = [](const QString &key) {
-            return key == QLatin1String("GET /user-service/companyI/getLoginUserFirmAndMediationOrg") ||
-                   (key.startsWith(QLatin1String("POST /msg-service/msgRecord/findPage")) &&
-                    key.contains(QRegularExpression(QStringLiteral("pageSize.:[14],"))));
-        };
+            ++perRequest[QString::fromLatin1(r.method) + QLatin1Char(' ') + r.path +
+                         (r.hasQuery ? QLatin1Char('?') + QString::fromUtf8(r.query) : QString()) +
+                         (r.body.isEmpty() ? QString() : QLatin1Char(' ') + QString::fromUtf8(r.body))];
         QStringList repeated;
-        for (auto it = perPath.cbegin(); it != perPath.cend(); ++it)
-            if (it.value() > (twoReasons(it.key()) ? 2 : 1))
+        for (auto it = perRequest.cbegin(); it != perRequest.cend(); ++it)
+            if (it.value() > 1)
                 repeated << it.key() + QStringLiteral(" x") + QString::number(it.value());
         QVERIFY2(repeated.isEmpty(), qPrintable(repeated.join(QStringLiteral("; "))));
-        QCOMPARE(_server.requestsTo(version).size(), 1);
+        for (const QString &path : {QString::fromLatin1(kCompanyPath), QStringLiteral("/msg-service/msgRecord/findPage"),
+                                    QStringLiteral("/order-service/withdrawalApply/getLastBill"),
+                                    QStringLiteral("/file-service/file/preview/banner-first-1")})
+            QVERIFY2(!_server.requestsTo(path).isEmpty(), qPrintable(path));
+        _server.clearRoutes();
         install(_server);
     }
 

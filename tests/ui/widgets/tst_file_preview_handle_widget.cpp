@@ -23,6 +23,10 @@
 #include <QPrinter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QFileDialog>
+#include <QStandardPaths>
+#include <QDir>
+#include <QFileInfo>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(PlatformReply)
@@ -232,6 +236,25 @@ private slots:
         QCOMPARE(f.readAll(), QByteArray("OLD CONTENT"));
         QTRY_VERIFY(toastTexts().contains(QStringLiteral("下载失败")));
         QCOMPARE(_app->loading()->holders(), 0);
+    }
+
+    // The save dialog starts in the user's download folder, not in the folder the client was started
+    // from, with the proposed name; cancelling it saves nothing.
+    void saveDialogStartsInTheDownloadFolder() {
+        const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+        const QString expected = QFileInfo(downloads).isDir() ? downloads : QDir::homePath();
+        QVERIFY(QDir(expected) != QDir::current());
+        std::optional<std::optional<QString>> chosen;
+        [](std::optional<std::optional<QString>> *out) -> QCoro::Task<void> {
+            *out = co_await FileDialogs::getSavePath(nullptr, QStringLiteral("判决书.pdf"));
+        }(&chosen);
+        QFileDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())));
+        QCOMPARE(QDir(dialog->directory()), QDir(expected));
+        QCOMPARE(dialog->selectedFiles().value(0), QDir(expected).filePath(QStringLiteral("判决书.pdf")));
+        dialog->reject();
+        QTRY_VERIFY(chosen.has_value());
+        QCOMPARE(*chosen, std::nullopt);
     }
 
     void cancellingTheSaveDialogShowsNothing() {

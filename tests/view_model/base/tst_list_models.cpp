@@ -116,6 +116,36 @@ private slots:
         _server.clearRequests();
     }
 
+    // A page makes its list once the first page is there, after the model reported the footer: the
+    // list attached then is told at once whether loading more is still open, so that scrolling to
+    // its end never asks for a page after the last one.
+    void listAttachedAfterTheFirstPage_data() {
+        QTest::addColumn<int>("page1");
+        QTest::addColumn<int>("page2"); // -2: no load-more before the list is attached
+        QTest::addColumn<QString>("told");
+        QTest::newRow("16 items: no more") << 16 << -2 << "noMoreData";
+        QTest::newRow("20 items: more may follow") << 20 << -2 << "";
+        QTest::newRow("a second page of 3: no more") << 20 << 3 << "noMoreData";
+        QTest::newRow("a failed second page: failed") << 20 << -1 << "loadFailed";
+        QTest::newRow("no items: the footer reset") << 0 << -2 << "";
+    }
+    void listAttachedAfterTheFirstPage() {
+        QFETCH(int, page1);
+        QFETCH(int, page2);
+        QFETCH(QString, told);
+        RowsModel model;
+        plan(1, page1);
+        QVERIFY(testsupport::runTask(model.initData()).finished);
+        if (page2 != -2) {
+            plan(2, page2);
+            QVERIFY(testsupport::runTask(model.loadMore()).finished);
+        }
+        RecordingController list;
+        model.refreshController().attachUnguarded(&list);
+        QCOMPARE(list.joined(), told);
+        model.refreshController().detach();
+    }
+
     // The first page: how many items came decides the state, the footer and what the list holds.
     void refreshRules_data() {
         QTest::addColumn<bool>("init");

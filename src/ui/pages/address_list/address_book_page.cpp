@@ -370,6 +370,7 @@ QCoro::Task<void> AddressBookPage::tapEntry(int index) {
         CenterAlertOptions o;
         o.cancel = QStringLiteral("否");
         o.content = QStringLiteral("当前页面存在未提交的数据，是否要切换页面。");
+        o.focusCancel = true; // Enter keeps the form being filled
         o.confirmCallback = [&go] { go = true; };
         co_await CenterAlert::show(this, QStringLiteral("是"), QStringLiteral("提示"), std::move(o));
         if (!self || !go)

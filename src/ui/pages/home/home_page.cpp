@@ -148,6 +148,7 @@ HomePage::HomePage(TabModel *tabModel, QWidget *parent)
     _startup = new StartupDialogs(this);
     connect(_companyModel, &BaseModel::changed, this, [this] {
         updateSwitch();
+        _loadAfterOrganisations = false; // this run is the one it waited for
         if (HomeModel *m = model())
             (void)m->initData();
         rebuildSections();
@@ -162,14 +163,25 @@ HomePage::HomePage(TabModel *tabModel, QWidget *parent)
     _provider = new ProviderWidget<HomeModel>(
         new HomeModel, [this](ProviderWidget<HomeModel> *, HomeModel *m, QWidget *current) { return build(m, current); },
         [this](HomeModel *m) {
-            connect(m, &BaseModel::changed, this, [this, m] {
-                if (!_bannerAutoplay && m->bannerList().size() > 1) {
-                    _bannerAutoplay = true;
-                    rebuildSections();
-                }
-            });
-            (void)_companyModel->loadData();
-            (void)m->initData();
+            if (_companyModel->isLoading()) {
+                // The sign-in's preload is fetching the organisations already: the page takes that
+                // answer, and its data follow it once (through the listener above when the list
+                // changed, here when it did not), not once before and once after.
+                _loadAfterOrganisations = true;
+                connect(
+                    _companyModel, &CompanySelectModel::loadEnded, this,
+                    [this] {
+                        if (!_loadAfterOrganisations)
+                            return;
+                        _loadAfterOrganisations = false;
+                        if (HomeModel *hm = model())
+                            (void)hm->initData();
+                    },
+                    Qt::SingleShotConnection);
+            } else {
+                (void)_companyModel->loadData();
+                (void)m->initData();
+            }
             // Once, 2 seconds after the model is ready: a newer build of the client.
             _startup->offerWhenFound(StartupDialogs::update, checkUpdateAtStart(QPointer<QWidget>(this)),
                                      &openUpdateDialog);
@@ -206,7 +218,14 @@ enum Section { topRow, newsRow, dynamicsRow, distributionRow };
 
 QWidget *HomePage::build(HomeModel *m, QWidget *current) {
     _model = m;
-    if (m->isBusy() && !m->noticeLoaded()) {
+    // Automatic play starts with the first notification that brings more than one banner, before
+    // the carousel is made, so the carousel is made once and not again when the play starts.
+    if (!_bannerAutoplay && m->bannerList().size() > 1)
+        _bannerAutoplay = true;
+    // Until the notices have come the page has nothing to show: before the first load starts (the
+    // model is still idle then) as while it runs. No section, and so no ticker, is made to be
+    // thrown away when the load starts.
+    if (!m->noticeLoaded() && !m->isError()) {
         _list = nullptr;
         return new ViewStateBusyWidget;
     }

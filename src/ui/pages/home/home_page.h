@@ -64,6 +64,7 @@ private:
     QPointer<HomeModel> _model;
     TabModel::ListenerHandle _homeTabListener;
     bool _bannerAutoplay = false;
+    bool _loadAfterOrganisations = false; // the first load waits for the organisations being fetched
     StartupDialogs *_startup = nullptr;
     bool _caseIndexAsked = false;
 

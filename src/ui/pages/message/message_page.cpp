@@ -219,7 +219,10 @@ MessagePage::MessagePage(QWidget *parent) : QWidget(parent) {
     JPushModel &jpush = JPushModel::instance();
     connect(&jpush, &JPushModel::changed, this, [this] {
         refreshMenu();
-        (void)model()->getLatestMessage();
+        // A count asked for before the newest message was tells of no message that the newest
+        // message's own request (answered or still on its way) does not see.
+        if (!model()->askedSince(JPushModel::instance().countAskedAt()))
+            (void)model()->getLatestMessage();
     });
     selectEntry(0);
     refreshMenu();

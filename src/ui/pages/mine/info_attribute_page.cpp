@@ -13,6 +13,7 @@
 #include "ui/pages/mine/mine_widgets.h"
 #include "ui/widgets/fill_background.h"
 #include "ui/widgets/my_button.h"
+#include "ui/widgets/page_stack.h"
 #include "ui/widgets/scroll_column.h"
 #include "view_model/base/my_toast.h"
 
@@ -42,6 +43,7 @@ InfoAttributeEditPage::InfoAttributeEditPage(const QString &hint, const std::opt
         QStringLiteral("QPlainTextEdit{background:transparent;color:" QSS_TEXT_BLACK ";font-size:13px;}"));
     _field->setPlainText(initialText.value_or(QString()));
     _field->moveCursor(QTextCursor::End);
+    PageStack::focusOnOpen(_field);
     const int lineHeight = QFontMetrics(_field->font()).lineSpacing();
     _field->setFixedHeight(lineHeight * std::max(1, lines) + 12);
     bl->addWidget(_field);

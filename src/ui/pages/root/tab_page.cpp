@@ -226,6 +226,11 @@ TabPage::TabPage(QWidget *parent) : QWidget(parent) {
     _railScroll = railScroll;
     row->addWidget(railScroll);
 
+    // The unread count is asked for before the pages are built, so that the message tab's first
+    // request of the newest message comes after it and the count's answer need not ask again.
+    JPushModel &jpush = JPushModel::instance();
+    jpush.initJPush();
+
     // The five page stacks, all built now and kept alive.
     _stacks = new QStackedWidget(this);
     for (int i = 0; i < 5; ++i) {
@@ -243,12 +248,11 @@ TabPage::TabPage(QWidget *parent) : QWidget(parent) {
     }
     row->addWidget(_stacks, 1);
 
-    JPushModel &jpush = JPushModel::instance();
     connect(&jpush, &JPushModel::changed, this, [this] { _items[3]->setDot(JPushModel::instance().hasNewMessage()); });
     _items[3]->setDot(jpush.hasNewMessage());
     rebuild();
 
-    // Opening: alert flag, listeners, unread counter, socket.
+    // Opening: alert flag, listeners, socket (the unread counter is asked for above).
     _alertShown = false;
     EventBus::instance().on(QStringLiteral("Logout"), this, [self](const json::value &arg) {
         if (!self)
@@ -266,7 +270,6 @@ TabPage::TabPage(QWidget *parent) : QWidget(parent) {
         else if (const auto *u = arg.if_uint64(); u && *u < 5)
             self->_model->changeSelectPage(int(*u));
     });
-    jpush.initJPush();
     (void)socket().init([self](SocketCmd cmd) {
         if (self)
             self->onSocketCommand(cmd);

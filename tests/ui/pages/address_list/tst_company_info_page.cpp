@@ -157,7 +157,9 @@ private slots:
         QPlainTextEdit *field = nullptr;
         QTRY_VERIFY(dialog() && (field = dialog()->findChild<QPlainTextEdit *>(QStringLiteral("textInputField"))));
         QCOMPARE(field->toPlainText(), QString());
-        QTest::keyClicks(field, QStringLiteral("abcdefghijklmnopqrstuvwxyz"));
+        // Typed at once, the text arrives in the field: the keyboard is there when the dialog opens.
+        QCOMPARE(QApplication::focusWidget(), field);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abcdefghijklmnopqrstuvwxyz"));
         QCOMPARE(field->toPlainText().size(), 20);
         field->setPlainText(QStringLiteral("明衡"));
         QTest::mouseClick(dialog()->buttons()->rightButton(), Qt::LeftButton);

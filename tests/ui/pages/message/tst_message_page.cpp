@@ -34,6 +34,7 @@
 #include "ui/pages/message/news_detail_page.h"
 #include "ui/pages/message/news_list_page.h"
 #include "ui/pages/message/service_notice_list_page.h"
+#include "view_model/message/notice_list_model.h"
 #include "ui/pages/message/todo_calendar_page.h"
 #include "ui/pages/mine/feedback_page.h"
 #include "view_model/message/notice_action.h"
@@ -75,6 +76,7 @@ class TestMessagePage : public QObject {
     PageStack *_stack = nullptr;
     int _unread = 0;
     QSet<QString> _failingMonths;
+    json::value _notices; // what the notice list shows unless a test pages its own
 
     template <class P>
     P *open(P *page, QSize size = {1400, 900}) {
@@ -98,7 +100,7 @@ private slots:
             _unread = std::max(0, _unread - 1);
             return PlatformReply::envelope(nullptr);
         });
-        _server.replyEnvelope("POST", kPagePath, testsupport::parseQuotedJson(
+        _server.replyEnvelope("POST", kPagePath, _notices = testsupport::parseQuotedJson(
             "{'content':["
             "{'id':'m1','command':'1030101','title':'案件审核通知','createTime':'2026-12-13 17:42:10',"
             " 'content':{'案号':'A1','extras':{'infoId':'rv-1'}}},"
@@ -324,6 +326,43 @@ private slots:
         QTRY_COMPARE(_stack->depth(), 1);
     }
 
+    // The notices come 40 to a page, and a page of fewer than 20 ends the list: scrolling to the end
+    // of 16 notices asks for nothing more; 25 leave one more load, which comes back empty.
+    void noticesEndWithAShortPage_data() {
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QList<qint64>>("pagesAsked");
+        QTest::newRow("16 notices") << 16 << QList<qint64>{1};
+        QTest::newRow("25 notices") << 25 << QList<qint64>{1, 2};
+    }
+    void noticesEndWithAShortPage() {
+        QFETCH(int, total);
+        QFETCH(QList<qint64>, pagesAsked);
+        _server.setHandler("POST", kPagePath, [total](const RecordedRequest &r) {
+            const json::object body = r.json().as_object();
+            const qint64 page = body.at("pageNumber").as_int64(), size = body.at("pageSize").as_int64();
+            json::array content;
+            for (qint64 i = (page - 1) * size; i < std::min<qint64>(page * size, total); ++i)
+                content.push_back(json::object{{"id", "n" + std::to_string(i)}, {"command", "101"},
+                                               {"content", json::object{{"内容", "第" + std::to_string(i) + "条"}}}});
+            return PlatformReply::envelope(json::object{{"content", content}});
+        });
+        auto *page = open(new ServiceNoticeListPage(true), QSize(1400, 600));
+        QTRY_VERIFY(page->listView());
+        RefreshListView *list = page->listView();
+        QTRY_COMPARE(list->model()->rowCount(), total);
+        list->scrollToBottom();
+        QTRY_COMPARE(list->footerState(), RefreshListView::FooterState::noMore);
+        list->scrollToBottom();
+        QList<qint64> asked;
+        for (const RecordedRequest &r : _server.requestsTo(kPagePath))
+            if (r.json().as_object().at("pageSize").as_int64() == NoticeListModel::kNoticePageSize)
+                asked << r.json().as_object().at("pageNumber").as_int64();
+        QCOMPARE(asked, pagesAsked);
+        QCOMPARE(list->model()->rowCount(), total);
+        QCOMPARE(list->footerText(), QStringLiteral("没有更多数据了"));
+        _server.replyEnvelope("POST", kPagePath, _notices);
+    }
+
     // The least window (667×375): the rail reaches all five tabs without a scroll bar; a message keeps
     // its time and its title whole; the day's hearings ("查看详情" of a to-do) open in a table whose
     // titles and figures are whole, which scrolls sideways with its first column kept in place.
@@ -463,8 +502,11 @@ private slots:
             const QRect r = list->visualRect(list->model()->index(row, 0)).adjusted(15, 15, -15, -15);
             return QRect(r.right() - 124, r.top(), 124, 70).center();
         };
-        // The list fetches the thumbnail for itself first; the viewer asks for the picture again.
+        // The list fetches the thumbnail for itself first; once that fetch has ended (a download under
+        // way is shared), the viewer asks for the picture again.
         QTRY_VERIFY(!_server.requestsTo(QStringLiteral("/file-service/file/preview/thumb-r1")).isEmpty());
+        QTRY_VERIFY(!page->list(0)->thumbnail(QStringLiteral("thumb-r1")).isNull() ||
+                    page->list(0)->thumbnailFailed(QStringLiteral("thumb-r1")));
         _server.clearRequests();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, thumbOf(1));
         BigImagePage *viewer = nullptr;

@@ -217,7 +217,11 @@ private slots:
         RefreshListView *area = _page->pullArea();
         QVERIFY(area);
         QVERIFY(!area->footerShown());
+        // The page's own first requests (the figure and the user) have all arrived before the count of
+        // the reload starts: a late one would be counted as the reload's.
         QTRY_COMPARE(sentTo(_server, kIncome).size(), 1);
+        QTRY_COMPARE(sentTo(_server, kProfile).size(), 1);
+        QVERIFY(_server.waitUntilAnswered());
         if (fails)
             _server.setReply("GET", kIncome, PlatformReply::envelope(nullptr, 500, QStringLiteral("统计忙")).delayed(300));
         else

@@ -183,6 +183,10 @@ private slots:
         auto *edit = new InfoAttributeEditPage(QStringLiteral("请输入个人简介"), QStringLiteral("旧"), 100, 6, 100);
         DialogHelper::openRightWindow(edit, _base, QStringLiteral("个人简介"));
         QCOMPARE(edit->counter()->text(), QStringLiteral("1/100"));
+        // Typed at once, the text arrives after the text the field starts with.
+        QCOMPARE(QApplication::focusWidget(), edit->field());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("new"));
+        QCOMPARE(edit->field()->toPlainText(), QStringLiteral("旧new"));
         edit->field()->setPlainText(QString(120, QLatin1Char('a')));
         QCOMPARE(edit->field()->toPlainText().size(), 100);
         QCOMPARE(edit->counter()->text(), QStringLiteral("100/100"));

@@ -146,11 +146,21 @@ private slots:
         QFETCH(bool, accepted);
         QVERIFY(QCoro::waitFor(SpHelper::setNewsStatus(stored)));
         const QString path = stored ? kPushOff : kPushOn;
-        if (accepted)
-            _f.server.setReply("GET", path, PlatformReply::envelope(nullptr).delayed(200));
-        else
-            _f.server.setReply("GET", path,
-                               PlatformReply::envelope(nullptr, 500, QStringLiteral("推送设置失败")).delayed(200));
+        // The platform's user record carries the push flag it was last given ("1": off), so the
+        // refresh of the user that follows an accepted change stores that change, whenever it lands.
+        auto flag = std::make_shared<std::string>(stored ? "0" : "1");
+        _f.server.setHandler("GET", QStringLiteral("/user-service/employeeI/getEmployeeInfo"), [flag](const RecordedRequest &) {
+            json::object user = signinfixture::user().as_object();
+            user["mobile"] = jsonutil::fromQString(kUserMobile);
+            user["pushFlag"] = *flag;
+            return PlatformReply::envelope(user);
+        });
+        _f.server.setHandler("GET", path, [flag, accepted, path](const RecordedRequest &) {
+            if (!accepted)
+                return PlatformReply::envelope(nullptr, 500, QStringLiteral("推送设置失败")).delayed(200);
+            *flag = path.endsWith(QLatin1Char('1')) ? "1" : "0";
+            return PlatformReply::envelope(nullptr).delayed(200);
+        });
         _f.start();
         SystemSettingPage *p = page();
         SwitchButton *sw = p->pushSwitch();

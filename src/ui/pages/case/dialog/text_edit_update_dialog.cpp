@@ -36,6 +36,8 @@ TextEditUpdateWidget::TextEditUpdateWidget(const std::optional<QString> &text, c
     _field->setStyleSheet(
         QStringLiteral("QPlainTextEdit{font-size:13px;color:" QSS_TEXT_BLACK ";padding:14px;background:white;}"));
     _field->setPlainText(text.value_or(QString()).left(kMaxLength));
+    _field->moveCursor(QTextCursor::End);
+    PageStack::focusOnOpen(_field);
     _field->installEventFilter(this);
     col->addWidget(_field, 1);
     _counter = new QLabel(this);
