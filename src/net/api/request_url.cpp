@@ -20,6 +20,8 @@ QByteArray encodeQueryComponent(const QString &text) {
         if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
             c == '_' || c == '~') {
             out.append(char(c));
+        } else if (c == ' ') {
+            out.append('+');
         } else {
             out.append('%');
             out.append(hex[c >> 4]);

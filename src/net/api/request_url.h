@@ -1,8 +1,6 @@
 #pragma once
-// Forming a request's address. The platform expects the query built exactly this way (a null value
-// as the bare key), which QUrlQuery does not do, so it is assembled here by hand. A blank goes as
-// "%20": the platform reads a "+" in a query as a plus sign (a device name "Debian GNU/Linux 12"
-// came back as "Debian+GNU/Linux+12"), and every decoder reads "%20" as a blank.
+// Forming a request's address. The platform expects the query built exactly this way (blank as "+",
+// a null value as the bare key), which QUrlQuery does not do, so it is assembled here by hand.
 #include "net/api/http_request.h"
 
 #include <QByteArray>
@@ -11,7 +9,7 @@
 
 namespace requesturl {
 
-// Percent-encodes a key or value: unreserved characters stay, everything else (a blank too) is "%XX".
+// Percent-encodes a key or value as a form field: unreserved characters stay, a blank becomes "+".
 QByteArray encodeQueryComponent(const QString &text);
 
 // "k=v&k2&k3=v3": keys and values encoded, a null value sends the bare key.

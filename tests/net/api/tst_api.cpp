@@ -429,7 +429,7 @@ private slots:
         QCOMPARE(e->kind(), RequestErrorKind::sendTimeout);
     }
 
-    // The query forms: blank as "%20", null as the bare key, "&" after an existing "?".
+    // The query forms: blank as "+", null as the bare key, "&" after an existing "?".
     void query_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QueryParams>("query");
@@ -438,9 +438,9 @@ private slots:
         QTest::newRow("null value is the bare key")
             << "/order-service/a" << QueryParams{{"id", nullptr}, {"status", "1"}} << QByteArray("/api/order-service/a")
             << QByteArray("id&status=1");
-        QTest::newRow("blank as %20, reserved characters encoded")
+        QTest::newRow("blank as plus, reserved characters encoded")
             << "/order-service/a" << QueryParams{{"q", "a b&c=d/e?+"}} << QByteArray("/api/order-service/a")
-            << QByteArray("q=a%20b%26c%3Dd%2Fe%3F%2B");
+            << QByteArray("q=a+b%26c%3Dd%2Fe%3F%2B");
         QTest::newRow("unreserved characters stay") << "/order-service/a" << QueryParams{{"k", "AZaz09-._~"}}
                                                     << QByteArray("/api/order-service/a") << QByteArray("k=AZaz09-._~");
         QTest::newRow("Chinese text as UTF-8")

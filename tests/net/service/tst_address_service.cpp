@@ -77,7 +77,7 @@ const std::vector<Row> &table() {
                              [](const Company &c) { return c.id; });
              },
              data("{'id':'c1'}"), "c1",
-             Wire{"POST", "/user-service/todoCompany/searchCreateCompanyInfoById", "companyId=c%201%26x", {}}},
+             Wire{"POST", "/user-service/todoCompany/searchCreateCompanyInfoById", "companyId=c+1%26x", {}}},
             {"organisation profile null data",
              [] {
                  return show(addressService().getCompanyInfo(QStringLiteral("c1")),

@@ -40,7 +40,7 @@ const std::vector<Row> &rows() {
         // getCaseNextProcess
         {"next steps: the case id in the query", nextProcess,
          data("[{'taskId':'t1','taskDefinitionKey':'11,12'},{'taskId':'t2','taskDefinitionKey':'13'}]"),
-         u"[t1:2,t2:1]"_s, Wire{"GET", "/order-service/caseInfoI/getUserTaskList", "caseId=c%201", {}}},
+         u"[t1:2,t2:1]"_s, Wire{"GET", "/order-service/caseInfoI/getUserTaskList", "caseId=c+1", {}}},
         {"next steps: empty list", nextProcess, data("[]"), u"[]"_s, {}},
         {"next steps: null data", nextProcess, data("null"), u"TypeError"_s, {}},
         {"next steps: object data", nextProcess, data("{'taskId':'t1'}"), u"TypeError"_s, {}},

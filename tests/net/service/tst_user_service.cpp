@@ -18,7 +18,7 @@ const std::vector<Row> &table() {
     static const std::vector<Row> cases = [] {
         static const QByteArray app = QUrl::toPercentEncoding(buildConfig().appName);
         static const QByteArray loginQuery = "mobile=138&codeId=" + QByteArray("id1") + "&code=1234&imgCodeId&imgCode=AbCd"
-                                             "&brand=PC%201&model=M&devicePlatform=linux&deviceId=d%2F1";
+                                             "&brand=PC+1&model=M&devicePlatform=linux&deviceId=d%2F1";
         static const QByteArray smsQuery = "mobile=13800000000&flag=login&appName=" + app;
         static const QByteArray registerSms = "mobile=13800000000&flag=register&appName=" + app;
         static const QByteArray verifySms = "mobile=13800000000&flag=1&appName=" + app;

@@ -113,7 +113,7 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QByteArray>("query");
-        QTest::newRow("join") << "join" << kJoin << QByteArray("companyId=co%201%26x");
+        QTest::newRow("join") << "join" << kJoin << QByteArray("companyId=co+1%26x");
         QTest::newRow("leave") << "resign" << kResign << QByteArray("ecId=ec%2F1");
         QTest::newRow("appoint") << "appoint" << kSetAdmin << QByteArray("ecId=ec-3&isAdmin=1");
         QTest::newRow("revoke") << "revoke" << kSetAdmin << QByteArray("ecId=ec-2&isAdmin=0");

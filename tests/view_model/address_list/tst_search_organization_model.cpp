@@ -149,7 +149,7 @@ private slots:
         QTest::addColumn<bool>("joined");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QByteArray>("query");
-        QTest::newRow("accepted") << "c 1&2" << 200 << true << "" << QByteArray("companyId=c%201%262");
+        QTest::newRow("accepted") << "c 1&2" << 200 << true << "" << QByteArray("companyId=c+1%262");
         QTest::newRow("already a member") << "c1" << 500 << false << "您已是该机构成员" << QByteArray("companyId=c1");
         QTest::newRow("empty id") << "" << 200 << false << "" << QByteArray();
     }

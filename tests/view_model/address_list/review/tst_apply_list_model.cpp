@@ -45,7 +45,7 @@ private slots:
         model.refreshController().attachUnguarded(&controller);
         testsupport::await(model.refresh(false, QStringLiteral("co firm")));
         QCOMPARE(model.list().size(), 2);
-        QCOMPARE(_server.requestsTo(kApplies).at(0).query, QByteArray("companyId=co%20firm"));
+        QCOMPARE(_server.requestsTo(kApplies).at(0).query, QByteArray("companyId=co+firm"));
         testsupport::await(model.loadMore(QStringLiteral("co firm")));
         QCOMPARE(model.list().size(), 2);
         QCOMPARE(_server.requestsTo(kApplies).size(), 1);
@@ -88,7 +88,7 @@ private slots:
         QTest::addColumn<QByteArray>("query");
         QTest::newRow("approve") << true << "ignored" << QByteArray("id=ap-1&approveStatus=1&approveRemark=");
         QTest::newRow("refuse") << false << "人员已满 & 请改日"
-                                << QByteArray("id=ap-1&approveStatus=2&approveRemark=%E4%BA%BA%E5%91%98%E5%B7%B2%E6%BB%A1%20%26%20%E8%AF%B7%E6%94%B9%E6%97%A5");
+                                << QByteArray("id=ap-1&approveStatus=2&approveRemark=%E4%BA%BA%E5%91%98%E5%B7%B2%E6%BB%A1+%26+%E8%AF%B7%E6%94%B9%E6%97%A5");
     }
     void decisions() {
         QFETCH(bool, approve);

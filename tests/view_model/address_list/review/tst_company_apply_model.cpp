@@ -126,7 +126,7 @@ private slots:
         // Applying again goes to the same organisation.
         _server.replyEnvelope("POST", kJoin, nullptr);
         QVERIFY(*testsupport::runTask(model.joinCompany()).value);
-        QCOMPARE(_server.requestsTo(kJoin).first().query, QByteArray("companyId=c%209"));
+        QCOMPARE(_server.requestsTo(kJoin).first().query, QByteArray("companyId=c+9"));
         // A load that fails keeps the record it had.
         _server.replyEnvelope("GET", kJoinDetail, nullptr, 500, QStringLiteral("不存在"));
         QVERIFY(testsupport::runTask(model.getReviewInfo(QStringLiteral("j1"))).finished);
@@ -183,7 +183,7 @@ private slots:
         QCOMPARE(done, code == 200);
         const auto sent = _server.requestsTo(path);
         QCOMPARE(sent.size(), 1);
-        QCOMPARE(sent.first().query, creation ? QByteArray("id=t%201&status=3") : QByteArray("id=j%201&status=8"));
+        QCOMPARE(sent.first().query, creation ? QByteArray("id=t+1&status=3") : QByteArray("id=j+1&status=8"));
         QCOMPARE(sink.errorToasts, code == 200 ? QStringList() : QStringList{QStringLiteral("已审核，无法取消")});
     }
 
