@@ -58,7 +58,8 @@ QCoro::Task<QString> changeNumberCode(QString code) {
 QCoro::Task<UserInfo> signIn(QString smsCode, bool rightPicture) {
     const ImageCodeInfo img = co_await picture();
     const QString codeId = co_await smsId();
-    LoginParams p{.brand = QStringLiteral("PC"),
+    // A device name with blanks, as a Linux machine names itself: the platform reads it back whole.
+    LoginParams p{.brand = QStringLiteral("Debian GNU/Linux 12"),
                   .code = smsCode,
                   .codeId = codeId,
                   .deviceId = QStringLiteral("demo-device"),
@@ -206,10 +207,12 @@ const std::vector<Step> &steps() {
         {"login devices: the client that signed in first, then the others",
          [] {
              return show(userService().loginDeviceList(), [](const QList<RecentLoginDevice> &l) {
-                 return (l.isEmpty() ? QString() : l.first().deviceId) + QLatin1Char(' ') + count(l);
+                 return (l.isEmpty() ? QString() : l.first().deviceId + QLatin1Char(' ') +
+                                                       l.first().brand) +
+                        QLatin1Char(' ') + count(l);
              });
          },
-         QStringLiteral("demo-device [2-9]")},
+         QStringLiteral("demo-device Debian GNU/Linux 12 [2-9]")},
         {"push switched off",
          [] {
              return show(userService().pushFlag(QStringLiteral("1")), [](const json::value &) { return QString(); });

@@ -8,13 +8,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QUrlQuery>
 
 namespace {
-
-QString queryText(const RecordedRequest &request, const QString &name) {
-    return QUrlQuery(QString::fromUtf8(request.query)).queryItemValue(name, QUrl::FullyDecoded);
-}
 
 QString textOf(const json::value *v) {
     return v && v->is_string() ? jsonutil::toQString(v->get_string()) : QString();
@@ -120,7 +115,7 @@ void DemoPlatform::keepEdits(const json::array &routes, const QString &dataDir) 
     _server->setHandler("GET", user + "companyI/getLoginUserFirmAndMediationOrg",
                         [this](const RecordedRequest &) { return PlatformReply::envelope(_organisations); });
     _server->setHandler("POST", user + "todoCompany/searchCreateCompanyInfoById", [this](const RecordedRequest &r) {
-        const auto it = _profiles.constFind(queryText(r, QStringLiteral("companyId")));
+        const auto it = _profiles.constFind(r.queryItem(QStringLiteral("companyId")));
         if (it == _profiles.cend())
             return refused(QStringLiteral("机构不存在"));
         return PlatformReply::envelope(*it);
@@ -147,8 +142,8 @@ void DemoPlatform::keepEdits(const json::array &routes, const QString &dataDir) 
         return PlatformReply::envelope(*it);
     });
     _server->setHandler("POST", user + "companyI/updateIsHideMobile", [this](const RecordedRequest &r) {
-        const QString id = queryText(r, QStringLiteral("companyId"));
-        const json::value flag = jsonutil::fromQString(queryText(r, QStringLiteral("isHideMobile")));
+        const QString id = r.queryItem(QStringLiteral("companyId"));
+        const json::value flag = jsonutil::fromQString(r.queryItem(QStringLiteral("isHideMobile")));
         if (auto it = _profiles.find(id); it != _profiles.end())
             (*it)["isHideMobile"] = flag;
         for (json::value &c : _addressBook)
@@ -179,15 +174,15 @@ void DemoPlatform::keepEdits(const json::array &routes, const QString &dataDir) 
         return PlatformReply::envelope(out);
     });
     _server->setHandler("POST", user + "employeeAppI/countNewEmployee", [this](const RecordedRequest &r) {
-        return PlatformReply::envelope(std::int64_t(_applicants.value(queryText(r, QStringLiteral("companyId"))).size()));
+        return PlatformReply::envelope(std::int64_t(_applicants.value(r.queryItem(QStringLiteral("companyId"))).size()));
     });
     _server->setHandler("POST", user + "employeeAppI/getTodoEmpByComId", [this](const RecordedRequest &r) {
-        return PlatformReply::envelope(_applicants.value(queryText(r, QStringLiteral("companyId"))));
+        return PlatformReply::envelope(_applicants.value(r.queryItem(QStringLiteral("companyId"))));
     });
     // An application approved ("1") makes the applicant a member; one refused only leaves the list.
     _server->setHandler("POST", user + "todoEmployeeAppI/todoApproveEmployee", [this](const RecordedRequest &r) {
-        const QString id = queryText(r, QStringLiteral("id"));
-        const bool approved = queryText(r, QStringLiteral("approveStatus")) == QLatin1String("1");
+        const QString id = r.queryItem(QStringLiteral("id"));
+        const bool approved = r.queryItem(QStringLiteral("approveStatus")) == QLatin1String("1");
         for (auto it = _applicants.begin(); it != _applicants.end(); ++it) {
             json::array &list = it.value();
             for (auto a = list.begin(); a != list.end(); ++a) {
@@ -227,7 +222,7 @@ void DemoPlatform::keepEdits(const json::array &routes, const QString &dataDir) 
     });
     // A member removed, or the user leaving: the membership goes from its organisation.
     _server->setHandler("POST", user + "employeeAppI/leaveAndDelete", [this](const RecordedRequest &r) {
-        const QString ecId = queryText(r, QStringLiteral("ecId"));
+        const QString ecId = r.queryItem(QStringLiteral("ecId"));
         for (json::value &c : _addressBook) {
             json::value *members = c.as_object().if_contains("empList");
             if (!members || !members->is_array())

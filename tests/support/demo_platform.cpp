@@ -16,18 +16,12 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextStream>
-#include <QUrlQuery>
 #include <QUuid>
 
 namespace {
 
 // A request line and headers larger than this are not a client of ours; the connection is dropped.
 constexpr qsizetype kMaxHead = 64 * 1024;
-
-QString queryValue(const RecordedRequest &request, const QString &name) {
-    const QUrlQuery query(QString::fromUtf8(request.query));
-    return query.queryItemValue(name, QUrl::FullyDecoded);
-}
 
 PlatformReply failure(const QString &msg) { return PlatformReply::envelope(nullptr, 500, msg); }
 
@@ -243,9 +237,8 @@ bool DemoPlatform::load(const QString &dataDir, QString *error) {
                     QString actual;
                     bool present = false;
                     if (name.startsWith(QLatin1Char('?'))) {
-                        const QUrlQuery query(QString::fromUtf8(request.query));
-                        present = query.hasQueryItem(name.mid(1));
-                        actual = query.queryItemValue(name.mid(1), QUrl::FullyDecoded);
+                        present = request.hasQueryItem(name.mid(1));
+                        actual = request.queryItem(name.mid(1));
                     } else {
                         const json::value *at = &body;
                         for (const QString &part : name.split(QLatin1Char('.'))) {
@@ -414,14 +407,14 @@ PlatformReply DemoPlatform::pictureCode() {
 }
 
 PlatformReply DemoPlatform::smsCodeSent(const RecordedRequest &request) {
-    const QString mobile = queryValue(request, QStringLiteral("mobile"));
+    const QString mobile = request.queryItem(QStringLiteral("mobile"));
     if (mobile.size() != 11 || !mobile.startsWith(u'1'))
         return failure(QStringLiteral("请输入正确的手机号"));
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     if (_smsIds.size() > 1000)
         _smsIds.clear();
     _smsIds.insert(id);
-    QTextStream(stdout) << "demo: SMS code for " << mobile << " (" << queryValue(request, QStringLiteral("flag"))
+    QTextStream(stdout) << "demo: SMS code for " << mobile << " (" << request.queryItem(QStringLiteral("flag"))
                         << "): " << _smsCode << Qt::endl;
     json::object data;
     data["id"] = jsonutil::fromQString(id);
@@ -429,23 +422,23 @@ PlatformReply DemoPlatform::smsCodeSent(const RecordedRequest &request) {
 }
 
 PlatformReply DemoPlatform::signIn(const RecordedRequest &request, bool registering) {
-    const QString mobile = queryValue(request, QStringLiteral("mobile"));
+    const QString mobile = request.queryItem(QStringLiteral("mobile"));
     if (mobile.isEmpty())
         return failure(QStringLiteral("请输入手机号"));
-    const QString imgCodeId = queryValue(request, QStringLiteral("imgCodeId"));
+    const QString imgCodeId = request.queryItem(QStringLiteral("imgCodeId"));
     const auto picture = _pictureCodes.constFind(imgCodeId);
     if (picture != _pictureCodes.cend() &&
-        picture->compare(queryValue(request, QStringLiteral("imgCode")), Qt::CaseInsensitive) != 0)
+        picture->compare(request.queryItem(QStringLiteral("imgCode")), Qt::CaseInsensitive) != 0)
         return failure(QStringLiteral("图形验证码错误"));
-    if (!_smsIds.contains(queryValue(request, QStringLiteral("codeId"))) ||
-        queryValue(request, QStringLiteral("code")) != _smsCode)
+    if (!_smsIds.contains(request.queryItem(QStringLiteral("codeId"))) ||
+        request.queryItem(QStringLiteral("code")) != _smsCode)
         return failure(QStringLiteral("短信验证码错误"));
     rememberDevice(request);
     json::value user = jsonutil::parse(_userJson);
     json::object &u = user.as_object();
     u["mobile"] = jsonutil::fromQString(mobile);
     if (registering) {
-        const QString name = queryValue(request, QStringLiteral("employeeName"));
+        const QString name = request.queryItem(QStringLiteral("employeeName"));
         if (!name.isEmpty())
             u["employeeName"] = jsonutil::fromQString(name);
     }
@@ -498,14 +491,14 @@ PlatformReply DemoPlatform::pushFlagSet(const RecordedRequest &request) {
 }
 
 void DemoPlatform::rememberDevice(const RecordedRequest &request) {
-    const QString id = queryValue(request, QStringLiteral("deviceId"));
+    const QString id = request.queryItem(QStringLiteral("deviceId"));
     if (id.isEmpty())
         return;
     json::object device;
     if (!_clientDevice.isEmpty())
         device = jsonutil::parse(_clientDevice).as_object();
     const auto set = [&device, &request](const char *key, const QString &fallback) {
-        const QString value = queryValue(request, QString::fromLatin1(key));
+        const QString value = request.queryItem(QString::fromLatin1(key));
         if (!value.isEmpty())
             device[key] = jsonutil::fromQString(value);
         else if (!device.contains(key))
@@ -544,7 +537,7 @@ PlatformReply DemoPlatform::deviceRemoved(const RecordedRequest &request) {
 }
 
 PlatformReply DemoPlatform::push(const RecordedRequest &request) {
-    const QString command = queryValue(request, QStringLiteral("command"));
+    const QString command = request.queryItem(QStringLiteral("command"));
     if (command.isEmpty())
         return PlatformReply::envelope(nullptr, 400, QStringLiteral("缺少 command 参数"));
     const int clients = pushCommand(command);

@@ -10,6 +10,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
+#include <QUrlQuery>
 #include <utility>
 
 namespace {
@@ -59,6 +60,20 @@ std::optional<QByteArray> headerParameter(const QByteArray &header, const QByteA
     return std::nullopt;
 }
 } // namespace
+
+namespace {
+QUrlQuery formQuery(const QByteArray &query) {
+    QByteArray q = query;
+    q.replace('+', "%20");
+    return QUrlQuery(QString::fromUtf8(q));
+}
+} // namespace
+
+bool RecordedRequest::hasQueryItem(const QString &key) const { return formQuery(query).hasQueryItem(key); }
+
+QString RecordedRequest::queryItem(const QString &key) const {
+    return formQuery(query).queryItemValue(key, QUrl::FullyDecoded);
+}
 
 QByteArray RecordedRequest::header(QByteArrayView name) const { return headerValue(headers, name); }
 

@@ -37,6 +37,9 @@ struct RecordedRequest {
     QByteArray header(QByteArrayView name) const; // first of that name, case-insensitive
     bool hasHeader(QByteArrayView name) const;
     json::value json() const; // the body parsed; throws JsonFormatError
+    // The query read as a form, as the platform's web framework reads it: "+" is a blank, "%2B" a plus.
+    bool hasQueryItem(const QString &key) const;
+    QString queryItem(const QString &key) const; // fully decoded; empty when absent
 
     struct Part {
         RawHeaders headers;
