@@ -992,24 +992,13 @@ json::value BaseHttp::decodeBody(const QByteArray &body, const QByteArray &conte
 
 json::value BaseHttp::decodeBody(const QList<QByteArray> &pieces, const QByteArray &contentType, bool wantJson) {
     if (wantJson && isJsonContentType(contentType)) {
-        // Parsed piece by piece: the whole body is never copied into one block.
-        json::stream_parser parser;
-        boost::system::error_code ec;
-        for (const QByteArray &piece : pieces) {
-            parser.write(piece.constData(), std::size_t(piece.size()), ec);
-            if (ec)
-                break;
+        // Parsed piece by piece: the whole body is never copied into one block. A tree past the
+        // build limit fails the call (RecordLimitError).
+        try {
+            return jsonutil::parse(pieces);
+        } catch (const JsonFormatError &) {
+            // A body that does not parse takes the ordinary road: the UTF-8 repair, then the error.
         }
-        if (!ec)
-            parser.finish(ec);
-        if (!ec) {
-            json::value value = parser.release();
-            // 1e400 reads as infinity here; an amount must never read "inf".
-            if (!jsonutil::allFinite(value))
-                throw JsonFormatError("invalid JSON: a number out of range");
-            return value;
-        }
-        // A body that does not parse takes the ordinary road: the UTF-8 repair, then the error.
     }
     return decodeBody(joinPieces(pieces), contentType, wantJson);
 }
