@@ -165,6 +165,16 @@ struct MeteredHandler {
         return false;
     }
 
+    // Meters what the value will build, then builds it unless that passes the limit.
+    template <class Meter, class Push>
+    bool build(boost::system::error_code &ec, Meter measure, Push push) {
+        measure();
+        if (!fits(ec))
+            return false;
+        push();
+        return true;
+    }
+
     bool on_document_begin(boost::system::error_code &) {
         stack.reset();
         return true;
@@ -172,50 +182,31 @@ struct MeteredHandler {
     bool on_document_end(boost::system::error_code &) { return true; }
     bool on_object_begin(boost::system::error_code &) { return true; }
     bool on_object_end(std::size_t n, boost::system::error_code &ec) {
-        meter.object(n);
-        if (!fits(ec))
-            return false;
-        stack.push_object(n);
-        return true;
+        return build(ec, [&] { meter.object(n); }, [&] { stack.push_object(n); });
     }
     bool on_array_begin(boost::system::error_code &) { return true; }
     bool on_array_end(std::size_t n, boost::system::error_code &ec) {
-        meter.array(n);
-        if (!fits(ec))
-            return false;
-        stack.push_array(n);
-        return true;
+        return build(ec, [&] { meter.array(n); }, [&] { stack.push_array(n); });
     }
+    // The characters of a key or text in pieces are bounded by the body's own size.
     bool on_key_part(json::string_view s, std::size_t, boost::system::error_code &) {
-        stack.push_chars(s); // bounded by the body's own size
+        stack.push_chars(s);
         return true;
     }
     bool on_key(json::string_view s, std::size_t n, boost::system::error_code &ec) {
-        meter.key(n);
-        if (!fits(ec))
-            return false;
-        stack.push_key(s);
-        return true;
+        return build(ec, [&] { meter.key(n); }, [&] { stack.push_key(s); });
     }
     bool on_string_part(json::string_view s, std::size_t, boost::system::error_code &) {
-        stack.push_chars(s); // bounded by the body's own size
+        stack.push_chars(s);
         return true;
     }
     bool on_string(json::string_view s, std::size_t n, boost::system::error_code &ec) {
-        meter.text(n);
-        if (!fits(ec))
-            return false;
-        stack.push_string(s);
-        return true;
+        return build(ec, [&] { meter.text(n); }, [&] { stack.push_string(s); });
     }
     bool on_number_part(json::string_view, boost::system::error_code &) { return true; }
-    template <class F>
-    bool scalar(boost::system::error_code &ec, F push) {
-        meter.scalar();
-        if (!fits(ec))
-            return false;
-        push();
-        return true;
+    template <class Push>
+    bool scalar(boost::system::error_code &ec, Push push) {
+        return build(ec, [&] { meter.scalar(); }, push);
     }
     bool on_int64(std::int64_t i, json::string_view, boost::system::error_code &ec) {
         return scalar(ec, [&] { stack.push_int64(i); });

@@ -132,6 +132,19 @@ void compareRoads(const QByteArray &body, const QString &road) {
     }
 }
 
+// A call within the budget reads; one past it fails with the budget's message, in the toast and in
+// the page's error view alike.
+void checkBudgetOutcome(const std::exception_ptr &error, bool fails) {
+    if (!fails) {
+        QVERIFY2(!error, qPrintable(errorText(error)));
+        return;
+    }
+    QVERIFY(error);
+    const QString text = QStringLiteral("服务器返回的数据条目过多，已停止读取");
+    QCOMPARE(MyToast::errorText(error, std::nullopt), std::optional<QString>(text));
+    QCOMPARE(BaseModel::describeError(error).error.message, text);
+}
+
 QByteArray page(const QByteArray &content) {
     return R"({"code":200,"msg":null,"data":{"content":)" + content + R"(,"totalElements":2}})";
 }
@@ -543,14 +556,7 @@ private slots:
         } else {
             error = testsupport::runTask(caseService().getCaseApplyHistories(1), 30000).error;
         }
-        if (!fails) {
-            QVERIFY2(!error, qPrintable(errorText(error)));
-            return;
-        }
-        QVERIFY(error);
-        // What the user reads, in the toast and in the page's error view.
-        QCOMPARE(MyToast::errorText(error, std::nullopt), std::optional<QString>(QStringLiteral("服务器返回的数据条目过多，已停止读取")));
-        QCOMPARE(BaseModel::describeError(error).error.message, QStringLiteral("服务器返回的数据条目过多，已停止读取"));
+        checkBudgetOutcome(error, fails);
     }
 
     // The JSON a reply builds is held to the same budget as its records: the tree of a reply read
@@ -608,13 +614,7 @@ private slots:
             _server.replyRaw("GET", "/user-service/todoCompany/findById/1", 200, kJson, body);
             error = testsupport::runTask(addressService().getCompanyReviewDetail(QStringLiteral("1")), 30000).error;
         }
-        if (!fails) {
-            QVERIFY2(!error, qPrintable(errorText(error)));
-            return;
-        }
-        QVERIFY(error);
-        QCOMPARE(MyToast::errorText(error, std::nullopt), std::optional<QString>(QStringLiteral("服务器返回的数据条目过多，已停止读取")));
-        QCOMPARE(BaseModel::describeError(error).error.message, QStringLiteral("服务器返回的数据条目过多，已停止读取"));
+        checkBudgetOutcome(error, fails);
     }
 
     // The list is given room once a few records are in, never more than a fixed number, whatever the
