@@ -9,6 +9,7 @@
 //   bench_json_memory                          both replies, each in a process of its own
 //   bench_json_memory --serve                  the platform server of the replies: prints its port
 //   bench_json_memory --measure message|list PORT   one reply
+#include "bench_server_process.h"
 #include "config/build_config.h"
 #include "net/api/decode_worker.h"
 #include "net/api/request_error.h"
@@ -18,7 +19,6 @@
 #include "support/task_runner.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <cstdio>
@@ -112,16 +112,7 @@ int main(int argc, char **argv) {
         return measureOne(argc, argv);
     QCoreApplication app(argc, argv);
     QProcess server;
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve")});
-    quint16 port = 0;
-    QElapsedTimer wait;
-    wait.start();
-    while (port == 0 && wait.elapsed() < 60000 && server.waitForReadyRead(60000)) {
-        const QByteArray line = server.readLine().trimmed();
-        if (line.startsWith("port "))
-            port = quint16(line.mid(5).toUInt());
-    }
+    const quint16 port = startBenchServer(server, {QStringLiteral("--serve")});
     if (port == 0) {
         std::printf("the server process did not start\n");
         return 1;

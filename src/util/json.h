@@ -64,7 +64,7 @@ QByteArray serialize(const json::value &v);
 // values records keep). A parse tree costs far more than its text: "[0,0,...]" takes 24 bytes a value
 // for every 2 bytes of text, plus the parser's stack, so a reply within the byte cap could otherwise
 // build gigabytes. 100000 claimable packages take about 80 MB as records and about 130 MB as a tree.
-constexpr qint64 kDefaultBuildLimit = 160LL * 1024 * 1024;
+inline constexpr qint64 kDefaultBuildLimit = 160LL * 1024 * 1024;
 qint64 buildLimit();
 void setBuildLimit(qint64 bytes); // tests lower it; 0 or less restores the default
 
