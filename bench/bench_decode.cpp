@@ -23,6 +23,7 @@
 #include "net/api/streaming_decoder.h"
 #include "net/service/case_service.h"
 #include "net/service/service_frame.h"
+#include "bench_server_process.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 
@@ -388,16 +389,7 @@ int main(int argc, char **argv) {
     Calls other;
     {
         QProcess serverProcess;
-        serverProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        serverProcess.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve"), QString::number(count)});
-        quint16 port = 0;
-        QElapsedTimer wait;
-        wait.start();
-        while (port == 0 && wait.elapsed() < 60000 && serverProcess.waitForReadyRead(60000)) {
-            const QByteArray line = serverProcess.readLine().trimmed();
-            if (line.startsWith("port "))
-                port = quint16(line.mid(5).toUInt());
-        }
+        const quint16 port = startBenchServer(serverProcess, {QStringLiteral("--serve"), QString::number(count)});
         if (port == 0) {
             std::printf("the server process did not start\n");
             return 1;

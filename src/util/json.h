@@ -3,7 +3,10 @@
 // and tells an integer (12) from a floating-point number (12.0), which the platform relies on.
 #include <boost/json.hpp>
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QtGlobal>
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -30,6 +33,13 @@ public:
     QString text() const { return QString::fromUtf8(what()); }
 };
 
+// A reply that would build more than one reply may: more records, or more memory for its JSON values,
+// than the build limit (jsonutil::buildLimit()) allows.
+class RecordLimitError : public ReplyLimitError {
+public:
+    RecordLimitError();
+};
+
 namespace jsonutil {
 
 inline QString toQString(json::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
@@ -50,9 +60,43 @@ QString decimalQString(double d);
 // decimalText, and a non-finite double (which no parser hands out) is written as null.
 QByteArray serialize(const json::value &v);
 
+// The most memory one reply may build: its records, and the JSON values parsed from it (a tree, the
+// values records keep). A parse tree costs far more than its text: "[0,0,...]" takes 24 bytes a value
+// for every 2 bytes of text, plus the parser's stack, so a reply within the byte cap could otherwise
+// build gigabytes. 100000 claimable packages take about 80 MB as records and about 130 MB as a tree.
+inline constexpr qint64 kDefaultBuildLimit = 160LL * 1024 * 1024;
+qint64 buildLimit();
+void setBuildLimit(qint64 bytes); // tests lower it; 0 or less restores the default
+
+// An estimate of the memory a parse builds, fed the values in the order a parser meets them: the
+// values and their containers by Boost.JSON's own sizes, and the parser's stack of the values of
+// containers still open (held at its largest, as the stack keeps its memory).
+class TreeMeter {
+public:
+    void scalar() { push(); }
+    void text(std::size_t size);
+    void key(std::size_t size);
+    void array(std::size_t size);
+    void object(std::size_t size);
+    qint64 bytes() const { return _tree + _stackHeld; }
+
+private:
+    void push();
+    qint64 _tree = 0;
+    qint64 _stack = 0;
+    qint64 _stackHeld = 0;
+};
+
+// The memory a copy of the value holds beyond its own slot, by the same sizes.
+qint64 footprint(const json::value &v);
+qint64 footprint(const json::object &o);
+
 // Parses a complete document; throws JsonFormatError on anything that is not JSON, including a
-// number out of the range of a double (1e400), which would otherwise read as infinity.
+// number out of the range of a double (1e400), which would otherwise read as infinity. What the
+// parse builds is held to buildLimit() (TreeMeter): past it the parse stops with RecordLimitError.
 json::value parse(const QByteArray &bytes);
+// The same for a document in the pieces in which it arrived: parsed piece by piece, never joined.
+json::value parse(const QList<QByteArray> &pieces);
 // Whether every number in the value is finite: false for a value read by a parser of its own that
 // took 1e400 as infinity. Such a document is refused as parse() refuses it.
 bool allFinite(const json::value &v);

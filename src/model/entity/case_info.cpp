@@ -49,8 +49,10 @@ CaseInfoDetail CaseInfoDetail::fromJson(const json::object &o) {
     d.sueAmount = lenientDoubleOrNull(o, "sueAmount");
     d.creditorName = optText(o, "creditorName");
     d.debtorName = optText(o, "debtorName");
-    if (const auto *elements = optObject(o, "detailEleInfos"))
+    if (const auto *elements = optObject(o, "detailEleInfos")) {
+        RecordBudget::takeValueFromCurrent(*elements); // kept as sent, like a record
         d.detailEleInfos = *elements;
+    }
     d.debtorDtoList = recordList<Debtor>(o, "debtorDtoList");
     (void)optText(o, "guaranteeName");
     d.guarantorName = optText(o, "guarantorName");

@@ -107,7 +107,11 @@ CompanyReviewInfoDetail CompanyReviewInfoDetail::fromJson(const json::object &o)
     d.reSubmit = optText(o, "reSubmit");
     d.todoEdit = optText(o, "todoEdit");
     d.todoCompanyAnnexList = recordList<CommonAnnex>(o, "todoCompanyAnnexList");
-    d.areaEntityList = JsonTransformUtil::transformList(jsonutil::member(o, "areaEntityList"));
+    // Kept as sent: its copy is taken from the reply's budget first.
+    const json::value &areas = jsonutil::member(o, "areaEntityList");
+    if (areas.is_array())
+        RecordBudget::takeValueFromCurrent(areas);
+    d.areaEntityList = JsonTransformUtil::transformList(areas);
     return d;
 }
 

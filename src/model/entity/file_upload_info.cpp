@@ -2,6 +2,7 @@
 
 #include "model/entity/field_reader.h"
 
+#include <algorithm>
 #include <array>
 
 using namespace fieldread;
@@ -144,7 +145,12 @@ QString entryName(QString name) {
 }
 
 bool isListableId(const std::optional<QString> &id) {
-    return !id || (!id->contains(QLatin1Char(',')) && !id->contains(QLatin1Char(';')));
+    return !id || (!id->contains(QLatin1Char(',')) && !id->contains(QLatin1Char(';')) &&
+                   !id->contains(QLatin1String("^*^")));
+}
+
+bool areListable(const QList<FileUploadInfo> &files) {
+    return std::all_of(files.cbegin(), files.cend(), [](const FileUploadInfo &f) { return isListableId(f.id); });
 }
 
 QString unlistableIdText() { return QStringLiteral("文件信息有误，请重新上传"); }

@@ -3,6 +3,7 @@
 // court document, and the certificate files of an organisation.
 #include "util/json.h"
 
+#include <QList>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -27,13 +28,16 @@ struct FileUploadInfo {
 };
 
 // Files named in one text, as the platform takes them: entries joined by "," (or ";"), which it
-// splits again. A name is written so that it stays one entry; an id cannot be rewritten, so one
-// that would split is refused.
+// splits again, an entry sometimes "<id>^*^<name>". A name is written so that it stays one entry;
+// an id cannot be rewritten, so one that would split (or read back as another id) is refused
+// wherever files are listed, before anything is sent.
 namespace filelist {
 // The name with every "," and ";" in its full-width form ("，", "；").
 QString entryName(QString name);
-// Whether an id stays one entry: false for one holding "," or ";".
+// Whether an id stays one entry: false for one holding ",", ";" or "^*^".
 bool isListableId(const std::optional<QString> &id);
+// Whether every file's id does.
+bool areListable(const QList<FileUploadInfo> &files);
 // The toast of a file whose id cannot be listed.
 QString unlistableIdText();
 } // namespace filelist

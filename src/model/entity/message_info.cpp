@@ -95,17 +95,30 @@ const Rule kMessageRules[] = {
     Rule{"command",
          [](MessageInfo &m, const json::value &v) { m.command = getMessageCommand(jsonutil::optString(v, "command")); }},
     MESSAGE_TEXT("title", _title),
-    // A malformed content must not cost the user the message: every failure here is swallowed.
+    // A malformed content must not cost the user the message: every failure here is swallowed,
+    // but for a content larger than the reply may build, which fails the reply as its records would.
+    // What the message keeps is taken from the reply's budget before it is copied or parsed.
     Rule{"content",
          [](MessageInfo &m, const json::value &v) {
              m.content = {};
              m.extras = {};
              try {
-                 // Copied into the message's own memory: a streaming reader hands over values that
-                 // live only until its next record.
-                 m.content = JsonTransformUtil::transformMap(json::value(v, json::storage_ptr()));
-                 m.extras = JsonTransformUtil::transformMap(jsonutil::member(m.content, "extras"));
+                 if (const auto *object = v.if_object()) {
+                     RecordBudget::takeValueFromCurrent(v);
+                     // Copied into the message's own memory: a streaming reader hands over values
+                     // that live only until its next record.
+                     m.content = json::object(*object, json::storage_ptr());
+                 } else if (v.is_string()) { // a text holding the object; anything else reads as none
+                     m.content = JsonTransformUtil::transformMap(v);
+                     RecordBudget::takeValueFromCurrent(m.content);
+                 }
+                 const json::value &extras = jsonutil::member(m.content, "extras");
+                 m.extras = JsonTransformUtil::transformMap(extras);
+                 if (extras.is_string())
+                     RecordBudget::takeValueFromCurrent(m.extras);
                  m.content.erase("extras");
+             } catch (const ReplyLimitError &) {
+                 throw;
              } catch (const std::exception &) {
                  m.extras = {};
              }

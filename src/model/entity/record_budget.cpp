@@ -1,17 +1,13 @@
 #include "model/entity/record_budget.h"
 
-#include <atomic>
-
 namespace {
-std::atomic<qint64> g_limit{RecordBudget::kDefaultLimit};
 thread_local RecordBudget *t_current = nullptr;
 } // namespace
 
-RecordLimitError::RecordLimitError() : ReplyLimitError(QStringLiteral("服务器返回的数据条目过多，已停止读取")) {}
+// One limit for what a reply builds, records and parse trees alike.
+qint64 RecordBudget::limit() { return jsonutil::buildLimit(); }
 
-qint64 RecordBudget::limit() { return g_limit.load(); }
-
-void RecordBudget::setLimit(qint64 bytes) { g_limit.store(bytes > 0 ? bytes : kDefaultLimit); }
+void RecordBudget::setLimit(qint64 bytes) { jsonutil::setBuildLimit(bytes); }
 
 RecordBudget::RecordBudget() : _left(limit()) {}
 
@@ -48,4 +44,14 @@ void RecordBudget::takeFromCurrent(qint64 count, qint64 recordSize) {
     }
     RecordBudget alone;
     alone.take(count, recordSize);
+}
+
+void RecordBudget::takeValueFromCurrent(const json::value &value) {
+    if (const qint64 bytes = jsonutil::footprint(value))
+        takeFromCurrent(1, bytes);
+}
+
+void RecordBudget::takeValueFromCurrent(const json::object &value) {
+    if (const qint64 bytes = jsonutil::footprint(value))
+        takeFromCurrent(1, bytes);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // What one reply may build. A list reply is bounded in bytes, but each element costs a whole record:
 // a reply of "{}" elements under the byte cap would build tens of millions of records (several GB).
-// The records read from one reply, nested lists included, may take at most limit() bytes by their
-// own size; a reply that asks for more fails with RecordLimitError before it is built.
+// The records read from one reply, nested lists and the JSON values they keep included, may take at
+// most limit() bytes; a reply that asks for more fails with RecordLimitError before it is built.
+// The parse tree of a reply is held to the same limit by the parser (jsonutil::parse, util/json.h).
 //
 // The readers of lists (the service frame's, the nested lists of records, the streaming reader's)
 // take from the budget of the reply being read on their thread (Scope); a list read outside any
@@ -12,15 +13,10 @@
 #include <QtGlobal>
 #include <optional>
 
-class RecordLimitError : public ReplyLimitError {
-public:
-    RecordLimitError();
-};
-
 class RecordBudget {
 public:
     // 100000 claimable packages, the largest list the platform sends in one page, take about 80 MB.
-    static constexpr qint64 kDefaultLimit = 160LL * 1024 * 1024;
+    static constexpr qint64 kDefaultLimit = jsonutil::kDefaultBuildLimit;
     static qint64 limit();
     static void setLimit(qint64 bytes); // tests lower it; 0 or less restores the default
 
@@ -35,6 +31,9 @@ public:
 
     // Takes from the thread's current budget; without one, `count` records alone must fit the limit.
     static void takeFromCurrent(qint64 count, qint64 recordSize);
+    // Takes what a record keeps of a JSON value (its copy: jsonutil::footprint), before it is copied.
+    static void takeValueFromCurrent(const json::value &value);
+    static void takeValueFromCurrent(const json::object &value);
 
 private:
     qint64 _left;

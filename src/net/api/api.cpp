@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <coroutine>
 #include <cstring>
 #include <limits>
 
@@ -167,6 +168,17 @@ std::optional<NotSuccessException> errorEnvelope(const QByteArray &body, BodyChe
     }
     return std::nullopt;
 }
+
+// Resumes the awaiting call from the event loop of the reply's thread, once whatever runs now has
+// returned. The reply is the context: the call holds it, so it outlives the wait.
+struct ResumeFromEventLoop {
+    QObject *context;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> call) const {
+        QMetaObject::invokeMethod(context, [call] { call.resume(); }, Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept {}
+};
 
 struct ReplyDeleter {
     void operator()(QNetworkReply *reply) const {
@@ -374,7 +386,8 @@ private:
     }
 
     // Aborting finishes the reply at once, which resumes the waiting call; doing that from a clean
-    // stack keeps this watch alive until its own slot has returned.
+    // stack keeps this watch alive until its own slot has returned (and the call waits in turn for
+    // abort() to return before it goes on).
     void abortLater() { QMetaObject::invokeMethod(_reply, &QNetworkReply::abort, Qt::QueuedConnection); }
 
     void reportProgress(qint64 sent, qint64 total) {
@@ -811,6 +824,12 @@ QCoro::Task<HttpResponse> BaseHttp::perform(std::shared_ptr<Shared> shared, std:
         if (t->options.bodyStream && options.responseType == ResponseType::json)
             watch.streamBodyTo(t->options.bodyStream.get());
         co_await reply.get();
+        // A time-out, a reply past the limit or a failed write ends the reply by its abort(), which
+        // finishes it at once: this call, and with it its caller, would go on inside abort(). A
+        // caller that runs an event loop there (a dialog opened on the failure, a nested wait) would
+        // free the reply under abort() itself. The call goes on once abort() has returned.
+        if (watch.timedOut() || watch.tooLarge() || watch.writeFailed())
+            co_await ResumeFromEventLoop{reply.get()};
 
         if (const auto kind = watch.timedOut())
             throw RequestError(*kind, watch.timeoutText());
@@ -973,24 +992,13 @@ json::value BaseHttp::decodeBody(const QByteArray &body, const QByteArray &conte
 
 json::value BaseHttp::decodeBody(const QList<QByteArray> &pieces, const QByteArray &contentType, bool wantJson) {
     if (wantJson && isJsonContentType(contentType)) {
-        // Parsed piece by piece: the whole body is never copied into one block.
-        json::stream_parser parser;
-        boost::system::error_code ec;
-        for (const QByteArray &piece : pieces) {
-            parser.write(piece.constData(), std::size_t(piece.size()), ec);
-            if (ec)
-                break;
+        // Parsed piece by piece: the whole body is never copied into one block. A tree past the
+        // build limit fails the call (RecordLimitError).
+        try {
+            return jsonutil::parse(pieces);
+        } catch (const JsonFormatError &) {
+            // A body that does not parse takes the ordinary road: the UTF-8 repair, then the error.
         }
-        if (!ec)
-            parser.finish(ec);
-        if (!ec) {
-            json::value value = parser.release();
-            // 1e400 reads as infinity here; an amount must never read "inf".
-            if (!jsonutil::allFinite(value))
-                throw JsonFormatError("invalid JSON: a number out of range");
-            return value;
-        }
-        // A body that does not parse takes the ordinary road: the UTF-8 repair, then the error.
     }
     return decodeBody(joinPieces(pieces), contentType, wantJson);
 }

@@ -57,7 +57,8 @@ public:
 
     // Decodes a reply body as a JSON call does: UTF-8 with malformed sequences replaced; parsed as
     // JSON when wantJson and the content type is a JSON type, else kept as a text (a JSON string).
-    // Throws JsonFormatError for a JSON reply that does not parse.
+    // Throws JsonFormatError for a JSON reply that does not parse, and RecordLimitError for one whose
+    // tree would take more than one reply may build (jsonutil::buildLimit()).
     static json::value decodeBody(const QByteArray &body, const QByteArray &contentType, bool wantJson);
     // decodeBody on the decode worker (net/api/decode_worker.h); the body is released there too.
     static QCoro::Task<json::value> decodeBodyInBackground(QByteArray body, QByteArray contentType, bool wantJson);

@@ -33,14 +33,17 @@ public:
     Scratch() { rebuild(kFirstBlock); }
 
     json::storage_ptr storage() const { return _storage; }
-    // Between records: the block is reused; a record that did not fit makes it larger.
+    // Between records: the block is reused; a record that did not fit makes it larger, up to the
+    // largest block the shelf keeps (an outsized record takes the rest from the heap, and gives it
+    // back here).
     void reset() {
-        if (_upstream.taken == 0) {
+        if (_upstream.taken == 0 || _size >= kLargestBlock) {
             _resource->release();
+            _upstream.taken = 0;
             return;
         }
         std::size_t size = _size;
-        while (size < _size + _upstream.taken)
+        while (size < _size + _upstream.taken && size < kLargestBlock)
             size *= 2;
         rebuild(size);
     }
@@ -49,6 +52,8 @@ public:
     std::string text, key;
     json::value_stack nested;
     json::value textValue = json::string();
+
+    static constexpr std::size_t kLargestBlock = 8 * 1024 * 1024;
 
 private:
     static constexpr std::size_t kFirstBlock = 16 * 1024;
@@ -118,7 +123,7 @@ public:
 
 private:
     static constexpr std::size_t kKept = 2;
-    static constexpr std::size_t kLargestKept = 8 * 1024 * 1024;
+    static constexpr std::size_t kLargestKept = Scratch::kLargestBlock;
     static constexpr std::size_t kLargestText = 1024 * 1024;
     std::mutex _mutex;
     std::vector<std::unique_ptr<Scratch>> _free;
@@ -152,12 +157,19 @@ struct StreamingPageReader::Handler {
     ~Handler() {
         nested.reset(); // a value left half-built, freed while its block still stands
         storage = {};
-        shelf().giveBack(std::move(scratch));
+        scratch->reset(); // what an outsized record took from the heap goes back now
+        if (largestNested <= qint64(Scratch::kLargestBlock))
+            shelf().giveBack(std::move(scratch)); // else its stack kept the room of an outsized value
     }
 
     StreamingRecordBuilder &builder;
     const ListShape shape;
     RecordBudget budget; // what this reply's records may take
+    // What the value of a record's field that is an object or list builds (its small tree): it
+    // must fit what the reply's budget leaves, as a tree road's parse must fit the whole budget.
+    jsonutil::TreeMeter nestedMeter;
+    qint64 largestNested = 0;
+    bool overBudget = false;
     std::unique_ptr<Scratch> scratch;
     json::storage_ptr storage; // the scratch block's, until the next record
     json::value_stack &nested;
@@ -187,6 +199,23 @@ struct StreamingPageReader::Handler {
         gaveUp = true;
         ec = boost::system::errc::make_error_code(boost::system::errc::operation_canceled);
         return false;
+    }
+    // Past the budget the reply has failed: the rest is not read, and the tree road is not tried.
+    bool nestedFits(error_code &ec) {
+        largestNested = std::max(largestNested, nestedMeter.bytes());
+        if (nestedMeter.bytes() <= budget.recordsLeft(1))
+            return true;
+        overBudget = true;
+        ec = boost::system::errc::make_error_code(boost::system::errc::not_enough_memory);
+        return false;
+    }
+    template <class Push>
+    bool pushNested(error_code &ec, Push push) {
+        nestedMeter.scalar();
+        if (!nestedFits(ec))
+            return false;
+        push();
+        return true;
     }
     void afterValue() { slot = stack.empty() ? Slot::ignore : stack.back() == Context::content ? Slot::element : Slot::ignore; }
     void elementNotObject() {
@@ -279,6 +308,7 @@ struct StreamingPageReader::Handler {
             break;
         case Slot::field:
             nested.reset(storage);
+            nestedMeter = {};
             nestedDepth = 1;
             break;
         case Slot::code:
@@ -314,6 +344,7 @@ struct StreamingPageReader::Handler {
             break;
         case Slot::field:
             nested.reset(storage);
+            nestedMeter = {};
             nestedDepth = 1;
             break;
         case Slot::ignore: skipDepth = 1; break;
@@ -321,13 +352,19 @@ struct StreamingPageReader::Handler {
         return true;
     }
 
-    bool endContainer(bool object, std::size_t n) {
+    bool endContainer(bool object, std::size_t n, error_code &ec) {
         if (skipDepth) {
             if (--skipDepth == 0)
                 afterValue();
             return true;
         }
         if (nestedDepth) {
+            if (object)
+                nestedMeter.object(n);
+            else
+                nestedMeter.array(n);
+            if (!nestedFits(ec))
+                return false;
             if (object)
                 nested.push_object(n);
             else
@@ -349,8 +386,8 @@ struct StreamingPageReader::Handler {
         afterValue();
         return true;
     }
-    bool on_object_end(std::size_t n, error_code &) { return endContainer(true, n); }
-    bool on_array_end(std::size_t n, error_code &) { return endContainer(false, n); }
+    bool on_object_end(std::size_t n, error_code &ec) { return endContainer(true, n, ec); }
+    bool on_array_end(std::size_t n, error_code &ec) { return endContainer(false, n, ec); }
 
     bool on_key_part(json::string_view s, std::size_t, error_code &) {
         if (nestedDepth)
@@ -359,10 +396,13 @@ struct StreamingPageReader::Handler {
             key.append(s.data(), s.size());
         return true;
     }
-    bool on_key(json::string_view s, std::size_t, error_code &ec) {
+    bool on_key(json::string_view s, std::size_t n, error_code &ec) {
         if (skipDepth)
             return true;
         if (nestedDepth) {
+            nestedMeter.key(n);
+            if (!nestedFits(ec))
+                return false;
             nested.push_key(s);
             return true;
         }
@@ -413,10 +453,13 @@ struct StreamingPageReader::Handler {
             text.append(s.data(), s.size());
         return true;
     }
-    bool on_string(json::string_view s, std::size_t, error_code &ec) {
+    bool on_string(json::string_view s, std::size_t n, error_code &ec) {
         if (skipDepth)
             return true;
         if (nestedDepth) {
+            nestedMeter.text(n);
+            if (!nestedFits(ec))
+                return false;
             nested.push_string(s);
             return true;
         }
@@ -455,19 +498,15 @@ struct StreamingPageReader::Handler {
     bool on_int64(std::int64_t i, json::string_view, error_code &ec) {
         if (skipDepth)
             return true;
-        if (nestedDepth) {
-            nested.push_int64(i);
-            return true;
-        }
+        if (nestedDepth)
+            return pushNested(ec, [&] { nested.push_int64(i); });
         return scalar(json::value(i), ec);
     }
     bool on_uint64(std::uint64_t u, json::string_view, error_code &ec) {
         if (skipDepth)
             return true;
-        if (nestedDepth) {
-            nested.push_uint64(u);
-            return true;
-        }
+        if (nestedDepth)
+            return pushNested(ec, [&] { nested.push_uint64(u); });
         return scalar(json::value(u), ec);
     }
     bool on_double(double d, json::string_view, error_code &ec) {
@@ -475,28 +514,22 @@ struct StreamingPageReader::Handler {
             return giveUp(ec); // out of the range of a double: the tree road refuses the document
         if (skipDepth)
             return true;
-        if (nestedDepth) {
-            nested.push_double(d);
-            return true;
-        }
+        if (nestedDepth)
+            return pushNested(ec, [&] { nested.push_double(d); });
         return scalar(json::value(d), ec);
     }
     bool on_bool(bool b, error_code &ec) {
         if (skipDepth)
             return true;
-        if (nestedDepth) {
-            nested.push_bool(b);
-            return true;
-        }
+        if (nestedDepth)
+            return pushNested(ec, [&] { nested.push_bool(b); });
         return scalar(json::value(b), ec);
     }
     bool on_null(error_code &ec) {
         if (skipDepth)
             return true;
-        if (nestedDepth) {
-            nested.push_null();
-            return true;
-        }
+        if (nestedDepth)
+            return pushNested(ec, [&] { nested.push_null(); });
         return scalar(json::value(nullptr), ec);
     }
     bool on_comment_part(json::string_view, error_code &) { return true; }
@@ -520,7 +553,7 @@ bool StreamingPageReader::gaveUp() const { return _parser->parser.handler().gave
 
 void StreamingPageReader::write(const char *data, std::size_t size) {
     Handler &h = _parser->parser.handler();
-    if (h.gaveUp || size == 0)
+    if (h.gaveUp || h.overBudget || size == 0)
         return;
     error_code ec;
     const RecordBudget::Scope reply(h.budget);
@@ -528,12 +561,14 @@ void StreamingPageReader::write(const char *data, std::size_t size) {
     const std::size_t used = _parser->parser.write_some(true, data, size, ec);
     h.pieceStart = nullptr;
     h.bytesBefore += qint64(size);
-    if (ec || used < size) // malformed, or bytes after the document
+    if ((ec || used < size) && !h.overBudget) // malformed, or bytes after the document
         h.gaveUp = true;
 }
 
 bool StreamingPageReader::finish() {
     Handler &h = _parser->parser.handler();
+    if (h.overBudget)
+        throw RecordLimitError(); // as the tree road's parse would fail
     if (!h.gaveUp) {
         const RecordBudget::Scope reply(h.budget);
         error_code ec;

@@ -4,6 +4,7 @@
 #include "net/api/api.h"
 #include "net/api/http_environment.h"
 #include "net/api/streaming_decoder.h"
+#include "support/fill_freed_memory.h"
 #include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/overlapping_calls.h"
@@ -974,6 +975,64 @@ private slots:
         QVERIFY(out.finished);
         QVERIFY2(!out.error, qPrintable(errorText(out.error)));
         QVERIFY2(took > 400, "the upload should outlast the send time-out for this check to mean anything");
+    }
+
+    // A call ended by its time-out or by the reply limit ends with the reply's abort(), which
+    // finishes the reply at once. The caller goes on only after abort() has returned: a caller that
+    // runs an event loop right away (a dialog, a nested wait, which frees the reply left for
+    // deletion) must not free the reply under its own abort(). The sanitizers fail the run if it does.
+    void callerGoesOnAfterTheAbort_data() {
+        QTest::addColumn<QString>("call"); // "api", "download", "upload"
+        QTest::addColumn<QString>("ending"); // "time-out", "too large"
+        QTest::newRow("API call, time-out") << "api" << "time-out";
+        QTest::newRow("API call, reply past the limit") << "api" << "too large";
+        QTest::newRow("file download, time-out") << "download" << "time-out";
+        QTest::newRow("file upload, time-out") << "upload" << "time-out";
+    }
+    void callerGoesOnAfterTheAbort() {
+        QFETCH(QString, call);
+        QFETCH(QString, ending);
+        const QString path = QStringLiteral("/file-service/slow");
+        if (ending == QLatin1String("time-out"))
+            _server.setReply(call == QLatin1String("upload") ? "POST" : "GET", path,
+                             PlatformReply::envelope(7).delayed(600));
+        else
+            _server.replyRaw("GET", path, 200, kJson,
+                             "{\"code\":200,\"data\":\"" + QByteArray(256 * 1024, 'p') + "\"}");
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("voucher.png"));
+        if (call == QLatin1String("upload")) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("PNG");
+        }
+        FileClient client;
+        client.setTimeouts({5000, 5000, 100});
+        client.setReplyLimit(64 * 1024);
+        std::optional<QString> ended;
+        const auto callThenWait = [&]() -> QCoro::Task<bool> {
+            try {
+                if (call == QLatin1String("download"))
+                    co_await client.download(path, file);
+                else if (call == QLatin1String("upload"))
+                    co_await client.postMultipart(path, MultipartForm().addFile("file", file));
+                else
+                    co_await client.get(path);
+            } catch (const RequestError &e) {
+                ended = e.toString();
+                QTest::qWait(0); // a nested event loop, as a dialog opened on the failure runs
+            }
+            co_return true;
+        };
+        const auto out = runTask(callThenWait());
+        QVERIFY(out.finished);
+        QVERIFY(ended);
+        QVERIFY2(ended->contains(ending == QLatin1String("time-out") ? QStringLiteral("receiveTimeout")
+                                                                    : QStringLiteral("服务器返回的数据过大")),
+                 qPrintable(*ended));
+        QVERIFY(_server.waitUntilAnswered());
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // Overlapping calls each complete with their own reply, even when answered out of order.

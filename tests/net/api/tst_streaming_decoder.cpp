@@ -8,6 +8,7 @@
 #include "net/api/api.h"
 #include "net/api/request_error.h"
 #include "net/api/streaming_decoder.h"
+#include "net/service/address_service.h"
 #include "net/service/case_service.h"
 #include "net/service/message_service.h"
 #include "net/service/service_frame.h"
@@ -129,6 +130,19 @@ void compareRoads(const QByteArray &body, const QString &road) {
         QCOMPARE(streamed, tree);
         QCOMPARE(streamedOrHandedOver<R>(body, size, shapeOf<R>()), road);
     }
+}
+
+// A call within the budget reads; one past it fails with the budget's message, in the toast and in
+// the page's error view alike.
+void checkBudgetOutcome(const std::exception_ptr &error, bool fails) {
+    if (!fails) {
+        QVERIFY2(!error, qPrintable(errorText(error)));
+        return;
+    }
+    QVERIFY(error);
+    const QString text = QStringLiteral("服务器返回的数据条目过多，已停止读取");
+    QCOMPARE(MyToast::errorText(error, std::nullopt), std::optional<QString>(text));
+    QCOMPARE(BaseModel::describeError(error).error.message, text);
 }
 
 QByteArray page(const QByteArray &content) {
@@ -542,14 +556,65 @@ private slots:
         } else {
             error = testsupport::runTask(caseService().getCaseApplyHistories(1), 30000).error;
         }
-        if (!fails) {
-            QVERIFY2(!error, qPrintable(errorText(error)));
-            return;
+        checkBudgetOutcome(error, fails);
+    }
+
+    // The JSON a reply builds is held to the same budget as its records: the tree of a reply read
+    // whole, the small tree of a record's field read while streaming, and the values a record keeps
+    // (a message's content, an application's areas). A reply of a few hundred KB of "0," would
+    // otherwise build megabytes (gigabytes for one under the byte cap) before anything refused it.
+    void jsonPastTheBudgetFailsTheCall_data() {
+        QTest::addColumn<QString>("call"); // "messages", "applications", "creation"
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("fails");
+        QByteArray zeros = "[0";
+        QByteArray members = "{\"k0\":0";
+        for (int i = 1; i < 100000; ++i)
+            zeros += ",0";
+        for (int i = 1; i < 20000; ++i)
+            members += ",\"k" + QByteArray::number(i) + "\":0";
+        zeros += "]";
+        members += "}";
+        QByteArray areas = "[{\"provinceId\":\"11\"}";
+        for (int i = 1; i < 20000; ++i)
+            areas += ",{\"provinceId\":\"11\"}";
+        areas += "]";
+        const auto message = [](const QByteArray &content) {
+            return R"({"content":[{"id":"m1","command":"101","content":)" + content + "}]}";
+        };
+        QByteArray quoted = members;
+        quoted.replace("\"", "\\\"");
+        QTest::newRow("message content a long list, streamed") << "messages" << message(zeros) << true;
+        QTest::newRow("message content a large object, streamed") << "messages" << message(members) << true;
+        QTest::newRow("message content a text of a large object")
+            << "messages" << message("\"" + quoted + "\"") << true;
+        QTest::newRow("a long list in a field nobody reads, tree road")
+            << "applications" << R"({"content":[{"id":"A","junk":)" + zeros + "}]}" << true;
+        QTest::newRow("an application's areas") << "creation" << R"({"id":"1","areaEntityList":)" + areas + "}" << true;
+        QTest::newRow("a message within the budget")
+            << "messages" << message(R"({"a":[1,2,3],"extras":{"infoId":"9"}})") << false;
+        QTest::newRow("areas within the budget")
+            << "creation" << QByteArray(R"({"id":"1","areaEntityList":[{"provinceId":"11"}]})") << false;
+    }
+    void jsonPastTheBudgetFailsTheCall() {
+        QFETCH(QString, call);
+        QFETCH(QByteArray, data);
+        QFETCH(bool, fails);
+        RecordBudget::setLimit(512 * 1024);
+        const auto restore = qScopeGuard([] { RecordBudget::setLimit(0); });
+        const QByteArray body = R"({"code":200,"msg":null,"data":)" + data + "}";
+        std::exception_ptr error;
+        if (call == QLatin1String("messages")) {
+            _server.replyRaw("POST", "/msg-service/msgRecord/findPage", 200, kJson, body);
+            error = testsupport::runTask(messageService().getMessages(1, 20), 30000).error;
+        } else if (call == QLatin1String("applications")) {
+            _server.replyRaw("POST", "/order-service/assetPkgApply/searchAppPage", 200, kJson, body);
+            error = testsupport::runTask(caseService().getCaseApplyHistories(1), 30000).error;
+        } else {
+            _server.replyRaw("GET", "/user-service/todoCompany/findById/1", 200, kJson, body);
+            error = testsupport::runTask(addressService().getCompanyReviewDetail(QStringLiteral("1")), 30000).error;
         }
-        QVERIFY(error);
-        // What the user reads, in the toast and in the page's error view.
-        QCOMPARE(MyToast::errorText(error, std::nullopt), std::optional<QString>(QStringLiteral("服务器返回的数据条目过多，已停止读取")));
-        QCOMPARE(BaseModel::describeError(error).error.message, QStringLiteral("服务器返回的数据条目过多，已停止读取"));
+        checkBudgetOutcome(error, fails);
     }
 
     // The list is given room once a few records are in, never more than a fixed number, whatever the

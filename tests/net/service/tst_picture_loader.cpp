@@ -4,6 +4,7 @@
 // and no request for a picture without a source.
 #include "net/api/http_environment.h"
 #include "net/service/picture_loader.h"
+#include "support/fill_freed_memory.h"
 #include "support/hostile_pictures.h"
 #include "support/loopback_platform.h"
 #include "support/platform_server.h"
@@ -98,6 +99,25 @@ private slots:
         QCOMPARE(_server.requests().size(), 1);
         QVERIFY2(*produced < 16 * 1024 * 1024, qPrintable(QString::number(*produced)));
         QVERIFY(cacheBytes() - before < 64 * 1024);
+    }
+
+    // A picture stopped past the cap ends with its reply's abort(), which finishes the reply at once.
+    // The view goes on only after abort() has returned: one that runs an event loop right away (a
+    // nested wait, which frees the reply left for deletion) must not free the reply under its own
+    // abort(). The sanitizers fail the run if it does.
+    void viewGoesOnAfterTheAbort() {
+        const QString id = fresh(QStringLiteral("huge"));
+        _server.setReply("GET", "/file-service/file/preview/" + id,
+                         PlatformReply::raw(200, "image/bmp", encoded({600, 600}, "BMP")));
+        bool refused = false;
+        const auto view = [&]() -> QCoro::Task<bool> {
+            refused = (co_await PictureLoader::load(id)).isNull();
+            QTest::qWait(0); // as a view that waits on something else at once
+            co_return true;
+        };
+        QVERIFY(testsupport::runTask(view(), 30000).finished);
+        QVERIFY(refused);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // A picture within the cap is downloaded once; a cached file longer than the cap (the cap was

@@ -146,6 +146,8 @@ private slots:
         QTest::newRow("comma in the name") << "file-qa-0001" << "case,list.png" << QStringLiteral("file-qa-0001^*^case，list.png");
         QTest::newRow("semicolon in the name") << "f2" << "a;b.pdf" << QStringLiteral("f2^*^a；b.pdf");
         QTest::newRow("comma in the id") << "f3,f4" << "证书.pdf" << QString();
+        QTest::newRow("semicolon in the id") << "f3;f4" << "证书.pdf" << QString();
+        QTest::newRow("entry mark in the id") << "f3^*^f4" << "证书.pdf" << QString();
     }
     void fileAnswerWithACommaStaysOneFile() {
         QFETCH(QString, id);

@@ -82,6 +82,10 @@ std::optional<QString> UnLineRepaymentModel::invalid(const QList<FileUploadInfo>
         return QStringLiteral("请输入还款金额");
     if (form.repaymentDate.isEmpty())
         return QStringLiteral("请选择还款时间");
+    // An id holding ";" or "," would split the list of ids, and the names would no longer pair with
+    // them: nothing is sent, and the vouchers stay for the user to upload again.
+    if (!filelist::areListable(uploads))
+        return filelist::unlistableIdText();
     return std::nullopt;
 }
 

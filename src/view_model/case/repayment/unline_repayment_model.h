@@ -54,7 +54,8 @@ public:
     // The direction picker chose party A (0) or party B (1).
     void chooseDirection(int index);
 
-    // The first failing check's toast text, in the form's order; none when the form may be sent.
+    // The first failing check's toast text, in the form's order, then a voucher whose id cannot be
+    // listed (filelist::isListableId); none when the form may be sent.
     static std::optional<QString> invalid(const QList<FileUploadInfo> &uploads, bool uploadComplete,
                                           const UnLineRepaymentForm &form);
     // The vouchers' names and ids, each joined by ";" in the same order, so the n-th name belongs to

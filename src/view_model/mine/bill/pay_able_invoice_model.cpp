@@ -93,8 +93,7 @@ QCoro::Task<bool> PayAbleInvoiceModel::submit(PayAbleBill *bill, InvoiceForm for
         co_return false;
     }
     // An id holding a comma would name two files: nothing is sent.
-    if (!std::all_of(form.files.cbegin(), form.files.cend(),
-                     [](const FileUploadInfo &f) { return filelist::isListableId(f.id); })) {
+    if (!filelist::areListable(form.files)) {
         MyToast::showInfo(filelist::unlistableIdText());
         co_return false;
     }

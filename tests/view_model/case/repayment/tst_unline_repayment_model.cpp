@@ -148,6 +148,29 @@ private slots:
         QCOMPARE(UnLineRepaymentModel::invalid(files, complete, form).value_or(QString()), toast);
     }
 
+    // A voucher id holding a list separator would split the ids, and every name after it would pair
+    // with the wrong file: the form says so and sends nothing, after the checks of its fields.
+    void unlistableVoucherIdIsRefused_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("dateBlank");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("plain id") << "f1" << false << "";
+        QTest::newRow("semicolon in the id") << "f1;f2" << false << "文件信息有误，请重新上传";
+        QTest::newRow("comma in the id") << "f1,f2" << false << "文件信息有误，请重新上传";
+        QTest::newRow("entry mark in the id") << "f1^*^x" << false << "文件信息有误，请重新上传";
+        QTest::newRow("a blank field first") << "f1;f2" << true << "请选择还款时间";
+    }
+    void unlistableVoucherIdIsRefused() {
+        QFETCH(QString, id);
+        QFETCH(bool, dateBlank);
+        QFETCH(QString, toast);
+        UnLineRepaymentForm form = filled();
+        if (dateBlank)
+            form.repaymentDate.clear();
+        const QList<FileUploadInfo> files{voucher(QStringLiteral("f0"), QStringLiteral("a.png")), voucher(id, QStringLiteral("b.png"))};
+        QCOMPARE(UnLineRepaymentModel::invalid(files, true, form).value_or(QString()), toast);
+    }
+
     void amountRule_data() {
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("typed");
