@@ -14,6 +14,8 @@
 #include <QScrollerProperties>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 constexpr int kArmDistance = 60; // how far to pull before a release refreshes or loads
 
@@ -263,6 +265,20 @@ bool RefreshListView::viewportEvent(QEvent *e) {
 void RefreshListView::onScrollerState(QScroller::State s) {
     const QScroller::State was = _scrollerState;
     _scrollerState = s;
+    if (s == QScroller::Pressed && was == QScroller::Inactive) {
+        // A list inside another (a page's pull area around a panel's list) sees the same drag: the inner
+        // list takes it, so that one list moves and one pull indicator shows.
+        for (QWidget *up = parentWidget(); up; up = up->parentWidget())
+            if (auto *outer = qobject_cast<RefreshListView *>(up))
+                QScroller::scroller(outer->viewport())->stop();
+        const auto inner = findChildren<RefreshListView *>();
+        if (std::any_of(inner.cbegin(), inner.cend(), [](const RefreshListView *l) {
+                return l->_scrollerState != QScroller::Inactive && l->isVisible();
+            })) {
+            QScroller::scroller(viewport())->stop();
+            return;
+        }
+    }
     if (was == QScroller::Dragging && s != QScroller::Dragging) {
         if (_header == HeaderState::armed) {
             setHeader(HeaderState::refreshing);
@@ -365,10 +381,12 @@ bool RefreshListView::focusNextPrevChild(bool next) {
         to = next ? 0 : -2;
     else if (at >= 0)
         to = next ? (at + 1 < chain.size() ? at + 1 : -2) : at - 1; // -1: back to the list itself
-    if (to == -1) {
+    if (to == -1 && (focusPolicy() & Qt::TabFocus)) {
         setFocus(Qt::OtherFocusReason);
         return true;
     }
+    if (to == -1)
+        to = -2; // a list that is no Tab stop of its own is left at once
     if (to >= 0) {
         focusRowControl(chain[to], next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
         return true;
