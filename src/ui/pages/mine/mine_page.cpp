@@ -367,6 +367,7 @@ void MinePage::fitWidth() {
             _menuCardLayout->addWidget(_panel, 1);
         }
         _panel->show();
+        orderTabs();
     }
     _sideHolder->setVisible(split);
     _columnLayout->setContentsMargins(split ? 10 : 14, 12, split ? 10 : 14, 12);
@@ -668,6 +669,21 @@ void MinePage::rebuildMenuRows() {
     _menuColumn->addStretch(1);
     if (hadFocus && _selectedMenuIndex < _rows.size())
         _rows.at(_selectedMenuIndex)->setFocus();
+    orderTabs();
+}
+
+void MinePage::orderTabs() {
+    // Rows made anew and pages made when first shown join the window's Tab chain at its end, where Tab would
+    // go round between them and never leave the page: back in reading order (the header's controls, the
+    // menu, the panel), the stop after the panel is the one after the page.
+    QWidget *prev = _header ? _header->findChild<QWidget *>(QStringLiteral("billTile:累计收益")) : nullptr;
+    if (!prev || !_panel)
+        return;
+    for (ListCellTitle *row : std::as_const(_rows)) {
+        QWidget::setTabOrder(prev, row);
+        prev = row;
+    }
+    QWidget::setTabOrder(prev, _panel);
 }
 
 void MinePage::showSelected() {
@@ -677,8 +693,10 @@ void MinePage::showSelected() {
     // Made once the mine tab is on screen: at sign-in the tab is built, but nobody looks at it yet.
     if (!e.page && isVisible()) {
         e.page = makePage(e.kind);
-        if (e.page)
+        if (e.page) {
             _panel->addWidget(e.page);
+            orderTabs();
+        }
     }
     if (e.page)
         _panel->setCurrentWidget(e.page);

@@ -88,6 +88,7 @@ private:
     void initMenus();
     void rebuildMenuRows();
     void showSelected();
+    void orderTabs();
     void openHeaderPage(PageKind kind, const QString &title);
     void openBillPage(PageKind kind, const QString &title);
     QWidget *userCard();
