@@ -44,6 +44,18 @@ class TestMinePage : public QObject {
         QTRY_VERIFY(!_page->menuTitles().isEmpty());
     }
 
+    // The least window, the page beside the navigation rail's room; the host page it stands in.
+    QWidget *openBesideTheRail() {
+        _app->resize(667, 375);
+        auto *host = new QWidget;
+        auto *row = new QHBoxLayout(host);
+        row->setContentsMargins(pagekit::kRailWidth, 0, 0, 0);
+        _page = new MinePage(_tabs.get());
+        row->addWidget(_page);
+        _app->rootStack()->push(host, RouteTransition::none);
+        return host;
+    }
+
 private slots:
     void initTestCase() {
         prepare(_server);
@@ -274,13 +286,8 @@ private slots:
                                  "'totalAmount':'1072310.25'}]}]"));
         _server.replyEnvelope("GET", kIncome, js("{'repaymentAmount':10600}"));
         belongTo({company(QStringLiteral("c1"), QStringLiteral("2"), QStringLiteral("-1"), QStringLiteral("杭州明衡律师事务所"))});
-        _app->resize(667, 375);
-        auto *host = new QWidget;
-        auto *row = new QHBoxLayout(host);
-        row->setContentsMargins(pagekit::kRailWidth, 0, 0, 0);
-        _page = new MinePage(_tabs.get());
-        row->addWidget(_page);
-        _app->rootStack()->push(host, RouteTransition::none);
+        QWidget *host = openBesideTheRail();
+        Q_UNUSED(host);
         QTRY_VERIFY(_page->menuTitles().contains(QStringLiteral("银行卡管理")));
 
         auto *view = _page->findChild<MyButton *>(QStringLiteral("viewPayable"));
@@ -362,16 +369,11 @@ private slots:
                               js("[{'id':'h1','title':'如何更新案件状态','content':'<p>进入案件详情</p>'}]"));
         belongTo({company(QStringLiteral("c1"), QStringLiteral("2"), QStringLiteral("-1"),
                           QStringLiteral("杭州明衡律师事务所"))});
-        _app->resize(667, 375);
-        auto *host = new QWidget;
-        auto *row = new QHBoxLayout(host);
-        row->setContentsMargins(pagekit::kRailWidth, 0, 0, 0);
-        _page = new MinePage(_tabs.get());
-        row->addWidget(_page);
+        QWidget *host = openBesideTheRail();
         // What follows the page in the window (the rail would, in the main window): where Tab goes next.
         auto *after = new QPushButton(QStringLiteral("下一个"), host);
         after->setGeometry(0, 0, 40, 20); // in the rail's place, outside the page's layout
-        _app->rootStack()->push(host, RouteTransition::none);
+        after->show();
         QTRY_COMPARE(_page->menuTitles().size(), 8);
         QVERIFY(testsupport::laidOutAt(_app, QSize(667, 375)));
         QVERIFY(_page->isSplit());

@@ -5,6 +5,7 @@
 
 #include "../../../../view_model/case/litigation/litigation_case_fixture.h"
 #include "support/loopback_platform.h"
+#include "support/page_harness.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
 #include "support/ui_waits.h"
@@ -112,18 +113,7 @@ private slots:
         QTRY_COMPARE(page->menuButtons().size(), 4);
 
         // Inside the window across: every ancestor up to it holds the widget whole.
-        const auto whole = [](const QWidget *w) {
-            if (!w || !w->isVisible())
-                return false;
-            for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
-                const QRect r(w->mapTo(p, QPoint(0, 0)), w->size());
-                if (r.left() < 0 || r.right() > p->width() - 1)
-                    return false;
-                if (p->isWindow())
-                    break;
-            }
-            return true;
-        };
+        const auto whole = [](const QWidget *w) { return pagekit::shownWhole(w); };
         QTest::mouseClick(menu(page, QStringLiteral("状态跟踪")), Qt::LeftButton);
         CaseStatusTimeline *timeline = nullptr;
         QTRY_VERIFY((timeline = page->contentView()->findChild<CaseStatusTimeline *>()));
