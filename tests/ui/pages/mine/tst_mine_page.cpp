@@ -465,7 +465,6 @@ private slots:
         for (int entry = 0; entry < _page->menuTitles().size(); ++entry) {
             _page->selectMenu(entry);
             QTRY_VERIFY(_page->currentPanelPage() && _page->currentPanelPage()->isVisible());
-            QTest::qWait(50);
             for (QWidget *w : _page->findChildren<QWidget *>()) {
                 if (!w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus))
                     continue;
