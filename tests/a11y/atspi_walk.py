@@ -360,6 +360,16 @@ def main(argv):
                     walked = json.loads(harness.ask("tab 150"))
                     if walked["rail"] < 0:
                         raise Fail("%s: Tab never reaches the navigation rail: %s" % (case, walked["path"][-12:]))
+                    if tab == "我的":
+                        # Every stop says what it is, and Tab leaves the page for the rail again after its
+                        # controls, never going round inside it.
+                        unnamed = [p for p in walked["path"] if p.endswith(":")]
+                        if unnamed:
+                            raise Fail("%s: Tab stops without a name: %s" % (case, unnamed[:6]))
+                        inside = [i for i, p in enumerate(walked["path"]) if not p.startswith("TabRailItem:")]
+                        back = [i for i, p in enumerate(walked["path"]) if p.startswith("TabRailItem:")]
+                        if inside and not any(i > inside[0] for i in back):
+                            raise Fail("%s: Tab goes round inside the page: %s" % (case, walked["path"][-12:]))
                     passed += 1
                 except Fail as e:
                     failed.append(str(e))

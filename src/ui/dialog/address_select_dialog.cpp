@@ -357,6 +357,16 @@ AddressSelectorDialogPage::AddressSelectorDialogPage(std::function<void(const QL
 
 AreaTreeView *AddressSelectorDialogPage::tree() const { return _tree; }
 
+bool AddressSelectorDialogPage::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == _tree && event->type() == QEvent::Show) {
+        _tree->removeEventFilter(this);
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && focus->isAncestorOf(this))
+            _tree->setFocus(Qt::OtherFocusReason);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void AddressSelectorDialogPage::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
     // In a low window one line of chips leaves the tree room for its rows.
@@ -449,6 +459,9 @@ QWidget *AddressSelectorDialogPage::buildSelection(AddressModel *model) {
         _confirm = buttons->rightButton();
     }
     _selection = view;
+    // The side window took the keyboard while the tree was loading (it had no control yet): the tree takes
+    // it when it shows, so that the arrow keys move in it at once.
+    _tree->installEventFilter(this);
     if (_chipScroll)
         _chipScroll->setFixedHeight(height() < 440 ? 40 : 90);
     refreshSelection();

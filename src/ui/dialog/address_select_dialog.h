@@ -121,6 +121,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *build(AddressModel *model, QWidget *current);

@@ -14,6 +14,8 @@
 #include <QScrollerProperties>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 constexpr int kArmDistance = 60; // how far to pull before a release refreshes or loads
 
@@ -247,7 +249,9 @@ bool RefreshListView::viewportEvent(QEvent *e) {
         auto *se = static_cast<QScrollEvent *>(e);
         _pull = -qRound(se->overshootDistance().y());
         const bool r = QListView::viewportEvent(e);
-        if (_scrollerState == QScroller::Dragging) {
+        if (_scrollerState == QScroller::Dragging && innerListDragged()) {
+            yieldDrag();
+        } else if (_scrollerState == QScroller::Dragging) {
             if (_pull > 0 && _pullDown && _header != HeaderState::refreshing)
                 setHeader(_pull >= kArmDistance ? HeaderState::armed : HeaderState::pulling);
             else if (_pull < 0 && footerShown() &&
@@ -263,6 +267,17 @@ bool RefreshListView::viewportEvent(QEvent *e) {
 void RefreshListView::onScrollerState(QScroller::State s) {
     const QScroller::State was = _scrollerState;
     _scrollerState = s;
+    if (s == QScroller::Pressed || s == QScroller::Dragging) {
+        // A list inside another (a page's pull area around a panel's list) sees the same drag: the inner
+        // list takes it, so that one list moves and one pull indicator shows.
+        for (QWidget *up = parentWidget(); up; up = up->parentWidget())
+            if (auto *outer = qobject_cast<RefreshListView *>(up))
+                outer->yieldDrag();
+        if (innerListDragged()) {
+            yieldDrag();
+            return;
+        }
+    }
     if (was == QScroller::Dragging && s != QScroller::Dragging) {
         if (_header == HeaderState::armed) {
             setHeader(HeaderState::refreshing);
@@ -275,6 +290,23 @@ void RefreshListView::onScrollerState(QScroller::State s) {
             emit loadMoreRequested();
         }
     }
+}
+
+bool RefreshListView::innerListDragged() const {
+    const auto inner = findChildren<RefreshListView *>();
+    return std::any_of(inner.cbegin(), inner.cend(), [](const RefreshListView *l) {
+        return (l->_scrollerState == QScroller::Pressed || l->_scrollerState == QScroller::Dragging) && l->isVisible();
+    });
+}
+
+void RefreshListView::yieldDrag() {
+    // Whatever this drag began here ends without an effect: no pull arms, nothing loads.
+    if (_header == HeaderState::pulling || _header == HeaderState::armed)
+        setHeader(HeaderState::idle);
+    if (_footer == FooterState::armed)
+        setFooter(FooterState::idle);
+    if (_scrollerState != QScroller::Inactive)
+        QScroller::scroller(viewport())->stop();
 }
 
 void RefreshListView::maybeAutoLoad() {
@@ -365,10 +397,12 @@ bool RefreshListView::focusNextPrevChild(bool next) {
         to = next ? 0 : -2;
     else if (at >= 0)
         to = next ? (at + 1 < chain.size() ? at + 1 : -2) : at - 1; // -1: back to the list itself
-    if (to == -1) {
+    if (to == -1 && (focusPolicy() & Qt::TabFocus)) {
         setFocus(Qt::OtherFocusReason);
         return true;
     }
+    if (to == -1)
+        to = -2; // a list that is no Tab stop of its own is left at once
     if (to >= 0) {
         focusRowControl(chain[to], next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
         return true;

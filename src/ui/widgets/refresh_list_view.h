@@ -64,6 +64,9 @@ private:
     void setHeader(HeaderState s);
     void setFooter(FooterState s);
     void onScrollerState(QScroller::State s);
+    // A list inside this one takes the drag: this one lets it go.
+    void yieldDrag();
+    bool innerListDragged() const;
     void placeIndicators();
     void maybeAutoLoad();
     bool contentFillsViewport() const;

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -191,7 +192,6 @@ ListCellTitle::ListCellTitle(const ListCellTitleOptions &o, QWidget *parent) : Q
     auto *row = new QHBoxLayout(rowW);
     row->setContentsMargins(pad);
     row->setSpacing(0);
-    const QString titleColour = o.selected ? QStringLiteral(QSS_THEME) : QStringLiteral(QSS_TEXT_BLACK);
     auto *left = new QHBoxLayout;
     left->setSpacing(0);
     if (o.leading) {
@@ -201,7 +201,6 @@ ListCellTitle::ListCellTitle(const ListCellTitleOptions &o, QWidget *parent) : Q
     }
     auto *title = new QLabel(o.title, rowW);
     title->setObjectName(QStringLiteral("listCellTitle"));
-    title->setStyleSheet(QStringLiteral("color:%1;font-size:15px;").arg(titleColour));
     left->addWidget(title, 1);
     const bool hasRight = !o.subtitle.isEmpty() || !o.trailing.isNull();
     row->addLayout(left, hasRight ? 3 : 1);
@@ -212,8 +211,7 @@ ListCellTitle::ListCellTitle(const ListCellTitleOptions &o, QWidget *parent) : Q
         right->addStretch(1);
         if (!o.subtitle.isEmpty()) {
             auto *sub = new QLabel(o.subtitle, rowW);
-            sub->setStyleSheet(QStringLiteral("color:%1;font-size:14px;")
-                                   .arg(o.selected ? QStringLiteral(QSS_THEME) : QStringLiteral(QSS_BARRIER)));
+            sub->setObjectName(QStringLiteral("listCellSubtitle"));
             right->addWidget(sub);
         }
         if (!o.trailing.isNull()) {
@@ -226,11 +224,29 @@ ListCellTitle::ListCellTitle(const ListCellTitleOptions &o, QWidget *parent) : Q
     outer->addWidget(rowW);
     if (o.showDivider)
         outer->addWidget(new HDivider(Colours::argb(Colours::kDivider), 0.8, o.dividerMargin.value_or(QMargins(pad.left(), 0, 0, 0)), this));
+    setSelected(o.selected);
     setAccessibleName(o.subtitle.isEmpty() ? o.title : o.title + QLatin1Char(' ') + o.subtitle);
     setEnabled(static_cast<bool>(o.onTap));
     setFocusPolicy(o.onTap ? Qt::StrongFocus : Qt::NoFocus);
     setCursor(o.onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setAttribute(Qt::WA_Hover);
+}
+
+void ListCellTitle::setSelected(bool selected) {
+    _o.selected = selected;
+    if (auto *title = findChild<QLabel *>(QStringLiteral("listCellTitle")))
+        title->setStyleSheet(QStringLiteral("color:%1;font-size:15px;")
+                                 .arg(selected ? QStringLiteral(QSS_THEME) : QStringLiteral(QSS_TEXT_BLACK)));
+    if (auto *sub = findChild<QLabel *>(QStringLiteral("listCellSubtitle")))
+        sub->setStyleSheet(QStringLiteral("color:%1;font-size:14px;")
+                               .arg(selected ? QStringLiteral(QSS_THEME) : QStringLiteral(QSS_BARRIER)));
+    update();
+}
+
+bool ListCellTitle::isHighlighted() const {
+    // A row that moved away from a resting pointer (its list scrolled, the rows laid out anew) gets no
+    // leave event until the pointer moves: where the pointer is now decides, not the last enter.
+    return _o.selected || (_o.onTap && _hover && rect().contains(mapFromGlobal(QCursor::pos())));
 }
 
 void ListCellTitle::paintEvent(QPaintEvent *) {
@@ -239,8 +255,7 @@ void ListCellTitle::paintEvent(QPaintEvent *) {
     const QRect r = QRect(0, 0, width(), _rowHeight).marginsRemoved(QMargins(_o.margin.left(), _o.margin.top(), _o.margin.right(), 0));
     QPainterPath path;
     path.addRoundedRect(QRectF(r), _o.borderRadius, _o.borderRadius);
-    const bool highlight = _o.selected || (_o.onTap && _hover);
-    p.fillPath(path, highlight ? Colours::argb(Colours::kSelectedRow) : QColor(Qt::white));
+    p.fillPath(path, isHighlighted() ? Colours::argb(Colours::kSelectedRow) : QColor(Qt::white));
     // The keyboard's place is a ring in the theme colour, unlike the selection's grey fill: the
     // focused entry and the selected one never look alike.
     if (hasFocus())

@@ -91,6 +91,10 @@ public:
     explicit ListCellTitle(const ListCellTitleOptions &options, QWidget *parent = nullptr);
     int rowHeight() const { return _rowHeight; }
     bool isSelected() const { return _o.selected; }
+    // Shows the row selected or not, in place (its focus and hover stay as they are).
+    void setSelected(bool selected);
+    // Drawn in the light grey: selected, or a live row under the pointer now.
+    bool isHighlighted() const;
     // Runs the tap, as a click, Enter or an assistive press does.
     void tap();
 

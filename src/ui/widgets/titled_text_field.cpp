@@ -5,18 +5,19 @@
 #include "res/theme.h"
 #include "ui/widgets/input_formatter_validator.h"
 
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QContextMenuEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
-#include <QAccessibleWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 // Colours of the forms (until the shared theme offers them).
@@ -163,6 +164,30 @@ QSize LinkText::sizeHint() const {
     return {fm.horizontalAdvance(_text) + 2, fm.height() + 2};
 }
 
+QSize LinkText::minimumSizeHint() const {
+    if (!_elidable)
+        return sizeHint();
+    const QFontMetrics fm(font());
+    return {std::min(fm.horizontalAdvance(QStringLiteral("……")) + 2, sizeHint().width()), sizeHint().height()};
+}
+
+void LinkText::setElidable(bool elidable) {
+    _elidable = elidable;
+    setSizePolicy(elidable ? QSizePolicy::Preferred : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    updateGeometry();
+    update();
+}
+
+bool LinkText::isElided() const {
+    return width() - 2 < QFontMetrics(font()).horizontalAdvance(_text);
+}
+
+void LinkText::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    if (_elidable)
+        setToolTip(isElided() ? _text : QString());
+}
+
 void LinkText::setColor(const QColor &color) {
     _color = color;
     update();
@@ -177,7 +202,9 @@ void LinkText::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setPen(_color);
     p.setFont(font());
-    p.drawText(rect().adjusted(1, 0, -1, -2), Qt::AlignLeft | Qt::AlignVCenter, _text);
+    const QRect textRect = rect().adjusted(1, 0, -1, -2);
+    p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+               _elidable ? p.fontMetrics().elidedText(_text, Qt::ElideMiddle, textRect.width()) : _text);
     if (_underlined)
         p.fillRect(QRect(0, height() - 1, width(), 1), _color);
     if (hasFocus()) {

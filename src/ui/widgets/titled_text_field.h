@@ -41,7 +41,11 @@ public:
     LinkText(const QString &text, std::function<void()> onTap, qreal fontSize = 13, QWidget *parent = nullptr);
     QString text() const { return _text; }
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
+    // A row too narrow for the whole text may squeeze the link: the text is then cut in its middle with an
+    // ellipsis (a file name keeps its suffix), whole in its tool tip and for a screen reader.
+    void setElidable(bool elidable);
+    bool isElided() const;
     static QColor linkColor() { return QColor::fromRgba(Colours::kTextSlate); }
     // Pages whose links follow another look (the agreement links: blue, not underlined).
     void setColor(const QColor &color);
@@ -57,12 +61,14 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QString _text;
     std::function<void()> _onTap;
     QColor _color = linkColor();
     bool _underlined = true;
+    bool _elidable = false;
 };
 
 // The field of the form items: no frame, no inner space; read-only fields (a picker chooses their value)

@@ -5,10 +5,11 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
-#include <QStandardItemModel>
-#include <QTimer>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QSvgRenderer>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -62,6 +63,11 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     bool hasDot() const { return _dot; }
+    // The selected entry's icon takes the theme colour, as its title does.
+    void setSelected(bool selected) {
+        _selected = selected;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -73,7 +79,7 @@ protected:
             QPainter ip(&pm);
             QSvgRenderer(_path).render(&ip, QRectF(0, 0, pm.width(), pm.height()));
             ip.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            ip.fillRect(pm.rect(), QColor::fromRgba(Colours::kLabelGrey));
+            ip.fillRect(pm.rect(), _selected ? Colours::argb(Colours::kTheme) : QColor::fromRgba(Colours::kLabelGrey));
         }
         pm.setDevicePixelRatio(2);
         p.drawPixmap(QPointF((24 - _w) / 2.0, (height() - _w) / 2.0), pm);
@@ -88,6 +94,7 @@ private:
     QString _path;
     int _w;
     bool _dot;
+    bool _selected = false;
 };
 
 MinePage::PageKind kindOf(const MineMenuEntry &e) {
@@ -129,6 +136,8 @@ public:
         setEnablePullUp(false); // nothing to load page by page
         setRowsAreWidgets(true);
         setSelectionMode(QAbstractItemView::NoSelection);
+        // Its one row holds controls: they are the Tab stops, the list brings the focused one into view.
+        setFocusPolicy(Qt::NoFocus);
         setModel(_rows);
         setItemDelegate(new WidgetRowDelegate(this));
         // By its name: the lists of the panel's pages keep their own look.
@@ -148,9 +157,12 @@ public:
         QStandardItem *item = _rows->item(0);
         if (item->data(Qt::SizeHintRole).toSize() == size)
             return;
+        // Measured again (a card grew, a long title wrapped): the page stays where it was scrolled to.
+        const int scrolled = verticalScrollBar()->value();
         item->setData(size, Qt::SizeHintRole);
         doItemsLayout();
         updateEditorGeometries();
+        verticalScrollBar()->setValue(scrolled);
     }
 
 protected:
@@ -180,7 +192,9 @@ MinePage::MinePage(TabModel *tabModel, QWidget *parent) : QWidget(parent), _tabM
     minewidgets::initResources();
     setObjectName(QStringLiteral("MinePage"));
     setAccessibleName(QStringLiteral("我的"));
-    setFocusPolicy(Qt::StrongFocus);
+    // A click on the page's free space gives it the keyboard (F5 reloads); Tab passes it by: it would show
+    // nothing focused.
+    setFocusPolicy(Qt::ClickFocus);
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
@@ -246,19 +260,25 @@ QWidget *MinePage::build(MineModel *) {
         _userItems.clear();
         _amountFigure = nullptr;
         _amountHidden = nullptr;
+        _cardLayouts.clear();
+        _menuBox = nullptr;
         auto *empty = new QWidget;
         empty->setObjectName(QStringLiteral("mineEmpty"));
         return empty;
     }
     if (!_content) {
         _content = new QWidget;
-        auto *outer = new QVBoxLayout(_content);
+        _content->setObjectName(QStringLiteral("mineContent"));
+        _content->setStyleSheet(Qss::background(u"#mineContent", QSS_DIVIDER));
+        auto *outer = new QHBoxLayout(_content);
         outer->setContentsMargins(0, 0, 0, 0);
+        outer->setSpacing(0);
         auto *column = new QWidget;
         column->setObjectName(QStringLiteral("mineColumn"));
         column->setStyleSheet(Qss::background(u"#mineColumn", QSS_DIVIDER));
         auto *col = new QVBoxLayout(column);
         col->setContentsMargins(14, 12, 14, 12);
+        _columnLayout = col;
         col->setSpacing(12);
         _header = new QWidget;
         _header->setObjectName(QStringLiteral("mineHeader"));
@@ -272,31 +292,24 @@ QWidget *MinePage::build(MineModel *) {
 
         auto *menuCard = new DecoratedBox(getCardBoxDecoration());
         menuCard->setObjectName(QStringLiteral("menuCard"));
-        menuCard->setMinimumHeight(420);
+        _menuCard = menuCard;
         auto *ml = new QHBoxLayout(menuCard);
         ml->setContentsMargins(0, 8, 0, 8);
         ml->setSpacing(0);
-        auto *menuScroll = new QScrollArea;
-        menuScroll->setWidgetResizable(true);
-        menuScroll->setFrameShape(QFrame::NoFrame);
-        menuScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        menuScroll->setFixedWidth(295);
-        _menuScroll = menuScroll;
-        scrollsControls(menuScroll);
-        menuScroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-        menuScroll->viewport()->setAutoFillBackground(false);
+        _menuCardLayout = ml;
+        // The entries stand at their own height: the page's area is the one that scrolls.
         auto *menuWidget = new QWidget;
         menuWidget->setObjectName(QStringLiteral("mineMenu"));
         menuWidget->setStyleSheet(QStringLiteral("#mineMenu{background:white;}"));
+        _menuBox = menuWidget;
         _menuColumn = new QVBoxLayout(menuWidget);
         _menuColumn->setContentsMargins(8, 0, 8, 0);
         _menuColumn->setSpacing(2);
-        menuScroll->setWidget(menuWidget);
-        ml->addWidget(menuScroll);
-        auto *divider = new QWidget;
-        divider->setFixedWidth(2);
-        divider->setStyleSheet(QStringLiteral("background:" QSS_DIVIDER ";"));
-        ml->addWidget(divider);
+        ml->addWidget(menuWidget, 0, Qt::AlignTop);
+        _menuDivider = new QWidget;
+        _menuDivider->setFixedWidth(2);
+        _menuDivider->setStyleSheet(QStringLiteral("background:" QSS_DIVIDER ";"));
+        ml->addWidget(_menuDivider);
         _panel = new QStackedWidget;
         _panel->setObjectName(QStringLiteral("minePanel"));
         ml->addWidget(_panel, 1);
@@ -307,7 +320,19 @@ QWidget *MinePage::build(MineModel *) {
             if (self)
                 (void)self->pullRefresh();
         });
-        outer->addWidget(_pullArea);
+        outer->addWidget(_pullArea, 1);
+        // In a low window the panel stands beside the page's column, as high as the window gives, instead of
+        // under the header inside it: the column scrolls, the panel's page scrolls its own content.
+        _sideHolder = new QWidget;
+        auto *sideMargins = new QVBoxLayout(_sideHolder);
+        sideMargins->setContentsMargins(0, 12, 10, 12);
+        auto *sideCard = new DecoratedBox(getCardBoxDecoration());
+        sideCard->setObjectName(QStringLiteral("panelCard"));
+        _sideCardLayout = new QVBoxLayout(sideCard);
+        _sideCardLayout->setContentsMargins(0, 8, 0, 8);
+        sideMargins->addWidget(sideCard);
+        _sideHolder->hide();
+        outer->addWidget(_sideHolder, 1);
     }
     fillHeader();
     initMenus();
@@ -320,21 +345,67 @@ void MinePage::resizeEvent(QResizeEvent *e) {
     fitWidth();
 }
 
+bool MinePage::isSplit() const {
+    // Too low for the header above the menu card (the panel would be a strip under the cards), yet wide
+    // enough for a column beside the panel.
+    return height() < kSplitBelowHeight && width() >= kSplitColumnWidth + 260;
+}
+
 void MinePage::fitWidth() {
     // In a narrow window the two cards stand one above the other and the menu gives the panel its
     // room, so that amounts, card numbers and buttons keep their whole text.
-    if (!_content || !_header || !_menuScroll)
+    if (!_content || !_header || !_menuBox)
         return;
+    const bool split = isSplit();
     const bool narrow = width() < Dimens::narrow_page_w;
+    if (split != (_panel->parentWidget() != _menuCard)) {
+        if (split) {
+            _menuCardLayout->removeWidget(_panel);
+            _sideCardLayout->addWidget(_panel);
+        } else {
+            _sideCardLayout->removeWidget(_panel);
+            _menuCardLayout->addWidget(_panel, 1);
+        }
+        _panel->show();
+        orderTabs();
+    }
+    _sideHolder->setVisible(split);
+    _columnLayout->setContentsMargins(split ? 10 : 14, 12, split ? 10 : 14, 12);
+    _menuDivider->setVisible(!split);
+    if (split)
+        _pullArea->setFixedWidth(kSplitColumnWidth);
+    else {
+        _pullArea->setMinimumWidth(0);
+        _pullArea->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
     auto *row = static_cast<QBoxLayout *>(_header->layout());
-    row->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-    if (narrow) {
+    const bool stacked = narrow || split;
+    row->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    if (stacked) {
         _header->setMinimumHeight(0);
         _header->setMaximumHeight(QWIDGETSIZE_MAX);
     } else {
         _header->setFixedHeight(250);
     }
-    _menuScroll->setFixedWidth(narrow ? 170 : 295);
+    // In the column the user card puts its texts under the avatar, and the bill card its button under the
+    // amount: a column has room for one of them across.
+    _userBody->setDirection(split ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    _userDivider->setVisible(!split);
+    _billRow->setDirection(split ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    _billRow->setContentsMargins(split ? 12 : 16, 10, split ? 12 : 16, 10);
+    for (QBoxLayout *card : std::as_const(_cardLayouts))
+        card->setContentsMargins(split ? 10 : 14, 10, split ? 10 : 14, 12);
+    _billRow->setAlignment(_viewPayable, split ? Qt::AlignLeft : Qt::AlignVCenter);
+    // The menu card holds the panel only outside the column; there it is as high as the panel needs.
+    _menuCard->setMinimumHeight(split ? 0 : 420);
+    if (split) {
+        _menuBox->setMinimumWidth(0);
+        _menuBox->setMaximumWidth(QWIDGETSIZE_MAX);
+    } else {
+        _menuBox->setFixedWidth(narrow ? 170 : 295);
+    }
+    static_cast<QHBoxLayout *>(_menuCardLayout)->setStretchFactor(_menuBox, split ? 1 : 0);
+    _menuCardLayout->setAlignment(_menuBox, split ? Qt::Alignment() : Qt::AlignTop);
 }
 
 void MinePage::fillHeader() {
@@ -393,6 +464,7 @@ QWidget *MinePage::userCard() {
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(14, 10, 14, 12);
     col->setSpacing(8);
+    _cardLayouts.append(col);
     auto *headBody = new QWidget;
     auto *head = new QHBoxLayout(headBody);
     head->setContentsMargins(0, 0, 0, 0);
@@ -408,6 +480,7 @@ QWidget *MinePage::userCard() {
 
     auto *body = new QHBoxLayout;
     body->setSpacing(12);
+    _userBody = body;
     auto *left = new QVBoxLayout;
     left->setSpacing(6);
     _avatarColumn = left; // the avatar goes first, once its address is known
@@ -427,6 +500,7 @@ QWidget *MinePage::userCard() {
     divider->setFixedWidth(1);
     divider->setStyleSheet(QStringLiteral("background:" QSS_DIVIDER ";"));
     body->addWidget(divider);
+    _userDivider = divider;
 
     auto *right = new QVBoxLayout;
     right->setSpacing(4);
@@ -451,6 +525,7 @@ QWidget *MinePage::billCard() {
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(14, 10, 14, 12);
     col->setSpacing(10);
+    _cardLayouts.append(col);
     col->addWidget(
         text(QStringLiteral("我的账单"), QStringLiteral("color:" QSS_TEXT_BLACK ";font-size:15px;font-weight:bold;")));
 
@@ -460,6 +535,7 @@ QWidget *MinePage::billCard() {
                                        "stop:0 " QSS_THEME ", stop:1 " QSS_THEME_GRADIENT_DEEP ");}"));
     auto *bl = new QHBoxLayout(blue);
     bl->setContentsMargins(16, 10, 16, 10);
+    _billRow = bl;
     auto *texts = new QVBoxLayout;
     texts->addWidget(text(QStringLiteral("等待平台付款"), QStringLiteral("color:white;font-size:13px;")));
     // The figure, or "***" for external-mediation staff in the selected organisation: one of the two shows.
@@ -488,6 +564,7 @@ QWidget *MinePage::billCard() {
     view->setObjectName(QStringLiteral("viewPayable"));
     view->setAccessibleName(QStringLiteral("立即查看"));
     bl->addWidget(view, 0, Qt::AlignVCenter);
+    _viewPayable = view;
     col->addWidget(blue, 1);
 
     auto *tiles = new QHBoxLayout;
@@ -566,7 +643,9 @@ void MinePage::rebuildMenuRows() {
     for (int i = 0; i < _menus.size(); ++i) {
         const MineMenuEntry &e = _menus.at(i).entry;
         ListCellTitleOptions o;
-        o.leading = new MenuIcon(e.icon, e.width, pending && e.icon == minemenu::kCaseIndexIcon);
+        auto *icon = new MenuIcon(e.icon, e.width, pending && e.icon == minemenu::kCaseIndexIcon);
+        icon->setSelected(i == _selectedMenuIndex);
+        o.leading = icon;
         o.leadingGap = 6;
         o.title = e.title;
         o.selected = i == _selectedMenuIndex;
@@ -574,6 +653,11 @@ void MinePage::rebuildMenuRows() {
         o.height = 50;
         o.onTap = [this, i] { selectMenu(i); };
         auto *row = new ListCellTitle(o);
+        // A long title takes a second line in a narrow menu rather than being cut.
+        if (auto *title = row->findChild<QLabel *>(QStringLiteral("listCellTitle"))) {
+            title->setWordWrap(true);
+            title->setMinimumWidth(1);
+        }
         row->setObjectName(QStringLiteral("menuRow:") + e.title);
         row->setAccessibleName(e.title);
         row->setFocusPolicy(Qt::StrongFocus);
@@ -585,6 +669,21 @@ void MinePage::rebuildMenuRows() {
     _menuColumn->addStretch(1);
     if (hadFocus && _selectedMenuIndex < _rows.size())
         _rows.at(_selectedMenuIndex)->setFocus();
+    orderTabs();
+}
+
+void MinePage::orderTabs() {
+    // Rows made anew and pages made when first shown join the window's Tab chain at its end, where Tab would
+    // go round between them and never leave the page: back in reading order (the header's controls, the
+    // menu, the panel), the stop after the panel is the one after the page.
+    QWidget *prev = _header ? _header->findChild<QWidget *>(QStringLiteral("billTile:累计收益")) : nullptr;
+    if (!prev || !_panel)
+        return;
+    for (ListCellTitle *row : std::as_const(_rows)) {
+        QWidget::setTabOrder(prev, row);
+        prev = row;
+    }
+    QWidget::setTabOrder(prev, _panel);
 }
 
 void MinePage::showSelected() {
@@ -594,8 +693,10 @@ void MinePage::showSelected() {
     // Made once the mine tab is on screen: at sign-in the tab is built, but nobody looks at it yet.
     if (!e.page && isVisible()) {
         e.page = makePage(e.kind);
-        if (e.page)
+        if (e.page) {
             _panel->addWidget(e.page);
+            orderTabs();
+        }
     }
     if (e.page)
         _panel->setCurrentWidget(e.page);
@@ -610,7 +711,13 @@ void MinePage::selectMenu(int index) {
     if (index < 0 || index >= _menus.size())
         return;
     _selectedMenuIndex = index;
-    rebuildMenuRows();
+    // The rows stay (with their place in the scrolled page): only which one reads as selected changes.
+    for (int i = 0; i < _rows.size(); ++i) {
+        _rows.at(i)->setSelected(i == index);
+        for (QWidget *w : _rows.at(i)->findChildren<QWidget *>())
+            if (auto *icon = dynamic_cast<MenuIcon *>(w))
+                icon->setSelected(i == index);
+    }
     if (index < _rows.size())
         _rows.at(index)->setFocus();
     showSelected();

@@ -19,6 +19,7 @@ class ElidedText;
 class MinePullArea;
 class MyImageWidget;
 class RefreshListView;
+class QBoxLayout;
 class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
@@ -47,6 +48,11 @@ public:
     void refresh();
     // The pull-to-refresh area holding the header and the menu; null while no user is signed in.
     RefreshListView *pullArea() const;
+    // A low window: the header and the menu in a column of their own, the panel beside it at the window's
+    // height (see fitWidth).
+    bool isSplit() const;
+    static constexpr int kSplitBelowHeight = 560;
+    static constexpr int kSplitColumnWidth = 236;
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
@@ -82,6 +88,7 @@ private:
     void initMenus();
     void rebuildMenuRows();
     void showSelected();
+    void orderTabs();
     void openHeaderPage(PageKind kind, const QString &title);
     void openBillPage(PageKind kind, const QString &title);
     QWidget *userCard();
@@ -101,9 +108,20 @@ private:
     QWidget *_content = nullptr;
     QPointer<MinePullArea> _pullArea;
     QWidget *_header = nullptr;
+    QVBoxLayout *_columnLayout = nullptr;
+    QWidget *_menuCard = nullptr;
+    QBoxLayout *_menuCardLayout = nullptr;
+    QWidget *_menuBox = nullptr;
+    QWidget *_menuDivider = nullptr;
     QVBoxLayout *_menuColumn = nullptr;
     QStackedWidget *_panel = nullptr;
-    QPointer<QWidget> _menuScroll;
+    QWidget *_sideHolder = nullptr;
+    QVBoxLayout *_sideCardLayout = nullptr;
+    QBoxLayout *_userBody = nullptr;
+    QWidget *_userDivider = nullptr;
+    QBoxLayout *_billRow = nullptr;
+    QList<QBoxLayout *> _cardLayouts; // the user card's and the bill card's
+    QWidget *_viewPayable = nullptr;
     QList<Entry> _menus;
     QList<ListCellTitle *> _rows;
     QString _pagesCompanyId; // the organisation the panel's pages were made for

@@ -304,6 +304,48 @@ private slots:
         QVERIFY(!page->addPersonTile());
     }
 
+    // 开户行支行所在地 from the keyboard alone: Enter on the row opens the region tree with the keyboard in
+    // it; Down and Up move, Right opens a province and Left closes it, Enter picks a city.
+    void areaByKeyboard() {
+        BankCardPage *page = openPage();
+        QTRY_VERIFY(page->addPersonTile());
+        pagekit::click(page->addPersonTile());
+        BankCardAddPage *form = nullptr;
+        QTRY_VERIFY(_w.top<SideWindow>() && (form = qobject_cast<BankCardAddPage *>(_w.top<SideWindow>()->page())));
+        _w.app->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(_w.app));
+        form->areaField()->field()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form->areaField()->field(), Qt::Key_Return);
+        AreaTreeView *tree = nullptr;
+        QTRY_VERIFY(_w.top<SideWindow>() &&
+                    (tree = _w.top<SideWindow>()->findChild<AreaTreeView *>(QStringLiteral("addressSelectTree"))));
+        QTRY_VERIFY(tree->indexOfNames({QStringLiteral("浙江省")}).isValid());
+        // The keys go where the keyboard is, as a user's do.
+        const auto key = [](Qt::Key k) {
+            QWidget *at = QApplication::focusWidget();
+            QVERIFY(at);
+            QTest::keyClick(at, k);
+        };
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(tree));
+        const QModelIndex zhejiang = tree->indexOfNames({QStringLiteral("浙江省")});
+        while (tree->currentIndex() != zhejiang && tree->currentIndex().row() < zhejiang.row())
+            key(Qt::Key_Down);
+        QCOMPARE(tree->currentIndex(), zhejiang);
+        key(Qt::Key_Right);
+        QVERIFY(tree->isExpanded(zhejiang));
+        key(Qt::Key_Left);
+        QVERIFY(!tree->isExpanded(zhejiang));
+        key(Qt::Key_Right);
+        key(Qt::Key_Down);
+        QCOMPARE(tree->currentIndex(), tree->indexOfNames({QStringLiteral("浙江省"), QStringLiteral("杭州市")}));
+        key(Qt::Key_Down);
+        key(Qt::Key_Up);
+        QCOMPARE(tree->currentIndex(), tree->indexOfNames({QStringLiteral("浙江省"), QStringLiteral("杭州市")}));
+        key(Qt::Key_Return);
+        QTRY_COMPARE(form->areaField()->text(), QStringLiteral("浙江省-杭州市"));
+        QTRY_VERIFY(_w.top<SideWindow>() && _w.top<SideWindow>()->page() == form);
+    }
+
     void organisationAccountPicksAnOrganisationOfTheSameKind() {
         BankCardPage *page = openPage();
         QTRY_VERIFY(page->addCompanyTile());

@@ -1,7 +1,12 @@
-#include <QLabel>
-#include <algorithm>
+#include <QAccessible>
+#include <QApplication>
+#include <QCursor>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <algorithm>
 
 #include "mine_ui_fixture.h"
 #include "support/ui_waits.h"
@@ -37,6 +42,18 @@ class TestMinePage : public QObject {
         _page = new MinePage(_tabs.get());
         _app->rootStack()->push(_page, RouteTransition::none);
         QTRY_VERIFY(!_page->menuTitles().isEmpty());
+    }
+
+    // The least window, the page beside the navigation rail's room; the host page it stands in.
+    QWidget *openBesideTheRail() {
+        _app->resize(667, 375);
+        auto *host = new QWidget;
+        auto *row = new QHBoxLayout(host);
+        row->setContentsMargins(pagekit::kRailWidth, 0, 0, 0);
+        _page = new MinePage(_tabs.get());
+        row->addWidget(_page);
+        _app->rootStack()->push(host, RouteTransition::none);
+        return host;
     }
 
 private slots:
@@ -274,13 +291,8 @@ private slots:
                                  "'totalAmount':'1072310.25'}]}]"));
         _server.replyEnvelope("GET", kIncome, js("{'repaymentAmount':10600}"));
         belongTo({company(QStringLiteral("c1"), QStringLiteral("2"), QStringLiteral("-1"), QStringLiteral("杭州明衡律师事务所"))});
-        _app->resize(667, 375);
-        auto *host = new QWidget;
-        auto *row = new QHBoxLayout(host);
-        row->setContentsMargins(pagekit::kRailWidth, 0, 0, 0);
-        _page = new MinePage(_tabs.get());
-        row->addWidget(_page);
-        _app->rootStack()->push(host, RouteTransition::none);
+        QWidget *host = openBesideTheRail();
+        Q_UNUSED(host);
         QTRY_VERIFY(_page->menuTitles().contains(QStringLiteral("银行卡管理")));
 
         auto *view = _page->findChild<MyButton *>(QStringLiteral("viewPayable"));
@@ -351,6 +363,188 @@ private slots:
         const QList<QLabel *> names = _page->currentPanelPage()->findChildren<QLabel *>(QStringLiteral("memberName"));
         QVERIFY(std::any_of(names.cbegin(), names.cend(), [](QLabel *n) { return !pagekit::textWhole(n); }));
         shot(_page->currentPanelPage(), QStringLiteral("mine_organ_small"));
+    }
+
+    // The least window with the rail: the page's column (header and menu) is its one scrolling area, the
+    // menu has none of its own and the panel stands beside the column, not inside it; every entry whole;
+    // a chosen entry's page in sight at once, the column left where it was; one entry looks selected, also
+    // after the column scrolled under a resting pointer; every stop of the keyboard has a name.
+    void smallWindowOneScrollArea() {
+        _server.replyEnvelope("GET", kHelp,
+                              js("[{'id':'h1','title':'如何更新案件状态','content':'<p>进入案件详情</p>'}]"));
+        belongTo({company(QStringLiteral("c1"), QStringLiteral("2"), QStringLiteral("-1"),
+                          QStringLiteral("杭州明衡律师事务所"))});
+        QWidget *host = openBesideTheRail();
+        // What follows the page in the window (the rail would, in the main window): where Tab goes next.
+        auto *after = new QPushButton(QStringLiteral("下一个"), host);
+        after->setGeometry(0, 0, 40, 20); // in the rail's place, outside the page's layout
+        after->show();
+        QTRY_COMPARE(_page->menuTitles().size(), 8);
+        QVERIFY(testsupport::laidOutAt(_app, QSize(667, 375)));
+        QVERIFY(_page->isSplit());
+        RefreshListView *column = _page->pullArea();
+        QVERIFY(column);
+
+        // Scrolling areas: visible and free to scroll up and down; none inside another.
+        const auto nestedScrolling = [this]() -> QString {
+            QList<QAbstractScrollArea *> areas;
+            for (auto *a : _page->findChildren<QAbstractScrollArea *>())
+                if (a->isVisible() && a->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+                    areas << a;
+            for (QAbstractScrollArea *inner : areas)
+                for (QAbstractScrollArea *outer : areas)
+                    if (inner != outer && outer->isAncestorOf(inner))
+                        return inner->objectName() + QStringLiteral(" inside ") + outer->objectName();
+            return {};
+        };
+        QCOMPARE(nestedScrolling(), QString());
+        QVERIFY(column->verticalScrollBar()->maximum() > 0); // the column is the one that scrolls
+
+        // Every entry whole: its row, its icon and its title (on two lines where one is too short).
+        const auto entryFault = [this]() -> QString {
+            for (ListCellTitle *r : _page->menuRows()) {
+                auto *title = r->findChild<QLabel *>(QStringLiteral("listCellTitle"));
+                if (!title || !pagekit::shownWhole(r) || !pagekit::shownWhole(title))
+                    return QStringLiteral("cut across: ") + r->accessibleName();
+                const bool whole = pagekit::textWhole(title) ||
+                                   (title->wordWrap() && title->height() >= title->heightForWidth(title->width()));
+                if (!whole)
+                    return QStringLiteral("title cut: ") + title->text();
+                for (QWidget *w : r->findChildren<QWidget *>())
+                    if (w->size() == QSize(30, 24) && !r->rect().contains(QRect(w->mapTo(r, QPoint(0, 0)), w->size())))
+                        return QStringLiteral("icon cut: ") + r->accessibleName();
+            }
+            return {};
+        };
+        QTRY_COMPARE(entryFault(), QString());
+        shot(_app, QStringLiteral("mine_split_667"));
+
+        // "帮助与反馈", scrolled into sight and chosen: its page shows whole beside the column, which stays put.
+        ListCellTitle *help = _page->menuRows().at(6);
+        QCOMPARE(help->accessibleName(), QStringLiteral("帮助与反馈"));
+        column->verticalScrollBar()->setValue(column->verticalScrollBar()->maximum());
+        const auto inView = [column](QWidget *w) {
+            return column->viewport()->rect().contains(QRect(w->mapTo(column->viewport(), QPoint(0, 0)), w->size()));
+        };
+        QTRY_VERIFY(inView(help));
+        const int scrolled = column->verticalScrollBar()->value();
+        QTest::mouseClick(help, Qt::LeftButton, {}, help->rect().center());
+        QCOMPARE(_page->selectedMenuIndex(), 6);
+        QWidget *shown = nullptr;
+        QTRY_VERIFY((shown = qobject_cast<HelpFeedbackPage *>(_page->currentPanelPage())) && shown->isVisible());
+        QTRY_VERIFY(static_cast<HelpFeedbackPage *>(shown)->list());
+        QCOMPARE(column->verticalScrollBar()->value(), scrolled);
+        const QRect onScreen(shown->mapTo(_app, QPoint(0, 0)), shown->size());
+        QVERIFY2(QRect(QPoint(0, 0), _app->size()).contains(onScreen) && onScreen.height() >= 200,
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(onScreen.x())
+                                .arg(onScreen.y())
+                                .arg(onScreen.width())
+                                .arg(onScreen.height())));
+        QCOMPARE(nestedScrolling(), QString());
+        shot(_app, QStringLiteral("mine_split_help_667"));
+
+        // The pointer rests on "系统设置"; the column scrolls under it: only the chosen entry looks selected.
+        QPointer<ListCellTitle> settings = _page->menuRows().at(7);
+        QTRY_VERIFY(settings && inView(settings));
+        QTest::mouseMove(settings, settings->rect().center());
+        if (!settings->underMouse()) {
+            // The window of an earlier test may still count as the one under the pointer: the entry as
+            // Qt would deliver it.
+            const QPointF at = settings->rect().center();
+            QEnterEvent enter(at, settings->mapTo(settings->window(), at), settings->mapToGlobal(at));
+            QApplication::sendEvent(settings, &enter);
+        }
+        QTRY_VERIFY(settings && settings->isHighlighted());
+        column->verticalScrollBar()->setValue(std::max(0, scrolled - 120));
+        QVERIFY(settings); // the same row: scrolling builds nothing anew
+        QTRY_VERIFY(!settings->rect().contains(settings->mapFromGlobal(QCursor::pos())));
+        QStringList highlighted;
+        for (ListCellTitle *r : _page->menuRows())
+            if (r->isHighlighted())
+                highlighted << r->accessibleName();
+        QCOMPARE(highlighted, QStringList{QStringLiteral("帮助与反馈")});
+
+        // Every stop of the keyboard on the page says what it is, whichever entry's page is shown.
+        QStringList unnamed;
+        for (int entry = 0; entry < _page->menuTitles().size(); ++entry) {
+            _page->selectMenu(entry);
+            QTRY_VERIFY(_page->currentPanelPage() && _page->currentPanelPage()->isVisible());
+            for (QWidget *w : _page->findChildren<QWidget *>()) {
+                if (!w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus))
+                    continue;
+                QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+                if (!iface || iface->text(QAccessible::Name).trimmed().isEmpty())
+                    unnamed << _page->menuTitles().at(entry) + QLatin1Char(' ') +
+                                   QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(':') +
+                                   w->objectName();
+            }
+        }
+        QCOMPARE(unnamed, QStringList());
+        // Tab goes from control to control: neither the page nor its scrolling column is a stop of its own.
+        QWidget *first = _page->findChild<QWidget *>(QStringLiteral("editPersonInfo"));
+        QVERIFY(first);
+        _app->activateWindow();
+        first->setFocus(Qt::TabFocusReason);
+        // In reading order: the header, the menu, the panel's page; then out of the page, never round
+        // inside it.
+        QStringList stops;
+        for (int i = 0; i < 60 && QApplication::focusWidget() && _page->isAncestorOf(QApplication::focusWidget());
+             ++i) {
+            QWidget *at = QApplication::focusWidget();
+            QVERIFY2(at != _page && at != column, qPrintable(stops.join(QLatin1Char('|'))));
+            stops << at->accessibleName();
+            QTest::keyClick(at, Qt::Key_Tab);
+        }
+        QVERIFY2(!stops.contains(QString()), qPrintable(stops.join(QLatin1Char('|'))));
+        QVERIFY2(QApplication::focusWidget() == after, qPrintable(stops.join(QLatin1Char('|'))));
+        const QStringList menu = _page->menuTitles();
+        const auto rowsAt = stops.indexOf(menu.first());
+        QVERIFY2(rowsAt > 0 && stops.mid(rowsAt, menu.size()) == menu, qPrintable(stops.join(QLatin1Char('|'))));
+    }
+
+    // A pull on the help list inside the page's pull area: the list reloads its articles and shows its
+    // indicator; the page's own never shows at the same time.
+    void pullOnThePanelListPullsOnlyIt() {
+        _server.replyEnvelope("GET", kHelp,
+                              js("[{'id':'h1','title':'如何更新案件状态','content':'<p>进入案件详情</p>'},"
+                                 "{'id':'h2','title':'如何提现','content':'<p>我的账单</p>'}]"));
+        open({company(QStringLiteral("c1"), QStringLiteral("2"))});
+        _page->selectMenu(int(_page->menuTitles().indexOf(QStringLiteral("帮助与反馈"))));
+        HelpFeedbackPage *help = nullptr;
+        QTRY_VERIFY((help = qobject_cast<HelpFeedbackPage *>(_page->currentPanelPage())) && help->list() &&
+                    help->articles().size() == 2);
+        FinanceRowList *list = help->list();
+        RefreshListView *outer = _page->pullArea();
+        QVERIFY(outer->isAncestorOf(list)); // the page's area holds the panel here
+        QSignalSpy inner(list, &RefreshListView::refreshRequested);
+        bool both = false;
+        QString seen; // where both showed first: the list's state and the page's
+        const auto idle = [](RefreshListView *l) { return l->headerState() == RefreshListView::HeaderState::idle; };
+        const auto check = [&](const char *where) {
+            if (!both && !idle(list) && !idle(outer))
+                seen = QStringLiteral("%1: %2 %3")
+                           .arg(QLatin1String(where))
+                           .arg(int(list->headerState()))
+                           .arg(int(outer->headerState()));
+            both |= !idle(list) && !idle(outer);
+        };
+        // QScroller follows the pointer on its own frame timer; a loaded machine may miss a pull.
+        for (int attempt = 0; attempt < 3 && inner.isEmpty(); ++attempt) {
+            QWidget *on = list->rowWidget(0);
+            QTest::mousePress(on, Qt::LeftButton, {}, QPoint(100, 10));
+            for (int i = 1; i <= 20; ++i) {
+                QTest::mouseMove(on, QPoint(100, 10 + 14 * i), 16);
+                check("drag");
+            }
+            QTest::qWait(30);
+            QTest::mouseRelease(on, Qt::LeftButton, {}, QPoint(100, 290), 16);
+            check("release");
+            (void)QTest::qWaitFor([&] { return !inner.isEmpty(); }, 3000);
+            check("reload");
+        }
+        QCOMPARE(inner.count(), 1);
+        QVERIFY2(!both, qPrintable(QStringLiteral("the page's indicator showed with the list's, ") + seen));
     }
 
     // Signed out: nothing shows.

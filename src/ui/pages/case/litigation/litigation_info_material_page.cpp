@@ -5,18 +5,19 @@
 #include "ui/dialog/dialogs.h"
 #include "ui/dialog/file_preview_dialogs.h"
 #include "ui/pages/case/litigation/doc_template_page.h"
-#include "ui/widgets/no_state_round_check_box.h"
-#include "ui/widgets/fill_background.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/file_dialogs.h"
+#include "ui/widgets/fill_background.h"
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/my_reorderable_list.h"
+#include "ui/widgets/no_state_round_check_box.h"
 #include "ui/widgets/scroll_column.h"
 #include "ui/widgets/titled_text_field.h"
 #include "ui/widgets/view_state_widget.h"
+#include "view_model/base/my_toast.h"
 #include "view_model/case/litigation/case_file_pdf.h"
 #include "view_model/case/litigation/case_material_model.h"
-#include "view_model/base/my_toast.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,21 +57,37 @@ public:
         setCursor(Qt::PointingHandCursor);
     }
 
+    // The file's link takes at most half of the row, so that a long name and a long file name are both
+    // read in part in a narrow row.
+    void setFileLink(QWidget *link) {
+        _link = link;
+        fitLink();
+    }
+
 protected:
     void mouseReleaseEvent(QMouseEvent *e) override {
         if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && _onTap)
             _onTap();
     }
+    void resizeEvent(QResizeEvent *e) override {
+        QWidget::resizeEvent(e);
+        fitLink();
+    }
 
 private:
+    void fitLink() {
+        if (_link)
+            _link->setMaximumWidth(std::max(60, width() / 2 - 40));
+    }
     std::function<void()> _onTap;
+    QPointer<QWidget> _link;
 };
 
-// A name that opens its document when clicked or activated with Enter or Space.
-class NameLabel : public QLabel {
+// A name that opens its document when clicked or activated with Enter or Space; a long one is cut with
+// an ellipsis (whole in its tool tip and for a screen reader).
+class NameLabel : public ElidedLabel {
 public:
-    NameLabel(const QString &text, std::function<void()> onTap) : QLabel(text), _onTap(std::move(onTap)) {
-        setAccessibleName(text);
+    NameLabel(const QString &text, std::function<void()> onTap) : ElidedLabel(text), _onTap(std::move(onTap)) {
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
         setStyleSheet(Qss::text(QSS_TEXT, Dimens::font_sp14));
@@ -86,7 +103,7 @@ protected:
         if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && _onTap)
             _onTap();
         else
-            QLabel::keyPressEvent(e);
+            ElidedLabel::keyPressEvent(e);
     }
 
 private:
@@ -312,7 +329,9 @@ QWidget *LitigationInfoMaterialPage::buildRow(const QString &id, int stateValue)
         l->addWidget(none);
     } else {
         auto *link = new LinkText(doc->fileName(), open);
+        link->setElidable(true); // the name and its file share a narrow row
         l->addWidget(link);
+        card->setFileLink(link);
     }
     auto *handle = new ReorderableListener(new MenuGlyph);
     handle->setAccessibleName(QStringLiteral("拖动排序"));

@@ -2,6 +2,7 @@
 
 #include "view_model/case/litigation/litigation_update_access.h"
 
+#include "manager/sp_helper.h"
 #include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/case/dialog/case_update_dialog.h"
@@ -10,8 +11,9 @@
 #include "ui/pages/case/widget/case_table_view.h"
 #include "ui/pages/case/case_routes.h"
 #include "ui/router/app_router.h"
+#include "ui/widgets/my_button.h"
+#include "ui/widgets/page_stack.h"
 #include "ui/widgets/view_state_widget.h"
-#include "manager/sp_helper.h"
 #include "util/json.h"
 #include "view_model/base/company_select_model.h"
 #include "view_model/root/tab_model.h"
@@ -309,18 +311,18 @@ QWidget *LitigationListPage::build(LitigationListModel *m, QWidget *current) {
     switch (m->viewState()) {
     case ViewState::busy:
         _panes = nullptr, _packages = nullptr, _table = nullptr;
-        _chooserRow = nullptr, _packageChooser = nullptr, _memberChooser = nullptr;
+        _chooserRow = nullptr, _packageChooser = nullptr, _memberChooser = nullptr, _groupVolumeButton = nullptr;
         return qobject_cast<ViewStateBusyWidget *>(current) ? current : new ViewStateBusyWidget;
     case ViewState::error:
         _panes = nullptr, _packages = nullptr, _table = nullptr;
-        _chooserRow = nullptr, _packageChooser = nullptr, _memberChooser = nullptr;
+        _chooserRow = nullptr, _packageChooser = nullptr, _memberChooser = nullptr, _groupVolumeButton = nullptr;
         return new ViewStateErrorWidget(m->viewStateError(), [self] {
             if (self)
                 (void)self->refresh();
         });
     case ViewState::empty:
         _panes = nullptr, _packages = nullptr, _table = nullptr;
-        _chooserRow = nullptr, _packageChooser = nullptr, _memberChooser = nullptr;
+        _chooserRow = nullptr, _packageChooser = nullptr, _memberChooser = nullptr, _groupVolumeButton = nullptr;
         return new ViewStateEmptyWidget(QStringLiteral("暂无数据"));
     case ViewState::idle:
         break;
@@ -365,6 +367,30 @@ QWidget *LitigationListPage::makePanes(LitigationListModel *m) {
     _packageChooser->setMinimumContentsLength(6);
     choosers->addWidget(_memberChooser);
     choosers->addWidget(_packageChooser, 1);
+    if (doing) {
+        // The package column's "组卷" goes with the column: here it assembles the chosen package's file.
+        MyButtonStyle st;
+        st.fontSize = 12;
+        st.height = 28;
+        st.radius = 14;
+        st.padding = {14, 0, 14, 0};
+        st.outlined = true;
+        st.backgroundColor = Qt::white;
+        st.disabledBackgroundColor = Qt::white;
+        st.textColor = Colours::argb(Colours::kTheme);
+        st.disabledTextColor = Colours::argb(Colours::kTextHint);
+        st.borderColor = Colours::argb(Colours::kTheme);
+        _groupVolumeButton = new MyButton(
+            QStringLiteral("组卷"), st,
+            [this] {
+                if (const std::optional<int> row = groupVolumeTarget())
+                    (void)openGroupVolume(model()->list()[*row]);
+            },
+            _chooserRow);
+        _groupVolumeButton->setObjectName(QStringLiteral("groupVolumeButton"));
+        _groupVolumeButton->setAccessibleName(QStringLiteral("组卷"));
+        choosers->addWidget(_groupVolumeButton);
+    }
     tableCol->addWidget(_chooserRow);
     _table = new CaseTableView({{QStringLiteral("债权方"), 2}, {QStringLiteral("债务人")}, {QStringLiteral("管辖地址")},
                                 {QStringLiteral("起诉金额")}, {QStringLiteral("案件状态")},
@@ -518,6 +544,15 @@ void LitigationListPage::syncChoosers() {
     const bool one = _selectedPackage && *_selectedPackage >= 0 && *_selectedPackage < packages.size();
     _packageChooser->setCurrentIndex(one ? *_selectedPackage + 1 : 0);
     _packageChooser->setToolTip(_packageChooser->currentText());
+    if (_groupVolumeButton) {
+        const bool target = groupVolumeTarget().has_value();
+        _groupVolumeButton->setEnabled(target);
+        // Which package it assembles, or what it waits for.
+        const QString about =
+            target ? PackageListModel::title(packages[*groupVolumeTarget()]) : QStringLiteral("请先选择资产包");
+        _groupVolumeButton->setToolTip(about);
+        _groupVolumeButton->setAccessibleDescription(about);
+    }
     QStringList members;
     for (const auto &m : model()->memberList())
         members << m.employeeName;
@@ -531,6 +566,16 @@ void LitigationListPage::syncChoosers() {
     if (_highlightedMember < _memberChooser->count())
         _memberChooser->setCurrentIndex(_highlightedMember);
     applyWidth();
+}
+
+std::optional<int> LitigationListPage::groupVolumeTarget() const {
+    const auto &packages = model()->list();
+    if (_selectedPackage && *_selectedPackage >= 0 && *_selectedPackage < packages.size())
+        return _selectedPackage;
+    // "全部资产包" of a list of one package means that package.
+    if (packages.size() == 1)
+        return 0;
+    return std::nullopt;
 }
 
 QList<CaseInfo> LitigationListPage::shownCases() const {

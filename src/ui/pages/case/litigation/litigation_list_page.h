@@ -13,6 +13,7 @@
 
 class CaseFilterToolbar;
 class CaseTableView;
+class MyButton;
 class QComboBox;
 class QListWidget;
 class TabModel;
@@ -63,6 +64,8 @@ public:
     bool isNarrow() const;
     QComboBox *packageChooser() const { return _packageChooser; }
     QComboBox *memberChooser() const { return _memberChooser; }
+    // "组卷" of the narrow layout (处置中 only): the chosen package's case-file assembly.
+    MyButton *groupVolumeButton() const { return _groupVolumeButton; }
     static constexpr int kNarrowWidth = 760;
     QWidget *content() const { return _body->content(); }
     std::optional<int> selectedPackage() const { return _selectedPackage; }
@@ -91,6 +94,8 @@ private:
     QCoro::Task<void> updateCase(CaseInfo c);
     QCoro::Task<void> openGroupVolume(CaseAssetPackageInfo package);
     bool isMine(const CaseInfo &c) const;
+    // The package the narrow layout's "组卷" assembles: the chosen one, or the only one.
+    std::optional<int> groupVolumeTarget() const;
 
     CaseStatus _status;
     bool _execution;
@@ -109,6 +114,7 @@ private:
     QWidget *_chooserRow = nullptr;
     QComboBox *_packageChooser = nullptr;
     QComboBox *_memberChooser = nullptr;
+    MyButton *_groupVolumeButton = nullptr;
     int _highlightedMember = 0;
     std::optional<int> _selectedPackage;
     QList<QPair<int, int>> _rows; // (package, case) of each table row

@@ -102,8 +102,26 @@ void CaseStatusTimeline::setSteps(const QList<CaseTimelineStep> &steps) {
     for (int i = 0; i < _steps.size(); ++i)
         _list->addWidget(buildStep(i, _column));
     _list->addStretch(1);
+    placeTimes();
     _column->adjustSize();
     _scroll->verticalScrollBar()->setValue(scrolled);
+}
+
+void CaseStatusTimeline::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    const bool narrow = width() < kNarrowWidth;
+    if (narrow != _narrow) {
+        _narrow = narrow;
+        placeTimes();
+    }
+}
+
+void CaseStatusTimeline::placeTimes() {
+    _narrow = width() < kNarrowWidth;
+    for (QWidget *t : _column->findChildren<QWidget *>(QStringLiteral("stepTime")))
+        t->setVisible(!_narrow);
+    for (QWidget *t : _column->findChildren<QWidget *>(QStringLiteral("stepTimeAbove")))
+        t->setVisible(_narrow);
 }
 
 QWidget *CaseStatusTimeline::buildStep(int index, QWidget *parent) {
@@ -124,6 +142,11 @@ QWidget *CaseStatusTimeline::buildStep(int index, QWidget *parent) {
     auto *v = new QVBoxLayout(content);
     v->setContentsMargins(0, 0, 0, kStepGap);
     v->setSpacing(8);
+    // The same time for a narrow time line, over the header (see placeTimes).
+    QLabel *timeAbove = greyLine(step.time, 12, content);
+    timeAbove->setObjectName(QStringLiteral("stepTimeAbove"));
+    timeAbove->setVisible(false);
+    v->addWidget(timeAbove);
 
     // The header: chevron, what was reported and the review label, one button over the whole row.
     auto *header = new QPushButton(content);
@@ -193,6 +216,7 @@ QWidget *CaseStatusTimeline::buildStep(int index, QWidget *parent) {
                                               : greyLine(step.reviewLabel + step.reviewValue, 12, card);
         reviewRow->setObjectName(QStringLiteral("reviewTimeRow"));
         reviewRow->setMinimumHeight(32);
+        reviewRow->setWordWrap(true); // beside a button in a narrow card: a second line, never cut
         QFont rf = reviewRow->font();
         rf.setPixelSize(12);
         reviewRow->setFont(rf);

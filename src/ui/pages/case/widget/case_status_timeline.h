@@ -41,6 +41,9 @@ class CaseStatusTimeline : public QWidget {
 public:
     static constexpr int kTimeColumn = 150; // the time column
     static constexpr int kCellSlot = 260;   // the least width of a column of the card's grid
+    // Narrower than this (a case page in the least window), the time stands over the step's header instead of
+    // in a column of its own, so that the card, its review time and its button keep their whole width.
+    static constexpr int kNarrowWidth = 480;
 
     explicit CaseStatusTimeline(QWidget *parent = nullptr);
     // Shows the steps; the scroll position stays where it was.
@@ -52,13 +55,19 @@ public:
     QList<QAbstractButton *> actionButtons() const { return _actions; }
     QList<int> actionSteps() const { return _actionSteps; }
 
+    bool isNarrow() const { return _narrow; }
+
 signals:
     // A header was pressed: the owner flips the step's flag and hands the steps back.
     void toggled(int index);
     void actionClicked(int index);
 
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
 private:
     QWidget *buildStep(int index, QWidget *parent);
+    void placeTimes();
     QScrollArea *_scroll;
     QWidget *_column;
     QVBoxLayout *_list;
@@ -66,4 +75,5 @@ private:
     QList<QAbstractButton *> _headers;
     QList<QAbstractButton *> _actions;
     QList<int> _actionSteps;
+    bool _narrow = false;
 };

@@ -3,30 +3,34 @@
 #include "ui/pages/case/widget/case_status_timeline.h"
 #include "ui/pages/case/litigation/litigation_info_material_page.h"
 
-
 #include "../../../../view_model/case/litigation/litigation_case_fixture.h"
 #include "support/loopback_platform.h"
+#include "support/page_harness.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
 #include "support/ui_waits.h"
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialog_helper.h"
-#include "ui/widgets/column_grid.h"
+#include "ui/pages/case/dialog/case_update_dialog.h"
 #include "ui/pages/case/litigation/litigation_info_child_list_page.h"
 #include "ui/pages/case/litigation/litigation_info_detail_page.h"
 #include "ui/pages/case/litigation/litigation_info_process_widget.h"
 #include "ui/pages/case/litigation/litigation_info_root_page.h"
-#include "ui/pages/case/dialog/case_update_dialog.h"
 #include "ui/pages/case/litigation/litigation_update_page.h"
-#include "view_model/case/litigation/litigation_status_update_model.h"
 #include "ui/router/app_router.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/center_alert.h"
+#include "ui/widgets/column_grid.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/text_cell.h"
+#include "ui/widgets/titled_text_field.h"
+#include "util/json.h"
+#include "view_model/case/litigation/litigation_status_update_model.h"
 
 #include <QAbstractButton>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -81,6 +85,77 @@ private slots:
     void cleanup() {
         delete _app;
         _app = nullptr;
+    }
+
+    // The least window with the navigation rail beside the page: the waiting time of a report under review
+    // reads whole in "状态跟踪", and a document name too long for its row in "组卷列表" ends in an ellipsis
+    // (whole in its tool tip and for a screen reader), never cut at its edge.
+    void smallWindowCutsNothing() {
+        const QString longName = QStringLiteral("关于申请财产保全及续行查封冻结被执行人名下银行账户的申请书");
+        _server.replyEnvelope(
+            "GET", litigationcase::kDocuments,
+            json::array{
+                json::object{{"id", "g1"},
+                             {"name", "立案材料"},
+                             {"evidenceDetails", json::array{json::object{{"id", "d1"},
+                                                                          {"name", jsonutil::fromQString(longName)},
+                                                                          {"fileId", "f1"},
+                                                                          {"fileSuffix", "pdf"}},
+                                                             json::object{{"id", "d2"}, {"name", "起诉状"}}}}}});
+        _app->resize(667, 375);
+        auto *host = new QWidget;
+        auto *row = new QHBoxLayout(host);
+        row->setContentsMargins(114, 0, 0, 0); // the navigation rail
+        auto *page = new LitigationCaseInfoRootPage(QStringLiteral("c1"), true);
+        row->addWidget(page);
+        _app->rootStack()->push(host, RouteTransition::none);
+        QVERIFY(testsupport::laidOutAt(_app, QSize(667, 375)));
+        QTRY_COMPARE(page->menuButtons().size(), 4);
+
+        // Inside the window across: every ancestor up to it holds the widget whole.
+        const auto whole = [](const QWidget *w) { return pagekit::shownWhole(w); };
+        QTest::mouseClick(menu(page, QStringLiteral("状态跟踪")), Qt::LeftButton);
+        CaseStatusTimeline *timeline = nullptr;
+        QTRY_VERIFY((timeline = page->contentView()->findChild<CaseStatusTimeline *>()));
+        QTRY_COMPARE(timeline->headers().size(), 2);
+        QTest::mouseClick(timeline->headers().at(1), Qt::LeftButton); // the report under review opens
+        const auto waiting = [page]() -> QLabel * {
+            for (auto *l : page->contentView()->findChildren<QLabel *>(QStringLiteral("reviewTimeRow")))
+                if (l->isVisible() && l->text().startsWith(QStringLiteral("等待时间：")))
+                    return l;
+            return nullptr;
+        };
+        const auto readsWhole = [](const QLabel *l) {
+            if (l->wordWrap())
+                return l->contentsRect().height() >= l->heightForWidth(l->contentsRect().width()) - 1;
+            return l->contentsRect().width() >= l->fontMetrics().horizontalAdvance(l->text());
+        };
+        QTRY_VERIFY(waiting());
+        shot(QStringLiteral("litigation_case_waiting_small"));
+        QTRY_VERIFY2(whole(waiting()) && readsWhole(waiting()), qPrintable(waiting()->text()));
+
+        QTest::mouseClick(menu(page, QStringLiteral("组卷列表")), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<LitigationInfoMaterialPage *>(page->contentView()));
+        const auto name = [page, longName]() -> ElidedLabel * {
+            for (auto *l : page->contentView()->findChildren<ElidedLabel *>())
+                if (l->text() == longName && l->isVisible())
+                    return l;
+            return nullptr;
+        };
+        QTRY_VERIFY(name() && whole(name()));
+        QVERIFY(name()->isElided());
+        QCOMPARE(name()->toolTip(), longName);
+        QCOMPARE(name()->accessibleName(), longName);
+        // Its file's link shares the row: whole inside it, cut in its middle where it must be.
+        LinkText *file = nullptr;
+        for (auto *l : page->contentView()->findChildren<LinkText *>())
+            if (l->text() == longName + QStringLiteral(".pdf") && l->isVisible())
+                file = l;
+        QVERIFY(file);
+        QVERIFY(whole(file));
+        QVERIFY(file->width() >= file->sizeHint().width() || file->toolTip() == file->text());
+        QTRY_VERIFY(name()->width() >= 60); // the name keeps room to be read
+        shot(QStringLiteral("litigation_case_materials_small"));
     }
 
     // The route opens the page editable; each menu entry shows its view; "更新案件状态" opens the

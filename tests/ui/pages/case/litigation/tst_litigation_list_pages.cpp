@@ -17,15 +17,16 @@
 #include "ui/pages/case/dialog/case_sign_widget.h"
 #include "ui/pages/case/dialog/case_update_dialog.h"
 #include "ui/pages/case/dialog/reminder_time_update_dialog.h"
-#include "ui/pages/case/litigation/litigation_info_root_page.h"
 #include "ui/pages/case/litigation/apply_receive_case_detail_page.h"
+#include "ui/pages/case/litigation/group_volume_page.h"
+#include "ui/pages/case/litigation/litigation_info_root_page.h"
 #include "ui/pages/case/litigation/litigation_list_page.h"
 #include "ui/pages/case/litigation/litigation_pending_list_page.h"
 #include "ui/pages/case/litigation/litigation_todo_list_page.h"
 #include "ui/pages/case/litigation/litigation_update_page.h"
 #include "ui/pages/case/widget/case_filter_toolbar.h"
-#include "ui/pages/case/widget/litigation_pending_item.h"
 #include "ui/pages/case/widget/case_table_view.h"
+#include "ui/pages/case/widget/litigation_pending_item.h"
 #include "ui/pages/case/widget/status_chip_bar.h"
 #include "ui/router/app_router.h"
 #include "ui/widgets/app_bottom_button.h"
@@ -67,11 +68,13 @@ PlatformReply doingPages(const RecordedRequest &r, int total) {
     json::array content;
     for (int i = (page - 1) * 20; i < std::min(total, page * 20); ++i) {
         const char *lawyer = i == 1 ? "u2" : "u1";
-        content.push_back(json::object{{"id", QStringLiteral("p%1").arg(i).toStdString()},
-                                       {"pkgName", QStringLiteral("资产包%1").arg(i).toStdString()},
-                                       {"pkgSize", 2},
-                                       {"pkgMaxSize", 10},
-                                       {"caseInfoList", json::array{caseRow(i * 2, lawyer), caseRow(i * 2 + 1, lawyer, i == 0)}}});
+        content.push_back(
+            json::object{{"id", QStringLiteral("p%1").arg(i).toStdString()},
+                         {"pkgName", QStringLiteral("资产包%1").arg(i).toStdString()},
+                         {"pkgSize", 2},
+                         {"pkgMaxSize", 10},
+                         {"projectEvidenceId", QStringLiteral("pe%1").arg(i).toStdString()},
+                         {"caseInfoList", json::array{caseRow(i * 2, lawyer), caseRow(i * 2 + 1, lawyer, i == 0)}}});
     }
     return PlatformReply::envelope(json::object{{"content", content}});
 }
@@ -388,6 +391,52 @@ private slots:
                 QVERIFY(c.width() > 40);
         }
         shot(QStringLiteral("litigation_doing_%1x%2").arg(window.width()).arg(window.height()));
+    }
+
+    // The narrow layout keeps the package column's "组卷": beside the package chooser, for the chosen
+    // package (or the only one), opening its checklist as the column's button does; "已完成" has none.
+    void groupVolumeInNarrowWindow() {
+        open({667, 375});
+        _page->statusTabs()->chips()[1]->click();
+        auto *list = qobject_cast<LitigationListPage *>(_page->currentListPage());
+        QVERIFY(list);
+        QTRY_VERIFY(list->caseTable());
+        QVERIFY(testsupport::laidOutAt(_app, QSize(667, 375)));
+        QVERIFY(list->isNarrow());
+        MyButton *button = list->groupVolumeButton();
+        QVERIFY(button);
+        QTRY_VERIFY(button->isVisible());
+        QCOMPARE(button->accessibleName(), QStringLiteral("组卷"));
+        // All packages: nothing to assemble yet.
+        QVERIFY(!button->isEnabled());
+        QVERIFY(testsupport::laidOutAt(_app, QSize(667, 375)));
+        QVERIFY(QRect(QPoint(0, 0), _app->size()).contains(QRect(button->mapTo(_app, QPoint(0, 0)), button->size())));
+        list->packageChooser()->setFocus();
+        QTest::keyClick(list->packageChooser(), Qt::Key_Down);
+        QTest::keyClick(list->packageChooser(), Qt::Key_Down);
+        QCOMPARE(list->selectedPackage(), std::optional<int>(1));
+        QVERIFY(button->isEnabled());
+        QCOMPARE(button->toolTip(), QStringLiteral("资产包1(2/10件)"));
+        shot(QStringLiteral("litigation_doing_group_volume_667x375"));
+        // By keyboard, as a hand without a mouse would.
+        QTest::keyClick(list->packageChooser(), Qt::Key_Tab);
+        QTRY_VERIFY(button->hasFocus());
+        QTest::keyClick(button, Qt::Key_Space);
+        QTRY_VERIFY(sidePage<GroupVolumePage>());
+        QCOMPARE(sideWindow()->titleLabel()->text(), QStringLiteral("材料列表"));
+        QCOMPARE(sideWindow()->widthFlex(), 2.2);
+        QTRY_VERIFY(!_server.requestsTo("/order-service/evidenceCatalog/assetPkgFindRootAndDetail/pe1").isEmpty());
+        QCOMPARE(_server.requestsTo("/order-service/evidenceCatalog/assetPkgFindRootAndDetail/pe1").last().query,
+                 QByteArray("assetPkgId=p1"));
+        sideWindow()->closeButton()->click();
+        QTRY_VERIFY(!sideWindow());
+
+        // "已完成": no "组卷" at any width.
+        _page->statusTabs()->chips()[2]->click();
+        auto *done = qobject_cast<LitigationListPage *>(_page->currentListPage());
+        QVERIFY(done && done != list);
+        QTRY_VERIFY(done->caseTable());
+        QVERIFY(!done->groupVolumeButton());
     }
 
     // "待接单": two groups of cards; "接单" signs, claims, says "接单成功" and moves to "处置中".
