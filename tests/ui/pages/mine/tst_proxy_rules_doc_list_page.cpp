@@ -6,6 +6,7 @@
 
 #include "../../widgets/file_fixtures.h"
 #include "mine_ui_fixture.h"
+#include "support/page_harness.h"
 #include "ui/pages/mine/proxy_rules_doc_list_page.h"
 #include "ui/widgets/file_dialogs.h"
 #include "ui/widgets/file_preview_handle_widget.h"
@@ -25,8 +26,8 @@ class TestProxyRulesDocListPage : public QObject {
     Q_OBJECT
     PlatformServer _server;
     QTemporaryDir _dir;
+    PageHarness _window;
     MyApp *_app = nullptr;
-    QWidget *_base = nullptr;
 
     ProxyRulesDocListPage *open(bool isLawFirm) {
         auto *page = new ProxyRulesDocListPage(isLawFirm);
@@ -70,15 +71,11 @@ private slots:
                                                 QByteArray("PK\x03\x04"
                                                            "word/document.xml ") +
                                                     id));
-        _app = new MyApp;
-        _app->resize(1400, 900);
-        _base = new QWidget;
-        _app->rootStack()->push(_base, RouteTransition::none);
-        _app->show();
-        QVERIFY(QTest::qWaitForWindowExposed(_app));
+        _window.open();
+        _app = _window.app;
     }
     void cleanup() {
-        delete _app;
+        _window.close();
         _app = nullptr;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
