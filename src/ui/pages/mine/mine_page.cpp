@@ -63,11 +63,6 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     bool hasDot() const { return _dot; }
-    // The selected entry's icon takes the theme colour, as its title does.
-    void setSelected(bool selected) {
-        _selected = selected;
-        update();
-    }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -79,7 +74,7 @@ protected:
             QPainter ip(&pm);
             QSvgRenderer(_path).render(&ip, QRectF(0, 0, pm.width(), pm.height()));
             ip.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            ip.fillRect(pm.rect(), _selected ? Colours::argb(Colours::kTheme) : QColor::fromRgba(Colours::kLabelGrey));
+            ip.fillRect(pm.rect(), QColor::fromRgba(Colours::kLabelGrey));
         }
         pm.setDevicePixelRatio(2);
         p.drawPixmap(QPointF((24 - _w) / 2.0, (height() - _w) / 2.0), pm);
@@ -94,7 +89,6 @@ private:
     QString _path;
     int _w;
     bool _dot;
-    bool _selected = false;
 };
 
 MinePage::PageKind kindOf(const MineMenuEntry &e) {
@@ -643,9 +637,7 @@ void MinePage::rebuildMenuRows() {
     for (int i = 0; i < _menus.size(); ++i) {
         const MineMenuEntry &e = _menus.at(i).entry;
         ListCellTitleOptions o;
-        auto *icon = new MenuIcon(e.icon, e.width, pending && e.icon == minemenu::kCaseIndexIcon);
-        icon->setSelected(i == _selectedMenuIndex);
-        o.leading = icon;
+        o.leading = new MenuIcon(e.icon, e.width, pending && e.icon == minemenu::kCaseIndexIcon);
         o.leadingGap = 6;
         o.title = e.title;
         o.selected = i == _selectedMenuIndex;
@@ -712,12 +704,8 @@ void MinePage::selectMenu(int index) {
         return;
     _selectedMenuIndex = index;
     // The rows stay (with their place in the scrolled page): only which one reads as selected changes.
-    for (int i = 0; i < _rows.size(); ++i) {
+    for (int i = 0; i < _rows.size(); ++i)
         _rows.at(i)->setSelected(i == index);
-        for (QWidget *w : _rows.at(i)->findChildren<QWidget *>())
-            if (auto *icon = dynamic_cast<MenuIcon *>(w))
-                icon->setSelected(i == index);
-    }
     if (index < _rows.size())
         _rows.at(index)->setFocus();
     showSelected();
