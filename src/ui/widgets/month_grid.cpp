@@ -1,5 +1,7 @@
 #include "ui/widgets/month_grid.h"
 
+#include "ui/widgets/accessible_registry.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QHash>
@@ -110,21 +112,12 @@ public:
     // One interface per day and mark, registered once so that its id stays while it is shown.
     QAccessibleInterface *entry(QDate day, int mark) const {
         const QString key = day.toString(Qt::ISODate) + QLatin1Char('#') + QString::number(mark);
-        if (const auto id = _ids.value(key))
-            if (QAccessibleInterface *iface = QAccessible::accessibleInterface(id))
-                return iface;
-        auto *iface = new MonthGridEntryAccessible(grid(), day, mark);
-        _ids.insert(key, QAccessible::registerAccessibleInterface(iface));
-        return iface;
+        return _entries.get(key, [&] { return new MonthGridEntryAccessible(grid(), day, mark); });
     }
-    void clear() {
-        for (const QAccessible::Id id : std::as_const(_ids))
-            QAccessible::deleteAccessibleInterface(id);
-        _ids.clear();
-    }
+    void clear() { _entries.clear(); }
 
 private:
-    mutable QHash<QString, QAccessible::Id> _ids;
+    AccessibleRegistry<QString> _entries;
 };
 
 QAccessibleInterface *MonthGridEntryAccessible::parent() const {

@@ -1,25 +1,20 @@
 #include "ui/pages/mine/qualification_photo_tile.h"
 
-#include <QImageReader>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "ui/widgets/file_dialogs.h"
 #include "ui/widgets/file_tile.h"
+#include "util/picture_decode.h"
 
 namespace {
 const QString kPlaceholder = QStringLiteral(":/images/mine/img_auth_file.svg");
 
 // The photo decoded at no more than the tile needs (a camera's photo is many times larger), so that
-// showing it keeps the window responsive.
+// showing it keeps the window responsive; a picture too large to decode shows the error picture.
 QPixmap thumbnail(const QString &path, int side) {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize full = reader.size();
-    if (full.isValid() && (full.width() > side || full.height() > side))
-        reader.setScaledSize(full.scaled(side, side, Qt::KeepAspectRatioByExpanding));
-    const QImage image = reader.read();
+    const QImage image = picturedecode::decodeFile(path, {QSize(side, side), Qt::KeepAspectRatioByExpanding});
     return image.isNull() ? FileImages::pixmap(FileImages::imageError, QSize(side, side)) : QPixmap::fromImage(image);
 }
 } // namespace

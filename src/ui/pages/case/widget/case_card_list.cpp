@@ -317,7 +317,7 @@ CaseCardList::CaseCardList(int lineCount, QWidget *parent)
 }
 
 CaseCardList::~CaseCardList() {
-    dropCardAccessibles();
+    _cardAccessibles.clear();
 }
 
 QStringList CaseCardList::cardTexts(int row) const {
@@ -326,18 +326,7 @@ QStringList CaseCardList::cardTexts(int row) const {
 
 QAccessibleInterface *CaseCardList::cardAccessible(int row, int part) const {
     const quint64 key = (quint64(quint32(row)) << 16) | quint64(quint16(part));
-    if (const auto it = _cardAccessibles.constFind(key); it != _cardAccessibles.cend())
-        if (QAccessibleInterface *iface = QAccessible::accessibleInterface(*it))
-            return iface;
-    auto *iface = new CardAccessible(const_cast<CaseCardList *>(this), row, part);
-    _cardAccessibles.insert(key, QAccessible::registerAccessibleInterface(iface));
-    return iface;
-}
-
-void CaseCardList::dropCardAccessibles() {
-    for (const QAccessible::Id id : std::as_const(_cardAccessibles))
-        QAccessible::deleteAccessibleInterface(id);
-    _cardAccessibles.clear();
+    return _cardAccessibles.get(key, [&] { return new CardAccessible(const_cast<CaseCardList *>(this), row, part); });
 }
 
 void CaseCardList::setCards(const QList<CaseCard> &cards) {
@@ -349,7 +338,7 @@ void CaseCardList::setCards(const QList<CaseCard> &cards) {
             if (indexWidget(_model->index(r)) == f)
                 focusedRow = r;
     // The cards' interfaces stand for rows that change now.
-    dropCardAccessibles();
+    _cardAccessibles.clear();
     _model->setCards(cards);
     for (int r = 0; r < cards.size(); ++r) {
         const CaseCard &card = cards[r];

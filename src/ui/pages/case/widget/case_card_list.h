@@ -4,6 +4,7 @@
 // card's button is a real push button lying on the card (reached by Tab, named by its text, pressed
 // by a screen reader), one small widget a card. A list whose rows are widgets (setRowsAreWidgets)
 // shows each card to assistive technology as a list item holding its lines as texts and its button.
+#include "ui/widgets/accessible_registry.h"
 #include "ui/widgets/refresh_list_view.h"
 
 #include <QAbstractListModel>
@@ -71,9 +72,8 @@ protected:
 
 private:
     void layGrid();
-    void dropCardAccessibles();
     CaseCardModel *_model;
-    mutable QHash<quint64, QAccessible::Id> _cardAccessibles; // row << 16 | part -> registered interface
+    AccessibleRegistry<quint64> _cardAccessibles; // row << 16 | part
     int _lineCount;
     int _minCardWidth = 0; // 0: one card a line
     int _gridGap = 0;
