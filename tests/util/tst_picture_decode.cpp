@@ -5,6 +5,7 @@
 #include "util/picture_decode.h"
 
 #include <QBuffer>
+#include <QImageWriter>
 #include <QtTest>
 
 using hostilepictures::sound;
