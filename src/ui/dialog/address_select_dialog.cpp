@@ -7,6 +7,7 @@
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/icon_store.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/provider_widget.h"
 #include "ui/widgets/scroll_column.h"
@@ -54,7 +55,7 @@ public:
         int x = r.left() + AreaTreeView::indentOf(AreaTreeView::levelOf(index));
         if (index.model()->hasChildren(index)) {
             const QString icon = _view->isExpanded(index) ? ImageNames::iconArrowDown : ImageNames::iconArrowRight;
-            QIcon(icon).paint(p, QRect(x + 4, r.center().y() - 8, 16, 16));
+            IconStore::icon(icon).paint(p, QRect(x + 4, r.center().y() - 8, 16, 16));
         }
         x += kArrowWidth;
         if (!_isSingle) {
@@ -119,7 +120,7 @@ void AreaChip::paintEvent(QPaintEvent *) {
     p.setPen(Colours::argb(Colours::kTheme));
     p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
                fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
-    QIcon(ImageNames::iconClose).paint(&p, icon);
+    IconStore::icon(ImageNames::iconClose).paint(&p, icon);
 }
 
 void AreaChip::keyPressEvent(QKeyEvent *e) {

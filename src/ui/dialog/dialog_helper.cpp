@@ -20,6 +20,7 @@
 #include "ui/widgets/app_shell.h"
 #include "ui/widgets/center_alert.h"
 #include "ui/widgets/divider.h"
+#include "ui/widgets/icon_store.h"
 #include "ui/widgets/ui_resources.h"
 
 SideWindow::SideWindow(QWidget *page, const std::optional<QString> &title, double widthFlex, QWidget *parent)
@@ -41,7 +42,7 @@ SideWindow::SideWindow(QWidget *page, const std::optional<QString> &title, doubl
         _title->setStyleSheet(Qss::text(QSS_TEXT_BLACK, Dimens::font_sp15));
         row->addWidget(_title, 1);
         _close = new QToolButton(header);
-        _close->setIcon(QIcon(ImageNames::iconClose));
+        _close->setIcon(IconStore::icon(ImageNames::iconClose));
         _close->setIconSize(QSize(24, 24));
         _close->setAutoRaise(true);
         _close->setCursor(Qt::PointingHandCursor);

@@ -23,6 +23,7 @@
 #include "ui/dialog/dialog_helper.h"
 #include "ui/widgets/address_list.h"
 #include "ui/widgets/decorated_box.h"
+#include "ui/widgets/icon_store.h"
 #include "ui/widgets/provider_widget.h"
 #include "ui/widgets/round_check_box.h"
 #include "ui/widgets/scroll_column.h"
@@ -313,12 +314,13 @@ DatePickerContent::DatePickerContent(const QDateTime &now, const CupertinoDatePi
     _calendar->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
     // The month arrows in the application's own look.
     if (auto *prev = _calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_prevmonth"))) {
-        const QPixmap right = QIcon(ImageNames::iconArrowRight).pixmap(QSize(16, 16), 2.0);
-        prev->setIcon(QIcon(right.transformed(QTransform().scale(-1, 1))));
+        prev->setIcon(IconStore::painted(QStringLiteral("arrow left"), [] {
+            return IconStore::pixmap(ImageNames::iconArrowRight, QSize(16, 16)).transformed(QTransform().scale(-1, 1));
+        }));
         prev->setAccessibleName(QStringLiteral("上个月"));
     }
     if (auto *next = _calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_nextmonth"))) {
-        next->setIcon(QIcon(ImageNames::iconArrowRight));
+        next->setIcon(IconStore::icon(ImageNames::iconArrowRight));
         next->setAccessibleName(QStringLiteral("下个月"));
     }
     _calendar->setGridVisible(false);

@@ -11,6 +11,7 @@
 #include "res/image_names.h"
 #include "res/theme.h"
 #include "ui/widgets/app_shell.h"
+#include "ui/widgets/icon_store.h"
 #include "ui/widgets/ripple_widget.h"
 #include "ui/widgets/scroll_column.h"
 #include "ui/widgets/ui_resources.h"
@@ -27,7 +28,7 @@ CommonSearchView::CommonSearchView(const QString &hint, std::function<void(const
     _field->setPlaceholderText(hint);
     _field->setAccessibleName(hint);
     _field->setFixedHeight(34);
-    _field->addAction(QIcon(ImageNames::iconSearch), QLineEdit::LeadingPosition);
+    _field->addAction(IconStore::icon(ImageNames::iconSearch), QLineEdit::LeadingPosition);
     _field->setStyleSheet(QStringLiteral("QLineEdit{background:" QSS_SEARCH_BACKGROUND
                                          ";border:1px solid transparent;border-radius:17px;"
                                          "padding:0 12px 0 4px;font-size:13px;}"
@@ -107,7 +108,8 @@ void MyExpansionTile::toggle() {
 }
 
 void MyExpansionTile::apply() {
-    _arrow->setPixmap(QIcon(_expanded ? ImageNames::iconArrowDown : ImageNames::iconArrowRight).pixmap(16, 16));
+    _arrow->setPixmap(
+        IconStore::icon(_expanded ? ImageNames::iconArrowDown : ImageNames::iconArrowRight).pixmap(16, 16));
     _arrow->setProperty("expanded", _expanded);
     _body->setVisible(_expanded);
     _header->setAccessibleDescription(_expanded ? QStringLiteral("已展开") : QStringLiteral("已收起"));

@@ -5,31 +5,8 @@
 #include "res/theme.h"
 #include "ui/widgets/app_cached_image.h"
 
-#include <QHash>
-#include <QIcon>
 #include <QPainter>
 #include <QResizeEvent>
-
-QIcon FileImages::icon(const QString &path) {
-    // One icon per picture: an icon keeps its renderings in Qt's pixmap cache under its own serial number,
-    // so a new icon for every call renders the picture again, under a key never asked for again.
-    static QHash<QString, QIcon> icons;
-    auto it = icons.constFind(path);
-    if (it == icons.cend())
-        it = icons.insert(path, QIcon(path));
-    return *it;
-}
-
-QPixmap FileImages::pixmap(const QString &path, QSize size, qreal dpr) {
-    // One pixmap per picture, size and ratio: every avatar of a list shares it (the same cache key).
-    static QHash<QString, QPixmap> pixmaps;
-    const QString key = path + QLatin1Char('@') + QString::number(size.width()) + QLatin1Char('x') +
-                        QString::number(size.height()) + QLatin1Char('@') + QString::number(dpr);
-    auto it = pixmaps.constFind(key);
-    if (it == pixmaps.cend())
-        it = pixmaps.insert(key, icon(path).pixmap(size, dpr));
-    return *it;
-}
 
 QString fileSuffixOf(const std::optional<QString> &suffix, const std::optional<QString> &fileName) {
     if (suffix && !suffix->trimmed().isEmpty())

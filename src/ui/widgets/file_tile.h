@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+#include "ui/widgets/icon_store.h"
+
 namespace FileImages {
 inline const QString pdf = QStringLiteral(":/images/files/icon_pdf.svg");
 inline const QString addFile = QStringLiteral(":/images/files/icon_add_file.svg");
@@ -17,9 +19,9 @@ inline const QString avatarDefault = QStringLiteral(":/images/files/icon_avatar_
 inline const QString imageError = QStringLiteral(":/images/files/icon_image_error.svg");
 inline const QString deleteCross = QStringLiteral(":/images/files/icon_delete_cross.svg");
 
-QIcon icon(const QString &path);
-// The picture at `path` (SVG or raster) rendered at `size` for the screen's pixel ratio.
-QPixmap pixmap(const QString &path, QSize size, qreal dpr = 2.0);
+// The tiles' pictures come from the one store of pictures, as every other icon does.
+using IconStore::icon;
+using IconStore::pixmap;
 } // namespace FileImages
 
 inline constexpr int kFileTileSize = 44;

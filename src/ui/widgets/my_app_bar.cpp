@@ -8,6 +8,7 @@
 #include "res/image_names.h"
 #include "res/theme.h"
 #include "ui/widgets/app_shell.h"
+#include "ui/widgets/icon_store.h"
 #include "ui/widgets/keyboard_util.h"
 #include "ui/widgets/my_step.h"
 #include "ui/widgets/page_stack.h"
@@ -27,7 +28,7 @@ MyAppBar::MyAppBar(const QString &title, QColor backgroundColor, QWidget *parent
     bl->setContentsMargins(4, 6, 8, 6);
     bl->setSpacing(2);
     auto *icon = new QLabel(backContent);
-    icon->setPixmap(QIcon(ImageNames::iconBack).pixmap(20, 20));
+    icon->setPixmap(IconStore::icon(ImageNames::iconBack).pixmap(20, 20));
     auto *text = new QLabel(QStringLiteral("返回"), backContent);
     text->setStyleSheet(Qss::text(QSS_THEME, Dimens::font_sp15));
     bl->addWidget(icon);

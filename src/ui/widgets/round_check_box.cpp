@@ -5,6 +5,7 @@
 
 #include "res/image_names.h"
 #include "res/theme.h"
+#include "ui/widgets/icon_store.h"
 
 RoundCheckBox::RoundCheckBox(const QString &label, std::function<void(bool)> onChanged, QWidget *parent)
     : QAbstractButton(parent), _onChanged(std::move(onChanged)) {
@@ -42,5 +43,5 @@ void RoundCheckBox::paintEvent(QPaintEvent *) {
     const QRect textRect(r.left(), r.top(), icon.left() - 8 - r.left(), r.height());
     p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
                fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
-    QIcon(isChecked() ? ImageNames::iconChecked : ImageNames::iconCheckRound).paint(&p, icon);
+    IconStore::icon(isChecked() ? ImageNames::iconChecked : ImageNames::iconCheckRound).paint(&p, icon);
 }

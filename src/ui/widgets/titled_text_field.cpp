@@ -3,6 +3,7 @@
 #include "ui/widgets/top_tip_pop_window.h"
 
 #include "res/theme.h"
+#include "ui/widgets/icon_store.h"
 #include "ui/widgets/input_formatter_validator.h"
 
 #include <QAccessibleWidget>
@@ -33,19 +34,21 @@ QFont pixelFont(qreal size) {
     return f;
 }
 
-QIcon paintedIcon(int size, const std::function<void(QPainter &, qreal)> &draw) {
-    QPixmap pm(size * 2, size * 2);
-    pm.setDevicePixelRatio(2);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    draw(p, size);
-    p.end();
-    return QIcon(pm);
+QIcon paintedIcon(const QString &name, int size, const std::function<void(QPainter &, qreal)> &draw) {
+    return IconStore::painted(name, [&] {
+        QPixmap pm(size * 2, size * 2);
+        pm.setDevicePixelRatio(2);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        draw(p, size);
+        p.end();
+        return pm;
+    });
 }
 
 QIcon questionIcon() {
-    return paintedIcon(16, [](QPainter &p, qreal s) {
+    return paintedIcon(QStringLiteral("question"), 16, [](QPainter &p, qreal s) {
         p.setPen(QPen(kGrey, 1.2));
         p.drawEllipse(QRectF(1, 1, s - 2, s - 2));
         QFont f = pixelFont(11);
@@ -56,7 +59,7 @@ QIcon questionIcon() {
 }
 
 QIcon calendarIcon() {
-    return paintedIcon(22, [](QPainter &p, qreal s) {
+    return paintedIcon(QStringLiteral("calendar"), 22, [](QPainter &p, qreal s) {
         p.setPen(QPen(kGrey, 1.5));
         const QRectF body(3, 5, s - 6, s - 8);
         p.drawRoundedRect(body, 2, 2);

@@ -7,6 +7,7 @@
 #include "ui/pages/address_list/detail/company_info_page.h"
 #include "ui/widgets/center_alert.h"
 #include "ui/widgets/fill_background.h"
+#include "ui/widgets/icon_store.h"
 #include "ui/widgets/my_app_bar.h"
 #include "res/image_names.h"
 #include "ui/widgets/page_stack.h"
@@ -100,7 +101,7 @@ AddressBookPage::AddressBookPage(TabModel *tabModel, QWidget *parent)
     searchRow->setContentsMargins(12, 0, 12, 0);
     searchRow->setSpacing(6);
     auto *searchIcon = new QLabel;
-    searchIcon->setPixmap(QIcon(ImageNames::iconSearch).pixmap(16, 16));
+    searchIcon->setPixmap(IconStore::icon(ImageNames::iconSearch).pixmap(16, 16));
     searchRow->addWidget(searchIcon);
     auto *searchHint = new QLabel(QStringLiteral("查询"));
     searchHint->setStyleSheet(QStringLiteral("color:" QSS_TEXT_SEARCH_HINT ";font-size:13px;background:transparent;"));

@@ -15,6 +15,7 @@
 #include "res/theme.h"
 #include "ui/pages/home/widget/status_tile.h"
 #include "ui/widgets/divider.h"
+#include "ui/widgets/icon_store.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/provider_widget.h"
@@ -198,7 +199,7 @@ QWidget *MyCasePage::buildOrganisations(AddressListModel *m, QWidget *current) {
     }
     auto *rows = static_cast<QStandardItemModel *>(list->model());
     rows->clear();
-    const QIcon icon(QStringLiteral(":/images/organ/icon_company.svg"));
+    const QIcon icon = IconStore::icon(QStringLiteral(":/images/organ/icon_company.svg"));
     for (const AddressListItem &item : m->list()) {
         const QString name = item.company.companyName.value_or(QString());
         const QString members = QStringLiteral("成员 %1 人").arg(item.empList.size());

@@ -2,16 +2,15 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSvgRenderer>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "res/theme.h"
 #include "ui/widgets/divider.h"
+#include "ui/widgets/icon_store.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/page_stack.h"
 #include "util/broadcast/event_bus.h"
@@ -20,17 +19,9 @@
 namespace {
 
 QIcon praiseIcon(bool liked) {
-    QSvgRenderer svg(QStringLiteral(":/images/message/icon_praise.svg"));
-    QPixmap pm(46 * 2, 46 * 2);
-    pm.fill(Qt::transparent);
-    {
-        QPainter p(&pm);
-        svg.render(&p, QRectF(0, 0, pm.width(), pm.height()));
-        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(pm.rect(), liked ? Colours::argb(Colours::kTheme) : Colours::argb(Colours::kDisabledFill));
-    }
-    pm.setDevicePixelRatio(2);
-    return QIcon(pm);
+    return IconStore::tinted(QStringLiteral(":/images/message/icon_praise.svg"),
+                             liked ? Colours::argb(Colours::kTheme) : Colours::argb(Colours::kDisabledFill),
+                             QSize(46, 46));
 }
 
 QString metaLine(const InformationInfo &i) {
