@@ -33,7 +33,8 @@ QMutex &largeDecodeGate() {
 
 // The client keeps the memory it frees (no trimming, no block mapped of its own; see
 // decodeworker::keepMemoryWarm), which for a large decode would leave its transient hundred
-// megabytes resident for the rest of the run. Given back once the decode is done.
+// megabytes resident for the rest of the run. Given back once the decode is done; the trim walks
+// the whole heap (about 15 ms for half a gigabyte of it), so only after a decode that large.
 void giveBackLargeDecode() {
 #if defined(__GLIBC__)
     malloc_trim(0);
@@ -291,11 +292,16 @@ QImage decode(QIODevice *device, const PictureTarget &target) {
         if (p.scaled != p.clip.size())
             reader.setScaledSize(p.scaled);
     }
+    // What the decode holds only while it runs: a JPEG's coefficients (one scaled as it is read holds
+    // a few rows), or any other picture whole before it is scaled.
+    const qint64 pixels = qint64(full.width()) * full.height();
+    const qint64 transientBytes = format == "jpeg" ? coefficientBytes : pixels * 4;
     QImage image;
-    if (qint64(full.width()) * full.height() > kLargeDecodePixels || coefficientBytes > kLargeDecodeBytes) {
+    if (pixels > kLargeDecodePixels || transientBytes > kLargeDecodeBytes) {
         const QMutexLocker gate(&largeDecodeGate());
         image = reader.read();
-        giveBackLargeDecode();
+        if (transientBytes > kLargeDecodeBytes)
+            giveBackLargeDecode();
     } else {
         image = reader.read();
     }

@@ -40,10 +40,12 @@ inline constexpr const char *kFormats[] = {"jpeg", "png", "bmp"};
 // 40 megapixels: a photograph of any current camera, twice a 5K screen.
 inline constexpr qint64 kMaxPixels = 40'000'000;
 
-// A JPEG is decoded once per scan: an encoder writes one (baseline) to about ten (progressive; 18 for
-// a four-colour picture, 60 for libjpeg's most components), while a few bytes per scan repeated can
-// hold the decoder for minutes. A JPEG of more scans is refused before it is decoded.
-inline constexpr int kMaxJpegScans = 64;
+// A JPEG is decoded once per scan, each scan over all the blocks of its components: an encoder
+// writes one scan (baseline) or about ten (progressive: ten in colour, six in grey, eighteen in four
+// colours), while a few bytes repeated can make tens of thousands. A scan of 40 megapixels costs up
+// to about 30 ms, so a JPEG of more than 32 scans is refused before it is decoded: at most about a
+// second of work, three times the scans of a progressive colour photo.
+inline constexpr int kMaxJpegScans = 32;
 
 // A JPEG of several scans (progressive) keeps every 8 x 8 block's 64 coefficients of the whole
 // picture (2 bytes each) while it is decoded, whatever size it is decoded at, and outside Qt's own

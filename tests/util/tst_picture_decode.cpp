@@ -86,8 +86,8 @@ private slots:
         QTest::newRow("progressive grey JPEG") << jpeg({64, 48}, true) << QSize(64, 48);
         QTest::newRow("BMP") << sound({40, 30}, "BMP") << QSize(40, 30);
         const QByteArray noisy = jpeg({48, 48}, true, false, true);
-        QTest::newRow("64 scans, stuffed data: the most decoded") << withScans(noisy, 64) << QSize(48, 48);
-        QTest::newRow("65 scans, stuffed data") << withScans(noisy, 65) << QSize();
+        QTest::newRow("32 scans, stuffed data: the most decoded") << withScans(noisy, 32) << QSize(48, 48);
+        QTest::newRow("33 scans, stuffed data") << withScans(noisy, 33) << QSize();
         QTest::newRow("1000 scans") << withScans(progressive, 1000) << QSize();
         // 792 x 50000 in full chroma: 226 MiB of coefficients, within the pixel bound.
         QTest::newRow("tall progressive frame") << declaring(progressive, {792, 50000}, true) << QSize();
