@@ -7,7 +7,8 @@
 //     compressed and 256 MB inflated.
 // And first, with the client's memory settings (nothing trimmed, nothing mapped of its own), what
 // the decoder's work on one picture costs: resident memory at its peak and kept, and the worker's
-// time, for an SVG wrapping large PNGs, JPEGs of many scans and a JPEG of a tall progressive frame.
+// time, for an SVG wrapping large PNGs, JPEGs of many scans, a JPEG of a tall progressive frame and
+// a PNG of much compressed text.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -103,6 +104,7 @@ void decodeCosts(int runs) {
     const QByteArray scans32 = hostilepictures::withScans(grey, 32);
     const QByteArray tall = hostilepictures::jpeg({792, 50000}, true, false);
     const QByteArray tallFull = hostilepictures::declaring(tall, {792, 50000}, true);
+    const QByteArray text = hostilepictures::withCompressedText(hostilepictures::png({16, 16}), 100, 7'000'000);
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
@@ -145,6 +147,8 @@ void decodeCosts(int runs) {
         QStringLiteral("before: +313 MB, +314 MB kept"));
     row(QStringLiteral("792x50000 progressive JPEG, 4:2:0"), tall,
         QStringLiteral("114 MiB of coefficients: within the budget"));
+    row(QStringLiteral("16x16 PNG, 100 texts inflating to 7 MB"), text,
+        QStringLiteral("before: +3,358 MiB kept, 9.3 s, read by Qt alone"));
     out.flush();
 }
 

@@ -204,6 +204,48 @@ std::optional<qint64> jpegCoefficientBytes(QIODevice *device) {
     return bytes;
 }
 
+// A PNG's compressed text (zTXt, iTXt) is inflated while its header is read, up to 8 MB a chunk and
+// a thousand chunks, and kept in the image: 100 chunks of 7 KB each cost 3.3 GB. The client shows
+// no picture's text, so it is left out. Whether the PNG holds any, read from its chunks' headers.
+bool holdsCompressedText(QIODevice *device) {
+    ByteStream in(device);
+    if (!in.skip(8)) // the signature
+        return false;
+    for (;;) {
+        uchar header[8];
+        for (uchar &b : header) {
+            const int next = in.next();
+            if (next < 0)
+                return false;
+            b = uchar(next);
+        }
+        const QByteArrayView type(reinterpret_cast<const char *>(header + 4), 4);
+        if (type == "zTXt" || type == "iTXt")
+            return true;
+        if (type == "IEND")
+            return false;
+        const qint64 length = qint64(header[0]) << 24 | header[1] << 16 | header[2] << 8 | header[3];
+        if (!in.skip(length + 4)) // and its checksum
+            return false;
+    }
+}
+
+// The PNG without its compressed text chunks.
+QByteArray withoutCompressedText(const QByteArray &png) {
+    QByteArray out = png.left(8);
+    qsizetype at = 8;
+    while (at + 12 <= png.size()) {
+        const auto byte = [&png](qsizetype i) { return qint64(uchar(png[i])); };
+        const qint64 length = byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
+        const qsizetype end = qsizetype(std::min<qint64>(png.size(), at + 12 + length));
+        const QByteArrayView type = QByteArrayView(png).sliced(at + 4, 4);
+        if (type != "zTXt" && type != "iTXt")
+            out.append(png.constData() + at, end - at);
+        at = end;
+    }
+    return out;
+}
+
 } // namespace
 
 namespace picturedecode {
@@ -259,6 +301,17 @@ QImage decode(QIODevice *device, const PictureTarget &target) {
         if (!bytes || !device->seek(start))
             return {};
         coefficientBytes = *bytes;
+    }
+    QBuffer withoutText;
+    if (format == "png") {
+        const bool text = holdsCompressedText(device);
+        if (!device->seek(start))
+            return {};
+        if (text) {
+            withoutText.setData(withoutCompressedText(device->readAll()));
+            withoutText.open(QIODevice::ReadOnly);
+            device = &withoutText;
+        }
     }
     QImageReader reader(device, format);
     // Only the format the bytes were told to be: never another one Qt would guess from the content

@@ -34,7 +34,8 @@ namespace picturedecode {
 // JPEG and PNG, the pictures and photos the client takes and shows, and BMP, which holds nothing but
 // its pixels. Anything else is refused; SVG above all, whose embedded pictures and file references
 // would be decoded whole and read from this computer's disk. The client's own vector icons are drawn
-// from its resources elsewhere, never through this decoder.
+// from its resources elsewhere, never through this decoder. A PNG's compressed text is left out: the
+// image carries no text of the picture.
 inline constexpr const char *kFormats[] = {"jpeg", "png", "bmp"};
 
 // 40 megapixels: a photograph of any current camera, twice a 5K screen.

@@ -165,4 +165,29 @@ inline QByteArray declaring(const QByteArray &jpeg, QSize size, bool fullChroma 
     return out;
 }
 
+// The PNG with `chunks` chunks of compressed text (zTXt) after its header, each inflating to
+// `inflated` bytes: a reader that keeps a picture's text inflates every one of them.
+inline QByteArray withCompressedText(const QByteArray &png, int chunks, int inflated) {
+    const auto crc32 = [](const QByteArray &bytes) {
+        quint32 crc = 0xFFFFFFFFu;
+        for (const char c : bytes) {
+            crc ^= uchar(c);
+            for (int k = 0; k < 8; ++k)
+                crc = crc & 1 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+        }
+        return ~crc;
+    };
+    const auto bigEndian = [](quint32 v) {
+        const char bytes[] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        return QByteArray(bytes, 4);
+    };
+    const QByteArray text = qCompress(QByteArray(inflated, 'A'), 9).mid(4); // a zlib stream
+    QByteArray out = png.left(8 + 25);                                      // the signature and the header chunk
+    for (int i = 0; i < chunks; ++i) {
+        const QByteArray body = "zTXt" + QByteArray("note") + QByteArray::number(i) + '\0' + '\0' + text;
+        out += bigEndian(quint32(body.size() - 4)) + body + bigEndian(crc32(body));
+    }
+    return out + png.mid(8 + 25);
+}
+
 } // namespace hostilepictures

@@ -101,6 +101,15 @@ private slots:
         QCOMPARE(image.isNull() ? QSize() : image.size(), expected);
     }
 
+    // A PNG's compressed text, which a reader inflates and keeps in the image, is left out: a few
+    // kilobytes of it can stand for gigabytes.
+    void compressedTextIsLeftOut() {
+        const QByteArray png = hostilepictures::withCompressedText(sound({40, 30}, "PNG"), 3, 1000);
+        const QImage image = picturedecode::decode(png, {QSize(100, 100), Qt::KeepAspectRatio});
+        QCOMPARE(image.size(), QSize(40, 30));
+        QCOMPARE(image.textKeys(), QStringList());
+    }
+
     // A file's name does not choose its format either.
     void fileIsDecodedByItsBytes_data() {
         QTest::addColumn<QString>("name");
