@@ -20,7 +20,7 @@ namespace {
 // changes its proportions (a carousel in a resized window) still finds its part.
 constexpr double kCoverSlack = 2.0;
 
-// Most formats (PNG, GIF, BMP) decode the whole picture before it is cut and scaled, and a JPEG of
+// PNG and BMP decode the whole picture before it is cut and scaled, and a JPEG of
 // several scans keeps all its coefficients; only one such large decode runs at a time, so that a
 // row of large pictures does not add up on the workers.
 constexpr qint64 kLargeDecodePixels = 8'000'000;
@@ -41,7 +41,7 @@ void giveBackLargeDecode() {
 #endif
 }
 
-// The format told by the first bytes, one of kFormats; empty for any other.
+// The format told by the first bytes: JPEG, PNG or BMP; empty for any other.
 QByteArray formatOf(const QByteArray &head) {
     const auto starts = [&head](const char *magic, qsizetype n) { return head.startsWith(QByteArrayView(magic, n)); };
     if (starts("\xFF\xD8\xFF", 3))

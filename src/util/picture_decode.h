@@ -1,6 +1,6 @@
 #pragma once
 // The one way a picture's bytes become an image. The format is told by the picture's first bytes,
-// and only the formats the client shows are decoded (kFormats); the size is read from the header
+// and only the formats the client shows are decoded (see below); the size is read from the header
 // before anything is decoded, and a picture of more than kMaxPixels, or one whose size its header
 // does not tell, is refused. A picture within the bound is decoded at the size it is shown at, never
 // larger than it is: a few bytes of a compressed picture can otherwise stand for hundreds of
@@ -36,7 +36,6 @@ namespace picturedecode {
 // would be decoded whole and read from this computer's disk. The client's own vector icons are drawn
 // from its resources elsewhere, never through this decoder. A PNG's compressed text is left out: the
 // image carries no text of the picture.
-inline constexpr const char *kFormats[] = {"jpeg", "png", "bmp"};
 
 // 40 megapixels: a photograph of any current camera, twice a 5K screen.
 inline constexpr qint64 kMaxPixels = 40'000'000;
