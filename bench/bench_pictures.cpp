@@ -5,22 +5,35 @@
 //   - a news thumbnail of 1 x 8000 (93 bytes) in the news list;
 //   - a picture-cache entry of 300 MB, and an entry of an earlier cache form that is 256 KB
 //     compressed and 256 MB inflated.
+// And first, with the client's memory settings (nothing trimmed, nothing mapped of its own), what
+// the decoder's work on one picture costs: resident memory at its peak and kept, and the worker's
+// time, for an SVG wrapping large PNGs, JPEGs of many scans, a JPEG of a tall progressive frame and
+// a PNG of much compressed text.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QNetworkCacheMetaData>
 #include <QNetworkDiskCache>
 #include <QTextStream>
+#include <cstdio>
 #include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "bench_list_rss.h"
+#include "net/api/decode_worker.h"
 #include "net/service/picture_loader.h"
 #include "support/hostile_pictures.h"
 #include "support/loopback_platform.h"
 #include "ui/pages/home/widget/banner_carousel.h"
 #include "ui/pages/message/news_list_page.h"
 #include "util/file_util.h"
+#include "util/picture_decode.h"
 
 #include <QCryptographicHash>
 
@@ -82,11 +95,82 @@ void print(QTextStream &out, const QString &what, const Figures &f, const QStrin
                .arg(asSent);
 }
 
+// One picture through the decoder, in a process of its own with the client's memory settings.
+void decodeCosts(int runs) {
+    // Made before the settings apply and before any figure is taken; their large blocks go back.
+    const QByteArray svg = hostilepictures::svgWrapping(hostilepictures::bomb(), 32);
+    const QByteArray grey = hostilepictures::jpeg({6000, 6000}, true);
+    const QByteArray scans280k = hostilepictures::withScans(grey, 280'000);
+    const QByteArray scans32 = hostilepictures::withScans(grey, 32);
+    const QByteArray tall = hostilepictures::jpeg({792, 50000}, true, false);
+    const QByteArray tallFull = hostilepictures::declaring(tall, {792, 50000}, true);
+    const QByteArray text = hostilepictures::withCompressedText(hostilepictures::png({16, 16}), 100, 7'000'000);
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+    decodeworker::keepMemoryWarm();
+    QTextStream out(stdout);
+    out << QStringLiteral("one picture decoded for a 1200x800 view, with the client's memory settings: memory of the "
+                          "first run, time the best of %1\n")
+               .arg(runs);
+    const auto row = [&](const QString &what, const QByteArray &bytes, const QString &note) {
+        double peakMiB = 0, keptMiB = 0, bestMs = 1e9;
+        QString result;
+        for (int run = 0; run < runs; ++run) {
+            resetPeak();
+            const long rss = benchResidentKiB();
+            QElapsedTimer timer;
+            timer.start();
+            QImage image = picturedecode::decode(bytes, {QSize(1200, 800), Qt::KeepAspectRatio});
+            bestMs = std::min(bestMs, timer.nsecsElapsed() / 1e6);
+            result = image.isNull() ? QStringLiteral("refused")
+                                    : QStringLiteral("%1x%2").arg(image.width()).arg(image.height());
+            image = QImage();
+            if (run == 0) {
+                peakMiB = (benchPeakKiB() - rss) / 1024.0;
+                keptMiB = (benchResidentKiB() - rss) / 1024.0;
+            }
+        }
+        out << QStringLiteral("%1 %2 KB  peak +%3 MiB  kept +%4 MiB  worker %5 ms  %6   (%7)\n")
+                   .arg(what, -40)
+                   .arg(bytes.size() / 1000, 6)
+                   .arg(peakMiB, 6, 'f', 1)
+                   .arg(keptMiB, 6, 'f', 1)
+                   .arg(bestMs, 8, 'f', 2)
+                   .arg(result, -9)
+                   .arg(note);
+    };
+    row(QStringLiteral("SVG of 32 embedded 5600x5600 PNGs"), svg, QStringLiteral("before: +3,960 MB, 36 s"));
+    row(QStringLiteral("6000x6000 progressive JPEG, 280000 scans"), scans280k, QStringLiteral("before: 14.7 min"));
+    row(QStringLiteral("6000x6000 progressive JPEG, 32 scans"), scans32, QStringLiteral("the most scans decoded"));
+    row(QStringLiteral("792x50000 progressive JPEG, full chroma"), tallFull,
+        QStringLiteral("before: +313 MB, +314 MB kept"));
+    row(QStringLiteral("792x50000 progressive JPEG, 4:2:0"), tall,
+        QStringLiteral("114 MiB of coefficients: within the budget"));
+    row(QStringLiteral("16x16 PNG, 100 texts inflating to 7 MB"), text,
+        QStringLiteral("before: +3,358 MiB kept, 9.3 s, read by Qt alone"));
+    out.flush();
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const int decodeRuns = argc > 1 ? std::max(1, QString::fromLatin1(argv[1]).toInt()) : 3;
+    // The decoder's costs in a child with the client's malloc settings, which the figures below are
+    // not taken with; forked before any thread runs.
+    if (const pid_t child = fork(); child == 0) {
+        QGuiApplication app(argc, argv);
+        decodeCosts(decodeRuns);
+        std::fflush(stdout);
+        _exit(0);
+    } else if (child > 0) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        std::printf("\n");
+        std::fflush(stdout);
+    }
     QApplication app(argc, argv);
     PlatformServer server;
     if (!testsupport::startPlatform(server))

@@ -6,8 +6,12 @@
 #include <QColor>
 #include <QHash>
 #include <QImage>
+#include <QImageWriter>
+#include <QList>
+#include <QRandomGenerator>
 #include <QSize>
 #include <QString>
+#include <algorithm>
 
 namespace hostilepictures {
 
@@ -46,6 +50,144 @@ inline QByteArray sound(QSize size, const char *format) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
     return bytes;
+}
+
+// Pictures that make the decoder do far more than their pixels: an SVG (which the decoder never
+// reads) and JPEGs of many scans or of a large frame.
+
+// An SVG of `size` that draws `copies` of a PNG embedded in it: each copy is decoded whole, at its
+// own size, while the SVG is read.
+inline QByteArray svgWrapping(const QByteArray &png, int copies, QSize size = {400, 200}) {
+    QByteArray svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                                    "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"%1\" height=\"%2\">")
+                         .arg(size.width())
+                         .arg(size.height())
+                         .toUtf8();
+    const QByteArray data = "data:image/png;base64," + png.toBase64();
+    for (int i = 0; i < copies; ++i)
+        svg += "<image x=\"0\" y=\"0\" width=\"" + QByteArray::number(size.width()) + "\" height=\"" +
+               QByteArray::number(size.height()) + "\" xlink:href=\"" + data + "\"/>";
+    return svg + "</svg>";
+}
+
+// An SVG that draws the picture at a path of this computer.
+inline QByteArray svgNaming(const QString &path, QSize size = {100, 100}) {
+    return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                          "width=\"%1\" height=\"%2\"><image x=\"0\" y=\"0\" width=\"%1\" height=\"%2\" "
+                          "xlink:href=\"%3\"/></svg>")
+        .arg(size.width())
+        .arg(size.height())
+        .arg(path.toHtmlEscaped())
+        .toUtf8();
+}
+
+// A JPEG of one grey (grey-scale with `grey`, else colour with the usual 4:2:0 chroma), written in
+// progressive scans (ten in colour, six in grey) or in one.
+// With `noisy`, of random pixels instead: its scans' data then holds many 0xFF bytes, each stuffed
+// with a 0x00 after it.
+inline QByteArray jpeg(QSize size, bool progressive, bool grey = true, bool noisy = false) {
+    QImage image(size, grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    image.fill(grey ? QColor(0x80, 0x80, 0x80) : QColor(0x62, 0xB9, 0xF6));
+    if (noisy) {
+        QRandomGenerator random(7);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                image.setPixel(x, y, random.generate());
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "JPG");
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    return bytes;
+}
+
+// The marker segments of a JPEG: [start, end) of each, a scan's entropy-coded data counted in it.
+struct JpegSegment {
+    qsizetype start, end;
+    uchar marker;
+};
+inline QList<JpegSegment> jpegSegments(const QByteArray &jpeg) {
+    QList<JpegSegment> out;
+    const auto at = [&jpeg](qsizetype i) { return uchar(jpeg[i]); };
+    qsizetype i = 2; // after the start marker
+    while (i + 3 < jpeg.size() && at(i) == 0xFF) {
+        const uchar marker = at(i + 1);
+        if (marker == 0xD9)
+            break;
+        qsizetype end = i + 2 + (at(i + 2) << 8 | at(i + 3));
+        if (marker == 0xDA) // the data runs to the next marker that is not a stuffed 0x00 or a restart
+            while (end + 1 < jpeg.size() &&
+                   !(at(end) == 0xFF && at(end + 1) != 0x00 && (at(end + 1) < 0xD0 || at(end + 1) > 0xD7)))
+                ++end;
+        out.append({i, end, marker});
+        i = end;
+    }
+    return out;
+}
+
+// The JPEG with its last scan repeated until it holds `scans` scans: the decoder warns of a
+// progression it has seen and decodes each of them over the whole picture all the same.
+inline QByteArray withScans(const QByteArray &jpeg, int scans) {
+    const QList<JpegSegment> segments = jpegSegments(jpeg);
+    qsizetype had = 0;
+    JpegSegment last{};
+    for (const JpegSegment &s : segments)
+        if (s.marker == 0xDA) {
+            ++had;
+            last = s;
+        }
+    QByteArray out = jpeg.left(last.end);
+    const QByteArray scan = jpeg.mid(last.start, last.end - last.start);
+    out.reserve(out.size() + scan.size() * std::max<qsizetype>(0, scans - had) + 2);
+    for (qsizetype i = had; i < scans; ++i)
+        out += scan;
+    return out + QByteArrayLiteral("\xFF\xD9");
+}
+
+// The JPEG with a frame header that declares `size`, and with `fullChroma` every component at full
+// resolution (4:4:4): the decoder sizes what it keeps by the header, and finds the data short.
+inline QByteArray declaring(const QByteArray &jpeg, QSize size, bool fullChroma = false) {
+    QByteArray out = jpeg;
+    for (const JpegSegment &s : jpegSegments(jpeg)) {
+        if (s.marker < 0xC0 || s.marker > 0xC2)
+            continue;
+        const qsizetype f = s.start + 4; // precision, height, width, components
+        out[f + 1] = char(size.height() >> 8);
+        out[f + 2] = char(size.height());
+        out[f + 3] = char(size.width() >> 8);
+        out[f + 4] = char(size.width());
+        if (fullChroma)
+            for (int c = 0; c < uchar(out[f + 5]); ++c)
+                out[f + 6 + 3 * c + 1] = char(0x11);
+    }
+    return out;
+}
+
+// The PNG with `chunks` chunks of compressed text (zTXt) after its header, each inflating to
+// `inflated` bytes: a reader that keeps a picture's text inflates every one of them.
+inline QByteArray withCompressedText(const QByteArray &png, int chunks, int inflated) {
+    const auto crc32 = [](const QByteArray &bytes) {
+        quint32 crc = 0xFFFFFFFFu;
+        for (const char c : bytes) {
+            crc ^= uchar(c);
+            for (int k = 0; k < 8; ++k)
+                crc = crc & 1 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+        }
+        return ~crc;
+    };
+    const auto bigEndian = [](quint32 v) {
+        const char bytes[] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        return QByteArray(bytes, 4);
+    };
+    const QByteArray text = qCompress(QByteArray(inflated, 'A'), 9).mid(4); // a zlib stream
+    QByteArray out = png.left(8 + 25);                                      // the signature and the header chunk
+    for (int i = 0; i < chunks; ++i) {
+        const QByteArray body = "zTXt" + QByteArray("note") + QByteArray::number(i) + '\0' + '\0' + text;
+        out += bigEndian(quint32(body.size() - 4)) + body + bigEndian(crc32(body));
+    }
+    return out + png.mid(8 + 25);
 }
 
 } // namespace hostilepictures
