@@ -415,14 +415,22 @@ def check_mediation(app, harness):
         switch_organisation(app, harness, MEDIATION_ORGANISATION)
     press_named(app, "处置中")
     full = " ".join(MEDIATION_LINES)
-    card = wait_node(app, lambda r, n: r == "list item" and n == full, "a mediation card reading %r" % full)
-    inside = walk(card)
-    texts = [nm for _, r, nm, _ in inside if r in ("static", "label", "text")]
-    if texts != MEDIATION_LINES:
-        raise Fail("the mediation card reads %r, not its lines %r" % (texts, MEDIATION_LINES))
-    buttons = [(nm, acts) for _, r, nm, acts in inside if r in BUTTON_ROLES and r != "list item"]
-    if [nm for nm, _ in buttons] != ["查看", "更新"] or any("Press" not in acts for _, acts in buttons):
-        raise Fail("the mediation card holds %r, not the buttons \"查看\" and \"更新\" to press" % buttons)
+    # The list may load again while it is read (the organisation's first answers): a card that went is
+    # looked up again.
+    deadline = time.time() + TIMEOUT
+    while True:
+        card = wait_node(app, lambda r, n: r == "list item" and n == full, "a mediation card reading %r" % full)
+        inside = walk(card)
+        texts = [nm for _, r, nm, _ in inside if r in ("static", "label", "text")]
+        buttons = [(nm, acts) for _, r, nm, acts in inside if r in BUTTON_ROLES and r != "list item"]
+        if texts == MEDIATION_LINES and [nm for nm, _ in buttons] == ["查看", "更新"]:
+            break
+        if time.time() > deadline:
+            raise Fail("the mediation card reads %r and holds %r, not its lines %r and the buttons \"查看\" and "
+                       "\"更新\"" % (texts, [nm for nm, _ in buttons], MEDIATION_LINES))
+        time.sleep(0.3)
+    if any("Press" not in acts for _, acts in buttons):
+        raise Fail("the mediation card's buttons cannot be pressed: %r" % buttons)
     second = wait_node(app, lambda r, n: r == "list item" and MEDIATION_SECOND_DEBTOR in n, "the second mediation card")
     grey = [(node, acts) for node, r, nm, acts in walk(second) if nm == "更新"]
     if not grey or grey[0][1] or _safe(lambda: grey[0][0].getState().contains(pyatspi.STATE_ENABLED), True):
@@ -439,12 +447,14 @@ def check_mediation(app, harness):
             raise Fail("the mediation list does not take the keyboard")
         if not events.wait(lambda r, n: r == "list item" and MEDIATION_SECOND_DEBTOR in n):
             raise Fail("the arrow key's card is not told as focused (told: %r)" % events.gained[-6:])
-        if not _safe(lambda: second.getState().contains(pyatspi.STATE_FOCUSED), False):
+        framed = wait_node(app, lambda r, n: r == "list item" and MEDIATION_SECOND_DEBTOR in n, "the framed card")
+        if not _safe(lambda: framed.getState().contains(pyatspi.STATE_FOCUSED), False):
             raise Fail("the framed mediation card does not say it is focused")
     finally:
         events.close()
 
-    press([node for node, r, nm, _ in inside if nm == "查看"][0])
+    card = wait_node(app, lambda r, n: r == "list item" and n == full, "the first mediation card")
+    press([node for node, r, nm, _ in walk(card) if nm == "查看"][0])
     wait_name(app, "更新案件状态")
     press_named(app, "返回")
     wait_node(app, lambda r, n: r == "list item" and n == full, "the mediation list after the case page")
