@@ -82,6 +82,7 @@ private slots:
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("wang"));
         QCOMPARE(page->searchView()->field()->text(), QStringLiteral("wang"));
         QTRY_COMPARE(page->cells().size(), 8);
+        shot(_app, QStringLiteral("search_typed_at_once"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_COMPARE(lastSearch(), QByteArray(R"({"appName":"ridaviVev","searchName":"wang"})"));
     }
