@@ -10,6 +10,7 @@
 //   click T     clicks, as a hand would, the control on screen named T (its accessible name or its text;
 //               "#name" its object name), in the topmost side window or dialog if one is open ("ok", or
 //               "none" when there is none)
+//   key K       presses key K (a Qt key name without "Key_": Right, Down, Return) where the keyboard is ("ok")
 //   no-organisation
 //               the platform lists no organisation for the user any more and the client loads its list
 //               again ("ok" once it has none): the case tab shows the cooperation cases
@@ -19,11 +20,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeySequence>
 #include <QLabel>
 #include <QSocketNotifier>
+#include <QTest>
 #include <QTextDocument>
 #include <QTextStream>
-#include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <unistd.h>
@@ -204,6 +206,19 @@ int main(int argc, char **argv) {
                     where += QLatin1Char(' ') + QString::fromLatin1(o->metaObject()->className()) + QLatin1Char(':') +
                              o->accessibleName();
             out << "@@ " << (w ? QStringLiteral("ok") : where) << Qt::endl;
+        } else if (cmd == QLatin1String("key") && words.size() == 2) {
+            const QKeySequence key = QKeySequence::fromString(words[1]);
+            if (!QApplication::focusWidget()) {
+                root.activateWindow();
+                (void)QTest::qWaitForWindowActive(&root, 3000);
+            }
+            QWidget *f = QApplication::focusWidget();
+            if (key.isEmpty() || !f) {
+                out << "@@ " << (f ? "unknown key" : "no focus") << Qt::endl;
+            } else {
+                QTest::keyClick(f, key[0].key(), key[0].keyboardModifiers());
+                out << "@@ ok" << Qt::endl;
+            }
         } else if (cmd == QLatin1String("no-organisation")) {
             // The platform now lists no organisation for the user, and the client loads its list again.
             demo.server().setHandler("GET", QStringLiteral("/user-service/companyI/getLoginUserFirmAndMediationOrg"),

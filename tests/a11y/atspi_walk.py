@@ -5,7 +5,9 @@ Starts the harness (the signed-in main window over the demo data set) with the a
 then at each window size presses every tab of the rail through the bus and checks that the labels and
 buttons on screen are in the accessibility tree under their visible texts, buttons with a press action,
 and that nothing focusable is an unnamed filler (a stop a screen reader announces as nothing);
-then opens side windows from 我的 the same way and checks them too. Keyboard: Tab reaches the navigation
+then opens side windows from 我的 the same way and checks them too. In 案件, a mediation organisation's cards
+read their lines and hold their buttons, and the card the arrow keys frame is the one a screen reader is told has
+the focus. Keyboard: Tab reaches the navigation
 rail from every tab and stays inside an open side window (the harness presses the keys).
 
     atspi_walk.py HARNESS       (inside a D-Bus session and an X display: the suite's ctest runs it under
@@ -20,6 +22,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 TIMEOUT = 20.0
 TABS = ["首页", "案件", "通讯录", "消息", "我的"]
@@ -37,6 +40,13 @@ CHOOSERS = [
 ]
 # The cooperation cases a user without an organisation sees in 案件: each card's lines as texts.
 COOPERATION_LINES = ["客户名称：招商银行股份有限公司", "案件件数：120件", "案件件均：35000元/件", "处置区域：浙江省杭州市"]
+
+# The mediation organisation of the demo and its first 诉调 case on 处置中, as the card reads it; the second
+# card's report is under review, so its "更新" is grey. The user starts in the first organisation.
+FIRST_ORGANISATION = "杭州明衡律师事务所"
+MEDIATION_ORGANISATION = "西湖区人民调解委员会"
+MEDIATION_LINES = ["招商银行股份有限公司", "债务方：王建国", "管辖地址：杭州市西湖区", "起诉金额：42800.0元", "风险提成比例：7.0%"]
+MEDIATION_SECOND_DEBTOR = "债务方：李秀英"
 
 
 class Fail(AssertionError):
@@ -326,6 +336,130 @@ def check_cooperation(app, harness):
         raise Fail("a card's button is not named \"我要接单\": %r" % buttons)
 
 
+class FocusEvents:
+    """The focus a screen reader is told of: the bus's focus events, (role, name) of each node that gained it."""
+
+    def __init__(self):
+        self.gained = []
+        pyatspi.Registry.registerEventListener(self._on, "object:state-changed:focused")
+
+    def _on(self, event):
+        if event.detail1:
+            self.gained.append((_safe(event.source.getRoleName, "?"), (_safe(lambda: event.source.name, "") or "")))
+
+    def pump(self, seconds=0.0):
+        end = time.time() + seconds
+        context = GLib.MainContext.default()
+        while True:
+            while context.pending():
+                context.iteration(False)
+            if time.time() >= end:
+                return
+            time.sleep(0.05)
+
+    def wait(self, wanted, timeout=TIMEOUT):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            self.pump(0.1)
+            if any(wanted(r, n) for r, n in self.gained):
+                return True
+        return False
+
+    def close(self):
+        _safe(lambda: pyatspi.Registry.deregisterEventListener(self._on, "object:state-changed:focused"))
+
+
+def do_action(node, name):
+    acts = node.queryAction()
+    names = [acts.getName(i) for i in range(acts.nActions)]
+    if name not in names:
+        raise Fail("no action %r on %r (actions %r)" % (name, node.name, names))
+    return acts.doAction(names.index(name))
+
+
+def wait_node(app, wanted, what, timeout=TIMEOUT):
+    """The first showing node for which wanted(role, name) holds."""
+    deadline = time.time() + timeout
+    while True:
+        for node, role, name, _ in walk(app):
+            if wanted(role, name):
+                return node
+        if time.time() > deadline:
+            raise Fail("%s never showed" % what)
+        time.sleep(0.3)
+
+
+def switch_organisation(app, harness, name):
+    """Chooses the organisation in the chooser that its chip opens, by the keyboard as a user does."""
+    press_named(app, FIRST_ORGANISATION)
+    dialog = wait_node(app, lambda r, n: r == "dialog" and n == "切换机构", "the organisation chooser")
+    for _ in range(8):
+        entries = [node for node, r, n, _ in walk(dialog) if r == "list item" and n == name]
+        if entries and _safe(lambda: entries[0].getState().contains(pyatspi.STATE_SELECTED), False):
+            break
+        if harness.ask("key Down") != "ok":
+            raise Fail("the chooser does not take the keyboard")
+    else:
+        raise Fail("the chooser never selects %r" % name)
+    harness.ask("key Return")
+    wait_gone(app, dialog)
+
+
+def check_mediation(app, harness):
+    """A mediation organisation's 诉调 cases on 处置中: each card a list item reading its lines, holding "查看"
+    and "更新" (grey where a report is under review); the card the arrow keys frame is the one the bus says has
+    the focus; "查看" pressed through the bus opens the case."""
+    close_all(app, harness)
+    press_named(app, "案件")
+    if not any(n == MEDIATION_ORGANISATION for _, r, n, _ in walk(app) if r in BUTTON_ROLES):
+        switch_organisation(app, harness, MEDIATION_ORGANISATION)
+    press_named(app, "处置中")
+    full = " ".join(MEDIATION_LINES)
+    # The list may load again while it is read (the organisation's first answers): a card that went is
+    # looked up again.
+    deadline = time.time() + TIMEOUT
+    while True:
+        card = wait_node(app, lambda r, n: r == "list item" and n == full, "a mediation card reading %r" % full)
+        inside = walk(card)
+        texts = [nm for _, r, nm, _ in inside if r in ("static", "label", "text")]
+        buttons = [(nm, acts) for _, r, nm, acts in inside if r in BUTTON_ROLES and r != "list item"]
+        if texts == MEDIATION_LINES and [nm for nm, _ in buttons] == ["查看", "更新"]:
+            break
+        if time.time() > deadline:
+            raise Fail("the mediation card reads %r and holds %r, not its lines %r and the buttons \"查看\" and "
+                       "\"更新\"" % (texts, [nm for nm, _ in buttons], MEDIATION_LINES))
+        time.sleep(0.3)
+    if any("Press" not in acts for _, acts in buttons):
+        raise Fail("the mediation card's buttons cannot be pressed: %r" % buttons)
+    second = wait_node(app, lambda r, n: r == "list item" and MEDIATION_SECOND_DEBTOR in n, "the second mediation card")
+    grey = [(node, acts) for node, r, nm, acts in walk(second) if nm == "更新"]
+    if not grey or grey[0][1] or _safe(lambda: grey[0][0].getState().contains(pyatspi.STATE_ENABLED), True):
+        raise Fail("the \"更新\" of a card whose report is under review can be pressed")
+
+    # The arrows move the frame: the bus tells of the framed card.
+    events = FocusEvents()
+    try:
+        events.pump(0.3)
+        do_action(card, "SetFocus")
+        if not events.wait(lambda r, n: r == "list item" and n == full):
+            raise Fail("framing a mediation card tells no focus (told: %r)" % events.gained[-6:])
+        if harness.ask("key Right") != "ok":
+            raise Fail("the mediation list does not take the keyboard")
+        if not events.wait(lambda r, n: r == "list item" and MEDIATION_SECOND_DEBTOR in n):
+            raise Fail("the arrow key's card is not told as focused (told: %r)" % events.gained[-6:])
+        framed = wait_node(app, lambda r, n: r == "list item" and MEDIATION_SECOND_DEBTOR in n, "the framed card")
+        if not _safe(lambda: framed.getState().contains(pyatspi.STATE_FOCUSED), False):
+            raise Fail("the framed mediation card does not say it is focused")
+    finally:
+        events.close()
+
+    card = wait_node(app, lambda r, n: r == "list item" and n == full, "the first mediation card")
+    press([node for node, r, nm, _ in walk(card) if nm == "查看"][0])
+    wait_name(app, "更新案件状态")
+    press_named(app, "返回")
+    wait_node(app, lambda r, n: r == "list item" and n == full, "the mediation list after the case page")
+
+
 def main(argv):
     harness = Harness(argv[1])
     passed, failed = 0, []
@@ -399,6 +533,12 @@ def main(argv):
             except Fail as e:
                 failed.append(str(e))
                 _safe(lambda: close_all(app, harness))
+        try:
+            check_mediation(app, harness)
+            passed += 1
+        except Fail as e:
+            failed.append(str(e))
+            _safe(lambda: close_all(app, harness))
         # Last, as it leaves the user without an organisation.
         try:
             check_cooperation(app, harness)

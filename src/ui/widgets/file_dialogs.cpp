@@ -30,18 +30,27 @@ std::function<bool(QPrinter *)> &printHook() {
 
 QWidget *dialogParent(QWidget *parent) { return parent ? parent->window() : nullptr; }
 
+// The folder of the last file chosen in the open-file dialog during this run.
+QString &lastOpenFolder() {
+    static QString folder;
+    return folder;
+}
+
 QCoro::Task<QStringList> openDialog(QString filter, bool multiple) {
     QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow());
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog->setNameFilter(filter);
+    dialog->setDirectory(FileDialogs::openFolder()); // not the folder the client happened to be started from
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
     if (!dialog)
         co_return {};
     const QStringList files = result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
+    if (!files.isEmpty())
+        lastOpenFolder() = QFileInfo(files.first()).absolutePath();
     dialog->deleteLater();
     co_return files;
 }
@@ -65,6 +74,13 @@ QString bareFileName(const QString &name) {
     while (n.startsWith(u'.'))
         n.remove(0, 1); // neither "." nor ".." nor a hidden file
     return n.isEmpty() ? QStringLiteral("下载文件") : n;
+}
+
+QString openFolder() {
+    if (const QString last = lastOpenFolder(); !last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return !pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
 }
 
 QString saveFolder() {

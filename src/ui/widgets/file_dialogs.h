@@ -14,6 +14,9 @@ namespace FileDialogs {
 // Makes Qt's open-file dialog the picker of KFilePicker (done once; the attachment controls call it
 // before they pick).
 void installPicker();
+// Where the open-file dialog starts: the folder of the last file chosen in it during this run (while
+// that folder is there), else the user's pictures folder, else his home folder.
+QString openFolder();
 
 // The save dialog proposing `fileName` (made bare first: a name from the server never carries a
 // folder). None when cancelled.

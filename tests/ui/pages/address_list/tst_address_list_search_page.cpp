@@ -1,14 +1,17 @@
 #include "address_page_fixture.h"
+#include "ui/pages/address_list/address_book_page.h"
 #include "ui/pages/address_list/detail/address_list_search_page.h"
 #include "ui/pages/address_list/detail/member_info_page.h"
-#include "ui/widgets/widget_row_list.h"
 #include "ui/router/app_router.h"
 #include "ui/widgets/common_search_view.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/view_state_widget.h"
+#include "ui/widgets/widget_row_list.h"
+#include "view_model/root/tab_model.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QScopeGuard>
 
 using namespace addresspages;
 
@@ -47,6 +50,41 @@ private slots:
         QCOMPARE(page->sectionTitles().at(0), QStringLiteral("杭州明衡律师事务所"));
         QCOMPARE(page->cells().size(), 8);
         shot(_app, QStringLiteral("search_1400"));
+    }
+
+    // Opened from the address book's "查询" (by a click or by the keyboard) as in a user's run, where the
+    // page slides in, it has the keyboard in its field: what the user types at once is the keyword, and
+    // Enter searches it.
+    void typingAtOnceLandsInTheField_data() {
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("click") << false;
+        QTest::newRow("Enter") << true;
+    }
+    void typingAtOnceLandsInTheField() {
+        QFETCH(bool, byKeyboard);
+        TabModel tabs([](int) {});
+        auto *book = new AddressBookPage(&tabs);
+        _app->rootStack()->push(book, RouteTransition::none);
+        QTRY_VERIFY(book->model()->isIdle());
+        QWidget *entry = book->searchEntry();
+        QTRY_VERIFY(entry->isVisible());
+        PageStack::setAnimationsEnabled(true);
+        const auto still = qScopeGuard([] { PageStack::setAnimationsEnabled(false); });
+        if (byKeyboard) {
+            entry->setFocus();
+            QTest::keyClick(entry, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(entry, Qt::LeftButton);
+        }
+        AddressListSearchPage *page = nullptr;
+        QTRY_VERIFY((page = topOverlay<AddressListSearchPage>(_app)));
+        QTRY_VERIFY(QApplication::focusWidget());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("wang"));
+        QCOMPARE(page->searchView()->field()->text(), QStringLiteral("wang"));
+        QTRY_COMPARE(page->cells().size(), 8);
+        shot(_app, QStringLiteral("search_typed_at_once"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(lastSearch(), QByteArray(R"({"appName":"ridaviVev","searchName":"wang"})"));
     }
 
     // A search by keyboard; pulling down (F5) afterwards reloads with the keyword the field shows.

@@ -4,13 +4,14 @@
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/address_list/detail/member_info_page.h"
 #include "ui/pages/address_list/widget/address_widgets.h"
-#include "ui/widgets/widget_row_list.h"
 #include "ui/widgets/common_search_view.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/fill_background.h"
 #include "ui/widgets/image_helper.h"
 #include "ui/widgets/my_app_bar.h"
+#include "ui/widgets/page_stack.h"
 #include "ui/widgets/view_state_widget.h"
+#include "ui/widgets/widget_row_list.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -39,6 +40,8 @@ AddressListSearchPage::AddressListSearchPage(QWidget *parent)
     v->addWidget(new HDivider(Colours::argb(Colours::kDivider), 0.8, {}, this));
     _search = new CommonSearchView(QStringLiteral("查询"), [this](const QString &text) { refresh(text); }, this);
     v->addWidget(_search);
+    // A search page opens with the keyboard in its field: what is typed at once is the keyword.
+    PageStack::focusOnOpen(_search->field());
     _stack = new QStackedLayout;
     v->addLayout(_stack, 1);
     _list = new WidgetRowList(this);

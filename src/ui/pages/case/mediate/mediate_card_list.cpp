@@ -5,9 +5,11 @@
 #include "ui/widgets/decorated_box.h"
 #include "view_model/case/mediate/mediate_list_model.h"
 
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
@@ -51,6 +53,182 @@ QStringList mainLines(const MediateInfo &row) {
     return {QStringLiteral("债务方：") + row.debtorName.value_or(QString()),
             QStringLiteral("管辖地址：") + row.jurisdictions.value_or(QString()),
             QStringLiteral("起诉金额：") + mediatetext::decimal(row.disposalAmount) + QStringLiteral("元")};
+}
+
+// The buttons under a "处置中" card's texts, in the order they stand.
+const QStringList kDoingButtons{QStringLiteral("查看"), QStringLiteral("更新")};
+
+int buttonCount(const MediateCardList *list) {
+    return list->status() == CaseStatus::doing ? 2 : 0;
+}
+
+// One card for assistive technology (part 0): a list item named by its texts, holding each text (parts
+// 1 to n, static texts where the card paints them) and, on "处置中", the buttons "查看" and "更新" (the
+// parts after the texts). The card paints all of them, so without these a screen reader found one row
+// of several cards and no button at all.
+class MediateCardAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    MediateCardAccessible(MediateCardList *list, int card, int part) : _list(list), _card(card), _part(part) {}
+    const MediateCardList *list() const { return _list; }
+    int card() const { return _card; }
+    int part() const { return _part; }
+    bool isValid() const override {
+        return _list && _card < _list->cardModel()->cards().size() && _part <= textCount() + buttonCount(_list);
+    }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return _list ? _list->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override {
+        if (!_list)
+            return nullptr;
+        return _part == 0 ? QAccessible::queryAccessibleInterface(_list.data()) : _list->cardAccessible(_card, 0);
+    }
+    int childCount() const override { return _part == 0 && isValid() ? textCount() + buttonCount(_list) : 0; }
+    QAccessibleInterface *child(int index) const override {
+        return index >= 0 && index < childCount() ? _list->cardAccessible(_card, index + 1) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override {
+        const auto *c = dynamic_cast<const MediateCardAccessible *>(child);
+        return c && _part == 0 && c->_list == _list && c->_card == _card && c->_part > 0 && c->isValid() ? c->_part - 1
+                                                                                                         : -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override {
+        for (int i = 0; i < childCount(); ++i)
+            if (QAccessibleInterface *c = child(i); c && c->rect().contains(x, y))
+                return c;
+        return nullptr;
+    }
+    QString text(QAccessible::Text t) const override {
+        if (!isValid())
+            return {};
+        if (t == QAccessible::Name) {
+            const QStringList texts = _list->cardTexts(_card);
+            if (_part == 0)
+                return texts.join(QLatin1Char(' '));
+            return _part <= texts.size() ? texts[_part - 1] : kDoingButtons.value(button());
+        }
+        return {};
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override {
+        if (!isValid())
+            return {};
+        QRect r;
+        if (_part == 0)
+            r = _list->cardRect(_card);
+        else if (_part <= textCount())
+            r = _list->cardTextRect(_card, _part - 1);
+        else
+            r = button() == 0 ? _list->viewRect(_card) : _list->updateRect(_card);
+        return QRect(_list->viewport()->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override {
+        if (_part == 0)
+            return QAccessible::ListItem;
+        return _part <= textCount() ? QAccessible::StaticText : QAccessible::Button;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        if (!isValid() || !_list->isVisible()) {
+            s.invisible = true;
+            return s;
+        }
+        s.offscreen = !_list->viewport()->rect().intersects(_list->cardRect(_card));
+        const MediateInfo &row = _list->cardModel()->cards()[_card];
+        if (_part == 0) {
+            s.focusable = true;
+            s.focused = _list->hasFocus() && _list->focusedCard() == _card;
+            if (_list->status() == CaseStatus::pending) {
+                s.checkable = true;
+                s.checked = row.selected;
+            }
+        } else if (_part <= textCount()) {
+            s.readOnly = true;
+        } else {
+            s.disabled = button() == 1 && !mediatetext::canUpdate(row);
+        }
+        return s;
+    }
+    void *interface_cast(QAccessible::InterfaceType t) override {
+        return t == QAccessible::ActionInterface && (_part == 0 || _part > textCount())
+                   ? static_cast<QAccessibleActionInterface *>(this)
+                   : nullptr;
+    }
+
+    // A card frames itself (setFocus); on "待接单" it flips its check (toggle), on "已完成" it opens
+    // (press). A button presses, unless it is grey.
+    QStringList actionNames() const override {
+        if (!isValid())
+            return {};
+        if (_part > 0)
+            return state().disabled ? QStringList() : QStringList{pressAction()};
+        switch (_list->status()) {
+        case CaseStatus::pending: return {toggleAction(), setFocusAction()};
+        case CaseStatus::completed: return {pressAction(), setFocusAction()};
+        case CaseStatus::doing: break;
+        }
+        return {setFocusAction()};
+    }
+    void doAction(const QString &name) override {
+        if (!actionNames().contains(name))
+            return;
+        if (name == setFocusAction()) {
+            _list->setFocus(Qt::OtherFocusReason);
+            _list->moveFocus(_card);
+            return;
+        }
+        _list->activate(_card, _part > 0 && button() == 1);
+    }
+    // The keys that do the same on the framed card.
+    QStringList keyBindingsForAction(const QString &name) const override {
+        if (!isValid() || name == setFocusAction())
+            return {};
+        if (_part > 0)
+            return {button() == 0 ? QStringLiteral("Return") : QStringLiteral("U")};
+        return {_list->status() == CaseStatus::pending ? QStringLiteral("Space") : QStringLiteral("Return")};
+    }
+
+private:
+    int textCount() const { return int(_list->cardTexts(_card).size()); }
+    int button() const { return _part - textCount() - 1; }
+    QPointer<MediateCardList> _list;
+    int _card;
+    int _part;
+};
+
+// The list: its cards first, then its own child widgets (the pull and load-more notes).
+class MediateCardListAccessible : public QAccessibleWidget {
+public:
+    explicit MediateCardListAccessible(MediateCardList *list) : QAccessibleWidget(list, QAccessible::List) {}
+    MediateCardList *list() const { return static_cast<MediateCardList *>(widget()); }
+    int cardCount() const { return int(list()->cardModel()->cards().size()); }
+    int childCount() const override { return cardCount() + QAccessibleWidget::childCount(); }
+    QAccessibleInterface *child(int index) const override {
+        if (index < 0)
+            return nullptr;
+        return index < cardCount() ? list()->cardAccessible(index, 0) : QAccessibleWidget::child(index - cardCount());
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override {
+        if (const auto *c = dynamic_cast<const MediateCardAccessible *>(child))
+            return c->list() == list() && c->part() == 0 && c->isValid() ? c->card() : -1;
+        const int i = QAccessibleWidget::indexOfChild(child);
+        return i < 0 ? -1 : cardCount() + i;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override {
+        const int card = list()->cardAt(list()->viewport()->mapFromGlobal(QPoint(x, y)));
+        return card >= 0 ? list()->cardAccessible(card, 0) : QAccessibleWidget::childAt(x, y);
+    }
+    QAccessibleInterface *focusChild() const override {
+        const int card = list()->focusedCard();
+        if (list()->hasFocus() && card >= 0 && card < cardCount())
+            return list()->cardAccessible(card, 0);
+        return QAccessibleWidget::focusChild();
+    }
+};
+
+QAccessibleInterface *mediateCardListFactory(const QString &className, QObject *o) {
+    if (className != QLatin1String("MediateCardList") || !o || !o->isWidgetType())
+        return nullptr;
+    return new MediateCardListAccessible(static_cast<MediateCardList *>(o));
 }
 
 class MediateCardDelegate : public QStyledItemDelegate {
@@ -202,6 +380,17 @@ QVariant MediateCardModel::data(const QModelIndex &index, int role) const {
 
 MediateCardList::MediateCardList(CaseStatus status, QWidget *parent)
     : RefreshListView(parent), _model(new MediateCardModel(this)), _status(status) {
+    static const bool installed = [] {
+        QAccessible::installFactory(mediateCardListFactory);
+        return true;
+    }();
+    (void)installed;
+    // Qt keeps the first interface made for an object; one made while the list view was still being
+    // built is Qt's own table of rows, which goes so that the next query makes the list of cards.
+    if (QAccessible::isActive())
+        if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(this);
+            iface && !dynamic_cast<MediateCardListAccessible *>(iface))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
     _model->status = status;
     setModel(_model);
     setItemDelegate(new MediateCardDelegate(this));
@@ -210,11 +399,75 @@ MediateCardList::MediateCardList(CaseStatus status, QWidget *parent)
     setAccessibleName(QStringLiteral("案件列表"));
 }
 
+MediateCardList::~MediateCardList() {
+    _cardAccessibles.clear();
+}
+
 int MediateCardList::cardHeight() const { return heightFor(_status); }
 
 void MediateCardList::setCards(const QList<MediateInfo> &rows) {
+    // A card keeps its interfaces while it shows the same case (a check flipped, a page appended), so a
+    // screen reader that holds one still finds it; otherwise they stand for cases that go now.
+    const QList<MediateInfo> before = _model->cards();
+    bool kept = before.size() <= rows.size();
+    QList<int> flipped;
+    for (int i = 0; kept && i < before.size(); ++i) {
+        kept = before[i].mediateId == rows[i].mediateId;
+        if (before[i].selected != rows[i].selected)
+            flipped << i;
+    }
+    if (!kept)
+        _cardAccessibles.clear();
     _model->setCards(rows);
     relayout();
+    if (!QAccessible::isActive())
+        return;
+    if (!kept) {
+        announceFocusedCard();
+        return;
+    }
+    for (const int card : std::as_const(flipped)) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent ev(cardAccessible(card, 0), changed);
+        QAccessible::updateAccessibility(&ev);
+    }
+}
+
+QStringList MediateCardList::cardTexts(int card) const {
+    if (card < 0 || card >= _model->cards().size())
+        return {};
+    const MediateInfo &row = _model->cards()[card];
+    return QStringList{row.creditorName.value_or(QString())} << mainLines(row)
+                                                             << mediatetext::feeLine(row.incentiveAmount);
+}
+
+QRect MediateCardList::cardTextRect(int card, int line) const {
+    const QRect r = cardRect(card);
+    if (!r.isValid() || line < 0 || line > 4)
+        return {};
+    // As the card paints them: the title, the three main lines, the fee line (below a divider where
+    // no buttons follow).
+    if (line == 0)
+        return QRect(r.left() + kPad, r.top() + kTop, r.width() - 2 * kPad, 24);
+    int top = r.top() + kTop + 28 + (line - 1) * kLine;
+    if (line == 4 && _status != CaseStatus::doing)
+        top += 12;
+    return QRect(r.left() + kPad, top, r.width() - 2 * kPad, kLine);
+}
+
+QAccessibleInterface *MediateCardList::cardAccessible(int card, int part) const {
+    const quint64 key = (quint64(quint32(card)) << 16) | quint64(quint16(part));
+    return _cardAccessibles.get(
+        key, [&] { return new MediateCardAccessible(const_cast<MediateCardList *>(this), card, part); });
+}
+
+void MediateCardList::announceFocusedCard() {
+    const int card = _model->focusCard;
+    if (!QAccessible::isActive() || !hasFocus() || card < 0 || card >= _model->cards().size())
+        return;
+    QAccessibleEvent ev(cardAccessible(card, 0), QAccessible::Focus);
+    QAccessible::updateAccessibility(&ev);
 }
 
 void MediateCardList::relayout() {
@@ -300,9 +553,24 @@ void MediateCardList::moveFocus(int card) {
     if (_model->cards().isEmpty())
         return;
     card = std::clamp(card, 0, int(_model->cards().size()) - 1);
+    const bool moved = card != _model->focusCard;
     _model->focusCard = card;
     scrollTo(_model->index(card / _model->columns()));
     viewport()->update();
+    if (moved)
+        announceFocusedCard();
+}
+
+void MediateCardList::focusInEvent(QFocusEvent *e) {
+    RefreshListView::focusInEvent(e);
+    // Qt tells a screen reader of the list itself after this event: the framed card follows it.
+    QMetaObject::invokeMethod(this, &MediateCardList::announceFocusedCard, Qt::QueuedConnection);
+}
+
+void MediateCardList::currentChanged(const QModelIndex &current, const QModelIndex &previous) {
+    // The list view would tell a screen reader that a row of cards has the focus (the first when the
+    // list gets the keyboard); the framed card is what has it, and announceFocusedCard tells that.
+    QAbstractItemView::currentChanged(current, previous);
 }
 
 void MediateCardList::keyPressEvent(QKeyEvent *e) {

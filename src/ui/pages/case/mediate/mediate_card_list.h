@@ -6,8 +6,14 @@
 // "待接单" cards carry a round check box (a click anywhere on the card flips it); "处置中" cards end in
 // "查看" and "更新"; "已完成" cards open on a click. From the keyboard the arrows move between cards,
 // Space flips the check, Enter opens the case ("查看") or flips the check, and "U" runs "更新".
+//
+// Assistive technology sees the cards, not the list's rows: each card a list item named by its texts,
+// holding its lines as texts and, on "处置中", its "查看" and "更新" as buttons that can be pressed. A
+// "待接单" card is a checkable item, an "已完成" card an item that can be pressed. The card the arrow
+// keys frame is the list's focused child, and a screen reader is told each time the frame moves.
 #include "model/entity/case_status.h"
 #include "model/entity/mediate_info.h"
+#include "ui/widgets/accessible_registry.h"
 #include "ui/widgets/refresh_list_view.h"
 
 #include <QAbstractListModel>
@@ -40,6 +46,8 @@ class MediateCardList : public RefreshListView {
     Q_OBJECT
 public:
     explicit MediateCardList(CaseStatus status, QWidget *parent = nullptr);
+    ~MediateCardList() override;
+    CaseStatus status() const { return _status; }
     void setCards(const QList<MediateInfo> &rows);
     // Room below the last cards for the floating "接单", which would otherwise cover them.
     void setFloatingButtonSpace(bool on) { _model->setTail(on); }
@@ -51,6 +59,20 @@ public:
     QRect viewRect(int card) const;
     QRect updateRect(int card) const;
     int focusedCard() const { return _model->focusCard; }
+    // Frames a card (brought into view); a screen reader hears it when the list has the keyboard.
+    void moveFocus(int card);
+    // What a click on the card does, or with `update` a click on its "更新" (nothing while it is grey).
+    void activate(int card, bool update);
+
+    // The texts a card shows, one a line: the creditor, the main lines, the fee line.
+    QStringList cardTexts(int card) const;
+    // Where text `line` of a card lies, in viewport coordinates.
+    QRect cardTextRect(int card, int line) const;
+    // The accessibility interface of a card (part 0), of one of its texts (part n is text n - 1) or of
+    // its buttons (the parts after the texts), made once and kept while the card shows the same case.
+    QAccessibleInterface *cardAccessible(int card, int part) const;
+    // The card under a point of the viewport, or -1.
+    int cardAt(const QPoint &p) const;
 
 signals:
     void checkToggled(int card);
@@ -61,12 +83,13 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
     void relayout();
-    void moveFocus(int card);
-    void activate(int card, bool update);
-    int cardAt(const QPoint &p) const;
+    void announceFocusedCard();
     MediateCardModel *_model;
     CaseStatus _status;
+    AccessibleRegistry<quint64> _cardAccessibles; // card << 16 | part
 };

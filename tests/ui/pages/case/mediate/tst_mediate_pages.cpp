@@ -40,9 +40,10 @@
 #include "util/k_file_picker.h"
 #include "view_model/root/tab_model.h"
 
+#include <QAccessible>
 #include <QCalendarWidget>
-#include <QScrollBar>
 #include <QInputMethodEvent>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 using namespace casefixture;
@@ -504,6 +505,153 @@ private slots:
         clickCard(completed->cardList(), 2);
         MediateCaseInfoPage *info = nullptr;
         QTRY_VERIFY((info = top<MediateCaseInfoPage>()));
+    }
+
+    // A screen reader reads each card on its own: a list item named by its texts, holding its lines as
+    // texts and, on "处置中", "查看" and "更新" as buttons (a grey "更新" cannot be pressed); a "待接单"
+    // card is checkable and an "已完成" card can be pressed.
+    void cardsForScreenReader_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("card");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("buttons"); // the enabled ones
+        QTest::addColumn<QStringList>("greyButtons");
+        QTest::addColumn<QStringList>("cardActions");
+        const QStringList first{QStringLiteral("招商银行"), QStringLiteral("债务方：王五"),
+                                QStringLiteral("管辖地址：杭州市西湖区"), QStringLiteral("起诉金额：12000.0元"),
+                                QStringLiteral("风险提成比例：7.0%")};
+        const QStringList second{QStringLiteral("平安普惠"), QStringLiteral("债务方：李四"),
+                                 QStringLiteral("管辖地址：宁波"), QStringLiteral("起诉金额：800.5元"),
+                                 QStringLiteral("调解费：0元")};
+        const QStringList third{QStringLiteral("浙商银行"), QStringLiteral("债务方：赵六"),
+                                QStringLiteral("管辖地址："), QStringLiteral("起诉金额：300.0元"),
+                                QStringLiteral("调解费：0元")};
+        const QString press = QAccessibleActionInterface::pressAction();
+        const QString toggle = QAccessibleActionInterface::toggleAction();
+        const QString focus = QAccessibleActionInterface::setFocusAction();
+        QTest::newRow("处置中") << 1 << 0 << first << QStringList{QStringLiteral("查看"), QStringLiteral("更新")}
+                                << QStringList{} << QStringList{focus};
+        QTest::newRow("处置中, report under review") << 1 << 1 << second << QStringList{QStringLiteral("查看")}
+                                                     << QStringList{QStringLiteral("更新")} << QStringList{focus};
+        QTest::newRow("处置中, mediated") << 1 << 2 << third << QStringList{QStringLiteral("查看")}
+                                          << QStringList{QStringLiteral("更新")} << QStringList{focus};
+        QTest::newRow("待接单") << 0 << 2 << third << QStringList{} << QStringList{} << QStringList{toggle, focus};
+        QTest::newRow("已完成") << 2 << 1 << second << QStringList{} << QStringList{} << QStringList{press, focus};
+    }
+    void cardsForScreenReader() {
+        QFETCH(int, tab);
+        QFETCH(int, card);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, buttons);
+        QFETCH(QStringList, greyButtons);
+        QFETCH(QStringList, cardActions);
+        CasePage &page = open();
+        auto *list = listOf(page, tab);
+        QVERIFY(list);
+        MediateCardList *cards = list->cardList();
+        QTRY_COMPARE(cards->columns(), 4); // the three cards share one row of the list
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(cards);
+        QVERIFY(iface);
+        QCOMPARE(iface->role(), QAccessible::List);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("案件列表"));
+        QAccessibleInterface *item = iface->child(card);
+        QVERIFY(item && item->isValid());
+        QCOMPARE(item->role(), QAccessible::ListItem);
+        QCOMPARE(item->parent(), iface);
+        QCOMPARE(iface->indexOfChild(item), card);
+        QCOMPARE(item->text(QAccessible::Name), lines.join(QLatin1Char(' ')));
+        QCOMPARE(item->rect(),
+                 QRect(cards->viewport()->mapToGlobal(cards->cardRect(card).topLeft()), cards->cardRect(card).size()));
+        QCOMPARE(iface->childAt(item->rect().center().x(), item->rect().center().y()), item);
+        QCOMPARE(item->state().checkable, tab == 0);
+        QVERIFY(item->actionInterface());
+        QCOMPARE(item->actionInterface()->actionNames(), cardActions);
+
+        QStringList read, pressable, grey;
+        for (int i = 0; i < item->childCount(); ++i) {
+            QAccessibleInterface *c = item->child(i);
+            QVERIFY(c);
+            QCOMPARE(c->parent(), item);
+            QCOMPARE(item->indexOfChild(c), i);
+            QVERIFY2(item->rect().contains(c->rect()), qPrintable(c->text(QAccessible::Name)));
+            QCOMPARE(item->childAt(c->rect().center().x(), c->rect().center().y()), c);
+            if (c->role() == QAccessible::StaticText) {
+                read << c->text(QAccessible::Name);
+                continue;
+            }
+            QCOMPARE(c->role(), QAccessible::Button);
+            QVERIFY(c->actionInterface());
+            const bool canPress =
+                c->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction());
+            QCOMPARE(c->state().disabled, !canPress);
+            (canPress ? pressable : grey) << c->text(QAccessible::Name);
+        }
+        QCOMPARE(read, lines);
+        QCOMPARE(pressable, buttons);
+        QCOMPARE(grey, greyButtons);
+        // The list's own notes (pull, load-more) are still there after the cards.
+        QCOMPARE(iface->childCount(), int(cards->cardModel()->cards().size()) +
+                                          int(cards->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size()));
+    }
+
+    // What a screen reader presses does what a click does; the card the arrows frame is the list's
+    // focused child; a card keeps its interface while a check flips on it.
+    void screenReaderActions() {
+        CasePage &page = open();
+        auto *doing = listOf(page, 1);
+        QVERIFY(doing);
+        MediateCardList *cards = doing->cardList();
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(cards);
+        QAccessibleInterface *first = iface->child(0);
+        QCOMPARE(iface->focusChild(), nullptr);
+        cards->setFocus();
+        QTRY_VERIFY(cards->hasFocus());
+        QVERIFY(!first->state().focused);
+        QTest::keyClick(cards, Qt::Key_Right);
+        QCOMPARE(iface->focusChild(), first);
+        QVERIFY(first->state().focused);
+        QTest::keyClick(cards, Qt::Key_Right);
+        QCOMPARE(iface->focusChild(), iface->child(1));
+        QVERIFY(!first->state().focused);
+        // Framing by the card's own action.
+        first->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+        QCOMPARE(cards->focusedCard(), 0);
+        QCOMPARE(iface->focusChild(), first);
+
+        // A grey "更新" does nothing; an open one opens the update; "查看" opens the case.
+        iface->child(1)->child(6)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QAccessibleInterface *update = first->child(6);
+        QCOMPARE(update->text(QAccessible::Name), QStringLiteral("更新"));
+        update->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        MediateUpdatePage *updatePage = nullptr;
+        QTRY_VERIFY((updatePage = top<MediateUpdatePage>()));
+        QCOMPARE(updatePage->model()->mediateId(), QStringLiteral("m1"));
+        DialogHelper::close(updatePage);
+        QTRY_VERIFY(!top<MediateUpdatePage>());
+        first->child(5)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(top<MediateCaseInfoPage>());
+        _app->rootStack()->pop();
+        QTRY_VERIFY(!top<MediateCaseInfoPage>());
+
+        // "待接单": toggling checks the card; the same interface then reads checked.
+        auto *pending = listOf(page, 0);
+        QVERIFY(pending);
+        QAccessibleInterface *card = QAccessible::queryAccessibleInterface(pending->cardList())->child(1);
+        const QAccessible::Id id = QAccessible::uniqueId(card);
+        QVERIFY(!card->state().checked);
+        card->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QTRY_VERIFY(pending->receiveButton()->isVisible());
+        QCOMPARE(QAccessible::accessibleInterface(id), card);
+        QVERIFY(card->state().checked);
+
+        // "已完成": pressing a card opens its case.
+        auto *completed = listOf(page, 2);
+        QVERIFY(completed);
+        QAccessible::queryAccessibleInterface(completed->cardList())
+            ->child(2)
+            ->actionInterface()
+            ->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(top<MediateCaseInfoPage>());
     }
 
     // The amount refuses a seventh digit before the point and a third after it.

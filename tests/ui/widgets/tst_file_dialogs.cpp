@@ -1,0 +1,107 @@
+// The open-file dialog starts where a user keeps files, never in the folder the client was started
+// from: the folder of the last file he chose in it during this run, else his pictures folder, else his
+// home folder.
+#include <QtTest>
+
+#include "ui/widgets/file_dialogs.h"
+#include "util/k_file_picker.h"
+
+#include <QFileDialog>
+#include <QTemporaryDir>
+
+#include <optional>
+
+class TestFileDialogs : public QObject {
+    Q_OBJECT
+    QTemporaryDir _home;
+
+    QString pictures() const { return _home.filePath(QStringLiteral("Pictures")); }
+
+    // Picks as the attachment controls do; the dialog on screen. `picked` is set when it closes.
+    static QFileDialog *openPick(std::optional<QList<KFile>> *picked) {
+        [](std::optional<QList<KFile>> *out) -> QCoro::Task<void> {
+            *out = co_await KFilePicker::pickFiles(kFileExtensions);
+        }(picked);
+        QFileDialog *dialog = nullptr;
+        (void)QTest::qWaitFor([&] { return (dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())); },
+                              5000);
+        return dialog;
+    }
+    // Chooses `path` in the open-file dialog.
+    static void choose(const QString &path) {
+        std::optional<QList<KFile>> picked;
+        QFileDialog *dialog = openPick(&picked);
+        QVERIFY(dialog);
+        dialog->selectFile(path);
+        static_cast<QDialog *>(dialog)->accept(); // as "打开" does
+        QTRY_VERIFY(picked.has_value());
+        QCOMPARE(picked->size(), 1);
+        QCOMPARE(picked->first().path, path);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(_home.isValid());
+        // A home of the test's own, whose pictures folder the cases make and remove.
+        qputenv("HOME", _home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", _home.filePath(QStringLiteral(".config")).toUtf8());
+        QCOMPARE(QDir::homePath(), QDir(_home.path()).absolutePath());
+        QVERIFY(QDir(_home.path()) != QDir::current());
+        FileDialogs::installPicker();
+    }
+
+    void startFolder_data() {
+        QTest::addColumn<bool>("picturesFolder"); // the user has a pictures folder
+        QTest::addColumn<QString>("chosenIn");    // a folder (under home) he chose a file in before; empty: none
+        QTest::addColumn<bool>("chosenFolderGone");
+        QTest::addColumn<QString>("expected"); // "pictures", "home" or "chosen"
+        // Before any choice in this run.
+        QTest::newRow("the pictures folder") << true << QString() << false << "pictures";
+        QTest::newRow("home without a pictures folder") << false << QString() << false << "home";
+        // After one.
+        QTest::newRow("the folder of the last file chosen") << true << "材料/2026" << false << "chosen";
+        QTest::newRow("the last folder chosen, removed since") << true << "旧材料" << true << "pictures";
+        QTest::newRow("the last folder chosen, without pictures") << false << "扫描件" << false << "chosen";
+    }
+    void startFolder() {
+        QFETCH(bool, picturesFolder);
+        QFETCH(QString, chosenIn);
+        QFETCH(bool, chosenFolderGone);
+        QFETCH(QString, expected);
+        if (picturesFolder)
+            QVERIFY(QDir().mkpath(pictures()));
+        else
+            QVERIFY(QDir(pictures()).removeRecursively());
+        const QString chosenFolder = _home.filePath(chosenIn);
+        if (!chosenIn.isEmpty()) {
+            QVERIFY(QDir().mkpath(chosenFolder));
+            const QString file = QDir(chosenFolder).filePath(QStringLiteral("判决书.pdf"));
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("%PDF-1.4\n");
+            f.close();
+            choose(file);
+            if (QTest::currentTestFailed())
+                return;
+            if (chosenFolderGone)
+                QVERIFY(QDir(chosenFolder).removeRecursively());
+        }
+        const QString folder = expected == QLatin1String("pictures") ? pictures()
+                               : expected == QLatin1String("home")   ? _home.path()
+                                                                     : chosenFolder;
+        QCOMPARE(QDir(FileDialogs::openFolder()), QDir(folder));
+
+        // The dialog itself starts there; cancelled, it picks nothing and changes nothing.
+        std::optional<QList<KFile>> picked;
+        QFileDialog *dialog = openPick(&picked);
+        QVERIFY(dialog);
+        QCOMPARE(QDir(dialog->directory()), QDir(folder));
+        dialog->reject();
+        QTRY_VERIFY(picked.has_value());
+        QVERIFY(picked->isEmpty());
+        QCOMPARE(QDir(FileDialogs::openFolder()), QDir(folder));
+    }
+};
+
+QTEST_MAIN(TestFileDialogs)
+#include "tst_file_dialogs.moc"
