@@ -159,6 +159,7 @@ inline constexpr QRgb kTextFieldHint = 0xFFB8B8BD;                             /
 inline constexpr QRgb kLabelGrey = detail::fromCss(QSS_LABEL_GREY);            // labels and values
 inline constexpr QRgb kPlaceholderGrey = 0x5A3C3C43;                           // the palette's placeholder text
 inline constexpr QRgb kHintGrey = detail::fromCss(QSS_HINT_GREY);              // hints of search fields
+inline constexpr QRgb kMenuIconGrey = kHintGrey;                               // the icons of 我的's menu
 
 // Lines, borders and greys
 inline constexpr QRgb kScrollbar = detail::fromCss(QSS_SCROLLBAR);                 // scroll bars and outlines

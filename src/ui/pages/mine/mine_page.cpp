@@ -1,5 +1,6 @@
 #include "ui/pages/mine/mine_page.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -74,7 +75,7 @@ protected:
             QPainter ip(&pm);
             QSvgRenderer(_path).render(&ip, QRectF(0, 0, pm.width(), pm.height()));
             ip.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            ip.fillRect(pm.rect(), QColor::fromRgba(Colours::kLabelGrey));
+            ip.fillRect(pm.rect(), QColor::fromRgba(Colours::kMenuIconGrey));
         }
         pm.setDevicePixelRatio(2);
         p.drawPixmap(QPointF((24 - _w) / 2.0, (height() - _w) / 2.0), pm);
@@ -112,6 +113,10 @@ QLabel *text(const QString &t, const QString &style) {
     return l;
 }
 
+QString amountStyle(int pixels) {
+    return QStringLiteral("color:white;font-size:%1px;font-weight:bold;").arg(pixels);
+}
+
 QWidget *card(QWidget *parentForStyle = nullptr) {
     Q_UNUSED(parentForStyle);
     return new DecoratedBox(getCardBoxDecoration());
@@ -144,10 +149,25 @@ public:
         // The content is no cell editor: Tab, Escape and Enter stay its controls' own keys.
         content->removeEventFilter(itemDelegate());
         content->installEventFilter(this);
+        // A press on the row would otherwise make it the current index and scroll to it after the click.
+        setAutoScroll(false);
+        _followFocus =
+            connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { followFocus(now); });
     }
+    // The focus moves while the widgets go: not to this area any more.
+    ~MinePullArea() override { disconnect(_followFocus); }
+    // The one row is the whole content: "bringing the row into view" would only ever scroll back to its top
+    // (a chosen menu entry did, from the foot of the column). The control that takes the keyboard comes into
+    // sight instead (see followFocus).
+    void scrollTo(const QModelIndex &, ScrollHint) override {}
+
     void remeasure() {
         _pending = false;
-        const QSize size(1, std::max(viewport()->height(), _content->minimumSizeHint().height()));
+        // As high as the content needs at the width it is given: a text that wraps (the organisations under
+        // "加入机构") gets the lines it asks for, not the one line of its least size.
+        const int width = viewport()->width();
+        const int needed = _content->hasHeightForWidth() && width > 0 ? _content->heightForWidth(width) : -1;
+        const QSize size(1, std::max({viewport()->height(), _content->minimumSizeHint().height(), needed}));
         QStandardItem *item = _rows->item(0);
         if (item->data(Qt::SizeHintRole).toSize() == size)
             return;
@@ -177,8 +197,28 @@ protected:
     }
 
 private:
+    // The least scroll that shows a control reached by the keyboard (Tab, the arrows of the menu) whole; a
+    // click leaves the column where it is. A control inside a list of its own (the panel's page, outside a
+    // low window) is that list's to show: the column shows the list.
+    void followFocus(QWidget *now) {
+        if (!now || QApplication::mouseButtons() != Qt::NoButton || !_content->isAncestorOf(now))
+            return;
+        QWidget *shown = now;
+        for (QWidget *w = now->parentWidget(); w && w != _content; w = w->parentWidget())
+            if (qobject_cast<QAbstractScrollArea *>(w))
+                shown = w;
+        const QRect r(shown->mapTo(viewport(), QPoint(0, 0)), shown->size());
+        const QRect view = viewport()->rect();
+        QScrollBar *bar = verticalScrollBar();
+        if (r.top() < view.top() || r.height() > view.height())
+            bar->setValue(bar->value() + r.top() - view.top());
+        else if (r.bottom() > view.bottom())
+            bar->setValue(bar->value() + r.bottom() - view.bottom());
+    }
+
     QStandardItemModel *_rows;
     QWidget *_content;
+    QMetaObject::Connection _followFocus;
     bool _pending = false;
 };
 
@@ -253,6 +293,7 @@ QWidget *MinePage::build(MineModel *) {
         _avatarUrl.reset();
         _userItems.clear();
         _amountFigure = nullptr;
+        _amountPixels = kAmountPixels;
         _amountHidden = nullptr;
         _cardLayouts.clear();
         _menuBox = nullptr;
@@ -447,9 +488,31 @@ void MinePage::fillHeader() {
     const bool hidden = isExternalMediationStaff();
     _amountHidden->setVisible(hidden);
     _amountFigure->setVisible(!hidden);
-    if (!hidden)
+    if (!hidden) {
         _amountFigure->setValue(model()->pendingAmount());
+        fitAmount();
+    }
     _amount = hidden ? _amountHidden : static_cast<QLabel *>(_amountFigure);
+}
+
+void MinePage::fitAmount() {
+    if (!_amountFigure)
+        return;
+    // Measured for the figure the count ends on, so the size stays the same while it counts.
+    const QString figure = StringUtils::formatAmount(_amountFigure->value());
+    const int room = _amountFigure->contentsRect().width();
+    QFont f = _amountFigure->font();
+    f.setBold(true);
+    int pixels = kAmountPixels;
+    for (; pixels > kAmountLeastPixels; --pixels) {
+        f.setPixelSize(pixels);
+        if (QFontMetrics(f).horizontalAdvance(figure) <= room)
+            break;
+    }
+    if (pixels != _amountPixels) {
+        _amountPixels = pixels;
+        _amountFigure->setStyleSheet(amountStyle(pixels));
+    }
 }
 
 QWidget *MinePage::userCard() {
@@ -534,8 +597,12 @@ QWidget *MinePage::billCard() {
     texts->addWidget(text(QStringLiteral("等待平台付款"), QStringLiteral("color:white;font-size:13px;")));
     // The figure, or "***" for external-mediation staff in the selected organisation: one of the two shows.
     _amountFigure = new AnimatedNumWidget([](double v) { return StringUtils::formatAmount(v); });
-    _amountFigure->setStyleSheet(QStringLiteral("color:white;font-size:24px;font-weight:bold;"));
+    _amountFigure->setStyleSheet(amountStyle(kAmountPixels));
     _amountFigure->setObjectName(QStringLiteral("pendingAmount"));
+    // The figure takes the width its card gives it and a smaller size where that is too narrow for it (see
+    // fitAmount): its own width would push the card's button out of sight.
+    _amountFigure->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    _amountFigure->installEventFilter(this);
     _amountHidden = text(QStringLiteral("***"), QStringLiteral("color:white;font-size:24px;font-weight:bold;"));
     _amountHidden->setObjectName(QStringLiteral("pendingAmountHidden"));
     _amountHidden->hide();
@@ -712,6 +779,8 @@ void MinePage::selectMenu(int index) {
 }
 
 bool MinePage::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == _amountFigure && event->type() == QEvent::Resize)
+        fitAmount();
     if (event->type() == QEvent::KeyPress) {
         auto *row = qobject_cast<ListCellTitle *>(watched);
         const int at = row ? int(_rows.indexOf(row)) : -1;

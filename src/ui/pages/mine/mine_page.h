@@ -94,6 +94,11 @@ private:
     QWidget *userCard();
     QWidget *billCard();
     void fitWidth();
+    // The pending amount at its full size where its card has the room, smaller where it has not: cut, it
+    // would read as another figure.
+    void fitAmount();
+    static constexpr int kAmountPixels = 24;
+    static constexpr int kAmountLeastPixels = 14;
 
     struct Entry {
         MineMenuEntry entry;
@@ -137,4 +142,5 @@ private:
     QList<ElidedText *> _userItems;
     AnimatedNumWidget *_amountFigure = nullptr;
     QLabel *_amountHidden = nullptr;
+    int _amountPixels = kAmountPixels;
 };

@@ -12,60 +12,99 @@
 #include "util/string_utils.h"
 
 #include <QGridLayout>
-#include <QPointer>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
-QWidget *memberCell(const OrganBillRankItem &member, int position) {
-    auto *cell = new QWidget;
-    cell->setObjectName(QStringLiteral("memberCell"));
-    cell->setAttribute(Qt::WA_StyledBackground);
-    cell->setStyleSheet(QStringLiteral("#memberCell{background:" QSS_STEP_BACKGROUND ";border-radius:5px;}"));
-    cell->setFixedHeight(OrganMemberGrid::kCellHeight);
-    auto *h = new QHBoxLayout(cell);
-    h->setContentsMargins(10, 0, 12, 0);
-    h->setSpacing(10);
-    const QString picture = OrganBillModel::rankPicture(position);
-    QLabel *rank;
-    if (!picture.isEmpty()) {
-        rank = financeui::picture(picture, 24);
-        rank->setAccessibleName(QStringLiteral("第") + QString::number(position + 1) + QStringLiteral("名"));
-    } else {
-        rank = financeui::text(OrganBillModel::rankText(position), 13, financeui::grey());
-        rank->setMinimumWidth(22);
-        rank->setAlignment(Qt::AlignCenter);
+// A member's cell: rank, avatar, then the name and, at the right end, the amount. Where the cells are too
+// narrow for the amount beside a name of a sensible width, the amount goes under the name (still at the right
+// end), so a name is cut only where it is longer than the cell itself.
+class MemberCell : public QWidget {
+public:
+    MemberCell(const OrganBillRankItem &member, int position) {
+        setObjectName(QStringLiteral("memberCell"));
+        setAttribute(Qt::WA_StyledBackground);
+        setStyleSheet(QStringLiteral("#memberCell{background:" QSS_STEP_BACKGROUND ";border-radius:5px;}"));
+        setFixedHeight(OrganMemberGrid::kCellHeight);
+        _row = new QHBoxLayout(this);
+        _row->setContentsMargins(10, 0, 12, 0);
+        _row->setSpacing(kGap);
+        const QString picture = OrganBillModel::rankPicture(position);
+        if (!picture.isEmpty()) {
+            _rank = financeui::picture(picture, 24);
+            _rank->setAccessibleName(QStringLiteral("第") + QString::number(position + 1) + QStringLiteral("名"));
+        } else {
+            _rank = financeui::text(OrganBillModel::rankText(position), 13, financeui::grey());
+            _rank->setMinimumWidth(22);
+            _rank->setAlignment(Qt::AlignCenter);
+        }
+        _rank->setObjectName(QStringLiteral("rank"));
+        _row->addWidget(_rank);
+        const QString url = member.headImgUrl;
+        QPointer<QWidget> guard(this);
+        std::function<void()> onClick;
+        if (!url.isEmpty())
+            onClick = [guard, url] {
+                if (guard)
+                    startBigImagePreview(guard, url);
+            };
+        // Without an address the default avatar stands in, with nothing to enlarge.
+        QWidget *avatar = url.isEmpty() ? ImageHelper::buildImage(std::nullopt, 36, 36, 18)
+                                        : new MyImageWidget(36, url, 36, Qt::KeepAspectRatioByExpanding, onClick, 18);
+        avatar->setFixedSize(kAvatar, kAvatar);
+        avatar->setAccessibleName(member.employeeName + QStringLiteral("的头像"));
+        _row->addWidget(avatar);
+        _texts = new QBoxLayout(QBoxLayout::LeftToRight);
+        _texts->setSpacing(kGap);
+        // A long name is cut, never the amount beside it.
+        _name = financeui::elidedText(member.employeeName, 15, Qt::black);
+        _name->setObjectName(QStringLiteral("memberName"));
+        _texts->addWidget(_name, 1);
+        _amount = financeui::text(StringUtils::formatAmount(member.totalAmount) + QStringLiteral("元"), 15,
+                                  financeui::blue());
+        _amount->setObjectName(QStringLiteral("memberAmount"));
+        _texts->addWidget(_amount);
+        _row->addLayout(_texts, 1);
+        setAccessibleName(_rank->accessibleName() + QLatin1Char(' ') + member.employeeName + QLatin1Char(' ') +
+                          _amount->text());
     }
-    rank->setObjectName(QStringLiteral("rank"));
-    h->addWidget(rank);
-    const QString url = member.headImgUrl;
-    QPointer<QWidget> guard(cell);
-    std::function<void()> onClick;
-    if (!url.isEmpty())
-        onClick = [guard, url] {
-            if (guard)
-                startBigImagePreview(guard, url);
-        };
-    // Without an address the default avatar stands in, with nothing to enlarge.
-    QWidget *avatar = url.isEmpty() ? ImageHelper::buildImage(std::nullopt, 36, 36, 18)
-                                    : new MyImageWidget(36, url, 36, Qt::KeepAspectRatioByExpanding, onClick, 18);
-    avatar->setFixedSize(36, 36);
-    avatar->setAccessibleName(member.employeeName + QStringLiteral("的头像"));
-    h->addWidget(avatar);
-    // A long name is cut, never the amount beside it.
-    auto *name = financeui::elidedText(member.employeeName, 15, Qt::black);
-    name->setObjectName(QStringLiteral("memberName"));
-    h->addWidget(name, 1);
-    auto *amount =
-        financeui::text(StringUtils::formatAmount(member.totalAmount) + QStringLiteral("元"), 15, financeui::blue());
-    amount->setObjectName(QStringLiteral("memberAmount"));
-    h->addWidget(amount);
-    cell->setAccessibleName(rank->accessibleName() + QLatin1Char(' ') + member.employeeName + QLatin1Char(' ') +
-                            amount->text());
-    return cell;
-}
+    // Whether a cell of this width has no room for the amount beside a name of a sensible width.
+    bool needsUnder(int width) const {
+        for (const QLabel *l : {_rank, _name, _amount})
+            l->ensurePolished(); // their sizes come from their style sheets
+        const QMargins m = _row->contentsMargins();
+        const int beside =
+            width - m.left() - m.right() - _rank->sizeHint().width() - kAvatar - 3 * kGap - _amount->sizeHint().width();
+        const QFontMetrics fm(_name->font());
+        return beside < std::min(fm.horizontalAdvance(_name->text()), fm.horizontalAdvance(kSensibleName));
+    }
+    void setUnder(bool under) {
+        if (under == (_texts->direction() == QBoxLayout::TopToBottom))
+            return;
+        _texts->setDirection(under ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        _texts->setSpacing(under ? 2 : kGap);
+        _texts->setAlignment(_amount, under ? Qt::AlignRight : Qt::Alignment());
+        _texts->setStretchFactor(_name, under ? 0 : 1);
+        // Under each other, the two lines stand together in the middle of the cell.
+        _texts->setContentsMargins(0, under ? 6 : 0, 0, under ? 6 : 0);
+    }
+
+private:
+    static constexpr int kGap = 10;
+    static constexpr int kAvatar = 36;
+    // What a name may take before the amount goes under it: about five characters.
+    static inline const QString kSensibleName = QStringLiteral("欧阳明衡律");
+    QHBoxLayout *_row;
+    QBoxLayout *_texts;
+    QLabel *_rank;
+    QLabel *_name;
+    QLabel *_amount;
+};
 } // namespace
 
 // ---- OrganMemberGrid ------------------------------------------------------------------------------
@@ -76,7 +115,7 @@ OrganMemberGrid::OrganMemberGrid(const QList<OrganBillRankItem> &members, QWidge
     _grid->setContentsMargins(0, 0, 0, 0);
     _grid->setSpacing(kGap);
     for (int i = 0; i < members.size(); ++i)
-        _cells << memberCell(members.at(i), i);
+        _cells << new MemberCell(members.at(i), i);
     place(1);
 }
 
@@ -110,7 +149,16 @@ void OrganMemberGrid::place(int columns) {
 
 void OrganMemberGrid::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
-    place(OrganBillModel::columnsFor(e->size().width()));
+    const int columns = OrganBillModel::columnsFor(e->size().width());
+    place(columns);
+    // Decided by the grid's width (not by the cells' own, which their layout changes), for all the cells at
+    // once, so they read alike.
+    const int cellWidth = (e->size().width() - (columns - 1) * kGap) / columns;
+    const bool under = std::any_of(_cells.cbegin(), _cells.cend(), [cellWidth](QWidget *c) {
+        return static_cast<MemberCell *>(c)->needsUnder(cellWidth);
+    });
+    for (QWidget *c : std::as_const(_cells))
+        static_cast<MemberCell *>(c)->setUnder(under);
 }
 
 // ---- OrganBillPage --------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "ui/pages/mine/system_setting_page.h"
 
+#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -304,7 +305,13 @@ QCoro::Task<void> SystemSettingPage::showUpdateDialog() {
         (void)now->initData();
 }
 
-void SystemSettingPage::openDownloadPage() { (void)Utils::launchWebURL(buildConfig().downloadUrl); }
+void SystemSettingPage::openDownloadPage() {
+    // Only web addresses go to the browser, as for every other link; unlike an agreement or an update, a
+    // download page that cannot be opened says nothing.
+    const QUrl url(buildConfig().downloadUrl.trimmed(), QUrl::StrictMode);
+    if (Utils::canLaunch(url))
+        QDesktopServices::openUrl(url);
+}
 
 void SystemSettingPage::logout() {
     // At once, without asking: the main window signs out as after a forced logout.

@@ -218,6 +218,67 @@ private slots:
         _w.shot(QStringLiteral("organ_bill_small"));
     }
 
+    // However narrow the ranking, an amount is whole and a name keeps the room of about five characters (or
+    // its own, when shorter) before it is cut: where the cell has no room for both on one line (the panel of a
+    // low window), the amount goes under the name, still at the right end.
+    void rankingNamesKeepTheirRoom_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("under");
+        QTest::newRow("the panel of a low window") << 307 << true;
+        QTest::newRow("one wide column") << 480 << false;
+        QTest::newRow("two columns") << 900 << false;
+    }
+    void rankingNamesKeepTheirRoom() {
+        QFETCH(int, width);
+        QFETCH(bool, under);
+        const QString longName = QStringLiteral("欧阳明衡律师事务所高级合伙人");
+        _server.setReply("GET", kRank,
+                         PlatformReply::envelope(json::array{json::object{
+                             {"companyName", "杭州明衡律师事务所"},
+                             {"list", json::array{json::object{{"employeeName", jsonutil::fromQString(longName)},
+                                                               {"totalAmount", "1072310.25"}},
+                                                  json::object{{"employeeName", "张三丰"}, {"totalAmount", "86420.5"}},
+                                                  json::object{{"employeeName", "李四"}, {"totalAmount", "12"}}}}}}));
+        auto *page = new OrganBillPage;
+        page->setFixedWidth(width);
+        _w.host->layout()->addWidget(page);
+        QTRY_COMPARE(page->groups().size(), 1);
+        OrganMemberGrid *grid = nullptr;
+        QTRY_VERIFY((grid = page->groups().at(0)->findChild<OrganMemberGrid *>()) && grid->isVisible());
+        const QFontMetrics fm(grid->findChild<QLabel *>(QStringLiteral("memberName"))->font());
+        const auto fault = [&]() -> QString {
+            const QList<QLabel *> names = grid->findChildren<QLabel *>(QStringLiteral("memberName"));
+            const QList<QLabel *> amounts = grid->findChildren<QLabel *>(QStringLiteral("memberAmount"));
+            if (names.size() != 3 || amounts.size() != 3)
+                return QStringLiteral("cells");
+            for (int i = 0; i < 3; ++i) {
+                QLabel *name = names.at(i), *amount = amounts.at(i);
+                const QRect n(name->mapTo(grid, QPoint(0, 0)), name->size());
+                const QRect a(amount->mapTo(grid, QPoint(0, 0)), amount->size());
+                if (!pagekit::shownWhole(amount) || !pagekit::textWhole(amount))
+                    return QStringLiteral("amount cut: ") + amount->text();
+                const int sensible =
+                    std::min(fm.horizontalAdvance(name->text()), fm.horizontalAdvance(longName.left(5)));
+                if (name->contentsRect().width() < sensible || !pagekit::shownWhole(name))
+                    return QStringLiteral("name squeezed: ") + name->text();
+                if (n.intersects(a))
+                    return QStringLiteral("overlap: ") + name->text();
+                if ((a.top() >= n.bottom()) != under)
+                    return QStringLiteral("amount %1 the name: ").arg(under ? "beside" : "under") + name->text();
+                const QWidget *cell = name->parentWidget();
+                if (a.right() < cell->mapTo(grid, QPoint(cell->width(), 0)).x() - 20)
+                    return QStringLiteral("amount not at the right end: ") + amount->text();
+            }
+            // The long name is cut only where the cell is too narrow for it, and then whole in its tool tip.
+            QLabel *first = names.first();
+            if (!pagekit::textWhole(first) && first->toolTip() != longName)
+                return QStringLiteral("cut without a tool tip");
+            return {};
+        };
+        QTRY_COMPARE(fault(), QString());
+        _w.shot(QStringLiteral("organ_bill_%1").arg(width));
+    }
+
     void rankingEmpty() {
         _server.setReply("GET", kRank, PlatformReply::envelope(json::array{}));
         auto *page = new OrganBillPage;

@@ -4,25 +4,28 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <algorithm>
 
 #include "mine_ui_fixture.h"
-#include "support/ui_waits.h"
+#include "res/theme.h"
 #include "support/page_harness.h"
+#include "support/ui_waits.h"
 #include "ui/pages/mine/bank_card_page.h"
-#include "ui/pages/mine/organ_bill_page.h"
-#include "ui/widgets/ripple_widget.h"
-#include "ui/widgets/my_button.h"
 #include "ui/pages/mine/help_feedback_page.h"
 #include "ui/pages/mine/info_page.h"
 #include "ui/pages/mine/mine_page.h"
 #include "ui/pages/mine/mine_routes.h"
-#include "ui/router/app_router.h"
+#include "ui/pages/mine/organ_bill_page.h"
 #include "ui/pages/mine/proxy_rules_doc_list_page.h"
-#include "ui/widgets/refresh_list_view.h"
 #include "ui/pages/mine/system_setting_page.h"
+#include "ui/router/app_router.h"
+#include "ui/widgets/my_button.h"
+#include "ui/widgets/refresh_list_view.h"
+#include "ui/widgets/ripple_widget.h"
+#include "ui/widgets/switch_button.h"
 #include "ui/widgets/text_cell.h"
 #include "util/broadcast/event_bus.h"
 #include "view_model/mine/case_index/case_index_register_notify_model.h"
@@ -349,8 +352,16 @@ private slots:
                     return QStringLiteral("no name beside ") + a->text();
                 if (!pagekit::shownWhole(a) || !pagekit::textWhole(a))
                     return QStringLiteral("cut: ") + a->text();
-                if (name->geometry().intersects(a->geometry()) || name->geometry().right() >= a->geometry().left())
+                // Beside the name or under it (a narrow cell), never over it.
+                if (name->geometry().intersects(a->geometry()) || (name->geometry().bottom() >= a->geometry().top() &&
+                                                                   name->geometry().right() >= a->geometry().left()))
                     return QStringLiteral("overlap: ") + name->text();
+                // A name keeps the room of five characters (or its own, when shorter) before it is cut.
+                const QFontMetrics fm(name->font());
+                const int sensible =
+                    std::min(fm.horizontalAdvance(name->text()), fm.horizontalAdvance(QStringLiteral("欧阳明衡律")));
+                if (name->contentsRect().width() < sensible)
+                    return QStringLiteral("squeezed: ") + name->text();
                 if (!pagekit::shownWhole(name))
                     return QStringLiteral("outside: ") + name->text();
                 if (!pagekit::textWhole(name) && name->toolTip() != name->text())
@@ -501,6 +512,173 @@ private slots:
         const QStringList menu = _page->menuTitles();
         const auto rowsAt = stops.indexOf(menu.first());
         QVERIFY2(rowsAt > 0 && stops.mid(rowsAt, menu.size()) == menu, qPrintable(stops.join(QLatin1Char('|'))));
+    }
+
+    // Every entry's icon, the chosen one's too, is tinted in the menu's translucent grey (0x4D3C3C43), not in
+    // the labels' darker grey.
+    void menuIconsTinted() {
+        QCOMPARE(Colours::kMenuIconGrey, QRgb(0x4D3C3C43));
+        open({company(QStringLiteral("c1"), QStringLiteral("2"))});
+        _page->selectMenu(2);
+        const QColor tint = QColor::fromRgba(Colours::kMenuIconGrey);
+        QCOMPARE(_page->menuRows().size(), 8);
+        for (ListCellTitle *row : _page->menuRows()) {
+            QWidget *icon = nullptr;
+            for (QWidget *w : row->findChildren<QWidget *>())
+                if (w->size() == QSize(30, 24))
+                    icon = w;
+            QVERIFY2(icon, qPrintable(row->accessibleName()));
+            // The darkest pixel is a solid stroke: the tint laid over the row's background (the corner's colour).
+            const QImage picture = icon->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QColor ground = picture.pixelColor(0, 0);
+            QColor solid = ground;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    if (qGray(picture.pixel(x, y)) < qGray(solid.rgb()))
+                        solid = picture.pixelColor(x, y);
+            const auto over = [&](int tinted, int under) {
+                return int(std::lround(tinted * tint.alphaF() + under * (1 - tint.alphaF())));
+            };
+            const auto near = [](int a, int b) { return std::abs(a - b) <= 4; };
+            QVERIFY2(near(solid.red(), over(tint.red(), ground.red())) &&
+                         near(solid.green(), over(tint.green(), ground.green())) &&
+                         near(solid.blue(), over(tint.blue(), ground.blue())),
+                     qPrintable(row->accessibleName() + QLatin1Char(' ') + solid.name() + QStringLiteral(" on ") +
+                                ground.name()));
+        }
+    }
+
+    // In the low window (667×375) "加入机构" takes its two lines: the names whole where two lines hold them,
+    // cut with an ellipsis at the end of the second where they do not (all of them in the tool tip).
+    void joinedOrganisationsInTheLowWindow_data() {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("two names on two lines")
+            << QStringList{QStringLiteral("杭州明衡律师事务所"), QStringLiteral("西湖区人民调解委员会")} << false;
+        QTest::newRow("four names cut on the second line")
+            << QStringList{QStringLiteral("杭州明衡律师事务所"), QStringLiteral("西湖区人民调解委员会"),
+                           QStringLiteral("上海浦东新区金融纠纷调解中心"),
+                           QStringLiteral("北京市朝阳区律师协会调解中心")}
+            << true;
+    }
+    void joinedOrganisationsInTheLowWindow() {
+        QFETCH(QStringList, names);
+        QFETCH(bool, cut);
+        QList<Company> companies;
+        for (int i = 0; i < names.size(); ++i)
+            companies << company(QStringLiteral("c%1").arg(i), QStringLiteral("2"), QStringLiteral("-1"), names.at(i));
+        belongTo(companies);
+        openBesideTheRail();
+        QVERIFY(testsupport::laidOutAt(_app, QSize(667, 375)));
+        QTRY_VERIFY(_page->isSplit());
+        ElidedText *orgs = nullptr;
+        QTRY_VERIFY((orgs = _page->findChild<ElidedText *>(QStringLiteral("userItem:加入机构"))) &&
+                    orgs->text() == names.join(QLatin1Char(',')) && orgs->isVisible());
+        const int line = orgs->fontMetrics().height();
+        // Two lines asked for at its width, and given.
+        QTRY_COMPARE(orgs->heightForWidth(orgs->width()), 2 * line);
+        QTRY_VERIFY2(orgs->height() >= 2 * line, qPrintable(QString::number(orgs->height())));
+        QCOMPARE(orgs->isElided(), cut);
+        QCOMPARE(orgs->toolTip(), cut ? names.join(QLatin1Char(',')) : QString());
+        QWidget *card = _page->findChild<QWidget *>(QStringLiteral("userCard"));
+        QVERIFY(card->rect().contains(QRect(orgs->mapTo(card, QPoint(0, 0)), orgs->size())));
+        // The second line is painted.
+        const QImage picture = orgs->grab().toImage();
+        const int top = std::max(0, (orgs->height() - 2 * line) / 2) + line;
+        int ink = 0;
+        for (int y = top; y < top + line && y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                ink += qAlpha(picture.pixel(x, y)) > 0 && qGray(picture.pixel(x, y)) < 128;
+        QVERIFY(ink > 0);
+        shot(_app, QStringLiteral("mine_orgs_667"));
+    }
+
+    // In the low window a chosen entry leaves the column where it was scrolled to: clicked at the column's foot
+    // (also after the time Qt's lists take to scroll to a pressed row), or reached by the arrow keys, which bring
+    // the new entry into sight without a jump to the top.
+    void choosingInTheLowWindowKeepsThePlace_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("系统设置 clicked") << "系统设置" << false;
+        QTest::newRow("帮助与反馈 clicked") << "帮助与反馈" << false;
+        QTest::newRow("系统设置 by the down arrow") << "系统设置" << true;
+        QTest::newRow("机构账单 by the up arrow") << "机构账单" << true;
+    }
+    void choosingInTheLowWindowKeepsThePlace() {
+        QFETCH(QString, entry);
+        QFETCH(bool, byKey);
+        belongTo({company(QStringLiteral("c1"), QStringLiteral("2"))});
+        openBesideTheRail();
+        QTRY_COMPARE(_page->menuTitles().size(), 8);
+        QVERIFY(testsupport::laidOutAt(_app, QSize(667, 375)));
+        _app->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(_app));
+        RefreshListView *column = _page->pullArea();
+        QScrollBar *bar = column->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        const auto inView = [column](QWidget *w) {
+            return column->viewport()->rect().contains(QRect(w->mapTo(column->viewport(), QPoint(0, 0)), w->size()));
+        };
+        const int at = int(_page->menuTitles().indexOf(entry));
+        QVERIFY(at >= 0);
+        ListCellTitle *row = _page->menuRows().at(at);
+        if (!byKey) {
+            bar->setValue(bar->maximum());
+            QTRY_VERIFY(inView(row));
+            const int scrolled = bar->value();
+            QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+            QCOMPARE(_page->selectedMenuIndex(), at);
+            QTRY_VERIFY(_page->currentPanelPage() && _page->currentPanelPage()->isVisible());
+            QTest::qWait(QApplication::doubleClickInterval() + 200); // Qt's delayed scroll to a pressed row
+            QCOMPARE(bar->value(), scrolled);
+            return;
+        }
+        // From the neighbour, given the keyboard at the column's foot (the last entry) or in the middle (the first).
+        const bool down = at == _page->menuRows().size() - 1;
+        ListCellTitle *from = _page->menuRows().at(down ? at - 1 : at + 1);
+        bar->setValue(down ? bar->maximum() : 0);
+        from->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(inView(from));
+        const int scrolled = bar->value();
+        QVERIFY(scrolled > 0); // the header stands above the menu
+        QTest::keyClick(from, down ? Qt::Key_Down : Qt::Key_Up);
+        QCOMPARE(_page->selectedMenuIndex(), at);
+        QTRY_VERIFY(row->hasFocus());
+        QTRY_VERIFY(inView(row));
+        QVERIFY2(std::abs(bar->value() - scrolled) <= row->height() + 10, qPrintable(QString::number(bar->value())));
+    }
+
+    // 系统设置 in the low window: its list ends above the pinned "退出登录" bar, and every row comes whole into
+    // the list's view as it scrolls.
+    void settingsRowsReachableInTheLowWindow() {
+        belongTo({company(QStringLiteral("c1"), QStringLiteral("2"))});
+        openBesideTheRail();
+        QTRY_COMPARE(_page->menuTitles().size(), 8);
+        QVERIFY(testsupport::laidOutAt(_app, QSize(667, 375)));
+        _page->selectMenu(int(_page->menuTitles().indexOf(QStringLiteral("系统设置"))));
+        SystemSettingPage *settings = nullptr;
+        QTRY_VERIFY((settings = qobject_cast<SystemSettingPage *>(_page->currentPanelPage())) && settings->isVisible());
+        auto *list = settings->findChild<QScrollArea *>();
+        QVERIFY(list);
+        QWidget *logoutBar = settings->findChild<QWidget *>(QStringLiteral("logoutBar"));
+        QVERIFY(logoutBar && logoutBar->isVisible());
+        const QRect view(list->viewport()->mapTo(settings, QPoint(0, 0)), list->viewport()->size());
+        QVERIFY2(view.bottom() < logoutBar->mapTo(settings, QPoint(0, 0)).y(), "the list runs under the bar");
+        QVERIFY(QRect(QPoint(0, 0), settings->size()).contains(logoutBar->geometry()));
+        QList<QWidget *> rows{settings->pushSwitch(), static_cast<QWidget *>(settings->accountSecurityRow()),
+                              settings->clearCacheRow(), settings->agreementRow()};
+        if (settings->versionRow())
+            rows << settings->versionRow() << settings->downloadRow();
+        QTRY_VERIFY(list->verticalScrollBar()->maximum() > 0); // the low window does not hold them all
+        for (QWidget *row : rows) {
+            list->ensureWidgetVisible(row, 0, 0);
+            const QRect r(row->mapTo(list->viewport(), QPoint(0, 0)), row->size());
+            QVERIFY2(list->viewport()->rect().contains(r), qPrintable(row->accessibleName()));
+        }
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        const QRect last(rows.last()->mapTo(list->viewport(), QPoint(0, 0)), rows.last()->size());
+        QVERIFY(list->viewport()->rect().contains(last));
+        shot(_app, QStringLiteral("mine_settings_last_row_667"));
     }
 
     // A pull on the help list inside the page's pull area: the list reloads its articles and shows its

@@ -254,6 +254,29 @@ private slots:
         QTest::mouseClick(page()->downloadRow(), Qt::LeftButton);
         QTRY_COMPARE(_browser.opened.size(), 1);
         QCOMPARE(_browser.opened.first(), QUrl(buildConfig().downloadUrl));
+        QVERIFY(_f.toasts().isEmpty());
+    }
+
+    // A download page that cannot be opened shows nothing (no "打开链接失败！", which belongs to the
+    // agreements and to "立即更新") and hands nothing to the browser.
+    void downloadPageThatCannotOpen_data() {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("no address") << "";
+        QTest::newRow("not an address") << "下载页";
+        QTest::newRow("not a web address") << "ftp://dl.example.cn/client.deb";
+        QTest::newRow("a local program") << "file:///usr/bin/xterm";
+    }
+    void downloadPageThatCannotOpen() {
+        QFETCH(QString, address);
+        const QString configured = buildConfig().downloadUrl;
+        buildConfig().downloadUrl = address;
+        const auto restore = qScopeGuard([configured] { buildConfig().downloadUrl = configured; });
+        SystemSettingPage *p = page();
+        p->downloadRow()->setFocus();
+        QTest::keyClick(p->downloadRow(), Qt::Key_Return);
+        QTest::mouseClick(p->downloadRow(), Qt::LeftButton);
+        QCOMPARE(_f.toasts(), QStringList());
+        QVERIFY(_browser.opened.isEmpty());
     }
 
     // "立即清除" asks first; "取消" keeps everything; confirming clears and shows the size after.
