@@ -163,6 +163,7 @@ inline constexpr QRgb kMenuIconGrey = kHintGrey;                               /
 
 // Lines, borders and greys
 inline constexpr QRgb kScrollbar = detail::fromCss(QSS_SCROLLBAR);                 // scroll bars and outlines
+inline constexpr QRgb kExpansionArrow = kScrollbar;                                  // a collapsible section's arrow
 inline constexpr QRgb kDisabledFill = detail::fromCss(QSS_DISABLED_FILL);          // disabled buttons, past days
 inline constexpr QRgb kDisabledGrey = detail::fromCss(QSS_DISABLED_GREY);          // disabled and inactive marks
 inline constexpr QRgb kDisabledGreyHalf = detail::fromCss(QSS_DISABLED_GREY_HALF); // an unchosen outline

@@ -3,6 +3,8 @@
 #include <QtTest>
 #include <QAccessible>
 #include <QCheckBox>
+#include <QColor>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -304,6 +306,26 @@ private slots:
         QTest::mouseClick(tile.header(), Qt::LeftButton);
         QVERIFY(!body->isVisible());
         QCOMPARE(reported, (QList<bool>{true, false}));
+        // The arrow is drawn in the section's light grey, open or closed.
+        QLabel *arrow = nullptr;
+        for (auto *l : tile.findChildren<QLabel *>())
+            if (l->property("expanded").isValid())
+                arrow = l;
+        QVERIFY(arrow);
+        for (int open = 0; open < 2; ++open) {
+            const QImage shown = arrow->pixmap().toImage();
+            int inked = 0;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    if (const QColor c = shown.pixelColor(x, y); c.alpha() >= 128) {
+                        ++inked;
+                        QVERIFY2(std::abs(c.red() - 0xC8) <= 2 && std::abs(c.green() - 0xC8) <= 2 &&
+                                     std::abs(c.blue() - 0xC8) <= 2,
+                                 qPrintable(c.name()));
+                    }
+            QVERIFY(inked > 0);
+            QTest::keyClick(tile.header(), Qt::Key_Space);
+        }
     }
 
     void searchSubmitsOnlyOnEnter() {

@@ -1,6 +1,7 @@
 #include "ui/widgets/common_search_view.h"
 #include "ui/widgets/fill_background.h"
 
+#include <QColor>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,8 +109,9 @@ void MyExpansionTile::toggle() {
 }
 
 void MyExpansionTile::apply() {
-    _arrow->setPixmap(
-        IconStore::icon(_expanded ? ImageNames::iconArrowDown : ImageNames::iconArrowRight).pixmap(16, 16));
+    _arrow->setPixmap(IconStore::tinted(_expanded ? ImageNames::iconArrowDown : ImageNames::iconArrowRight,
+                                        QColor::fromRgba(Colours::kExpansionArrow), QSize(16, 16))
+                          .pixmap(16, 16));
     _arrow->setProperty("expanded", _expanded);
     _body->setVisible(_expanded);
     _header->setAccessibleDescription(_expanded ? QStringLiteral("已展开") : QStringLiteral("已收起"));
