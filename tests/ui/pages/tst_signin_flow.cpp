@@ -741,8 +741,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(_server.requestsTo(push).size(), 1, kPageTimeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(openAlert(app), kPageTimeoutMs);
         QCOMPARE(alertCount(app), 1);
-        QVERIFY(openAlert(app)->findChild<QLabel *>(QStringLiteral("centerAlertContent"))->text().contains(
-            QStringLiteral("11月份的立案指标")));
+        QVERIFY(openAlert(app)
+                    ->findChild<QLabel *>(QStringLiteral("centerAlertContent"))
+                    ->text()
+                    .contains(QStringLiteral("11月份的立案指标")));
         QTest::mouseClick(openAlert(app)->cancelButton(), Qt::LeftButton); // 暂不填写
         QTRY_VERIFY(!openAlert(app));
 
