@@ -55,8 +55,11 @@ int main(int argc, char **argv) {
     QTextStream out(stdout);
     out << "demo platform listening on " << demo.baseUrl() << Qt::endl
         << "  sign in with any mobile number (e.g. " << demo.mobile() << "), the picture code shown, SMS code "
-        << demo.smsCode() << Qt::endl
-        << "  forced logout: curl -X POST 'http://127.0.0.1:" << port << "/demo/push?command=1010101'" << Qt::endl;
+        << demo.smsCode() << Qt::endl;
+    if (!demo.unverifiedMobile().isEmpty())
+        out << "  " << demo.unverifiedMobile() << " signs in as a user without real-name verification or qualification"
+            << Qt::endl;
+    out << "  forced logout: curl -X POST 'http://127.0.0.1:" << port << "/demo/push?command=1010101'" << Qt::endl;
 
     std::unique_ptr<QSocketNotifier> console;
     if (isatty(STDIN_FILENO)) {

@@ -24,10 +24,12 @@
 #include "support/stomp_broker.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
+#include "view_model/case/dialog/judgment_effective_update_model.h"
 #include "view_model/case/litigation/litigation_info_model.h"
 #include "view_model/case/litigation/litigation_status_update_model.h"
 #include "view_model/case/litigation/litigation_update_access.h"
 #include "view_model/message/notice_action.h"
+#include "view_model/mine/view_data/certification_status.h"
 
 #include <QImage>
 #include <QScopeGuard>
@@ -45,7 +47,9 @@ DemoPlatform *demo = nullptr;
 
 QCoro::Task<ImageCodeInfo> picture() { co_return co_await userService().getImageVerificationCode(); }
 
-QCoro::Task<QString> smsId() { co_return co_await userService().sendLoginSmsCode(QStringLiteral("13800138000")); }
+QCoro::Task<QString> smsId(QString mobile = QStringLiteral("13800138000")) {
+    co_return co_await userService().sendLoginSmsCode(mobile);
+}
 
 // Asks for a code for the change of number and sends it back with the given digits.
 QCoro::Task<QString> changeNumberCode(QString code) {
@@ -55,9 +59,9 @@ QCoro::Task<QString> changeNumberCode(QString code) {
 }
 
 // Signs in through the whole road: picture code, SMS code, then login with the given answers.
-QCoro::Task<UserInfo> signIn(QString smsCode, bool rightPicture) {
+QCoro::Task<UserInfo> signIn(QString smsCode, bool rightPicture, QString mobile = QStringLiteral("13800138000")) {
     const ImageCodeInfo img = co_await picture();
-    const QString codeId = co_await smsId();
+    const QString codeId = co_await smsId(mobile);
     // A device name with blanks, as a Linux machine names itself: the platform reads it back whole.
     LoginParams p{.brand = QStringLiteral("Debian GNU/Linux 12"),
                   .code = smsCode,
@@ -66,7 +70,7 @@ QCoro::Task<UserInfo> signIn(QString smsCode, bool rightPicture) {
                   .devicePlatform = QStringLiteral("linux"),
                   .imgCode = rightPicture ? img.imgCode.toLower() : QStringLiteral("????"),
                   .imgCodeId = img.id,
-                  .mobile = QStringLiteral("13800138000"),
+                  .mobile = mobile,
                   .model = QStringLiteral("PC")};
     co_return co_await userService().login(std::move(p));
 }
@@ -913,6 +917,61 @@ private slots:
         if (seen.error)
             QFAIL(qPrintable(outcomeText(seen)));
         QCOMPARE(*seen.value, after);
+    }
+
+    // A judgment taking effect on the demo's to-do day can be confirmed: the first case of "判决生效"
+    // has the open step, so "确认生效" shows its form rather than "暂无数据".
+    void judgmentTodoCanBeConfirmed() {
+        const auto rows = testsupport::runTask(
+            todoService().getCalendarEventDetailList(std::nullopt, u"CL0301"_s, QDate(2026, 12, 11), 1));
+        QVERIFY(rows.finished && !rows.error && !rows.value->isEmpty());
+        const CaseTodoInfo first = rows.value->first();
+        JudgmentEffectiveUpdateModel model(first.caseId.value_or(QString()));
+        QVERIFY(testsupport::runTask(model.initData()).finished);
+        QVERIFY2(model.isIdle(), qPrintable(first.caseId.value_or(u"-"_s)));
+        // The row names its case as the case page does.
+        const auto shown = testsupport::runTask(caseService().getCaseInfo(first.caseId.value_or(QString())));
+        QVERIFY(shown.finished && !shown.error);
+        QCOMPARE(first.debtorName, shown.value->debtorName);
+        QCOMPARE(first.caseNo, shown.value->caseNo);
+    }
+
+    // The second account is not real-name verified and has no qualification: the client leads it
+    // through the identity-card step first. What it submits waits for review; the demo user keeps his.
+    void unverifiedAccountStartsTheQualification() {
+        QVERIFY(!demo->unverifiedMobile().isEmpty());
+        const auto restore = qScopeGuard([] { (void)testsupport::runTask(signIn(demo->smsCode(), true)); });
+        const auto certification = [] {
+            return testsupport::runTask(
+                []() -> QCoro::Task<CertificationInfo> { co_return co_await userService().getCertification(); }());
+        };
+        const auto second = testsupport::runTask(signIn(demo->smsCode(), true, demo->unverifiedMobile()));
+        QVERIFY(second.finished && !second.error);
+        QCOMPARE(second.value->mobile, demo->unverifiedMobile());
+        QCOMPARE(second.value->isRealNameAuthentication, u"0"_s);
+        const auto info = testsupport::runTask(userService().getUserInfo());
+        QVERIFY(info.finished && !info.error);
+        QCOMPARE(info.value->isRealNameAuthentication, u"0"_s);
+        auto none = certification();
+        QVERIFY(none.finished && !none.error);
+        QCOMPARE(
+            certification::firstStep(certification::fromCode(none.value->status), info.value->isRealNameAuthentication),
+            certification::Step::idCard);
+
+        const auto added = testsupport::runTask(userService().addCertification(
+            {.authorName = u"杭州市司法局"_s, .certificateId = u"13301202610019999"_s, .type = u"专职律师"_s}));
+        QVERIFY(added.finished && !added.error);
+        auto pending = certification();
+        QVERIFY(pending.finished && !pending.error);
+        QCOMPARE(certification::fromCode(pending.value->status), CertificationStatus::pending);
+        QCOMPARE(pending.value->certificateId, u"13301202610019999"_s);
+
+        const auto first = testsupport::runTask(signIn(demo->smsCode(), true));
+        QVERIFY(first.finished && !first.error);
+        QCOMPARE(first.value->isRealNameAuthentication, u"1"_s);
+        auto verified = certification();
+        QVERIFY(verified.finished && !verified.error);
+        QCOMPARE(certification::fromCode(verified.value->status), CertificationStatus::succeed);
     }
 
     // The socket shares the HTTP port, as the client derives its address; the control endpoint

@@ -111,6 +111,26 @@ void DemoPlatform::keepEdits(const json::array &routes, const QString &dataDir) 
 
     syncHeadcounts();
 
+    // ---- The qualification: the data set's for the demo user; the unverified account has none until
+    // it submits one, which then waits for review.
+    const json::value *certification = entryData(routes, "GET", "/user-service/certification/getByEmployee");
+    const json::value verified = certification ? *certification : json::value(nullptr);
+    _server->setHandler("GET", QStringLiteral("/user-service/certification/getByEmployee"),
+                        [this, verified](const RecordedRequest &) {
+                            return PlatformReply::envelope(_unverifiedSignedIn ? _unverifiedCertification : verified);
+                        });
+    const json::value *added = entryData(routes, "POST", "/user-service/certification/addCertification");
+    const json::value addedAnswer = added ? *added : json::value(nullptr);
+    _server->setHandler("POST", QStringLiteral("/user-service/certification/addCertification"),
+                        [this, addedAnswer](const RecordedRequest &r) {
+                            if (_unverifiedSignedIn) {
+                                json::object submitted = bodyObject(r);
+                                submitted["status"] = "1";
+                                _unverifiedCertification = std::move(submitted);
+                            }
+                            return PlatformReply::envelope(addedAnswer);
+                        });
+
     const QString user = QStringLiteral("/user-service/");
     _server->setHandler("GET", user + "companyI/getLoginUserFirmAndMediationOrg",
                         [this](const RecordedRequest &) { return PlatformReply::envelope(_organisations); });

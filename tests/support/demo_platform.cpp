@@ -17,6 +17,7 @@
 #include <QTcpSocket>
 #include <QTextStream>
 #include <QUuid>
+#include <utility>
 
 namespace {
 
@@ -146,6 +147,22 @@ bool DemoPlatform::load(const QString &dataDir, QString *error) {
     _smsCode = jsonutil::toQString(sms.get_string());
     _mobile = jsonutil::toQString(mobile.get_string());
     _userJson = jsonutil::serialize(user);
+    _unverifiedSignedIn = false;
+    _unverifiedCertification = nullptr;
+    _unverifiedMobile.clear();
+    _waitingUserJson.clear();
+    // An optional second account, not real-name verified, for the qualification's identity-card step.
+    if (const json::value *second = a->if_contains("unverified")) {
+        const json::object *o = second->if_object();
+        const json::value *number = o ? o->if_contains("mobile") : nullptr;
+        const json::value *record = o ? o->if_contains("user") : nullptr;
+        if (!number || !number->is_string() || !record || !record->is_object()) {
+            *error = QStringLiteral("account.json: \"unverified\" needs the text \"mobile\" and the object \"user\"");
+            return false;
+        }
+        _unverifiedMobile = jsonutil::toQString(number->get_string());
+        _waitingUserJson = jsonutil::serialize(*record);
+    }
 
     const json::value routes = readJsonFile(dir.filePath(QStringLiteral("routes.json")), error);
     const json::array *list = routes.if_array();
@@ -261,6 +278,9 @@ bool DemoPlatform::load(const QString &dataDir, QString *error) {
                     return PlatformReply::envelope(pageOf(*v.data, body), v.code, v.msg);
                 return v.reply;
             }
+            // The path has demo data, but none for what this request asks.
+            QTextStream(stdout) << "demo: no demo data for " << request.method << ' ' << request.path
+                                << " with what it asks" << Qt::endl;
             return PlatformReply::envelope(nullptr, 404, QStringLiteral("演示数据中没有这个接口"));
         });
     }
@@ -320,6 +340,8 @@ bool DemoPlatform::load(const QString &dataDir, QString *error) {
         return PlatformReply::envelope(jsonutil::parse(_userJson));
     };
     _server->setHandler("GET", svc + "employeeAppI/fastLogin", [this, signedInUser](const RecordedRequest &r) {
+        if (const QString mobile = r.queryItem(QStringLiteral("mobile")); !mobile.isEmpty())
+            useAccountOf(mobile);
         rememberDevice(r);
         return signedInUser(r);
     });
@@ -433,6 +455,7 @@ PlatformReply DemoPlatform::signIn(const RecordedRequest &request, bool register
     if (!_smsIds.contains(request.queryItem(QStringLiteral("codeId"))) ||
         request.queryItem(QStringLiteral("code")) != _smsCode)
         return failure(QStringLiteral("短信验证码错误"));
+    useAccountOf(mobile);
     rememberDevice(request);
     json::value user = jsonutil::parse(_userJson);
     json::object &u = user.as_object();
@@ -445,6 +468,14 @@ PlatformReply DemoPlatform::signIn(const RecordedRequest &request, bool register
     // The profile calls that follow answer with the user who signed in.
     _userJson = jsonutil::serialize(user);
     return PlatformReply::envelope(user);
+}
+
+void DemoPlatform::useAccountOf(const QString &mobile) {
+    const bool unverified = !_unverifiedMobile.isEmpty() && mobile == _unverifiedMobile;
+    if (unverified == _unverifiedSignedIn)
+        return;
+    std::swap(_userJson, _waitingUserJson);
+    _unverifiedSignedIn = unverified;
 }
 
 bool DemoPlatform::smsCodeAccepted(const RecordedRequest &request) const {
@@ -476,6 +507,8 @@ PlatformReply DemoPlatform::mobileChanged(const RecordedRequest &request) {
     json::value user = jsonutil::parse(_userJson);
     user.as_object()["mobile"] = jsonutil::fromQString(number);
     _userJson = jsonutil::serialize(user);
+    if (_unverifiedSignedIn)
+        _unverifiedMobile = number; // the account signs in with its new number from now on
     QTextStream(stdout) << "demo: login number changed to " << number << Qt::endl;
     return PlatformReply::envelope(nullptr);
 }

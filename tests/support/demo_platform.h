@@ -41,6 +41,9 @@ public:
     QString baseUrl() const; // "http://127.0.0.1:<port>/api"
     QString smsCode() const { return _smsCode; }
     QString mobile() const { return _mobile; }
+    // The number of the account that is not real-name verified and has no qualification (empty when
+    // the data set has none): signing in with it leads through the qualification from its first step.
+    QString unverifiedMobile() const { return _unverifiedMobile; }
 
     // Sends {"command": command} to every connected client's subscription; the number of open
     // socket connections it went to.
@@ -52,6 +55,9 @@ private:
     PlatformReply pictureCode();
     PlatformReply smsCodeSent(const RecordedRequest &request);
     PlatformReply signIn(const RecordedRequest &request, bool registering);
+    // The account a sign-in with this number uses: the unverified account for its number, the demo
+    // user for any other. The other account's record waits, with its edits, for its next sign-in.
+    void useAccountOf(const QString &mobile);
     PlatformReply push(const RecordedRequest &request);
     // The account's settings: SMS codes checked as at sign-in, the push flag kept on the user, and
     // the signed-in devices (demo/devices.json plus the client that signed in, by its device id).
@@ -73,7 +79,11 @@ private:
     std::unique_ptr<QTcpServer> _front;
     QString _smsCode;
     QString _mobile;
-    QByteArray _userJson;                   // the user record as stored
+    QByteArray _userJson;        // the signed-in account's user record as stored
+    QString _unverifiedMobile;   // the second account's number, or empty
+    QByteArray _waitingUserJson; // the record of the account not signed in
+    bool _unverifiedSignedIn = false;
+    json::value _unverifiedCertification;   // the second account's qualification: none until it submits one
     QHash<QString, QString> _pictureCodes;  // id -> answer
     QSet<QString> _smsIds;                  // ids of the SMS codes sent
     QList<QByteArray> _devices;             // the other devices the account signed in on (JSON objects)

@@ -382,7 +382,7 @@ private slots:
 
         QTest::mouseClick(tabs->railItem(1), Qt::LeftButton); // logging out from the case tab
         QVERIFY(WatermarkUtil::current());
-        CaseIndexRegisterNotifyModel::instance().setAlertShown(); // the case-index reminder of this user
+        CaseIndexRegisterNotifyModel::instance().setAlertShown(); // the case-index reminder came earlier in the run
         _server.clearRequests();
         _broker.sendMessage("{\"command\":\"1010101\"}");
         _broker.sendMessage("{\"command\":\"1010101\"}");
@@ -404,7 +404,7 @@ private slots:
         QVERIFY(!WatermarkUtil::current());
         QVERIFY(CompanySelectModel::instance().companies().isEmpty());
         QVERIFY(!JPushModel::instance().hasNewMessage());
-        QVERIFY(!CaseIndexRegisterNotifyModel::instance().alertShown()); // went with the user
+        QVERIFY(CaseIndexRegisterNotifyModel::instance().alertShown()); // once in a run, whoever signs in next
         QTRY_COMPARE(_broker.openCount(), 0);
     }
 
@@ -713,6 +713,52 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // the keyboard is on "知道了"
         QTRY_VERIFY(topAs<LoginPage>(app));
         QVERIFY(!WatermarkUtil::current());
+    }
+
+    // The case-index reminder comes once in a run of the application: a law firm's user with a month to
+    // register sees it at the first sign-in; signed out and in again, the month is asked for again (it
+    // is still pending, and signing out kept it) but no second alert shows.
+    void caseIndexReminderOncePerRun() {
+        const QString push = QStringLiteral("/order-service/caseIndexReport/caseIndexReportPush");
+        const QString version = QStringLiteral("/version-service/version/checkVersion"); // the dialog before it
+        // The user's law firm. The home page asks with the organisation kept from the sign-in before,
+        // so a first sign-in keeps the law firm, and then the application starts afresh.
+        const json::object firm{{"id", "c7"}, {"companyName", "乙律所"}, {"businessType", "2"}};
+        _server.replyEnvelope("GET", kCompanyPath, json::array{firm});
+        _server.replyEnvelope("GET", push, json::object{{"reportYear", 2026}, {"reportMonth", 11}});
+        {
+            MyApp &first = startSignedOut();
+            signIn(first);
+            QTRY_VERIFY_WITH_TIMEOUT(CompanySelectModel::sCompany() && CompanySelectModel::sCompany()->id == "c7",
+                                     kPageTimeoutMs);
+            EventBus::instance().commit(QStringLiteral("Logout"));
+            QTRY_VERIFY_WITH_TIMEOUT(topAs<LoginPage>(first), kPageTimeoutMs);
+        }
+        CaseIndexRegisterNotifyModel::instance().resetForTesting();
+        MyApp &app = startSignedOut();
+        _server.clearRequests();
+        signIn(app);
+        QTRY_COMPARE_WITH_TIMEOUT(_server.requestsTo(push).size(), 1, kPageTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(openAlert(app), kPageTimeoutMs);
+        QCOMPARE(alertCount(app), 1);
+        QVERIFY(openAlert(app)
+                    ->findChild<QLabel *>(QStringLiteral("centerAlertContent"))
+                    ->text()
+                    .contains(QStringLiteral("11月份的立案指标")));
+        QTest::mouseClick(openAlert(app)->cancelButton(), Qt::LeftButton); // 暂不填写
+        QTRY_VERIFY(!openAlert(app));
+
+        EventBus::instance().commit(QStringLiteral("Logout"));
+        QTRY_VERIFY_WITH_TIMEOUT(topAs<LoginPage>(app), kPageTimeoutMs);
+        QVERIFY(CaseIndexRegisterNotifyModel::instance().caseIndexNotify());
+        _server.clearRequests();
+        signIn(app);
+        QTRY_COMPARE_WITH_TIMEOUT(_server.requestsTo(push).size(), 1, kPageTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!_server.requestsTo(version).isEmpty(), kPageTimeoutMs);
+        QTest::qWait(300); // the reminder's turn has come: no alert may show within 300 ms
+        QCOMPARE(alertCount(app), 0);
+        QVERIFY(CaseIndexRegisterNotifyModel::instance().caseIndexNotify()); // the mine tab's dot stays
+        install(_server);
     }
 };
 

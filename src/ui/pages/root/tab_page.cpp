@@ -30,7 +30,6 @@
 #include "ui/widgets/scroll_column.h"
 #include "ui/widgets/watermark.h"
 #include "util/broadcast/event_bus.h"
-#include "view_model/mine/case_index/case_index_register_notify_model.h"
 #include "view_model/base/company_select_model.h"
 #include "view_model/base/jpush_model.h"
 #include "view_model/base/user_model.h"
@@ -373,7 +372,8 @@ void TabPage::logout() {
     if (_alertShown)
         return;
     CompanySelectModel::instance().reset();
-    CaseIndexRegisterNotifyModel::instance().reset();
+    // The case-index reminder stays: its alert comes once in a run of the application, and the next
+    // home page asks for the month again.
     (void)JPushModel::instance().clearMsgNum();
     (void)UserModel::instance().clearUser();
     WatermarkUtil::removeWatermark();

@@ -30,7 +30,7 @@ QCoro::Task<void> CaseIndexRegisterNotifyModel::loadNotifyAddCaseIndex() {
     self->notifyListeners();
 }
 
-void CaseIndexRegisterNotifyModel::reset() {
+void CaseIndexRegisterNotifyModel::resetForTesting() {
     ++_generation;
     _alertShown = false;
     if (!_notify)

@@ -23,9 +23,10 @@ public:
     // and notifies. For any other organisation, or none, nothing happens.
     QCoro::Task<void> loadNotifyAddCaseIndex();
 
-    // Signing out: the reminder belonged to the user who left, so his month goes (listeners are told),
-    // a load still on its way is dropped, and the next user gets his own alert once.
-    void reset();
+    // A fresh start of the application for a test that runs several starts in one process: no month
+    // (listeners are told when one goes), the alert not yet shown, a load still on its way dropped.
+    // Signing out does not call it: the alert comes at most once in a run of the application.
+    void resetForTesting();
 
 private:
     std::optional<CaseIndexNotify> _notify;

@@ -119,7 +119,7 @@ private slots:
         const QList<Company> firm{company("c1", "2")};
         _server.replyEnvelope("GET", kCompanies, wire(firm));
         select(firm);
-        CaseIndexRegisterNotifyModel::instance().reset();
+        CaseIndexRegisterNotifyModel::instance().resetForTesting();
         answerEverything();
         setNewestNoticeDelayForTesting(600);
         openHome();
@@ -159,7 +159,7 @@ private slots:
     // The pending month is asked for once they arrive, and the reminder shows.
     void reminderAskedOnceTheOrganisationIsKnown() {
         select({});
-        CaseIndexRegisterNotifyModel::instance().reset();
+        CaseIndexRegisterNotifyModel::instance().resetForTesting();
         _server.replyEnvelope("GET", kCaseIndexPush, json::object{{"reportYear", 2026}, {"reportMonth", 12}});
         openHome();
         QTest::qWait(300);

@@ -447,6 +447,64 @@ private slots:
             _stack->grab().save(dir + QStringLiteral("/todo_small.png"));
     }
 
+    // 日程提醒 at 1400×900: the judgments taking effect open in the side window the calendar gives
+    // them, and the table fits it: no sideways scrolling, every title whole, both actions of a row
+    // ("确认生效" and "延迟提醒") whole inside the viewport; long names are cut with an ellipsis.
+    void judgmentTodosFitTheirWindow() {
+        _server.replyEnvelope(
+            "POST", QStringLiteral("/msg-service/calendar/findDetailBySubscriber"),
+            testsupport::parseQuotedJson(
+                "{'content':[{'id':'t8','caseId':'c8','creditorName':'深圳前海微众银行股份有限公司',"
+                "'debtorName':'马志强','debtorDomicileArea':'浙江省台州市椒江区','disposalAmount':48000,"
+                "'stageName':'胜诉判决','startTime':'2026-12-11 00:00:00'}]}"));
+        auto *tabs = open(new TabPage, {1400, 900});
+        QVERIFY(tabs);
+        tabs->changeSelectPage(3);
+        auto *page = tabs->navigator(3)->findChild<MessagePage *>();
+        QVERIFY(page);
+        QTest::mouseClick(page->entry(1), Qt::LeftButton);
+        auto *calendar = qobject_cast<TodoCalendarPage *>(page->pane());
+        QVERIFY(calendar);
+        // What a day's "判决生效" mark opens, from the calendar.
+        ServiceNoticeListPage::openAction(todoListAction(TodoType::judgment, QDate(2026, 12, 11)), calendar);
+        SideWindow *side = nullptr;
+        QTRY_VERIFY((side = _stack->findChild<SideWindow *>()));
+        auto *todo = qobject_cast<LitigationTodoListPage *>(side->page());
+        QVERIFY(todo);
+        QTRY_VERIFY(todo->table());
+        CaseTableView *table = todo->table();
+        QTRY_COMPARE(table->tableModel()->rowCount(), 1);
+        QTRY_VERIFY(side->progress() == 1.0 && pagekit::shownWhole(table->viewport()));
+        QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+        const QRect row = table->visualRect(table->tableModel()->index(0));
+        QVERIFY(row.right() < table->viewport()->width());
+        QFont header = table->font();
+        header.setPixelSize(13);
+        header.setWeight(QFont::Medium);
+        QFont cell = table->font();
+        cell.setPixelSize(13);
+        const QList<QRect> rects =
+            table->columnRects(QRect(0, 0, table->viewport()->width(), CaseTableView::kRowHeight));
+        for (int i = 0; i < rects.size(); ++i) {
+            const QString title = table->columns().at(i).title;
+            QVERIFY2(QFontMetrics(header).horizontalAdvance(title) <= rects[i].width() - 12, qPrintable(title));
+        }
+        const QStringList cells = table->tableModel()->cells(0);
+        for (int i : {3, 5}) // the amount and the date
+            QVERIFY2(QFontMetrics(cell).horizontalAdvance(cells.at(i)) <= rects[i].width() - 12,
+                     qPrintable(cells.at(i)));
+        for (int a = 0; a < 2; ++a) {
+            const QRect r = table->actionRect(0, a);
+            const QString text = table->tableModel()->actions(0).at(a).text;
+            QVERIFY2(table->viewport()->rect().contains(r), qPrintable(text));
+            QVERIFY2(QFontMetrics(cell).horizontalAdvance(text) <= r.width() - 12, qPrintable(text));
+        }
+        if (const QString dir = qEnvironmentVariable("SCREENSHOT_DIR"); !dir.isEmpty()) {
+            testsupport::settleForPicture();
+            _stack->grab().save(dir + QStringLiteral("/todo_judgment_1400x900.png"));
+        }
+    }
+
     void ordinaryNoticeOnlyMarksRead() {
         auto *page = open(new ServiceNoticeListPage(false));
         QTRY_VERIFY(page->listView());

@@ -57,9 +57,9 @@ private slots:
         model.setAlertShown();
         QVERIFY(model.alertShown());
     }
-    // Signing out takes the user's month away (listeners are told), drops a load still on its way
-    // and lets the next user's alert show once.
-    void signOutClearsTheReminder() {
+    // A fresh start (as a test that starts the application again sees it): the month goes (listeners
+    // are told), the alert may show again, and a load still on its way is dropped.
+    void freshStartClearsTheReminder() {
         select({company("c1", "2")});
         _server.replyEnvelope("GET", kCaseIndexPush, testsupport::parseQuotedJson("{'reportYear':2026,'reportMonth':5}"));
         CaseIndexRegisterNotifyModel model;
@@ -67,11 +67,11 @@ private slots:
         testsupport::await(model.loadNotifyAddCaseIndex());
         QCOMPARE(model.caseIndexNotify() ? int(model.caseIndexNotify()->reportMonth) : 0, 5);
         model.setAlertShown();
-        model.reset();
+        model.resetForTesting();
         QVERIFY(!model.caseIndexNotify());
         QVERIFY(!model.alertShown());
         QCOMPARE(listener.count(), 2);
-        model.reset(); // nothing left to clear: no notification
+        model.resetForTesting(); // nothing left to clear: no notification
         QCOMPARE(listener.count(), 2);
 
         _server.setReply("GET", kCaseIndexPush,
@@ -79,7 +79,7 @@ private slots:
         _server.clearRequests();
         auto late = model.loadNotifyAddCaseIndex();
         QVERIFY(_server.waitForRequests(1));
-        model.reset();
+        model.resetForTesting();
         testsupport::await(std::move(late));
         settle(); // what the late answer queued runs
         QVERIFY(!model.caseIndexNotify());

@@ -22,7 +22,9 @@
 namespace {
 QString text(const std::optional<QString> &s) { return s.value_or(QString()); }
 
-QList<CaseTableColumn> columnsFor(TodoType type) {
+// The columns share the side window's width; a name or an address is cut with an ellipsis, while the
+// amount, a date and the actions keep room to show whole.
+QList<CaseTableColumn> columnsFor(TodoType type, const QFont &font) {
     QString time;
     switch (type) {
     case TodoType::update: time = QStringLiteral("超时时间"); break;
@@ -30,14 +32,16 @@ QList<CaseTableColumn> columnsFor(TodoType type) {
     case TodoType::openCourt: time = QStringLiteral("开庭时间"); break;
     default: time = QStringLiteral("生效时间"); break;
     }
-    return {{QStringLiteral("债权方"), 2, Qt::AlignLeft},
-            {QStringLiteral("债务方")},
-            {QStringLiteral("管辖地址")},
-            {QStringLiteral("起诉金额")},
-            {QStringLiteral("案件状态")},
-            {time},
-            {QStringLiteral("操作"), type == TodoType::judgment ? 2 : 1, Qt::AlignCenter,
-             type == TodoType::judgment ? 150 : 56}};
+    const bool dated = type == TodoType::openCourt || type == TodoType::judgment;
+    return {
+        {QStringLiteral("债权方"), 2, Qt::AlignLeft},
+        {QStringLiteral("债务方")},
+        {QStringLiteral("管辖地址")},
+        {QStringLiteral("起诉金额"), 1, Qt::AlignCenter, CaseTableView::cellWidth(QStringLiteral("000000.00元"), font)},
+        {QStringLiteral("案件状态")},
+        {time, 1, Qt::AlignCenter, dated ? CaseTableView::cellWidth(QStringLiteral("0000-00-00"), font) : 0},
+        {QStringLiteral("操作"), type == TodoType::judgment ? 2 : 1, Qt::AlignCenter,
+         type == TodoType::judgment ? 150 : 56}};
 }
 
 QStringList actionsFor(TodoType type) {
@@ -126,10 +130,11 @@ QWidget *LitigationTodoListPage::build(LitigationTodoListModel *m, QWidget *curr
         auto *l = new QVBoxLayout(box);
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(0);
-        table = new CaseTableView(columnsFor(_type), box);
+        table = new CaseTableView(columnsFor(_type, box->font()), box);
         table->setObjectName(QStringLiteral("todoTable"));
         table->setAccessibleName(getTodoTypeDesc(_type));
-        table->setScrollsSideways(true); // a side window in a small window is narrower than the seven columns
+        // Only a side window in a small window is narrower than the columns need: it scrolls sideways.
+        table->setScrollsSideways(true);
         l->addWidget(table->header());
         l->addWidget(table, 1);
         m->refreshController().attach(table);

@@ -14,7 +14,13 @@
 
 namespace {
 constexpr int kSide = 12;      // padding inside a cell
-constexpr int kReadable = 88;  // the least share of a column, per flex, when the table scrolls sideways
+constexpr int kReadable = 64;  // the least share of a column, per flex, when the table scrolls sideways: 4 characters
+
+QFont cellFont(const QFont &base) {
+    QFont f = base;
+    f.setPixelSize(13);
+    return f;
+}
 
 QFont headerFont(const QFont &base) {
     QFont f = base;
@@ -76,8 +82,7 @@ public:
                               : hover ? Colours::argb(Colours::kRowHover)
                                       : Qt::white);
         p->fillRect(QRect(opt.rect.left(), opt.rect.bottom(), opt.rect.width(), 1), Colours::argb(Colours::kDivider));
-        QFont f = opt.font;
-        f.setPixelSize(13);
+        const QFont f = cellFont(opt.font);
         const auto rects = _table->columnRects(opt.rect);
         const QStringList cells = _table->tableModel()->cells(index.row());
         for (int i = 0; i < rects.size() - 1 && i < cells.size(); ++i)
@@ -344,6 +349,10 @@ int leastWidth(const CaseTableColumn &c, const QFont &base) {
     return std::max({c.minWidth, title, kReadable * std::max(1, c.flex)});
 }
 } // namespace
+
+int CaseTableView::cellWidth(const QString &text, const QFont &base) {
+    return QFontMetrics(cellFont(base)).horizontalAdvance(text) + kSide + 2;
+}
 
 int CaseTableView::contentWidth() const {
     if (!_sideways)

@@ -64,6 +64,9 @@ public:
     QRect pinnedRect(const QRect &row) const;
     // Where each column lies across a row of the given width.
     QList<QRect> columnRects(const QRect &row) const;
+    // The width a cell of the rows needs to show `text` whole (its padding included), for a column's
+    // minimum width.
+    static int cellWidth(const QString &text, const QFont &base);
     // Where action `action` of a row lies, in viewport coordinates (empty when it has none).
     QRect actionRect(int row, int action) const;
 

@@ -149,7 +149,7 @@ private slots:
                                               "{'id':'330200','text':'宁波市','nodes':[]}]}]"));
         _server.replyEnvelope("POST", kSave, nullptr);
         select({company("c1", "2")});
-        CaseIndexRegisterNotifyModel::instance().reset();
+        CaseIndexRegisterNotifyModel::instance().resetForTesting();
         _app = new MyApp;
         _app->resize(1400, 900);
         stack()->push(new QWidget, RouteTransition::none);
