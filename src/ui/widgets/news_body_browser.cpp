@@ -1,5 +1,6 @@
 #include "ui/widgets/news_body_browser.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QPointer>
 #include <QScrollBar>
@@ -41,7 +42,13 @@ NewsBodyBrowser::NewsBodyBrowser(QWidget *parent) : QTextBrowser(parent) {
 
 void NewsBodyBrowser::setLinkOpenerForTesting(std::function<void(const QUrl &)> opener) { g_linkOpener = std::move(opener); }
 
-NewsBodyBrowser::~NewsBodyBrowser() { dropPictures(); }
+NewsBodyBrowser::~NewsBodyBrowser() {
+    // The pictures die with the browser and its document, after this body: the heap is trimmed once
+    // they are gone. (The document is not cleared here: a subclass's handlers of its signals are
+    // already destroyed.)
+    if (_heldPixels * 4 >= kGiveBackBytes)
+        QMetaObject::invokeMethod(qApp, [] { decodeworker::giveBackMemory(); }, Qt::QueuedConnection);
+}
 
 void NewsBodyBrowser::dropPictures() {
     const qint64 bytes = _heldPixels * 4;
