@@ -44,7 +44,9 @@ QString entryName(const QUrl &address) {
     return QString::fromLatin1(QCryptographicHash::hash(address.toEncoded(), QCryptographicHash::Sha256).toHex());
 }
 
-QString entryPath(const QString &name) { return storeDir() + QLatin1Char('/') + name; }
+QString entryPath(const QString &name) {
+    return storeDir() + QLatin1Char('/') + name;
+}
 
 // What a file holds of the disk: its allocated blocks, and never less than a block of 4 KiB (a file
 // of 100 bytes still takes a block, an inode and its name in the folder).
@@ -103,8 +105,9 @@ public:
         clear();
         _folder = id;
         ++_listings;
-        const QFileInfoList files = QDir(storeDir()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System,
-                                                                   QDir::Time | QDir::Reversed); // oldest first
+        const QFileInfoList files = QDir(storeDir())
+                                        .entryInfoList(QDir::Files | QDir::Hidden | QDir::System,
+                                                       QDir::Time | QDir::Reversed); // oldest first
         for (const QFileInfo &f : files)
             note(f.fileName(), diskBytes(f.filePath(), f.size()));
         trim();
@@ -328,17 +331,18 @@ QCoro::Task<QImage> PictureLoader::load(QString source, PictureTarget target) {
 QCoro::Task<QImage> PictureLoader::loadAddress(QUrl address, PictureTarget target) {
     if (!isFetchable(address))
         co_return QImage();
-    std::optional<QImage> cached = co_await decodeworker::runIn(decodeworker::picturePool(), [address, target]() -> std::optional<QImage> {
-        std::optional<QByteArray> bytes = readEntry(address);
-        if (!bytes)
-            return std::nullopt;
-        QImage image = picturedecode::decode(*bytes, target);
-        if (image.isNull()) {
-            removeEntry(address); // no picture, or one too large: asked for again
-            return std::nullopt;
-        }
-        return image;
-    });
+    std::optional<QImage> cached =
+        co_await decodeworker::runIn(decodeworker::picturePool(), [address, target]() -> std::optional<QImage> {
+            std::optional<QByteArray> bytes = readEntry(address);
+            if (!bytes)
+                return std::nullopt;
+            QImage image = picturedecode::decode(*bytes, target);
+            if (image.isNull()) {
+                removeEntry(address); // no picture, or one too large: asked for again
+                return std::nullopt;
+            }
+            return image;
+        });
     if (cached)
         co_return std::move(*cached);
     std::optional<QByteArray> fetched = co_await download(address);

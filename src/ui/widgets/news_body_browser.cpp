@@ -1,11 +1,11 @@
 #include "ui/widgets/news_body_browser.h"
 
 #include <QApplication>
+#include <QCoroTask>
 #include <QDesktopServices>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextDocument>
-#include <QCoroTask>
 
 #include "config/build_config.h"
 #include "net/api/decode_worker.h"
@@ -21,7 +21,9 @@ std::function<void(const QUrl &)> g_linkOpener;
 // would stay resident for the rest of the run.
 constexpr qint64 kGiveBackBytes = 16LL * 1024 * 1024;
 
-int bodyWidth(const QWidget *viewport) { return std::max(100, viewport->width() - 8); }
+int bodyWidth(const QWidget *viewport) {
+    return std::max(100, viewport->width() - 8);
+}
 } // namespace
 
 NewsBodyBrowser::NewsBodyBrowser(QWidget *parent) : QTextBrowser(parent) {
@@ -47,7 +49,8 @@ NewsBodyBrowser::~NewsBodyBrowser() {
     // they are gone. (The document is not cleared here: a subclass's handlers of its signals are
     // already destroyed.)
     if (_heldPixels * 4 >= kGiveBackBytes)
-        QMetaObject::invokeMethod(qApp, [] { decodeworker::giveBackMemory(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [] { decodeworker::giveBackMemory(); }, Qt::QueuedConnection);
 }
 
 void NewsBodyBrowser::dropPictures() {

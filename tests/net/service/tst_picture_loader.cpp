@@ -16,11 +16,10 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
-#include <QNetworkCacheMetaData>
-#include <QNetworkDiskCache>
-#include <sys/stat.h>
 #include <QDir>
 #include <QImage>
+#include <QNetworkCacheMetaData>
+#include <QNetworkDiskCache>
 #include <QSemaphore>
 #include <QtTest>
 #include <sys/stat.h>
@@ -371,7 +370,7 @@ private slots:
         QVERIFY(disk <= PictureLoader::storeDiskBytes());
         if (budgetEntries > 0)
             QVERIFY2(files <= budgetEntries, qPrintable(QString::number(files)));
-        QVERIFY(files > 25); // the newest of the old entries stay
+        QVERIFY(files > 25);                                               // the newest of the old entries stay
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/old00000"))); // the oldest went first
         for (const QString &s : std::as_const(sources))
             QVERIFY2(QFileInfo::exists(entryPath(s)), qPrintable(s)); // and the new pictures stay

@@ -3,11 +3,11 @@
 #include <QScrollBar>
 #include <QtTest>
 
+#include "config/build_config.h"
 #include "support/hostile_pictures.h"
 #include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
-#include "config/build_config.h"
 #include "ui/widgets/news_body_browser.h"
 #include "util/file_util.h"
 
@@ -69,8 +69,10 @@ private slots:
             QVERIFY2(shown.height() <= NewsBodyBrowser::kMaxPictureHeight, qPrintable(u.toString()));
             QVERIFY(shown.width() <= body.width()); // the body narrows once its scroll bar shows
             // Whole, smaller: its shape kept, not cut.
-            const double shape = double(shown.width()) / shown.height(), own = double(picture.width()) / picture.height();
-            QVERIFY2(qAbs(shape / own - 1) < 0.03, qPrintable(QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height())));
+            const double shape = double(shown.width()) / shown.height(),
+                         own = double(picture.width()) / picture.height();
+            QVERIFY2(qAbs(shape / own - 1) < 0.03,
+                     qPrintable(QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height())));
             pixels += qint64(shown.width()) * shown.height();
         }
         QCOMPARE(body.heldPixels(), pixels);
