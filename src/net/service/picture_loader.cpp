@@ -48,17 +48,19 @@ QString entryPath(const QString &name) {
     return storeDir() + QLatin1Char('/') + name;
 }
 
-// What a file holds of the disk: its allocated blocks, and never less than a block of 4 KiB (a file
-// of 100 bytes still takes a block, an inode and its name in the folder).
+// What a file holds of the disk: its allocated blocks (a sparse file only what it really takes), and
+// never less than a block of 4 KiB (a file of 100 bytes still takes a block, an inode and its name in
+// the folder). Where the blocks are not told, its length rounded up to whole blocks.
 constexpr qint64 kBlock = 4096;
 qint64 diskBytes(const QString &path, qint64 size) {
-    qint64 bytes = std::max(kBlock, (size + kBlock - 1) / kBlock * kBlock);
 #if defined(Q_OS_UNIX)
     struct stat st {};
     if (::lstat(QFile::encodeName(path).constData(), &st) == 0)
-        bytes = std::max(bytes, qint64(st.st_blocks) * 512);
+        return std::max(kBlock, qint64(st.st_blocks) * 512);
+#else
+    Q_UNUSED(path);
 #endif
-    return bytes;
+    return std::max(kBlock, (size + kBlock - 1) / kBlock * kBlock);
 }
 
 // Which folder the index describes: a folder put in its place (the cache was cleared and the folder
