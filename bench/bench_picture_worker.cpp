@@ -11,7 +11,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QDateTime>
 #include <QScrollBar>
+#include <QThread>
 #include <QTextStream>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -110,6 +112,7 @@ int main(int argc, char *argv[]) {
             (void)testsupport::runTask(PictureLoader::load(source), 600000);
             return t.nsecsElapsed() / 1e6;
         };
+        const qint64 firstStarted = QDateTime::currentMSecsSinceEpoch();
         const double firstMs = loadOne(QStringLiteral("store-first"));
         const int later = 50;
         double total = 0, worst = 0;
@@ -119,16 +122,30 @@ int main(int argc, char *argv[]) {
             worst = std::max(worst, ms);
         }
         qint64 files = 0;
-        const qint64 disk = storeDiskUse(&files);
-        out << QStringLiteral("picture store of %1 entries of 100 bytes (goal: a new picture in milliseconds, the "
-                              "disk within the bound)\n")
+        qint64 disk = storeDiskUse(&files);
+        const qint64 diskAfterPictures = disk, filesAfterPictures = files;
+        // The old entries past the bound are removed on a thread of their own: how long that takes.
+        const double removedSec = (QDateTime::currentMSecsSinceEpoch() - firstStarted) / 1000.0;
+        QElapsedTimer removal;
+        removal.start();
+        while ((disk > PictureLoader::kCacheBytes || files > PictureLoader::kCacheEntries) && removal.elapsed() < 600000) {
+            QThread::msleep(200);
+            disk = storeDiskUse(&files);
+        }
+        out << QStringLiteral("picture store of %1 entries of 100 bytes (goal: a new picture in milliseconds, the disk "
+                              "within the bound)\n")
                    .arg(planted);
         out << QStringLiteral("  before: %1 files, %2 MB on disk\n").arg(filesBefore).arg(diskBefore / 1e6, 0, 'f', 1);
-        out << QStringLiteral("  first new picture (lists and trims once) %1 ms; then %2 ms each (worst %3 ms)\n")
+        out << QStringLiteral("  first new picture (lists the store once) %1 ms; then %2 ms each (worst %3 ms)\n")
                    .arg(firstMs, 0, 'f', 0)
                    .arg(total / later, 0, 'f', 1)
                    .arg(worst, 0, 'f', 1);
-        out << QStringLiteral("  after: %1 files, %2 MiB on disk, counted %3 MiB, bound %4 MiB and %5 files\n")
+        out << QStringLiteral("  after %1 more: %2 files, %3 MB on disk (old entries being removed beside them)\n")
+                   .arg(later)
+                   .arg(filesAfterPictures)
+                   .arg(diskAfterPictures / 1e6, 0, 'f', 1);
+        out << QStringLiteral("  removed by %1 s: %2 files, %3 MiB on disk, counted %4 MiB, bound %5 MiB and %6 files\n")
+                   .arg(removedSec + removal.elapsed() / 1000.0, 0, 'f', 1)
                    .arg(files)
                    .arg(disk / 1048576.0, 0, 'f', 1)
                    .arg(PictureLoader::storeDiskBytes() / 1048576.0, 0, 'f', 1)

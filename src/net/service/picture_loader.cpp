@@ -22,10 +22,15 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <map>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #if defined(Q_OS_UNIX)
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #endif
 
@@ -82,6 +87,39 @@ std::optional<FolderId> folderId(const QString &path) {
 #endif
 }
 
+// One plain file of the store as listed: its name, its disk use and when it was last used.
+struct Listed {
+    QString name;
+    qint64 bytes = 0;
+    qint64 modified = 0; // nanoseconds since the epoch
+};
+
+// Every plain file of the store's folder, each measured once (a store of 200,000 files is listed in
+// about a second this way; through QDir, which measures each file twice, it took nine).
+std::vector<Listed> listStore() {
+    std::vector<Listed> out;
+#if defined(Q_OS_UNIX)
+    DIR *dir = ::opendir(QFile::encodeName(storeDir()).constData());
+    if (!dir)
+        return out;
+    const int fd = ::dirfd(dir);
+    while (const dirent *e = ::readdir(dir)) {
+        struct stat st {};
+        if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        out.push_back({QFile::decodeName(e->d_name), std::max(kBlock, qint64(st.st_blocks) * 512),
+                       qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec});
+    }
+    ::closedir(dir);
+#else
+    const QFileInfoList files = QDir(storeDir()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &f : files)
+        out.push_back({f.fileName(), diskBytes(f.filePath(), f.size()),
+                       f.lastModified().toMSecsSinceEpoch() * 1'000'000});
+#endif
+    return out;
+}
+
 // What the trim needs, kept in memory: each entry's disk use and when it was last used. The folder
 // is listed once, on first use (oldest first, by file time, which a read refreshes so the next run
 // finds the same order); after that only the loader's own reads, writes and removals change it. A
@@ -107,11 +145,11 @@ public:
         clear();
         _folder = id;
         ++_listings;
-        const QFileInfoList files = QDir(storeDir())
-                                        .entryInfoList(QDir::Files | QDir::Hidden | QDir::System,
-                                                       QDir::Time | QDir::Reversed); // oldest first
-        for (const QFileInfo &f : files)
-            note(f.fileName(), diskBytes(f.filePath(), f.size()));
+        std::vector<Listed> files = listStore();
+        std::stable_sort(files.begin(), files.end(),
+                         [](const Listed &a, const Listed &b) { return a.modified < b.modified; }); // oldest first
+        for (const Listed &f : files)
+            note(f.name, f.bytes);
         trim();
     }
     // The folder was just made by the loader: it is empty, nothing to list.
@@ -135,13 +173,25 @@ public:
         _byUse.erase(it->use);
         _entries.erase(it);
     }
-    // The least recently used entries go until the store is within both bounds.
+    // The least recently used entries go until the store is within both bounds. Many at once (a
+    // store an earlier version let grow to 200,000 files takes a minute to empty on a busy disk) are
+    // removed on a thread of their own, which no picture waits for and the end of the run does not
+    // wait for either: what it has not removed by then the next run finds and trims again.
     void trim() {
+        std::vector<QByteArray> gone;
         while ((_bytes > _budgetBytes || _entries.size() > _budgetEntries) && !_byUse.empty()) {
             const QString name = _byUse.begin()->second;
-            QFile::remove(entryPath(name));
+            gone.push_back(QFile::encodeName(entryPath(name)));
             forget(name);
         }
+        const auto removeAll = [](const std::vector<QByteArray> &paths) {
+            for (const QByteArray &path : paths)
+                std::remove(path.constData());
+        };
+        if (gone.size() <= kRemovedInPlace)
+            removeAll(gone);
+        else
+            std::thread(removeAll, std::move(gone)).detach();
     }
     void setBudget(qint64 bytes, qsizetype entries) {
         _budgetBytes = bytes > 0 ? bytes : PictureLoader::kCacheBytes;
@@ -153,6 +203,7 @@ public:
     QMutex mutex; // the picture worker is its one user; test hooks come from other threads
 
 private:
+    static constexpr size_t kRemovedInPlace = 64;
     struct Entry {
         qint64 bytes;
         quint64 use;

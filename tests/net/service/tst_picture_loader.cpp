@@ -363,11 +363,12 @@ private slots:
             QCOMPARE(load(sources.last()).size(), QSize(30, 20));
         }
         QCOMPARE(PictureLoader::storeListingsForTesting(), listedBefore + 1);
+        // The many old entries are removed beside the pictures, not before them.
         int files = 0;
-        const qint64 disk = storeDiskUse(&files);
         const qint64 bound = budgetBytes > 0 ? budgetBytes : PictureLoader::kCacheBytes;
-        QVERIFY2(disk <= bound, qPrintable(QStringLiteral("%1 bytes on disk").arg(disk)));
-        QVERIFY(disk <= PictureLoader::storeDiskBytes());
+        QTRY_VERIFY2_WITH_TIMEOUT(storeDiskUse(&files) <= bound,
+                                  qPrintable(QStringLiteral("%1 bytes on disk").arg(storeDiskUse())), 30000);
+        QTRY_VERIFY(storeDiskUse(&files) <= PictureLoader::storeDiskBytes());
         if (budgetEntries > 0)
             QVERIFY2(files <= budgetEntries, qPrintable(QString::number(files)));
         QVERIFY(files > 25);                                               // the newest of the old entries stay
