@@ -246,9 +246,9 @@ int main(int argc, char *argv[]) {
                    .arg(largest.height())
                    .arg(heldMiB, 0, 'f', 1)
                    .arg(settled ? QString() : QStringLiteral("  (not all arrived)"));
-        out << QStringLiteral("  resident while open +%1 MiB, after close +%2 MiB\n")
-                   .arg((open - before) / 1024.0, 0, 'f', 1)
-                   .arg((closed - before) / 1024.0, 0, 'f', 1);
+        out << QStringLiteral("  resident while open %1 MiB, after close %2 MiB\n")
+                   .arg(QString::asprintf("%+.1f", (open - before) / 1024.0),
+                        QString::asprintf("%+.1f", (closed - before) / 1024.0));
     };
     body(QSize(792, 50000), QStringLiteral("tall"));
     body(QSize(792, 3000), QStringLiteral("large"));
