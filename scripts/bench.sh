@@ -2,7 +2,7 @@
 # Builds the benchmarks in a release configuration (never the sanitized test build) and runs them;
 # each prints its figures beside their goals, the best of several runs.
 #
-#   scripts/bench.sh [decode|startup|list|gallery|pictures ...]   (default: decode startup)
+#   scripts/bench.sh [decode|startup|list|gallery|pictures|picture_worker ...]   (default: decode startup)
 #   RUNS=7 scripts/bench.sh decode
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -190,4 +190,23 @@ inline QByteArray withCompressedText(const QByteArray &png, int chunks, int infl
     return out + png.mid(8 + 25);
 }
 
+// Long pictures in a news body: a JPEG of one colour, small on the wire (a 792 x 50000 one is about
+// 230 KB), kept for the run like the PNGs above.
+inline QByteArray longJpeg(QSize size, int quality = 75) {
+    static QHash<QString, QByteArray> made;
+    const QString key = QStringLiteral("%1x%2/%3").arg(size.width()).arg(size.height()).arg(quality);
+    if (const auto it = made.constFind(key); it != made.cend())
+        return *it;
+    QByteArray bytes;
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(QColor(0x62, 0xB9, 0xF6));
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPG", quality);
+    }
+    made.insert(key, bytes);
+    return bytes;
+}
+
 } // namespace hostilepictures

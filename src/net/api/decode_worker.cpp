@@ -18,6 +18,23 @@ QThreadPool &pool() {
     return *workers;
 }
 
+QThreadPool &picturePool() {
+    static QThreadPool *workers = [] {
+        auto *p = new QThreadPool;
+        p->setObjectName(QStringLiteral("pictureWorker"));
+        p->setMaxThreadCount(1);
+        p->setExpiryTimeout(-1);
+        return p;
+    }();
+    return *workers;
+}
+
+void giveBackMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 void keepMemoryWarm() {
 #if defined(__GLIBC__)
     // No block of its own mapped from the system for a large allocation (the records of a long

@@ -1,6 +1,8 @@
 #pragma once
 // The background worker on which reply bodies are decoded, and on which a service may turn a large
-// decoded list into its records.
+// decoded list into its records; and the picture worker beside it, on which pictures are read,
+// stored and decoded. A picture can take seconds to decode (a long progressive JPEG); on a worker of
+// its own it never holds up a reply.
 //
 // The worker's threads are kept for the whole run. A thread that is new for each reply gets a malloc
 // arena without memory of its own, so every node of a large JSON tree lands on a freshly faulted page
@@ -21,14 +23,22 @@ namespace decodeworker {
 
 // The pool of kept threads (created on first use, never expiring).
 QThreadPool &pool();
+// The pictures' pool: one kept thread of its own, so that pictures decode in turn, one large decode
+// at a time, and no reply waits behind them.
+QThreadPool &picturePool();
 
 // Keeps the memory the process frees for its next use instead of handing it back to the system:
 // a second read of a large list (its records, their texts, the worker's buffers) then touches no
 // new page, and a new page costs far more than reusing one (about 20 us each in a virtual machine:
 // 12000 of them for the 50 MB of records of 100000 packages). Large blocks come from the heap as
-// small ones do, every thread shares the one heap, and the heap is not trimmed: the resident size
-// stays at its peak. The client calls it first thing in main, before any other thread runs.
+// small ones do, every thread shares the one heap, and the heap is trimmed only after a release far
+// larger than a list (giveBackMemory below, and the picture decoder after a large decode): otherwise
+// the resident size stays at its peak. The client calls it first thing in main, before any other thread runs.
 void keepMemoryWarm();
+// Hands the heap's free pages back to the system. For the rare release far larger than a list's
+// records (the pictures of a closed article): under keepMemoryWarm they would otherwise stay
+// resident for the rest of the run. Costs a walk over the heap's free blocks.
+void giveBackMemory();
 
 namespace detail {
 template <class R>
@@ -38,12 +48,12 @@ struct Outcome {
 };
 } // namespace detail
 
-// Runs job() on the worker and completes with its result, or rethrows what it threw. The job and
-// everything it captured are destroyed on the worker, and the result is moved, never copied, back
-// to the awaiting thread.
+// Runs job() on the pool's thread and completes with its result, or rethrows what it threw. The job
+// and everything it captured are destroyed on that thread, and the result is moved, never copied,
+// back to the awaiting thread.
 template <class F, class R = std::invoke_result_t<F &>>
-QCoro::Task<R> run(F job) {
-    auto future = QtConcurrent::run(&pool(), [job = std::move(job)]() mutable {
+QCoro::Task<R> runIn(QThreadPool &workers, F job) {
+    auto future = QtConcurrent::run(&workers, [job = std::move(job)]() mutable {
         auto out = std::make_shared<detail::Outcome<R>>();
         {
             F local = std::move(job); // its captures (a decoded tree) die here, on the worker
@@ -59,6 +69,12 @@ QCoro::Task<R> run(F job) {
     if (out->error)
         std::rethrow_exception(out->error);
     co_return std::move(*out->value);
+}
+
+// Runs job() on the reply worker (see runIn).
+template <class F, class R = std::invoke_result_t<F &>>
+QCoro::Task<R> run(F job) {
+    return runIn(pool(), std::move(job));
 }
 
 } // namespace decodeworker

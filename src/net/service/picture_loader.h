@@ -6,8 +6,10 @@
 // is at most maxBytes() long (a longer reply is stopped as it arrives) and is decoded off the
 // user-interface thread, at the size its view shows (see PictureTarget; a picture above
 // picturedecode::kMaxPixels is refused). Pictures are kept in the on-disk cache of the application's
-// cache directory, at most kCacheBytes in all and no file above maxBytes(), read and written off the
-// user-interface thread, so a picture is downloaded once per address.
+// cache directory, at most kCacheBytes of disk (each file counted by the blocks it takes) and
+// kCacheEntries files in all, and no file above maxBytes(); only a picture that decodes is kept. The
+// cache is read and written on the picture worker (decodeworker::picturePool()), never the reply
+// worker, so a picture is downloaded once per address and no reply waits behind one.
 #include <QCoroTask>
 #include <QImage>
 #include <QString>
@@ -19,6 +21,9 @@ class PictureLoader {
 public:
     static constexpr qint64 kDefaultMaxBytes = 20LL * 1024 * 1024;
     static constexpr qint64 kCacheBytes = 100LL * 1024 * 1024;
+    // Past this many files a store of small pictures would hold more of the disk in its folder than
+    // its pictures count; 10000 news thumbnails of 10 KB fill the bytes first.
+    static constexpr qsizetype kCacheEntries = 10000;
 
     // The address of a picture source: an address beginning with "http" as it is (relative parts
     // resolved against the platform's base address); any other text is a stored file's id, replaced
@@ -38,4 +43,10 @@ public:
 
     static qint64 maxBytes();
     static void setMaxBytes(qint64 bytes); // tests lower it; 0 or less restores the default
+
+    // The disk the cache's entries take, as its index counts it.
+    static qint64 storeDiskBytes();
+    // Tests lower the cache's bounds (0 restores each), and count how often its folder was listed.
+    static void setStoreBoundsForTesting(qint64 bytes, qsizetype entries);
+    static int storeListingsForTesting();
 };

@@ -1,18 +1,29 @@
 #include "ui/widgets/news_body_browser.h"
 
+#include <QApplication>
+#include <QCoroTask>
 #include <QDesktopServices>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextDocument>
-#include <QCoroTask>
 
 #include "config/build_config.h"
+#include "net/api/decode_worker.h"
 #include "net/api/request_url.h"
 #include "net/service/picture_loader.h"
 #include "view_model/message/news_picture.h"
 
 namespace {
 std::function<void(const QUrl &)> g_linkOpener;
+
+// Past this many bytes of pictures let go at once, the heap's free pages go back to the system: the
+// client's heap is otherwise never trimmed (decodeworker::keepMemoryWarm), and an article's pictures
+// would stay resident for the rest of the run.
+constexpr qint64 kGiveBackBytes = 16LL * 1024 * 1024;
+
+int bodyWidth(const QWidget *viewport) {
+    return std::max(100, viewport->width() - 8);
+}
 } // namespace
 
 NewsBodyBrowser::NewsBodyBrowser(QWidget *parent) : QTextBrowser(parent) {
@@ -33,8 +44,30 @@ NewsBodyBrowser::NewsBodyBrowser(QWidget *parent) : QTextBrowser(parent) {
 
 void NewsBodyBrowser::setLinkOpenerForTesting(std::function<void(const QUrl &)> opener) { g_linkOpener = std::move(opener); }
 
+NewsBodyBrowser::~NewsBodyBrowser() {
+    // The pictures die with the browser and its document, after this body: the heap is trimmed once
+    // they are gone. (The document is not cleared here: a subclass's handlers of its signals are
+    // already destroyed.)
+    if (_heldPixels * 4 >= kGiveBackBytes)
+        QMetaObject::invokeMethod(
+            qApp, [] { decodeworker::giveBackMemory(); }, Qt::QueuedConnection);
+}
+
+void NewsBodyBrowser::dropPictures() {
+    const qint64 bytes = _heldPixels * 4;
+    // The document keeps what loadResource gave it: it lets go of the pictures too.
+    document()->clear();
+    _pictures.clear();
+    _refused.clear();
+    _heldPixels = 0;
+    if (bytes >= kGiveBackBytes)
+        decodeworker::giveBackMemory();
+}
+
 void NewsBodyBrowser::setBody(const QString &html) {
     ++_generation;
+    if (html != _html)
+        dropPictures(); // the same body again (a refresh) keeps what it shows
     _html = html;
     _requested.clear();
     document()->clear();
@@ -51,12 +84,14 @@ QVariant NewsBodyBrowser::loadResource(int type, const QUrl &name) {
         return {};
     if (const auto it = _pictures.constFind(url); it != _pictures.cend())
         return *it;
+    if (_refused.contains(url))
+        return {};
     if (!_requested.contains(url)) {
         _requested.append(url);
         QPointer<NewsBodyBrowser> self(this);
         const int generation = _generation;
-        // Kept at most as wide as the body (a long picture keeps its length, within the decoder's bound).
-        const PictureTarget target{QSize(std::max(100, viewport()->width() - 8), 32767), Qt::KeepAspectRatio};
+        // Decoded at most as wide as the body and as tall as a few screens.
+        const PictureTarget target{QSize(bodyWidth(viewport()), kMaxPictureHeight), Qt::KeepAspectRatio};
         [](QPointer<NewsBodyBrowser> self, QUrl url, int generation, PictureTarget target) -> QCoro::Task<void> {
             const QImage image = co_await PictureLoader::loadAddress(url, target);
             if (self && !image.isNull() && self->_generation == generation)
@@ -66,10 +101,19 @@ QVariant NewsBodyBrowser::loadResource(int type, const QUrl &name) {
     return {};
 }
 
-void NewsBodyBrowser::pictureArrived(const QUrl &url, const QImage &image) {
-    // Wide pictures are drawn at the body's width.
-    const int maxW = std::max(100, viewport()->width() - 8);
-    _pictures.insert(url, image.width() > maxW ? image.scaledToWidth(maxW, Qt::SmoothTransformation) : image);
+void NewsBodyBrowser::pictureArrived(const QUrl &url, QImage image) {
+    // Wide pictures are drawn at the body's width (the body may have narrowed since it was asked for).
+    const QSize bound(bodyWidth(viewport()), kMaxPictureHeight);
+    if (image.width() > bound.width() || image.height() > bound.height())
+        image = image.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const qint64 pixels = qint64(image.width()) * image.height();
+    if (_pictures.contains(url) || _heldPixels + pixels > kMaxBodyPixels) {
+        if (!_pictures.contains(url))
+            _refused.insert(url);
+        return;
+    }
+    _heldPixels += pixels;
+    _pictures.insert(url, QPixmap::fromImage(std::move(image)));
     // A cached picture arrives at once, inside loadResource, while the document lays itself out: the document is
     // made anew afterwards, never under its own layout (that left the layout with freed inline objects).
     if (_rebuildQueued)

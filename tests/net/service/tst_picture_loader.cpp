@@ -2,6 +2,8 @@
 // platform's origin, never one holding a line break), a size cap counted as the picture arrives,
 // the on-disk cache that never keeps a file above the cap and measures an entry before it reads it,
 // and no request for a picture without a source.
+#include "net/api/api.h"
+#include "net/api/decode_worker.h"
 #include "net/api/http_environment.h"
 #include "net/service/picture_loader.h"
 #include "support/fill_freed_memory.h"
@@ -14,12 +16,13 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
-#include <QNetworkCacheMetaData>
-#include <QNetworkDiskCache>
-#include <sys/stat.h>
 #include <QDir>
 #include <QImage>
+#include <QNetworkCacheMetaData>
+#include <QNetworkDiskCache>
+#include <QSemaphore>
 #include <QtTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -35,6 +38,43 @@ QString entryPath(const QString &source) {
     return FileUtil::imageCacheDir() + QStringLiteral("/pictures/") +
            QString::fromLatin1(QCryptographicHash::hash(address, QCryptographicHash::Sha256).toHex());
 }
+
+// What the store's files really take of the disk: their allocated blocks.
+qint64 storeDiskUse(int *files = nullptr) {
+    qint64 bytes = 0;
+    const QFileInfoList entries =
+        QDir(FileUtil::imageCacheDir() + QStringLiteral("/pictures")).entryInfoList(QDir::Files | QDir::Hidden);
+    for (const QFileInfo &e : entries) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(e.filePath()).constData(), &st) == 0)
+            bytes += qint64(st.st_blocks) * 512;
+    }
+    if (files)
+        *files = int(entries.size());
+    return bytes;
+}
+
+// Holds the picture worker until released, as a long picture decode would.
+class PictureWorkerHeld {
+public:
+    PictureWorkerHeld() {
+        decodeworker::picturePool().start([this] {
+            _started.release();
+            _gate.acquire();
+        });
+        _started.acquire();
+    }
+    ~PictureWorkerHeld() { release(); }
+    void release() {
+        if (!_released)
+            _gate.release();
+        _released = true;
+    }
+
+private:
+    QSemaphore _started, _gate;
+    bool _released = false;
+};
 
 QImage load(const QString &source) {
     auto out = testsupport::runTask(PictureLoader::load(source), 30000);
@@ -229,6 +269,119 @@ private slots:
         const RecordedRequest r = to.lastRequest();
         QCOMPARE(r.hasHeader("Authorization") ? r.header("Authorization") : QByteArray("<absent>"), sent);
         QVERIFY(!r.hasHeader("X-Injected"));
+    }
+
+    // A reply never waits behind a picture: while the picture worker is held (a slow decode), a call's
+    // reply still arrives, and the picture comes once the worker is free.
+    void replyArrivesWhilePictureDecodes() {
+        const QString id = fresh(QStringLiteral("slow"));
+        _server.setReply("GET", "/file-service/file/preview/" + id,
+                         PlatformReply::raw(200, "image/png", encoded({30, 20}, "PNG")));
+        _server.setReply("GET", "/user-service/one", PlatformReply::envelope(json::object{{"id", 7}}));
+        PictureWorkerHeld held;
+        QSize picture;
+        bool pictureDone = false;
+        [](QString id, QSize *size, bool *done) -> QCoro::Task<void> {
+            *size = (co_await PictureLoader::load(id)).size();
+            *done = true;
+        }(id, &picture, &pictureDone);
+        auto reply = testsupport::runTask(apiClient().get(QStringLiteral("/user-service/one")), 10000);
+        QVERIFY(reply.finished);
+        QVERIFY(reply.value);
+        QCOMPARE(reply.value->data.as_object().at("id").as_int64(), 7);
+        QVERIFY(!pictureDone); // the picture was indeed held
+        held.release();
+        QTRY_VERIFY(pictureDone);
+        QCOMPARE(picture, QSize(30, 20));
+    }
+
+    // Only a picture that decodes is stored: bytes that are no picture, or one refused for its size,
+    // are asked for again; a stored entry that no longer decodes is removed.
+    void onlyPicturesThatDecodeAreStored_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("no picture") << QByteArray("<html>not found</html>");
+        QTest::newRow("100 megapixels") << hostilepictures::hundredMegapixels();
+    }
+    void onlyPicturesThatDecodeAreStored() {
+        QFETCH(QByteArray, bytes);
+        PictureLoader::setMaxBytes(4 * 1024 * 1024);
+        const QString id = fresh(QStringLiteral("refused"));
+        _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", bytes));
+        QVERIFY(load(id).isNull());
+        QVERIFY(!QFileInfo::exists(entryPath(id)));
+        QVERIFY(load(id).isNull());
+        QCOMPARE(_server.requests().size(), 2);
+
+        // Stored while it decoded; its entry then turns into these bytes.
+        const QString kept = fresh(QStringLiteral("spoilt"));
+        _server.setReply("GET", "/file-service/file/preview/" + kept,
+                         PlatformReply::raw(200, "image/png", encoded({30, 20}, "PNG")));
+        QCOMPARE(load(kept).size(), QSize(30, 20));
+        QVERIFY(QFileInfo(entryPath(kept)).isFile());
+        {
+            QFile entry(entryPath(kept));
+            QVERIFY(entry.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(entry.write(bytes), bytes.size());
+        }
+        _server.setReply("GET", "/file-service/file/preview/" + kept, PlatformReply::raw(200, "image/png", bytes));
+        QVERIFY(load(kept).isNull());
+        QVERIFY(!QFileInfo::exists(entryPath(kept)));
+    }
+
+    // A store of many small files (an earlier run's) is listed once, on first use, and trimmed to
+    // what the disk really holds (each file takes at least a block) and to the number of entries; new
+    // pictures then go in without listing the folder again. Clearing the cache empties the count.
+    void storeKeepsTheDiskWithinItsBound_data() {
+        QTest::addColumn<qint64>("budgetBytes");
+        QTest::addColumn<int>("budgetEntries");
+        QTest::newRow("bytes, counted by blocks") << qint64(2 * 1024 * 1024) << 0;
+        QTest::newRow("entries") << qint64(0) << 300;
+    }
+    void storeKeepsTheDiskWithinItsBound() {
+        QFETCH(qint64, budgetBytes);
+        QFETCH(int, budgetEntries);
+        PictureLoader::setStoreBoundsForTesting(budgetBytes, budgetEntries);
+        const auto restore = qScopeGuard([] { PictureLoader::setStoreBoundsForTesting(0, 0); });
+        QVERIFY(QDir(FileUtil::imageCacheDir()).removeRecursively());
+        QVERIFY(load(fresh(QStringLiteral("missing"))).isNull()); // the loader finds no store
+        const QString folder = FileUtil::imageCacheDir() + QStringLiteral("/pictures");
+        QVERIFY(QDir().mkpath(folder));
+        // 3000 entries of 100 bytes: 300 KB as bytes, 12 MB as the disk holds them.
+        const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-1);
+        for (int i = 0; i < 3000; ++i) {
+            QFile f(folder + QStringLiteral("/old%1").arg(i, 5, 10, QLatin1Char('0')));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(100, 'x'));
+            f.setFileTime(old.addSecs(i), QFileDevice::FileModificationTime);
+        }
+        const int listedBefore = PictureLoader::storeListingsForTesting();
+        const QByteArray png = encoded({30, 20}, "PNG");
+        _server.setReply("GET", "*", PlatformReply::raw(200, "image/png", png));
+        QStringList sources;
+        for (int i = 0; i < 25; ++i) {
+            sources << fresh(QStringLiteral("new"));
+            QCOMPARE(load(sources.last()).size(), QSize(30, 20));
+        }
+        QCOMPARE(PictureLoader::storeListingsForTesting(), listedBefore + 1);
+        // The many old entries are removed beside the pictures, not before them.
+        int files = 0;
+        const qint64 bound = budgetBytes > 0 ? budgetBytes : PictureLoader::kCacheBytes;
+        QTRY_VERIFY2_WITH_TIMEOUT(storeDiskUse(&files) <= bound,
+                                  qPrintable(QStringLiteral("%1 bytes on disk").arg(storeDiskUse())), 30000);
+        QTRY_VERIFY(storeDiskUse(&files) <= PictureLoader::storeDiskBytes());
+        if (budgetEntries > 0)
+            QVERIFY2(files <= budgetEntries, qPrintable(QString::number(files)));
+        QVERIFY(files > 25);                                               // the newest of the old entries stay
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/old00000"))); // the oldest went first
+        for (const QString &s : std::as_const(sources))
+            QVERIFY2(QFileInfo::exists(entryPath(s)), qPrintable(s)); // and the new pictures stay
+
+        // The settings page clears the cache: the count starts again from nothing, unlisted.
+        QVERIFY(testsupport::runTask(FileUtil::clearCache()).value.value_or(false));
+        QCOMPARE(load(fresh(QStringLiteral("after"))).size(), QSize(30, 20));
+        QVERIFY(storeDiskUse() <= PictureLoader::storeDiskBytes());
+        QVERIFY(PictureLoader::storeDiskBytes() <= 8 * 1024);
+        QCOMPARE(PictureLoader::storeListingsForTesting(), listedBefore + 1);
     }
 
     // A picture without a source asks for nothing (a view then shows its default picture).

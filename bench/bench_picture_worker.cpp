@@ -1,0 +1,257 @@
+// Pictures beside replies, in a news body and in the on-disk store, against the loopback platform:
+//   - a one-record reply asked while a slow picture (a 5600 x 5600 PNG, 125 MB decoded) decodes on
+//     the picture worker, beside the same reply with no picture, and beside the same picture decoded
+//     on the reply worker (where pictures were decoded before they had a worker of their own);
+//   - a news body with eight 792 x 50000 JPEGs, and one with eight 792 x 3000 JPEGs (past the body's
+//     sum of pixels): the resident memory each adds while open and keeps after it closes, with the
+//     heap kept as the client's main keeps it;
+//   - a new picture stored beside a store of 200,000 small entries: the time of the first (which
+//     lists and trims the store once a run) and of each later one, and the disk the store takes.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QDateTime>
+#include <QScrollBar>
+#include <QThread>
+#include <QTextStream>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <functional>
+#include <sys/stat.h>
+
+#include "bench_list_rss.h"
+#include "config/build_config.h"
+#include "net/api/api.h"
+#include "net/api/decode_worker.h"
+#include "net/service/picture_loader.h"
+#include "support/hostile_pictures.h"
+#include "support/loopback_platform.h"
+#include "support/task_runner.h"
+#include "ui/widgets/news_body_browser.h"
+#include "util/file_util.h"
+#include "util/picture_decode.h"
+
+namespace {
+
+QString storeFolder() {
+    return FileUtil::imageCacheDir() + QStringLiteral("/pictures");
+}
+
+// What the store's files take of the disk (allocated blocks), and how many there are.
+qint64 storeDiskUse(qint64 *files) {
+    qint64 bytes = 0;
+    *files = 0;
+    QDir dir(storeFolder());
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden)) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(dir.filePath(name)).constData(), &st) == 0)
+            bytes += qint64(st.st_blocks) * 512;
+        ++*files;
+    }
+    return bytes;
+}
+
+// Milliseconds a one-record reply takes, from the call to its decoded value.
+double replyMs() {
+    QElapsedTimer t;
+    t.start();
+    auto out = testsupport::runTask(apiClient().get(QStringLiteral("/user-service/one")), 60000);
+    if (!out.value)
+        return -1;
+    return t.nsecsElapsed() / 1e6;
+}
+
+// Spins the event loop until done() or a minute has passed.
+bool spin(const std::function<bool()> &done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    decodeworker::keepMemoryWarm(); // as the client's main does
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    PlatformServer server;
+    if (!testsupport::startPlatform(server))
+        return 1;
+    QDir(FileUtil::cacheDir()).removeRecursively();
+    QTextStream out(stdout);
+    const int runs = argc > 1 ? std::max(1, QString::fromLatin1(argv[1]).toInt()) : 5;
+
+    const QByteArray slow = hostilepictures::bomb();
+    server.setReply("GET", "/file-service/file/preview/slow-*", PlatformReply::raw(200, "image/png", slow));
+    server.setReply("GET", "/user-service/one", PlatformReply::envelope(json::object{{"id", 1}, {"name", "一"}}));
+
+    // 1. A new picture beside a store of 200,000 entries, as an earlier run left it: this run's
+    // first look at the store.
+    {
+        const int planted = 200000;
+        const QString folder = storeFolder();
+        QDir(FileUtil::imageCacheDir()).removeRecursively();
+        QDir().mkpath(folder);
+        const QByteArray small(100, 'x');
+        for (int i = 0; i < planted; ++i) {
+            QFile f(folder + QStringLiteral("/old%1").arg(i, 6, 10, QLatin1Char('0')));
+            if (f.open(QIODevice::WriteOnly))
+                f.write(small);
+        }
+        qint64 filesBefore = 0;
+        const qint64 diskBefore = storeDiskUse(&filesBefore);
+        server.setReply("GET", "/file-service/file/preview/store-*",
+                        PlatformReply::raw(200, "image/png", hostilepictures::sound({30, 20}, "PNG")));
+        const auto loadOne = [](const QString &source) {
+            QElapsedTimer t;
+            t.start();
+            (void)testsupport::runTask(PictureLoader::load(source), 600000);
+            return t.nsecsElapsed() / 1e6;
+        };
+        const qint64 firstStarted = QDateTime::currentMSecsSinceEpoch();
+        const double firstMs = loadOne(QStringLiteral("store-first"));
+        const int later = 50;
+        double total = 0, worst = 0;
+        for (int i = 0; i < later; ++i) {
+            const double ms = loadOne(QStringLiteral("store-%1").arg(i));
+            total += ms;
+            worst = std::max(worst, ms);
+        }
+        qint64 files = 0;
+        qint64 disk = storeDiskUse(&files);
+        const qint64 diskAfterPictures = disk, filesAfterPictures = files;
+        // The old entries past the bound are removed on a thread of their own: how long that takes.
+        const double removedSec = (QDateTime::currentMSecsSinceEpoch() - firstStarted) / 1000.0;
+        QElapsedTimer removal;
+        removal.start();
+        while ((disk > PictureLoader::kCacheBytes || files > PictureLoader::kCacheEntries) && removal.elapsed() < 600000) {
+            QThread::msleep(200);
+            disk = storeDiskUse(&files);
+        }
+        out << QStringLiteral("picture store of %1 entries of 100 bytes (goal: a new picture in milliseconds, the disk "
+                              "within the bound)\n")
+                   .arg(planted);
+        out << QStringLiteral("  before: %1 files, %2 MB on disk\n").arg(filesBefore).arg(diskBefore / 1e6, 0, 'f', 1);
+        out << QStringLiteral("  first new picture (lists the store once) %1 ms; then %2 ms each (worst %3 ms)\n")
+                   .arg(firstMs, 0, 'f', 0)
+                   .arg(total / later, 0, 'f', 1)
+                   .arg(worst, 0, 'f', 1);
+        out << QStringLiteral("  after %1 more: %2 files, %3 MB on disk (old entries being removed beside them)\n")
+                   .arg(later)
+                   .arg(filesAfterPictures)
+                   .arg(diskAfterPictures / 1e6, 0, 'f', 1);
+        out << QStringLiteral("  removed by %1 s: %2 files, %3 MiB on disk, counted %4 MiB, bound %5 MiB and %6 files\n")
+                   .arg(removedSec + removal.elapsed() / 1000.0, 0, 'f', 1)
+                   .arg(files)
+                   .arg(disk / 1048576.0, 0, 'f', 1)
+                   .arg(PictureLoader::storeDiskBytes() / 1048576.0, 0, 'f', 1)
+                   .arg(PictureLoader::kCacheBytes / 1048576)
+                   .arg(PictureLoader::kCacheEntries);
+        QDir(FileUtil::imageCacheDir()).removeRecursively();
+    }
+    // 2. A reply beside a slow picture.
+    {
+        const PictureTarget banner{QSize(1200, 340), Qt::KeepAspectRatioByExpanding};
+        QElapsedTimer d;
+        d.start();
+        (void)picturedecode::decode(slow, banner);
+        const double decodeMs = d.nsecsElapsed() / 1e6;
+        double alone = 1e9, besidePicture = 1e9, onReplyWorker = 1e9;
+        int overlapped = 0;
+        for (int run = 0; run < runs; ++run) {
+            alone = std::min(alone, replyMs());
+
+            // The picture comes over the wire and decodes on the picture worker; the reply is asked
+            // once its decode has begun.
+            bool pictureDone = false;
+            const qsizetype served = server.requests().size();
+            [](QString source, PictureTarget target, bool *done) -> QCoro::Task<void> {
+                (void)co_await PictureLoader::load(source, target);
+                *done = true;
+            }(QStringLiteral("slow-%1").arg(run), banner, &pictureDone);
+            spin([&] {
+                return pictureDone ||
+                       (server.requests().size() > served && decodeworker::picturePool().activeThreadCount() > 0);
+            });
+            besidePicture = std::min(besidePicture, replyMs());
+            overlapped += pictureDone ? 0 : 1;
+            spin([&] { return pictureDone; });
+
+            // The same decode on the reply worker, as before pictures had their own.
+            auto decoding =
+                QtConcurrent::run(&decodeworker::pool(), [&] { (void)picturedecode::decode(slow, banner); });
+            onReplyWorker = std::min(onReplyWorker, replyMs());
+            decoding.waitForFinished();
+        }
+        out << QStringLiteral("\none-record reply, best of %1 (goal: beside a picture as alone, within a few ms)\n")
+                   .arg(runs);
+        out << QStringLiteral("  alone                                  %1 ms\n").arg(alone, 8, 'f', 1);
+        out << QStringLiteral("  while a picture decodes (%1 ms decode)  %2 ms   (%3 of %4 runs asked mid-decode)\n")
+                   .arg(decodeMs, 0, 'f', 0)
+                   .arg(besidePicture, 8, 'f', 1)
+                   .arg(overlapped)
+                   .arg(runs);
+        out << QStringLiteral("  the decode on the reply worker (before) %1 ms\n").arg(onReplyWorker, 8, 'f', 1);
+    }
+
+    // 3. A news body with eight long pictures, and one with eight large ones (past the body's sum).
+    const auto body = [&](QSize size, const QString &stem) {
+        const QByteArray picture = hostilepictures::longJpeg(size);
+        server.setReply("GET", QStringLiteral("/pic/%1*").arg(stem), PlatformReply::raw(200, "image/jpeg", picture));
+        QString html;
+        QList<QUrl> urls;
+        for (int i = 0; i < 8; ++i) {
+            const QString path = QStringLiteral("/pic/%1%2.jpg").arg(stem).arg(i);
+            html += QStringLiteral("<p>第%1段</p><img src=\"%2\">").arg(QString::number(i), path);
+            urls << QUrl(buildConfig().baseUrl() + path);
+        }
+        QCoreApplication::processEvents();
+        decodeworker::giveBackMemory(); // what the figures above freed is not counted as the body's
+        const long before = benchResidentKiB();
+        auto *browser = new NewsBodyBrowser;
+        browser->resize(800, 700);
+        browser->show();
+        browser->setBody(html);
+        const bool settled = spin([&] {
+            browser->verticalScrollBar()->setValue(browser->verticalScrollBar()->maximum());
+            for (const QUrl &u : urls)
+                if (!browser->hasPicture(u) && !browser->pictureRefused(u))
+                    return false;
+            return true;
+        });
+        (void)browser->grab(); // painted once
+        int shown = 0;
+        QSize largest;
+        for (const QUrl &u : urls)
+            if (browser->hasPicture(u)) {
+                ++shown;
+                largest = largest.expandedTo(browser->pictureSize(u));
+            }
+        const long open = benchResidentKiB();
+        const double heldMiB = browser->heldPixels() * 4 / 1048576.0;
+        delete browser;
+        QCoreApplication::processEvents(); // the queued trim
+        const long closed = benchResidentKiB();
+        out << QStringLiteral("\nnews body, eight %1x%2 JPEGs of %3 KB\n")
+                   .arg(size.width())
+                   .arg(size.height())
+                   .arg(picture.size() / 1024);
+        out << QStringLiteral("  %1 of 8 shown, at most %2x%3 px, pictures held %4 MiB%5\n")
+                   .arg(shown)
+                   .arg(largest.width())
+                   .arg(largest.height())
+                   .arg(heldMiB, 0, 'f', 1)
+                   .arg(settled ? QString() : QStringLiteral("  (not all arrived)"));
+        out << QStringLiteral("  resident while open %1 MiB, after close %2 MiB\n")
+                   .arg(QString::asprintf("%+.1f", (open - before) / 1024.0),
+                        QString::asprintf("%+.1f", (closed - before) / 1024.0));
+    };
+    body(QSize(792, 50000), QStringLiteral("tall"));
+    body(QSize(792, 3000), QStringLiteral("large"));
+
+    return 0;
+}
