@@ -507,8 +507,11 @@ void PageStack::startTransition(Route *route, bool entering) {
     if (!g_animations || duration <= 0) {
         applyProgress(route, entering ? 1.0 : 0.0);
         if (entering) {
-            updateVisibility();
+            // The keyboard moves into the new page before the covered one is hidden: hiding the page
+            // that holds the focus would hand it to the next control in the chain (the new page's
+            // back button), and the page's own field would not get it.
             focusTop();
+            updateVisibility();
         } else {
             finishExit();
         }

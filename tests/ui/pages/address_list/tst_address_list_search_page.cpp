@@ -52,23 +52,27 @@ private slots:
         shot(_app, QStringLiteral("search_1400"));
     }
 
-    // Opened from the address book's "查询" (by a click or by the keyboard) as in a user's run, where the
-    // page slides in, it has the keyboard in its field: what the user types at once is the keyword, and
-    // Enter searches it.
+    // Opened from the address book's "查询" (by a click or by the keyboard), whether the page slides in
+    // or appears at once, it has the keyboard in its field: what the user types at once is the keyword,
+    // and Enter searches it.
     void typingAtOnceLandsInTheField_data() {
         QTest::addColumn<bool>("byKeyboard");
-        QTest::newRow("click") << false;
-        QTest::newRow("Enter") << true;
+        QTest::addColumn<bool>("slides");
+        QTest::newRow("click") << false << true;
+        QTest::newRow("Enter") << true << true;
+        QTest::newRow("click, no animation") << false << false;
+        QTest::newRow("Enter, no animation") << true << false;
     }
     void typingAtOnceLandsInTheField() {
         QFETCH(bool, byKeyboard);
+        QFETCH(bool, slides);
         TabModel tabs([](int) {});
         auto *book = new AddressBookPage(&tabs);
         _app->rootStack()->push(book, RouteTransition::none);
         QTRY_VERIFY(book->model()->isIdle());
         QWidget *entry = book->searchEntry();
         QTRY_VERIFY(entry->isVisible());
-        PageStack::setAnimationsEnabled(true);
+        PageStack::setAnimationsEnabled(slides);
         const auto still = qScopeGuard([] { PageStack::setAnimationsEnabled(false); });
         if (byKeyboard) {
             entry->setFocus();
