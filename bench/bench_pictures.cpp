@@ -173,9 +173,8 @@ int main(int argc, char *argv[]) {
     }
     QApplication app(argc, argv);
     PlatformServer server;
-    if (!testsupport::startPlatform(server))
+    if (!testsupport::startPlatformWithEmptyCache(server))
         return 1;
-    QDir(FileUtil::cacheDir()).removeRecursively();
     QTextStream out(stdout);
     const int runs = argc > 1 ? std::max(1, QString::fromLatin1(argv[1]).toInt()) : 3;
 

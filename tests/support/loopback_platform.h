@@ -5,8 +5,10 @@
 #include "manager/storage_manager.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
+#include "util/file_util.h"
 
 #include <QCoro/QCoroTask>
+#include <QDir>
 
 namespace testsupport {
 
@@ -16,6 +18,14 @@ namespace testsupport {
     if (!server.listen())
         return false;
     server.installAsPlatform();
+    return true;
+}
+
+// The same, from an empty cache: no picture that an earlier run of the program stored.
+[[nodiscard]] inline bool startPlatformWithEmptyCache(PlatformServer &server) {
+    if (!startPlatform(server))
+        return false;
+    QDir(FileUtil::cacheDir()).removeRecursively();
     return true;
 }
 

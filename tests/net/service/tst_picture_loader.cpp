@@ -95,8 +95,7 @@ class TestPictureLoader : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY(testsupport::startPlatform(_server));
-        QDir(FileUtil::cacheDir()).removeRecursively();
+        QVERIFY(testsupport::startPlatformWithEmptyCache(_server));
         QVERIFY(_other.listen());
         HttpEnvironment::current().userToken = [this] { return _token; };
     }

@@ -20,8 +20,7 @@ class TestAppCachedImage : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY(testsupport::startPlatform(_server));
-        QDir(FileUtil::cacheDir()).removeRecursively();
+        QVERIFY(testsupport::startPlatformWithEmptyCache(_server));
         _server.setReply("GET", "/file-service/file/preview/bomb",
                          PlatformReply::raw(200, "image/png", hostilepictures::bomb()));
         _server.setReply("GET", "/file-service/file/preview/strip",

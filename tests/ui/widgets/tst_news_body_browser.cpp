@@ -17,8 +17,7 @@ class TestNewsBodyBrowser : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY(testsupport::startPlatform(_server));
-        QDir(FileUtil::cacheDir()).removeRecursively();
+        QVERIFY(testsupport::startPlatformWithEmptyCache(_server));
     }
 
     // Each picture is shown at most as wide as the body and kMaxPictureHeight tall (a long one whole,

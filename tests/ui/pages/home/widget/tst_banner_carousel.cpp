@@ -18,8 +18,7 @@ class TestBannerCarousel : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY(testsupport::startPlatform(_server));
-        QDir(FileUtil::cacheDir()).removeRecursively();
+        QVERIFY(testsupport::startPlatformWithEmptyCache(_server));
     }
 
     // Three bombs of 125 MB each are kept as three small pictures; the refused one fails clearly and the
