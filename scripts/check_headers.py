@@ -1,16 +1,26 @@
 #!/usr/bin/env python3
-"""Compiles every header under src/ on its own and fails when one does not.
+"""Compiles every header and every source file on its own include lines and fails when one does not.
 
-Usage: scripts/check_headers.py BUILD_DIR [-j JOBS]
+Usage: scripts/check_headers.py BUILD_DIR [-j JOBS] [--anchors N] [--only PATH...]
 
-The flags come from BUILD_DIR/compile_commands.json (the ui library's, which see every include folder).
+The scripts' builds use precompiled headers (Qt, Boost.JSON, QtTest, the standard library), which hide a file that
+uses a declaration without its include; a build without them (a packager's plain `cmake --build`) then stops there.
+This check catches that file first. It compiles (syntax only):
+- every header under src/, tests/ and bench/, alone, with the flags of its library's sources;
+- every source file that BUILD_DIR builds under src/, tests/ and bench/, with its own flags from
+  BUILD_DIR/compile_commands.json (generated files, such as a test's .moc, come from that build), and the sources
+  of demo/, which no build compiles, with the ui library's flags.
 
-Parsing Qt and Boost.JSON is nearly all of what a header costs alone (two to four seconds each), so the check
-precompiles them, but only what the header would read anyway. It follows each header's own includes through the
-project's headers to the library headers they name, and gives the header a precompiled header made of a few heavy
+Parsing Qt and Boost.JSON is most of what a file costs this way (two to four seconds each), so the check
+precompiles them, but only what the file would read anyway. It follows each file's own includes through the
+project's headers to the library headers they name, and gives the file a precompiled header made of a few heavy
 library headers ("anchors"), each of which reads nothing that one of those library includes does not read too. A
-declaration the precompiled header supplies is then one the header sees without it, so a missing include fails here
-as it fails in a build without precompiled headers.
+declaration the precompiled header supplies is then one the file sees without it, so a missing include fails here
+as it fails in a build without precompiled headers. Headers and sources share the precompiled headers.
+
+A header that a source includes first is checked in that source's compilation, not alone: the source then gets only
+the anchors the header may use, so the header, parsed first, sees what it would see alone. Most headers have
+such a source, which saves most of the headers' compilations.
 """
 import argparse
 import collections
@@ -24,19 +34,17 @@ import sys
 import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-SRC = os.path.join(ROOT, "src")
+TREES = ("src", "tests", "bench", "demo")
+WARNINGS = ["-Wall", "-Wextra", "-Wno-unused-parameter"]
 
 
-def compile_flags(build_dir):
-    with open(os.path.join(build_dir, "compile_commands.json")) as f:
-        entries = json.load(f)
-    ui_dir = os.path.join(SRC, "ui") + os.sep
-    for entry in entries:
-        if entry["file"].startswith(ui_dir) and entry["file"].endswith(".cpp"):
-            args = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
-            break
-    else:
-        sys.exit(f"check_headers: no ui source in {build_dir}/compile_commands.json")
+def under(path, tree):
+    return path.startswith(os.path.join(ROOT, tree) + os.sep)
+
+
+def parse_command(entry):
+    """(compiler, flags) of one compile command: the compiler, then its -D, -I, -isystem and -std flags."""
+    args = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
     # Skip the compiler launchers (ccache, the precompiled-header launcher) in front of the compiler.
     while args and not re.search(r"(clang\+\+|g\+\+|c\+\+)(-[0-9]+)?$", args[0]):
         args = args[1:]
@@ -44,8 +52,12 @@ def compile_flags(build_dir):
     i = 0
     while i < len(rest):
         arg = rest[i]
-        if arg in ("-isystem", "-I", "-D"):
+        if arg == "-isystem":
             flags += [arg, rest[i + 1]]
+            i += 2
+            continue
+        if arg in ("-I", "-D"):
+            flags.append(arg + rest[i + 1])
             i += 2
             continue
         if arg.startswith(("-D", "-I", "-std=")):
@@ -54,7 +66,29 @@ def compile_flags(build_dir):
     return compiler, flags
 
 
-def run(cmd, stdin_text):
+def project_dirs(flags):
+    """The -I folders: the project's own (src, tests, generated headers, a test's moc output)."""
+    return tuple(f[2:] for f in flags if f.startswith("-I"))
+
+
+def library_flags(flags):
+    """What a precompiled header of library headers depends on: the libraries' macros, the system folders and the
+    standard. A unit may define more (its export macro, a folder path); clang accepts a precompiled header built
+    without them."""
+    out, i = [], 0
+    while i < len(flags):
+        f = flags[i]
+        if f == "-isystem":
+            out += flags[i:i + 2]
+            i += 2
+            continue
+        if f.startswith("-std=") or re.match(r"-D(QT|BOOST)_\w+$", f):
+            out.append(f)
+        i += 1
+    return tuple(out)
+
+
+def run(cmd, stdin_text=""):
     return subprocess.run(cmd, input=stdin_text, capture_output=True, text=True)
 
 
@@ -64,15 +98,25 @@ def included_files(compiler, flags, name):
     if r.returncode != 0:
         return None
     deps = r.stdout.replace("\\\n", " ").split(":", 1)[1].split()
-    return {os.path.realpath(p) for p in deps if p != "-"}
+    return frozenset(os.path.realpath(p) for p in deps if p != "-")
 
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 CONDITIONAL = re.compile(r"^\s*#\s*(if|ifdef|ifndef|endif)\b")
 
 
-def direct_includes(path):
-    """(project headers, library headers) a header includes outside any #if."""
+def resolve(kind, name, here, dirs):
+    """The project file an include names: looked up beside the including file (quoted includes only), then in the
+    project's include folders; None for a library header."""
+    for base in ([here] if kind == '"' else []) + list(dirs):
+        candidate = os.path.normpath(os.path.join(base, name))
+        if os.path.isfile(candidate):
+            return candidate
+    return None
+
+
+def direct_includes(path, dirs):
+    """(project files, library headers) a file includes outside any #if."""
     project, library, depth = [], [], 0
     here = os.path.dirname(path)
     with open(path, encoding="utf-8") as f:
@@ -85,112 +129,223 @@ def direct_includes(path):
             if not m or depth:
                 continue
             kind, name = m.groups()
-            for base in ([here] if kind == '"' else []) + [SRC]:
-                candidate = os.path.normpath(os.path.join(base, name))
-                if os.path.isfile(candidate):
-                    project.append(candidate)
-                    break
-            else:
-                if kind == "<":
-                    library.append(name)
+            found = resolve(kind, name, here, dirs)
+            if found:
+                project.append(found)
+            elif kind == "<":
+                library.append(name)
     return project, library
+
+
+def first_include(path, dirs):
+    """The project header a file includes before anything else (only blank and // comment lines above it)."""
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            text = line.strip()
+            if not text or text.startswith("//"):
+                continue
+            m = INCLUDE.match(line)
+            return resolve(*m.groups(), os.path.dirname(path), dirs) if m else None
+    return None
+
+
+class Unit:
+    """One file to compile: a header (included alone) or a source (compiled as it is)."""
+
+    def __init__(self, path, compiler, flags, header, widest):
+        self.path, self.compiler, self.flags, self.header = path, compiler, flags, header
+        # The precompiled headers are built with the tests' library flags, which name every library folder and
+        # every library's macro, so that the libraries and the tests share them: a unit with fewer macros gets a
+        # few more defined, which only QtTest's headers read, and only tests include those. A unit whose flags
+        # are not among them gets precompiled headers of its own.
+        mine = library_flags(flags)
+        self.family = widest if compiler == widest[0] and set(mine) <= set(widest[1]) else (compiler, mine)
+        self.dirs = project_dirs(flags)
+        self.covers = None  # the header this source includes first, checked with it
+
+    def command(self, pch):
+        cmd = [self.compiler, *self.flags, "-fsyntax-only", *WARNINGS]
+        if pch:
+            cmd += ["-include-pch", pch]
+        if self.header:
+            return cmd + ["-x", "c++", "-"], f'#include "{self.path}"\n'
+        return cmd + [self.path], ""
+
+
+def collect_units(build_dir):
+    with open(os.path.join(build_dir, "compile_commands.json")) as f:
+        entries = json.load(f)
+    commands = {}
+    for entry in entries:
+        path = os.path.realpath(os.path.join(entry.get("directory", ""), entry["file"]))
+        if path.endswith(".cpp") and any(under(path, t) for t in TREES):
+            commands[path] = parse_command(entry)
+
+    def flags_of(tree, sub=""):
+        for path, command in sorted(commands.items()):
+            if under(path, os.path.join(tree, sub) if sub else tree):
+                return command
+        sys.exit(f"check_headers: no source of {tree}/{sub} in {build_dir}/compile_commands.json")
+
+    # A header is compiled with the flags of its library: src's with the ui library's (which see every include
+    # folder of src), tests' with the test support library's, the benchmarks' with a benchmark's.
+    header_flags = {"src": flags_of("src", "ui"), "tests": flags_of("tests", "support"), "bench": flags_of("bench")}
+    widest = (header_flags["tests"][0], library_flags(header_flags["tests"][1]))
+    units = []
+    for tree in TREES:
+        for d, _, files in os.walk(os.path.join(ROOT, tree)):
+            for name in sorted(files):
+                path = os.path.join(d, name)
+                if name.endswith(".h") and tree in header_flags:
+                    units.append(Unit(path, *header_flags[tree], True, widest))
+                elif name.endswith(".cpp"):
+                    if path in commands:
+                        units.append(Unit(path, *commands[path], False, widest))
+                    elif tree == "demo":
+                        units.append(Unit(path, *header_flags["src"], False, widest))
+    return units
+
+
+def choose_anchors(units, count, pool):
+    """Per family of flags, the few anchors that spare its units the most bytes of library code; the units grouped
+    by the anchors each may use (the headers checked first in a source left out)."""
+    reached, closure = {}, {}
+
+    def library_of(path, dirs, seen=()):
+        key = (path, dirs)
+        if key not in reached:
+            project, library = direct_includes(path, dirs)
+            names = set(library)
+            for other in project:
+                if other not in seen:
+                    names |= library_of(other, dirs, seen + (path,))
+            reached[key] = names
+        return reached[key]
+
+    libraries = {u: library_of(u.path, u.dirs) for u in units}
+    families = collections.defaultdict(list)
+    for u in units:
+        families[u.family].append(u)
+    wanted = [(family, n) for family, members in families.items()
+              for n in sorted(set().union(*(libraries[u] for u in members)))]
+    for (family, n), files in zip(wanted, pool.map(lambda w: included_files(w[0][0], w[0][1], w[1]), wanted)):
+        closure[(family, n)] = files
+
+    size = {}
+
+    def weight(files):
+        return sum(size.setdefault(p, os.path.getsize(p)) for p in files)
+
+    groups = collections.defaultdict(list)
+    chosen_by_family = {}
+    for family, members in families.items():
+        # An anchor is usable for a unit when all it reads is read by one of the unit's library includes anyway.
+        anchors = {n: c for (f, n), c in closure.items() if f == family and c}
+        usable = {}
+        for u in members:
+            reach = [anchors[n] for n in libraries[u] if n in anchors]
+            usable[u] = [a for a, c in anchors.items() if any(c <= r for r in reach)]
+        # A header that a source includes first, with the same include folders, is checked as part of that
+        # source, which then may use only the anchors the header may use: the header is parsed first, seeing
+        # nothing it does not read itself, as it does alone. Most headers have such a source, which halves the
+        # compilations.
+        headers = {u.path: u for u in members if u.header}
+        with_source = set()
+        for u in sorted((u for u in members if not u.header), key=lambda u: u.path):
+            h = headers.get(first_include(u.path, u.dirs))
+            if h is not None and h.dirs == u.dirs and h.path not in with_source:
+                with_source.add(h.path)
+                u.covers = h
+                usable[u] = [a for a in usable[u] if a in usable[h]]
+        members = [u for u in members if u.path not in with_source]
+        covered = {u: set() for u in members}
+        chosen = []
+        while len(chosen) < count:
+            gains = collections.Counter()
+            for u in members:
+                for a in usable[u]:
+                    if a not in chosen:
+                        gains[a] += weight(anchors[a] - covered[u])
+            if not gains or gains.most_common(1)[0][1] == 0:
+                break
+            best = gains.most_common(1)[0][0]
+            chosen.append(best)
+            for u in members:
+                if best in usable[u]:
+                    covered[u] |= anchors[best]
+        chosen_by_family[family] = chosen
+        for u in members:
+            mine = [a for a in chosen if a in usable[u]]
+            # Leave out anchors that another usable anchor already reads.
+            key = tuple(sorted(a for a in mine if not any(b != a and anchors[a] < anchors[b] for b in mine)))
+            groups[(family, key)].append(u)
+    return groups, chosen_by_family
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build_dir")
     parser.add_argument("-j", "--jobs", type=int, default=len(os.sched_getaffinity(0)))
-    parser.add_argument("--anchors", type=int, default=6)
+    parser.add_argument("--anchors", type=int, default=6, help="anchors chosen per set of flags")
+    parser.add_argument("--only", nargs="*", help="check only these files (a header is checked in its source when both"
+                        " are named)")
     options = parser.parse_args()
-    compiler, flags = compile_flags(options.build_dir)
-    headers = sorted(os.path.relpath(os.path.join(d, f), SRC)
-                     for d, _, files in os.walk(SRC) for f in files if f.endswith(".h"))
+    units = collect_units(options.build_dir)
+    if options.only:
+        wanted = {os.path.realpath(p) for p in options.only}
+        units = [u for u in units if u.path in wanted]
     pool = concurrent.futures.ThreadPoolExecutor(options.jobs)
-
-    # The library headers each header reaches through its own includes and the project headers they name.
-    reached = {}
-    def library_of(path, seen=()):
-        if path not in reached:
-            project, library = direct_includes(path)
-            names = set(library)
-            for other in project:
-                if other not in seen:
-                    names |= library_of(other, seen + (path,))
-            reached[path] = names
-        return reached[path]
-    libraries = {rel: library_of(os.path.join(SRC, rel)) for rel in headers}
-    names = sorted(set().union(*libraries.values()))
-    anchor_closure = {n: c for n, c in zip(names, pool.map(lambda n: included_files(compiler, flags, n), names)) if c}
-
-    # An anchor is usable for a header when all it reads is read by one of the header's library includes anyway.
-    # A few anchors, picked by the bytes of library code they spare the headers, keep the number of precompiled
-    # headers small.
-    usable = {}
-    for rel, libs in libraries.items():
-        reach = [anchor_closure[n] for n in libs if n in anchor_closure]
-        usable[rel] = [a for a, c in anchor_closure.items() if any(c <= r for r in reach)]
-    size = {}
-    def weight(files):
-        return sum(size.setdefault(p, os.path.getsize(p)) for p in files)
-    covered = {rel: set() for rel in headers}
-    chosen = []
-    while len(chosen) < options.anchors:
-        gains = collections.Counter()
-        for rel in headers:
-            for a in usable[rel]:
-                if a not in chosen:
-                    gains[a] += weight(anchor_closure[a] - covered[rel])
-        if not gains or gains.most_common(1)[0][1] == 0:
-            break
-        best = gains.most_common(1)[0][0]
-        chosen.append(best)
-        for rel in headers:
-            if best in usable[rel]:
-                covered[rel] |= anchor_closure[best]
-    groups = collections.defaultdict(list)
-    for rel in headers:
-        mine = [a for a in chosen if a in usable[rel]]
-        # Leave out anchors that another usable anchor already reads.
-        key = tuple(sorted(a for a in mine if not any(b != a and anchor_closure[a] < anchor_closure[b] for b in mine)))
-        groups[key].append(rel)
+    groups, chosen = choose_anchors(units, options.anchors, pool)
     failures = []
 
     with tempfile.TemporaryDirectory(prefix="check_headers.") as tmp:
-        def precompile(index, anchors):
+        def precompile(index, family, anchors):
             if not anchors:
-                return index, None, ""
+                return None
             header = os.path.join(tmp, f"anchors_{index}.h")
             with open(header, "w") as f:
                 f.write("".join(f"#include <{a}>\n" for a in anchors))
             pch = header + ".pch"
-            r = run([compiler, *flags, "-x", "c++-header", header, "-o", pch], "")
-            return index, (pch if r.returncode == 0 else None), r.stderr
-
-        def check(rel, pch):
-            cmd = [compiler, *flags, "-fsyntax-only", "-Wall", "-Wextra", "-Wno-unused-parameter", "-x", "c++", "-"]
-            if pch:
-                cmd[1:1] = ["-include-pch", pch]
-            r = run(cmd, f'#include "{rel}"\n')
-            return rel, r.returncode, r.stderr
-
-        keys = list(groups)
-        pchs = {}
-        for index, pch, error in pool.map(lambda k: precompile(*k), enumerate(keys)):
-            if keys[index] and pch is None:
+            r = run([family[0], *family[1], "-x", "c++-header", header, "-o", pch])
+            if r.returncode != 0:
                 # Precompiling library headers alone cannot fail unless the set-up is broken: check without.
-                print(f"check_headers: could not precompile {keys[index]}:\n{error}", file=sys.stderr)
-            pchs[keys[index]] = pch
-        work = [(rel, pchs[key]) for key in keys for rel in groups[key]]
-        for rel, code, error in pool.map(lambda w: check(*w), work):
-            if code != 0:
-                failures.append((rel, error))
+                print(f"check_headers: could not precompile {anchors}:\n{r.stderr}", file=sys.stderr)
+                return None
+            return pch
 
-    for rel, error in sorted(failures):
-        print(f"check_headers: src/{rel} does not compile on its own:\n{error}", file=sys.stderr)
-    print(f"check_headers: {len(headers) - len(failures)} of {len(headers)} headers compile on their own "
-          f"({len(groups)} sets of precompiled library headers: {', '.join(chosen)}).")
+        def check(unit, pch):
+            cmd, stdin_text = unit.command(pch)
+            r = run(cmd, stdin_text)
+            return unit, r.returncode, r.stderr
+
+        # The biggest sets first; each set's files are queued as soon as its precompiled header is there.
+        keys = sorted(groups, key=lambda k: -len(groups[k]))
+        pending = {pool.submit(precompile, i, *key): key for i, key in enumerate(keys)}
+        checks = []
+        for done in concurrent.futures.as_completed(pending):
+            checks += [pool.submit(check, u, done.result()) for u in groups[pending[done]]]
+        for future in checks:
+            unit, code, error = future.result()
+            if code != 0:
+                failures.append((unit, error))
+
+    def name(unit):
+        rel = os.path.relpath(unit.path, ROOT)
+        if unit.covers:
+            rel += f" (with {os.path.relpath(unit.covers.path, ROOT)}, which it includes first)"
+        return rel
+
+    for unit, error in sorted(failures, key=lambda f: f[0].path):
+        print(f"check_headers: {name(unit)} does not compile on its own includes:\n{error}", file=sys.stderr)
+    headers = sum(u.header for u in units)
+    compiled = sum(len(g) for g in groups.values())
+    anchors = sorted(set().union(*map(set, chosen.values())))
+    print(f"check_headers: {headers} headers and {len(units) - headers} sources in {compiled} compilations "
+          f"({compiled - len(failures)} passed; {headers - (len(units) - compiled)} headers alone, the others first "
+          f"in their source), {len(groups)} sets of precompiled library headers: {', '.join(anchors)}.")
     if failures:
-        print(f"check_headers: {len(failures)} headers lean on includes they do not make.", file=sys.stderr)
+        print(f"check_headers: {len(failures)} compilations fail: a file leans on includes it does not make.",
+              file=sys.stderr)
     return 1 if failures else 0
 
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the client and runs every test.
 # One build, with AddressSanitizer and UndefinedBehaviorSanitizer, compiles the suite, the client, the demo platform
-# and the benchmarks; the suite runs once; every header of src/ is then compiled on its own, and the run command's
-# build (scripts/run.sh: the same sources, optimised, without the sanitizers) is configured and planned.
+# and the benchmarks; the suite runs once; every header and source file is then compiled on its own includes, and the
+# run command's build (scripts/run.sh: the same sources, optimised, without the sanitizers) is configured and planned.
 # Usage: scripts/test.sh [ctest arguments...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,8 +32,10 @@ CTEST_JOBS=${CTEST_JOBS:-$((JOBS > 4 ? JOBS : 4))}
 run_suite() { bash scripts/with_keyring.sh pass ctest --test-dir "$BUILD" --output-on-failure -j "$CTEST_JOBS" --repeat until-pass:2 "$@"; }
 phase "run suite" run_suite "$@"
 
-# The precompiled headers of the build above would hide a header that forgot an include of its own.
-phase "compile each header alone" python3 scripts/check_headers.py "$BUILD" -j "$JOBS"
+# The precompiled headers of the build above would hide a file that forgot an include of its own, which a build
+# without them (a packager's plain build) then stops on: every header and every source file is compiled here on its
+# own includes.
+phase "compile each file on its includes" python3 scripts/check_headers.py "$BUILD" -j "$JOBS"
 # The run command's build compiles what the build above compiled, with other flags; here it is configured and
 # Ninja is asked what it would do, which fails on a missing target or a broken build file without compiling it again.
 phase "check the run command" bash scripts/run.sh --dry-run

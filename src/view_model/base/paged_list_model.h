@@ -17,6 +17,8 @@ class PagedListModel : public ItemListModel<T> {
 public:
     // A page of this many items (or more) leaves loading more open.
     static constexpr int kPageSize = 20;
+    // A refresh asks at most this many pages past the first while full pages keep none of their rows.
+    static constexpr int kMaxSkippedPages = 5;
 
     using ItemListModel<T>::ItemListModel;
 
@@ -39,8 +41,11 @@ protected:
 
     using PageLoader = std::function<QCoro::Task<QList<T>>(int pageNum)>;
 
-    // Page 1 replaces the list. Completes with the page's items; nullopt when the load failed or its
-    // reply was dropped.
+    // Page 1 replaces the list. A full page whose every row the model left out says nothing about the
+    // next, so the next pages are asked on until one keeps rows or says no more follow (at most
+    // kMaxSkippedPages of them, so a server that sends such pages without end cannot hold the list in
+    // its busy state); the page counter stands at the last page asked. Completes with the items shown;
+    // nullopt when a load failed or its reply was dropped.
     QCoro::Task<std::optional<QList<T>>> refreshPages(PageLoader load, bool init) {
         QPointer<BaseModel> self(this);
         const auto loadId = this->nextLoadId();
@@ -49,13 +54,20 @@ protected:
         _currentPage = 1;
         std::exception_ptr failure;
         QList<T> items;
-        try {
-            items = co_await load(1);
-        } catch (...) {
-            failure = std::current_exception();
+        for (int page = 1;; ++page) {
+            try {
+                items = co_await load(page);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (!self || _activeRefresh != loadId)
+                co_return std::nullopt;
+            if (failure)
+                break;
+            _currentPage = page;
+            if (!items.isEmpty() || !pageHasMore(items) || page > kMaxSkippedPages || this->isDisposed())
+                break;
         }
-        if (!self || _activeRefresh != loadId)
-            co_return std::nullopt;
         _activeRefresh = 0;
         if (failure) {
             if (init)

@@ -1,7 +1,11 @@
 #pragma once
 // What the litigation service's tests and the progress model's tests send in a report: one
 // attachment, one repayment record, and the report body built around them.
+#include "model/entity/case_annex.h"
+#include "model/entity/file_upload_info.h"
+#include "model/entity/repayment_info.h"
 #include "service_call_table.h"
+#include "util/json.h"
 
 #include <QByteArray>
 #include <QList>

@@ -39,6 +39,8 @@ class TestApplyReceiveCaseModel : public QObject {
     int _rows = 0;        // applications per page as the server sends them
     int _withoutPackage = 0; // of which this many have lost their package
     int _lastPage = 99;
+    int _packagesGoneThrough = 0; // on pages up to this one every application has lost its package
+    int _slowPage = 0;            // this page is answered after 300 ms
 
     void installHistory() {
         _server.setHandler("POST", kHistory, [this](const RecordedRequest &r) {
@@ -47,12 +49,12 @@ class TestApplyReceiveCaseModel : public QObject {
             const int rows = page > _lastPage ? 0 : _rows;
             for (int i = 0; i < rows; ++i) {
                 json::object application{{"id", jsonutil::fromQString(QStringLiteral("a%1-%2").arg(page).arg(i))}};
-                application["assetPackage"] = i < _withoutPackage
+                application["assetPackage"] = i < _withoutPackage || page <= _packagesGoneThrough
                                                   ? json::value(nullptr)
                                                   : json::value(json::object{{"id", "p"}, {"pkgName", "包"}});
                 content.push_back(std::move(application));
             }
-            return PlatformReply::envelope(json::object{{"content", content}});
+            return PlatformReply::envelope(json::object{{"content", content}}).delayed(page == _slowPage ? 300 : 0);
         });
     }
 
@@ -63,7 +65,7 @@ private slots:
     void init() {
         _server.clearRoutes();
         _server.clearRequests();
-        _rows = _withoutPackage = 0;
+        _rows = _withoutPackage = _packagesGoneThrough = _slowPage = 0;
         _lastPage = 99;
         installHistory();
     }
@@ -132,6 +134,72 @@ private slots:
         QVERIFY(testsupport::runTask(model.loadMore()).finished);
         QCOMPARE(model.list().size(), 40);
         QCOMPARE(sentTo(_server, kHistory).at(2).body, QByteArray(R"({"pageNumber":3,"pageSize":20})"));
+    }
+
+    // A full first page that keeps no row says nothing about the next: the refresh asks on until a page
+    // keeps rows or says no more follow, and gives up showing nothing after five such pages past the first.
+    void refreshAsksPastWhollyFilteredPages_data() {
+        QTest::addColumn<int>("packagesGoneThrough");
+        QTest::addColumn<int>("lastPage");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("page 1 keeps its rows") << 0 << 99 << 1 << 20 << "refreshCompleted loadComplete";
+        QTest::newRow("page 1 gone, page 2 full") << 1 << 99 << 2 << 20 << "refreshCompleted loadComplete";
+        QTest::newRow("pages 1 to 3 gone, page 4 full") << 3 << 99 << 4 << 20 << "refreshCompleted loadComplete";
+        QTest::newRow("page 1 gone, then nothing") << 1 << 1 << 2 << 0 << "refreshCompleted+reset";
+        QTest::newRow("every page gone") << 99 << 99 << 6 << 0 << "refreshCompleted+reset";
+    }
+    void refreshAsksPastWhollyFilteredPages() {
+        QFETCH(int, packagesGoneThrough);
+        QFETCH(int, lastPage);
+        QFETCH(int, asked);
+        QFETCH(int, shown);
+        QFETCH(QString, outcome);
+        _rows = 20;
+        _packagesGoneThrough = packagesGoneThrough;
+        _lastPage = lastPage;
+        ApplyReceiveCaseHistoryModel model;
+        RecordingController controller;
+        model.refreshController().attachUnguarded(&controller);
+        QVERIFY(testsupport::runTask(model.initData()).finished);
+        QCOMPARE(model.list().size(), shown);
+        QCOMPARE(model.isEmpty(), shown == 0);
+        QCOMPARE(controller.joined(), outcome);
+        const auto sent = sentTo(_server, kHistory);
+        QCOMPARE(sent.size(), asked);
+        for (int page = 1; page <= asked; ++page)
+            QCOMPARE(sent.at(page - 1).body, QStringLiteral(R"({"pageNumber":%1,"pageSize":20})").arg(page).toUtf8());
+        if (shown == 0)
+            return;
+        QCOMPARE(model.list().first().applyRecordId.value(), QStringLiteral("a%1-0").arg(asked));
+        // Loading more goes on after the last page asked.
+        QCOMPARE(model.currentPage(), asked);
+        QVERIFY(testsupport::runTask(model.loadMore()).finished);
+        QCOMPARE(model.list().size(), 40);
+        QCOMPARE(sentTo(_server, kHistory).last().body,
+                 QStringLiteral(R"({"pageNumber":%1,"pageSize":20})").arg(asked + 1).toUtf8());
+    }
+
+    // A pull-down while the refresh before it still asks past a page without rows ends that asking: its
+    // late page neither lands nor leads to another request.
+    void pullDownEndsAskingOn() {
+        _rows = 20;
+        _packagesGoneThrough = 1;
+        _slowPage = 2;
+        ApplyReceiveCaseHistoryModel model;
+        RecordingController controller;
+        model.refreshController().attachUnguarded(&controller);
+        auto first = model.initData();
+        QVERIFY(_server.waitForRequests(2));
+        _packagesGoneThrough = 0;
+        QCOMPARE(testsupport::runTask(model.refresh()).value->size(), 20);
+        QVERIFY(testsupport::runTask(std::move(first)).finished);
+        modeltest::settle(100);
+        QCOMPARE(model.list().first().applyRecordId.value(), QStringLiteral("a1-0"));
+        QCOMPARE(model.currentPage(), 1);
+        QCOMPARE(controller.joined(), QStringLiteral("refreshCompleted loadComplete"));
+        QCOMPARE(sentTo(_server, kHistory).size(), 3);
     }
 
     void detailAndQueuePosition_data() {
