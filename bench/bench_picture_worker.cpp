@@ -251,6 +251,9 @@ int main(int argc, char *argv[]) {
     };
     body(QSize(792, 50000), QStringLiteral("tall"));
     body(QSize(792, 3000), QStringLiteral("large"));
+    // The first body also pays what the run sets up once (the picture worker, fonts, the store's index):
+    // the same long pictures again show what a body itself leaves behind.
+    body(QSize(792, 50000), QStringLiteral("again"));
 
     return 0;
 }

@@ -16,11 +16,10 @@
 namespace {
 std::function<void(const QUrl &)> g_linkOpener;
 
-// Past this many bytes of pictures let go at once, the heap's free pages go back to the system: the
-// client's heap is otherwise never trimmed (decodeworker::keepMemoryWarm), and an article's pictures
-// would stay resident for the rest of the run.
-constexpr qint64 kGiveBackBytes = 16LL * 1024 * 1024;
-
+// Once a body's pictures are let go, the heap's free pages go back to the system: the client's heap
+// is otherwise never trimmed (decodeworker::keepMemoryWarm), so the pictures and what decoding them
+// took (a long picture's decode costs far more than the small picture kept) would stay resident for
+// the rest of the run. A trim costs a few milliseconds; an article is closed far less often.
 int bodyWidth(const QWidget *viewport) {
     return std::max(100, viewport->width() - 8);
 }
@@ -48,19 +47,19 @@ NewsBodyBrowser::~NewsBodyBrowser() {
     // The pictures die with the browser and its document, after this body: the heap is trimmed once
     // they are gone. (The document is not cleared here: a subclass's handlers of its signals are
     // already destroyed.)
-    if (_heldPixels * 4 >= kGiveBackBytes)
+    if (_heldPixels > 0)
         QMetaObject::invokeMethod(
             qApp, [] { decodeworker::giveBackMemory(); }, Qt::QueuedConnection);
 }
 
 void NewsBodyBrowser::dropPictures() {
-    const qint64 bytes = _heldPixels * 4;
+    const bool held = _heldPixels > 0;
     // The document keeps what loadResource gave it: it lets go of the pictures too.
     document()->clear();
     _pictures.clear();
     _refused.clear();
     _heldPixels = 0;
-    if (bytes >= kGiveBackBytes)
+    if (held)
         decodeworker::giveBackMemory();
 }
 
