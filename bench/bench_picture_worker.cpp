@@ -30,6 +30,7 @@
 #include "support/task_runner.h"
 #include "ui/widgets/news_body_browser.h"
 #include "util/file_util.h"
+#include "util/heap_memory.h"
 #include "util/picture_decode.h"
 
 namespace {
@@ -209,7 +210,7 @@ int main(int argc, char *argv[]) {
             urls << QUrl(buildConfig().baseUrl() + path);
         }
         QCoreApplication::processEvents();
-        decodeworker::giveBackMemory(); // what the figures above freed is not counted as the body's
+        heapmemory::giveBack(); // what the figures above freed is not counted as the body's
         const long before = benchResidentKiB();
         auto *browser = new NewsBodyBrowser;
         browser->resize(800, 700);

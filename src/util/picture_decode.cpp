@@ -10,9 +10,7 @@
 #include <cstring>
 #include <optional>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
+#include "util/heap_memory.h"
 
 namespace {
 
@@ -29,16 +27,6 @@ constexpr qint64 kLargeDecodeBytes = kLargeDecodePixels * 4;
 QMutex &largeDecodeGate() {
     static QMutex gate;
     return gate;
-}
-
-// The client keeps the memory it frees (no trimming, no block mapped of its own; see
-// decodeworker::keepMemoryWarm), which for a large decode would leave its transient hundred
-// megabytes resident for the rest of the run. Given back once the decode is done; the trim walks
-// the whole heap (about 15 ms for half a gigabyte of it), so only after a decode that large.
-void giveBackLargeDecode() {
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
 }
 
 // The format told by the first bytes: JPEG, PNG or BMP; empty for any other.
@@ -354,7 +342,7 @@ QImage decode(QIODevice *device, const PictureTarget &target) {
         const QMutexLocker gate(&largeDecodeGate());
         image = reader.read();
         if (transientBytes > kLargeDecodeBytes)
-            giveBackLargeDecode();
+            heapmemory::giveBack(); // its transient hundred megabytes would otherwise stay resident
     } else {
         image = reader.read();
     }

@@ -6,33 +6,26 @@
 
 namespace decodeworker {
 
+namespace {
+// One kept thread, created on first use and left to the end of the process, like the clients: its
+// heap stays warm, and what it is given runs in turn.
+QThreadPool *keptThread(const QString &name) {
+    auto *p = new QThreadPool;
+    p->setObjectName(name);
+    p->setMaxThreadCount(1);
+    p->setExpiryTimeout(-1);
+    return p;
+}
+} // namespace
+
 QThreadPool &pool() {
-    // Created on first use and left to the end of the process, like the clients.
-    static QThreadPool *workers = [] {
-        auto *p = new QThreadPool;
-        p->setObjectName(QStringLiteral("decodeWorker"));
-        p->setMaxThreadCount(1); // one thread: its heap stays warm, and the replies are read in turn
-        p->setExpiryTimeout(-1);
-        return p;
-    }();
+    static QThreadPool *workers = keptThread(QStringLiteral("decodeWorker"));
     return *workers;
 }
 
 QThreadPool &picturePool() {
-    static QThreadPool *workers = [] {
-        auto *p = new QThreadPool;
-        p->setObjectName(QStringLiteral("pictureWorker"));
-        p->setMaxThreadCount(1);
-        p->setExpiryTimeout(-1);
-        return p;
-    }();
+    static QThreadPool *workers = keptThread(QStringLiteral("pictureWorker"));
     return *workers;
-}
-
-void giveBackMemory() {
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
 }
 
 void keepMemoryWarm() {

@@ -32,13 +32,10 @@ QThreadPool &picturePool();
 // new page, and a new page costs far more than reusing one (about 20 us each in a virtual machine:
 // 12000 of them for the 50 MB of records of 100000 packages). Large blocks come from the heap as
 // small ones do, every thread shares the one heap, and the heap is trimmed only after a release far
-// larger than a list (giveBackMemory below, and the picture decoder after a large decode): otherwise
-// the resident size stays at its peak. The client calls it first thing in main, before any other thread runs.
+// larger than a list (heapmemory::giveBack, after a large picture's decode or a closed article's
+// pictures): otherwise the resident size stays at its peak. The client calls it first thing in main,
+// before any other thread runs.
 void keepMemoryWarm();
-// Hands the heap's free pages back to the system. For the rare release far larger than a list's
-// records (the pictures of a closed article): under keepMemoryWarm they would otherwise stay
-// resident for the rest of the run. Costs a walk over the heap's free blocks.
-void giveBackMemory();
 
 namespace detail {
 template <class R>

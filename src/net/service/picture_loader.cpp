@@ -57,11 +57,16 @@ QString entryPath(const QString &name) {
 // never less than a block of 4 KiB (a file of 100 bytes still takes a block, an inode and its name in
 // the folder). Where the blocks are not told, its length rounded up to whole blocks.
 constexpr qint64 kBlock = 4096;
+#if defined(Q_OS_UNIX)
+qint64 diskBytes(const struct stat &st) {
+    return std::max(kBlock, qint64(st.st_blocks) * 512);
+}
+#endif
 qint64 diskBytes(const QString &path, qint64 size) {
 #if defined(Q_OS_UNIX)
     struct stat st {};
     if (::lstat(QFile::encodeName(path).constData(), &st) == 0)
-        return std::max(kBlock, qint64(st.st_blocks) * 512);
+        return diskBytes(st);
 #else
     Q_UNUSED(path);
 #endif
@@ -107,7 +112,7 @@ std::vector<Listed> listStore() {
         struct stat st {};
         if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
             continue;
-        out.push_back({QFile::decodeName(e->d_name), std::max(kBlock, qint64(st.st_blocks) * 512),
+        out.push_back({QFile::decodeName(e->d_name), diskBytes(st),
                        qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec});
     }
     ::closedir(dir);

@@ -4,6 +4,7 @@
 #include "ui/widgets/file_preview_widget.h"
 #include "ui/widgets/file_tile.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/icon_store.h"
 #include "ui/widgets/my_image_widget.h"
 
 #include <QPointer>
@@ -27,7 +28,7 @@ FileListReviewWidget::FileListReviewWidget(const QList<FileUploadInfo> &files, Q
         const bool document = FilePreviewWidget::kindFor(suffixes[i]) != FilePreviewWidget::Kind::picture;
         if (document) {
             auto *button = new TileButton(name, this);
-            button->setPicture(FileImages::pixmap(FileImages::pdf, QSize(kFileTileSize, kFileTileSize)), false);
+            button->setPicture(IconStore::pixmap(FileImages::pdf, QSize(kFileTileSize, kFileTileSize)), false);
             connect(button, &QAbstractButton::clicked, this, open);
             thumb = button;
         } else {

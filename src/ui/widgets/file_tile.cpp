@@ -4,6 +4,7 @@
 
 #include "res/theme.h"
 #include "ui/widgets/app_cached_image.h"
+#include "ui/widgets/icon_store.h"
 
 #include <QPainter>
 #include <QResizeEvent>
@@ -29,7 +30,7 @@ void FileTileFrame::setContent(QWidget *content) {
 
 QToolButton *FileTileFrame::addDeleteButton(std::function<void()> onDelete) {
     _delete = new QToolButton(this);
-    _delete->setIcon(FileImages::icon(FileImages::deleteCross));
+    _delete->setIcon(IconStore::icon(FileImages::deleteCross));
     _delete->setIconSize(QSize(12, 12));
     _delete->setFixedSize(16, 16);
     _delete->setAutoRaise(true);
@@ -72,7 +73,7 @@ AddFileTile::AddFileTile(QWidget *parent) : QAbstractButton(parent) {
 
 void AddFileTile::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    p.drawPixmap(rect(), FileImages::pixmap(FileImages::addFile, size()));
+    p.drawPixmap(rect(), IconStore::pixmap(FileImages::addFile, size()));
     if (hasFocus() || underMouse()) {
         p.setPen(QPen(Colours::argb(Colours::kTheme), hasFocus() ? 2 : 1));
         p.drawRect(rect().adjusted(1, 1, -1, -1));

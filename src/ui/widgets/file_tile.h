@@ -1,8 +1,7 @@
 #pragma once
-// Pieces shared by the attachment tiles: their pictures, the 44 by 44 tile frame, the small delete
+// Pieces shared by the attachment tiles: their pictures' paths (drawn through IconStore), the 44 by 44 tile frame, the small delete
 // button in a tile's corner and the add tile.
 #include <QAbstractButton>
-#include <QIcon>
 #include <QPixmap>
 #include <QString>
 #include <QToolButton>
@@ -10,18 +9,12 @@
 #include <functional>
 #include <optional>
 
-#include "ui/widgets/icon_store.h"
-
 namespace FileImages {
 inline const QString pdf = QStringLiteral(":/images/files/icon_pdf.svg");
 inline const QString addFile = QStringLiteral(":/images/files/icon_add_file.svg");
 inline const QString avatarDefault = QStringLiteral(":/images/files/icon_avatar_def.svg");
 inline const QString imageError = QStringLiteral(":/images/files/icon_image_error.svg");
 inline const QString deleteCross = QStringLiteral(":/images/files/icon_delete_cross.svg");
-
-// The tiles' pictures come from the one store of pictures, as every other icon does.
-using IconStore::icon;
-using IconStore::pixmap;
 } // namespace FileImages
 
 inline constexpr int kFileTileSize = 44;

@@ -2,6 +2,7 @@
 
 #include "res/theme.h"
 #include "ui/widgets/app_cached_image.h"
+#include "ui/widgets/icon_store.h"
 #include "util/picture_decode.h"
 #include "view_model/base/file_upload_progress_item_controller.h"
 
@@ -22,13 +23,13 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         const QString path = c->file().path;
         if (isPdfPath(path)) {
-            _thumb = FileImages::pixmap(FileImages::pdf, QSize(kFileTileSize, kFileTileSize)).toImage();
+            _thumb = IconStore::pixmap(FileImages::pdf, QSize(kFileTileSize, kFileTileSize)).toImage();
         } else {
             _thumb = picturedecode::decodeFile(
                 path, {QSize(kFileTileSize * 3, kFileTileSize * 3), Qt::KeepAspectRatioByExpanding});
             _thumbIsPicture = !_thumb.isNull();
             if (_thumb.isNull())
-                _thumb = FileImages::pixmap(FileImages::imageError, QSize(24, 24)).toImage();
+                _thumb = IconStore::pixmap(FileImages::imageError, QSize(24, 24)).toImage();
         }
         refreshName();
     }

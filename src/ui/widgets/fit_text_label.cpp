@@ -15,15 +15,16 @@ void FitTextLabel::setText(const QString &text) {
     update();
 }
 
-int FitTextLabel::fittedPixelSize() const {
-    QFont f = font();
-    for (int size = _max; size > _min; --size) {
-        f.setPixelSize(size);
-        if (QFontMetrics(f).horizontalAdvance(_text) + 2 <= width())
+int fittingPixelSize(QFont font, const QString &text, int width, int maxPixelSize, int minPixelSize) {
+    for (int size = maxPixelSize; size > minPixelSize; --size) {
+        font.setPixelSize(size);
+        if (QFontMetrics(font).horizontalAdvance(text) <= width)
             return size;
     }
-    return _min;
+    return minPixelSize;
 }
+
+int FitTextLabel::fittedPixelSize() const { return fittingPixelSize(font(), _text, width() - 2, _max, _min); }
 
 QSize FitTextLabel::sizeHint() const {
     QFont f = font();

@@ -1,7 +1,13 @@
 #pragma once
 // One line of text that shrinks its font, a point at a time, until it fits its width, and never
 // below its smallest size.
+#include <QFont>
+#include <QString>
 #include <QWidget>
+
+// The largest pixel size from maxPixelSize down to minPixelSize at which `text` in `font` is at most
+// `width` wide; minPixelSize when none is.
+int fittingPixelSize(QFont font, const QString &text, int width, int maxPixelSize, int minPixelSize);
 
 class FitTextLabel : public QWidget {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "ui/widgets/app_cached_image.h"
 #include "ui/widgets/file_tile.h"
+#include "ui/widgets/icon_store.h"
 #include "ui/widgets/view_state_widget.h"
 #include "util/picture_decode.h"
 
@@ -39,7 +40,7 @@ QImage assetImage(const QString &path, QSize size) {
     const QString resource = path.startsWith(QLatin1String("assets/images/icon_avatar_def"))
                                  ? FileImages::avatarDefault
                                  : QStringLiteral(":/") + path.mid(int(qstrlen("assets/")));
-    return FileImages::pixmap(resource, size).toImage();
+    return IconStore::pixmap(resource, size).toImage();
 }
 } // namespace
 
@@ -47,14 +48,14 @@ QWidget *ImageHelper::buildImage(const std::optional<QString> &path, int height,
     QWidget *box;
     const QString p = path.value_or(QString());
     if (p.isEmpty()) {
-        box = new CoverImage(FileImages::pixmap(FileImages::avatarDefault, QSize(width, height)).toImage(), radius);
+        box = new CoverImage(IconStore::pixmap(FileImages::avatarDefault, QSize(width, height)).toImage(), radius);
     } else if (p.startsWith(QLatin1String("assets"))) {
         box = new CoverImage(assetImage(p, QSize(width, height)), radius);
     } else if (!p.contains(u'/') || p.startsWith(QLatin1String("http"))) {
         auto *spinner = new ViewStateBusyWidget;
         auto *error = new QLabel;
         error->setAlignment(Qt::AlignCenter);
-        error->setPixmap(FileImages::pixmap(FileImages::imageError, QSize(24, 24)));
+        error->setPixmap(IconStore::pixmap(FileImages::imageError, QSize(24, 24)));
         auto *net = buildAPPNetImageWidget(Qt::KeepAspectRatioByExpanding, p, error, height, spinner, width);
         net->setCornerRadius(radius);
         box = net;

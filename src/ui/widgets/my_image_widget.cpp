@@ -2,6 +2,7 @@
 
 #include "ui/widgets/app_cached_image.h"
 #include "ui/widgets/file_tile.h"
+#include "ui/widgets/icon_store.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -56,7 +57,7 @@ MyImageWidget::MyImageWidget(std::optional<int> height, const std::optional<QStr
     l->setContentsMargins(0, 0, 0, 0);
     _image = buildAPPNetImageWidget(fit, url, nullptr, height, nullptr, width);
     _image->setCornerRadius(radius);
-    _image->setErrorPicture(FileImages::pixmap(FileImages::avatarDefault, QSize(128, 128)));
+    _image->setErrorPicture(IconStore::pixmap(FileImages::avatarDefault, QSize(128, 128)));
     l->addWidget(_image);
     setAccessibleName(QStringLiteral("图片"));
     if (_onImageClick) {

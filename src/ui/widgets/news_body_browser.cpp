@@ -8,9 +8,9 @@
 #include <QTextDocument>
 
 #include "config/build_config.h"
-#include "net/api/decode_worker.h"
 #include "net/api/request_url.h"
 #include "net/service/picture_loader.h"
+#include "util/heap_memory.h"
 #include "view_model/message/news_picture.h"
 
 namespace {
@@ -49,7 +49,7 @@ NewsBodyBrowser::~NewsBodyBrowser() {
     // already destroyed.)
     if (_heldPixels > 0)
         QMetaObject::invokeMethod(
-            qApp, [] { decodeworker::giveBackMemory(); }, Qt::QueuedConnection);
+            qApp, [] { heapmemory::giveBack(); }, Qt::QueuedConnection);
 }
 
 void NewsBodyBrowser::dropPictures() {
@@ -60,7 +60,7 @@ void NewsBodyBrowser::dropPictures() {
     _refused.clear();
     _heldPixels = 0;
     if (held)
-        decodeworker::giveBackMemory();
+        heapmemory::giveBack();
 }
 
 void NewsBodyBrowser::setBody(const QString &html) {

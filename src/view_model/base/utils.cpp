@@ -11,9 +11,13 @@ bool Utils::canLaunch(const QUrl &url) {
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
-QCoro::Task<void> Utils::launchWebURL(QString address) {
+bool Utils::openWebURL(const QString &address) {
     const QUrl url(address.trimmed(), QUrl::StrictMode);
-    if (!canLaunch(url) || !QDesktopServices::openUrl(url))
+    return canLaunch(url) && QDesktopServices::openUrl(url);
+}
+
+QCoro::Task<void> Utils::launchWebURL(QString address) {
+    if (!openWebURL(address))
         MyToast::show(QStringLiteral("打开链接失败！"));
     co_return;
 }

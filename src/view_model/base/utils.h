@@ -10,6 +10,8 @@ public:
     // addresses come from the platform (banners, notices), and any other scheme could start a local
     // program. Anything that cannot be opened shows the toast "打开链接失败！".
     static QCoro::Task<void> launchWebURL(QString address);
+    // The same without the toast: whether the page was handed to the browser.
+    static bool openWebURL(const QString &address);
     // Whether launchWebURL would hand the address to the browser.
     static bool canLaunch(const QUrl &url);
 };

@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include "ui/widgets/file_tile.h"
+#include "ui/widgets/icon_store.h"
 #include "ui/widgets/image_helper.h"
 
 // The pictures of the attachment tiles and of the avatars without a picture of their own: one icon per
@@ -19,12 +20,12 @@ private slots:
     void onePicturePerPathAndSize() {
         QFETCH(QString, path);
         QFETCH(QSize, size);
-        QCOMPARE(FileImages::icon(path).cacheKey(), FileImages::icon(path).cacheKey());
-        const QPixmap first = FileImages::pixmap(path, size);
+        QCOMPARE(IconStore::icon(path).cacheKey(), IconStore::icon(path).cacheKey());
+        const QPixmap first = IconStore::pixmap(path, size);
         QVERIFY(!first.isNull());
-        QCOMPARE(FileImages::pixmap(path, size).cacheKey(), first.cacheKey());
+        QCOMPARE(IconStore::pixmap(path, size).cacheKey(), first.cacheKey());
         // Another size is another picture.
-        QVERIFY(FileImages::pixmap(path, size * 2).cacheKey() != first.cacheKey());
+        QVERIFY(IconStore::pixmap(path, size * 2).cacheKey() != first.cacheKey());
     }
 
     // Each visit of the address book builds its member rows anew: the avatars drawn again stay in the
@@ -37,7 +38,7 @@ private slots:
         const QPixmapCache::Key key = QPixmapCache::insert(inUse);
         for (int visit = 0; visit < 40; ++visit) {
             delete ImageHelper::buildImage(std::nullopt, 128, 128, 64);
-            (void)FileImages::pixmap(FileImages::avatarDefault, QSize(128, 128));
+            (void)IconStore::pixmap(FileImages::avatarDefault, QSize(128, 128));
         }
         QPixmap found;
         const bool kept = QPixmapCache::find(key, &found);

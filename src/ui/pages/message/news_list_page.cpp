@@ -22,6 +22,7 @@
 #include "ui/widgets/big_image_route.h"
 #include "ui/widgets/file_tile.h"
 #include "ui/widgets/divider.h"
+#include "ui/widgets/icon_store.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/refresh_list_view.h"
 #include "ui/widgets/view_state_widget.h"
@@ -258,7 +259,7 @@ QImage InformationList::thumbnail(const QString &imgUrl) {
 bool InformationList::thumbnailFailed(const QString &imgUrl) const { return _failed.contains(imgUrl); }
 
 QImage InformationList::defaultThumbnail() {
-    static const QImage picture = FileImages::pixmap(FileImages::avatarDefault, QSize(140, 140)).toImage();
+    static const QImage picture = IconStore::pixmap(FileImages::avatarDefault, QSize(140, 140)).toImage();
     return picture;
 }
 

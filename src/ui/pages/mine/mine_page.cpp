@@ -9,7 +9,6 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStandardItemModel>
-#include <QSvgRenderer>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -32,6 +31,8 @@
 #include "ui/pages/mine/organ_bill_page.h"
 #include "ui/pages/mine/proxy_rules_doc_list_page.h"
 #include "ui/pages/mine/system_setting_page.h"
+#include "ui/widgets/fit_text_label.h"
+#include "ui/widgets/icon_store.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/my_image_widget.h"
@@ -69,15 +70,9 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QPixmap pm(_w * 2, _w * 2);
-        pm.fill(Qt::transparent);
-        {
-            QPainter ip(&pm);
-            QSvgRenderer(_path).render(&ip, QRectF(0, 0, pm.width(), pm.height()));
-            ip.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            ip.fillRect(pm.rect(), QColor::fromRgba(Colours::kMenuIconGrey));
-        }
-        pm.setDevicePixelRatio(2);
+        // Tinted once per picture and kept, not drawn anew from its file at every paint.
+        const QPixmap pm = IconStore::tinted(_path, QColor::fromRgba(Colours::kMenuIconGrey), QSize(_w, _w))
+                               .pixmap(QSize(_w, _w), 2.0);
         p.drawPixmap(QPointF((24 - _w) / 2.0, (height() - _w) / 2.0), pm);
         if (_dot) {
             p.setPen(Qt::NoPen);
@@ -499,16 +494,10 @@ void MinePage::fitAmount() {
     if (!_amountFigure)
         return;
     // Measured for the figure the count ends on, so the size stays the same while it counts.
-    const QString figure = StringUtils::formatAmount(_amountFigure->value());
-    const int room = _amountFigure->contentsRect().width();
-    QFont f = _amountFigure->font();
-    f.setBold(true);
-    int pixels = kAmountPixels;
-    for (; pixels > kAmountLeastPixels; --pixels) {
-        f.setPixelSize(pixels);
-        if (QFontMetrics(f).horizontalAdvance(figure) <= room)
-            break;
-    }
+    QFont bold = _amountFigure->font();
+    bold.setBold(true);
+    const int pixels = fittingPixelSize(bold, StringUtils::formatAmount(_amountFigure->value()),
+                                        _amountFigure->contentsRect().width(), kAmountPixels, kAmountLeastPixels);
     if (pixels != _amountPixels) {
         _amountPixels = pixels;
         _amountFigure->setStyleSheet(amountStyle(pixels));

@@ -6,6 +6,7 @@
 
 #include "ui/widgets/file_dialogs.h"
 #include "ui/widgets/file_tile.h"
+#include "ui/widgets/icon_store.h"
 #include "util/picture_decode.h"
 
 namespace {
@@ -15,7 +16,7 @@ const QString kPlaceholder = QStringLiteral(":/images/mine/img_auth_file.svg");
 // showing it keeps the window responsive; a picture too large to decode shows the error picture.
 QPixmap thumbnail(const QString &path, int side) {
     const QImage image = picturedecode::decodeFile(path, {QSize(side, side), Qt::KeepAspectRatioByExpanding});
-    return image.isNull() ? FileImages::pixmap(FileImages::imageError, QSize(side, side)) : QPixmap::fromImage(image);
+    return image.isNull() ? IconStore::pixmap(FileImages::imageError, QSize(side, side)) : QPixmap::fromImage(image);
 }
 } // namespace
 
@@ -57,7 +58,7 @@ void QualificationPhotoTile::setPhoto(const std::optional<KFile> &photo) {
         _picture->setToolTip(photo->name);
         _picture->setAccessibleDescription(photo->name);
     } else {
-        _picture->setPicture(FileImages::pixmap(kPlaceholder, QSize(kSize, kSize)), false);
+        _picture->setPicture(IconStore::pixmap(kPlaceholder, QSize(kSize, kSize)), false);
         _picture->setToolTip(_picture->accessibleName());
         _picture->setAccessibleDescription({});
     }

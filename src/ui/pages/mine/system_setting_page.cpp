@@ -1,6 +1,5 @@
 #include "ui/pages/mine/system_setting_page.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -308,9 +307,7 @@ QCoro::Task<void> SystemSettingPage::showUpdateDialog() {
 void SystemSettingPage::openDownloadPage() {
     // Only web addresses go to the browser, as for every other link; unlike an agreement or an update, a
     // download page that cannot be opened says nothing.
-    const QUrl url(buildConfig().downloadUrl.trimmed(), QUrl::StrictMode);
-    if (Utils::canLaunch(url))
-        QDesktopServices::openUrl(url);
+    (void)Utils::openWebURL(buildConfig().downloadUrl);
 }
 
 void SystemSettingPage::logout() {

@@ -17,6 +17,7 @@
 #include "net/service/picture_loader.h"
 #include "ui/widgets/app_cached_image.h"
 #include "ui/widgets/file_tile.h"
+#include "ui/widgets/icon_store.h"
 
 namespace {
 // A screen reader sees the banners as a button named by the page shown ("轮播图 1/3"), pressed to
@@ -166,7 +167,7 @@ void BannerCarousel::paintEvent(QPaintEvent *) {
             p.fillPath(page, Colours::argb(Colours::kImagePlaceholder));
             if (_failed.value(index)) {
                 const int side = 24;
-                const QPixmap sign = FileImages::pixmap(FileImages::imageError, QSize(side, side));
+                const QPixmap sign = IconStore::pixmap(FileImages::imageError, QSize(side, side));
                 const QRectF at(r.center() - QPointF(side / 2.0, side / 2.0), QSizeF(side, side));
                 p.drawPixmap(at.toRect(), sign);
             }

@@ -2,6 +2,7 @@
 
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/file_tile.h"
+#include "ui/widgets/icon_store.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,7 +37,7 @@ QLabel *text(const QString &content, int pixelSize, QColor color, bool bold) {
 QLabel *picture(const QString &assetPath, int size) {
     auto *l = new QLabel;
     const QString resource = QStringLiteral(":/") + assetPath.mid(int(qstrlen("assets/")));
-    l->setPixmap(FileImages::pixmap(resource, QSize(size, size)));
+    l->setPixmap(IconStore::pixmap(resource, QSize(size, size)));
     l->setFixedSize(size, size);
     l->setScaledContents(true);
     l->setStyleSheet(QStringLiteral("background:transparent;"));
