@@ -97,9 +97,10 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   CLIENT=(xvfb-run -a -s "-screen 0 1334x750x24" "${CLIENT[@]}")
 fi
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
-  # No desktop session: give the client a session bus and an unlocked keyring for its sign-in.
-  echo "run.sh: no session bus found; starting one with a keyring for the client." >&2
-  CLIENT=(bash scripts/with_keyring.sh demo "${CLIENT[@]}")
+  # No desktop session: give the client a session bus and an unlocked keyring of its own for its sign-in, kept in
+  # the build folder from run to run (the quiet sign-in on restart finds its token there).
+  echo "run.sh: no session bus found; starting one with a keyring for the client ($BUILD/keyring)." >&2
+  CLIENT=(bash scripts/with_keyring.sh "$ROOT/$BUILD/keyring" "${CLIENT[@]}")
 fi
 set +e
 "${CLIENT[@]}"

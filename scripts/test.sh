@@ -29,7 +29,12 @@ phase "build suite, client, benchmarks" cmake --build "$BUILD" -j "$JOBS"
 # The programs spend most of their time waiting on the loopback platform and on timers, not on the processor (the
 # whole suite takes about 370 processor-seconds), so a machine with few cores still runs four at once.
 CTEST_JOBS=${CTEST_JOBS:-$((JOBS > 4 ? JOBS : 4))}
-run_suite() { bash scripts/with_keyring.sh pass ctest --test-dir "$BUILD" --output-on-failure -j "$CTEST_JOBS" --repeat until-pass:2 "$@"; }
+# The keyring is made anew in the build folder for each run: nothing the run command, an earlier run or the user's
+# own desktop left in a keyring reaches the suite.
+run_suite() {
+  rm -rf "$BUILD/keyring"
+  bash scripts/with_keyring.sh "$BUILD/keyring" ctest --test-dir "$BUILD" --output-on-failure -j "$CTEST_JOBS" --repeat until-pass:2 "$@"
+}
 phase "run suite" run_suite "$@"
 
 # The precompiled headers of the build above would hide a file that forgot an include of its own, which a build
