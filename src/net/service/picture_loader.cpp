@@ -386,6 +386,14 @@ QCoro::Task<QImage> PictureLoader::load(QString source, PictureTarget target) {
     co_return co_await loadAddress(addressFor(source), target);
 }
 
+PictureLoader::Interest PictureLoader::newInterest() { return std::make_shared<const int>(0); }
+
+QCoro::Task<QImage> PictureLoader::load(QString source, PictureTarget target, std::weak_ptr<const void> interest) {
+    if (interest.expired())
+        co_return QImage();
+    co_return co_await loadAddress(addressFor(source), target);
+}
+
 QCoro::Task<QImage> PictureLoader::loadAddress(QUrl address, PictureTarget target) {
     if (!isFetchable(address))
         co_return QImage();

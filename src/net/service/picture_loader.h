@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QString>
 #include <QUrl>
+#include <memory>
 
 #include "util/picture_decode.h"
 
@@ -38,6 +39,12 @@ public:
     // fails, the picture is longer than maxBytes(), its bytes are no picture or it is refused for its
     // size. Decoded for `target` (by default at its own size).
     static QCoro::Task<QImage> load(QString source, PictureTarget target = {});
+    // What a view holds while it still shows its pictures. A load made with a view's interest is
+    // dropped, and yields a null image, once every copy of the interest is gone (the view closed or
+    // scrolled the picture away), before its picture is decoded. One per view; copies are cheap.
+    using Interest = std::shared_ptr<const void>;
+    static Interest newInterest();
+    static QCoro::Task<QImage> load(QString source, PictureTarget target, std::weak_ptr<const void> interest);
     // The same for an address already resolved; only http and https addresses are fetched.
     static QCoro::Task<QImage> loadAddress(QUrl address, PictureTarget target = {});
 
