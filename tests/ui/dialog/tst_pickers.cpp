@@ -8,8 +8,10 @@
 #include <QTableView>
 
 #include "ui/dialog/picker_fixture.h"
+#include "support/pixmap_cache.h"
 #include "support/test_env.h"
 #include "support/ui_waits.h"
+#include "ui/app/app_setup.h"
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/dialogs.h"
@@ -73,6 +75,8 @@ private slots:
     void initTestCase() {
         testenv::isolateSettings();
         PageStack::setAnimationsEnabled(false);
+        // The client's style, palette and font: what the pickers draw with, and what the style caches.
+        appsetup::applyTheme(*qApp);
     }
 
     void init() {
@@ -453,6 +457,40 @@ private slots:
         QTest::keyClick(dlg, Qt::Key_Escape);
         QTRY_VERIFY(out->done);
         QVERIFY(!out->value);
+    }
+
+    // Every opening of the date picker draws the same things, so the second opening finds them all in
+    // Qt's pixmap cache and adds nothing: renderings kept under keys nothing asks for again would push
+    // the pages' pictures out of it.
+    void datePickerLeavesNoPixmapsBehind_data() {
+        QTest::addColumn<bool>("withTime");
+        QTest::newRow("date") << false;
+        QTest::newRow("date and time") << true;
+    }
+    void datePickerLeavesNoPixmapsBehind() {
+        QFETCH(bool, withTime);
+        auto openAndClose = [this, withTime] {
+            CupertinoDatePickerOptions o;
+            o.showDateAndTime = withTime;
+            auto out = std::make_shared<Outcome<QDateTime>>();
+            auto task = await(showCupertinoDatePicker(_page, o), out);
+            auto *dlg = top<CenterDialog>();
+            QVERIFY(dlg);
+            auto *content = dlg->findChild<DatePickerContent *>();
+            QTRY_VERIFY(content->isVisible());
+            // Painted twice, as a window is whenever something moves over it.
+            (void)_app->grab();
+            (void)_app->grab();
+            QTest::keyClick(dlg, Qt::Key_Escape);
+            QTRY_VERIFY(out->done);
+        };
+        openAndClose();
+        if (QTest::currentTestFailed())
+            return;
+        const QSet<QString> before = testsupport::pixmapCacheKeys();
+        openAndClose();
+        const QSet<QString> added = testsupport::pixmapCacheKeys() - before;
+        QVERIFY2(added.isEmpty(), qPrintable(QStringList(added.begin(), added.end()).join(QLatin1Char(' '))));
     }
 
     void pickerOpensOnTheOpenersStack() {
