@@ -1,11 +1,17 @@
 #include "ui/app/app_setup.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QApplication>
 #include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPalette>
 #include <QPointer>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QTimer>
 #include <QTranslator>
 #include <QWidget>
@@ -49,6 +55,87 @@ private:
     bool _fired = false;
 };
 
+// Fusion keeps what it draws (arrows, spin and combo buttons, slider handles) in Qt's pixmap cache
+// under keys that hold the identity of the palette it drew with, not its colours. Every widget given a
+// palette or a style sheet of its own holds a palette of a new identity, so each new page's scroll
+// bars and each opened calendar cached their arrows anew, under keys nothing asked for again, pushing
+// the pictures out of the cache. This style hands Fusion one palette for each set of colours.
+class SharedPaletteStyle : public QProxyStyle {
+public:
+    SharedPaletteStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void drawPrimitive(PrimitiveElement pe, const QStyleOption *opt, QPainter *p, const QWidget *w) const override {
+        switch (pe) {
+        case PE_IndicatorArrowUp:
+        case PE_IndicatorArrowDown:
+        case PE_IndicatorArrowLeft:
+        case PE_IndicatorArrowRight:
+        case PE_IndicatorSpinUp:
+        case PE_IndicatorSpinDown:
+        case PE_IndicatorSpinPlus:
+        case PE_IndicatorSpinMinus: {
+            // These read nothing but the common part of the option.
+            QStyleOption o(*opt);
+            o.palette = shared(o.palette);
+            QProxyStyle::drawPrimitive(pe, &o, p, w);
+            return;
+        }
+        default:
+            QProxyStyle::drawPrimitive(pe, opt, p, w);
+        }
+    }
+
+    void drawComplexControl(ComplexControl cc, const QStyleOptionComplex *opt, QPainter *p,
+                            const QWidget *w) const override {
+        if (withShared<QStyleOptionSlider>(opt, [&](const QStyleOptionComplex *o) {
+                QProxyStyle::drawComplexControl(cc, o, p, w);
+            }) ||
+            withShared<QStyleOptionSpinBox>(opt, [&](const QStyleOptionComplex *o) {
+                QProxyStyle::drawComplexControl(cc, o, p, w);
+            }) ||
+            withShared<QStyleOptionComboBox>(opt, [&](const QStyleOptionComplex *o) {
+                QProxyStyle::drawComplexControl(cc, o, p, w);
+            }) ||
+            withShared<QStyleOptionToolButton>(opt, [&](const QStyleOptionComplex *o) {
+                QProxyStyle::drawComplexControl(cc, o, p, w);
+            }))
+            return;
+        QProxyStyle::drawComplexControl(cc, opt, p, w);
+    }
+
+private:
+    template <typename Option, typename Draw>
+    bool withShared(const QStyleOptionComplex *opt, Draw draw) const {
+        const auto *typed = qstyleoption_cast<const Option *>(opt);
+        if (!typed)
+            return false;
+        Option o(*typed);
+        o.palette = shared(o.palette);
+        draw(&o);
+        return true;
+    }
+
+    // The one palette of these colours (a copy of it keeps its identity), in the option's colour group.
+    QPalette shared(const QPalette &palette) const {
+        QPalette found;
+        auto known = std::find_if(_palettes.begin(), _palettes.end(),
+                                  [&](const QPalette &k) { return k.isCopyOf(palette) || k == palette; });
+        if (known != _palettes.end()) {
+            found = *known;
+        } else {
+            // The window's colour sets are few; the bound only keeps a fault from growing it.
+            if (_palettes.size() >= 64)
+                _palettes.erase(_palettes.begin());
+            _palettes.push_back(palette);
+            found = palette;
+        }
+        found.setCurrentColorGroup(palette.currentColorGroup());
+        return found;
+    }
+
+    mutable std::vector<QPalette> _palettes;
+};
+
 } // namespace
 
 namespace appsetup {
@@ -89,7 +176,7 @@ void applyTheme(QApplication &app) {
     pal.setColor(QPalette::ToolTipBase, Qt::white);
     pal.setColor(QPalette::ToolTipText, Qt::black);
     app.setPalette(pal);
-    app.setStyle(QStringLiteral("Fusion"));
+    app.setStyle(new SharedPaletteStyle);
 }
 
 } // namespace appsetup

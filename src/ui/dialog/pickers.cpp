@@ -343,7 +343,6 @@ DatePickerContent::DatePickerContent(const QDateTime &now, const CupertinoDatePi
         "border:none;border-radius:4px;padding:2px 6px;}"
         "#qt_calendar_navigationbar QToolButton:hover{background:" QSS_HOVER ";}"
         "#qt_calendar_navigationbar QToolButton:focus{background:" QSS_FOCUS_TINT ";}"
-        "#qt_calendar_navigationbar QToolButton::menu-indicator{image:none;}"
         "#qt_calendar_navigationbar QSpinBox{font-size:13px;}"
         "QCalendarWidget QAbstractItemView{font-size:12px;selection-background-color:" QSS_THEME ";"
         "selection-color:white;outline:0;}"
