@@ -13,7 +13,9 @@
 #include "ui/router/app_router.h"
 
 int main(int argc, char *argv[]) {
-    // 0. Memory the process frees stays with it, for the next large reply (before any thread runs).
+    // 0. The console: developer lines only in a developer's build.
+    appsetup::setUpConsole(appsetup::kThisBuild);
+    //    Memory the process frees stays with it, for the next large reply (before any thread runs).
     decodeworker::keepMemoryWarm();
 
     // 1. Flavour: production.

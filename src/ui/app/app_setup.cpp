@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QPalette>
 #include <QPointer>
 #include <QProxyStyle>
@@ -142,6 +143,10 @@ namespace appsetup {
 
 void afterFirstFrame(QWidget *window, std::function<void()> then) {
     new FirstFrameWatch(window, std::move(then));
+}
+
+void setUpConsole(Console console) {
+    QLoggingCategory::setFilterRules(console == Console::release ? QStringLiteral("*.debug=false") : QString());
 }
 
 void installChinese(QApplication &app) {

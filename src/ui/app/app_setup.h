@@ -1,12 +1,26 @@
 #pragma once
 // What the client sets up before its first page: the Chinese texts of Qt's own controls, the
-// locale, the application font and the common look.
+// locale, the application font and the common look, and what goes to the console.
 #include <functional>
 
 class QApplication;
 class QWidget;
 
 namespace appsetup {
+// Who reads the console: a developer's (Debug) build prints the developer lines, any other build is
+// the one users run and keeps them off it.
+enum class Console { developer, release };
+#ifdef QT_NO_DEBUG
+inline constexpr Console kThisBuild = Console::release;
+#else
+inline constexpr Console kThisBuild = Console::developer;
+#endif
+// The developer lines are the debug level of every logging category (a view model disposed, a reply
+// that is no envelope, the socket's session with the user and device ids, each toast): printed for a
+// developer, off for a release, which prints warnings alone. QT_LOGGING_RULES still overrides both
+// for one run.
+void setUpConsole(Console console);
+
 // Fixes the locale to zh_CN and installs Qt's Chinese translations.
 void installChinese(QApplication &app);
 // The application font (the installed CJK font at a fixed pixel size, so the system text scale never

@@ -5,9 +5,13 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "net/api/http_response.h"
+#include "net/interceptor/api_interceptor.h"
+#include "net/socket/k_socket.h"
 #include "res/theme.h"
 #include "support/pixmap_cache.h"
 #include "ui/app/app_setup.h"
+#include "view_model/base/base_model.h"
 
 namespace {
 // A page as the areas build them: its background from a style sheet of its own (or a palette), and a
@@ -32,6 +36,34 @@ QWidget *newPage(const QString &look) {
     layout->addWidget(area);
     page->resize(320, 240);
     return page;
+}
+QStringList g_printed;
+QtMessageHandler g_previous = nullptr;
+
+void capture(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+    g_printed << text;
+    g_previous(type, context, text);
+}
+
+// The developer lines of the issue that users saw in the release build's console, made as the client
+// makes them: a view model disposed, a picture's reply (no envelope), the socket's session.
+QCoro::Task<> makeDeveloperLines() {
+    {
+        BaseModel model;
+        model.dispose();
+    }
+    HttpResponse picture;
+    picture.responseType = ResponseType::bytes;
+    picture.bytes = QByteArray("\x89PNG", 4);
+    ApiInterceptor().onResponse(picture);
+    KSocketSettings settings;
+    settings.url = [] { return QUrl(QStringLiteral("ws://127.0.0.1:1/ws")); };
+    settings.appName = QStringLiteral("orvalin");
+    settings.userId = [] { return QStringLiteral("u-4711"); };
+    settings.deviceId = []() -> QCoro::Task<QString> { co_return QStringLiteral("device-0815"); };
+    KSocket socket(settings);
+    co_await socket.init({});
+    socket.deactivate();
 }
 } // namespace
 
@@ -67,6 +99,35 @@ private slots:
         showAndClose();
         const QSet<QString> added = testsupport::pixmapCacheKeys() - before;
         QVERIFY2(added.isEmpty(), qPrintable(QStringList(added.begin(), added.end()).join(QLatin1Char(' '))));
+    }
+
+    // The release build prints none of the developer lines; a developer's build prints them all, so
+    // the lines are really made here. Warnings reach the console in both.
+    void developerLinesOnlyInADevelopersBuild_data() {
+        QTest::addColumn<appsetup::Console>("console");
+        QTest::newRow("developer") << appsetup::Console::developer;
+        QTest::newRow("release") << appsetup::Console::release;
+    }
+    void developerLinesOnlyInADevelopersBuild() {
+        QFETCH(appsetup::Console, console);
+        appsetup::setUpConsole(console);
+        g_printed.clear();
+        g_previous = qInstallMessageHandler(capture);
+        bool done = false;
+        auto run = [](bool &done) -> QCoro::Task<> {
+            co_await makeDeveloperLines();
+            done = true;
+        }(done);
+        const bool ended = QTest::qWaitFor([&] { return done; });
+        qWarning("a warning");
+        qInstallMessageHandler(g_previous);
+        appsetup::setUpConsole(appsetup::Console::developer);
+        QVERIFY(ended);
+        const QString all = g_printed.join(QLatin1Char('\n'));
+        const bool developer = console == appsetup::Console::developer;
+        for (const char *line : {"view_state_model dispose -->", "ApiInterceptor", "u-4711", "device-0815"})
+            QVERIFY2(all.contains(QLatin1String(line)) == developer, qPrintable(all));
+        QVERIFY(g_printed.contains(QStringLiteral("a warning")));
     }
 };
 

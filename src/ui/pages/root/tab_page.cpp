@@ -11,7 +11,6 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
-#include <QSvgRenderer>
 #include <QSvgWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -26,6 +25,7 @@
 #include "ui/pages/mine/mine_page.h"
 #include "ui/pages/root/root_nav.h"
 #include "ui/widgets/center_alert.h"
+#include "ui/widgets/icon_store.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/scroll_column.h"
 #include "ui/widgets/watermark.h"
@@ -131,8 +131,9 @@ void TabRailItem::paintEvent(QPaintEvent *) {
     f.setPixelSize(14);
     p.setFont(f);
     const QRectF c = contentRect();
-    QSvgRenderer svg(QStringLiteral(":/images/signin/%1.svg").arg(_icon));
-    svg.render(&p, QRectF(c.center().x() - 12, c.top(), 24, 24));
+    p.drawPixmap(QPointF(c.center().x() - 12, c.top()),
+                 IconStore::pixmap(QStringLiteral(":/images/signin/%1.svg").arg(_icon), QSize(24, 24),
+                                   devicePixelRatioF()));
     p.setPen(Qt::black);
     const double below = 24 + (_compact ? 4 : 8);
     p.drawText(QRectF(c.left() - 4, c.top() + below, c.width() + 8, c.height() - below),
