@@ -21,7 +21,9 @@ int main(int argc, char *argv[]) {
     // 1. Flavour: production.
     buildConfig().flavor = Flavor::production;
 
-    // 2. The toolkit, so platform services are reachable before the first frame.
+    // 2. The toolkit, so platform services are reachable before the first frame; Chinese throughout,
+    //    Qt's own dialogs included.
+    appsetup::chineseSystemLocale();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvalin律师"));
     appsetup::installChinese(app);

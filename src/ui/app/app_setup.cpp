@@ -1,6 +1,8 @@
 #include "ui/app/app_setup.h"
 
 #include <algorithm>
+#include <clocale>
+#include <optional>
 #include <vector>
 
 #include <QApplication>
@@ -137,9 +139,23 @@ private:
     mutable std::vector<QPalette> _palettes;
 };
 
+bool g_chineseSystemLocale = false;
+std::optional<QByteArray> g_userLcAll;
+
 } // namespace
 
 namespace appsetup {
+
+void chineseSystemLocale() {
+    // The C library takes the user's locale now; the QApplication's own attempt with zh_CN then changes
+    // nothing where zh_CN is not installed, and the process keeps the user's character set.
+    std::setlocale(LC_ALL, "");
+    if (qEnvironmentVariableIsSet("LC_ALL"))
+        g_userLcAll = qgetenv("LC_ALL");
+    qputenv("LC_ALL", "zh_CN.UTF-8");
+    g_chineseSystemLocale = true;
+}
+
 
 void afterFirstFrame(QWidget *window, std::function<void()> then) {
     new FirstFrameWatch(window, std::move(then));
@@ -150,6 +166,16 @@ void setUpConsole(Console console) {
 }
 
 void installChinese(QApplication &app) {
+    if (g_chineseSystemLocale) {
+        // Qt has read it while the application started (read once more here, should it not have); the
+        // programs the client starts get the user's environment.
+        (void)QLocale::system().name();
+        if (g_userLcAll)
+            qputenv("LC_ALL", *g_userLcAll);
+        else
+            qunsetenv("LC_ALL");
+        g_chineseSystemLocale = false;
+    }
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     auto *qt = new QTranslator(&app);
     if (qt->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),

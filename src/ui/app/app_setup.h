@@ -21,6 +21,11 @@ inline constexpr Console kThisBuild = Console::developer;
 // for one run.
 void setUpConsole(Console console);
 
+// Called before the QApplication is made: Qt's own dialogs (the dates of the file dialog) follow the
+// system locale, which Qt reads from the environment once, while the application starts. It is read as
+// zh_CN whatever the desktop's locale, and the C library keeps the user's own; installChinese gives
+// the environment back.
+void chineseSystemLocale();
 // Fixes the locale to zh_CN and installs Qt's Chinese translations.
 void installChinese(QApplication &app);
 // The application font (the installed CJK font at a fixed pixel size, so the system text scale never

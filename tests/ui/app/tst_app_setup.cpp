@@ -1,6 +1,8 @@
 // What the client sets up before its first page: the style every control draws with, the locale of
 // Qt's own dialogs and what goes to the console.
 #include <QtTest>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -70,7 +72,32 @@ QCoro::Task<> makeDeveloperLines() {
 class TestAppSetup : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { appsetup::applyTheme(*qApp); }
+    void initTestCase() {
+        appsetup::installChinese(*qApp);
+        appsetup::applyTheme(*qApp);
+    }
+
+    // Started from a desktop with no locale (LANG=C, see main below), Qt's own dialogs still speak
+    // Chinese: the open-file dialog's dates name their months as the client's pages do.
+    void qtsOwnDialogsSpeakChinese() {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("判决书.pdf")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QFileDialog dialog(nullptr, {}, dir.path());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setViewMode(QFileDialog::Detail);
+        auto *model = dialog.findChild<QFileSystemModel *>();
+        QVERIFY(model);
+        QModelIndex row;
+        QTRY_VERIFY((row = model->index(file.fileName())).isValid() && model->lastModified(row).isValid());
+        const QString shown = model->index(row.row(), 3, row.parent()).data().toString();
+        QCOMPARE(shown,
+                 QLocale(QLocale::Chinese, QLocale::China).toString(model->lastModified(row), QLocale::ShortFormat));
+        QCOMPARE(QLocale().name(), QStringLiteral("zh_CN"));
+        // The programs the client starts (a browser, a file's viewer) get the user's environment.
+        QVERIFY(!qEnvironmentVariableIsSet("LC_ALL"));
+    }
 
     // Every new page draws its scroll bars as the first one did: the second page finds their
     // renderings in Qt's pixmap cache and adds none, and so does each repaint.
@@ -131,5 +158,16 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAppSetup)
+int main(int argc, char *argv[]) {
+    // As a desktop with no locale set starts the client.
+    qunsetenv("LC_ALL");
+    qunsetenv("LC_TIME");
+    qunsetenv("LANGUAGE");
+    qputenv("LANG", "C");
+    appsetup::chineseSystemLocale();
+    QApplication app(argc, argv);
+    TestAppSetup test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_app_setup.moc"
