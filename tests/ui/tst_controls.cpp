@@ -11,16 +11,19 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "res/image_names.h"
 #include "res/theme.h"
 #include "support/test_env.h"
 #include "ui/app/my_app.h"
 #include "ui/widgets/decorated_box.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/fit_text_label.h"
+#include "ui/widgets/icon_store.h"
 #include "ui/widgets/common_search_view.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/my_step.h"
+#include "ui/widgets/no_state_round_check_box.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/ripple_widget.h"
 #include "ui/widgets/text_cell.h"
@@ -33,6 +36,31 @@ public:
     bool allow = true;
     bool willPop() override { return allow; }
 };
+} // namespace
+
+namespace {
+// The box around the pixels of `image` inside `within` that differ from `background`.
+QRect inkedBounds(const QImage &image, QColor background, QRect within) {
+    QRect bounds;
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        for (int x = within.left(); x <= within.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                    std::abs(c.blue() - background.blue()) > 24)
+                bounds |= QRect(x, y, 1, 1);
+        }
+    return bounds;
+}
+// The size of what a picture draws at 24 by 24 (its transparent margin left out).
+QSize inkedAt24(const QString &picture) {
+    const QImage image = IconStore::pixmap(picture, QSize(24, 24), 1.0).toImage();
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).alpha() > 64)
+                bounds |= QRect(x, y, 1, 1);
+    return bounds.size();
+}
 } // namespace
 
 class TestControls : public QObject {
@@ -338,6 +366,45 @@ private slots:
         view.field()->clear();
         QTest::keyClick(view.field(), Qt::Key_Return);
         QCOMPARE(submitted, (QStringList{QStringLiteral("A01"), QString()}));
+    }
+
+    // The search icon and the round tick marks are their pictures at 24 by 24 (a line edit's action
+    // icon is drawn at the style's 16, the marks were drawn in code at 20).
+    void picturesAt24_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("search bar") << "search" << ImageNames::iconSearch;
+        QTest::newRow("ticked mark") << "ticked" << ImageNames::iconChecked;
+        QTest::newRow("unticked mark") << "unticked" << ImageNames::iconCheckRound;
+    }
+    void picturesAt24() {
+        QFETCH(QString, control);
+        QFETCH(QString, picture);
+        std::unique_ptr<QWidget> widget;
+        QPoint plain; // a point of the control's background
+        QRect within;
+        if (control == QLatin1String("search")) {
+            auto *view = new CommonSearchView(QString(), {});
+            widget.reset(view);
+            view->field()->setFocusPolicy(Qt::NoFocus); // no outline, no cursor
+            view->resize(300, 50);
+            view->show();
+            QVERIFY(QTest::qWaitForWindowExposed(view));
+            // the field's left end, where its text cannot be, clear of its round ends
+            const QRect field = view->field()->geometry();
+            plain = QPoint(field.right() - 20, field.center().y());
+            within = QRect(field.left() + 8, field.center().y() - 12, 36, 24);
+        } else {
+            auto *box = new NoStateRoundCheckBox({}, control == QLatin1String("ticked"));
+            widget.reset(box);
+            box->setFocusPolicy(Qt::NoFocus); // no focus ring
+            box->resize(40, 40);
+            box->show();
+            QVERIFY(QTest::qWaitForWindowExposed(box));
+            within = box->rect();
+        }
+        const QImage shown = widget->grab().toImage();
+        QCOMPARE(inkedBounds(shown, shown.pixelColor(plain), within).size(), inkedAt24(picture));
     }
 
     void shapesAndDecorations() {

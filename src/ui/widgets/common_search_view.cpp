@@ -29,10 +29,17 @@ CommonSearchView::CommonSearchView(const QString &hint, std::function<void(const
     _field->setPlaceholderText(hint);
     _field->setAccessibleName(hint);
     _field->setFixedHeight(34);
-    _field->addAction(IconStore::icon(ImageNames::iconSearch), QLineEdit::LeadingPosition);
+    // The search icon at its own 24 by 24 before the text (a line edit's actions are drawn at the
+    // style's small icon size); a click on it still reaches the field.
+    auto *icon = new QLabel(_field);
+    icon->setObjectName(QStringLiteral("searchIcon"));
+    icon->setPixmap(IconStore::pixmap(ImageNames::iconSearch, QSize(24, 24), devicePixelRatioF()));
+    icon->setFixedSize(24, 24);
+    icon->move(10, 5);
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     _field->setStyleSheet(QStringLiteral("QLineEdit{background:" QSS_SEARCH_BACKGROUND
                                          ";border:1px solid transparent;border-radius:17px;"
-                                         "padding:0 12px 0 4px;font-size:13px;}"
+                                         "padding:0 12px 0 36px;font-size:13px;}"
                                          "QLineEdit:focus{border:1px solid " QSS_THEME ";}"));
     l->addWidget(_field);
     connect(_field, &QLineEdit::returnPressed, this, [this, onSubmitted] {

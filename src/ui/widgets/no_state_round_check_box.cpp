@@ -1,6 +1,8 @@
 #include "ui/widgets/no_state_round_check_box.h"
 
+#include "res/image_names.h"
 #include "res/theme.h"
+#include "ui/widgets/icon_store.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -30,22 +32,8 @@ void NoStateRoundCheckBox::setValue(bool value) {
 }
 
 void NoStateRoundCheckBox::paintMark(QPainter &p, const QRectF &box, bool value) {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    if (value) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(Colours::argb(Colours::kTheme));
-        p.drawEllipse(box);
-        QPen tick(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        p.setPen(tick);
-        p.drawPolyline(QPolygonF{box.topLeft() + QPointF(5, 10.5), box.topLeft() + QPointF(8.5, 14),
-                                 box.topLeft() + QPointF(15, 7)});
-    } else {
-        p.setPen(QPen(Colours::argb(Colours::kScrollbar), 1.2));
-        p.setBrush(Qt::white);
-        p.drawEllipse(box);
-    }
-    p.restore();
+    const QRect icon(QPoint(qRound(box.center().x()) - 12, qRound(box.center().y()) - 12), QSize(24, 24));
+    IconStore::icon(value ? ImageNames::iconChecked : ImageNames::iconCheckRound).paint(&p, icon);
 }
 
 QSize NoStateRoundCheckBox::sizeHint() const {
@@ -57,7 +45,7 @@ void NoStateRoundCheckBox::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRect inner = rect().marginsRemoved(_padding);
-    paintMark(p, QRectF(inner.left() + 2, inner.center().y() - 10, 20, 20), _value);
+    paintMark(p, QRectF(inner.left(), inner.center().y() - 12, 24, 24), _value);
     if (hasFocus()) {
         p.setPen(QPen(Colours::argb(Colours::kTheme), 1, Qt::DotLine));
         p.setBrush(Qt::NoBrush);

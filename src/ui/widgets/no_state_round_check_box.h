@@ -15,7 +15,7 @@ public:
     // The owner's rebuild with the new value.
     void setValue(bool value);
     QSize sizeHint() const override;
-    // The round mark alone (20 by 20), for lists that paint their own cards.
+    // The round mark alone, its 24 by 24 picture centred on `box`, for lists that paint their own cards.
     static void paintMark(QPainter &p, const QRectF &box, bool value);
 
 protected:

@@ -94,14 +94,14 @@ AddressBookPage::AddressBookPage(TabModel *tabModel, QWidget *parent)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(10);
 
-    // Member search: the Parts name no way to it, so it sits where a user looks for a search, at the
-    // top of the column, looking like the search bar it opens.
+    // Member search: nothing else leads to it, so it sits where a user looks for a search, at the top
+    // of the column, looking like the search bar it opens.
     auto *searchBody = new QWidget;
     auto *searchRow = new QHBoxLayout(searchBody);
     searchRow->setContentsMargins(12, 0, 12, 0);
     searchRow->setSpacing(6);
     auto *searchIcon = new QLabel;
-    searchIcon->setPixmap(IconStore::icon(ImageNames::iconSearch).pixmap(16, 16));
+    searchIcon->setPixmap(IconStore::pixmap(ImageNames::iconSearch, QSize(24, 24), devicePixelRatioF()));
     searchRow->addWidget(searchIcon);
     auto *searchHint = new QLabel(QStringLiteral("查询"));
     searchHint->setStyleSheet(QStringLiteral("color:" QSS_TEXT_SEARCH_HINT ";font-size:13px;background:transparent;"));
