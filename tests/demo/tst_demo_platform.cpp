@@ -584,6 +584,32 @@ private slots:
         }
     }
 
+    // The court-attached mediation lists: each status tab has cards of its own, and each card opens its
+    // own case (the record the case page and the update form show, and the history of that case, whose
+    // last step is the card's status).
+    void mediationCasesAreTheirOwn() {
+        QSet<QString> seen;
+        for (const char *status : {"0", "1", "2"}) {
+            json::object example{{"mediateStatus", status}, {"lawyerCoId", "demo-org-2"}};
+            const auto page = testsupport::runTask(mediateService().filterMediateInfo(1, example));
+            QVERIFY2(page.finished && !page.error, status);
+            QVERIFY2(!page.value->content.isEmpty(), status);
+            for (const MediateInfo &m : page.value->content) {
+                QVERIFY2(!seen.contains(m.mediateId), qPrintable(m.mediateId));
+                seen.insert(m.mediateId);
+                const auto detail = testsupport::runTask(mediateService().getMediateDetail(m.mediateId));
+                QVERIFY2(detail.finished && !detail.error, qPrintable(m.mediateId));
+                QCOMPARE(detail.value->mediateId, std::optional(m.mediateId));
+                QCOMPARE(detail.value->caseId, std::optional(m.caseId));
+                QCOMPARE(detail.value->debtorName, m.debtorName);
+                QCOMPARE(detail.value->mediateStage, m.mediationStatus);
+                const auto history = testsupport::runTask(mediateService().getTimeLine(m.caseId));
+                QVERIFY2(history.finished && !history.error && !history.value->isEmpty(), qPrintable(m.caseId));
+                QCOMPARE(history.value->first().mediationStatus, m.mediationStatus);
+            }
+        }
+    }
+
     // The external mediation organisation's home tiles count the cases of the packages its case tab lists.
     void externalMediationTilesCountItsCases() {
         const QString org = u"demo-org-3"_s;
