@@ -75,7 +75,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 protected:
-    // ---- the shared form state (Parts of the forms use these directly) ----
+    // ---- the shared form state (the step forms read and write it directly) ----
     QPointer<LitigationStatusUpdateModel> _model;
     std::array<FormTextController *, 6> _texts{};
     std::array<FileBulkUploadWidgetController *, 3> _files{};
