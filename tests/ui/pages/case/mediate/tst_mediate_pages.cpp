@@ -426,13 +426,27 @@ private slots:
         _app->resize(1400, 900);
         _page = new CasePage(_tabs.get(), _companies.get());
         _app->rootStack()->push(_page, RouteTransition::none);
+        QSet<QString> firstCards; // each tab lists cases of its own
         for (int tab = 0; tab < 3; ++tab) {
             auto *list = listOf(*_page, tab);
             QVERIFY(list);
             QVERIFY(list->cardList()->cardModel()->cards().size() >= 5);
+            firstCards.insert(list->model()->list().first().mediateId);
             shot(QStringLiteral("demo_tab_%1").arg(tab));
         }
+        QCOMPARE(firstCards.size(), 3);
         auto *list = listOf(*_page, 1);
+        // "更新" on the third card opens the form of that card's case.
+        const MediateInfo third = list->model()->list().at(2);
+        clickCard(list->cardList(), 2, list->cardList()->updateRect(2));
+        MediateUpdatePage *update = nullptr;
+        QTRY_VERIFY((update = top<MediateUpdatePage>()));
+        QCOMPARE(update->model()->mediateId(), third.mediateId);
+        QTRY_VERIFY(update->model()->detail());
+        QCOMPARE(update->model()->detail()->debtorName, third.debtorName);
+        shot(QStringLiteral("demo_update_third_card"));
+        DialogHelper::close(update);
+        QTRY_VERIFY(!top<MediateUpdatePage>());
         clickCard(list->cardList(), 0, list->cardList()->viewRect(0));
         MediateCaseInfoPage *info = nullptr;
         QTRY_VERIFY((info = top<MediateCaseInfoPage>()));
