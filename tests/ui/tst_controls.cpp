@@ -15,11 +15,11 @@
 #include "res/theme.h"
 #include "support/test_env.h"
 #include "ui/app/my_app.h"
+#include "ui/widgets/common_search_view.h"
 #include "ui/widgets/decorated_box.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/fit_text_label.h"
 #include "ui/widgets/icon_store.h"
-#include "ui/widgets/common_search_view.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/my_step.h"
@@ -46,7 +46,8 @@ QRect inkedBounds(const QImage &image, QColor background, QRect within) {
         for (int x = within.left(); x <= within.right(); ++x) {
             const QColor c = image.pixelColor(x, y);
             if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
-                    std::abs(c.blue() - background.blue()) > 24)
+                    std::abs(c.blue() - background.blue()) >
+                24)
                 bounds |= QRect(x, y, 1, 1);
         }
     return bounds;

@@ -90,20 +90,10 @@ public:
 
     void drawComplexControl(ComplexControl cc, const QStyleOptionComplex *opt, QPainter *p,
                             const QWidget *w) const override {
-        if (withShared<QStyleOptionSlider>(opt, [&](const QStyleOptionComplex *o) {
-                QProxyStyle::drawComplexControl(cc, o, p, w);
-            }) ||
-            withShared<QStyleOptionSpinBox>(opt, [&](const QStyleOptionComplex *o) {
-                QProxyStyle::drawComplexControl(cc, o, p, w);
-            }) ||
-            withShared<QStyleOptionComboBox>(opt, [&](const QStyleOptionComplex *o) {
-                QProxyStyle::drawComplexControl(cc, o, p, w);
-            }) ||
-            withShared<QStyleOptionToolButton>(opt, [&](const QStyleOptionComplex *o) {
-                QProxyStyle::drawComplexControl(cc, o, p, w);
-            }))
-            return;
-        QProxyStyle::drawComplexControl(cc, opt, p, w);
+        const auto draw = [&](const QStyleOptionComplex *o) { QProxyStyle::drawComplexControl(cc, o, p, w); };
+        if (!withShared<QStyleOptionSlider>(opt, draw) && !withShared<QStyleOptionSpinBox>(opt, draw) &&
+            !withShared<QStyleOptionComboBox>(opt, draw) && !withShared<QStyleOptionToolButton>(opt, draw))
+            draw(opt);
     }
 
 private:
@@ -122,7 +112,7 @@ private:
     QPalette shared(const QPalette &palette) const {
         QPalette found;
         auto known = std::find_if(_palettes.begin(), _palettes.end(),
-                                  [&](const QPalette &k) { return k.isCopyOf(palette) || k == palette; });
+                                  [&](const QPalette &k) { return k == palette; });
         if (known != _palettes.end()) {
             found = *known;
         } else {
@@ -155,7 +145,6 @@ void chineseSystemLocale() {
     qputenv("LC_ALL", "zh_CN.UTF-8");
     g_chineseSystemLocale = true;
 }
-
 
 void afterFirstFrame(QWidget *window, std::function<void()> then) {
     new FirstFrameWatch(window, std::move(then));

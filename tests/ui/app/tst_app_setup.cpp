@@ -1,11 +1,11 @@
 // What the client sets up before its first page: the style every control draws with, the locale of
 // Qt's own dialogs and what goes to the console.
-#include <QtTest>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QtTest>
 
 #include "net/api/http_response.h"
 #include "net/interceptor/api_interceptor.h"

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QTableView>
 
-#include "ui/dialog/picker_fixture.h"
 #include "support/pixmap_cache.h"
 #include "support/test_env.h"
 #include "support/ui_waits.h"
@@ -15,6 +14,7 @@
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/dialogs.h"
+#include "ui/dialog/picker_fixture.h"
 #include "ui/dialog/pickers.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/my_button.h"

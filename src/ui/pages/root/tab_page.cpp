@@ -131,9 +131,9 @@ void TabRailItem::paintEvent(QPaintEvent *) {
     f.setPixelSize(14);
     p.setFont(f);
     const QRectF c = contentRect();
-    p.drawPixmap(QPointF(c.center().x() - 12, c.top()),
-                 IconStore::pixmap(QStringLiteral(":/images/signin/%1.svg").arg(_icon), QSize(24, 24),
-                                   devicePixelRatioF()));
+    p.drawPixmap(
+        QPointF(c.center().x() - 12, c.top()),
+        IconStore::pixmap(QStringLiteral(":/images/signin/%1.svg").arg(_icon), QSize(24, 24), devicePixelRatioF()));
     p.setPen(Qt::black);
     const double below = 24 + (_compact ? 4 : 8);
     p.drawText(QRectF(c.left() - 4, c.top() + below, c.width() + 8, c.height() - below),
