@@ -397,9 +397,10 @@ QWidget *CaseIndexRegisterPage::buildMonthRow() {
     _strip->viewport()->installEventFilter(new SidewaysWheel(_strip));
     h->addWidget(_strip, 1);
 
-    // The arrows at the strip's ends (shown where months lie beyond), over the cells.
+    // The arrows at the strip's ends (shown where months lie beyond), over the cells. They belong to the row,
+    // not to the strip: a screen reader finds only a scroll area's view and bars among its children.
     for (bool later : {false, true}) {
-        auto *arrow = new StripArrow(later, _strip);
+        auto *arrow = new StripArrow(later, row);
         arrow->setObjectName(later ? QStringLiteral("caseIndexMonthsLater") : QStringLiteral("caseIndexMonthsEarlier"));
         arrow->hide();
         connect(arrow, &QAbstractButton::clicked, this, [this, later] {
@@ -433,7 +434,7 @@ bool CaseIndexRegisterPage::monthInView(int month) const {
 void CaseIndexRegisterPage::placeStripArrows() {
     if (!_earlierArrow || !_laterArrow)
         return;
-    const QRect view = _strip->viewport()->geometry();
+    const QRect view(_strip->viewport()->mapTo(_earlierArrow->parentWidget(), QPoint(0, 0)), _strip->viewport()->size());
     const int w = kCellSize / 2;
     _earlierArrow->setGeometry(view.left(), view.top(), w, view.height());
     _laterArrow->setGeometry(view.right() + 1 - w, view.top(), w, view.height());
@@ -445,7 +446,7 @@ void CaseIndexRegisterPage::placeStripArrows() {
 }
 
 bool CaseIndexRegisterPage::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == _strip && event->type() == QEvent::Resize)
+    if (watched == _strip && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         placeStripArrows();
     return QWidget::eventFilter(watched, event);
 }

@@ -3,6 +3,7 @@
 // everything); the form's other openers, the home page's alert and the case-index notice.
 #include <QtTest>
 
+#include <QAccessible>
 #include <QLabel>
 #include <QToolButton>
 #include <QScrollArea>
@@ -571,6 +572,11 @@ private slots:
         const bool later = page->stripArrow(true)->isVisible();
         QAbstractButton *arrow = page->stripArrow(later);
         QCOMPARE(arrow->accessibleName(), later ? QStringLiteral("更晚的月份") : QStringLiteral("更早的月份"));
+        // Over the strip's end, and where a screen reader finds it (a scroll area shows it only its view and bars).
+        QVERIFY(QRect(strip->mapToGlobal(QPoint(0, 0)), strip->size())
+                    .contains(QRect(arrow->mapToGlobal(QPoint(0, 0)), arrow->size())));
+        QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(arrow);
+        QVERIFY(reader && reader->parent() && reader->parent()->indexOfChild(reader) >= 0);
         const int before = bar->value();
         QTest::mouseClick(arrow, Qt::LeftButton);
         QTRY_VERIFY(later ? bar->value() > before : bar->value() < before);
