@@ -7,7 +7,8 @@ buttons on screen are in the accessibility tree under their visible texts, butto
 and that nothing focusable is an unnamed filler (a stop a screen reader announces as nothing);
 then opens side windows from 我的 the same way and checks them too. In 案件, a mediation organisation's cards
 read their lines and hold their buttons, and the card the arrow keys frame is the one a screen reader is told has
-the focus. Keyboard: Tab reaches the navigation
+the focus, and the case page's sections are radio buttons. In 消息, a service notice's "查看详情" is a button that
+opens its page. Keyboard: Tab reaches the navigation
 rail from every tab and stays inside an open side window (the harness presses the keys).
 
     atspi_walk.py HARNESS       (inside a D-Bus session and an X display: the suite's ctest runs it under
@@ -47,6 +48,8 @@ FIRST_ORGANISATION = "杭州明衡律师事务所"
 MEDIATION_ORGANISATION = "西湖区人民调解委员会"
 MEDIATION_LINES = ["招商银行股份有限公司", "债务方：王建国", "管辖地址：杭州市西湖区", "起诉金额：42800.0元", "风险提成比例：7.0%"]
 MEDIATION_SECOND_DEBTOR = "债务方：李秀英"
+# The sections of the mediation case page, the first shown when it opens.
+CASE_SECTIONS = ["案件概述", "详细信息", "状态跟踪"]
 
 
 class Fail(AssertionError):
@@ -456,8 +459,36 @@ def check_mediation(app, harness):
     card = wait_node(app, lambda r, n: r == "list item" and n == full, "the first mediation card")
     press([node for node, r, nm, _ in walk(card) if nm == "查看"][0])
     wait_name(app, "更新案件状态")
+    # The case page's sections are exclusive choices: radio buttons, the one shown checked.
+    sections = [(r, nm, _safe(lambda n=node: n.getState().contains(pyatspi.STATE_CHECKED), False))
+                for node, r, nm, _ in walk(app) if nm in CASE_SECTIONS]
+    if sorted(nm for _, nm, _ in sections) != sorted(CASE_SECTIONS) or any(r != "radio button" for r, _, _ in sections):
+        raise Fail("the case page's sections are not radio buttons: %r" % sections)
+    if [nm for _, nm, checked in sections if checked] != [CASE_SECTIONS[0]]:
+        raise Fail("the case page's shown section is not the one checked: %r" % sections)
     press_named(app, "返回")
     wait_node(app, lambda r, n: r == "list item" and n == full, "the mediation list after the case page")
+
+
+# The demo's case-review notice in 消息 > 服务通知: its row and the side window its "查看详情" opens.
+NOTICE_TITLE = "案件审核通知"
+NOTICE_WINDOW = "审核详情"
+
+
+def check_notices(app, harness):
+    """消息's service notices: each message a list item reading its row, and where the row shows "查看详情", a
+    button of that name inside it that pressed through the bus opens the message's page in a side window."""
+    close_all(app, harness)
+    press_named(app, "消息")
+    press_named(app, "服务通知")
+    row = wait_node(app, lambda r, n: r == "list item" and NOTICE_TITLE in n, "a notice reading %r" % NOTICE_TITLE)
+    details = [node for node, r, nm, acts in walk(row) if nm == "查看详情" and r in BUTTON_ROLES and "Press" in acts]
+    if not details:
+        raise Fail("the notice %r holds no \"查看详情\" that can be pressed (it holds %r)"
+                   % (_safe(lambda: row.name), [(r, nm, acts) for _, r, nm, acts in walk(row)][1:]))
+    press(details[0])
+    wait_node(app, lambda r, n: n == NOTICE_WINDOW, "the side window %r" % NOTICE_WINDOW)
+    close_all(app, harness)
 
 
 def main(argv):
@@ -535,6 +566,12 @@ def main(argv):
                 _safe(lambda: close_all(app, harness))
         try:
             check_mediation(app, harness)
+            passed += 1
+        except Fail as e:
+            failed.append(str(e))
+            _safe(lambda: close_all(app, harness))
+        try:
+            check_notices(app, harness)
             passed += 1
         except Fail as e:
             failed.append(str(e))

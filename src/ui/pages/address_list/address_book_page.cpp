@@ -6,6 +6,7 @@
 #include "ui/pages/address_list/detail/address_list_search_page.h"
 #include "ui/pages/address_list/detail/company_info_page.h"
 #include "ui/widgets/center_alert.h"
+#include "ui/widgets/common_search_view.h"
 #include "ui/widgets/fill_background.h"
 #include "ui/widgets/icon_store.h"
 #include "ui/widgets/my_app_bar.h"
@@ -23,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QKeyEvent>
 #include <QListView>
 #include <QScrollArea>
@@ -383,6 +385,10 @@ QCoro::Task<void> AddressBookPage::tapEntry(int index) {
     select(index);
     rebuildEntries();
     showView(true);
+    // Chosen by the user, the organisation search opens with the keyboard in its field, as the member
+    // search does: what is typed at once is the keyword, not keys for the column.
+    if (auto *join = qobject_cast<JoinCompanyPage *>(_view.data()))
+        join->searchView()->field()->setFocus(Qt::OtherFocusReason);
 }
 
 void AddressBookPage::resubmitCreation(const CompanyCreateInfo &info) {

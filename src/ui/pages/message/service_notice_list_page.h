@@ -9,8 +9,34 @@
 #include "ui/widgets/item_list_adapter.h"
 #include "ui/widgets/provider_widget.h"
 
-class RefreshListView;
+#include "ui/widgets/accessible_registry.h"
+#include "ui/widgets/refresh_list_view.h"
+
 struct NoticeAction;
+class ServiceNoticeListPage;
+
+// The list of the notices. Assistive technology sees each message as a list item named by what its row
+// shows, that can be pressed (as a tap: marked read, and its page opened where it has one) and, where
+// the row shows "查看详情", holding it as a button that opens the message's page.
+class ServiceNoticeList : public RefreshListView {
+    Q_OBJECT
+public:
+    explicit ServiceNoticeList(ServiceNoticeListPage *page);
+    ~ServiceNoticeList() override;
+    ServiceNoticeListPage *page() const { return _page; }
+    int messageCount() const;
+    // Where a message's "查看详情" stands, in viewport coordinates; empty where its row shows none.
+    QRect detailRect(int row) const;
+    // The accessibility interface of a message's row (part 0) or of its "查看详情" (part 1), kept while
+    // the list shows the same messages.
+    QAccessibleInterface *rowAccessible(int row, int part) const;
+    // The interfaces stand for messages that go now.
+    void forgetRows() { _rowAccessibles.clear(); }
+
+private:
+    ServiceNoticeListPage *_page;
+    AccessibleRegistry<quint64> _rowAccessibles; // row << 1 | part
+};
 
 class ServiceNoticeListPage : public QWidget {
     Q_OBJECT
@@ -19,11 +45,13 @@ public:
 
     NoticeListModel *model() const { return _provider->model(); }
     // The list while messages are shown, else null.
-    RefreshListView *listView() const;
+    ServiceNoticeList *listView() const;
     // The texts the message at `row` shows at the list's present width, as drawn (cut with "…" where cut).
     QStringList rowTexts(int row) const;
     // What a tap on the message at `row` does: the read mark, then its action.
     void tapRow(int row);
+    // The message at `row`; null outside the list.
+    const MessageInfo *messageAt(int row) const;
 
     // Opens a notice's target beside `opener` (the calendar's marks open their lists this way too).
     static void openAction(const NoticeAction &action, QWidget *opener);

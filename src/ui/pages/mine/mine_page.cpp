@@ -426,6 +426,18 @@ void MinePage::fitWidth() {
     for (QBoxLayout *card : std::as_const(_cardLayouts))
         card->setContentsMargins(split ? 10 : 14, 10, split ? 10 : 14, 12);
     _billRow->setAlignment(_viewPayable, split ? Qt::AlignLeft : Qt::AlignVCenter);
+    // The column has room for two tiles side by side only with the label under the icon: beside it, the
+    // label would be cut after two characters, and the card, wider than the column, would be given the
+    // height of a wider column (the values of the user card lost their second line).
+    for (QBoxLayout *tile : std::as_const(_tileRows)) {
+        tile->setDirection(split ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        tile->setContentsMargins(split ? 4 : 12, 8, split ? 4 : 12, 8);
+        for (int i = 0; i < tile->count(); ++i)
+            if (QWidget *w = tile->itemAt(i)->widget())
+                tile->setAlignment(w, split ? Qt::AlignHCenter : Qt::Alignment());
+        if (auto *caption = tile->parentWidget()->findChild<QLabel *>(QStringLiteral("billTileText")))
+            caption->setAlignment(split ? Qt::AlignHCenter : Qt::AlignLeft | Qt::AlignVCenter);
+    }
     // The menu card holds the panel only outside the column; there it is as high as the panel needs.
     _menuCard->setMinimumHeight(split ? 0 : 420);
     if (split) {
@@ -619,13 +631,17 @@ QWidget *MinePage::billCard() {
 
     auto *tiles = new QHBoxLayout;
     tiles->setSpacing(12);
+    _tileRows.clear();
     const auto tile = [this](const QString &label, const QString &icon, MinePage::PageKind kind) {
         auto *body = new QWidget;
         auto *r = new QHBoxLayout(body);
         r->setContentsMargins(12, 8, 12, 8);
         r->addWidget(minewidgets::svgIcon(icon, 24, 24));
         r->addSpacing(6);
-        r->addWidget(text(label, Qss::text(QSS_TEXT_BLACK, Dimens::font_sp13)), 1);
+        auto *caption = text(label, Qss::text(QSS_TEXT_BLACK, Dimens::font_sp13));
+        caption->setObjectName(QStringLiteral("billTileText"));
+        r->addWidget(caption, 1);
+        _tileRows.append(r);
         auto *w = new RippleWidget(
             body, [this, kind, label] { openBillPage(kind, label); }, Colours::argb(Colours::kSelectedRow), 6);
         w->setObjectName(QStringLiteral("billTile:") + label);

@@ -126,6 +126,7 @@ private:
     QWidget *_userDivider = nullptr;
     QBoxLayout *_billRow = nullptr;
     QList<QBoxLayout *> _cardLayouts; // the user card's and the bill card's
+    QList<QBoxLayout *> _tileRows;    // the bill card's two tiles: icon and label
     QWidget *_viewPayable = nullptr;
     QList<Entry> _menus;
     QList<ListCellTitle *> _rows;

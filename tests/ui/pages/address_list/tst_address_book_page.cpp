@@ -9,12 +9,15 @@
 #include "ui/pages/address_list/detail/company_info_page.h"
 #include "ui/pages/address_list/widget/entry_list_delegate.h"
 #include "ui/pages/root/tab_page.h"
+#include "ui/widgets/common_search_view.h"
 #include "ui/widgets/refresh_list_view.h"
 #include "view_model/root/tab_model.h"
 #include "support/ui_waits.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -288,6 +291,36 @@ private slots:
         QTRY_COMPARE(_server.requestsTo(kBook).size(), 2);
         QTRY_VERIFY(toastShown(_app, QStringLiteral("服务繁忙")));
         QCOMPARE(page->model()->list().size(), 3);
+    }
+
+    // "加入机构", chosen by a click or by Enter, opens with the keyboard in its search field: the letters
+    // typed at once are the keyword (they went to the column before).
+    void joinViewTakesTypingAtOnce_data() {
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("click") << false;
+        QTest::newRow("Enter") << true;
+    }
+    void joinViewTakesTypingAtOnce() {
+        QFETCH(bool, byKeyboard);
+        auto *page = openPage();
+        QTRY_VERIFY(page->model()->isIdle());
+        _app->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(_app));
+        QTRY_VERIFY(!qobject_cast<JoinCompanyPage *>(page->currentView())); // an organisation is shown first
+        QListView *fixed = page->fixedEntries();
+        fixed->setFocus();
+        if (byKeyboard) {
+            fixed->setCurrentIndex(fixed->model()->index(0, 0));
+            QTest::keyClick(fixed, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(fixed->viewport(), Qt::LeftButton, {},
+                              fixed->visualRect(fixed->model()->index(0, 0)).center());
+        }
+        JoinCompanyPage *join = nullptr;
+        QTRY_VERIFY((join = qobject_cast<JoinCompanyPage *>(page->currentView())));
+        QTRY_COMPARE(QApplication::focusWidget(), join->searchView()->field());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("c1009"));
+        QCOMPARE(join->searchView()->field()->text(), QStringLiteral("c1009"));
     }
 
     // The fixed entries by keyboard: arrows move, Enter chooses; the views of the joining side are

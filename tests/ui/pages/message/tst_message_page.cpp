@@ -282,23 +282,29 @@ private slots:
     }
 
     // A tap marks the message read, the count falls half a second later, and the target opens.
+    // A screen reader's press on the row's "查看详情" does the same as the tap.
     void noticeTappedMarkedReadAndOpened_data() {
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("readPath");
         QTest::addColumn<QString>("windowTitle");
         QTest::addColumn<QString>("shows");
-        QTest::newRow("case review: the review detail") << 0 << "/msg-service/msgRecord/updateReadFlag/m1" << "审核详情"
-                                                        << "review detail";
-        QTest::newRow("notice push: the notice detail") << 1 << "/msg-service/msgRecord/updateReadFlag/m2" << "最新公告"
-                                                        << "全文 n-9";
-        QTest::newRow("to-do: the day's list") << 3 << "/msg-service/msgRecord/updateReadFlag/m4" << "案件开庭"
-                                               << "litigation to-do list";
+        QTest::addColumn<bool>("byScreenReader");
+        for (const bool reader : {false, true}) {
+            const char *how = reader ? "查看详情 pressed by a screen reader" : "tapped";
+            QTest::addRow("case review: the review detail, %s", how)
+                << 0 << "/msg-service/msgRecord/updateReadFlag/m1" << "审核详情" << "review detail" << reader;
+            QTest::addRow("notice push: the notice detail, %s", how)
+                << 1 << "/msg-service/msgRecord/updateReadFlag/m2" << "最新公告" << "全文 n-9" << reader;
+            QTest::addRow("to-do: the day's list, %s", how)
+                << 3 << "/msg-service/msgRecord/updateReadFlag/m4" << "案件开庭" << "litigation to-do list" << reader;
+        }
     }
     void noticeTappedMarkedReadAndOpened() {
         QFETCH(int, row);
         QFETCH(QString, readPath);
         QFETCH(QString, windowTitle);
         QFETCH(QString, shows);
+        QFETCH(bool, byScreenReader);
         auto *page = open(new ServiceNoticeListPage(true));
         QTRY_VERIFY(page->listView());
         RefreshListView *list = page->listView();
@@ -309,7 +315,17 @@ private slots:
                     co_return 0;
                 }()).finished);
         const QRect rect = list->visualRect(list->model()->index(row, 0));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        if (byScreenReader) {
+            QAccessibleInterface *item = QAccessible::queryAccessibleInterface(list)->child(row);
+            QVERIFY(item && item->childCount() == 1);
+            QAccessibleInterface *detail = item->child(0);
+            QCOMPARE(detail->role(), QAccessible::Button);
+            QCOMPARE(detail->text(QAccessible::Name), QStringLiteral("查看详情"));
+            QVERIFY(detail->actionInterface());
+            detail->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        } else {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        }
         QTRY_COMPARE(_server.requestsTo(readPath).size(), 1);
         SideWindow *side = topSideWindow(_stack);
         QVERIFY(side);
@@ -503,6 +519,61 @@ private slots:
             testsupport::settleForPicture();
             _stack->grab().save(dir + QStringLiteral("/todo_judgment_1400x900.png"));
         }
+    }
+
+    // A screen reader reads each message as a list item named by what its row shows: one that a press taps
+    // (marked read, its page opened where it has one), holding "查看详情" as a button where the row shows it,
+    // in the place where it is drawn; the current row is the list's focused child.
+    void noticesForScreenReader() {
+        auto *page = open(new ServiceNoticeListPage(false));
+        QTRY_VERIFY(page->listView());
+        ServiceNoticeList *list = page->listView();
+        QTRY_COMPARE(list->model()->rowCount(), 4);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(list);
+        QVERIFY(iface);
+        QCOMPARE(iface->role(), QAccessible::List);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("服务通知"));
+        const QStringList detailShown{QStringLiteral("yes"), QStringLiteral("yes"), QStringLiteral("no"),
+                                      QStringLiteral("yes")};
+        for (int row = 0; row < 4; ++row) {
+            QAccessibleInterface *item = iface->child(row);
+            QVERIFY(item && item->isValid());
+            QCOMPARE(item->role(), QAccessible::ListItem);
+            QCOMPARE(item->parent(), iface);
+            QCOMPARE(iface->indexOfChild(item), row);
+            QCOMPARE(item->text(QAccessible::Name), list->model()->index(row, 0).data(Qt::AccessibleTextRole).toString());
+            const QRect rect = list->visualRect(list->model()->index(row, 0));
+            QCOMPARE(item->rect(), QRect(list->viewport()->mapToGlobal(rect.topLeft()), rect.size()));
+            QCOMPARE(iface->childAt(item->rect().center().x(), item->rect().center().y()), item);
+            QVERIFY(item->actionInterface());
+            QVERIFY(item->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+            const bool detail = detailShown[row] == QLatin1String("yes");
+            QCOMPARE(page->rowTexts(row).contains(QStringLiteral("查看详情")), detail);
+            QCOMPARE(item->childCount(), detail ? 1 : 0);
+            if (!detail)
+                continue;
+            QAccessibleInterface *button = item->child(0);
+            QCOMPARE(button->parent(), item);
+            QCOMPARE(item->indexOfChild(button), 0);
+            QVERIFY2(item->rect().contains(button->rect()), qPrintable(QString::number(row)));
+            QCOMPARE(item->childAt(button->rect().center().x(), button->rect().center().y()), button);
+        }
+        // Framing a row by its action makes it the focused child.
+        iface->child(2)->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+        QTRY_VERIFY(list->hasFocus());
+        QCOMPARE(iface->focusChild(), iface->child(2));
+        QVERIFY(iface->child(2)->state().focused);
+        // Pressing a row without "查看详情" only marks it read.
+        iface->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(_server.requestsTo(QStringLiteral("/msg-service/msgRecord/updateReadFlag/m3")).size(), 1);
+        QTest::qWait(50); // nothing may open within 50 ms
+        QCOMPARE(_stack->depth(), 1);
+        // A reload: the rows read the messages now listed.
+        const QAccessible::Id first = QAccessible::uniqueId(iface->child(0));
+        QVERIFY(testsupport::runTask(page->model()->refresh()).finished);
+        QTRY_VERIFY(QAccessible::accessibleInterface(first) == nullptr);
+        QCOMPARE(iface->child(0)->text(QAccessible::Name),
+                 list->model()->index(0, 0).data(Qt::AccessibleTextRole).toString());
     }
 
     void ordinaryNoticeOnlyMarksRead() {

@@ -48,8 +48,8 @@ class TestMinePage : public QObject {
     }
 
     // The least window, the page beside the navigation rail's room; the host page it stands in.
-    QWidget *openBesideTheRail() {
-        _app->resize(667, 375);
+    QWidget *openBesideTheRail(QSize window = QSize(667, 375)) {
+        _app->resize(window);
         auto *host = new QWidget;
         auto *row = new QHBoxLayout(host);
         row->setContentsMargins(pagekit::kRailWidth, 0, 0, 0);
@@ -546,6 +546,76 @@ private slots:
                      qPrintable(row->accessibleName() + QLatin1Char(' ') + solid.name() + QStringLiteral(" on ") +
                                 ground.name()));
         }
+    }
+
+    // In a low window (the column beside the panel) every value of the user card gets the height of the
+    // lines it shows, with the demo's four organisations and a description of two lines, and the bill
+    // tiles read "费用明细" and "累计收益" whole.
+    void userCardAndTilesInALowWindow_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("667x375") << QSize(667, 375);
+        QTest::newRow("900x375") << QSize(900, 375);
+    }
+    void userCardAndTilesInALowWindow() {
+        QFETCH(QSize, window);
+        UserInfo u = demoUser();
+        u.description = QStringLiteral("专注金融债权清收与诉讼执行十年。");
+        signIn(_server, u);
+        belongTo({company(QStringLiteral("c1"), QStringLiteral("2"), QStringLiteral("-1"), QStringLiteral("杭州明衡律师事务所")),
+                  company(QStringLiteral("c2"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("西湖区人民调解委员会")),
+                  company(QStringLiteral("c3"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("钱塘商事调解中心")),
+                  company(QStringLiteral("c4"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("浙江之江律师事务所"))});
+        openBesideTheRail(window);
+        QVERIFY(testsupport::laidOutAt(_app, window));
+        QTRY_VERIFY(_page->isSplit());
+        QWidget *card = _page->findChild<QWidget *>(QStringLiteral("userCard"));
+        QVERIFY(card);
+        // The first value whose lines do not fit the height it got, or that stands outside its card.
+        const auto cutValue = [&]() -> QString {
+            for (ElidedText *v : card->findChildren<ElidedText *>()) {
+                if (!v->isVisible())
+                    return v->objectName() + QStringLiteral(" hidden");
+                const int needed = v->heightForWidth(v->width());
+                if (v->height() < needed)
+                    return QStringLiteral("%1: %2 of %3 px").arg(v->objectName()).arg(v->height()).arg(needed);
+                if (!card->rect().contains(QRect(v->mapTo(card, QPoint(0, 0)), v->size())))
+                    return v->objectName() + QStringLiteral(" outside its card");
+            }
+            return {};
+        };
+        ElidedText *description = nullptr;
+        QTRY_VERIFY((description = card->findChild<ElidedText *>(QStringLiteral("userItem:个人描述"))) &&
+                    description->text() == u.description);
+        QTRY_COMPARE(cutValue(), QString());
+        // Nothing in the column asks for more width than the column has: a layout measures the heights of
+        // what it squeezes at the wider width.
+        QWidget *column = _page->findChild<QWidget *>(QStringLiteral("mineColumn"));
+        QVERIFY2(column->minimumSizeHint().width() <= column->width(),
+                 qPrintable(QStringLiteral("%1 of %2 px").arg(column->minimumSizeHint().width()).arg(column->width())));
+        // Both texts do take two lines here: the test would show nothing with one.
+        const int line = description->fontMetrics().height();
+        QCOMPARE(description->heightForWidth(description->width()), 2 * line);
+        auto *orgs = card->findChild<ElidedText *>(QStringLiteral("userItem:加入机构"));
+        QCOMPARE(orgs->heightForWidth(orgs->width()), 2 * line);
+        QVERIFY(orgs->isElided());
+
+        // The tiles: their labels whole, inside the tile.
+        for (const QString &label : {QStringLiteral("费用明细"), QStringLiteral("累计收益")}) {
+            QWidget *tile = _page->findChild<QWidget *>(QStringLiteral("billTile:") + label);
+            QVERIFY(tile);
+            QLabel *text = nullptr;
+            for (QLabel *l : tile->findChildren<QLabel *>())
+                if (l->text() == label)
+                    text = l;
+            QVERIFY2(text, qPrintable(label));
+            QTRY_VERIFY2(pagekit::shownWhole(text) && pagekit::textWhole(text),
+                         qPrintable(QStringLiteral("%1: %2 of %3 px")
+                                        .arg(label)
+                                        .arg(text->contentsRect().width())
+                                        .arg(text->fontMetrics().horizontalAdvance(label))));
+        }
+        shot(_app, QStringLiteral("mine_user_card_%1").arg(window.width()));
+        shot(column, QStringLiteral("mine_column_%1").arg(window.width())); // the whole column, below the window's edge too
     }
 
     // In the low window (667×375) "加入机构" takes its two lines: the names whole where two lines hold them,

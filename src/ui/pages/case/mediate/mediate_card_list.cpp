@@ -145,6 +145,10 @@ public:
             s.readOnly = true;
         } else {
             s.disabled = button() == 1 && !mediatetext::canUpdate(row);
+            // Tab reaches a button of the framed card that works.
+            s.focusable = !s.disabled;
+            s.focused = !s.disabled && _list->hasFocus() && _list->focusedCard() == _card &&
+                        _list->focusedPart() == button() + 1;
         }
         return s;
     }
@@ -219,8 +223,12 @@ public:
     }
     QAccessibleInterface *focusChild() const override {
         const int card = list()->focusedCard();
-        if (list()->hasFocus() && card >= 0 && card < cardCount())
-            return list()->cardAccessible(card, 0);
+        if (list()->hasFocus() && card >= 0 && card < cardCount()) {
+            QAccessibleInterface *item = list()->cardAccessible(card, 0);
+            // The framed card's button that Tab gave the keyboard to.
+            const int part = list()->focusedPart();
+            return part > 0 ? item->child(int(list()->cardTexts(card).size()) + part - 1) : item;
+        }
         return QAccessibleWidget::focusChild();
     }
 };
@@ -244,14 +252,15 @@ public:
             const int at = index.row() * columns + c;
             if (at >= model->cards().size())
                 break;
-            paintCard(p, opt, _list->cardRect(at),
-                      model->cards()[at], at == model->focusCard && _list->hasFocus(), model->status);
+            const bool focused = at == model->focusCard && _list->hasFocus();
+            paintCard(p, opt, _list->cardRect(at), model->cards()[at], focused, focused ? model->focusPart : 0,
+                      model->status);
         }
     }
 
 private:
     static void paintCard(QPainter *p, const QStyleOptionViewItem &opt, const QRect &r, const MediateInfo &row,
-                          bool focused, CaseStatus status) {
+                          bool focused, int focusPart, CaseStatus status) {
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         getCardBoxDecoration(Qt::white, 8).paint(*p, QRectF(r));
@@ -307,6 +316,15 @@ private:
             p->drawText(viewIn(r), Qt::AlignCenter, QStringLiteral("查看"));
             p->setPen(mediatetext::canUpdate(row) ? Colours::argb(Colours::kTheme) : Colours::argb(Colours::kStateGrey));
             p->drawText(updateIn(r), Qt::AlignCenter, QStringLiteral("更新"));
+            if (focusPart > 0) {
+                // The button Tab reached: ringed around its text.
+                const QRect button = focusPart == 1 ? viewIn(r) : updateIn(r);
+                const int w = QFontMetrics(bf).horizontalAdvance(QStringLiteral("查看")) + 24;
+                const QRectF ring(button.center().x() - w / 2.0 + 0.5, button.top() + 6.5, w, button.height() - 12);
+                p->setPen(QPen(Colours::argb(Colours::kTheme), 1.5));
+                p->setBrush(Qt::NoBrush);
+                p->drawRoundedRect(ring, 6, 6);
+            }
         } else {
             y += 6;
             divider(y);
@@ -419,6 +437,9 @@ void MediateCardList::setCards(const QList<MediateInfo> &rows) {
     if (!kept)
         _cardAccessibles.clear();
     _model->setCards(rows);
+    // A "更新" that went grey with the reload no longer holds the keyboard.
+    if (!focusParts().contains(_model->focusPart))
+        _model->focusPart = 0;
     relayout();
     if (!QAccessible::isActive())
         return;
@@ -466,7 +487,10 @@ void MediateCardList::announceFocusedCard() {
     const int card = _model->focusCard;
     if (!QAccessible::isActive() || !hasFocus() || card < 0 || card >= _model->cards().size())
         return;
-    QAccessibleEvent ev(cardAccessible(card, 0), QAccessible::Focus);
+    // The card, or its button that Tab gave the keyboard to.
+    QAccessibleInterface *item = cardAccessible(card, 0);
+    const int part = _model->focusPart;
+    QAccessibleEvent ev(part > 0 ? item->child(int(cardTexts(card).size()) + part - 1) : item, QAccessible::Focus);
     QAccessible::updateAccessibility(&ev);
 }
 
@@ -553,8 +577,9 @@ void MediateCardList::moveFocus(int card) {
     if (_model->cards().isEmpty())
         return;
     card = std::clamp(card, 0, int(_model->cards().size()) - 1);
-    const bool moved = card != _model->focusCard;
+    const bool moved = card != _model->focusCard || _model->focusPart != 0;
     _model->focusCard = card;
+    _model->focusPart = 0; // another card is framed whole
     scrollTo(_model->index(card / _model->columns()));
     viewport()->update();
     if (moved)
@@ -563,8 +588,52 @@ void MediateCardList::moveFocus(int card) {
 
 void MediateCardList::focusInEvent(QFocusEvent *e) {
     RefreshListView::focusInEvent(e);
+    // Reached by Tab: a card is framed, so the next Tab finds its buttons; by Shift+Tab, from the control
+    // after the list, the framed card's last button that works has the keyboard.
+    if ((e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason) && !_model->cards().isEmpty()) {
+        if (_model->focusCard < 0)
+            moveFocus(0);
+        _model->focusPart = e->reason() == Qt::BacktabFocusReason ? focusParts().constLast() : 0;
+        viewport()->update();
+    }
     // Qt tells a screen reader of the list itself after this event: the framed card follows it.
     QMetaObject::invokeMethod(this, &MediateCardList::announceFocusedCard, Qt::QueuedConnection);
+}
+
+void MediateCardList::focusOutEvent(QFocusEvent *e) {
+    RefreshListView::focusOutEvent(e);
+    viewport()->update(); // the frame and the ring go
+}
+
+QList<int> MediateCardList::focusParts() const {
+    QList<int> parts{0};
+    const int card = _model->focusCard;
+    if (_status == CaseStatus::doing && card >= 0 && card < _model->cards().size()) {
+        parts << 1;
+        if (mediatetext::canUpdate(_model->cards()[card]))
+            parts << 2;
+    }
+    return parts;
+}
+
+bool MediateCardList::focusNextPrevChild(bool next) {
+    // Tab walks the framed card's buttons before it leaves the list.
+    if (hasFocus() && _model->focusCard >= 0) {
+        const QList<int> parts = focusParts();
+        const qsizetype at = parts.indexOf(_model->focusPart);
+        const qsizetype to = at + (next ? 1 : -1);
+        if (at >= 0 && to >= 0 && to < parts.size()) {
+            setFocusPart(parts[to]);
+            return true;
+        }
+    }
+    return RefreshListView::focusNextPrevChild(next);
+}
+
+void MediateCardList::setFocusPart(int part) {
+    _model->focusPart = part;
+    viewport()->update();
+    announceFocusedCard();
 }
 
 void MediateCardList::currentChanged(const QModelIndex &current, const QModelIndex &previous) {
@@ -594,10 +663,15 @@ void MediateCardList::keyPressEvent(QKeyEvent *e) {
             activate(_model->focusCard, false);
             return;
         }
+        if (_model->focusPart > 0) {
+            activate(_model->focusCard, _model->focusPart == 2);
+            return;
+        }
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        activate(_model->focusCard, false);
+        // The button Tab reached, or the card's "查看".
+        activate(_model->focusCard, _model->focusPart == 2);
         return;
     case Qt::Key_U:
         if (_status == CaseStatus::doing) {

@@ -5,7 +5,9 @@
 //
 // "待接单" cards carry a round check box (a click anywhere on the card flips it); "处置中" cards end in
 // "查看" and "更新"; "已完成" cards open on a click. From the keyboard the arrows move between cards,
-// Space flips the check, Enter opens the case ("查看") or flips the check, and "U" runs "更新".
+// Space flips the check, Enter opens the case ("查看") or flips the check, and "U" runs "更新". On
+// "处置中" Tab goes on from the framed card to its "查看" and its "更新" (a grey one is passed by), each
+// ringed while it has the keyboard and pressed by Enter or Space, before it leaves the list.
 //
 // Assistive technology sees the cards, not the list's rows: each card a list item named by its texts,
 // holding its lines as texts and, on "处置中", its "查看" and "更新" as buttons that can be pressed. A
@@ -35,6 +37,8 @@ public:
     static QString cardText(const MediateInfo &row, CaseStatus status);
     CaseStatus status = CaseStatus::pending;
     int focusCard = -1;
+    // What of the framed card has the keyboard: the card (0), or its "查看" (1) or "更新" (2).
+    int focusPart = 0;
 
 private:
     QList<MediateInfo> _rows;
@@ -59,6 +63,8 @@ public:
     QRect viewRect(int card) const;
     QRect updateRect(int card) const;
     int focusedCard() const { return _model->focusCard; }
+    // What of the framed card has the keyboard: 0 the card, 1 its "查看", 2 its "更新".
+    int focusedPart() const { return _model->focusPart; }
     // Frames a card (brought into view); a screen reader hears it when the list has the keyboard.
     void moveFocus(int card);
     // What a click on the card does, or with `update` a click on its "更新" (nothing while it is grey).
@@ -84,11 +90,17 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    bool focusNextPrevChild(bool next) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
     void relayout();
     void announceFocusedCard();
+    // Gives the keyboard to a part of the framed card (see focusedPart) and tells a screen reader.
+    void setFocusPart(int part);
+    // The parts of the framed card that Tab stops at, in order: the card, then its buttons that work.
+    QList<int> focusParts() const;
     MediateCardModel *_model;
     CaseStatus _status;
     AccessibleRegistry<quint64> _cardAccessibles; // card << 16 | part

@@ -2,7 +2,55 @@
 
 #include "res/theme.h"
 
+#include <QAccessibleWidget>
+
+namespace {
+// The entries choose which one view the page shows: a screen reader hears them as radio buttons, the
+// chosen one checked, and presses one as a click does (not as check boxes each of its own).
+class CaseMenuButtonAccessible : public QAccessibleWidget {
+public:
+    explicit CaseMenuButtonAccessible(CaseMenuButton *b) : QAccessibleWidget(b, QAccessible::RadioButton) {}
+    QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && button()->accessibleName().isEmpty())
+            return button()->text();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = button()->isChecked();
+        return s;
+    }
+    QStringList actionNames() const override {
+        return button()->isEnabled() ? QStringList{pressAction()} << QAccessibleWidget::actionNames()
+                                     : QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &name) override {
+        if (name == pressAction() && button()->isEnabled()) {
+            button()->click();
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+    QStringList keyBindingsForAction(const QString &name) const override {
+        return name == pressAction() ? QStringList{QStringLiteral("Space")} : QAccessibleWidget::keyBindingsForAction(name);
+    }
+};
+
+QAccessibleInterface *caseMenuButtonFactory(const QString &className, QObject *o) {
+    if (className != QLatin1String("CaseMenuButton") || !o || !o->isWidgetType())
+        return nullptr;
+    return new CaseMenuButtonAccessible(static_cast<CaseMenuButton *>(o));
+}
+} // namespace
+
 CaseMenuButton::CaseMenuButton(const QString &text, bool selected, QWidget *parent) : QPushButton(text, parent) {
+    static const bool installed = [] {
+        QAccessible::installFactory(caseMenuButtonFactory);
+        return true;
+    }();
+    (void)installed;
     setObjectName(QStringLiteral("caseMenuButton"));
     setAccessibleName(text);
     setCheckable(true);

@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -154,6 +155,40 @@ QString caseindexpage::regionText(const CaseIndexInfo &info) {
     if (info.county)
         text += QLatin1Char('-') + *info.county;
     return text;
+}
+
+// ---- Strip arrows -------------------------------------------------------------------------------
+
+// At an end of the month strip beyond which more months lie: a chevron on the strip's grey, fading
+// into the cells it covers, that tells the strip scrolls; a click moves it by what it shows. The
+// keyboard walks the months themselves (left and right), so the arrow takes no Tab stop.
+StripArrow::StripArrow(bool later, QWidget *parent) : QAbstractButton(parent), _later(later) {
+    setText(later ? QStringLiteral("更晚的月份") : QStringLiteral("更早的月份"));
+    setAccessibleName(text());
+    setToolTip(text());
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void StripArrow::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fade(_later ? QPointF(0, 0) : QPointF(width(), 0), _later ? QPointF(width() / 2.0, 0)
+                                                                               : QPointF(width() / 2.0, 0));
+    QColor clear = kLightGrey;
+    clear.setAlpha(0);
+    fade.setColorAt(0, clear);
+    fade.setColorAt(1, kLightGrey);
+    // Rounded at the strip's own end, as the strip is.
+    QPainterPath outline;
+    outline.addRoundedRect(_later ? QRectF(-8, 0, width() + 8, height()) : QRectF(0, 0, width() + 8, height()), 8, 8);
+    p.fillPath(outline, fade);
+    const double cx = _later ? width() - 11.0 : 11.0;
+    const double cy = height() / 2.0;
+    const double d = _later ? 1 : -1;
+    p.setPen(QPen(QColor::fromRgba(isDown() ? Colours::kTheme : Colours::kLabelGrey), 2, Qt::SolidLine, Qt::RoundCap,
+                  Qt::RoundJoin));
+    p.drawPolyline(QPolygonF{QPointF(cx - 3 * d, cy - 6), QPointF(cx + 3 * d, cy), QPointF(cx - 3 * d, cy + 6)});
 }
 
 // ---- Month cell -------------------------------------------------------------------------------
@@ -361,7 +396,59 @@ QWidget *CaseIndexRegisterPage::buildMonthRow() {
     _strip->setWidget(cells);
     _strip->viewport()->installEventFilter(new SidewaysWheel(_strip));
     h->addWidget(_strip, 1);
+
+    // The arrows at the strip's ends (shown where months lie beyond), over the cells. They belong to the row,
+    // not to the strip: a screen reader finds only a scroll area's view and bars among its children.
+    for (bool later : {false, true}) {
+        auto *arrow = new StripArrow(later, row);
+        arrow->setObjectName(later ? QStringLiteral("caseIndexMonthsLater") : QStringLiteral("caseIndexMonthsEarlier"));
+        arrow->hide();
+        connect(arrow, &QAbstractButton::clicked, this, [this, later] {
+            QScrollBar *bar = _strip->horizontalScrollBar();
+            const int step = std::max(kCellSize, _strip->viewport()->width() - kCellSize);
+            animateStripTo(std::clamp(bar->value() + (later ? step : -step), 0, bar->maximum()));
+        });
+        (later ? _laterArrow : _earlierArrow) = arrow;
+    }
+    _strip->installEventFilter(this);
+    QScrollBar *bar = _strip->horizontalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this] { placeStripArrows(); });
+    // The strip got another width (the window or the panel beside the mine tab's column was resized, or it
+    // was laid out after the page was shown): the chosen month stays in view.
+    connect(bar, &QScrollBar::rangeChanged, this, [this] {
+        if (_stripPlaced && !monthInView(_selectedMonth))
+            scrollToMonth(_selectedMonth, false);
+        placeStripArrows();
+    });
     return row;
+}
+
+bool CaseIndexRegisterPage::monthInView(int month) const {
+    MonthCell *cell = monthCell(month);
+    if (!cell)
+        return false;
+    const QRect shown(cell->mapTo(_strip->viewport(), QPoint(0, 0)), cell->size());
+    return _strip->viewport()->rect().contains(shown);
+}
+
+void CaseIndexRegisterPage::placeStripArrows() {
+    if (!_earlierArrow || !_laterArrow)
+        return;
+    const QRect view(_strip->viewport()->mapTo(_earlierArrow->parentWidget(), QPoint(0, 0)), _strip->viewport()->size());
+    const int w = kCellSize / 2;
+    _earlierArrow->setGeometry(view.left(), view.top(), w, view.height());
+    _laterArrow->setGeometry(view.right() + 1 - w, view.top(), w, view.height());
+    const QScrollBar *bar = _strip->horizontalScrollBar();
+    _earlierArrow->setVisible(bar->value() > bar->minimum());
+    _laterArrow->setVisible(bar->value() < bar->maximum());
+    _earlierArrow->raise();
+    _laterArrow->raise();
+}
+
+bool CaseIndexRegisterPage::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == _strip && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        placeStripArrows();
+    return QWidget::eventFilter(watched, event);
 }
 
 void CaseIndexRegisterPage::refreshChoices() {
@@ -379,13 +466,23 @@ void CaseIndexRegisterPage::scrollToMonth(int month, bool animated) {
         return;
     const int target = std::clamp(offset, 0, std::max(0, bar->maximum()));
     if (!animated) {
+        if (_stripAnimation)
+            _stripAnimation->stop();
         bar->setValue(target);
         return;
     }
+    animateStripTo(target);
+}
+
+void CaseIndexRegisterPage::animateStripTo(int value) {
+    QScrollBar *bar = _strip->horizontalScrollBar();
+    if (_stripAnimation)
+        _stripAnimation->stop(); // deletes itself
     auto *anim = new QPropertyAnimation(bar, "value", bar);
     anim->setDuration(300);
     anim->setEasingCurve(QEasingCurve::InOutQuad);
-    anim->setEndValue(target);
+    anim->setEndValue(value);
+    _stripAnimation = anim;
     anim->start(QAbstractAnimation::DeleteWhenStopped);
 }
 

@@ -14,6 +14,7 @@
 #include "view_model/mine/case_index/case_index_register_model.h"
 
 class QLabel;
+class QPropertyAnimation;
 class QScrollArea;
 class RippleWidget;
 template <class T>
@@ -37,6 +38,21 @@ protected:
 private:
     int _month;
     bool _chosen = false;
+};
+
+// At an end of the month strip while more months lie beyond it: tells that the strip scrolls, and
+// scrolls it by a click.
+class StripArrow : public QAbstractButton {
+    Q_OBJECT
+public:
+    StripArrow(bool later, QWidget *parent = nullptr);
+    bool later() const { return _later; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    bool _later;
 };
 
 // The registrations as cards in a grid (columns of at least 296, 20 apart).
@@ -85,14 +101,22 @@ public:
     QCoro::Task<void> editCaseIndex(int row);
     QCoro::Task<void> addCaseIndex();
 
+    // The arrow at an end of the month strip, shown while months lie beyond that end.
+    QAbstractButton *stripArrow(bool later) const { return later ? _laterArrow : _earlierArrow; }
+    // Whether a month's cell is wholly in the strip's view.
+    bool monthInView(int month) const;
+
 protected:
     void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *build(CaseIndexRegisterModel *m, QWidget *current);
     QWidget *buildMonthRow();
     void refreshChoices();
     void scrollToMonth(int month, bool animated);
+    void animateStripTo(int value);
+    void placeStripArrows();
     QDate today() const;
 
     std::function<QDate()> _today;
@@ -103,6 +127,9 @@ private:
     RippleWidget *_yearButton = nullptr;
     QLabel *_yearLabel = nullptr;
     QScrollArea *_strip = nullptr;
+    QAbstractButton *_earlierArrow = nullptr;
+    QAbstractButton *_laterArrow = nullptr;
+    QPointer<QPropertyAnimation> _stripAnimation;
     QList<MonthCell *> _months;
     ItemListAdapter<CaseIndexInfo> *_adapter = nullptr;
     ProviderWidget<CaseIndexRegisterModel> *_provider = nullptr;

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QtTest>
 #include "ui/pages/case/widget/case_menu_button.h"
 #include "ui/pages/case/widget/case_status_timeline.h"
@@ -156,6 +157,31 @@ private slots:
         QVERIFY(file->width() >= file->sizeHint().width() || file->toolTip() == file->text());
         QTRY_VERIFY(name()->width() >= 60); // the name keeps room to be read
         shot(QStringLiteral("litigation_case_materials_small"));
+    }
+
+    // The section selector reads as exclusive choices: each entry a radio button named by its text, only the
+    // chosen one checked; a press through the screen reader chooses as a click does.
+    void sectionSelectorIsExclusiveChoice() {
+        auto *page = open(true);
+        QTRY_COMPARE(page->menuButtons().size(), 4);
+        const auto checkedEntries = [page] {
+            QStringList out;
+            for (QAbstractButton *b : page->menuButtons()) {
+                QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(b);
+                if (!iface || iface->role() != QAccessible::RadioButton || iface->text(QAccessible::Name) != b->text())
+                    return QStringList{QStringLiteral("not a radio button: ") + b->text()};
+                if (iface->state().checked)
+                    out << b->text();
+            }
+            return out;
+        };
+        QCOMPARE(checkedEntries(), QStringList{QStringLiteral("案件概述")});
+        QAccessibleInterface *process = QAccessible::queryAccessibleInterface(menu(page, QStringLiteral("状态跟踪")));
+        QVERIFY(process->actionInterface());
+        QVERIFY(process->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        process->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(qobject_cast<LitigationInfoProcessPage *>(page->contentView()));
+        QCOMPARE(checkedEntries(), QStringList{QStringLiteral("状态跟踪")});
     }
 
     // The route opens the page editable; each menu entry shows its view; "更新案件状态" opens the

@@ -500,6 +500,76 @@ private slots:
         QTRY_VERIFY(top<MediateCaseInfoPage>());
     }
 
+    // Tab reaches the framed card's buttons on "处置中": from the card to "查看", then to "更新" (ringed,
+    // pressed by Enter), past a grey "更新" out of the list; Shift+Tab comes back to the last button that
+    // works. A screen reader hears each button as it gets the keyboard.
+    void tabReachesTheCardButtons() {
+        CasePage &page = open();
+        auto *doing = listOf(page, 1);
+        QVERIFY(doing);
+        MediateCardList *cards = nullptr;
+        QTRY_VERIFY((cards = doing->cardList()) && cards->isVisible() && cards->cardModel()->cards().size() == 3);
+        _app->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(_app));
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(cards);
+        // Reached by Tab from the search field: the first card is framed whole.
+        page.searchBox()->setFocus();
+        QTRY_VERIFY(page.searchBox()->hasFocus());
+        for (int i = 0; i < 30 && !cards->hasFocus(); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(cards->hasFocus());
+        QCOMPARE(cards->focusedCard(), 0);
+        QCOMPARE(cards->focusedPart(), 0);
+        QCOMPARE(list->focusChild(), list->child(0));
+        const auto focusedButton = [&]() -> QString {
+            QAccessibleInterface *f = list->focusChild();
+            return f && f->role() == QAccessible::Button && f->state().focused ? f->text(QAccessible::Name) : QString();
+        };
+        QTest::keyClick(cards, Qt::Key_Tab);
+        QVERIFY(cards->hasFocus());
+        QCOMPARE(cards->focusedPart(), 1);
+        QCOMPARE(focusedButton(), QStringLiteral("查看"));
+        QTest::keyClick(cards, Qt::Key_Tab);
+        QVERIFY(cards->hasFocus());
+        QCOMPARE(cards->focusedPart(), 2);
+        QCOMPARE(focusedButton(), QStringLiteral("更新"));
+        shot(QStringLiteral("mediate_tab_update"));
+
+        // The second card's "更新" is grey: Tab passes from its "查看" out of the list, Shift+Tab comes back
+        // to "查看", then to the card.
+        QTest::keyClick(cards, Qt::Key_Right);
+        QCOMPARE(cards->focusedCard(), 1);
+        QCOMPARE(cards->focusedPart(), 0); // another card is framed whole
+        QTest::keyClick(cards, Qt::Key_Tab);
+        QCOMPARE(cards->focusedPart(), 1);
+        QTest::keyClick(cards, Qt::Key_Tab);
+        QTRY_VERIFY(!cards->hasFocus());
+        QWidget *after = QApplication::focusWidget();
+        QVERIFY(after);
+        QTest::keyClick(after, Qt::Key_Backtab);
+        QTRY_VERIFY(cards->hasFocus());
+        QCOMPARE(cards->focusedCard(), 1);
+        QCOMPARE(cards->focusedPart(), 1);
+        QCOMPARE(focusedButton(), QStringLiteral("查看"));
+        QTest::keyClick(cards, Qt::Key_Backtab);
+        QCOMPARE(cards->focusedPart(), 0);
+        QTest::keyClick(cards, Qt::Key_Backtab);
+        QTRY_VERIFY(!cards->hasFocus());
+
+        // Back on the first card's "更新": Enter opens its update.
+        cards->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(cards->hasFocus());
+        cards->moveFocus(0);
+        QTest::keyClick(cards, Qt::Key_Tab);
+        QTest::keyClick(cards, Qt::Key_Tab);
+        QCOMPARE(focusedButton(), QStringLiteral("更新"));
+        QTest::keyClick(cards, Qt::Key_Return);
+        MediateUpdatePage *update = nullptr;
+        QTRY_VERIFY((update = top<MediateUpdatePage>()));
+        QCOMPARE(update->model()->mediateId(), QStringLiteral("m1"));
+        shot(QStringLiteral("mediate_tab_update_opened"));
+    }
+
     // "更新" on an open card opens the progress update; an "已完成" card opens its case page on a click
     // anywhere.
     void cardActions() {

@@ -3,10 +3,13 @@
 // everything); the form's other openers, the home page's alert and the case-index notice.
 #include <QtTest>
 
+#include <QAccessible>
 #include <QLabel>
 #include <QToolButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QHBoxLayout>
+#include <QStackedWidget>
 
 #include "../../../../view_model/home/home_fixture.h"
 #include "support/loopback_platform.h"
@@ -512,6 +515,73 @@ private slots:
         QCOMPARE(form->record().reportYear, 2026);
         QCOMPARE(form->record().reportMonth, 7);
         QVERIFY(!form->record().id);
+    }
+
+    // Whatever the month, the strip shows the chosen one: where the page is made before the panel that holds
+    // it is laid out (the mine tab's panel beside its column, in the least window), and where it was opened in
+    // a large window that is then made low. Arrows at its ends tell that more months lie beyond, and move it.
+    void chosenMonthInView_data() {
+        QTest::addColumn<int>("month");
+        QTest::addColumn<QString>("where");
+        for (int month : {1, 7, 12})
+            for (const char *where : {"alone", "in the panel", "opened wide"})
+                QTest::addRow("%d %s", month, where) << month << QString::fromLatin1(where);
+    }
+    void chosenMonthInView() {
+        QFETCH(int, month);
+        QFETCH(QString, where);
+        const QDate today(2026, month, 15);
+        const QSize low(667, 375);
+        _app->resize(where == u"opened wide" ? QSize(1400, 900) : low);
+        QVERIFY(testsupport::laidOutAt(_app, _app->size()));
+        auto *page = new CaseIndexRegisterPage([today] { return today; });
+        if (where == u"in the panel") {
+            // As the mine tab shows it: the rail and the page's column at the left, the panel at the right.
+            auto *host = new QWidget;
+            auto *row = new QHBoxLayout(host);
+            row->setContentsMargins(114 + 236, 12, 10, 12);
+            auto *panel = new QStackedWidget;
+            row->addWidget(panel);
+            stack()->push(host, RouteTransition::none);
+            QVERIFY(testsupport::laidOutAt(_app, low));
+            panel->addWidget(page);
+            panel->setCurrentWidget(page);
+        } else {
+            stack()->push(page, RouteTransition::none);
+        }
+        QTRY_VERIFY(page->isVisible() && (page->cardList() || page->model()->isEmpty()));
+        if (where == u"opened wide") {
+            QTRY_VERIFY(page->monthInView(month));
+            _app->resize(low);
+            QVERIFY(testsupport::laidOutAt(_app, low));
+        }
+        QScrollArea *strip = page->monthStrip();
+        QScrollBar *bar = strip->horizontalScrollBar();
+        QTRY_VERIFY2(page->monthInView(month),
+                     qPrintable(QStringLiteral("strip %1 wide, at %2").arg(strip->viewport()->width()).arg(bar->value())));
+        QVERIFY(bar->maximum() > 0); // the strip does scroll here
+
+        // The arrows: one at each end beyond which months lie, and none at an end the strip has reached.
+        const auto arrowsTell = [&] {
+            return page->stripArrow(false)->isVisible() == (bar->value() > 0) &&
+                   page->stripArrow(true)->isVisible() == (bar->value() < bar->maximum());
+        };
+        QTRY_VERIFY(arrowsTell());
+        QVERIFY(page->stripArrow(false)->isVisible() || page->stripArrow(true)->isVisible());
+        shot(page, QStringLiteral("case_index_month_%1_%2").arg(month).arg(where).replace(QLatin1Char(' '), QLatin1Char('_')));
+        const bool later = page->stripArrow(true)->isVisible();
+        QAbstractButton *arrow = page->stripArrow(later);
+        QCOMPARE(arrow->accessibleName(), later ? QStringLiteral("更晚的月份") : QStringLiteral("更早的月份"));
+        // Over the strip's end, and where a screen reader finds it (a scroll area shows it only its view and bars).
+        QVERIFY(QRect(strip->mapToGlobal(QPoint(0, 0)), strip->size())
+                    .contains(QRect(arrow->mapToGlobal(QPoint(0, 0)), arrow->size())));
+        QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(arrow);
+        QVERIFY(reader && reader->parent() && reader->parent()->indexOfChild(reader) >= 0);
+        const int before = bar->value();
+        QTest::mouseClick(arrow, Qt::LeftButton);
+        QTRY_VERIFY(later ? bar->value() > before : bar->value() < before);
+        QTRY_VERIFY(arrowsTell());
+        QCOMPARE(page->selectedMonth(), month); // scrolling chooses nothing
     }
 
     // The page and the form at the smallest window.
