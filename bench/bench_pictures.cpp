@@ -96,66 +96,66 @@ void print(QTextStream &out, const QString &what, const Figures &f, const QStrin
                .arg(asSent);
 }
 
-// The pictures of the decoder's table: each fault's picture and the everyday photos, made before any
-// figure is taken.
+// The pictures of the decoder's table: each fault's picture and the everyday photos, each made in
+// the process that measures it, before its figures are taken.
 struct Picture {
     QString name;
-    QByteArray bytes;
+    std::function<QByteArray()> make;
     QString note;
 };
 
 QList<Picture> decoderPictures() {
     using namespace jpegfixtures;
     QList<Picture> out;
-    const Spec flatGrey40{{7000, 5700}, Chroma::grey, true, false, 75, 0, 0, {}, 0, false};
-    const QByteArray progressive = write(flatGrey40);
-    out.append({QStringLiteral("(a) COM len 0, then 1,000 empty scans"),
-                emptySegmentThenScans(progressive, 0xFE, 0, 1000), QStringLiteral("before: 3.9 s (10 KB)")});
-    out.append({QStringLiteral("(a) COM len 1, then 10,000 empty scans"),
-                emptySegmentThenScans(progressive, 0xFE, 1, 10000), QStringLiteral("before: 33 s (100 KB)")});
-    QByteArray hidden;
-    for (int i = 0; i < 6000; ++i)
-        hidden += emptyScan(0, 1, 63);
-    Spec restarts = flatGrey40;
-    restarts.restartMcus = 1;
-    out.append({QStringLiteral("(b) FF 02 hiding 6,000 scans"), restartHidingScans(write(restarts), hidden),
-                QStringLiteral("before: 61 s (65 KB)")});
-    out.append({QStringLiteral("(c) arithmetic progressive, empty scans"),
-                emptyArithmeticProgressive({7000, 5700}, 14), QStringLiteral("before: 47 s (32 scans)")});
-    out.append({QStringLiteral("(c) arithmetic baseline 4:4:4 40 MP"),
-                write({{7740, 5160}, Chroma::yuv444, false, true, 90, 0, 0, {}, 0, true}),
-                QStringLiteral("a whole scan of 64 coefficients a block")});
-    // The most a Huffman picture may make libjpeg visit: fourteen DC scans over every block of a
-    // 40-megapixel picture in full chroma, by successive approximation, then its AC scans.
-    QList<Scan> dcHeavy;
-    for (int al = 13; al >= 0; --al)
-        dcHeavy.append({{0, 1, 2}, 0, 0, al == 13 ? 0 : al + 1, al});
-    for (int c = 0; c < 3; ++c)
-        dcHeavy.append({{c}, 1, 63, 0, 0});
-    out.append({QStringLiteral("14 DC scans + AC over 40 MP 4:4:4"),
-                write({{7740, 5160}, Chroma::yuv444, false, false, 90, 0, 0, dcHeavy, 0, true}),
-                QStringLiteral("the block-visit bound")});
-    const QByteArray small = write({{64, 64}, Chroma::yuv420, false, false, 90, 0, 0, {}, 0, true});
-    out.append({QStringLiteral("(d) 100,000 empty COM/APP1/APP2"), emptySegmentsInHeader(small, {0xFE, 0xE1, 0xE2}, 100'000),
-                QStringLiteral("before: 46 s (400 KB)")});
-    out.append({QStringLiteral("(d) 5,000,000 empty COM/APP1/APP2"),
-                emptySegmentsInHeader(small, {0xFE, 0xE1, 0xE2}, 5'000'000), QStringLiteral("before: about a day")});
-    out.append({QStringLiteral("panorama 36 MP 12000x3000"),
-                write({{12000, 3000}, Chroma::yuv420, false, false, 90, 0, 0, {}, 0, true}),
-                QStringLiteral("before: 246 MB in 248x140")});
-    out.append({QStringLiteral("panorama 40 MP 16000x2500"),
-                write({{16000, 2500}, Chroma::yuv420, false, false, 90, 0, 0, {}, 0, true}),
-                QStringLiteral("before: refused")});
+    const auto add = [&out](const QString &name, std::function<QByteArray()> make, const QString &note = {}) {
+        out.append({name, std::move(make), note});
+    };
+    static const Spec flatGrey40{{7000, 5700}, Chroma::grey, true, false, 75, 0, 0, {}, 0, false};
+    add(QStringLiteral("(a) COM len 0, then 1,000 empty scans"),
+        [] { return emptySegmentThenScans(write(flatGrey40), 0xFE, 0, 1000); }, QStringLiteral("before: 3.9 s (10 KB)"));
+    add(QStringLiteral("(a) COM len 1, then 10,000 empty scans"),
+        [] { return emptySegmentThenScans(write(flatGrey40), 0xFE, 1, 10000); },
+        QStringLiteral("before: 33 s (100 KB)"));
+    add(QStringLiteral("(b) FF 02 hiding 6,000 scans"),
+        [] {
+            QByteArray hidden;
+            for (int i = 0; i < 6000; ++i)
+                hidden += emptyScan(0, 1, 63);
+            Spec restarts = flatGrey40;
+            restarts.restartMcus = 1;
+            return restartHidingScans(write(restarts), hidden);
+        },
+        QStringLiteral("before: 61 s (65 KB)"));
+    add(QStringLiteral("(c) arithmetic progressive, empty scans"), [] { return emptyArithmeticProgressive({7000, 5700}, 14); },
+        QStringLiteral("before: 47 s (32 scans)"));
+    add(QStringLiteral("(c) arithmetic baseline 4:4:4 40 MP"),
+        [] { return write({{7740, 5160}, Chroma::yuv444, false, true, 90, 0, 0, {}, 0, true}); },
+        QStringLiteral("a whole scan of 64 coefficients a block"));
+    // The most a Huffman picture may make libjpeg visit.
+    add(QStringLiteral("32 valid scans over 40 MP 4:4:4"),
+        [] { return write({{7740, 5160}, Chroma::yuv444, false, false, 90, 0, 0, successiveApproximationScript(), 0, true}); },
+        QStringLiteral("stops at the block-visit bound"));
+    static const auto small = [] { return write({{64, 64}, Chroma::yuv420, false, false, 90, 0, 0, {}, 0, true}); };
+    add(QStringLiteral("(d) 100,000 empty COM/APP1/APP2"),
+        [] { return emptySegmentsInHeader(small(), {0xFE, 0xE1, 0xE2}, 100'000); }, QStringLiteral("before: 46 s (400 KB)"));
+    add(QStringLiteral("(d) 5,000,000 empty COM/APP1/APP2"),
+        [] { return emptySegmentsInHeader(small(), {0xFE, 0xE1, 0xE2}, 5'000'000); }, QStringLiteral("before: about a day"));
+    add(QStringLiteral("panorama 36 MP 12000x3000"),
+        [] { return write({{12000, 3000}, Chroma::yuv420, false, false, 90, 0, 0, {}, 0, true}); },
+        QStringLiteral("before: 246 MB in 248x140"));
+    add(QStringLiteral("panorama 40 MP 16000x2500"),
+        [] { return write({{16000, 2500}, Chroma::yuv420, false, false, 90, 0, 0, {}, 0, true}); },
+        QStringLiteral("before: refused"));
     for (const auto &[mp, size] : {std::pair{24, QSize(6000, 4000)}, {40, QSize(7740, 5160)}}) {
-        out.append({QStringLiteral("progressive 4:2:0 %1 MP").arg(mp),
-                    write({size, Chroma::yuv420, true, false, 90, 0, 0, {}, 0, true}), QString()});
-        out.append({QStringLiteral("progressive 4:4:4 %1 MP").arg(mp),
-                    write({size, Chroma::yuv444, true, false, 90, 0, 0, {}, 0, true}),
-                    mp > 22 ? QStringLiteral("before: refused") : QString()});
+        add(QStringLiteral("progressive 4:2:0 %1 MP").arg(mp),
+            [size = size] { return write({size, Chroma::yuv420, true, false, 90, 0, 0, {}, 0, true}); });
+        add(QStringLiteral("progressive 4:4:4 %1 MP").arg(mp),
+            [size = size] { return write({size, Chroma::yuv444, true, false, 90, 0, 0, {}, 0, true}); },
+            QStringLiteral("before: refused"));
     }
-    out.append({QStringLiteral("baseline 4:2:0 40 MP"),
-                write({{7740, 5160}, Chroma::yuv420, false, false, 90, 0, 0, {}, 0, true}), QString()});
-    {
+    add(QStringLiteral("baseline 4:2:0 40 MP"),
+        [] { return write({{7740, 5160}, Chroma::yuv420, false, false, 90, 0, 0, {}, 0, true}); });
+    add(QStringLiteral("PNG 40 MP, 24 bits"), [] {
         QImage image(QSize(7740, 5160), QImage::Format_RGB32);
         for (int y = 0; y < image.height(); ++y) {
             auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
@@ -169,28 +169,30 @@ QList<Picture> decoderPictures() {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "PNG", 0);
-        out.append({QStringLiteral("PNG 40 MP, 24 bits"), bytes, QString()});
-    }
-    out.append({QStringLiteral("SVG of 32 embedded 5600x5600 PNGs"),
-                hostilepictures::svgWrapping(hostilepictures::bomb(), 32), QStringLiteral("before: +3,960 MB, 36 s")});
+        return bytes;
+    });
+    add(QStringLiteral("SVG of 32 embedded 5600x5600 PNGs"),
+        [] { return hostilepictures::svgWrapping(hostilepictures::bomb(), 32); }, QStringLiteral("before: +3,960 MB, 36 s"));
     return out;
 }
 
 // One picture through the decoder for each target the client uses, each in a process of its own with
 // the client's memory settings (or, with `oldHeap`, the settings before blocks were mapped: nothing
 // mapped, nothing trimmed).
-void decodeCosts(int runs, bool oldHeap) {
+void decodeCosts(int runs, bool oldHeap, const QString &only) {
     const QList<Picture> pictures = decoderPictures();
     const QList<std::pair<QString, PictureTarget>> targets{
         {QStringLiteral("thumb"), {QSize(248, 140), Qt::KeepAspectRatioByExpanding}},
         {QStringLiteral("2x4K"), {QSize(7680, 4320), Qt::KeepAspectRatio}},
     };
-    std::printf("one picture decoded, one process each, %s: memory of the first run, time the best of %d "
-                "(goal: about a second, 200 MB)\n",
+    std::printf("one picture decoded, one process each, %s: peak of the first run, kept after the last (all "
+                "runs), time the best of %d (goal: about a second, 200 MB)\n",
                 oldHeap ? "the earlier heap settings (nothing mapped, nothing trimmed)" : "the client's heap settings",
                 runs);
     std::fflush(stdout);
     for (const Picture &picture : pictures) {
+        if (!picture.name.contains(only))
+            continue;
         for (const auto &[targetName, target] : targets) {
             const pid_t child = fork();
             if (child != 0) {
@@ -199,8 +201,9 @@ void decodeCosts(int runs, bool oldHeap) {
                     waitpid(child, &status, 0);
                 continue;
             }
+            const QByteArray bytes = picture.make();
 #if defined(__GLIBC__)
-            malloc_trim(0);
+            malloc_trim(0); // what making the picture freed
             if (oldHeap) {
                 mallopt(M_ARENA_MAX, 1);
                 mallopt(M_MMAP_MAX, 0);
@@ -209,30 +212,40 @@ void decodeCosts(int runs, bool oldHeap) {
                 decodeworker::keepMemoryWarm();
             }
 #endif
-            double peakMiB = 0, keptMiB = 0, bestMs = 1e9;
+            double peakMiB = 0, keptMiB = 0, freeMiB = 0, bestMs = 1e9;
             QString result;
+            const auto heapFree = [] {
+#if defined(__GLIBC__)
+                return double(mallinfo2().fordblks) / 1048576.0;
+#else
+                return 0.0;
+#endif
+            };
+            const long rss = benchResidentKiB();
+            const double freeBefore = heapFree();
             for (int run = 0; run < runs; ++run) {
                 resetPeak();
-                const long rss = benchResidentKiB();
+                const long start = benchResidentKiB();
                 QElapsedTimer timer;
                 timer.start();
-                QImage image = picturedecode::decode(picture.bytes, target);
+                QImage image = picturedecode::decode(bytes, target);
                 bestMs = std::min(bestMs, timer.nsecsElapsed() / 1e6);
                 result = image.isNull() ? QStringLiteral("refused")
                                         : QStringLiteral("%1x%2").arg(image.width()).arg(image.height());
                 image = QImage();
-                if (run == 0) {
-                    peakMiB = (benchPeakKiB() - rss) / 1024.0;
-                    keptMiB = (benchResidentKiB() - rss) / 1024.0;
-                }
+                if (run == 0)
+                    peakMiB = (benchPeakKiB() - start) / 1024.0;
             }
-            std::printf("%s\n", qPrintable(QStringLiteral("%1 %2 KB %3 %4 ms  peak +%5 MiB  kept +%6 MiB  %7  (%8)")
-                                               .arg(picture.name, -40)
-                                               .arg(picture.bytes.size() / 1000, 6)
+            keptMiB = (benchResidentKiB() - rss) / 1024.0;
+            freeMiB = heapFree() - freeBefore;
+            std::printf("%s\n", qPrintable(QStringLiteral("%1 %2 KB %3 %4 ms  peak +%5 MiB  kept +%6 MiB (free in the heap +%7)  %8  (%9)")
+                                               .arg(picture.name, -38)
+                                               .arg(bytes.size() / 1000, 6)
                                                .arg(targetName, -6)
-                                               .arg(bestMs, 8, 'f', 1)
+                                               .arg(bestMs, 7, 'f', 1)
                                                .arg(peakMiB, 6, 'f', 1)
-                                               .arg(keptMiB, 6, 'f', 1)
+                                               .arg(keptMiB, 5, 'f', 1)
+                                               .arg(freeMiB, 5, 'f', 1)
                                                .arg(result, -9)
                                                .arg(picture.note)));
             std::fflush(stdout);
@@ -249,9 +262,10 @@ int main(int argc, char *argv[]) {
     const int decodeRuns = argc > 1 ? std::max(1, QString::fromLatin1(argv[1]).toInt()) : 3;
     // The decoder's costs, each picture in a child with the client's malloc settings, which the figures
     // below are not taken with; forked before any thread runs. "decoder" prints only these, and
-    // "decoder-old-heap" the same under the heap settings before blocks were mapped.
+    // "decoder-old-heap" the same under the heap settings before blocks were mapped; a third argument
+    // keeps the pictures whose name holds it.
     const QString only = argc > 2 ? QString::fromLatin1(argv[2]) : QString();
-    decodeCosts(decodeRuns, only == QLatin1String("decoder-old-heap"));
+    decodeCosts(decodeRuns, only == QLatin1String("decoder-old-heap"), argc > 3 ? QString::fromUtf8(argv[3]) : QString());
     std::printf("\n");
     std::fflush(stdout);
     if (only.startsWith(QLatin1String("decoder")))

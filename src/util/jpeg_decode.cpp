@@ -4,6 +4,7 @@
 #include <QMutexLocker>
 #include <QTransform>
 #include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE declared before it
 #include <cstring>
@@ -131,6 +132,7 @@ struct Decode {
     Plan plan;
     QRect crop; // in the decoded (DCT-scaled) picture's pixels
     int eighths = 8;
+    qint64 keptBytes = 0;
     QImage image;
     std::vector<uchar> row;
     std::optional<RowScaler> scaler;
@@ -394,6 +396,17 @@ QImage jpeg::decode(QByteArrayView bytes, const PictureTarget &target, Report *r
             d.error.outcome = Outcome::tooLarge;
             ok = false;
         }
+        const qint64 kept = ok ? coefficientBytes(c) : 0;
+        d.keptBytes = kept;
+        if (ok && kept > 0) {
+            const qint64 room = std::max(jpeg::kMinImageBytes, jpeg::kPeakBytes - kept);
+            const QSize s = d.plan.scaled;
+            const qint64 imageBytes = qint64(s.width()) * s.height() * 4;
+            if (imageBytes > room) {
+                const double f = std::sqrt(double(room) / double(imageBytes));
+                d.plan.scaled = QSize(std::max(1, int(s.width() * f)), std::max(1, int(s.height() * f)));
+            }
+        }
         if (ok) {
             // The smallest DCT scale whose decoded part is at least the size shown; the rest is a smooth
             // reduction of at most about two.
@@ -403,7 +416,7 @@ QImage jpeg::decode(QByteArrayView bytes, const PictureTarget &target, Report *r
                     break;
             }
             d.crop = scaledCrop(d.plan.clip, full, d.eighths);
-            if (coefficientBytes(c) > kLargeDecodeBytes)
+            if (kept > kLargeDecodeBytes)
                 gate.emplace(&largeDecodeGate());
             ok = decodeRows(&d);
         }
@@ -415,6 +428,7 @@ QImage jpeg::decode(QByteArrayView bytes, const PictureTarget &target, Report *r
         report->full = d.created ? QSize(int(d.cinfo.image_width), int(d.cinfo.image_height)) : QSize();
         report->scaleEighths = d.eighths;
         report->decoded = d.crop.size();
+        report->keptBytes = d.keptBytes;
         report->orientation = d.orientation;
     }
     if (d.created)

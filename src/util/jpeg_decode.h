@@ -17,21 +17,30 @@ namespace picturedecode::jpeg {
 inline constexpr int kMaxScans = 32;
 
 // The blocks (8 x 8 samples of one component) that all the scans together may visit: every scan
-// visits every block of its components, even when its data has run out. Three times what the usual
-// progressive script of a 40-megapixel photo in full chroma visits (26 million), so any photo within
-// kMaxPixels decodes and a picture of empty scans stops at a fraction of a second.
-inline constexpr qint64 kMaxBlockVisits = 80'000'000;
+// visits every block of its components, even when its data has run out. The usual progressive script
+// of a 40-megapixel photo in full chroma visits 8.75 million (4:2:0: 5 million) and decodes in about
+// a second; twice that is allowed, where 32 scans of successive approximation over all three
+// components of such a picture would visit 60 million and take three seconds.
+inline constexpr qint64 kMaxBlockVisits = 16'000'000;
 
 // An arithmetic-coded scan decodes every coefficient of its spectral band in every block, data or no
 // data (a Huffman scan whose data has run out skips its blocks): its blocks count once per
-// coefficient of the band.
-inline constexpr qint64 kMaxArithmeticCoefficients = 250'000'000;
+// coefficient of the band, and this many may be decoded. A 40-megapixel photo in one scan of full
+// chroma needs 120 million, in the usual progressive script with 4:2:0 chroma 159 million.
+inline constexpr qint64 kMaxArithmeticCoefficients = 160'000'000;
 
 // libjpeg's own memory limit for what a decode keeps whole: a progressive (or multi-scan) JPEG keeps
 // all its coefficients, 128 bytes a block, whatever size it is shown at. A 40-megapixel photo needs
 // 114 MiB of them in the usual 4:2:0 chroma and 229 MiB in full chroma (4:4:4); above the limit
-// libjpeg fails, as it has no backing store. Everything else a decode allocates is a few rows.
+// libjpeg fails, as it has no backing store. Everything else a decode allocates is a few rows and the
+// image.
 inline constexpr long kMaxMemory = 240L * 1024 * 1024;
+
+// The coefficients and the image are held together at the end of such a decode: where both would
+// pass this, the image is made smaller than the target (never below kMinImageBytes), so that a 4:2:0
+// photo of 40 megapixels previewed at twice a 4K screen is shown at 18 megapixels rather than 28.
+inline constexpr qint64 kPeakBytes = 184LL * 1024 * 1024;
+inline constexpr qint64 kMinImageBytes = 3840LL * 2160 * 4;
 
 enum class Outcome {
     decoded,
@@ -50,6 +59,7 @@ struct Report {
     QSize full;             // the picture's size as its frame declares it
     int scaleEighths = 8;   // the DCT scale it was decoded at, in eighths
     QSize decoded;          // the part libjpeg decoded, at that scale (before the final smooth scale)
+    qint64 keptBytes = 0;   // the coefficients it kept whole (0: decoded as it was read)
     int orientation = 1;    // EXIF orientation, 1 to 8
 };
 

@@ -266,4 +266,17 @@ inline QList<Scan> manyBandsScript(int count) {
     return script;
 }
 
+// 32 valid scans over a colour picture by successive approximation, as far as libjpeg writes it:
+// eleven DC scans over every block of the three components, then AC scans of one component each.
+// The most blocks a script of kMaxScans can make libjpeg visit.
+inline QList<Scan> successiveApproximationScript() {
+    QList<Scan> script;
+    for (int al = 10; al >= 0; --al)
+        script.append({{0, 1, 2}, 0, 0, al == 10 ? 0 : al + 1, al});
+    for (int c = 0; c < 2; ++c)
+        for (int al = 10; al >= c; --al)
+            script.append({{c}, 1, 63, al == 10 ? 0 : al + 1, al});
+    return script;
+}
+
 } // namespace jpegfixtures

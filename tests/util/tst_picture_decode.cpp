@@ -126,6 +126,9 @@ private slots:
             << int(Outcome::broken) << 1;
         QTest::newRow("(c) arithmetic progressive, 14 scans without data over 35 megapixels")
             << emptyArithmeticProgressive({7000, 5000}, 14) << int(Outcome::tooMuchWork) << 15;
+        QTest::newRow("32 valid scans over 20 megapixels in full chroma")
+            << write({{5000, 4000}, Chroma::yuv444, false, false, 75, 0, 0, successiveApproximationScript(), 0, false})
+            << int(Outcome::tooMuchWork) << bound;
         QTest::newRow("64 valid scans of one band each")
             << write({{256, 256}, Chroma::grey, false, false, 90, 0, 0, manyBandsScript(64), 0, true})
             << int(Outcome::tooManyScans) << bound + 1;
@@ -167,8 +170,11 @@ private slots:
             << write({{6000, 4000}, Chroma::yuv444, true, false, 90, 0, 0, {}, 0, false}) << preview << QSize(1200, 800);
         QTest::newRow("progressive 4:4:4, 40 megapixels")
             << write({{7740, 5160}, Chroma::yuv444, true, false, 90, 0, 0, {}, 0, false}) << preview << QSize(1200, 800);
-        QTest::newRow("progressive 4:2:0, 40 megapixels")
-            << write({{7740, 5160}, Chroma::yuv420, true, false, 90, 0, 0, {}, 0, false}) << preview << QSize(1200, 800);
+        const QByteArray progressive40 = write({{7740, 5160}, Chroma::yuv420, true, false, 90, 0, 0, {}, 0, false});
+        QTest::newRow("progressive 4:2:0, 40 megapixels") << progressive40 << preview << QSize(1200, 800);
+        // Its 114 MiB of coefficients and a 28-megapixel image would be held together: shown smaller.
+        QTest::newRow("progressive 4:2:0, 40 megapixels, at twice a 4K screen")
+            << progressive40 << QSize(7680, 4320) << QSize();
         QTest::newRow("arithmetic progressive 4:2:0")
             << write({{1600, 1200}, Chroma::yuv420, true, true, 90, 0, 0, {}, 0, true}) << preview << QSize(1066, 800);
         QTest::newRow("arithmetic baseline 4:4:4")
@@ -188,8 +194,17 @@ private slots:
         picturedecode::jpeg::Report report;
         const QImage image = picturedecode::jpeg::decode(bytes, {box, Qt::KeepAspectRatio}, &report);
         QCOMPARE(int(report.outcome), int(picturedecode::jpeg::Outcome::decoded));
-        QCOMPARE(image.size(), expected);
         QCOMPARE(image.format(), QImage::Format_RGB32);
+        if (expected.isValid()) {
+            QCOMPARE(image.size(), expected);
+        } else { // smaller than planned, in the same shape
+            const QSize planned = picturedecode::plan(report.full, {box, Qt::KeepAspectRatio}).scaled;
+            QVERIFY(image.width() < planned.width());
+            QVERIFY(qAbs(double(image.width()) / image.height() - double(planned.width()) / planned.height()) < 0.01);
+        }
+        // The coefficients it kept whole and the image, held together at the end of the decode.
+        QVERIFY(report.keptBytes + image.sizeInBytes() <=
+                std::max(picturedecode::jpeg::kPeakBytes, report.keptBytes + picturedecode::jpeg::kMinImageBytes));
     }
 
     // A panorama in a cover box is cut to the box's shape and decoded at the DCT scale that fits it:
