@@ -4,7 +4,8 @@
 // before anything is decoded, and a picture of more than kMaxPixels, or one whose size its header
 // does not tell, is refused. A picture within the bound is decoded at the size it is shown at, never
 // larger than it is: a few bytes of a compressed picture can otherwise stand for hundreds of
-// megabytes of pixels, kept for as long as the view lives.
+// megabytes of pixels, kept for as long as the view lives. (A large progressive JPEG shown very
+// large comes out smaller still: see jpeg_decode.h.)
 //
 // A null image always means "not shown": no picture, or a picture refused by one of the bounds
 // here. A caller keeps nothing of a picture that decodes to a null image.
