@@ -179,8 +179,7 @@ QList<Picture> decoderPictures() {
 // One picture through the decoder for each target the client uses, each in a process of its own with
 // the client's memory settings (or, with `oldHeap`, the settings before blocks were mapped: nothing
 // mapped, nothing trimmed).
-void decodeCosts(int runs, bool oldHeap, const QString &only) {
-    const QList<Picture> pictures = decoderPictures();
+void decodeCosts(int runs, bool oldHeap, const QString &only, QList<Picture> pictures = decoderPictures()) {
     const QList<std::pair<QString, PictureTarget>> targets{
         {QStringLiteral("thumb"), {QSize(248, 140), Qt::KeepAspectRatioByExpanding}},
         {QStringLiteral("2x4K"), {QSize(7680, 4320), Qt::KeepAspectRatio}},
@@ -263,8 +262,17 @@ int main(int argc, char *argv[]) {
     // The decoder's costs, each picture in a child with the client's malloc settings, which the figures
     // below are not taken with; forked before any thread runs. "decoder" prints only these, and
     // "decoder-old-heap" the same under the heap settings before blocks were mapped; a third argument
-    // keeps the pictures whose name holds it.
+    // keeps the pictures whose name holds it. "file PATH" measures that picture alone.
     const QString only = argc > 2 ? QString::fromLatin1(argv[2]) : QString();
+    if (only == QLatin1String("file") && argc > 3) { // a picture of one's own (a fuzz finding, say)
+        const QString path = QString::fromLocal8Bit(argv[3]);
+        decodeCosts(decodeRuns, false, {},
+                    {{path, [path] {
+                          QFile f(path);
+                          return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+                      }, QString()}});
+        return 0;
+    }
     decodeCosts(decodeRuns, only == QLatin1String("decoder-old-heap"), argc > 3 ? QString::fromUtf8(argv[3]) : QString());
     std::printf("\n");
     std::fflush(stdout);

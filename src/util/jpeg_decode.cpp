@@ -34,6 +34,17 @@ QMutex &largeDecodeGate() {
     return gate;
 }
 
+// The pixel loops carry no fuzzing coverage: their comparisons say nothing of the picture's structure,
+// and tracing each of them made a large picture some twenty times slower under the fuzzer than the
+// decode around them.
+#if defined(__clang__)
+#define PIXEL_LOOP __attribute__((no_sanitize("coverage")))
+#elif defined(__GNUC__) && __GNUC__ >= 12
+#define PIXEL_LOOP __attribute__((no_sanitize_coverage))
+#else
+#define PIXEL_LOOP
+#endif
+
 // Reduces rows of BGRX pixels as they arrive to the size of `out` (never larger than the rows), each
 // target pixel the average of the source area it covers, so that a picture decoded at a DCT scale
 // between one and two times the target never needs a second whole copy of itself. Weights are 16-bit
@@ -44,7 +55,7 @@ public:
         : _x(spans(srcWidth, out->width())), _y(spans(srcHeight, out->height())), _row(size_t(out->width()) * 3),
           _acc(size_t(out->width()) * 6), _out(out) {}
 
-    void push(const uchar *bgrx) {
+    PIXEL_LOOP void push(const uchar *bgrx) {
         std::fill(_row.begin(), _row.end(), 0u);
         const Span *s = _x.data();
         for (size_t x = 0; x < _x.size(); ++x, ++s, bgrx += 4) {
@@ -87,7 +98,7 @@ private:
         }
         return out;
     }
-    void emitRow() {
+    PIXEL_LOOP void emitRow() {
         const size_t n = _row.size();
         uchar *line = _out->scanLine(_base);
         for (size_t i = 0, p = 0; i < n; i += 3, p += 4) {
@@ -298,7 +309,7 @@ bool readHeader(Decode *d) {
 }
 
 // Adobe's CMYK, as libjpeg hands it (inverted), to BGRX in place.
-void cmykToBgrx(uchar *p, JDIMENSION width) {
+PIXEL_LOOP void cmykToBgrx(uchar *p, JDIMENSION width) {
     for (JDIMENSION x = 0; x < width; ++x, p += 4) {
         const int k = p[3];
         const uchar r = uchar(p[0] * k / 255), g = uchar(p[1] * k / 255), b = uchar(p[2] * k / 255);
