@@ -191,10 +191,20 @@ inline QByteArray afterFirstScan(const QByteArray &jpeg, const QByteArray &inser
     return jpeg;
 }
 
-// The (a): after the first scan, an empty COM segment (length `length`, 0 or 1) that a
-// second parser stops at and libjpeg reads past, then `scans` AC scans with no data.
+// The JPEG's Huffman tables (its DHT segments), for scans placed before the ones that brought them.
+inline QByteArray huffmanTables(const QByteArray &jpeg) {
+    QByteArray out;
+    for (const Segment &s : segments(jpeg))
+        if (s.marker == 0xC4)
+            out += jpeg.mid(s.start, s.end - s.start);
+    return out;
+}
+
+// After the first scan, an empty segment (length `length`, 0 or 1) that a second parser of the
+// markers stops at and libjpeg reads past, then the picture's tables and `scans` AC scans with no
+// data, which libjpeg goes on to decode over every block.
 inline QByteArray emptySegmentThenScans(const QByteArray &progressive, uchar marker, int length, int scans) {
-    QByteArray insert = shortSegment(marker, length);
+    QByteArray insert = shortSegment(marker, length) + huffmanTables(progressive);
     for (int i = 0; i < scans; ++i)
         insert += emptyScan(0, 1, 63);
     return afterFirstScan(progressive, insert);
@@ -211,9 +221,10 @@ inline QByteArray restartHidingScans(const QByteArray &withRestarts, const QByte
         for (qsizetype i = data; i + 1 < s.end; ++i) {
             const uchar m = uchar(withRestarts[i + 1]);
             if (uchar(withRestarts[i]) == 0xFF && m >= 0xD0 && m <= 0xD7) {
-                const int length = int(std::min<qsizetype>(0xFFFF, hidden.size() + 2));
+                const QByteArray behind = huffmanTables(withRestarts) + hidden;
+                const int length = int(std::min<qsizetype>(0xFFFF, behind.size() + 2));
                 QByteArray out = withRestarts.left(i) + QByteArray("\xFF\x02", 2) + char(length >> 8) +
-                                 char(length & 0xFF) + hidden + withRestarts.mid(i + 2);
+                                 char(length & 0xFF) + behind + withRestarts.mid(i + 2);
                 return out;
             }
         }

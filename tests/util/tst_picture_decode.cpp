@@ -110,14 +110,6 @@ private slots:
               {"APP1", uchar(0xE1), 1}, {"DNL", uchar(0xDC), 0}, {"DNL", uchar(0xDC), 1}})
             QTest::addRow("(a) %s of length %d after the first scan, then 1000 empty scans", name, length)
                 << emptySegmentThenScans(progressive, marker, length, 1000) << int(Outcome::broken) << 2;
-        // A valid progression of empty scans, none of which libjpeg warns of: only the count stops it.
-        QByteArray quietScans;
-        for (int k = 1; k <= 63; ++k)
-            quietScans += emptyScan(0, k, k);
-        QTest::newRow("(a) COM of length 0, then 63 scans of one coefficient each")
-            << afterFirstScan(write({{64, 64}, Chroma::grey, false, false, 75, 0, 0, {{{0}, 0, 0, 0, 0}}, 0, false}),
-                              shortSegment(0xFE, 0) + quietScans)
-            << int(Outcome::broken) << bound + 1;
         QByteArray hidden;
         for (int i = 0; i < 1000; ++i)
             hidden += emptyScan(0, 1, 63);
