@@ -5,10 +5,10 @@
 //   - a news thumbnail of 1 x 8000 (93 bytes) in the news list;
 //   - a picture-cache entry of 300 MB, and an entry of an earlier cache form that is 256 KB
 //     compressed and 256 MB inflated.
-// And first, with the client's memory settings (nothing trimmed, nothing mapped of its own), what
-// the decoder's work on one picture costs: resident memory at its peak and kept, and the worker's
-// time, for an SVG wrapping large PNGs, JPEGs of many scans, a JPEG of a tall progressive frame and
-// a PNG of much compressed text.
+// And first, each in a process of its own with the client's memory settings, what the decoder's work
+// on one picture costs at the targets the client uses (a news thumbnail, a preview at twice a 4K
+// screen): the time, resident memory at its peak and what stays resident after the image is gone,
+// for each hostile picture the decoder was mended for and the everyday photos it must decode.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,6 +29,7 @@
 #include "net/api/decode_worker.h"
 #include "net/service/picture_loader.h"
 #include "support/hostile_pictures.h"
+#include "support/jpeg_fixtures.h"
 #include "support/loopback_platform.h"
 #include "ui/pages/home/widget/banner_carousel.h"
 #include "ui/pages/message/news_list_page.h"
@@ -95,61 +96,161 @@ void print(QTextStream &out, const QString &what, const Figures &f, const QStrin
                .arg(asSent);
 }
 
-// One picture through the decoder, in a process of its own with the client's memory settings.
-void decodeCosts(int runs) {
-    // Made before the settings apply and before any figure is taken; their large blocks go back.
-    const QByteArray svg = hostilepictures::svgWrapping(hostilepictures::bomb(), 32);
-    const QByteArray grey = hostilepictures::jpeg({6000, 6000}, true);
-    const QByteArray scans280k = hostilepictures::withScans(grey, 280'000);
-    const QByteArray scans32 = hostilepictures::withScans(grey, 32);
-    const QByteArray tall = hostilepictures::jpeg({792, 50000}, true, false);
-    const QByteArray tallFull = hostilepictures::declaring(tall, {792, 50000}, true);
-    const QByteArray text = hostilepictures::withCompressedText(hostilepictures::png({16, 16}), 100, 7'000'000);
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-    decodeworker::keepMemoryWarm();
-    QTextStream out(stdout);
-    out << QStringLiteral("one picture decoded for a 1200x800 view, with the client's memory settings: memory of the "
-                          "first run, time the best of %1\n")
-               .arg(runs);
-    const auto row = [&](const QString &what, const QByteArray &bytes, const QString &note) {
-        double peakMiB = 0, keptMiB = 0, bestMs = 1e9;
-        QString result;
-        for (int run = 0; run < runs; ++run) {
-            resetPeak();
-            const long rss = benchResidentKiB();
-            QElapsedTimer timer;
-            timer.start();
-            QImage image = picturedecode::decode(bytes, {QSize(1200, 800), Qt::KeepAspectRatio});
-            bestMs = std::min(bestMs, timer.nsecsElapsed() / 1e6);
-            result = image.isNull() ? QStringLiteral("refused")
-                                    : QStringLiteral("%1x%2").arg(image.width()).arg(image.height());
-            image = QImage();
-            if (run == 0) {
-                peakMiB = (benchPeakKiB() - rss) / 1024.0;
-                keptMiB = (benchResidentKiB() - rss) / 1024.0;
+// The pictures of the decoder's table: each fault's picture and the everyday photos, each made in
+// the process that measures it, before its figures are taken.
+struct Picture {
+    QString name;
+    std::function<QByteArray()> make;
+    QString note;
+};
+
+QList<Picture> decoderPictures() {
+    using namespace jpegfixtures;
+    QList<Picture> out;
+    const auto add = [&out](const QString &name, std::function<QByteArray()> make, const QString &note = {}) {
+        out.append({name, std::move(make), note});
+    };
+    static const Spec flatGrey40{{7000, 5700}, Chroma::grey, true, false, 75, 0, 0, {}, 0, false};
+    add(QStringLiteral("(a) COM len 0, then 1,000 empty scans"),
+        [] { return emptySegmentThenScans(write(flatGrey40), 0xFE, 0, 1000); }, QStringLiteral("before: 3.9 s (10 KB)"));
+    add(QStringLiteral("(a) COM len 1, then 10,000 empty scans"),
+        [] { return emptySegmentThenScans(write(flatGrey40), 0xFE, 1, 10000); },
+        QStringLiteral("before: 33 s (100 KB)"));
+    add(QStringLiteral("(b) FF 02 hiding 6,000 scans"),
+        [] {
+            QByteArray hidden;
+            for (int i = 0; i < 6000; ++i)
+                hidden += emptyScan(0, 1, 63);
+            Spec restarts = flatGrey40;
+            restarts.restartMcus = 1;
+            return restartHidingScans(write(restarts), hidden);
+        },
+        QStringLiteral("before: 61 s (65 KB)"));
+    add(QStringLiteral("(c) arithmetic progressive, empty scans"), [] { return emptyArithmeticProgressive({7000, 5700}, 14); },
+        QStringLiteral("before: 47 s (32 scans)"));
+    add(QStringLiteral("(c) arithmetic baseline 4:4:4 40 MP"),
+        [] { return write({{7740, 5160}, Chroma::yuv444, false, true, 90, 0, 0, {}, 0, true}); },
+        QStringLiteral("a whole scan of 64 coefficients a block"));
+    // The most a Huffman picture may make libjpeg visit.
+    add(QStringLiteral("32 valid scans over 40 MP 4:4:4"),
+        [] { return write({{7740, 5160}, Chroma::yuv444, false, false, 90, 0, 0, successiveApproximationScript(), 0, true}); },
+        QStringLiteral("stops at the block-visit bound"));
+    static const auto small = [] { return write({{64, 64}, Chroma::yuv420, false, false, 90, 0, 0, {}, 0, true}); };
+    add(QStringLiteral("(d) 100,000 empty COM/APP1/APP2"),
+        [] { return emptySegmentsInHeader(small(), {0xFE, 0xE1, 0xE2}, 100'000); }, QStringLiteral("before: 46 s (400 KB)"));
+    add(QStringLiteral("(d) 5,000,000 empty COM/APP1/APP2"),
+        [] { return emptySegmentsInHeader(small(), {0xFE, 0xE1, 0xE2}, 5'000'000); }, QStringLiteral("before: about a day"));
+    add(QStringLiteral("panorama 36 MP 12000x3000"),
+        [] { return write({{12000, 3000}, Chroma::yuv420, false, false, 90, 0, 0, {}, 0, true}); },
+        QStringLiteral("before: 246 MB in 248x140"));
+    add(QStringLiteral("panorama 40 MP 16000x2500"),
+        [] { return write({{16000, 2500}, Chroma::yuv420, false, false, 90, 0, 0, {}, 0, true}); },
+        QStringLiteral("before: refused"));
+    for (const auto &[mp, size] : {std::pair{24, QSize(6000, 4000)}, {40, QSize(7740, 5160)}}) {
+        add(QStringLiteral("progressive 4:2:0 %1 MP").arg(mp),
+            [size = size] { return write({size, Chroma::yuv420, true, false, 90, 0, 0, {}, 0, true}); });
+        add(QStringLiteral("progressive 4:4:4 %1 MP").arg(mp),
+            [size = size] { return write({size, Chroma::yuv444, true, false, 90, 0, 0, {}, 0, true}); },
+            QStringLiteral("before: refused"));
+    }
+    add(QStringLiteral("baseline 4:2:0 40 MP"),
+        [] { return write({{7740, 5160}, Chroma::yuv420, false, false, 90, 0, 0, {}, 0, true}); });
+    add(QStringLiteral("PNG 40 MP, 24 bits"), [] {
+        QImage image(QSize(7740, 5160), QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                unsigned char rgb[3];
+                photoPixel(x, y, image.size(), rgb);
+                line[x] = qRgb(rgb[0], rgb[1], rgb[2]);
             }
         }
-        out << QStringLiteral("%1 %2 KB  peak +%3 MiB  kept +%4 MiB  worker %5 ms  %6   (%7)\n")
-                   .arg(what, -40)
-                   .arg(bytes.size() / 1000, 6)
-                   .arg(peakMiB, 6, 'f', 1)
-                   .arg(keptMiB, 6, 'f', 1)
-                   .arg(bestMs, 8, 'f', 2)
-                   .arg(result, -9)
-                   .arg(note);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG", 0);
+        return bytes;
+    });
+    add(QStringLiteral("SVG of 32 embedded 5600x5600 PNGs"),
+        [] { return hostilepictures::svgWrapping(hostilepictures::bomb(), 32); }, QStringLiteral("before: +3,960 MB, 36 s"));
+    return out;
+}
+
+// One picture through the decoder for each target the client uses, each in a process of its own with
+// the client's memory settings (or, with `oldHeap`, the settings before blocks were mapped: nothing
+// mapped, nothing trimmed).
+void decodeCosts(int runs, bool oldHeap, const QString &only, QList<Picture> pictures = decoderPictures()) {
+    const QList<std::pair<QString, PictureTarget>> targets{
+        {QStringLiteral("thumb"), {QSize(248, 140), Qt::KeepAspectRatioByExpanding}},
+        {QStringLiteral("2x4K"), {QSize(7680, 4320), Qt::KeepAspectRatio}},
     };
-    row(QStringLiteral("SVG of 32 embedded 5600x5600 PNGs"), svg, QStringLiteral("before: +3,960 MB, 36 s"));
-    row(QStringLiteral("6000x6000 progressive JPEG, 280000 scans"), scans280k, QStringLiteral("before: 14.7 min"));
-    row(QStringLiteral("6000x6000 progressive JPEG, 32 scans"), scans32, QStringLiteral("the most scans decoded"));
-    row(QStringLiteral("792x50000 progressive JPEG, full chroma"), tallFull,
-        QStringLiteral("before: +313 MB, +314 MB kept"));
-    row(QStringLiteral("792x50000 progressive JPEG, 4:2:0"), tall,
-        QStringLiteral("114 MiB of coefficients: within the budget"));
-    row(QStringLiteral("16x16 PNG, 100 texts inflating to 7 MB"), text,
-        QStringLiteral("before: +3,358 MiB kept, 9.3 s, read by Qt alone"));
-    out.flush();
+    std::printf("one picture decoded, one process each, %s: peak of the first run, kept after the last (all "
+                "runs), time the best of %d (goal: about a second, 200 MB)\n",
+                oldHeap ? "the earlier heap settings (nothing mapped, nothing trimmed)" : "the client's heap settings",
+                runs);
+    std::fflush(stdout);
+    for (const Picture &picture : pictures) {
+        if (!picture.name.contains(only))
+            continue;
+        for (const auto &[targetName, target] : targets) {
+            const pid_t child = fork();
+            if (child != 0) {
+                int status = 0;
+                if (child > 0)
+                    waitpid(child, &status, 0);
+                continue;
+            }
+            const QByteArray bytes = picture.make();
+#if defined(__GLIBC__)
+            malloc_trim(0); // what making the picture freed
+            if (oldHeap) {
+                mallopt(M_ARENA_MAX, 1);
+                mallopt(M_MMAP_MAX, 0);
+                mallopt(M_TRIM_THRESHOLD, 1 << 30);
+            } else {
+                decodeworker::keepMemoryWarm();
+            }
+#endif
+            double peakMiB = 0, keptMiB = 0, freeMiB = 0, bestMs = 1e9;
+            QString result;
+            const auto heapFree = [] {
+#if defined(__GLIBC__)
+                return double(mallinfo2().fordblks) / 1048576.0;
+#else
+                return 0.0;
+#endif
+            };
+            const long rss = benchResidentKiB();
+            const double freeBefore = heapFree();
+            for (int run = 0; run < runs; ++run) {
+                resetPeak();
+                const long start = benchResidentKiB();
+                QElapsedTimer timer;
+                timer.start();
+                QImage image = picturedecode::decode(bytes, target);
+                bestMs = std::min(bestMs, timer.nsecsElapsed() / 1e6);
+                result = image.isNull() ? QStringLiteral("refused")
+                                        : QStringLiteral("%1x%2").arg(image.width()).arg(image.height());
+                image = QImage();
+                if (run == 0)
+                    peakMiB = (benchPeakKiB() - start) / 1024.0;
+            }
+            keptMiB = (benchResidentKiB() - rss) / 1024.0;
+            freeMiB = heapFree() - freeBefore;
+            std::printf("%s\n", qPrintable(QStringLiteral("%1 %2 KB %3 %4 ms  peak +%5 MiB  kept +%6 MiB (free in the heap +%7)  %8  (%9)")
+                                               .arg(picture.name, -38)
+                                               .arg(bytes.size() / 1000, 6)
+                                               .arg(targetName, -6)
+                                               .arg(bestMs, 7, 'f', 1)
+                                               .arg(peakMiB, 6, 'f', 1)
+                                               .arg(keptMiB, 5, 'f', 1)
+                                               .arg(freeMiB, 5, 'f', 1)
+                                               .arg(result, -9)
+                                               .arg(picture.note)));
+            std::fflush(stdout);
+            _exit(0);
+        }
+    }
 }
 
 } // namespace
@@ -158,19 +259,25 @@ int main(int argc, char *argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const int decodeRuns = argc > 1 ? std::max(1, QString::fromLatin1(argv[1]).toInt()) : 3;
-    // The decoder's costs in a child with the client's malloc settings, which the figures below are
-    // not taken with; forked before any thread runs.
-    if (const pid_t child = fork(); child == 0) {
-        QGuiApplication app(argc, argv);
-        decodeCosts(decodeRuns);
-        std::fflush(stdout);
-        _exit(0);
-    } else if (child > 0) {
-        int status = 0;
-        waitpid(child, &status, 0);
-        std::printf("\n");
-        std::fflush(stdout);
+    // The decoder's costs, each picture in a child with the client's malloc settings, which the figures
+    // below are not taken with; forked before any thread runs. "decoder" prints only these, and
+    // "decoder-old-heap" the same under the heap settings before blocks were mapped; a third argument
+    // keeps the pictures whose name holds it. "file PATH" measures that picture alone.
+    const QString only = argc > 2 ? QString::fromLatin1(argv[2]) : QString();
+    if (only == QLatin1String("file") && argc > 3) { // a picture of one's own (a fuzz finding, say)
+        const QString path = QString::fromLocal8Bit(argv[3]);
+        decodeCosts(decodeRuns, false, {},
+                    {{path, [path] {
+                          QFile f(path);
+                          return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+                      }, QString()}});
+        return 0;
     }
+    decodeCosts(decodeRuns, only == QLatin1String("decoder-old-heap"), argc > 3 ? QString::fromUtf8(argv[3]) : QString());
+    std::printf("\n");
+    std::fflush(stdout);
+    if (only.startsWith(QLatin1String("decoder")))
+        return 0;
     QApplication app(argc, argv);
     PlatformServer server;
     if (!testsupport::startPlatformWithEmptyCache(server))

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the client and runs every test.
-# One build, with AddressSanitizer and UndefinedBehaviorSanitizer, compiles the suite, the client, the demo platform
-# and the benchmarks; the suite runs once; every header and source file is then compiled on its own includes, and the
+# One build, with AddressSanitizer and UndefinedBehaviorSanitizer, compiles the suite, the client, the demo platform,
+# the benchmarks and the picture decoder's fuzz target; the suite runs once, the fuzz target a minute; every header
+# and source file is then compiled on its own includes, and the
 # run command's build (scripts/run.sh: the same sources, optimised, without the sanitizers) is configured and planned.
 # Usage: scripts/test.sh [ctest arguments...]
 set -euo pipefail
@@ -17,7 +18,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # debug information.
 configure_tests() {
   cmake -S . -B "$BUILD" "${CMAKE_COMMON[@]}" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -gline-tables-only" \
-    -DENABLE_SANITIZERS=ON -DBUILD_BENCH=ON -DSHARED_LIBS=ON >/dev/null
+    -DENABLE_SANITIZERS=ON -DBUILD_BENCH=ON -DBUILD_FUZZ=ON -DSHARED_LIBS=ON >/dev/null
   rm -f "$BUILD"/src/*_autogen/timestamp "$BUILD"/tests/*_autogen/timestamp
 }
 phase "configure (sanitizers)" configure_tests
@@ -36,6 +37,21 @@ run_suite() {
   bash scripts/with_keyring.sh "$BUILD/keyring" ctest --test-dir "$BUILD" --output-on-failure -j "$CTEST_JOBS" --repeat until-pass:2 "$@"
 }
 phase "run suite" run_suite "$@"
+
+# The picture decoder under libFuzzer for a minute, from seeds written anew (every kind of picture it decodes and
+# the hostile ones it was mended for). A picture that makes one allocation above 256 MB (libjpeg's limit is 240 MiB,
+# a 40-megapixel image 160 MB), grows the process past 2 GB (the sanitizers' own share included) or takes more than
+# 10 s (about a second without the sanitizers) is a finding, and fails the run with the input that did it.
+fuzz_pictures() {
+  local dir="$BUILD/fuzz/run"
+  rm -rf "$dir"
+  mkdir -p "$dir/corpus" "$dir/found"
+  "$BUILD/fuzz/fuzz_picture_seeds" "$dir/corpus"
+  (cd "$dir/found" && ASAN_OPTIONS="$ASAN_OPTIONS:quarantine_size_mb=64" "../../fuzz_picture_decode" \
+    -max_total_time="${FUZZ_SECONDS:-60}" -max_len=100000 -malloc_limit_mb=256 -rss_limit_mb=2048 -timeout=10 \
+    -print_final_stats=1 ../corpus)
+}
+phase "fuzz the picture decoder" fuzz_pictures
 
 # The precompiled headers of the build above would hide a file that forgot an include of its own, which a build
 # without them (a packager's plain build) then stops on: every header and every source file is compiled here on its

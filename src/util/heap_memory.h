@@ -1,9 +1,11 @@
 #pragma once
 // The client keeps the memory it frees for its next use (one heap, never trimmed of itself; see
-// decodeworker::keepMemoryWarm). After the rare release far larger than a list's records (a large
-// picture's decode, the pictures of a closed article) that memory would stay resident for the rest
-// of the run: giveBack() hands the heap's free pages back to the system. It walks the heap's free
-// blocks (about 15 ms for half a gigabyte of heap), so it is kept for such releases.
+// decodeworker::keepMemoryWarm), and maps the blocks of several megabytes for themselves, which go
+// back as they are freed. What a release of many smaller blocks leaves (the pictures of a closed
+// article, the records of a long list) would stay resident for the rest of the run: giveBack() hands
+// the heap's free pages back to the system. It walks the heap's free blocks and holds every thread's
+// allocations meanwhile (a tenth of a second for a heap of half a gigabyte), so it is kept for such
+// releases and never follows a picture's decode.
 namespace heapmemory {
 void giveBack();
 } // namespace heapmemory

@@ -1,11 +1,16 @@
 // The one picture decoder: the size comes from the header first, a picture above the pixel bound is
 // refused before it is decoded, and a picture is decoded at the size its view shows (contain, cover
-// cut to the box's shape, fill), never enlarged. Only JPEG, PNG and BMP are decoded, told by their
-// bytes; a JPEG whose scans or coefficients would cost far more than its pixels is refused.
+// cut to the box's shape, fill), never enlarged. Only JPEG, PNG and GIF are decoded, told by their
+// bytes. A JPEG is bounded where libjpeg works: the scans it reads, the blocks they visit, the memory
+// it keeps, its corrupt-data warnings; what it did is read from the decoder's report.
 #include "support/hostile_pictures.h"
+#include "support/jpeg_fixtures.h"
+#include "util/jpeg_decode.h"
 #include "util/picture_decode.h"
 
 #include <QBuffer>
+#include <QColorSpace>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -67,38 +72,238 @@ private slots:
     }
 
     // Told by the bytes, never by Qt's guess: an SVG is not read at all (the PNG it embeds would be
-    // decoded whole, the file it names read from this computer). A JPEG is refused before it is
-    // decoded when it holds more scans than an encoder writes, or when a picture of several scans
-    // would keep more coefficients than the budget; a picture of one scan of the same frame is still
-    // decoded, at the size shown.
-    void refusesWhatCostsMoreThanItsPixels_data() {
+    // decoded whole, the file it names read from this computer), nor a BMP, which no view shows.
+    void onlyThePicturesShown_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QSize>("expected"); // in a 100 x 100 box, contained; invalid: refused
-        const QByteArray progressive = jpeg({64, 48}, true, false);
         QTest::newRow("SVG wrapping a PNG")
             << hostilepictures::svgWrapping(hostilepictures::png({64, 64}), 2) << QSize();
         QTest::newRow("SVG naming a local file") << hostilepictures::svgNaming(_localPicture) << QSize();
-        // One pixel (Qt writes no GIF).
+        QTest::newRow("BMP") << sound({40, 30}, "BMP") << QSize();
+        // One pixel, the first frame of a GIF (Qt writes none).
         QTest::newRow("GIF") << QByteArray::fromHex("47494638396101000100800000ffffff00000021f90401000000002c000000"
                                                     "00010001000002024401003b")
-                             << QSize();
-        QTest::newRow("progressive JPEG") << progressive << QSize(64, 48);
+                             << QSize(1, 1);
+        QTest::newRow("progressive JPEG") << jpeg({64, 48}, true, false) << QSize(64, 48);
         QTest::newRow("progressive grey JPEG") << jpeg({64, 48}, true) << QSize(64, 48);
-        QTest::newRow("BMP") << sound({40, 30}, "BMP") << QSize(40, 30);
-        const QByteArray noisy = jpeg({48, 48}, true, false, true);
-        QTest::newRow("32 scans, stuffed data: the most decoded") << withScans(noisy, 32) << QSize(48, 48);
-        QTest::newRow("33 scans, stuffed data") << withScans(noisy, 33) << QSize();
-        QTest::newRow("1000 scans") << withScans(progressive, 1000) << QSize();
-        // 792 x 50000 in full chroma: 226 MiB of coefficients, within the pixel bound.
-        QTest::newRow("tall progressive frame") << declaring(progressive, {792, 50000}, true) << QSize();
-        QTest::newRow("tall frame in one scan")
-            << declaring(jpeg({64, 48}, false, false), {792, 50000}, true) << QSize(1, 100);
     }
-    void refusesWhatCostsMoreThanItsPixels() {
+    void onlyThePicturesShown() {
         QFETCH(QByteArray, bytes);
         QFETCH(QSize, expected);
         const QImage image = picturedecode::decode(bytes, {QSize(100, 100), Qt::KeepAspectRatio});
         QCOMPARE(image.isNull() ? QSize() : image.size(), expected);
+    }
+
+    // Each way round the scan bound that a second parser of the markers left open, and the work of
+    // scans with no data: libjpeg's own count of the scans it starts stops it, or its warning of
+    // corrupt data does, before it has read more than a bound's worth. None of them is a picture.
+    void hostileJpegStopsWhereLibjpegWorks_data() {
+        using namespace jpegfixtures;
+        using picturedecode::jpeg::Outcome;
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<int>("mostScans"); // the scans libjpeg may have started
+        const QByteArray progressive = write({{2000, 2000}, Chroma::grey, true, false, 75, 0, 0, {}, 0, false});
+        const int bound = picturedecode::jpeg::kMaxScans;
+        for (const auto &[name, marker, length] :
+             {std::tuple{"COM", uchar(0xFE), 0}, {"COM", uchar(0xFE), 1}, {"APP5", uchar(0xE5), 0},
+              {"APP1", uchar(0xE1), 1}, {"DNL", uchar(0xDC), 0}, {"DNL", uchar(0xDC), 1}})
+            QTest::addRow("(a) %s of length %d after the first scan, then 1000 empty scans", name, length)
+                << emptySegmentThenScans(progressive, marker, length, 1000) << int(Outcome::broken) << 2;
+        QByteArray hidden;
+        for (int i = 0; i < 1000; ++i)
+            hidden += emptyScan(0, 1, 63);
+        QTest::newRow("(b) FF 02 in place of a restart marker, hiding 1000 scans")
+            << restartHidingScans(write({{2000, 2000}, Chroma::grey, true, false, 75, 0, 1, {}, 0, false}), hidden)
+            << int(Outcome::broken) << 1;
+        QTest::newRow("(c) arithmetic progressive, 14 scans without data over 35 megapixels")
+            << emptyArithmeticProgressive({7000, 5000}, 14) << int(Outcome::tooMuchWork) << 15;
+        QTest::newRow("32 valid scans over 20 megapixels in full chroma")
+            << write({{5000, 4000}, Chroma::yuv444, false, false, 75, 0, 0, successiveApproximationScript(), 0, false})
+            << int(Outcome::tooMuchWork) << bound;
+        QTest::newRow("64 valid scans of one band each")
+            << write({{256, 256}, Chroma::grey, false, false, 90, 0, 0, manyBandsScript(64), 0, true})
+            << int(Outcome::tooManyScans) << bound + 1;
+        QTest::newRow("1000 copies of the last scan") << hostilepictures::withScans(jpeg({64, 48}, true), 1000)
+                                                      << int(Outcome::broken) << 7;
+        QTest::newRow("frame declaring more than its data") << declaring(jpeg({64, 48}, false, false), {792, 50000})
+                                                            << int(Outcome::broken) << 1;
+        QTest::newRow("no frame") << QByteArray("\xFF\xD8\xFF\xD9", 4) << int(Outcome::broken) << 0;
+        QTest::newRow("only tables") << segment(0xDB, QByteArray(1, '\0') + QByteArray(64, char(1)))
+                                            .prepend(QByteArray("\xFF\xD8", 2))
+                                            .append(QByteArray("\xFF\xD9", 2))
+                                     << int(Outcome::broken) << 0;
+    }
+    void hostileJpegStopsWhereLibjpegWorks() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, outcome);
+        QFETCH(int, mostScans);
+        picturedecode::jpeg::Report report;
+        const QImage image = picturedecode::jpeg::decode(bytes, {QSize(1200, 800), Qt::KeepAspectRatio}, &report);
+        QVERIFY(image.isNull());
+        QCOMPARE(int(report.outcome), outcome);
+        QVERIFY2(report.scans <= mostScans, qPrintable(QString::number(report.scans)));
+        QVERIFY(report.blockVisits <= std::max(picturedecode::jpeg::kMaxBlockVisits,
+                                               picturedecode::jpeg::kMaxArithmeticCoefficients));
+        // And through the one decoder, by its bytes.
+        QVERIFY(picturedecode::decode(bytes, {QSize(1200, 800), Qt::KeepAspectRatio}).isNull());
+    }
+
+    // Everyday photos decode whatever their chroma, coding or scan script, up to the pixel bound:
+    // progressive photos in full chroma above 22 megapixels were refused by a prediction of their
+    // coefficients, and arithmetic coding, restart markers and four colours are photos too.
+    void everydayPhotosDecode_data() {
+        using namespace jpegfixtures;
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<QSize>("expected");
+        const QSize preview(1200, 800);
+        QTest::newRow("progressive 4:4:4, 24 megapixels")
+            << write({{6000, 4000}, Chroma::yuv444, true, false, 90, 0, 0, {}, 0, false}) << preview << QSize(1200, 800);
+        QTest::newRow("progressive 4:4:4, 40 megapixels")
+            << write({{7740, 5160}, Chroma::yuv444, true, false, 90, 0, 0, {}, 0, false}) << preview << QSize(1200, 800);
+        const QByteArray progressive40 = write({{7740, 5160}, Chroma::yuv420, true, false, 90, 0, 0, {}, 0, false});
+        QTest::newRow("progressive 4:2:0, 40 megapixels") << progressive40 << preview << QSize(1200, 800);
+        // Its 114 MiB of coefficients and a 28-megapixel image would be held together: shown smaller.
+        QTest::newRow("progressive 4:2:0, 40 megapixels, at twice a 4K screen")
+            << progressive40 << QSize(7680, 4320) << QSize();
+        QTest::newRow("arithmetic progressive 4:2:0")
+            << write({{1600, 1200}, Chroma::yuv420, true, true, 90, 0, 0, {}, 0, true}) << preview << QSize(1066, 800);
+        QTest::newRow("arithmetic baseline 4:4:4")
+            << write({{1600, 1200}, Chroma::yuv444, false, true, 90, 0, 0, {}, 0, true}) << preview << QSize(1066, 800);
+        QTest::newRow("a restart marker every row of blocks")
+            << write({{1600, 1200}, Chroma::yuv420, false, false, 90, 1, 0, {}, 0, true}) << QSize(300, 100)
+            << QSize(133, 100);
+        QTest::newRow("four colours") << write({{640, 480}, Chroma::cmyk, true, false, 90, 0, 0, {}, 0, true}) << preview
+                                      << QSize(640, 480);
+        QTest::newRow("grey, no box") << write({{640, 480}, Chroma::grey, false, false, 90, 0, 0, {}, 0, true})
+                                      << QSize() << QSize(640, 480);
+    }
+    void everydayPhotosDecode() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, box);
+        QFETCH(QSize, expected);
+        picturedecode::jpeg::Report report;
+        const QImage image = picturedecode::jpeg::decode(bytes, {box, Qt::KeepAspectRatio}, &report);
+        QCOMPARE(int(report.outcome), int(picturedecode::jpeg::Outcome::decoded));
+        QCOMPARE(image.format(), QImage::Format_RGB32);
+        if (expected.isValid()) {
+            QCOMPARE(image.size(), expected);
+        } else { // smaller than planned, in the same shape
+            const QSize planned = picturedecode::plan(report.full, {box, Qt::KeepAspectRatio}).scaled;
+            QVERIFY(image.width() < planned.width());
+            QVERIFY(qAbs(double(image.width()) / image.height() - double(planned.width()) / planned.height()) < 0.01);
+        }
+        // The coefficients it kept whole and the image, held together at the end of the decode.
+        QVERIFY(report.keptBytes + image.sizeInBytes() <=
+                std::max(picturedecode::jpeg::kPeakBytes, report.keptBytes + picturedecode::jpeg::kMinImageBytes));
+    }
+
+    // A panorama in a cover box is cut to the box's shape and decoded at the DCT scale that fits it:
+    // libjpeg decodes the cut part, aligned to its blocks, at one eighth, never the whole panorama.
+    // A 40-megapixel one was refused.
+    void panoramaCoverIsCutAndScaledByLibjpeg_data() {
+        QTest::addColumn<QSize>("full");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("36 MP in the news thumbnail") << QSize(12000, 3000) << QSize(248, 140) << QSize(496, 140);
+        QTest::newRow("40 MP in the news thumbnail") << QSize(16000, 2500) << QSize(248, 140) << QSize(496, 140);
+        QTest::newRow("36 MP in a 400 x 200 box") << QSize(12000, 3000) << QSize(400, 200) << QSize(800, 200);
+    }
+    void panoramaCoverIsCutAndScaledByLibjpeg() {
+        QFETCH(QSize, full);
+        QFETCH(QSize, box);
+        QFETCH(QSize, expected);
+        const QByteArray bytes =
+            jpegfixtures::write({full, jpegfixtures::Chroma::yuv420, false, false, 85, 0, 0, {}, 0, false});
+        picturedecode::jpeg::Report report;
+        const QImage image = picturedecode::jpeg::decode(bytes, {box, Qt::KeepAspectRatioByExpanding}, &report);
+        QCOMPARE(image.size(), expected);
+        QCOMPARE(report.scaleEighths, 1);
+        // The cut part at one eighth, widened to whole blocks at most.
+        const QSize clip = picturedecode::plan(full, {box, Qt::KeepAspectRatioByExpanding}).clip.size();
+        QVERIFY(report.decoded.width() <= clip.width() / 8 + 2 && report.decoded.height() <= clip.height() / 8 + 2);
+    }
+
+    // The decoder's own scaling and cutting show what Qt shows of the same picture scaled smoothly:
+    // the DCT scale, the cut aligned to the blocks and the last smooth reduction put the right part
+    // of the picture in the right place.
+    void scaledLikeTheWholePictureScaled_data() {
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<int>("fit");
+        QTest::newRow("contain, an eighth and a bit") << QSize(190, 190) << int(Qt::KeepAspectRatio);
+        QTest::newRow("contain, just under the whole") << QSize(1500, 1500) << int(Qt::KeepAspectRatio);
+        QTest::newRow("cover, cut at an odd offset") << QSize(333, 91) << int(Qt::KeepAspectRatioByExpanding);
+        QTest::newRow("fill") << QSize(501, 77) << int(Qt::IgnoreAspectRatio);
+    }
+    void scaledLikeTheWholePictureScaled() {
+        QFETCH(QSize, box);
+        QFETCH(int, fit);
+        const QByteArray bytes =
+            jpegfixtures::write({{1601, 1203}, jpegfixtures::Chroma::yuv420, true, false, 95, 0, 0, {}, 0, true});
+        const PictureTarget target{box, Qt::AspectRatioMode(fit)};
+        const QImage image = picturedecode::decode(bytes, target);
+        const picturedecode::Plan p = picturedecode::plan({1601, 1203}, target);
+        QCOMPARE(image.size(), p.scaled);
+        const QImage whole = QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32);
+        const QImage expected = whole.copy(p.clip).scaled(p.scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        qint64 difference = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb a = image.pixel(x, y), b = expected.pixel(x, y);
+                difference += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+            }
+        const double mean = double(difference) / (3.0 * image.width() * image.height());
+        // One eighth keeps each block's average only: close to, not the same as, an average over the
+        // whole picture's pixels.
+        QVERIFY2(mean < 5.0, qPrintable(QString::number(mean)));
+    }
+
+    // Each EXIF orientation turns the picture upright as Qt turns it; the orientation is read from the
+    // segment as it passes, nothing of it kept.
+    void orientationAsQtShowsIt_data() {
+        QTest::addColumn<int>("orientation");
+        for (int o = 1; o <= 8; ++o)
+            QTest::addRow("%d", o) << o;
+    }
+    void orientationAsQtShowsIt() {
+        QFETCH(int, orientation);
+        const QByteArray bytes =
+            jpegfixtures::write({{96, 48}, jpegfixtures::Chroma::yuv444, false, false, 100, 0, 0, {}, orientation, true});
+        QByteArray copy = bytes;
+        QBuffer buffer(&copy);
+        QImageReader reader(&buffer, "jpeg");
+        reader.setAutoTransform(true);
+        const QImage expected = reader.read().convertToFormat(QImage::Format_RGB32);
+        picturedecode::jpeg::Report report;
+        const QImage image = picturedecode::jpeg::decode(bytes, {}, &report);
+        QCOMPARE(report.orientation, orientation);
+        QCOMPARE(image.size(), expected.size());
+        for (const QPoint at : {QPoint(2, 2), QPoint(image.width() - 3, 2), QPoint(2, image.height() - 3)}) {
+            const QRgb a = image.pixel(at), b = expected.pixel(at);
+            QVERIFY(qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b)) <= 6);
+        }
+    }
+
+    // A JPEG's comments, text and colour profile stay out of the image, and a hundred thousand empty
+    // segments in its header (which Qt had libjpeg keep, each appended to a list walked from its start)
+    // are read past one by one.
+    void keepsNothingButPixels() {
+        QImage source(QSize(64, 64), QImage::Format_RGB32);
+        source.fill(QColor(0x62, 0xB9, 0xF6));
+        source.setText(QStringLiteral("Description"), QString(4000, QLatin1Char('x')));
+        source.setColorSpace(QColorSpace::SRgb);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(QImageWriter(&buffer, "JPG").write(source));
+        const QByteArray crowded = jpegfixtures::emptySegmentsInHeader(bytes, {0xFE, 0xE1, 0xE2}, 100'000);
+        for (const QByteArray &picture : {bytes, crowded}) {
+            const QImage image = picturedecode::decode(picture, {QSize(100, 100), Qt::KeepAspectRatio});
+            QCOMPARE(image.size(), QSize(64, 64));
+            QCOMPARE(image.textKeys(), QStringList());
+            QVERIFY(!image.colorSpace().isValid());
+        }
     }
 
     // A PNG's compressed text, which a reader inflates and keeps in the image, is left out: a few

@@ -1,5 +1,7 @@
 #include "net/api/decode_worker.h"
 
+#include <cstddef>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -7,6 +9,10 @@
 namespace decodeworker {
 
 namespace {
+// Blocks this large are mapped for themselves (see keepMemoryWarm): far above a list's records and
+// texts, which the heap keeps warm, and below a picture's pixels and a JPEG's coefficients.
+constexpr int kMappedBlockBytes = 4 << 20;
+
 // One kept thread, created on first use and left to the end of the process, like the clients: its
 // heap stays warm, and what it is given runs in turn.
 QThreadPool *keptThread(const QString &name) {
@@ -30,15 +36,19 @@ QThreadPool &picturePool() {
 
 void keepMemoryWarm() {
 #if defined(__GLIBC__)
-    // No block of its own mapped from the system for a large allocation (the records of a long
-    // list): it comes from the heap and goes back there. No trimming of the heap's free top. And one
-    // heap for every thread: a thread's own heap is given back to the system whole once all of it is
-    // free (the records, which the user-interface thread frees), which the worker would then fault
-    // in again, page by page, for the next list.
+    // One heap for every thread: a thread's own heap is given back to the system whole once all of it
+    // is free (the records, which the user-interface thread frees), which the worker would then fault
+    // in again, page by page, for the next list. No trimming of the heap's free top: what a list frees
+    // stays for the next list.
     mallopt(M_ARENA_MAX, 1);
-    mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    // A block of kMappedBlockBytes or more is mapped from the system for itself and unmapped when it is
+    // freed: a picture's pixels, a JPEG's coefficients, a large reply's bytes. What a large decode took
+    // then goes back as it is freed, not through a trim of the shared heap (which holds every thread
+    // for a tenth of a second), and it never leaves the heap's top pinned above a hole. Setting the
+    // threshold also stops glibc from raising it after each such free, which would bring those blocks
+    // back into the heap.
+    mallopt(M_MMAP_THRESHOLD, kMappedBlockBytes);
 #endif
 }
-
 } // namespace decodeworker

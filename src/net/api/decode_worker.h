@@ -30,11 +30,11 @@ QThreadPool &picturePool();
 // Keeps the memory the process frees for its next use instead of handing it back to the system:
 // a second read of a large list (its records, their texts, the worker's buffers) then touches no
 // new page, and a new page costs far more than reusing one (about 20 us each in a virtual machine:
-// 12000 of them for the 50 MB of records of 100000 packages). Large blocks come from the heap as
-// small ones do, every thread shares the one heap, and the heap is trimmed only after a release far
-// larger than a list (heapmemory::giveBack, after a large picture's decode or a closed article's
-// pictures): otherwise the resident size stays at its peak. The client calls it first thing in main,
-// before any other thread runs.
+// 12000 of them for the 50 MB of records of 100000 packages). Every thread shares the one heap, and
+// the heap's free top is not trimmed. Only blocks of several megabytes (a picture's pixels, a JPEG's
+// coefficients, a large reply's bytes) are mapped for themselves and go back to the system as they
+// are freed, so a large decode leaves nothing resident without a trim of the shared heap. The client
+// calls it first thing in main, before any other thread runs.
 void keepMemoryWarm();
 
 namespace detail {

@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QNetworkCacheMetaData>
 #include <QNetworkDiskCache>
+#include <QRandomGenerator>
 #include <QSemaphore>
 #include <QtTest>
 #include <sys/stat.h>
@@ -163,8 +164,18 @@ private slots:
     // lowered, or an earlier version kept it) is dropped and asked for again.
     void cacheServesAndNeverKeepsAFileAboveTheCap() {
         const QString id = fresh(QStringLiteral("pic"));
-        const QByteArray picture = encoded({300, 200}, "BMP"); // about 180 KB
-        _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/bmp", picture));
+        // A PNG of random pixels, which does not compress: about 180 KB.
+        QImage noise(QSize(300, 200), QImage::Format_RGB32);
+        QRandomGenerator random(3);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, random.generate() | 0xFF000000u);
+        QByteArray picture;
+        QBuffer buffer(&picture);
+        buffer.open(QIODevice::WriteOnly);
+        noise.save(&buffer, "PNG");
+        QVERIFY(picture.size() > 64 * 1024 && picture.size() < 256 * 1024);
+        _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", picture));
         QCOMPARE(load(id).size(), QSize(300, 200));
         QCOMPARE(load(id).size(), QSize(300, 200));
         QCOMPARE(_server.requests().size(), 1);

@@ -1,0 +1,141 @@
+// PNG through libpng itself, bounded where libpng does the work: its own limits on the picture's
+// size and on what a chunk may allocate, every chunk the client does not draw skipped unread, and
+// the rows reduced to the target as libpng hands them over, 16-bit samples already cut to 8.
+#include <png.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "util/picture_codec.h"
+#include "util/row_reducer.h"
+
+namespace {
+
+using picturedecode::codec::RowReducer;
+
+// Each side, as libpng's own default: a picture within kMaxPixels that is wider still is a strip
+// whose every row libpng would hold several times over (eight bytes a pixel at 16-bit RGBA).
+constexpr png_uint_32 kMaxSide = 1'000'000;
+
+// Ancillary chunks kept in memory at once. The pixels need none of them (all are skipped below),
+// so any is a chunk a decoder should not be made to collect.
+constexpr png_uint_32 kMaxCachedChunks = 16;
+
+struct PngRead {
+    QByteArrayView bytes;
+    qsizetype at = 0;
+    const PictureTarget &target;
+    RowReducer reducer;
+    std::vector<png_byte> row;
+};
+
+// The bytes from memory; asking past their end is an error, never a wait or a short read.
+void readBytes(png_structp png, png_bytep out, size_t length) {
+    auto *read = static_cast<PngRead *>(png_get_io_ptr(png));
+    if (length > size_t(read->bytes.size() - read->at))
+        png_error(png, "unexpected end of data");
+    std::memcpy(out, read->bytes.data() + read->at, length);
+    read->at += qsizetype(length);
+}
+
+[[noreturn]] void onError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
+void onWarning(png_structp, png_const_charp) {}
+
+// The rows decoded into read.reducer. Holds no object with a destructor: libpng's errors jump out
+// of it (everything that lives across them stays in `read`, owned by the caller).
+bool decodeRows(png_structp png, png_infop info, PngRead &read) {
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_read_fn(png, &read, readBytes);
+    png_set_user_limits(png, kMaxSide, kMaxSide);
+    png_set_chunk_cache_max(png, kMaxCachedChunks);
+    // No chunk may be longer than the file that holds it: one that declares more fails at its
+    // header, before libpng allocates or reads a byte of it. (The image data is checked by libpng
+    // against what the picture's size allows.)
+    png_set_chunk_malloc_max(png, png_alloc_size_t(std::max<qsizetype>(read.bytes.size(), 1)));
+    // Every chunk but the header, the palette, its transparency, the image data and the end is
+    // skipped unread: text, profiles, gamma and the rest describe nothing the client draws.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_crc_action(png, PNG_CRC_DEFAULT, PNG_CRC_QUIET_USE);
+    png_set_benign_errors(png, 1);
+
+    png_read_info(png, info);
+    png_uint_32 width = 0, height = 0;
+    int depth = 0, colour = 0, interlace = 0;
+    if (!png_get_IHDR(png, info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr))
+        return false;
+    const picturedecode::Plan plan = picturedecode::plan(QSize(int(width), int(height)), read.target);
+    if (!plan.scaled.isValid())
+        return false;
+
+    // Each row as 8-bit B, G, R, A whatever the picture's own format.
+    const bool alpha = (colour & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
+    if (depth == 16)
+        png_set_scale_16(png);
+    png_set_expand(png); // palette to RGB, grey of 1, 2 or 4 bits to 8, transparency to alpha
+    if (!(colour & PNG_COLOR_MASK_COLOR))
+        png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    if (!alpha)
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t(width) * 4)
+        return false;
+
+    const bool passes = interlace == PNG_INTERLACE_ADAM7;
+    if (!read.reducer.start(plan.clip, plan.scaled, alpha, passes))
+        return false;
+    read.row.resize(size_t(width) * 4);
+    png_bytep row = read.row.data();
+
+    // Without libpng's interlace handling each pass comes as its own smaller picture, and libpng
+    // skips the passes that hold no pixel.
+    const int passCount = passes ? 7 : 1;
+    int lastPass = 0;
+    for (int pass = 0; pass < passCount; ++pass) {
+        if (!passes || (PNG_PASS_COLS(width, pass) > 0 && PNG_PASS_ROWS(height, pass) > 0))
+            lastPass = pass;
+    }
+    for (int pass = 0; pass <= lastPass; ++pass) {
+        const png_uint_32 rows = passes ? PNG_PASS_ROWS(height, pass) : height;
+        const png_uint_32 cols = passes ? PNG_PASS_COLS(width, pass) : width;
+        if (rows == 0 || cols == 0)
+            continue;
+        const int y0 = passes ? PNG_PASS_START_ROW(pass) : 0;
+        const int yStep = passes ? PNG_PASS_ROW_OFFSET(pass) : 1;
+        const int x0 = passes ? PNG_PASS_START_COL(pass) : 0;
+        const int xStep = passes ? PNG_PASS_COL_OFFSET(pass) : 1;
+        for (png_uint_32 r = 0; r < rows; ++r) {
+            const int y = y0 + int(r) * yStep;
+            // Below the part kept, the last pass need not be read on.
+            if (pass == lastPass && y >= read.reducer.endRow())
+                break;
+            const bool wanted = read.reducer.wantsRow(y);
+            png_read_row(png, wanted ? row : nullptr, nullptr);
+            if (wanted)
+                read.reducer.addRow(y, row, x0, xStep, int(cols));
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+namespace picturedecode::codec {
+
+QImage decodePng(QByteArrayView bytes, const PictureTarget &target) {
+    PngRead read{bytes, 0, target, {}, {}};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
+    if (!png)
+        return {};
+    png_infop info = png_create_info_struct(png);
+    const bool decoded = info && decodeRows(png, info, read);
+    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    return decoded ? read.reducer.finish() : QImage();
+}
+
+} // namespace picturedecode::codec

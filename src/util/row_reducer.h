@@ -1,0 +1,176 @@
+#pragma once
+// A picture reduced to the size it is shown at while its rows arrive from the decoder, so that the
+// picture is never held whole at its own size: each pixel of the part kept (the clip) is added to
+// the cell of the reduced image that covers it, and each cell becomes the average of its pixels (a
+// box filter), in premultiplied alpha.
+//
+// Rows come top to bottom, in one pass or in several (an interlaced picture sends a sparse grid of
+// the whole picture first, then the pixels between), each pass's rows in order. A row gives every
+// `step`-th pixel from column `x0`. Pixels are 8-bit B, G, R, A in memory.
+//
+// Memory: the reduced image, plus the running sums of one row of cells while a single pass
+// arrives. An interlaced picture may add to any cell in each pass: where the sums of every cell
+// fit in kExactSumBytes they are kept for the whole picture (each cell exact); a larger reduced
+// image takes each pass's share of a cell into the image as the pass leaves the cell's rows, so
+// that it costs no more than the image itself, its rounding then off by a level or two at most.
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QtGlobal>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace picturedecode::codec {
+
+class RowReducer {
+public:
+    static constexpr qint64 kExactSumBytes = 16LL * 1024 * 1024;
+
+    // `clip`: the part of the picture kept, in its own pixels; `scaled`: the size it is reduced to
+    // (never larger than the clip); `alpha`: whether the rows' alpha may be below 255 (otherwise it
+    // is not read and the image is opaque); `passes`: whether rows come in more than one pass.
+    // False when the image cannot be allocated.
+    bool start(const QRect &clip, QSize scaled, bool alpha, bool passes) {
+        if (clip.isEmpty() || scaled.isEmpty())
+            return false;
+        _clip = clip;
+        _scaled = scaled.boundedTo(clip.size());
+        _alpha = alpha;
+        const int sw = _scaled.width(), sh = _scaled.height();
+        _colStart.resize(size_t(sw) + 1);
+        for (int i = 0; i <= sw; ++i)
+            _colStart[size_t(i)] = clip.x() + int(qint64(i) * clip.width() / sw);
+        _rowStart.resize(size_t(sh) + 1);
+        for (int j = 0; j <= sh; ++j)
+            _rowStart[size_t(j)] = clip.y() + int(qint64(j) * clip.height() / sh);
+        _exact = passes && qint64(sw) * sh * 4 * qint64(sizeof(quint64)) <= kExactSumBytes;
+        _sums.assign(size_t(sw) * 4 * (_exact ? size_t(sh) : 1), 0);
+        _band = -1;
+        _image = QImage(_scaled, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        if (_image.isNull())
+            return false;
+        _image.fill(alpha ? 0u : 0xFF000000u);
+        return true;
+    }
+
+    // The rows of the picture the image takes pixels from: [firstRow(), endRow()).
+    int firstRow() const { return _clip.y(); }
+    int endRow() const { return _clip.y() + _clip.height(); }
+    bool wantsRow(int y) const { return y >= firstRow() && y < endRow(); }
+
+    void addRow(int y, const uchar *bgra, int x0, int step, int count) {
+        if (!wantsRow(y) || count <= 0)
+            return;
+        const int j = int(std::upper_bound(_rowStart.begin(), _rowStart.end(), y) - _rowStart.begin()) - 1;
+        quint64 *sums = _sums.data();
+        if (_exact) {
+            sums += size_t(j) * size_t(_scaled.width()) * 4;
+        } else if (j != _band) {
+            flushBand();
+            _band = j;
+        }
+        const int left = _clip.x(), end = _clip.x() + _clip.width();
+        int k = x0 >= left ? 0 : (left - x0 + step - 1) / step;
+        int x = x0 + k * step;
+        if (x >= end)
+            return;
+        int i = int(std::upper_bound(_colStart.begin(), _colStart.end(), x) - _colStart.begin()) - 1;
+        int next = _colStart[size_t(i) + 1];
+        for (; k < count && x < end; ++k, x += step) {
+            while (x >= next)
+                next = _colStart[size_t(++i) + 1];
+            const uchar *p = bgra + 4 * size_t(k);
+            quint64 *cell = sums + 4 * size_t(i);
+            if (!_alpha) {
+                cell[0] += p[0];
+                cell[1] += p[1];
+                cell[2] += p[2];
+                continue;
+            }
+            const uint a = p[3];
+            if (a == 0)
+                continue;
+            if (a == 255) {
+                cell[0] += p[0];
+                cell[1] += p[1];
+                cell[2] += p[2];
+            } else {
+                cell[0] += (p[0] * a + 127) / 255;
+                cell[1] += (p[1] * a + 127) / 255;
+                cell[2] += (p[2] * a + 127) / 255;
+            }
+            cell[3] += a;
+        }
+    }
+
+    // The reduced image: Format_RGB32, or Format_ARGB32_Premultiplied where a pixel of it is not
+    // opaque.
+    QImage finish() {
+        if (_image.isNull())
+            return {};
+        if (_exact) {
+            for (int j = 0; j < _scaled.height(); ++j)
+                flushRow(j, _sums.data() + size_t(j) * size_t(_scaled.width()) * 4);
+        } else {
+            flushBand();
+        }
+        _sums = {};
+        if (!_alpha)
+            return std::move(_image);
+        bool opaque = true;
+        for (int j = 0; j < _image.height(); ++j) {
+            auto *line = reinterpret_cast<QRgb *>(_image.scanLine(j));
+            for (int i = 0; i < _image.width(); ++i) {
+                const uint a = qAlpha(line[i]);
+                opaque = opaque && a == 255;
+                // A cell summed in several passes may round a colour above its alpha.
+                if (a < 255)
+                    line[i] = qRgba(std::min<uint>(qRed(line[i]), a), std::min<uint>(qGreen(line[i]), a),
+                                    std::min<uint>(qBlue(line[i]), a), a);
+            }
+        }
+        if (opaque)
+            _image.reinterpretAsFormat(QImage::Format_RGB32);
+        return std::move(_image);
+    }
+
+private:
+    void flushBand() {
+        if (_band < 0)
+            return;
+        flushRow(_band, _sums.data());
+        std::fill(_sums.begin(), _sums.end(), 0);
+        _band = -1;
+    }
+
+    // Adds the sums of row j's cells, each over its whole area, to the image.
+    void flushRow(int j, const quint64 *sums) {
+        const quint64 rows = quint64(_rowStart[size_t(j) + 1] - _rowStart[size_t(j)]);
+        auto *line = reinterpret_cast<QRgb *>(_image.scanLine(j));
+        for (int i = 0; i < _scaled.width(); ++i) {
+            const quint64 *cell = sums + 4 * size_t(i);
+            if (!cell[0] && !cell[1] && !cell[2] && !cell[3])
+                continue;
+            const quint64 area = rows * quint64(_colStart[size_t(i) + 1] - _colStart[size_t(i)]);
+            const auto share = [area](quint64 sum, uint had) {
+                return uint(std::min<quint64>(255, had + (sum + area / 2) / area));
+            };
+            const QRgb was = line[i];
+            line[i] = qRgba(share(cell[2], qRed(was)), share(cell[1], qGreen(was)), share(cell[0], qBlue(was)),
+                            _alpha ? share(cell[3], qAlpha(was)) : 255);
+        }
+    }
+
+    QRect _clip;
+    QSize _scaled;
+    bool _alpha = false;
+    bool _exact = false;
+    std::vector<int> _colStart, _rowStart;
+    // B, G, R, A sums of each cell: of every row of cells (exact), or of the row `_band`.
+    std::vector<quint64> _sums;
+    int _band = -1;
+    QImage _image;
+};
+
+} // namespace picturedecode::codec

@@ -1,0 +1,293 @@
+#pragma once
+// JPEGs made in the test, sound or hostile: sound ones written by libjpeg itself (any chroma,
+// progressive or not, Huffman or arithmetic coding, any scan script, a restart interval, an EXIF
+// orientation), hostile ones assembled from their markers. Shared by the decoder's tests, its fuzz
+// seeds and its benchmark.
+#include <QByteArray>
+#include <QList>
+#include <QSize>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace jpegfixtures {
+
+enum class Chroma { grey, yuv420, yuv444, cmyk };
+
+// One scan of a script: the components (indexes), the spectral band and the successive approximation.
+struct Scan {
+    QList<int> components;
+    int ss = 0, se = 63, ah = 0, al = 0;
+};
+
+struct Spec {
+    QSize size{64, 48};
+    Chroma chroma = Chroma::yuv420;
+    bool progressive = false;
+    bool arithmetic = false;
+    int quality = 90;
+    int restartRows = 0;     // a restart marker every this many MCU rows (0: none)
+    int restartMcus = 0;     // or every this many MCUs
+    QList<Scan> script;      // a scan script of its own (else libjpeg's own, for `progressive`)
+    int orientation = 0;     // an EXIF orientation to write (0: none)
+    bool photo = true;       // a smooth picture with some grain, compressed like a photo; else one flat colour
+};
+
+// The EXIF segment body holding only an orientation.
+inline QByteArray exifOrientation(int orientation) {
+    QByteArray tiff("MM\0\x2A\0\0\0\x08", 8);
+    tiff += QByteArray("\0\x01", 2);                           // one entry
+    tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8);         // orientation, SHORT, one
+    tiff += char(0) + QByteArray(1, char(orientation)) + QByteArray(2, '\0');
+    tiff += QByteArray(4, '\0'); // no next directory
+    return QByteArray("Exif\0\0", 6) + tiff;
+}
+
+// A pixel of the photo-like picture: a diagonal gradient with a little grain.
+inline void photoPixel(int x, int y, QSize size, unsigned char *rgb) {
+    const unsigned h = unsigned(x) * 2654435761u ^ unsigned(y) * 40503u;
+    const int grain = int((h >> 13) & 15) - 8;
+    rgb[0] = (unsigned char)std::clamp(x * 255 / std::max(1, size.width() - 1) + grain, 0, 255);
+    rgb[1] = (unsigned char)std::clamp(y * 255 / std::max(1, size.height() - 1) + grain, 0, 255);
+    rgb[2] = (unsigned char)std::clamp(160 - (x + y) % 97 + grain, 0, 255);
+}
+
+inline QByteArray write(const Spec &spec) {
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char *out = nullptr;
+    unsigned long outSize = 0;
+    jpeg_mem_dest(&c, &out, &outSize);
+    c.image_width = JDIMENSION(spec.size.width());
+    c.image_height = JDIMENSION(spec.size.height());
+    const bool grey = spec.chroma == Chroma::grey, cmyk = spec.chroma == Chroma::cmyk;
+    c.input_components = grey ? 1 : cmyk ? 4 : 3;
+    c.in_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_set_defaults(&c);
+    if (cmyk)
+        jpeg_set_colorspace(&c, JCS_CMYK);
+    jpeg_set_quality(&c, spec.quality, TRUE);
+    if (spec.chroma == Chroma::yuv444 || cmyk)
+        for (int i = 0; i < c.num_components; ++i)
+            c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
+    c.arith_code = spec.arithmetic;
+    c.optimize_coding = !spec.arithmetic;
+    c.restart_in_rows = spec.restartRows;
+    c.restart_interval = JDIMENSION(spec.restartMcus);
+    std::vector<jpeg_scan_info> scans;
+    if (!spec.script.isEmpty()) {
+        for (const Scan &s : spec.script) {
+            jpeg_scan_info info{};
+            info.comps_in_scan = int(s.components.size());
+            for (int i = 0; i < s.components.size(); ++i)
+                info.component_index[i] = s.components[i];
+            info.Ss = s.ss;
+            info.Se = s.se;
+            info.Ah = s.ah;
+            info.Al = s.al;
+            scans.push_back(info);
+        }
+        c.scan_info = scans.data();
+        c.num_scans = int(scans.size());
+    } else if (spec.progressive) {
+        jpeg_simple_progression(&c);
+    }
+    jpeg_start_compress(&c, TRUE);
+    if (spec.orientation) {
+        const QByteArray exif = exifOrientation(spec.orientation);
+        jpeg_write_marker(&c, JPEG_APP0 + 1, reinterpret_cast<const JOCTET *>(exif.constData()),
+                          unsigned(exif.size()));
+    }
+    std::vector<unsigned char> row(size_t(spec.size.width()) * size_t(c.input_components));
+    for (int y = 0; y < spec.size.height(); ++y) {
+        for (int x = 0; x < spec.size.width(); ++x) {
+            unsigned char rgb[3] = {0x62, 0xB9, 0xF6};
+            if (spec.photo)
+                photoPixel(x, y, spec.size, rgb);
+            unsigned char *p = row.data() + size_t(x) * size_t(c.input_components);
+            if (grey) {
+                p[0] = (unsigned char)((rgb[0] * 3 + rgb[1] * 6 + rgb[2]) / 10);
+            } else if (cmyk) { // Adobe's inverted CMYK, as libjpeg writes what it is given
+                const int k = std::max({rgb[0], rgb[1], rgb[2]});
+                for (int i = 0; i < 3; ++i)
+                    p[i] = (unsigned char)(k ? rgb[i] * 255 / k : 0);
+                p[3] = (unsigned char)k;
+            } else {
+                p[0] = rgb[0];
+                p[1] = rgb[1];
+                p[2] = rgb[2];
+            }
+        }
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    QByteArray bytes(reinterpret_cast<const char *>(out), qsizetype(outSize));
+    std::free(out);
+    return bytes;
+}
+
+// The marker segments of a JPEG: [start, end) of each, a scan's entropy-coded data counted in it.
+struct Segment {
+    qsizetype start, end;
+    uchar marker;
+};
+inline QList<Segment> segments(const QByteArray &jpeg) {
+    QList<Segment> out;
+    const auto at = [&jpeg](qsizetype i) { return uchar(jpeg[i]); };
+    qsizetype i = 2;
+    while (i + 3 < jpeg.size() && at(i) == 0xFF) {
+        const uchar marker = at(i + 1);
+        if (marker == 0xD9)
+            break;
+        qsizetype end = i + 2 + (at(i + 2) << 8 | at(i + 3));
+        if (marker == 0xDA)
+            while (end + 1 < jpeg.size() &&
+                   !(at(end) == 0xFF && at(end + 1) != 0x00 && (at(end + 1) < 0xD0 || at(end + 1) > 0xD7)))
+                ++end;
+        out.append({i, end, marker});
+        i = end;
+    }
+    return out;
+}
+
+inline QByteArray segment(uchar marker, const QByteArray &body) {
+    QByteArray s(2, '\xFF');
+    s[1] = char(marker);
+    const quint16 length = quint16(body.size() + 2);
+    s += char(length >> 8);
+    s += char(length & 0xFF);
+    return s + body;
+}
+
+// A segment header that declares `length` (0 or 1: less than its own length field).
+inline QByteArray shortSegment(uchar marker, int length) {
+    return QByteArray("\xFF", 1) + char(marker) + char(length >> 8) + char(length & 0xFF);
+}
+
+// A scan header for one component (index `component`, id component + 1) with no data behind it.
+inline QByteArray emptyScan(int component, int ss, int se, int ah = 0, int al = 0) {
+    QByteArray body;
+    body += char(1);
+    body += char(component + 1);
+    body += char(0x00); // table 0 for DC and AC
+    body += char(ss);
+    body += char(se);
+    body += char(ah << 4 | al);
+    return segment(0xDA, body);
+}
+
+// The JPEG up to the end of its first scan's data, `insert` after it, then the rest.
+inline QByteArray afterFirstScan(const QByteArray &jpeg, const QByteArray &insert) {
+    for (const Segment &s : segments(jpeg))
+        if (s.marker == 0xDA)
+            return jpeg.left(s.end) + insert + jpeg.mid(s.end);
+    return jpeg;
+}
+
+// The JPEG's Huffman tables (its DHT segments), for scans placed before the ones that brought them.
+inline QByteArray huffmanTables(const QByteArray &jpeg) {
+    QByteArray out;
+    for (const Segment &s : segments(jpeg))
+        if (s.marker == 0xC4)
+            out += jpeg.mid(s.start, s.end - s.start);
+    return out;
+}
+
+// After the first scan, an empty segment (length `length`, 0 or 1) that a second parser of the
+// markers stops at and libjpeg reads past, then the picture's tables and `scans` AC scans with no
+// data, which libjpeg goes on to decode over every block.
+inline QByteArray emptySegmentThenScans(const QByteArray &progressive, uchar marker, int length, int scans) {
+    QByteArray insert = shortSegment(marker, length) + huffmanTables(progressive);
+    for (int i = 0; i < scans; ++i)
+        insert += emptyScan(0, 1, 63);
+    return afterFirstScan(progressive, insert);
+}
+
+// A JPEG with restart markers whose first scan's first restart marker is replaced by FF 02 and a
+// length covering `hidden`: a second parser that takes the marker for a segment skips what follows,
+// while libjpeg resynchronises at the next marker and reads the scans behind it.
+inline QByteArray restartHidingScans(const QByteArray &withRestarts, const QByteArray &hidden) {
+    for (const Segment &s : segments(withRestarts)) {
+        if (s.marker != 0xDA)
+            continue;
+        const qsizetype data = s.start + 2 + (uchar(withRestarts[s.start + 2]) << 8 | uchar(withRestarts[s.start + 3]));
+        for (qsizetype i = data; i + 1 < s.end; ++i) {
+            const uchar m = uchar(withRestarts[i + 1]);
+            if (uchar(withRestarts[i]) == 0xFF && m >= 0xD0 && m <= 0xD7) {
+                const QByteArray behind = huffmanTables(withRestarts) + hidden;
+                const int length = int(std::min<qsizetype>(0xFFFF, behind.size() + 2));
+                QByteArray out = withRestarts.left(i) + QByteArray("\xFF\x02", 2) + char(length >> 8) +
+                                 char(length & 0xFF) + behind + withRestarts.mid(i + 2);
+                return out;
+            }
+        }
+    }
+    return withRestarts;
+}
+
+// The (c): an arithmetic-coded progressive frame (grey, `size`) whose scans hold no data at
+// all: one DC scan, then `acScans` scans of the whole AC band by successive approximation (a valid
+// progression, so libjpeg warns of nothing), each decoded over every block all the same.
+inline QByteArray emptyArithmeticProgressive(QSize size, int acScans) {
+    QByteArray out("\xFF\xD8", 2);
+    QByteArray dqt(1, '\0');
+    dqt += QByteArray(64, char(1));
+    out += segment(0xDB, dqt);
+    QByteArray sof;
+    sof += char(8);
+    sof += char(size.height() >> 8);
+    sof += char(size.height() & 0xFF);
+    sof += char(size.width() >> 8);
+    sof += char(size.width() & 0xFF);
+    sof += char(1);
+    sof += char(1);
+    sof += char(0x11);
+    sof += char(0);
+    out += segment(0xCA, sof); // SOF10: progressive, arithmetic
+    out += emptyScan(0, 0, 0);
+    for (int i = 0; i < acScans; ++i) {
+        const int al = 13 - i;
+        out += emptyScan(0, 1, 63, i == 0 ? 0 : al + 1, std::max(0, al));
+    }
+    return out + QByteArray("\xFF\xD9", 2);
+}
+
+// The (d): `count` empty segments of the given markers, in turn, before the frame.
+inline QByteArray emptySegmentsInHeader(const QByteArray &jpeg, const QList<uchar> &markers, int count) {
+    QByteArray insert;
+    insert.reserve(qsizetype(count) * 4);
+    for (int i = 0; i < count; ++i)
+        insert += segment(markers[i % markers.size()], {});
+    return jpeg.left(2) + insert + jpeg.mid(2);
+}
+
+// A scan script of `count` valid scans over a grey picture: the DC, then the AC coefficients one
+// band each (more scans than an encoder writes, and libjpeg warns of nothing).
+inline QList<Scan> manyBandsScript(int count) {
+    QList<Scan> script{{{0}, 0, 0, 0, 0}};
+    for (int k = 1; k < count && k <= 63; ++k)
+        script.append({{0}, k, k, 0, 0});
+    return script;
+}
+
+// 32 valid scans over a colour picture by successive approximation, as far as libjpeg writes it:
+// eleven DC scans over every block of the three components, then AC scans of one component each.
+// The most blocks a script of kMaxScans can make libjpeg visit.
+inline QList<Scan> successiveApproximationScript() {
+    QList<Scan> script;
+    for (int al = 10; al >= 0; --al)
+        script.append({{0, 1, 2}, 0, 0, al == 10 ? 0 : al + 1, al});
+    for (int c = 0; c < 2; ++c)
+        for (int al = 10; al >= c; --al)
+            script.append({{c}, 1, 63, al == 10 ? 0 : al + 1, al});
+    return script;
+}
+
+} // namespace jpegfixtures
