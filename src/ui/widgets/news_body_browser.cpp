@@ -26,6 +26,9 @@ std::function<void(const QUrl &, std::weak_ptr<const void>)> g_interestObserver;
 constexpr int kWholeHeight = 1 << 24;
 // A picture refused at the body's width is asked for again at half the width, down to this.
 constexpr int kNarrowestRetry = 128;
+// Loads a body has under way at once, in the order of its text: what the network serves side by
+// side. A body of thousands of pictures asks for them as these arrive, never all in one go.
+constexpr int kMaxLoads = 12;
 // A few event-loop turns at most between a scroll (or an arriving picture that moved the text) and
 // the pictures near the view being asked for and those gone far being let go.
 constexpr int kNearPassMs = 16;
@@ -55,6 +58,9 @@ NewsBodyBrowser::NewsBodyBrowser(QWidget *parent) : QTextBrowser(parent) {
     _resizeTimer.setSingleShot(true);
     _resizeTimer.setInterval(kResizeSettleMs);
     connect(&_resizeTimer, &QTimer::timeout, this, &NewsBodyBrowser::nearPass);
+    _relayoutTimer.setSingleShot(true);
+    _relayoutTimer.setInterval(kNearPassMs);
+    connect(&_relayoutTimer, &QTimer::timeout, this, &NewsBodyBrowser::relayoutMoved);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &NewsBodyBrowser::scheduleNearPass);
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &NewsBodyBrowser::scheduleNearPass);
@@ -78,6 +84,8 @@ void NewsBodyBrowser::dropPictures() {
     _places.clear();
     _nearKeys.clear();
     _keyOfUrl.clear();
+    _moved.clear();
+    _relayoutTimer.stop();
     _heldPixels = 0;
 }
 
@@ -293,7 +301,12 @@ void NewsBodyBrowser::nearPass() {
     _nearKeys = nearKeys;
     if (!settling)
         _laidOutWidth = deviceWidth();
+    int loading = 0;
+    for (const QString &key : std::as_const(_nearKeys))
+        loading += _pictures[key].request != 0 ? 1 : 0;
     for (const QString &key : std::as_const(_nearKeys)) {
+        if (loading >= kMaxLoads)
+            break; // the rest once these arrive
         Picture &p = _pictures[key];
         if (p.failed || !p.url.isValid())
             continue;
@@ -303,6 +316,7 @@ void NewsBodyBrowser::nearPass() {
         if (!p.image.isNull() && (settling || fits(p)))
             continue;
         request(key, p);
+        ++loading;
     }
 }
 
@@ -358,6 +372,7 @@ void NewsBodyBrowser::arrived(const QString &key, int request, QImage image) {
         }
         p.failed = true; // shows nothing; its interest was held, so the loader had no picture
         p.interest.reset();
+        scheduleNearPass(); // the next picture near the view
         viewport()->update();
         return;
     }
@@ -384,14 +399,43 @@ void NewsBodyBrowser::arrived(const QString &key, int request, QImage image) {
     for (int i = 0; i < p.places.size(); ++i) {
         if (placeSize(&p, formats.at(i)) == before.at(i))
             continue;
-        // Its place changes size: the document lays out again the paragraph that holds it.
-        document()->markContentsDirty(p.places.at(i), 1);
+        // Its place changes size: the paragraph that holds it is laid out again, with the other
+        // places that changed meanwhile.
+        _moved.append(p.places.at(i));
         ++_relayouts;
         moved = true;
     }
-    if (moved || !fits(p))
-        scheduleNearPass(); // what is near may have changed; a first small decode is followed by the whole one
+    if (moved && !_relayoutTimer.isActive())
+        _relayoutTimer.start();
+    scheduleNearPass(); // the next picture near the view; a first small decode is followed by the whole one
+    if (moved)
+        return;
+    // Painted into its places alone: a body of many small pictures is not drawn again for each.
+    const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    for (const int pos : std::as_const(p.places)) {
+        const QRectF place = placeRect(p, pos);
+        if (!place.isNull())
+            viewport()->update(place.translated(-scroll).toAlignedRect().adjusted(-1, -1, 1, 1));
+    }
+}
+
+void NewsBodyBrowser::relayoutMoved() {
+    // One layout of each paragraph whose places changed size, from its first changed place to its
+    // last: a paragraph of many pictures is laid out once for all that arrived meanwhile.
+    std::sort(_moved.begin(), _moved.end());
+    _moved.erase(std::unique(_moved.begin(), _moved.end()), _moved.end());
+    for (qsizetype i = 0; i < _moved.size();) {
+        const QTextBlock block = document()->findBlock(_moved.at(i));
+        const int end = block.position() + block.length();
+        qsizetype last = i;
+        while (last + 1 < _moved.size() && _moved.at(last + 1) < end)
+            ++last;
+        document()->markContentsDirty(_moved.at(i), _moved.at(last) - _moved.at(i) + 1);
+        i = last + 1;
+    }
+    _moved.clear();
     viewport()->update();
+    scheduleNearPass();
 }
 
 bool NewsBodyBrowser::hasPicture(const QUrl &url) const {
@@ -411,9 +455,12 @@ bool NewsBodyBrowser::pictureRefused(const QUrl &url) const {
 
 QRectF NewsBodyBrowser::picturePlace(const QUrl &url) const {
     const Picture *p = pictureFor(url);
-    if (!p || p->places.isEmpty())
-        return {};
-    const int pos = p->places.first();
+    if (!p || p->places.isEmpty() || _moved.contains(p->places.first()))
+        return {}; // its paragraph is about to be laid out again
+    return placeRect(*p, p->places.first());
+}
+
+QRectF NewsBodyBrowser::placeRect(const Picture &p, int pos) const {
     const QTextBlock block = document()->findBlock(pos);
     const QTextLayout *layout = block.layout();
     if (!layout)
@@ -425,7 +472,7 @@ QRectF NewsBodyBrowser::picturePlace(const QUrl &url) const {
     const qreal x = line.cursorToX(pos - block.position());
     QTextCursor cursor(document());
     cursor.setPosition(pos + 1); // the format of the character before the cursor: the picture's
-    const QSizeF size = placeSize(p, cursor.charFormat());
+    const QSizeF size = placeSize(&p, cursor.charFormat());
     // An inline picture stands on the line's baseline.
     return QRectF(QPointF(blockRect.left() + x, blockRect.top() + line.y() + line.ascent() - size.height()), size);
 }

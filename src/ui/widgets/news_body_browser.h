@@ -51,7 +51,7 @@ public:
     bool hasPicture(const QUrl &url) const;
     QSize pictureSize(const QUrl &url) const;
     // The place the picture takes in the body (its first `<img>`), in the document's coordinates;
-    // null when the body has no such picture or it is not laid out yet.
+    // null when the body has no such picture or it is not laid out (again) yet.
     QRectF picturePlace(const QUrl &url) const;
     // Pictures that could not be shown (no picture, a failed fetch, refused by the decoder).
     bool pictureRefused(const QUrl &url) const;
@@ -59,8 +59,8 @@ public:
     qint64 heldPixels() const { return _heldPixels; }
     // The width pictures are drawn at (a smaller one at its own width), in the body's pixels.
     int pictureWidth() const;
-    // How often the body's layout was told that pictures changed size (each time, the paragraphs
-    // of one picture), for the check that an arriving picture costs its own paragraph.
+    // How many picture places changed size as their pictures arrived (each is laid out again with
+    // its paragraph, together with the others that changed meanwhile).
     int pictureRelayouts() const { return _relayouts; }
     // Test hook: where a link would be opened (instead of the system browser); null restores it.
     static void setLinkOpenerForTesting(std::function<void(const QUrl &)> opener);
@@ -102,6 +102,8 @@ private:
     const Picture *pictureFor(const QUrl &url) const;
     // The size a picture's place takes for the body's current width, in the body's pixels.
     QSizeF placeSize(const Picture *p, const QTextFormat &format) const;
+    // Where one of its places lies in the document; null while that part is not laid out.
+    QRectF placeRect(const Picture &p, int pos) const;
     int deviceWidth() const;
     QSize targetFor(const Picture &p) const;
     bool fits(const Picture &p) const;
@@ -111,6 +113,7 @@ private:
     void request(const QString &key, Picture &p);
     void arrived(const QString &key, int request, QImage image);
     void release(Picture &p);
+    void relayoutMoved();
     void dropPictures();
     void watchScrollingAncestors();
 
@@ -130,4 +133,6 @@ private:
     bool _platformOnly = false;
     QTimer _nearTimer;
     QTimer _resizeTimer;
+    QTimer _relayoutTimer;
+    QList<int> _moved; // places whose size changed, laid out again together
 };

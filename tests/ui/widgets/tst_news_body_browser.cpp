@@ -2,6 +2,7 @@
 // it; only the pictures near the view held decoded, the others let go and decoded again when they
 // come back; an arriving picture costs the body its own place, never the whole body again.
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QtTest>
 #include <memory>
@@ -175,8 +176,8 @@ private slots:
     }
 
     // Many small pictures: each arriving one is painted into its place. The body is parsed once and
-    // never laid out again as a whole: a picture that changes its place's size lays out that place
-    // (one character of the document), one that keeps it costs no layout at all.
+    // never laid out again as a whole: pictures that change their places' size lay out their
+    // paragraphs again, those that keep it cost no layout at all.
     void manySmallPicturesCostTheirOwnPlace_data() {
         QTest::addColumn<int>("count");
         QTest::addColumn<QSize>("size");
@@ -218,9 +219,13 @@ private slots:
             return true;
         };
         QTRY_VERIFY_WITH_TIMEOUT(allShown(), 120000);
-        for (const Change &c : std::as_const(changes))
-            QVERIFY2(c.removed <= 1 && c.added <= 1,
+        // Each change lies in one paragraph and adds or removes nothing: a layout of places, never a
+        // new parse of the body.
+        for (const Change &c : std::as_const(changes)) {
+            const QTextBlock block = body.document()->findBlock(c.at);
+            QVERIFY2(c.removed == c.added && c.at + c.added <= block.position() + block.length(),
                      qPrintable(QStringLiteral("%1 characters laid out again at %2").arg(c.added).arg(c.at)));
+        }
         QVERIFY(changes.size() <= count);
         QCOMPARE(body.pictureRelayouts(), size == QSize(1, 1) ? 0 : count);
     }
