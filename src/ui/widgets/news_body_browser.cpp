@@ -5,9 +5,9 @@
 #include <QDesktopServices>
 #include <QPainter>
 #include <QPointer>
-#include <QTextCursor>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
@@ -68,7 +68,8 @@ NewsBodyBrowser::NewsBodyBrowser(QWidget *parent) : QTextBrowser(parent) {
 
 void NewsBodyBrowser::setLinkOpenerForTesting(std::function<void(const QUrl &)> opener) { g_linkOpener = std::move(opener); }
 
-void NewsBodyBrowser::setInterestObserverForTesting(std::function<void(const QUrl &, std::weak_ptr<const void>)> observer) {
+void NewsBodyBrowser::setInterestObserverForTesting(
+    std::function<void(const QUrl &, std::weak_ptr<const void>)> observer) {
     g_interestObserver = std::move(observer);
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 // The body of a news item or help article: HTML shown read-only, its pictures fetched through the picture loader.
+#include <QAbstractTextDocumentLayout>
 #include <QHash>
 #include <QImage>
 #include <QList>
 #include <QSet>
 #include <QTextBrowser>
-#include <QAbstractTextDocumentLayout>
 #include <QTimer>
 #include <QUrl>
 #include <functional>
@@ -83,18 +83,18 @@ protected:
 
 private:
     struct Picture {
-        QUrl url;                // invalid: nothing is fetched for it (shows nothing)
-        QList<int> places;       // the document positions of its `<img>`s
-        QSize decoded;           // the size of its latest decode (device pixels), invalid before the first
-        bool wholeWidth = false; // that decode is at the picture's own width (it was not shrunk)
-        QImage image;            // held while near the view
-        QSize imageFor;          // the box the held image was decoded for
-        bool imageWhole = false; // the held image is the picture at its own size
+        QUrl url;                         // invalid: nothing is fetched for it (shows nothing)
+        QList<int> places;                // the document positions of its `<img>`s
+        QSize decoded;                    // the size of its latest decode (device pixels), invalid before the first
+        bool wholeWidth = false;          // that decode is at the picture's own width (it was not shrunk)
+        QImage image;                     // held while near the view
+        QSize imageFor;                   // the box the held image was decoded for
+        bool imageWhole = false;          // the held image is the picture at its own size
         PictureLoader::Interest interest; // alive while its load is wanted
-        QSize asked;             // the box of the load under way
-        int widthCap = 0;        // a narrower decode, drawn widened, after the full width was refused
-        int request = 0;         // the load under way (0: none; a newer one makes an older answer stale)
-        int stamp = 0;           // the last pass that found it near
+        QSize asked;                      // the box of the load under way
+        int widthCap = 0;                 // a narrower decode, drawn widened, after the full width was refused
+        int request = 0;                  // the load under way (0: none; a newer one makes an older answer stale)
+        int stamp = 0;                    // the last pass that found it near
         bool near = false;
         bool failed = false;
     };

@@ -95,20 +95,24 @@ private slots:
             // the scroll bar shows).
             const auto wanted = [&] {
                 const int width = body.pictureWidth();
-                return s.own.width() <= width ? s.own : QSize(width, qRound(s.own.height() * double(width) / s.own.width()));
+                return s.own.width() <= width ? s.own
+                                              : QSize(width, qRound(s.own.height() * double(width) / s.own.width()));
             };
             const auto placed = [&] {
                 const QSize place = body.picturePlace(s.url).size().toSize();
                 return place.width() == wanted().width() && qAbs(place.height() - wanted().height()) <= 1;
             };
-            QTRY_VERIFY2_WITH_TIMEOUT(placed(), qPrintable(QStringLiteral("%1 placed %2x%3").arg(s.path)
-                                                               .arg(body.picturePlace(s.url).width())
-                                                               .arg(body.picturePlace(s.url).height())),
+            QTRY_VERIFY2_WITH_TIMEOUT(placed(),
+                                      qPrintable(QStringLiteral("%1 placed %2x%3")
+                                                     .arg(s.path)
+                                                     .arg(body.picturePlace(s.url).width())
+                                                     .arg(body.picturePlace(s.url).height())),
                                       60000);
             const QSize want = wanted();
             // Decoded from the top to the bottom, at the body's width where the decoder allows it (a
             // picture past what one decode may take is decoded narrower and drawn widened).
-            QTRY_VERIFY_WITH_TIMEOUT(body.hasPicture(s.url) && body.pictureSize(s.url).width() * 2 >= want.width(), 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(body.hasPicture(s.url) && body.pictureSize(s.url).width() * 2 >= want.width(),
+                                     60000);
             const QSize held = body.pictureSize(s.url);
             QVERIFY2(qAbs(held.height() - qRound(held.width() * double(s.own.height()) / s.own.width())) <= 1,
                      qPrintable(QStringLiteral("%1: %2x%3").arg(s.path).arg(held.width()).arg(held.height())));
@@ -120,7 +124,8 @@ private slots:
                 const int y = int(place.top()) + row - body.verticalScrollBar()->value();
                 QVERIFY2(nearColour(screen.pixel(int(place.left()) + want.width() - 2, y), kBlue), qPrintable(s.path));
                 if (place.left() + want.width() + 4 < screen.width())
-                    QVERIFY2(!nearColour(screen.pixel(int(place.left()) + want.width() + 3, y), kBlue), qPrintable(s.path));
+                    QVERIFY2(!nearColour(screen.pixel(int(place.left()) + want.width() + 3, y), kBlue),
+                             qPrintable(s.path));
             }
         }
         // The reader is at the last picture: the first is many screens above, let go, and nothing of
@@ -131,7 +136,8 @@ private slots:
         QVERIFY(body.heldPixels() < 2 * 792 * 50000);
         // Back at the top it is decoded again, at the body's width.
         scrollTo(body, first);
-        QTRY_VERIFY_WITH_TIMEOUT(body.hasPicture(first) && body.pictureSize(first).width() * 2 >= body.pictureWidth(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(body.hasPicture(first) && body.pictureSize(first).width() * 2 >= body.pictureWidth(),
+                                 60000);
 
         // A new body holds none of the old one's pictures.
         body.setBody(QStringLiteral("<p>another article</p>"));
@@ -149,9 +155,11 @@ private slots:
         body.show();
         QVERIFY(QTest::qWaitForWindowExposed(&body));
         body.setBody(QStringLiteral("<p>文</p><img src=\"/pic/resize.jpg\"><p>文</p>"));
-        QTRY_VERIFY_WITH_TIMEOUT(body.hasPicture(photo) && body.pictureSize(photo).width() == body.pictureWidth(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(body.hasPicture(photo) && body.pictureSize(photo).width() == body.pictureWidth(),
+                                 30000);
         body.resize(500, 600);
-        QTRY_VERIFY_WITH_TIMEOUT(body.pictureWidth() < 500 && body.pictureSize(photo).width() == body.pictureWidth(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(body.pictureWidth() < 500 && body.pictureSize(photo).width() == body.pictureWidth(),
+                                 30000);
         QVERIFY(qAbs(body.pictureSize(photo).height() - 1200 * body.pictureWidth() / 1600.0) <= 1);
     }
 
@@ -190,7 +198,8 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(int, perParagraph);
         const QString stem = QStringLiteral("/pic/small%1x%2-").arg(size.width()).arg(size.height());
-        _server.setReply("GET", stem + QLatin1Char('*'), PlatformReply::raw(200, "image/png", hostilepictures::png(size)));
+        _server.setReply("GET", stem + QLatin1Char('*'),
+                         PlatformReply::raw(200, "image/png", hostilepictures::png(size)));
         QString html = QStringLiteral("<p>");
         QList<QUrl> urls;
         for (int i = 0; i < count; ++i) {
@@ -210,8 +219,9 @@ private slots:
         };
         QList<Change> changes;
         body.setBody(html);
-        connect(body.document(), &QTextDocument::contentsChange, this,
-                [&changes](int at, int removed, int added) { changes.append({at, removed, added}); });
+        connect(body.document(), &QTextDocument::contentsChange, this, [&changes](int at, int removed, int added) {
+            changes.append({at, removed, added});
+        });
         const auto allShown = [&] {
             for (const QUrl &u : urls)
                 if (!body.hasPicture(u))
