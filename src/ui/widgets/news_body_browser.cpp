@@ -32,6 +32,9 @@ constexpr int kMaxLoads = 12;
 // A few event-loop turns at most between a scroll (or an arriving picture that moved the text) and
 // the pictures near the view being asked for and those gone far being let go.
 constexpr int kNearPassMs = 16;
+// Places that changed size are laid out again at most this often: a paragraph of thousands of
+// pictures is laid out once for all that arrived meanwhile.
+constexpr int kRelayoutMs = 16;
 // A place whose picture's size is not known yet: a pixel, so that a body of small pictures does not
 // move as they arrive.
 const QSizeF kUnknownPlace(1, 1);
@@ -59,7 +62,7 @@ NewsBodyBrowser::NewsBodyBrowser(QWidget *parent) : QTextBrowser(parent) {
     _resizeTimer.setInterval(kResizeSettleMs);
     connect(&_resizeTimer, &QTimer::timeout, this, &NewsBodyBrowser::nearPass);
     _relayoutTimer.setSingleShot(true);
-    _relayoutTimer.setInterval(kNearPassMs);
+    _relayoutTimer.setInterval(kRelayoutMs);
     connect(&_relayoutTimer, &QTimer::timeout, this, &NewsBodyBrowser::relayoutMoved);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &NewsBodyBrowser::scheduleNearPass);
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
