@@ -1,59 +1,138 @@
 #pragma once
 // The body of a news item or help article: HTML shown read-only, its pictures fetched through the picture loader.
+#include <QAbstractTextDocumentLayout>
 #include <QHash>
 #include <QImage>
 #include <QList>
-#include <QPixmap>
 #include <QSet>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QUrl>
 #include <functional>
+#include <vector>
+
+#include "net/service/picture_loader.h"
+
+#ifdef Q_MOC_RUN
+// moc reads this header alone, without Qt's: the interface's id as QtGui declares it.
+Q_DECLARE_INTERFACE(QTextObjectInterface, "org.qt-project.Qt.QTextObjectInterface")
+#endif
 
 // The HTML body. No script runs (the engine has none); pictures come from the platform through
 // the HTTP client (the token only to the platform's origin); links open in the system browser, and
 // only http and https addresses; nothing is read from local files.
 //
-// The pictures a body holds are bounded: each is shown at most as wide as the body and at most
-// kMaxPictureHeight tall (a longer one is shown whole, smaller), and all of a body's pictures
-// together hold at most kMaxBodyPixels; a picture past that sum shows nothing. A new body, or the
-// browser's end, gives their memory back.
-class NewsBodyBrowser : public QTextBrowser {
+// Every picture is drawn whole, at the body's width (a smaller one at its own size). The body draws
+// its pictures itself: the document holds a place of the picture's size for each `<img>`, and a
+// picture that arrives is painted into its place, so it costs the body a relayout of its own
+// paragraph when its size differs from the place it had, and nothing more. Memory is bounded by
+// what is near the view: the pictures within a screen above and below the visible part are held
+// decoded, the others are let go (their place keeps its size) and decoded again from the on-disk
+// store when they come back near the view. A picture that went away before it was decoded is not
+// decoded at all (its loader's interest is gone).
+class NewsBodyBrowser : public QTextBrowser, public QTextObjectInterface {
     Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
 public:
-    // Three screens of 1080 pixels: a long picture a reader still scrolls through.
-    static constexpr int kMaxPictureHeight = 3240;
-    // 12 megapixels (48 MB of pixels): about thirty photographs at the body's width, or four
-    // pictures of the full height.
-    static constexpr qint64 kMaxBodyPixels = 12'000'000;
+    // The first decode of a picture whose size the body does not know yet stops at this many
+    // device pixels of height: a long picture (a few thousand pixels per screen width) is first
+    // decoded small, to learn its shape, and decoded at the body's width only once it is near.
+    static constexpr int kFirstDecodeHeight = 3240;
+    // Window resizes settle before the pictures near the view are decoded again at the new width.
+    static constexpr int kResizeSettleMs = 200;
 
     explicit NewsBodyBrowser(QWidget *parent = nullptr);
     ~NewsBodyBrowser() override;
     void setBody(const QString &html);
-    // The addresses asked for by the body's pictures, in the order the body needs them.
+    // The addresses asked for by the body's pictures, in the order they were first asked for.
     QList<QUrl> requestedPictures() const { return _requested; }
-    bool hasPicture(const QUrl &url) const { return _pictures.contains(url); }
-    // The size a picture is shown at; an invalid size when it is not held.
-    QSize pictureSize(const QUrl &url) const { return _pictures.value(url).size(); }
-    // Pictures that arrived past the body's sum and show nothing.
-    bool pictureRefused(const QUrl &url) const { return _refused.contains(url); }
+    // Whether the picture at `url` is held decoded now, and at which size (device pixels; an
+    // invalid size when it is not held).
+    bool hasPicture(const QUrl &url) const;
+    QSize pictureSize(const QUrl &url) const;
+    // The place the picture takes in the body (its first `<img>`), in the document's coordinates;
+    // null when the body has no such picture or it is not laid out (again) yet.
+    QRectF picturePlace(const QUrl &url) const;
+    // Pictures that could not be shown (no picture, a failed fetch, refused by the decoder).
+    bool pictureRefused(const QUrl &url) const;
+    // The pixels of every picture held decoded now.
     qint64 heldPixels() const { return _heldPixels; }
+    // The width pictures are drawn at (a smaller one at its own width), in the body's pixels.
+    int pictureWidth() const;
+    // How many picture places changed size as their pictures arrived (each is laid out again with
+    // its paragraph, together with the others that changed meanwhile).
+    int pictureRelayouts() const { return _relayouts; }
     // Test hook: where a link would be opened (instead of the system browser); null restores it.
     static void setLinkOpenerForTesting(std::function<void(const QUrl &)> opener);
+    // Test hook: told of each picture load's interest as it is made (to check that what the body let
+    // go of, and a closed body's loads, leave no interest behind); null ends it.
+    static void setInterestObserverForTesting(std::function<void(const QUrl &, std::weak_ptr<const void>)> observer);
     // Pictures load only from the platform's own origin (help articles); others show nothing.
     void setPlatformPicturesOnly(bool on) { _platformOnly = on; }
 
+    // QTextObjectInterface: the document's `<img>` places, sized and painted from the held pictures.
+    QSizeF intrinsicSize(QTextDocument *doc, int posInDocument, const QTextFormat &format) override;
+    void drawObject(QPainter *painter, const QRectF &rect, QTextDocument *doc, int posInDocument,
+                    const QTextFormat &format) override;
+
 protected:
     QVariant loadResource(int type, const QUrl &name) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
 
 private:
-    void pictureArrived(const QUrl &url, QImage image);
+    struct Picture {
+        QUrl url;                         // invalid: nothing is fetched for it (shows nothing)
+        QList<int> places;                // the document positions of its `<img>`s
+        QSize decoded;                    // the size of its latest decode (device pixels), invalid before the first
+        bool wholeWidth = false;          // that decode is at the picture's own width (it was not shrunk)
+        QImage image;                     // held while near the view
+        QSize imageFor;                   // the box the held image was decoded for
+        bool imageWhole = false;          // the held image is the picture at its own size
+        PictureLoader::Interest interest; // alive while its load is wanted
+        QSize asked;                      // the box of the load under way
+        int widthCap = 0;                 // a narrower decode, drawn widened, after the full width was refused
+        int request = 0;                  // the load under way (0: none; a newer one makes an older answer stale)
+        int stamp = 0;                    // the last pass that found it near
+        bool near = false;
+        bool failed = false;
+    };
+    Picture *pictureAt(const QTextFormat &format);
+    const Picture *pictureFor(const QUrl &url) const;
+    // The size a picture's place takes for the body's current width, in the body's pixels.
+    QSizeF placeSize(const Picture *p, const QTextFormat &format) const;
+    // Where one of its places lies in the document; null while that part is not laid out.
+    QRectF placeRect(const Picture &p, int pos) const;
+    int deviceWidth() const;
+    QSize targetFor(const Picture &p) const;
+    bool fits(const Picture &p) const;
+    void collectPictures();
+    void scheduleNearPass();
+    void nearPass();
+    void request(const QString &key, Picture &p);
+    void arrived(const QString &key, int request, QImage image);
+    void release(Picture &p);
+    void relayoutMoved();
     void dropPictures();
-    QHash<QUrl, QPixmap> _pictures; // drawn as they are held: a picture is never converted per paint
-    QSet<QUrl> _refused;
-    qint64 _heldPixels = 0;
+    void watchScrollingAncestors();
+
+    QHash<QString, Picture> _pictures;            // by the `<img>`'s source
+    QHash<QUrl, QString> _keyOfUrl;               // a picture's address to its source
+    std::vector<std::pair<int, QString>> _places; // every `<img>` position, in document order
+    QList<QString> _nearKeys;                     // the pictures near the view at the last pass
     QList<QUrl> _requested;
+    QSet<QUrl> _askedOnce;
     QString _html;
+    qint64 _heldPixels = 0;
     int _generation = 0;
-    bool _rebuildQueued = false;
+    int _requests = 0;
+    int _passes = 0;
+    int _relayouts = 0;
+    int _laidOutWidth = 0;
     bool _platformOnly = false;
+    QTimer _nearTimer;
+    QTimer _resizeTimer;
+    QTimer _relayoutTimer;
+    QList<int> _moved; // places whose size changed, laid out again together
 };

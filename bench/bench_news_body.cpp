@@ -1,0 +1,293 @@
+// A news body's pictures, against the loopback platform in a process of its own:
+//   - eight 792 x 50000 JPEGs, and forty photos of 1600 x 1200, each body scrolled from its top to its
+//     bottom a screen at a time, every picture in view waited for: the resident memory the body took
+//     at its peak and keeps after it is closed, beside the most pixels it held decoded at once;
+//   - 5,000 distinct 1 x 1 pictures in one body, and 5,000 distinct 16 x 16 ones: the time until every
+//     one is drawn and the UI thread's longest gap meanwhile (the body is parsed on that thread too).
+// Usage: bench_news_body [runs [--small-only]]   (the best of `runs` for the times; bench_news_body --serve is its
+// server process)
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QTextStream>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+#include "bench_list_rss.h"
+#include "bench_server_process.h"
+#include "config/build_config.h"
+#include "support/hostile_pictures.h"
+#include "support/platform_server.h"
+#include "support/test_env.h"
+#include "ui/widgets/news_body_browser.h"
+#include "util/file_util.h"
+
+namespace {
+
+constexpr int kSmallCount = 5000;
+
+// A photograph's worth of bytes: a gradient with grain, as a camera's JPEG compresses.
+QByteArray photoJpeg() {
+    QImage image(1600, 1200, QImage::Format_RGB32);
+    QRandomGenerator grain(7);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int n = int(grain.bounded(24));
+            line[x] = qRgb((x * 255 / 1600 + n) & 0xFF, (y * 255 / 1200 + n) & 0xFF, (128 + n) & 0xFF);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 85);
+    return bytes;
+}
+
+int serve(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    PlatformServer server;
+    if (!server.listen())
+        return 1;
+    server.setReply("GET", QStringLiteral("/pic/tall*"),
+                    PlatformReply::raw(200, "image/jpeg", hostilepictures::longJpeg({792, 50000})));
+    server.setReply("GET", QStringLiteral("/pic/photo*"), PlatformReply::raw(200, "image/jpeg", photoJpeg()));
+    server.setReply("GET", QStringLiteral("/pic/dot*"),
+                    PlatformReply::raw(200, "image/png", hostilepictures::png({1, 1})));
+    server.setReply("GET", QStringLiteral("/pic/icon*"),
+                    PlatformReply::raw(200, "image/png", hostilepictures::png({16, 16})));
+    std::printf("port %u\n", unsigned(server.port()));
+    std::fflush(stdout);
+    return app.exec();
+}
+
+// Turns the event loop until `done` or `ms` pass; whether it was done.
+bool spin(const std::function<bool()> &done, int ms = 120000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(2, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+// The longest time the UI thread went without turning its event loop, while it runs.
+struct Ticker {
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 last = 0, longest = 0;
+    Ticker() {
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setInterval(1);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const qint64 now = clock.nsecsElapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+    }
+    void start() {
+        clock.start();
+        last = 0;
+        longest = 0;
+        timer.start();
+    }
+    double stopMs() {
+        timer.stop();
+        longest = std::max(longest, clock.nsecsElapsed() - last);
+        return longest / 1e6;
+    }
+};
+
+// The process's peak resident memory counts from here (Linux: /proc/self/clear_refs).
+void resetPeak() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+struct Body {
+    QString html;
+    QList<QUrl> urls;
+};
+
+Body makeBody(const QString &stem, int count, const QString &ext, bool paragraphs) {
+    Body b;
+    if (!paragraphs)
+        b.html = QStringLiteral("<p>");
+    for (int i = 0; i < count; ++i) {
+        const QString path = QStringLiteral("/pic/%1-%2.%3").arg(stem).arg(i).arg(ext);
+        if (paragraphs)
+            b.html += QStringLiteral("<p>第%1段：正文的一段文字。</p><img src=\"%2\">").arg(i).arg(path);
+        else
+            b.html += QStringLiteral("<img src=\"%1\">").arg(path);
+        b.urls << QUrl(buildConfig().baseUrl() + path);
+    }
+    if (!paragraphs)
+        b.html += QStringLiteral("</p>");
+    return b;
+}
+
+QString mib(long kib) {
+    return QString::asprintf("%+.1f MiB", kib / 1024.0);
+}
+
+// A body scrolled from its top to its bottom, a screen at a time, each picture in view waited for.
+void scrolled(QTextStream &out, const QString &title, const Body &body) {
+    QCoreApplication::processEvents();
+    const long before = benchResidentKiB();
+    resetPeak();
+    auto *browser = new NewsBodyBrowser;
+    browser->resize(800, 700);
+    browser->show();
+    QElapsedTimer t;
+    t.start();
+    browser->setBody(body.html);
+    qint64 mostPixels = 0;
+    int steps = 0;
+    bool allShown = true;
+    long mostResident = 0;
+    QScrollBar *bar = browser->verticalScrollBar();
+    for (;;) {
+        const auto inView = [&] {
+            const QRectF view(0, bar->value(), browser->viewport()->width(), browser->viewport()->height());
+            for (const QUrl &u : body.urls) {
+                const QRectF place = browser->picturePlace(u);
+                // Decoded for its place (a picture past what one decode may take, at half its width).
+                const bool drawn = browser->hasPicture(u) && browser->pictureSize(u).width() * 2 >= int(place.width());
+                if (!place.isNull() && place.intersects(view) && !drawn && !browser->pictureRefused(u))
+                    return false;
+            }
+            return true;
+        };
+        allShown = spin(inView) && allShown;
+        mostPixels = std::max(mostPixels, browser->heldPixels());
+        mostResident = std::max(mostResident, benchResidentKiB());
+        ++steps;
+        if (bar->value() >= bar->maximum())
+            break;
+        bar->setValue(bar->value() + browser->viewport()->height());
+    }
+    const double seconds = t.elapsed() / 1000.0;
+    int refused = 0;
+    for (const QUrl &u : body.urls)
+        refused += browser->pictureRefused(u) ? 1 : 0;
+    const long peak = benchPeakKiB();
+    delete browser;
+    spin([] { return false; }, 500); // loads still on their way come back to nothing
+    const long closed = benchResidentKiB();
+    out << "\n" << title << "\n";
+    out << QStringLiteral("  scrolled in %1 screens, %2 s%3%4\n")
+               .arg(steps)
+               .arg(seconds, 0, 'f', 1)
+               .arg(allShown ? QString() : QStringLiteral("  (some picture in view never came)"))
+               .arg(refused ? QStringLiteral("  (%1 refused)").arg(refused) : QString());
+    out << QStringLiteral("  pictures held decoded at most %1 MiB\n").arg(mostPixels * 4 / 1048576.0, 0, 'f', 1);
+    out << QStringLiteral("  resident: peak %1 (sampled per screen %2), after close %3\n")
+               .arg(mib(peak - before), mib(mostResident - before), mib(closed - before));
+    out.flush();
+}
+
+// Every picture of a body of many small ones: the time until all are drawn, the UI's longest gap.
+void smallPictures(QTextStream &out, const QString &stem, const QString &title, int runs, int windowHeight) {
+    double bestMs = 1e12, bestGap = 1e12;
+    int relayouts = 0;
+    double setMs = 1e12, firstMs = 1e12;
+    bool all = true;
+    for (int run = 0; run < runs; ++run) {
+        const Body body =
+            makeBody(QStringLiteral("%1%2").arg(stem).arg(run), kSmallCount, QStringLiteral("png"), false);
+        auto *browser = new NewsBodyBrowser;
+        browser->resize(800, windowHeight);
+        browser->show();
+        QCoreApplication::processEvents();
+        Ticker ticker;
+        QElapsedTimer t;
+        t.start();
+        browser->setBody(body.html);
+        const double parseMs = t.nsecsElapsed() / 1e6;
+        QCoreApplication::processEvents();
+        firstMs = std::min(firstMs, t.nsecsElapsed() / 1e6);
+        setMs = std::min(setMs, parseMs);
+        ticker.start(); // from here on, the pictures arriving
+        // A shown picture stays shown (they are all near the view): the check goes on from the first
+        // not shown yet, so the benchmark's own looking costs the UI thread next to nothing.
+        qsizetype next = 0;
+        all = spin([&] {
+                  while (next < body.urls.size() && browser->hasPicture(body.urls.at(next)))
+                      ++next;
+                  return next == body.urls.size();
+              }) &&
+              all;
+        const double ms = t.nsecsElapsed() / 1e6;
+        bestGap = std::min(bestGap, ticker.stopMs());
+        bestMs = std::min(bestMs, ms);
+        relayouts = browser->pictureRelayouts();
+        delete browser;
+        QCoreApplication::processEvents();
+    }
+    out << "\n" << title << "\n";
+    out << QStringLiteral(
+               "  all drawn in %1 s, the UI's longest gap while they arrive %2 ms (goal: under 100 ms), %3 places "
+               "laid out again%4\n")
+               .arg(bestMs / 1000, 0, 'f', 2)
+               .arg(bestGap, 0, 'f', 1)
+               .arg(relayouts)
+               .arg(all ? QString() : QStringLiteral("  (not all arrived)"));
+    out << QStringLiteral("  the body parsed and laid out (once) in %1 ms, first painted %2 ms after it was set\n")
+               .arg(setMs, 0, 'f', 1)
+               .arg(firstMs, 0, 'f', 1);
+    out.flush();
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc > 1 && QByteArray(argv[1]) == "--serve")
+        return serve(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    testenv::isolateSettings();
+    QDir(FileUtil::cacheDir()).removeRecursively();
+    QProcess serverProcess;
+    const quint16 port = startBenchServer(serverProcess, {QStringLiteral("--serve")});
+    if (port == 0) {
+        std::fprintf(stderr, "the server did not start\n");
+        return 1;
+    }
+    BuildConfig::setBaseUrlOverrideForTesting(QStringLiteral("http://127.0.0.1:%1/api").arg(port));
+    QTextStream out(stdout);
+    out << "news body, 800 x 700 window; the server in a process of its own\n";
+    const bool smallOnly = argc > 2 && QByteArray(argv[2]) == "--small-only"; // for a profiler
+    if (!smallOnly) {
+        scrolled(out, QStringLiteral("eight 792x50000 JPEGs, scrolled top to bottom"),
+                 makeBody(QStringLiteral("tall"), 8, QStringLiteral("jpg"), true));
+        scrolled(out, QStringLiteral("the same body again (its pictures in the on-disk store)"),
+                 makeBody(QStringLiteral("tall"), 8, QStringLiteral("jpg"), true));
+        scrolled(out, QStringLiteral("forty 1600x1200 photos, scrolled top to bottom"),
+                 makeBody(QStringLiteral("photo"), 40, QStringLiteral("jpg"), true));
+    }
+    smallPictures(out, QStringLiteral("dot"), QStringLiteral("5,000 distinct 1x1 pictures in one paragraph"), runs,
+                  700);
+    smallPictures(
+        out, QStringLiteral("icon"),
+        QStringLiteral("5,000 distinct 16x16 pictures in one paragraph (an 800 x 2400 window: all of them near)"), runs,
+        2400);
+    serverProcess.kill();
+    serverProcess.waitForFinished();
+    return 0;
+}
