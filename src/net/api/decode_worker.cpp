@@ -28,6 +28,16 @@ QThreadPool &picturePool() {
     return *workers;
 }
 
+QThreadPool &quickPicturePool() {
+    static QThreadPool *workers = keptThread(QStringLiteral("quickPictureWorker"));
+    return *workers;
+}
+
+QThreadPool &viewPicturePool() {
+    static QThreadPool *workers = keptThread(QStringLiteral("viewPictureWorker"));
+    return *workers;
+}
+
 void keepMemoryWarm() {
 #if defined(__GLIBC__)
     // No block of its own mapped from the system for a large allocation (the records of a long

@@ -60,6 +60,8 @@ class TestFilePreviewHandleWidget : public QObject {
         QSignalSpy done(w, &FilePreviewHandleWidget::printFinished);
         w->print();
         FileDialogs::setPrintDialogHook({});
+        if (done.isEmpty())
+            done.wait(30000); // a picture is decoded for the page first, off this thread
         if (done.size() != 1 || !done.first().at(0).toBool())
             return nullptr;
         auto doc = std::make_unique<QPdfDocument>();
