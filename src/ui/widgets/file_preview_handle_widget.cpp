@@ -225,13 +225,14 @@ QCoro::Task<void> FilePreviewHandleWidget::showPicture(QWidget *busy) {
     QImage picture = co_await PictureLoader::decodeForView(_bytes, pictureTargetFor(std::nullopt, Qt::KeepAspectRatio));
     if (!self || !placeholder)
         co_return;
-    QWidget *content = picture.isNull() ? static_cast<QWidget *>(centredText(QStringLiteral("图片过大或已损坏，无法显示")))
-                                        : new BytesImage(std::move(picture));
+    const bool ok = !picture.isNull();
+    QWidget *content = ok ? static_cast<QWidget *>(new BytesImage(std::move(picture)))
+                          : centredText(QStringLiteral("图片过大或已损坏，无法显示"));
     QLayoutItem *replaced = placeholder->parentWidget()->layout()->replaceWidget(placeholder, content);
     delete replaced;
     delete placeholder.data();
     _picture = content;
-    emit pictureShown(!picture.isNull());
+    emit pictureShown(ok);
 }
 
 QString FilePreviewHandleWidget::proposedFileName(const std::optional<QString> &given) const {
