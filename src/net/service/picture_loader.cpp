@@ -30,6 +30,7 @@
 #include <map>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -387,14 +388,17 @@ void keepEntry(const QString &name, const QByteArray &bytes) {
 }
 
 // A downloaded picture that waits for the costly lane: its bytes in a file of the queue folder. The
-// queue holds at most kQueuedBytes of them; past that a picture is not queued (its view shows its
-// error picture and asks again when it is shown again).
+// queue holds at most kQueuedBytes of them; a picture that finds it full lets go of its bytes, waits
+// for room and is downloaded again.
 constexpr qint64 kQueuedBytes = 256LL * 1024 * 1024;
+std::atomic<qint64> g_queueBound{kQueuedBytes};
 
-std::optional<QString> queueBytes(const QByteArray &bytes) {
-    if (g_queuedBytes.fetch_add(bytes.size()) + bytes.size() > kQueuedBytes) {
+struct QueueFull {};
+
+std::variant<QString, QueueFull, std::monostate> queueBytes(const QByteArray &bytes) {
+    if (g_queuedBytes.fetch_add(bytes.size()) + bytes.size() > g_queueBound.load()) {
         g_queuedBytes -= bytes.size();
-        return std::nullopt;
+        return QueueFull{};
     }
     StoreUse store;
     QString path;
@@ -410,9 +414,30 @@ std::optional<QString> queueBytes(const QByteArray &bytes) {
     store->ownChange();
     if (path.isEmpty()) {
         g_queuedBytes -= bytes.size();
-        return std::nullopt;
+        return std::monostate{}; // a full disk, a folder that cannot be written: not shown
     }
     return path;
+}
+
+// The loads that wait for room in the queue (on the user-interface thread), woken as the costly lane
+// takes pictures out of it.
+std::vector<std::shared_ptr<QPromise<void>>> &roomWaiters() {
+    static std::vector<std::shared_ptr<QPromise<void>>> waiters;
+    return waiters;
+}
+
+void roomMade() {
+    for (const auto &waiter : std::exchange(roomWaiters(), {}))
+        waiter->finish();
+}
+
+QCoro::Task<void> roomInTheQueue() {
+    while (g_queuedBytes.load() > 0 && g_queuedBytes.load() + PictureLoader::maxBytes() > g_queueBound.load()) {
+        auto waiter = std::make_shared<QPromise<void>>();
+        waiter->start();
+        roomWaiters().push_back(waiter);
+        co_await waiter->future();
+    }
 }
 
 // The bytes of a waiting picture, taken out of the queue (its file removed).
@@ -664,39 +689,49 @@ QCoro::Task<QImage> loadOnce(QUrl address, PictureTarget target, std::shared_ptr
         if (found.kind == Found::shown)
             co_return std::move(found.image);
     }
-    if (!wanted->any())
-        co_return QImage();
-    std::optional<QByteArray> fetched = co_await download(address);
-    if (!fetched)
-        co_return QImage(); // the view shows its error picture; no toast comes from a picture
-    // A small picture is decoded on the quick lane; a large one waits for the costly lane as a file.
     struct Queued {
         QString path;
         qint64 length = 0;
     };
-    std::variant<QImage, Queued> next = co_await decodeworker::runIn(
-        decodeworker::quickPicturePool(),
-        [name, target, wanted, bytes = std::move(*fetched)]() -> std::variant<QImage, Queued> {
-            if (decodesQuickly(bytes)) {
-                if (!wanted->claim())
+    std::variant<QImage, Queued, QueueFull> next = QueueFull{};
+    while (std::holds_alternative<QueueFull>(next)) {
+        if (!wanted->any())
+            co_return QImage();
+        std::optional<QByteArray> fetched = co_await download(address);
+        if (!fetched)
+            co_return QImage(); // the view shows its error picture; no toast comes from a picture
+        // A small picture is decoded on the quick lane; a large one waits for the costly lane as a file.
+        next = co_await decodeworker::runIn(
+            decodeworker::quickPicturePool(),
+            [name, target, wanted, bytes = std::move(*fetched)]() -> std::variant<QImage, Queued, QueueFull> {
+                if (decodesQuickly(bytes)) {
+                    if (!wanted->claim())
+                        return QImage();
+                    QImage image = decodeCounted(bytes, target);
+                    if (!image.isNull())
+                        keepEntry(name, bytes);
+                    return image;
+                }
+                if (!wanted->any())
                     return QImage();
-                QImage image = decodeCounted(bytes, target);
-                if (!image.isNull())
-                    keepEntry(name, bytes);
-                return image;
-            }
-            if (!wanted->any())
+                auto queued = queueBytes(bytes);
+                if (QString *path = std::get_if<QString>(&queued))
+                    return Queued{*path, bytes.size()};
+                if (std::holds_alternative<QueueFull>(queued))
+                    return QueueFull{};
                 return QImage();
-            if (std::optional<QString> path = queueBytes(bytes))
-                return Queued{*path, bytes.size()};
-            return QImage();
-        });
+            });
+        if (std::holds_alternative<QueueFull>(next))
+            co_await roomInTheQueue();
+    }
     if (QImage *image = std::get_if<QImage>(&next))
         co_return std::move(*image);
     const Queued queued = std::get<Queued>(next);
-    co_return co_await decodeworker::runIn(decodeworker::picturePool(), [name, queued, target, wanted] {
+    QImage image = co_await decodeworker::runIn(decodeworker::picturePool(), [name, queued, target, wanted] {
         return decodeQueued(name, queued.path, queued.length, target, wanted);
     });
+    roomMade();
+    co_return image;
 }
 
 QCoro::Task<QImage> loadWanted(QUrl address, PictureTarget target, std::optional<std::weak_ptr<const void>> interest) {
@@ -742,6 +777,8 @@ int PictureLoader::storeListingsForTesting() {
 int PictureLoader::decodesForTesting() { return g_decodes.load(); }
 
 qint64 PictureLoader::queuedBytes() { return g_queuedBytes.load(); }
+
+void PictureLoader::setQueueBoundForTesting(qint64 bytes) { g_queueBound.store(bytes > 0 ? bytes : kQueuedBytes); }
 
 qint64 PictureLoader::storeDiskBytes() {
     StoreUse store;

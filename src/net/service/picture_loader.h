@@ -13,8 +13,8 @@
 // No picture waits behind another of a different kind: the store is read, and a small picture
 // (by its header, at most a megapixel) decoded, on the quick picture lane, so a stored avatar or
 // banner is shown at once however many large pictures wait; large pictures decode in turn on the
-// costly lane, and while they wait their bytes wait as files beside the store (at most 256 MiB of
-// them), not in memory. A load whose view has gone (see Interest) is not decoded, and the same
+// costly lane, and while they wait their bytes wait as files beside the store, not in memory (at
+// most 256 MiB of them: a picture past that is downloaded again once there is room). A load whose view has gone (see Interest) is not decoded, and the same
 // picture asked for again while it waits joins the load under way.
 #include <QCoroTask>
 #include <QImage>
@@ -69,6 +69,8 @@ public:
     static qint64 storeDiskBytes();
     // The bytes of downloaded pictures waiting for the costly lane (as files).
     static qint64 queuedBytes();
+    // Tests lower the bound of those bytes (0 restores it).
+    static void setQueueBoundForTesting(qint64 bytes);
     // How many pictures were decoded so far (tests count the decodes a load caused).
     static int decodesForTesting();
     // Tests lower the cache's bounds (0 restores each), and count how often its folder was listed.

@@ -355,6 +355,35 @@ private slots:
         QCOMPARE(queuedFiles(), 0);
     }
 
+    // What waits for the costly lane is bounded: a picture that finds the queue full lets go of its
+    // bytes, waits for room and is downloaded again; every picture is shown in the end.
+    void aFullQueueIsWaitedFor() {
+        PictureLoader::setMaxBytes(4 * 1024 * 1024);
+        const QByteArray large = largePicture();
+        PictureLoader::setQueueBoundForTesting(3 * large.size());
+        const auto restore = qScopeGuard([] { PictureLoader::setQueueBoundForTesting(0); });
+        QStringList ids;
+        for (int i = 0; i < 10; ++i) {
+            ids << fresh(QStringLiteral("queued"));
+            _server.setReply("GET", "/file-service/file/preview/" + ids.last(), PlatformReply::raw(200, "image/png", large));
+        }
+        PictureWorkerHeld held;
+        int shown = 0;
+        for (const QString &id : std::as_const(ids))
+            [](QString id, int *shown) -> QCoro::Task<void> {
+                if ((co_await PictureLoader::load(id)).size() == QSize(2000, 1000))
+                    ++*shown;
+            }(id, &shown);
+        QTRY_COMPARE(PictureLoader::queuedBytes(), 3 * large.size());
+        QTRY_COMPARE(_server.requests().size(), 10);
+        QCOMPARE(queuedFiles(), 3);
+        held.release();
+        QTRY_COMPARE_WITH_TIMEOUT(shown, 10, 60000);
+        QVERIFY(_server.requests().size() > 10); // the ones that found no room were asked again
+        QCOMPARE(PictureLoader::queuedBytes(), 0);
+        QCOMPARE(queuedFiles(), 0);
+    }
+
     // A picture whose view has gone before its decode starts is not decoded, nor stored, and its
     // waiting bytes go; the same picture asked for by a view opened again while it waits (an article
     // reopened) joins that load: one download, one decode.
