@@ -223,6 +223,7 @@ int main(int argc, char *argv[]) {
         (void)picturedecode::decode(costly, {});
         const double costlyMs = one.nsecsElapsed() / 1e6;
         auto interest = PictureLoader::newInterest();
+        const int decodesBefore = PictureLoader::decodesForTesting();
         int costlyDone = 0;
         for (int i = 0; i < 200; ++i)
             loadCounted(QStringLiteral("costly-%1").arg(i), interest, &costlyDone);
@@ -232,7 +233,7 @@ int main(int argc, char *argv[]) {
         t.start();
         const auto stored = testsupport::runTask(PictureLoader::load(QStringLiteral("avatar")), 600000);
         const double storedMs = t.nsecsElapsed() / 1e6;
-        const int decodedBefore = costlyDone;
+        const int decodedBefore = PictureLoader::decodesForTesting() - decodesBefore;
         interest.reset(); // the page closes: the rest are not decoded
         QElapsedTimer drain;
         drain.start();
@@ -244,10 +245,9 @@ int main(int argc, char *argv[]) {
                    .arg(storedMs, 0, 'f', 1)
                    .arg(stored.value && !stored.value->isNull() ? QStringLiteral("shown") : QStringLiteral("NOT shown"))
                    .arg(decodedBefore);
-        out << QStringLiteral("  page closed: the %1 left done in %2 ms, %3 decoded in all\n")
-                   .arg(200 - decodedBefore)
+        out << QStringLiteral("  page closed: its 200 loads ended %1 ms later, %2 of them decoded in all\n")
                    .arg(drain.elapsed())
-                   .arg(costlyDone == 200 ? QStringLiteral("all") : QString::number(costlyDone));
+                   .arg(PictureLoader::decodesForTesting() - decodesBefore);
 
         // 50 pictures padded to the cap, held behind a decode.
         QByteArray padded = hostilepictures::jpeg(QSize(4000, 3000), true, false);
@@ -262,6 +262,7 @@ int main(int argc, char *argv[]) {
         qint64 queuedPeak = 0;
         for (int i = 0; i < 50; ++i)
             loadCounted(QStringLiteral("padded-%1").arg(i), paddedInterest, &paddedDone);
+        const qsizetype requestsBefore = server.requests().size();
         QElapsedTimer waited;
         waited.start();
         spin([&] {
@@ -269,13 +270,19 @@ int main(int argc, char *argv[]) {
             queuedPeak = std::max(queuedPeak, PictureLoader::queuedBytes());
             return paddedDone == 50 || waited.elapsed() > 20000;
         });
+        const int shownPadded = paddedDone;
         paddedInterest.reset();
         spin([&] { return paddedDone == 50; });
         out << QStringLiteral("\n50 pictures padded to the %1 MiB cap, asked at once (goal: their bytes not held in memory)\n")
                    .arg(PictureLoader::maxBytes() / 1048576);
-        out << QStringLiteral("  resident at most %1 MiB above the start; at most %2 MiB waiting as files\n")
+        out << QStringLiteral("  resident at most %1 MiB above the start (the heap kept warm: a peak, never given back); "
+                              "at most %2 MiB waiting as files\n")
                    .arg(QString::asprintf("%+.1f", (peak - before) / 1024.0))
                    .arg(queuedPeak / 1048576.0, 0, 'f', 0);
+        out << QStringLiteral("  %1 of 50 ended in %2 s, %3 downloads (those that found the queue full asked again)\n")
+                   .arg(shownPadded)
+                   .arg(waited.elapsed() / 1000.0, 0, 'f', 1)
+                   .arg(server.requests().size() - requestsBefore);
     }
 
     // 5. The user-interface thread beside a preview's decode (and the costly lane's).

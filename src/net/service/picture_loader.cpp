@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -419,16 +420,20 @@ std::variant<QString, QueueFull, std::monostate> queueBytes(const QByteArray &by
     return path;
 }
 
-// The loads that wait for room in the queue (on the user-interface thread), woken as the costly lane
-// takes pictures out of it.
-std::vector<std::shared_ptr<QPromise<void>>> &roomWaiters() {
-    static std::vector<std::shared_ptr<QPromise<void>>> waiters;
+// The loads that wait for room in the queue (on the user-interface thread), in turn: one is woken
+// each time the costly lane takes a picture out of it, so the pictures that found no room are not all
+// downloaded again at once for one free place.
+std::deque<std::shared_ptr<QPromise<void>>> &roomWaiters() {
+    static std::deque<std::shared_ptr<QPromise<void>>> waiters;
     return waiters;
 }
 
 void roomMade() {
-    for (const auto &waiter : std::exchange(roomWaiters(), {}))
-        waiter->finish();
+    if (roomWaiters().empty())
+        return;
+    const std::shared_ptr<QPromise<void>> next = roomWaiters().front();
+    roomWaiters().pop_front();
+    next->finish();
 }
 
 QCoro::Task<void> roomInTheQueue() {
@@ -694,6 +699,12 @@ QCoro::Task<QImage> loadOnce(QUrl address, PictureTarget target, std::shared_ptr
         qint64 length = 0;
     };
     std::variant<QImage, Queued, QueueFull> next = QueueFull{};
+    // A load woken from the wait for room that queues nothing hands its turn to the next.
+    bool woken = false;
+    const auto passTurn = qScopeGuard([&woken, &next] {
+        if (woken && !std::holds_alternative<Queued>(next))
+            roomMade();
+    });
     while (std::holds_alternative<QueueFull>(next)) {
         if (!wanted->any())
             co_return QImage();
@@ -721,8 +732,10 @@ QCoro::Task<QImage> loadOnce(QUrl address, PictureTarget target, std::shared_ptr
                     return QueueFull{};
                 return QImage();
             });
-        if (std::holds_alternative<QueueFull>(next))
+        if (std::holds_alternative<QueueFull>(next)) {
             co_await roomInTheQueue();
+            woken = true;
+        }
     }
     if (QImage *image = std::get_if<QImage>(&next))
         co_return std::move(*image);
