@@ -510,6 +510,10 @@ std::optional<QSize> headerSize(const QByteArray &b) {
 }
 
 bool decodesQuickly(const QByteArray &bytes) {
+    // Bytes of no format the decoder reads (an error page in place of a picture) are refused at their
+    // first bytes: nothing to wait for.
+    if (!bytes.startsWith("\xff\xd8") && !bytes.startsWith("\x89PNG") && !bytes.startsWith("GIF8"))
+        return true;
     if (bytes.size() > kQuickBytes)
         return false;
     const std::optional<QSize> size = headerSize(bytes);
