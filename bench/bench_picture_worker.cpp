@@ -6,7 +6,11 @@
 //     sum of pixels): the resident memory each adds while open and keeps after it closes, with the
 //     heap kept as the client's main keeps it;
 //   - a new picture stored beside a store of 200,000 small entries: the time of the first (which
-//     lists and trims the store once a run) and of each later one, and the disk the store takes.
+//     lists and trims the store once a run) and of each later one, and the disk the store takes;
+//   - a stored picture asked while 200 costly pictures (24-megapixel progressive JPEGs) wait for the
+//     costly lane, and what 50 pictures padded to the 20 MiB cap hold while they wait;
+//   - the user-interface thread's longest gap while a file's preview decodes a 12-megapixel photo
+//     beside the costly lane's decodes.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,6 +18,7 @@
 #include <QDateTime>
 #include <QScrollBar>
 #include <QThread>
+#include <QTimer>
 #include <QTextStream>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -28,9 +33,11 @@
 #include "support/hostile_pictures.h"
 #include "support/loopback_platform.h"
 #include "support/task_runner.h"
+#include "ui/widgets/file_preview_handle_widget.h"
 #include "ui/widgets/news_body_browser.h"
 #include "util/file_util.h"
 #include "util/heap_memory.h"
+#include "ui/widgets/app_cached_image.h"
 #include "util/picture_decode.h"
 
 namespace {
@@ -70,6 +77,12 @@ bool spin(const std::function<bool()> &done) {
     while (!done() && t.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return done();
+}
+
+// Loads the picture of `source` for a view holding `interest`, and counts it in *done when it ends.
+QCoro::Task<void> loadCounted(QString source, std::weak_ptr<const void> interest, int *done) {
+    (void)co_await PictureLoader::load(source, {}, interest);
+    ++*done;
 }
 
 } // namespace
@@ -196,6 +209,131 @@ int main(int argc, char *argv[]) {
                    .arg(overlapped)
                    .arg(runs);
         out << QStringLiteral("  the decode on the reply worker (before) %1 ms\n").arg(onReplyWorker, 8, 'f', 1);
+    }
+
+    // 4. A stored picture behind 200 costly decodes, and 50 pictures at the cap waiting.
+    {
+        const QByteArray costly = hostilepictures::jpeg(QSize(6000, 4000), true, false);
+        server.setReply("GET", "/file-service/file/preview/costly-*", PlatformReply::raw(200, "image/jpeg", costly));
+        server.setReply("GET", "/file-service/file/preview/avatar",
+                        PlatformReply::raw(200, "image/png", hostilepictures::sound({64, 64}, "PNG")));
+        (void)testsupport::runTask(PictureLoader::load(QStringLiteral("avatar")), 60000); // stored
+        QElapsedTimer one;
+        one.start();
+        (void)picturedecode::decode(costly, {});
+        const double costlyMs = one.nsecsElapsed() / 1e6;
+        auto interest = PictureLoader::newInterest();
+        const int decodesBefore = PictureLoader::decodesForTesting();
+        int costlyDone = 0;
+        for (int i = 0; i < 200; ++i)
+            loadCounted(QStringLiteral("costly-%1").arg(i), interest, &costlyDone);
+        spin([] { return PictureLoader::queuedBytes() > 0 && decodeworker::picturePool().activeThreadCount() > 0; });
+        spin([&] { return server.requests().size() >= 200 || costlyDone > 0; });
+        QElapsedTimer t;
+        t.start();
+        const auto stored = testsupport::runTask(PictureLoader::load(QStringLiteral("avatar")), 600000);
+        const double storedMs = t.nsecsElapsed() / 1e6;
+        const int decodedBefore = PictureLoader::decodesForTesting() - decodesBefore;
+        interest.reset(); // the page closes: the rest are not decoded
+        QElapsedTimer drain;
+        drain.start();
+        spin([&] { return costlyDone == 200; });
+        out << QStringLiteral("\na stored picture behind 200 costly pictures (%1 KB JPEGs of 24 MP, %2 ms each)\n")
+                   .arg(costly.size() / 1024)
+                   .arg(costlyMs, 0, 'f', 0);
+        out << QStringLiteral("  shown in %1 ms (%2), %3 of 200 decoded meanwhile\n")
+                   .arg(storedMs, 0, 'f', 1)
+                   .arg(stored.value && !stored.value->isNull() ? QStringLiteral("shown") : QStringLiteral("NOT shown"))
+                   .arg(decodedBefore);
+        out << QStringLiteral("  page closed: its 200 loads ended %1 ms later, %2 of them decoded in all\n")
+                   .arg(drain.elapsed())
+                   .arg(PictureLoader::decodesForTesting() - decodesBefore);
+
+        // 50 pictures padded to the cap, held behind a decode.
+        QByteArray padded = hostilepictures::jpeg(QSize(4000, 3000), true, false);
+        padded.append(QByteArray(PictureLoader::maxBytes() - padded.size(), '\0'));
+        server.setReply("GET", "/file-service/file/preview/padded-*", PlatformReply::raw(200, "image/jpeg", padded));
+        QCoreApplication::processEvents();
+        heapmemory::giveBack();
+        const long before = benchResidentKiB();
+        auto paddedInterest = PictureLoader::newInterest();
+        int paddedDone = 0;
+        long peak = before;
+        qint64 queuedPeak = 0;
+        for (int i = 0; i < 50; ++i)
+            loadCounted(QStringLiteral("padded-%1").arg(i), paddedInterest, &paddedDone);
+        const qsizetype requestsBefore = server.requests().size();
+        QElapsedTimer waited;
+        waited.start();
+        spin([&] {
+            peak = std::max(peak, benchResidentKiB());
+            queuedPeak = std::max(queuedPeak, PictureLoader::queuedBytes());
+            return paddedDone == 50 || waited.elapsed() > 20000;
+        });
+        const int shownPadded = paddedDone;
+        paddedInterest.reset();
+        spin([&] { return paddedDone == 50; });
+        out << QStringLiteral("\n50 pictures padded to the %1 MiB cap, asked at once (goal: their bytes not held in memory)\n")
+                   .arg(PictureLoader::maxBytes() / 1048576);
+        out << QStringLiteral("  resident at most %1 MiB above the start (the heap kept warm: a peak, never given back); "
+                              "at most %2 MiB waiting as files\n")
+                   .arg(QString::asprintf("%+.1f", (peak - before) / 1024.0))
+                   .arg(queuedPeak / 1048576.0, 0, 'f', 0);
+        out << QStringLiteral("  %1 of 50 ended in %2 s, %3 downloads (those that found the queue full asked again)\n")
+                   .arg(shownPadded)
+                   .arg(waited.elapsed() / 1000.0, 0, 'f', 1)
+                   .arg(server.requests().size() - requestsBefore);
+    }
+
+    // 5. The user-interface thread beside a preview's decode (and the costly lane's).
+    {
+        const QByteArray photo = hostilepictures::jpeg(QSize(4000, 3000), true, false);
+        server.setReply("GET", "/file-service/file/preview/photo-*", PlatformReply::raw(200, "image/jpeg", photo));
+        const QByteArray costly = hostilepictures::jpeg(QSize(6000, 4000), true, false);
+        server.setReply("GET", "/file-service/file/preview/busy-*", PlatformReply::raw(200, "image/jpeg", costly));
+        QElapsedTimer d;
+        d.start();
+        (void)picturedecode::decode(photo, pictureTargetFor(std::nullopt, Qt::KeepAspectRatio));
+        const double decodeMs = d.nsecsElapsed() / 1e6;
+        double worstGap = 0, worstShown = 0;
+        for (int run = 0; run < runs; ++run) {
+            auto busy = PictureLoader::newInterest();
+            for (int i = 0; i < 20; ++i)
+                (void)PictureLoader::load(QStringLiteral("busy-%1-%2").arg(run).arg(i), {}, busy);
+            FilePreviewHandleOptions o;
+            o.previewFileId = QStringLiteral("photo-%1").arg(run);
+            o.previewSuffix = QStringLiteral("jpg");
+            QElapsedTimer t;
+            t.start();
+            auto *preview = new FilePreviewHandleWidget(o);
+            preview->resize(900, 700);
+            preview->show();
+            bool shown = false;
+            QObject::connect(preview, &FilePreviewHandleWidget::pictureShown, [&shown] { shown = true; });
+            qint64 last = t.nsecsElapsed();
+            double gap = 0;
+            QTimer tick;
+            tick.setInterval(1);
+            QObject::connect(&tick, &QTimer::timeout, [&] {
+                const qint64 now = t.nsecsElapsed();
+                gap = std::max(gap, (now - last) / 1e6);
+                last = now;
+            });
+            tick.start();
+            spin([&] { return shown; });
+            tick.stop();
+            worstShown = std::max(worstShown, t.nsecsElapsed() / 1e6);
+            worstGap = std::max(worstGap, gap);
+            delete preview;
+            busy.reset();
+            spin([] { return decodeworker::picturePool().activeThreadCount() == 0; });
+        }
+        out << QStringLiteral("\na file's preview of a 12 MP photo (%1 ms to decode) beside 20 costly decodes, %2 runs\n")
+                   .arg(decodeMs, 0, 'f', 0)
+                   .arg(runs);
+        out << QStringLiteral("  user-interface thread's longest gap %1 ms; picture shown within %2 ms\n")
+                   .arg(worstGap, 0, 'f', 1)
+                   .arg(worstShown, 0, 'f', 0);
     }
 
     // 3. A news body with eight long pictures, and one with eight large ones (past the body's sum).

@@ -6,9 +6,12 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
 #include <stdexcept>
 
 namespace {
+std::atomic<quint64> g_clearings{0};
+
 constexpr auto kEntries = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
 
 // The cache directory only when it is a real directory: a link put in its place is never walked.
@@ -90,13 +93,23 @@ QCoro::Task<bool> FileUtil::clearCache() {
     if (!dir)
         co_return true;
     const bool all = co_await QtConcurrent::run([d = *dir] {
+        // The writers wait (on their workers) until the folder is empty.
+        const QWriteLocker writers(&cacheWriteLock());
         bool ok = true;
         for (const QFileInfo &entry : QDir(d).entryInfoList(kEntries))
             ok = delDir(entry.filePath()) && ok;
+        ++g_clearings;
         return ok;
     });
     co_return all;
 }
+
+QReadWriteLock &FileUtil::cacheWriteLock() {
+    static QReadWriteLock lock;
+    return lock;
+}
+
+quint64 FileUtil::cacheClearings() { return g_clearings.load(); }
 
 QString FileUtil::renderSize(std::optional<double> value) {
     static const char units[] = {'B', 'K', 'M', 'G'};

@@ -6,6 +6,7 @@
 // directory), created by the application with owner-only rights. Measuring and clearing walk it
 // without following symbolic links, so nothing outside it is ever counted or deleted.
 #include <QCoroTask>
+#include <QReadWriteLock>
 #include <QString>
 #include <optional>
 
@@ -22,6 +23,13 @@ public:
     // Deletes everything inside the cache directory (the directory itself stays). False when an entry
     // could not be deleted: the rest is still deleted, and the caller tells the user.
     static QCoro::Task<bool> clearCache();
+    // Whoever writes into the cache directory (the picture store) holds this for reading while it
+    // writes; clearing holds it alone, so a clearing never meets a file being written, and a writer
+    // never writes into a folder being emptied.
+    static QReadWriteLock &cacheWriteLock();
+    // How often the cache has been cleared in this run: an index of the cache's files that saw
+    // another number counts files that are gone.
+    static quint64 cacheClearings();
 
     // "1.50K": two decimals and one of B, K, M, G (steps of 1024; exactly 1024 stays in the lower
     // unit; G is the largest). No value gives "0.00B".

@@ -34,6 +34,16 @@ QThreadPool &picturePool() {
     return *workers;
 }
 
+QThreadPool &quickPicturePool() {
+    static QThreadPool *workers = keptThread(QStringLiteral("quickPictureWorker"));
+    return *workers;
+}
+
+QThreadPool &viewPicturePool() {
+    static QThreadPool *workers = keptThread(QStringLiteral("viewPictureWorker"));
+    return *workers;
+}
+
 void keepMemoryWarm() {
 #if defined(__GLIBC__)
     // One heap for every thread: a thread's own heap is given back to the system whole once all of it

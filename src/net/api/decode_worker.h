@@ -1,8 +1,15 @@
 #pragma once
 // The background worker on which reply bodies are decoded, and on which a service may turn a large
-// decoded list into its records; and the picture worker beside it, on which pictures are read,
-// stored and decoded. A picture can take seconds to decode (a long progressive JPEG); on a worker of
-// its own it never holds up a reply.
+// decoded list into its records; and the picture workers beside it. A picture can take a second to
+// decode (a long progressive JPEG); on workers of their own pictures never hold up a reply, and the
+// pictures are split so that none waits behind another of a different kind:
+//   - the costly lane (picturePool) decodes, in turn, the large pictures and those just downloaded;
+//   - the quick lane (quickPicturePool) reads the store and decodes the small pictures, so a stored
+//     avatar or thumbnail is shown at once whatever the costly lane holds;
+//   - the view lane (viewPicturePool) decodes the one picture a user opened or picked (a file's
+//     preview, its print, the sign-in picture code, a local photo), which must not wait behind a
+//     news page's pictures either.
+// The user-interface thread decodes no picture: it awaits one of these lanes (runIn).
 //
 // The worker's threads are kept for the whole run. A thread that is new for each reply gets a malloc
 // arena without memory of its own, so every node of a large JSON tree lands on a freshly faulted page
@@ -23,9 +30,12 @@ namespace decodeworker {
 
 // The pool of kept threads (created on first use, never expiring).
 QThreadPool &pool();
-// The pictures' pool: one kept thread of its own, so that pictures decode in turn, one large decode
-// at a time, and no reply waits behind them.
+// The pictures' costly lane: one kept thread, so that large pictures decode in turn.
 QThreadPool &picturePool();
+// The pictures' quick lane: one kept thread for the store's reads and writes and small decodes.
+QThreadPool &quickPicturePool();
+// The lane of the picture a user opened: one kept thread.
+QThreadPool &viewPicturePool();
 
 // Keeps the memory the process frees for its next use instead of handing it back to the system:
 // a second read of a large list (its records, their texts, the worker's buffers) then touches no

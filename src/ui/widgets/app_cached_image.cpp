@@ -16,8 +16,9 @@
 
 namespace {
 QCoro::Task<void> fetch(QPointer<AppCachedImage> view, QString url, PictureTarget target,
-                        std::function<void(AppCachedImage *, QImage)> done) {
-    QImage image = co_await PictureLoader::load(url, target);
+                        std::weak_ptr<const void> interest, std::function<void(AppCachedImage *, QImage)> done) {
+    // A view closed before its picture decodes leaves it undecoded.
+    QImage image = co_await PictureLoader::load(url, target, std::move(interest));
     if (view)
         done(view, std::move(image));
 }
@@ -75,7 +76,7 @@ QSize AppCachedImage::sizeHint() const {
 void AppCachedImage::load() {
     // The picture is kept at the size the view shows, not the size it was sent at.
     const std::optional<QSize> box = _w && _h ? std::optional<QSize>(QSize(*_w, *_h)) : std::nullopt;
-    fetch(this, _url, pictureTargetFor(box, _fit), [](AppCachedImage *self, QImage image) {
+    fetch(this, _url, pictureTargetFor(box, _fit), _interest, [](AppCachedImage *self, QImage image) {
         self->_image = std::move(image);
         self->setState(self->_image.isNull() ? State::failed : State::loaded);
         self->updateGeometry();

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "net/service/picture_loader.h"
 #include "util/picture_decode.h"
 
 class QPainter;
@@ -55,6 +56,7 @@ private:
     void load();
     void setState(State s);
 
+    PictureLoader::Interest _interest = PictureLoader::newInterest();
     QString _url;
     Qt::AspectRatioMode _fit;
     std::optional<int> _w, _h;

@@ -1,6 +1,7 @@
 #include "ui/widgets/file_preview_handle_widget.h"
 
 #include "net/service/file_service.h"
+#include "net/service/picture_loader.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/app_cached_image.h"
 #include "ui/widgets/file_dialogs.h"
@@ -186,12 +187,8 @@ void FilePreviewHandleWidget::showContent() {
         _text->setPlainText(QString::fromUtf8(_bytes));
         content = _text;
     } else {
-        // Kept at the size it can be shown at; a picture too large to decode says so.
-        QImage picture = picturedecode::decode(_bytes, pictureTargetFor(std::nullopt, Qt::KeepAspectRatio));
-        if (picture.isNull())
-            content = centredText(QStringLiteral("图片过大或已损坏，无法显示"));
-        else
-            content = new BytesImage(std::move(picture));
+        // Decoded on the picture worker of the view; busy until then.
+        content = new ViewStateBusyWidget;
     }
     auto *inset = new QVBoxLayout;
     inset->setContentsMargins(16, 0, 16, 0);
@@ -217,6 +214,25 @@ void FilePreviewHandleWidget::showContent() {
     }
     _stack->addWidget(_contentPage);
     _stack->setCurrentWidget(_contentPage);
+    if (isPicture(_suffix))
+        showPicture(content);
+}
+
+QCoro::Task<void> FilePreviewHandleWidget::showPicture(QWidget *busy) {
+    QPointer<FilePreviewHandleWidget> self(this);
+    QPointer<QWidget> placeholder(busy);
+    // Kept at the size it can be shown at; a picture too large to decode says so.
+    QImage picture = co_await PictureLoader::decodeForView(_bytes, pictureTargetFor(std::nullopt, Qt::KeepAspectRatio));
+    if (!self || !placeholder)
+        co_return;
+    const bool ok = !picture.isNull();
+    QWidget *content = ok ? static_cast<QWidget *>(new BytesImage(std::move(picture)))
+                          : centredText(QStringLiteral("图片过大或已损坏，无法显示"));
+    QLayoutItem *replaced = placeholder->parentWidget()->layout()->replaceWidget(placeholder, content);
+    delete replaced;
+    delete placeholder.data();
+    _picture = content;
+    emit pictureShown(ok);
 }
 
 QString FilePreviewHandleWidget::proposedFileName(const std::optional<QString> &given) const {
@@ -309,18 +325,36 @@ QCoro::Task<void> FilePreviewHandleWidget::download() {
         emit self->downloadFinished(ok);
 }
 
-void FilePreviewHandleWidget::print() {
+QCoro::Task<void> FilePreviewHandleWidget::print() {
     if (_state != State::shown)
-        return;
+        co_return;
+    QPointer<FilePreviewHandleWidget> self(this);
     QPrinter printer(QPrinter::HighResolution);
     if (!FileDialogs::execPrintDialog(&printer, this))
-        return; // cancelled: nothing shown
+        co_return; // cancelled: nothing shown
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = printBytes(&printer, _bytes, _suffix);
+    bool ok;
+    if (isPicture(_suffix)) {
+        // Decoded at the printed page's resolution, no finer, on the picture worker of the view.
+        const QImage picture = co_await PictureLoader::decodeForView(_bytes, printedPictureTarget(&printer));
+        ok = printPicture(&printer, picture);
+    } else {
+        ok = printBytes(&printer, _bytes, _suffix);
+    }
     QApplication::restoreOverrideCursor();
     if (!ok)
         MyToast::showInfo(QStringLiteral("打印出错"));
-    emit printFinished(ok);
+    if (self)
+        emit self->printFinished(ok);
+}
+
+bool FilePreviewHandleWidget::isPicture(const QString &suffix) {
+    const QString s = FileUtil::normalizedSuffix(suffix);
+    return !isDocument(s) && s != QLatin1String("txt");
+}
+
+PictureTarget FilePreviewHandleWidget::printedPictureTarget(QPrinter *printer) {
+    return {printer->pageLayout().paintRectPixels(printer->resolution()).size(), Qt::KeepAspectRatio};
 }
 
 bool FilePreviewHandleWidget::printBytes(QPrinter *printer, const QByteArray &bytes, const QString &suffix) {
@@ -329,7 +363,5 @@ bool FilePreviewHandleWidget::printBytes(QPrinter *printer, const QByteArray &by
         return printPdf(printer, bytes);
     if (s == QLatin1String("txt"))
         return printText(printer, bytes);
-    // Decoded at the printed page's resolution, no finer.
-    const QSize page = printer->pageLayout().paintRectPixels(printer->resolution()).size();
-    return printPicture(printer, picturedecode::decode(bytes, {page, Qt::KeepAspectRatio}));
+    return printPicture(printer, picturedecode::decode(bytes, printedPictureTarget(printer)));
 }

@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <optional>
 
+#include "util/picture_decode.h"
+
 class QPrinter;
 class QStackedLayout;
 class PdfPreviewView;
@@ -50,22 +52,29 @@ public:
     // Asks where to save and downloads there; cancelling does nothing. With suffixByContent the
     // file is fetched first and the dialog asked afterwards; cancelling it then keeps nothing.
     QCoro::Task<void> download();
-    // Opens the print dialog and prints the fetched bytes; cancelling does nothing.
-    void print();
+    // Opens the print dialog and prints the fetched bytes; cancelling does nothing. A picture is
+    // decoded for the page on the picture worker of the view, never on this thread.
+    QCoro::Task<void> print();
+    // The shown picture (or the text saying it cannot be shown) once decoded; null before.
+    QWidget *pictureView() const { return _picture; }
 
-    // Renders `bytes` (a PDF for documents, else a picture, or text for "txt") on the printer.
-    // False when they cannot be printed.
+    // Renders `bytes` (a PDF for documents, else a picture, or text for "txt") on the printer, on the
+    // calling thread. False when they cannot be printed.
     static bool printBytes(QPrinter *printer, const QByteArray &bytes, const QString &suffix);
 
 signals:
     void loaded(bool ok);
     void downloadFinished(bool ok); // not emitted when the save dialog is cancelled
     void printFinished(bool ok);    // not emitted when the print dialog is cancelled
+    void pictureShown(bool ok);     // the previewed picture decoded (or not: the text says so)
 
 private:
     QCoro::Task<void> fetch();
     QCoro::Task<void> downloadNamedByContent(QString fileId);
     void showContent();
+    QCoro::Task<void> showPicture(QWidget *busy);
+    static bool isPicture(const QString &suffix);
+    static PictureTarget printedPictureTarget(QPrinter *printer);
 
     FilePreviewHandleOptions _o;
     QString _suffix; // previewSuffix normalised
@@ -77,4 +86,5 @@ private:
     QPlainTextEdit *_text = nullptr;
     MyButton *_download = nullptr;
     MyButton *_print = nullptr;
+    QWidget *_picture = nullptr;
 };

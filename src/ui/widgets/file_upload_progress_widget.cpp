@@ -3,7 +3,7 @@
 #include "res/theme.h"
 #include "ui/widgets/app_cached_image.h"
 #include "ui/widgets/icon_store.h"
-#include "util/picture_decode.h"
+#include "net/service/picture_loader.h"
 #include "view_model/base/file_upload_progress_item_controller.h"
 
 #include <QFileInfo>
@@ -25,11 +25,7 @@ public:
         if (isPdfPath(path)) {
             _thumb = IconStore::pixmap(FileImages::pdf, QSize(kFileTileSize, kFileTileSize)).toImage();
         } else {
-            _thumb = picturedecode::decodeFile(
-                path, {QSize(kFileTileSize * 3, kFileTileSize * 3), Qt::KeepAspectRatioByExpanding});
-            _thumbIsPicture = !_thumb.isNull();
-            if (_thumb.isNull())
-                _thumb = IconStore::pixmap(FileImages::imageError, QSize(24, 24)).toImage();
+            showThumbnail(path);
         }
         refreshName();
     }
@@ -83,6 +79,19 @@ protected:
     }
 
 private:
+    // The picked picture, decoded off the user-interface thread at no more than the tile needs;
+    // blank until then, and the error icon when it cannot be decoded.
+    QCoro::Task<void> showThumbnail(QString path) {
+        QPointer<UploadFace> self(this);
+        QImage thumb = co_await PictureLoader::decodeFileForView(
+            std::move(path), {QSize(kFileTileSize * 3, kFileTileSize * 3), Qt::KeepAspectRatioByExpanding});
+        if (!self)
+            co_return;
+        _thumbIsPicture = !thumb.isNull();
+        _thumb = _thumbIsPicture ? std::move(thumb) : IconStore::pixmap(FileImages::imageError, QSize(24, 24)).toImage();
+        update();
+    }
+
     QPointer<FileUploadProgressItemController> _c;
     QImage _thumb;
     bool _thumbIsPicture = false;

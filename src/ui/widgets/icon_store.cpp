@@ -1,5 +1,6 @@
 #include "ui/widgets/icon_store.h"
 
+#include <QFile>
 #include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -13,6 +14,18 @@ QHash<QString, QIcon> &icons() {
     return store;
 }
 
+QHash<QString, QPixmap> &pixmaps() {
+    static QHash<QString, QPixmap> store;
+    return store;
+}
+
+// Only the client's own pictures are kept: a path that names none of its resources (a path the
+// platform sent) would otherwise add an entry for ever, one for each path it ever sends.
+bool isOwnResource(const QString &path) {
+    initUiResources(); // the pictures' collections, before the first one is looked for
+    return path.startsWith(QLatin1String(":/")) && QFile::exists(path);
+}
+
 QString sizeKey(QSize size) {
     return QString::number(size.width()) + QLatin1Char('x') + QString::number(size.height());
 }
@@ -22,7 +35,8 @@ QIcon IconStore::icon(const QString &path) {
     auto &store = icons();
     auto it = store.constFind(path);
     if (it == store.cend()) {
-        initUiResources(); // the pictures' collections, before the first one is read
+        if (!isOwnResource(path))
+            return QIcon();
         it = store.insert(path, QIcon(path));
     }
     return *it;
@@ -30,11 +44,14 @@ QIcon IconStore::icon(const QString &path) {
 
 QPixmap IconStore::pixmap(const QString &path, QSize size, qreal dpr) {
     // One pixmap per picture, size and ratio: every avatar of a list shares it (the same cache key).
-    static QHash<QString, QPixmap> pixmaps;
     const QString key = path + QLatin1Char('@') + sizeKey(size) + QLatin1Char('@') + QString::number(dpr);
-    auto it = pixmaps.constFind(key);
-    if (it == pixmaps.cend())
-        it = pixmaps.insert(key, icon(path).pixmap(size, dpr));
+    auto it = pixmaps().constFind(key);
+    if (it == pixmaps().cend()) {
+        const QIcon picture = icon(path);
+        if (picture.isNull())
+            return QPixmap();
+        it = pixmaps().insert(key, picture.pixmap(size, dpr));
+    }
     return *it;
 }
 
@@ -65,3 +82,5 @@ QIcon IconStore::painted(const QString &name, const std::function<QPixmap()> &re
         it = store.insert(key, QIcon(render()));
     return *it;
 }
+
+qsizetype IconStore::storedForTesting() { return icons().size() + pixmaps().size(); }

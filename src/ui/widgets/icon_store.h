@@ -12,7 +12,8 @@
 #include <functional>
 
 namespace IconStore {
-// The icon of the picture at `path` (SVG or raster): the same one for every caller.
+// The icon of the client's own picture at `path` (a resource, SVG or raster): the same one for every
+// caller. A path that names none of the client's resources gives a null icon and is not kept.
 QIcon icon(const QString &path);
 // The picture at `path` rendered at `size` for the pixel ratio `dpr`: one pixmap per path, size and
 // ratio, shared by every control that shows it.
@@ -22,4 +23,6 @@ QPixmap pixmap(const QString &path, QSize size, qreal dpr = 2.0);
 QIcon tinted(const QString &path, QColor colour, QSize size);
 // An icon drawn in code: `render` runs on the first call for `name`; later calls hand out that icon.
 QIcon painted(const QString &name, const std::function<QPixmap()> &render);
+// How many icons and pixmaps the store holds.
+qsizetype storedForTesting();
 } // namespace IconStore

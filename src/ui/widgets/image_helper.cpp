@@ -4,12 +4,14 @@
 #include "ui/widgets/file_tile.h"
 #include "ui/widgets/icon_store.h"
 #include "ui/widgets/view_state_widget.h"
+#include "net/service/picture_loader.h"
 #include "util/picture_decode.h"
 
 #include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -18,6 +20,16 @@ class CoverImage : public QWidget {
 public:
     CoverImage(QImage image, double radius, QWidget *parent = nullptr)
         : QWidget(parent), _image(std::move(image)), _radius(radius) {}
+
+    // The picture once decoded; the box is empty until then.
+    QCoro::Task<void> showDecoded(QCoro::Task<QImage> decoding) {
+        QPointer<CoverImage> self(this);
+        QImage image = co_await std::move(decoding);
+        if (!self)
+            co_return;
+        _image = std::move(image);
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -36,6 +48,9 @@ private:
     double _radius;
 };
 
+// The client's picture an "assets/..." path names. The platform sends such paths too (a head
+// image); one that names none of the client's pictures draws nothing, and the icon store keeps
+// nothing of it.
 QImage assetImage(const QString &path, QSize size) {
     const QString resource = path.startsWith(QLatin1String("assets/images/icon_avatar_def"))
                                  ? FileImages::avatarDefault
@@ -60,12 +75,13 @@ QWidget *ImageHelper::buildImage(const std::optional<QString> &path, int height,
         net->setCornerRadius(radius);
         box = net;
     } else {
-        // A local file only when it exists now; otherwise an empty box of the size.
-        QImage image;
+        // A local file only when it exists now; otherwise an empty box of the size. Decoded off the
+        // user-interface thread; the box is empty until then.
+        auto *cover = new CoverImage(QImage(), radius);
         if (QFileInfo(p).isFile())
-            image = picturedecode::decodeFile(
-                p, pictureTargetFor(QSize(width, height), Qt::KeepAspectRatioByExpanding));
-        box = new CoverImage(image, radius);
+            cover->showDecoded(PictureLoader::decodeFileForView(
+                p, pictureTargetFor(QSize(width, height), Qt::KeepAspectRatioByExpanding)));
+        box = cover;
     }
     box->setFixedSize(width, height);
     return box;

@@ -28,6 +28,8 @@ public:
     int currentPage() const { return _currentPage; }
     // Whether a refresh or a load-more is waiting for its reply.
     bool isLoading() const { return _activeRefresh != 0 || _activeLoadMore != 0; }
+    // Whether the last page loaded leaves loading more open.
+    bool mayHaveMore() const { return _mayHaveMore; }
 
     void dispose() override {
         _refreshController.dispose();
@@ -44,8 +46,9 @@ protected:
     // Page 1 replaces the list. A full page whose every row the model left out says nothing about the
     // next, so the next pages are asked on until one keeps rows or says no more follow (at most
     // kMaxSkippedPages of them, so a server that sends such pages without end cannot hold the list in
-    // its busy state); the page counter stands at the last page asked. Completes with the items shown;
-    // nullopt when a load failed or its reply was dropped.
+    // its busy state); the page counter stands at the last page asked. Past that bound the list is not
+    // empty but idle without rows, and loading more goes on from the next page. Completes with the
+    // items shown; nullopt when a load failed or its reply was dropped.
     QCoro::Task<std::optional<QList<T>>> refreshPages(PageLoader load, bool init) {
         QPointer<BaseModel> self(this);
         const auto loadId = this->nextLoadId();
@@ -76,7 +79,8 @@ protected:
             this->setError(failure);
             co_return std::nullopt;
         }
-        if (items.isEmpty()) {
+        if (items.isEmpty() && !pageHasMore(items)) {
+            _mayHaveMore = false;
             _refreshController.refreshCompleted(true);
             this->_list.clear();
             this->setEmpty();
@@ -117,10 +121,12 @@ protected:
         if (items.isEmpty()) {
             if (pageHasMore(items)) {
                 // Every row of a full page was left out: the page counts, the next one may hold rows.
+                _mayHaveMore = true;
                 _refreshController.loadComplete();
                 co_return items;
             }
             --_currentPage;
+            _mayHaveMore = false;
             _refreshController.loadNoData();
             co_return items;
         }
@@ -132,7 +138,8 @@ protected:
 
 private:
     void reportMore(const QList<T> &items) {
-        if (pageHasMore(items))
+        _mayHaveMore = pageHasMore(items);
+        if (_mayHaveMore)
             _refreshController.loadComplete();
         else
             _refreshController.loadNoData();
@@ -140,6 +147,7 @@ private:
 
     ModelRefreshController _refreshController;
     int _currentPage = 1;
+    bool _mayHaveMore = false;
     std::uint64_t _activeRefresh = 0;
     std::uint64_t _activeLoadMore = 0;
 };

@@ -29,6 +29,30 @@ namespace {
 
 QByteArray encoded(QSize size, const char *format) { return hostilepictures::sound(size, format); }
 
+// A PNG of random pixels: about three bytes a pixel on the wire, whatever the compression.
+QByteArray noisyPng(QSize size) {
+    QImage image(size, QImage::Format_RGB888);
+    QRandomGenerator random(quint32(size.width() * 7919 + size.height()));
+    for (int y = 0; y < size.height(); ++y) {
+        uchar *line = image.scanLine(y);
+        for (int x = 0; x < size.width() * 3; ++x)
+            line[x] = uchar(random.generate());
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A picture that decodes on the costly lane: two megapixels (of one colour, so a few kilobytes).
+QByteArray largePicture() { return hostilepictures::png({2000, 1000}); }
+
+// The downloaded pictures that wait for the costly lane, as files.
+int queuedFiles() {
+    return int(QDir(FileUtil::imageCacheDir() + QStringLiteral("/pictures/queued")).entryList(QDir::Files).size());
+}
+
 qint64 cacheBytes() {
     return QDir(FileUtil::imageCacheDir()).exists() ? FileUtil::totalSizeOfFilesInDir(FileUtil::imageCacheDir()) : 0;
 }
@@ -120,9 +144,9 @@ private slots:
     void pictureAboveTheCapIsRefused() {
         QFETCH(bool, chunked);
         const QString id = fresh(QStringLiteral("huge"));
-        const QByteArray picture = encoded({600, 600}, "BMP"); // about 1.1 MB, a sound picture
+        const QByteArray picture = noisyPng({600, 600}); // about 1.1 MB, a sound picture
         auto produced = std::make_shared<qint64>(0);
-        PlatformReply reply = PlatformReply::raw(200, "image/bmp", picture);
+        PlatformReply reply = PlatformReply::raw(200, "image/png", picture);
         if (chunked) {
             // Then 64 MB more on offer, made only as the client takes them.
             const QByteArray filler(64 * 1024, '\0');
@@ -148,7 +172,7 @@ private slots:
     void viewGoesOnAfterTheAbort() {
         const QString id = fresh(QStringLiteral("huge"));
         _server.setReply("GET", "/file-service/file/preview/" + id,
-                         PlatformReply::raw(200, "image/bmp", encoded({600, 600}, "BMP")));
+                         PlatformReply::raw(200, "image/png", noisyPng({600, 600})));
         bool refused = false;
         const auto view = [&]() -> QCoro::Task<bool> {
             refused = (co_await PictureLoader::load(id)).isNull();
@@ -164,17 +188,7 @@ private slots:
     // lowered, or an earlier version kept it) is dropped and asked for again.
     void cacheServesAndNeverKeepsAFileAboveTheCap() {
         const QString id = fresh(QStringLiteral("pic"));
-        // A PNG of random pixels, which does not compress: about 180 KB.
-        QImage noise(QSize(300, 200), QImage::Format_RGB32);
-        QRandomGenerator random(3);
-        for (int y = 0; y < noise.height(); ++y)
-            for (int x = 0; x < noise.width(); ++x)
-                noise.setPixel(x, y, random.generate() | 0xFF000000u);
-        QByteArray picture;
-        QBuffer buffer(&picture);
-        buffer.open(QIODevice::WriteOnly);
-        noise.save(&buffer, "PNG");
-        QVERIFY(picture.size() > 64 * 1024 && picture.size() < 256 * 1024);
+        const QByteArray picture = noisyPng({300, 200}); // about 180 KB
         _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", picture));
         QCOMPARE(load(id).size(), QSize(300, 200));
         QCOMPARE(load(id).size(), QSize(300, 200));
@@ -285,8 +299,7 @@ private slots:
     // reply still arrives, and the picture comes once the worker is free.
     void replyArrivesWhilePictureDecodes() {
         const QString id = fresh(QStringLiteral("slow"));
-        _server.setReply("GET", "/file-service/file/preview/" + id,
-                         PlatformReply::raw(200, "image/png", encoded({30, 20}, "PNG")));
+        _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", largePicture()));
         _server.setReply("GET", "/user-service/one", PlatformReply::envelope(json::object{{"id", 7}}));
         PictureWorkerHeld held;
         QSize picture;
@@ -302,7 +315,183 @@ private slots:
         QVERIFY(!pictureDone); // the picture was indeed held
         held.release();
         QTRY_VERIFY(pictureDone);
-        QCOMPARE(picture, QSize(30, 20));
+        QCOMPARE(picture, QSize(2000, 1000));
+    }
+
+    // No picture waits behind another of a different kind: while the costly lane is held (a slow
+    // decode) with twenty large pictures waiting behind it, a stored avatar and a small picture just
+    // downloaded are shown at once. The waiting pictures' bytes wait as files, not in memory.
+    void storedPictureIsShownWhileLargeOnesWait() {
+        PictureLoader::setMaxBytes(4 * 1024 * 1024);
+        const QString avatar = fresh(QStringLiteral("avatar"));
+        const QString small = fresh(QStringLiteral("small"));
+        for (const QString &id : {avatar, small})
+            _server.setReply("GET", "/file-service/file/preview/" + id,
+                             PlatformReply::raw(200, "image/png", encoded({30, 20}, "PNG")));
+        QCOMPARE(load(avatar).size(), QSize(30, 20)); // stored now
+        const QByteArray large = largePicture();
+        PictureWorkerHeld held;
+        int done = 0;
+        for (int i = 0; i < 20; ++i) {
+            const QString id = fresh(QStringLiteral("large"));
+            _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", large));
+            [](QString id, int *done) -> QCoro::Task<void> {
+                if ((co_await PictureLoader::load(id)).size() == QSize(2000, 1000))
+                    ++*done;
+            }(id, &done);
+        }
+        QTRY_COMPARE(PictureLoader::queuedBytes(), 20 * large.size());
+        QCOMPARE(queuedFiles(), 20);
+        const auto stored = testsupport::runTask(PictureLoader::load(avatar), 10000);
+        QVERIFY2(stored.finished, "the stored picture waited behind the large ones");
+        QCOMPARE(stored.value->size(), QSize(30, 20));
+        const auto downloaded = testsupport::runTask(PictureLoader::load(small), 10000);
+        QVERIFY2(downloaded.finished, "the small picture waited behind the large ones");
+        QCOMPARE(downloaded.value->size(), QSize(30, 20));
+        QCOMPARE(done, 0); // the large ones were indeed held
+        held.release();
+        QTRY_COMPARE_WITH_TIMEOUT(done, 20, 60000);
+        QCOMPARE(PictureLoader::queuedBytes(), 0);
+        QCOMPARE(queuedFiles(), 0);
+    }
+
+    // What waits for the costly lane is bounded: a picture that finds the queue full lets go of its
+    // bytes, waits for room and is downloaded again; every picture is shown in the end.
+    void aFullQueueIsWaitedFor() {
+        PictureLoader::setMaxBytes(4 * 1024 * 1024);
+        const QByteArray large = largePicture();
+        PictureLoader::setQueueBoundForTesting(3 * large.size());
+        const auto restore = qScopeGuard([] { PictureLoader::setQueueBoundForTesting(0); });
+        QStringList ids;
+        for (int i = 0; i < 10; ++i) {
+            ids << fresh(QStringLiteral("queued"));
+            _server.setReply("GET", "/file-service/file/preview/" + ids.last(), PlatformReply::raw(200, "image/png", large));
+        }
+        PictureWorkerHeld held;
+        int shown = 0;
+        for (const QString &id : std::as_const(ids))
+            [](QString id, int *shown) -> QCoro::Task<void> {
+                if ((co_await PictureLoader::load(id)).size() == QSize(2000, 1000))
+                    ++*shown;
+            }(id, &shown);
+        QTRY_COMPARE(PictureLoader::queuedBytes(), 3 * large.size());
+        QTRY_COMPARE(_server.requests().size(), 10);
+        QCOMPARE(queuedFiles(), 3);
+        held.release();
+        QTRY_COMPARE_WITH_TIMEOUT(shown, 10, 60000);
+        QVERIFY(_server.requests().size() > 10); // the ones that found no room were asked again
+        QCOMPARE(PictureLoader::queuedBytes(), 0);
+        QCOMPARE(queuedFiles(), 0);
+    }
+
+    // A picture whose view has gone before its decode starts is not decoded, nor stored, and its
+    // waiting bytes go; the same picture asked for by a view opened again while it waits (an article
+    // reopened) joins that load: one download, one decode.
+    void closedViewsPicturesAreNotDecoded_data() {
+        QTest::addColumn<int>("views");
+        QTest::addColumn<int>("closed");
+        QTest::newRow("one view, closed") << 1 << 1;
+        QTest::newRow("opened five times, four closed") << 5 << 4;
+        QTest::newRow("opened five times, all closed") << 5 << 5;
+    }
+    void closedViewsPicturesAreNotDecoded() {
+        QFETCH(int, views);
+        QFETCH(int, closed);
+        PictureLoader::setMaxBytes(4 * 1024 * 1024);
+        const QString id = fresh(QStringLiteral("article"));
+        const QByteArray large = largePicture();
+        _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", large));
+        PictureWorkerHeld held;
+        std::vector<PictureLoader::Interest> interests;
+        QList<QSize> shown;
+        for (int i = 0; i < views; ++i) {
+            interests.push_back(PictureLoader::newInterest());
+            [](QString id, std::weak_ptr<const void> interest, QList<QSize> *shown) -> QCoro::Task<void> {
+                shown->append((co_await PictureLoader::load(id, {}, interest)).size());
+            }(id, interests.back(), &shown);
+        }
+        QTRY_COMPARE(PictureLoader::queuedBytes(), large.size()); // one copy waits, whatever the views
+        for (int i = 0; i < closed; ++i)
+            interests[size_t(i)].reset();
+        const int decodesBefore = PictureLoader::decodesForTesting();
+        held.release();
+        QTRY_COMPARE(shown.size(), views);
+        const bool anyOpen = closed < views;
+        QCOMPARE(PictureLoader::decodesForTesting() - decodesBefore, anyOpen ? 1 : 0);
+        QCOMPARE(shown.count(QSize(2000, 1000)), anyOpen ? views : 0);
+        QCOMPARE(QFileInfo::exists(entryPath(id)), anyOpen);
+        QCOMPARE(_server.requests().size(), 1);
+        QCOMPARE(PictureLoader::queuedBytes(), 0);
+        QCOMPARE(queuedFiles(), 0);
+        // Asked for again by a new view: loaded anew.
+        const auto again = PictureLoader::newInterest();
+        QCOMPARE(testsupport::runTask(PictureLoader::load(id, {}, again), 30000).value->size(), QSize(2000, 1000));
+    }
+
+    // The cache cleared again and again while pictures are downloaded and stored: every clearing
+    // empties the folder (it waits for the store's writes), and the store's count holds nothing that
+    // is gone.
+    void cacheClearedWhileLoading() {
+        PictureLoader::setMaxBytes(4 * 1024 * 1024);
+        const QByteArray small = encoded({30, 20}, "PNG");
+        const QByteArray large = largePicture();
+        _server.setReply("GET", "*", PlatformReply::raw(200, "image/png", small));
+        constexpr int kPictures = 300;
+        int done = 0;
+        for (int i = 0; i < kPictures; ++i) {
+            const QString id = fresh(i % 10 == 0 ? QStringLiteral("clearedLarge") : QStringLiteral("cleared"));
+            if (i % 10 == 0)
+                _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", large));
+            [](QString id, int *done) -> QCoro::Task<void> {
+                (void)co_await PictureLoader::load(id);
+                ++*done;
+            }(id, &done);
+        }
+        int clearings = 0;
+        while (done < kPictures) {
+            const auto cleared = testsupport::runTask(FileUtil::clearCache(), 30000);
+            QVERIFY(cleared.finished);
+            QVERIFY2(*cleared.value, qPrintable(QStringLiteral("clearing %1 left files behind").arg(clearings)));
+            ++clearings;
+        }
+        QVERIFY(clearings > 1);
+        int files = 0;
+        const qint64 onDisk = storeDiskUse(&files);
+        QVERIFY2(PictureLoader::storeDiskBytes() >= onDisk && PictureLoader::storeDiskBytes() <= onDisk + 4096 * files,
+                 qPrintable(QStringLiteral("counted %1, on disk %2").arg(PictureLoader::storeDiskBytes()).arg(onDisk)));
+        QVERIFY(testsupport::runTask(FileUtil::clearCache()).value.value_or(false));
+        QCOMPARE(PictureLoader::storeDiskBytes(), 0);
+        QCOMPARE(queuedFiles(), 0);
+    }
+
+    // Two clients of the same user share the folder: entries another one wrote count against the
+    // bound as well, once they appear.
+    void twoWritersKeepTheFolderWithinItsBound() {
+        constexpr qint64 kBound = 512 * 1024;
+        PictureLoader::setStoreBoundsForTesting(kBound, 0);
+        const auto restore = qScopeGuard([] { PictureLoader::setStoreBoundsForTesting(0, 0); });
+        _server.setReply("GET", "*", PlatformReply::raw(200, "image/png", encoded({30, 20}, "PNG")));
+        QCOMPARE(load(fresh(QStringLiteral("mine"))).size(), QSize(30, 20));
+        QVERIFY(storeDiskUse() <= kBound);
+        // The other client stores 300 pictures of 4 KB (1.2 MB) meanwhile.
+        const QString folder = FileUtil::imageCacheDir() + QStringLiteral("/pictures");
+        const QDateTime earlier = QDateTime::currentDateTimeUtc().addSecs(-600);
+        for (int i = 0; i < 300; ++i) {
+            QFile f(folder + QStringLiteral("/other%1").arg(i, 4, 10, QLatin1Char('0')));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(4096, 'o'));
+            f.setFileTime(earlier.addSecs(i), QFileDevice::FileModificationTime);
+        }
+        QVERIFY(storeDiskUse() > kBound);
+        QStringList mine;
+        for (int i = 0; i < 3; ++i) {
+            mine << fresh(QStringLiteral("mine"));
+            QCOMPARE(load(mine.last()).size(), QSize(30, 20));
+        }
+        QTRY_VERIFY2_WITH_TIMEOUT(storeDiskUse() <= kBound,
+                                  qPrintable(QStringLiteral("%1 bytes on disk").arg(storeDiskUse())), 30000);
+        for (const QString &s : std::as_const(mine))
+            QVERIFY2(QFileInfo::exists(entryPath(s)), qPrintable(s)); // the oldest went, not the newest
     }
 
     // Only a picture that decodes is stored: bytes that are no picture, or one refused for its size,

@@ -2,6 +2,8 @@
 // failed one leaves the old file whole), cancelling, and printing the fetched bytes to a PDF file
 // through the print hook.
 #include "file_fixtures.h"
+#include "net/api/decode_worker.h"
+#include "support/hostile_pictures.h"
 #include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
@@ -21,6 +23,7 @@
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPrinter>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QFileDialog>
@@ -60,6 +63,8 @@ class TestFilePreviewHandleWidget : public QObject {
         QSignalSpy done(w, &FilePreviewHandleWidget::printFinished);
         w->print();
         FileDialogs::setPrintDialogHook({});
+        if (done.isEmpty())
+            done.wait(30000); // a picture is decoded for the page first, off this thread
         if (done.size() != 1 || !done.first().at(0).toBool())
             return nullptr;
         auto doc = std::make_unique<QPdfDocument>();
@@ -325,6 +330,39 @@ private slots:
         // Height-bound (the picture is twice as high as wide): it reaches the top margin's edge.
         const QColor nearTop(img.pixel(img.width() / 2, margin + 4));
         QVERIFY2(nearTop.red() < 150, qPrintable(nearTop.name()));
+    }
+
+    // The previewed picture, and the one printed, are decoded off the user-interface thread: while
+    // the view's picture worker is held (a large photo decoding) the preview is shown with its
+    // buttons and the window goes on; the picture follows once the worker is free.
+    void pictureDecodesOffTheUserInterfaceThread() {
+        _server.setReply("GET", "/file-service/file/preview/large-photo",
+                         PlatformReply::raw(200, "image/jpeg", hostilepictures::jpeg({4000, 3000}, true, false)));
+        QSemaphore started, gate;
+        decodeworker::viewPicturePool().start([&] {
+            started.release();
+            gate.acquire();
+        });
+        started.acquire();
+        auto release = qScopeGuard([&] { gate.release(); });
+        FilePreviewHandleOptions o;
+        o.previewFileId = QStringLiteral("large-photo");
+        o.previewSuffix = QStringLiteral("jpg");
+        auto *w = open(o);
+        QSignalSpy shown(w, &FilePreviewHandleWidget::pictureShown);
+        QTRY_COMPARE(w->state(), FilePreviewHandleWidget::State::shown);
+        QVERIFY(w->printButton() && w->downloadButton());
+        bool turned = false;
+        QTimer::singleShot(0, [&turned] { turned = true; });
+        QTRY_VERIFY(turned);
+        QVERIFY(!w->pictureView()); // still waiting for the worker
+        QVERIFY(shown.isEmpty());
+        release.dismiss();
+        gate.release();
+        QVERIFY(shown.wait(30000) || shown.size() == 1);
+        QCOMPARE(shown.first().at(0).toBool(), true);
+        QVERIFY(w->pictureView());
+        QCOMPARE(w->pictureView()->accessibleName(), QStringLiteral("图片"));
     }
 
     void printsTextWithAChineseFont() {

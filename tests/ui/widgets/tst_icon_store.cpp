@@ -15,6 +15,7 @@
 #include "ui/dialog/pickers.h"
 #include "ui/widgets/common_search_view.h"
 #include "ui/widgets/icon_store.h"
+#include "ui/widgets/image_helper.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/round_check_box.h"
 #include "ui/widgets/titled_text_field.h"
@@ -185,6 +186,25 @@ private slots:
         QFETCH(Opening, open);
         const qsizetype grown = growthOfOpeningAgain(open);
         QVERIFY2(grown == 0, qPrintable(QStringLiteral("three more openings added %1 KB").arg(grown)));
+    }
+
+    // The platform names head images by "assets/..." paths too: a path that names none of the client's
+    // pictures draws nothing and leaves nothing in the store; one of its own pictures is kept once.
+    void onlyTheClientsOwnPicturesAreKept() {
+        const auto draw = [](const QString &path) {
+            std::unique_ptr<QWidget> box(ImageHelper::buildImage(path, 36, 36, 18));
+            (void)box->grab();
+        };
+        draw(QStringLiteral("assets/images/files/icon_pdf.svg"));
+        const qsizetype before = IconStore::storedForTesting();
+        draw(QStringLiteral("assets/images/files/icon_pdf.svg"));
+        QCOMPARE(IconStore::storedForTesting(), before);
+        for (int i = 0; i < 2000; ++i)
+            draw(QStringLiteral("assets/head/%1.png").arg(i));
+        QCOMPARE(IconStore::storedForTesting(), before);
+        QVERIFY(IconStore::icon(QStringLiteral(":/head/1.png")).isNull());
+        QVERIFY(IconStore::pixmap(QStringLiteral("/etc/hostname"), QSize(16, 16)).isNull());
+        QCOMPARE(IconStore::storedForTesting(), before);
     }
 
     // The region tree paints each row's arrow on every repaint, as the list scrolls or the mouse moves.

@@ -7,16 +7,17 @@
 #include "ui/widgets/file_dialogs.h"
 #include "ui/widgets/file_tile.h"
 #include "ui/widgets/icon_store.h"
-#include "util/picture_decode.h"
+#include "net/service/picture_loader.h"
 
 namespace {
 const QString kPlaceholder = QStringLiteral(":/images/mine/img_auth_file.svg");
 
-// The photo decoded at no more than the tile needs (a camera's photo is many times larger), so that
-// showing it keeps the window responsive; a picture too large to decode shows the error picture.
-QPixmap thumbnail(const QString &path, int side) {
-    const QImage image = picturedecode::decodeFile(path, {QSize(side, side), Qt::KeepAspectRatioByExpanding});
-    return image.isNull() ? IconStore::pixmap(FileImages::imageError, QSize(side, side)) : QPixmap::fromImage(image);
+// The photo decoded at no more than the tile needs (a camera's photo is many times larger), off the
+// user-interface thread; a picture too large to decode shows the error picture.
+QCoro::Task<QPixmap> thumbnail(QString path, int side) {
+    const QImage image =
+        co_await PictureLoader::decodeFileForView(std::move(path), {QSize(side, side), Qt::KeepAspectRatioByExpanding});
+    co_return image.isNull() ? IconStore::pixmap(FileImages::imageError, QSize(side, side)) : QPixmap::fromImage(image);
 }
 } // namespace
 
@@ -53,8 +54,13 @@ void QualificationPhotoTile::pick() {
 
 void QualificationPhotoTile::setPhoto(const std::optional<KFile> &photo) {
     _photo = photo;
+    const quint64 shown = ++_shown; // a photo picked later replaces this one, whichever decodes first
     if (photo) {
-        _picture->setPicture(thumbnail(photo->path, kSize * 2), true);
+        [](QPointer<QualificationPhotoTile> self, QString path, quint64 shown) -> QCoro::Task<void> {
+            const QPixmap picture = co_await thumbnail(std::move(path), kSize * 2);
+            if (self && self->_shown == shown)
+                self->_picture->setPicture(picture, true);
+        }(this, photo->path, shown);
         _picture->setToolTip(photo->name);
         _picture->setAccessibleDescription(photo->name);
     } else {

@@ -32,6 +32,7 @@ private:
     void setPhoto(const std::optional<KFile> &photo);
 
     std::optional<KFile> _photo;
+    quint64 _shown = 0;
     FileTileFrame *_frame;
     TileButton *_picture;
     QToolButton *_delete;

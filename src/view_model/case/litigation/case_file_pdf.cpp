@@ -1,5 +1,6 @@
 #include "view_model/case/litigation/case_file_pdf.h"
 
+#include "net/service/picture_loader.h"
 #include "util/file_util.h"
 #include "util/picture_decode.h"
 
@@ -10,6 +11,7 @@
 #include <QPdfDocument>
 #include <QPdfWriter>
 #include <QTextDocument>
+#include <utility>
 
 namespace {
 void drawFitted(QPainter &p, const QRectF &area, const QImage &image) {
@@ -68,14 +70,30 @@ void CaseFilePdf::addFile(const CaseFilePart &part) {
     case Kind::text:
         addText(QString::fromUtf8(part.bytes));
         break;
-    case Kind::picture: {
-        // No finer than the page it is drawn on; a picture above the decoder's bound is refused.
-        const QImage image = picturedecode::decode(part.bytes, {area().size().toSize(), Qt::KeepAspectRatio});
-        if (image.isNull())
-            throw CaseFileDecodeError("a picture of the case file cannot be decoded");
-        addPicture(image);
+    case Kind::picture:
+        addDecodedPicture(picturedecode::decode(part.bytes, pictureTarget()));
         break;
     }
+}
+
+PictureTarget CaseFilePdf::pictureTarget() const {
+    // No finer than the page it is drawn on; a picture above the decoder's bound is refused.
+    return {area().size().toSize(), Qt::KeepAspectRatio};
+}
+
+void CaseFilePdf::addDecodedPicture(const QImage &image) {
+    if (image.isNull())
+        throw CaseFileDecodeError("a picture of the case file cannot be decoded");
+    addPicture(image);
+}
+
+QCoro::Task<void> CaseFilePdf::addFiles(QList<CaseFilePart> parts) {
+    for (CaseFilePart &part : parts) {
+        if (part.bytes.isEmpty() || kindFor(part.suffix) != Kind::picture) {
+            addFile(part);
+            continue;
+        }
+        addDecodedPicture(co_await PictureLoader::decodeForView(std::exchange(part.bytes, {}), pictureTarget()));
     }
 }
 

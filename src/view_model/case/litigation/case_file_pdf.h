@@ -5,12 +5,15 @@
 // never prints as boxes; a PDF (a Word file arrives converted) is rasterised page by page at 72 dpi,
 // one image pixel per point, and each raster page becomes a page like a picture.
 #include <QByteArray>
+#include <QCoroTask>
 #include <QImage>
 #include <QList>
 #include <QPainter>
 #include <QString>
 #include <memory>
 #include <stdexcept>
+
+#include "util/picture_decode.h"
 
 class QPagedPaintDevice;
 
@@ -42,8 +45,13 @@ public:
     CaseFilePdf(const CaseFilePdf &) = delete;
     CaseFilePdf &operator=(const CaseFilePdf &) = delete;
 
-    // The pages of one file; empty bytes add none. Throws CaseFileDecodeError.
+    // The pages of one file; empty bytes add none. Throws CaseFileDecodeError. A picture is decoded
+    // on the calling thread: the user-interface thread uses addFiles.
     void addFile(const CaseFilePart &part);
+    // The pages of the files in their order, each picture decoded on the picture worker of the view
+    // while the caller's thread goes on. The device and this object must outlive the task (the
+    // caller awaits it). Throws CaseFileDecodeError.
+    QCoro::Task<void> addFiles(QList<CaseFilePart> parts);
     void addPicture(const QImage &image);
     void addText(const QString &text);
     void addPdf(const QByteArray &bytes);
@@ -57,6 +65,8 @@ public:
 private:
     QPainter &nextPage();
     QRectF area() const;
+    PictureTarget pictureTarget() const;
+    void addDecodedPicture(const QImage &image);
 
     QPagedPaintDevice *_device;
     QPainter _painter;

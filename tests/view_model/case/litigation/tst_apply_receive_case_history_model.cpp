@@ -137,25 +137,33 @@ private slots:
     }
 
     // A full first page that keeps no row says nothing about the next: the refresh asks on until a page
-    // keeps rows or says no more follow, and gives up showing nothing after five such pages past the first.
+    // keeps rows or says no more follow, at most five such pages past the first. Past that bound the list
+    // is not empty (later pages may hold rows) and loading more goes on from the next page.
     void refreshAsksPastWhollyFilteredPages_data() {
         QTest::addColumn<int>("packagesGoneThrough");
         QTest::addColumn<int>("lastPage");
         QTest::addColumn<int>("asked");
         QTest::addColumn<int>("shown");
+        QTest::addColumn<bool>("empty");
         QTest::addColumn<QString>("outcome");
-        QTest::newRow("page 1 keeps its rows") << 0 << 99 << 1 << 20 << "refreshCompleted loadComplete";
-        QTest::newRow("page 1 gone, page 2 full") << 1 << 99 << 2 << 20 << "refreshCompleted loadComplete";
-        QTest::newRow("pages 1 to 3 gone, page 4 full") << 3 << 99 << 4 << 20 << "refreshCompleted loadComplete";
-        QTest::newRow("page 1 gone, then nothing") << 1 << 1 << 2 << 0 << "refreshCompleted+reset";
-        QTest::newRow("every page gone") << 99 << 99 << 6 << 0 << "refreshCompleted+reset";
+        QTest::addColumn<int>("shownAfterMore"); // -1: loading more is not offered
+        QTest::newRow("page 1 keeps its rows") << 0 << 99 << 1 << 20 << false << "refreshCompleted loadComplete" << 40;
+        QTest::newRow("page 1 gone, page 2 full") << 1 << 99 << 2 << 20 << false << "refreshCompleted loadComplete" << 40;
+        QTest::newRow("pages 1 to 3 gone, page 4 full")
+            << 3 << 99 << 4 << 20 << false << "refreshCompleted loadComplete" << 40;
+        QTest::newRow("page 1 gone, then nothing") << 1 << 1 << 2 << 0 << true << "refreshCompleted+reset" << -1;
+        QTest::newRow("six pages gone, page 7 full")
+            << 6 << 99 << 6 << 0 << false << "refreshCompleted loadComplete" << 20;
+        QTest::newRow("every page gone") << 99 << 99 << 6 << 0 << false << "refreshCompleted loadComplete" << 0;
     }
     void refreshAsksPastWhollyFilteredPages() {
         QFETCH(int, packagesGoneThrough);
         QFETCH(int, lastPage);
         QFETCH(int, asked);
         QFETCH(int, shown);
+        QFETCH(bool, empty);
         QFETCH(QString, outcome);
+        QFETCH(int, shownAfterMore);
         _rows = 20;
         _packagesGoneThrough = packagesGoneThrough;
         _lastPage = lastPage;
@@ -164,21 +172,24 @@ private slots:
         model.refreshController().attachUnguarded(&controller);
         QVERIFY(testsupport::runTask(model.initData()).finished);
         QCOMPARE(model.list().size(), shown);
-        QCOMPARE(model.isEmpty(), shown == 0);
+        QCOMPARE(model.isEmpty(), empty);
+        QCOMPARE(model.mayHaveMore(), shownAfterMore >= 0);
         QCOMPARE(controller.joined(), outcome);
         const auto sent = sentTo(_server, kHistory);
         QCOMPARE(sent.size(), asked);
         for (int page = 1; page <= asked; ++page)
             QCOMPARE(sent.at(page - 1).body, QStringLiteral(R"({"pageNumber":%1,"pageSize":20})").arg(page).toUtf8());
-        if (shown == 0)
+        if (shownAfterMore < 0)
             return;
-        QCOMPARE(model.list().first().applyRecordId.value(), QStringLiteral("a%1-0").arg(asked));
+        if (shown > 0)
+            QCOMPARE(model.list().first().applyRecordId.value(), QStringLiteral("a%1-0").arg(asked));
         // Loading more goes on after the last page asked.
         QCOMPARE(model.currentPage(), asked);
         QVERIFY(testsupport::runTask(model.loadMore()).finished);
-        QCOMPARE(model.list().size(), 40);
+        QCOMPARE(model.list().size(), shownAfterMore);
         QCOMPARE(sentTo(_server, kHistory).last().body,
                  QStringLiteral(R"({"pageNumber":%1,"pageSize":20})").arg(asked + 1).toUtf8());
+        QVERIFY(model.mayHaveMore());
     }
 
     // A pull-down while the refresh before it still asks past a page without rows ends that asking: its

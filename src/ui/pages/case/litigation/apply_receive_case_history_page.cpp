@@ -12,6 +12,8 @@
 #include "ui/widgets/widget_row_delegate.h"
 
 #include <QHBoxLayout>
+#include <QWheelEvent>
+#include <functional>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -105,12 +107,21 @@ public:
         return out;
     }
     int columns() const { return _columns; }
+    // Whether later pages may still hold rows (after full pages whose every row was left out).
+    void setMayHaveMore(std::function<bool()> more) { _mayHaveMore = std::move(more); }
 
 protected:
     void resizeEvent(QResizeEvent *e) override {
         RefreshListView::resizeEvent(e);
         if (ApplyReceiveCaseHistoryPage::columnsFor(viewport()->width()) != _columns)
             rebuild();
+    }
+    // A list too short to scroll has no end to reach: scrolling down over it asks for the next page
+    // while later pages may hold rows.
+    void wheelEvent(QWheelEvent *e) override {
+        if (e->angleDelta().y() < 0 && verticalScrollBar()->maximum() == 0 && _mayHaveMore && _mayHaveMore())
+            emit loadMoreRequested();
+        RefreshListView::wheelEvent(e);
     }
 
 private:
@@ -189,6 +200,7 @@ private:
     QList<CaseAssetPackageInfo> _packages;
     QList<HistoryTile *> _tiles;
     int _columns = 0;
+    std::function<bool()> _mayHaveMore;
 };
 
 int ApplyReceiveCaseHistoryPage::columnsFor(int width) { return std::max(1, width / kColumnWidth); }
@@ -250,7 +262,8 @@ QWidget *ApplyReceiveCaseHistoryPage::build(ApplyReceiveCaseHistoryModel *m, QWi
         });
     }
     g->setPackages(m->list());
-    g->setEnablePullUp(!m->list().isEmpty());
+    g->setMayHaveMore([guard] { return guard && guard->mayHaveMore() && !guard->isLoading(); });
+    g->setEnablePullUp(!m->list().isEmpty() || m->mayHaveMore());
     return g;
 }
 

@@ -392,8 +392,7 @@ QCoro::Task<void> LitigationInfoMaterialPage::printDocument() {
         const QList<CaseFilePart> parts = co_await showProgressDialog<QList<CaseFilePart>>(
             [selected] { return CaseMaterialModel::fetchParts(selected); });
         CaseFilePdf pdf(&printer);
-        for (const CaseFilePart &part : parts)
-            pdf.addFile(part);
+        co_await pdf.addFiles(parts); // the pictures decode off this thread
         ok = pdf.finish() && pdf.pageCount() > 0;
     } catch (...) {
         ok = false;

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
+#include "net/service/picture_loader.h"
 #include "res/theme.h"
 #include "ui/widgets/verification_code_button.h"
 #include "util/picture_decode.h"
@@ -26,11 +27,20 @@ ImgCodeBox::ImgCodeBox(QWidget *parent) : QAbstractButton(parent) {
     setAccessibleName(kNoImage);
 }
 
-void ImgCodeBox::setImage(const std::optional<QByteArray> &bytes) {
-    // The code comes from the network like any picture: decoded within the decoder's bounds, at
-    // twice the box it is shown in.
-    _pixmap =
-        bytes ? QPixmap::fromImage(picturedecode::decode(*bytes, {QSize(180, 72), Qt::KeepAspectRatio})) : QPixmap();
+QCoro::Task<void> ImgCodeBox::setImage(std::optional<QByteArray> bytes) {
+    const quint64 load = ++_loads; // a newer code replaces this one, whichever decodes first
+    QImage image;
+    if (bytes) {
+        // The code comes from the network like any picture: decoded within the decoder's bounds, at
+        // twice the box it is shown in, on the picture worker of the view.
+        QPointer<ImgCodeBox> self(this);
+        image = co_await PictureLoader::decodeForView(std::move(*bytes), {QSize(180, 72), Qt::KeepAspectRatio});
+        if (!self)
+            co_return;
+    }
+    if (load != _loads)
+        co_return;
+    _pixmap = QPixmap::fromImage(std::move(image));
     // The picture itself is not readable text; its name says what a click does.
     setAccessibleName(_pixmap.isNull() ? kNoImage : QStringLiteral("图形验证码，点击更换"));
     updateGeometry();

@@ -16,7 +16,8 @@ class ImgCodeBox : public QAbstractButton {
     Q_OBJECT
 public:
     explicit ImgCodeBox(QWidget *parent = nullptr);
-    void setImage(const std::optional<QByteArray> &bytes);
+    // Shows the code's picture once decoded (off this thread); none: the text instead.
+    QCoro::Task<void> setImage(std::optional<QByteArray> bytes);
     bool hasImage() const { return !_pixmap.isNull(); }
     QSize sizeHint() const override;
 
@@ -26,6 +27,7 @@ protected:
 
 private:
     QPixmap _pixmap;
+    quint64 _loads = 0;
 };
 
 struct MyTextFieldOptions {

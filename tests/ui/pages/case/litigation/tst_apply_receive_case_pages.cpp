@@ -23,11 +23,13 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/titled_text_field.h"
 #include "ui/widgets/toast.h"
+#include "ui/widgets/view_state_widget.h"
 #include "net/service/case_service.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace {
 const QString kHistory = QStringLiteral("/order-service/assetPkgApply/searchAppPage");
@@ -195,6 +197,39 @@ private slots:
     }
 
     // A window 519 wide holds one column, 520 two.
+    // Six full pages whose every application lost its package: the list is not shown empty, and a
+    // scroll over it asks for page 7, whose rows then show.
+    void historyGoesOnPastPagesWithoutRows() {
+        _server.setHandler("POST", kHistory, [this](const RecordedRequest &r) {
+            const auto page = r.json().as_object().at("pageNumber").as_int64();
+            json::array content;
+            for (int i = 0; i < 20; ++i) {
+                json::object a{{"id", jsonutil::fromQString(QStringLiteral("a%1-%2").arg(page).arg(i))}};
+                a["assetPackage"] = page <= 6 ? json::value(nullptr) : json::value(package(QStringLiteral("p%1").arg(i)));
+                content.push_back(std::move(a));
+            }
+            return PlatformReply::envelope(json::object{{"content", content}});
+        });
+        auto *history = new ApplyReceiveCaseHistoryPage;
+        _app->rootStack()->push(history, RouteTransition::none);
+        QTRY_VERIFY(history->grid() && history->grid()->isVisible());
+        const auto pagesAsked = [this] {
+            QList<qint64> pages;
+            for (const RecordedRequest &r : _server.requests())
+                if (r.path == kHistory)
+                    pages << r.json().as_object().at("pageNumber").as_int64();
+            return pages;
+        };
+        QCOMPARE(pagesAsked(), (QList<qint64>{1, 2, 3, 4, 5, 6}));
+        QVERIFY(!history->findChild<ViewStateEmptyWidget *>());
+        const QPoint centre = history->grid()->viewport()->rect().center();
+        QWheelEvent wheel(centre, history->grid()->viewport()->mapToGlobal(centre), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(history->grid()->viewport(), &wheel);
+        QTRY_COMPARE(history->cards().size(), 20);
+        QCOMPARE(pagesAsked().last(), 7);
+    }
+
     void historyColumns_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("columns");
