@@ -13,6 +13,8 @@
 #include <QString>
 #include <algorithm>
 
+#include "support/jpeg_segments.h"
+
 namespace hostilepictures {
 
 // A PNG of `size` pixels, all zero (black, or transparent with alpha), kept for the run: making a
@@ -103,29 +105,8 @@ inline QByteArray jpeg(QSize size, bool progressive, bool grey = true, bool nois
     return bytes;
 }
 
-// The marker segments of a JPEG: [start, end) of each, a scan's entropy-coded data counted in it.
-struct JpegSegment {
-    qsizetype start, end;
-    uchar marker;
-};
-inline QList<JpegSegment> jpegSegments(const QByteArray &jpeg) {
-    QList<JpegSegment> out;
-    const auto at = [&jpeg](qsizetype i) { return uchar(jpeg[i]); };
-    qsizetype i = 2; // after the start marker
-    while (i + 3 < jpeg.size() && at(i) == 0xFF) {
-        const uchar marker = at(i + 1);
-        if (marker == 0xD9)
-            break;
-        qsizetype end = i + 2 + (at(i + 2) << 8 | at(i + 3));
-        if (marker == 0xDA) // the data runs to the next marker that is not a stuffed 0x00 or a restart
-            while (end + 1 < jpeg.size() &&
-                   !(at(end) == 0xFF && at(end + 1) != 0x00 && (at(end + 1) < 0xD0 || at(end + 1) > 0xD7)))
-                ++end;
-        out.append({i, end, marker});
-        i = end;
-    }
-    return out;
-}
+using JpegSegment = jpegsegments::Segment;
+inline QList<JpegSegment> jpegSegments(const QByteArray &jpeg) { return jpegsegments::segments(jpeg); }
 
 // The JPEG with its last scan repeated until it holds `scans` scans: the decoder warns of a
 // progression it has seen and decodes each of them over the whole picture all the same.

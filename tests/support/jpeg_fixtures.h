@@ -13,6 +13,8 @@
 
 #include <jpeglib.h>
 
+#include "support/jpeg_segments.h"
+
 namespace jpegfixtures {
 
 enum class Chroma { grey, yuv420, yuv444, cmyk };
@@ -133,29 +135,8 @@ inline QByteArray write(const Spec &spec) {
     return bytes;
 }
 
-// The marker segments of a JPEG: [start, end) of each, a scan's entropy-coded data counted in it.
-struct Segment {
-    qsizetype start, end;
-    uchar marker;
-};
-inline QList<Segment> segments(const QByteArray &jpeg) {
-    QList<Segment> out;
-    const auto at = [&jpeg](qsizetype i) { return uchar(jpeg[i]); };
-    qsizetype i = 2;
-    while (i + 3 < jpeg.size() && at(i) == 0xFF) {
-        const uchar marker = at(i + 1);
-        if (marker == 0xD9)
-            break;
-        qsizetype end = i + 2 + (at(i + 2) << 8 | at(i + 3));
-        if (marker == 0xDA)
-            while (end + 1 < jpeg.size() &&
-                   !(at(end) == 0xFF && at(end + 1) != 0x00 && (at(end + 1) < 0xD0 || at(end + 1) > 0xD7)))
-                ++end;
-        out.append({i, end, marker});
-        i = end;
-    }
-    return out;
-}
+using jpegsegments::Segment;
+using jpegsegments::segments;
 
 inline QByteArray segment(uchar marker, const QByteArray &body) {
     QByteArray s(2, '\xFF');
