@@ -1,10 +1,8 @@
-// Pictures beside replies, in a news body and in the on-disk store, against the loopback platform:
+// Pictures beside replies and in the on-disk store, against the loopback platform (a news body's pictures
+// are bench_news_body's):
 //   - a one-record reply asked while a slow picture (a 5600 x 5600 PNG, 125 MB decoded) decodes on
 //     the picture worker, beside the same reply with no picture, and beside the same picture decoded
 //     on the reply worker (where pictures were decoded before they had a worker of their own);
-//   - a news body with eight 792 x 50000 JPEGs, and one with eight 792 x 3000 JPEGs (past the body's
-//     sum of pixels): the resident memory each adds while open and keeps after it closes, with the
-//     heap kept as the client's main keeps it;
 //   - a new picture stored beside a store of 200,000 small entries: the time of the first (which
 //     lists and trims the store once a run) and of each later one, and the disk the store takes;
 //   - a stored picture asked while 200 costly pictures (24-megapixel progressive JPEGs) wait for the
@@ -16,7 +14,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QDateTime>
-#include <QScrollBar>
 #include <QThread>
 #include <QTimer>
 #include <QTextStream>
@@ -34,7 +31,6 @@
 #include "support/loopback_platform.h"
 #include "support/task_runner.h"
 #include "ui/widgets/file_preview_handle_widget.h"
-#include "ui/widgets/news_body_browser.h"
 #include "util/file_util.h"
 #include "util/heap_memory.h"
 #include "ui/widgets/app_cached_image.h"
@@ -335,64 +331,6 @@ int main(int argc, char *argv[]) {
                    .arg(worstGap, 0, 'f', 1)
                    .arg(worstShown, 0, 'f', 0);
     }
-
-    // 3. A news body with eight long pictures, and one with eight large ones (past the body's sum).
-    const auto body = [&](QSize size, const QString &stem) {
-        const QByteArray picture = hostilepictures::longJpeg(size);
-        server.setReply("GET", QStringLiteral("/pic/%1*").arg(stem), PlatformReply::raw(200, "image/jpeg", picture));
-        QString html;
-        QList<QUrl> urls;
-        for (int i = 0; i < 8; ++i) {
-            const QString path = QStringLiteral("/pic/%1%2.jpg").arg(stem).arg(i);
-            html += QStringLiteral("<p>第%1段</p><img src=\"%2\">").arg(QString::number(i), path);
-            urls << QUrl(buildConfig().baseUrl() + path);
-        }
-        QCoreApplication::processEvents();
-        heapmemory::giveBack(); // what the figures above freed is not counted as the body's
-        const long before = benchResidentKiB();
-        auto *browser = new NewsBodyBrowser;
-        browser->resize(800, 700);
-        browser->show();
-        browser->setBody(html);
-        const bool settled = spin([&] {
-            browser->verticalScrollBar()->setValue(browser->verticalScrollBar()->maximum());
-            for (const QUrl &u : urls)
-                if (!browser->hasPicture(u) && !browser->pictureRefused(u))
-                    return false;
-            return true;
-        });
-        (void)browser->grab(); // painted once
-        int shown = 0;
-        QSize largest;
-        for (const QUrl &u : urls)
-            if (browser->hasPicture(u)) {
-                ++shown;
-                largest = largest.expandedTo(browser->pictureSize(u));
-            }
-        const long open = benchResidentKiB();
-        const double heldMiB = browser->heldPixels() * 4 / 1048576.0;
-        delete browser;
-        QCoreApplication::processEvents(); // the queued trim
-        const long closed = benchResidentKiB();
-        out << QStringLiteral("\nnews body, eight %1x%2 JPEGs of %3 KB\n")
-                   .arg(size.width())
-                   .arg(size.height())
-                   .arg(picture.size() / 1024);
-        out << QStringLiteral("  %1 of 8 shown, at most %2x%3 px, pictures held %4 MiB%5\n")
-                   .arg(shown)
-                   .arg(largest.width())
-                   .arg(largest.height())
-                   .arg(heldMiB, 0, 'f', 1)
-                   .arg(settled ? QString() : QStringLiteral("  (not all arrived)"));
-        out << QStringLiteral("  resident while open %1 MiB, after close %2 MiB\n")
-                   .arg(QString::asprintf("%+.1f", (open - before) / 1024.0),
-                        QString::asprintf("%+.1f", (closed - before) / 1024.0));
-    };
-    body(QSize(792, 50000), QStringLiteral("tall"));
-    body(QSize(792, 3000), QStringLiteral("large"));
-    // The first body also pays what the run sets up once (the picture worker, fonts, the store's index):
-    // the same long pictures again show what a body itself leaves behind.
-    body(QSize(792, 50000), QStringLiteral("again"));
 
     return 0;
 }
