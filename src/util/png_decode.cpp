@@ -35,7 +35,8 @@ void readBytes(png_structp png, png_bytep out, size_t length) {
     auto *read = static_cast<PngRead *>(png_get_io_ptr(png));
     if (length > size_t(read->bytes.size() - read->at))
         png_error(png, "unexpected end of data");
-    std::memcpy(out, read->bytes.data() + read->at, length);
+    if (length > 0)
+        std::memcpy(out, read->bytes.data() + read->at, length);
     read->at += qsizetype(length);
 }
 

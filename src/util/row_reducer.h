@@ -25,7 +25,7 @@ namespace picturedecode::codec {
 
 class RowReducer {
 public:
-    static constexpr qint64 kExactSumBytes = 16LL * 1024 * 1024;
+    static constexpr qint64 kExactSumBytes = 4LL * 1024 * 1024;
 
     // `clip`: the part of the picture kept, in its own pixels; `scaled`: the size it is reduced to
     // (never larger than the clip); `alpha`: whether the rows' alpha may be below 255 (otherwise it
@@ -75,11 +75,12 @@ public:
         int x = x0 + k * step;
         if (x >= end)
             return;
-        int i = int(std::upper_bound(_colStart.begin(), _colStart.end(), x) - _colStart.begin()) - 1;
-        int next = _colStart[size_t(i) + 1];
+        const int *colStart = _colStart.data();
+        int i = int(std::upper_bound(colStart, colStart + _colStart.size(), x) - colStart) - 1;
+        int next = colStart[i + 1];
         for (; k < count && x < end; ++k, x += step) {
             while (x >= next)
-                next = _colStart[size_t(++i) + 1];
+                next = colStart[++i + 1];
             const uchar *p = bgra + 4 * size_t(k);
             quint64 *cell = sums + 4 * size_t(i);
             if (!_alpha) {
@@ -140,25 +141,30 @@ private:
         if (_band < 0)
             return;
         flushRow(_band, _sums.data());
-        std::fill(_sums.begin(), _sums.end(), 0);
+        std::memset(_sums.data(), 0, _sums.size() * sizeof(quint64));
         _band = -1;
     }
 
     // Adds the sums of row j's cells, each over its whole area, to the image.
     void flushRow(int j, const quint64 *sums) {
         const quint64 rows = quint64(_rowStart[size_t(j) + 1] - _rowStart[size_t(j)]);
+        const int *colStart = _colStart.data();
         auto *line = reinterpret_cast<QRgb *>(_image.scanLine(j));
-        for (int i = 0; i < _scaled.width(); ++i) {
+        const int width = _scaled.width();
+        for (int i = 0; i < width; ++i) {
             const quint64 *cell = sums + 4 * size_t(i);
-            if (!cell[0] && !cell[1] && !cell[2] && !cell[3])
+            if (!(cell[0] | cell[1] | cell[2] | cell[3]))
                 continue;
-            const quint64 area = rows * quint64(_colStart[size_t(i) + 1] - _colStart[size_t(i)]);
-            const auto share = [area](quint64 sum, uint had) {
-                return uint(std::min<quint64>(255, had + (sum + area / 2) / area));
-            };
-            const QRgb was = line[i];
-            line[i] = qRgba(share(cell[2], qRed(was)), share(cell[1], qGreen(was)), share(cell[0], qBlue(was)),
-                            _alpha ? share(cell[3], qAlpha(was)) : 255);
+            const quint64 area = rows * quint64(colStart[i + 1] - colStart[i]);
+            // Each channel's share of the cell added to what earlier passes left there, B to A
+            // from the low byte up.
+            QRgb pixel = line[i];
+            for (int c = 0; c < (_alpha ? 4 : 3); ++c) {
+                const quint64 had = pixel >> (8 * c) & 0xFF;
+                const quint64 now = std::min<quint64>(255, had + (cell[c] + area / 2) / area);
+                pixel = (pixel & ~(0xFFu << (8 * c))) | QRgb(now) << (8 * c);
+            }
+            line[i] = pixel;
         }
     }
 
