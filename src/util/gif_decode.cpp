@@ -209,7 +209,7 @@ QImage decodeFirstFrame(GifFileType *gif, const PictureTarget &target) {
 
     RowReducer reducer;
     LzwRows lzw;
-    if (!reducer.start(plan.clip, plan.scaled, alpha, frame.Interlace) || !lzw.start(gif))
+    if (!reducer.start(plan.clip, plan.scaled, alpha, frame.Interlace, frameRect.size() == screen) || !lzw.start(gif))
         return {};
     std::vector<GifPixelType> indices(size_t(frame.Width));
     std::vector<Bgra> pixels(size_t(frame.Width));

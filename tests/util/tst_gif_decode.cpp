@@ -2,6 +2,8 @@
 // does not cover it, or where its colour is the transparent one), interlaced rows in their places,
 // reduced to the target; broken or truncated bytes give no image, and a screen past the GIF bound is
 // refused before any pixel is decoded.
+#include <QHash>
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include "util/picture_codec.h"
@@ -42,32 +44,89 @@ QByteArray subBlocks(const QByteArray &data) {
     return out + '\0';
 }
 
-// LZW data that holds every index as its own code: a clear code comes before the table would grow
-// past the first code width, so every code has the same width.
+// Codes packed from the low bit up, each as wide as the decoder will read it: the width grows when
+// the decoder's table reaches the next power of two (it adds an entry at each code but the first
+// after a clear), up to 12 bits, and starts over at a clear code.
+class CodeWriter {
+public:
+    explicit CodeWriter(int codeSize) : _codeSize(codeSize), _clear(1 << codeSize), _width(codeSize + 1) { put(_clear); }
+    int clear() const { return _clear; }
+    void put(int code) {
+        _bits |= quint32(code) << _count;
+        for (_count += _width; _count >= 8; _count -= 8, _bits >>= 8)
+            _out += char(_bits & 0xFF);
+        if (code == _clear) {
+            _width = _codeSize + 1;
+            _decoderNext = _clear + 2;
+            _first = true;
+            return;
+        }
+        if (!_first && _decoderNext < 4096)
+            ++_decoderNext;
+        _first = false;
+        if (_decoderNext >= 1 << _width && _width < 12)
+            ++_width;
+    }
+    QByteArray finish() {
+        put(_clear + 1); // the end
+        if (_count > 0)
+            _out += char(_bits & 0xFF);
+        return _out;
+    }
+
+private:
+    int _codeSize, _clear, _width = 0, _decoderNext = 0;
+    bool _first = true;
+    quint32 _bits = 0;
+    int _count = 0;
+    QByteArray _out;
+};
+
+// LZW as an encoder writes it: the longest string already in the table, then that string and the
+// next index as a new entry; a clear code when the table is full.
 QByteArray lzw(const QList<uchar> &indices, int codeSize) {
-    const int clear = 1 << codeSize, width = codeSize + 1;
-    QByteArray out;
-    quint32 bits = 0;
-    int count = 0;
-    const auto put = [&](int code) {
-        bits |= quint32(code) << count;
-        for (count += width; count >= 8; count -= 8, bits >>= 8)
-            out += char(bits & 0xFF);
-    };
-    put(clear);
+    CodeWriter out(codeSize);
+    QHash<quint32, int> table; // (string's code << 8 | next index) -> code
+    int next = out.clear() + 2, prefix = -1;
+    for (const uchar index : indices) {
+        if (prefix < 0) {
+            prefix = index;
+            continue;
+        }
+        const quint32 key = quint32(prefix) << 8 | index;
+        if (const auto it = table.constFind(key); it != table.cend()) {
+            prefix = *it;
+            continue;
+        }
+        out.put(prefix);
+        if (next < 4096) {
+            table.insert(key, next++);
+        } else {
+            out.put(out.clear());
+            table.clear();
+            next = out.clear() + 2;
+        }
+        prefix = index;
+    }
+    if (prefix >= 0)
+        out.put(prefix);
+    return out.finish();
+}
+
+// LZW as the encoders that avoid compressing write it: every index its own code, and a clear code
+// before the table would widen the codes (every second code with four colours).
+QByteArray uncompressed(const QList<uchar> &indices, int codeSize) {
+    CodeWriter out(codeSize);
     int run = 0;
     for (const uchar index : indices) {
-        if (run == clear - 2) {
-            put(clear);
+        if (run == out.clear() - 2) {
+            out.put(out.clear());
             run = 0;
         }
-        put(index);
+        out.put(index);
         ++run;
     }
-    put(clear + 1); // the end
-    if (count > 0)
-        out += char(bits & 0xFF);
-    return out;
+    return out.finish();
 }
 
 struct Frame {
@@ -76,6 +135,7 @@ struct Frame {
     QList<uchar> indices; // row by row, top to bottom
     int transparent = -1;
     bool interlaced = false;
+    bool compressed = true;
     QList<QRgb> local; // its own colours; empty: the screen's
 };
 
@@ -101,7 +161,8 @@ QByteArray frameRecords(const Frame &frame, const QList<QRgb> &global) {
     if (!frame.local.isEmpty())
         out += colourTable(frame.local);
     const int codeSize = std::max(2, bits);
-    return out + char(codeSize) + subBlocks(lzw(frame.interlaced ? interlacedOrder(frame) : frame.indices, codeSize));
+    const QList<uchar> &sent = frame.interlaced ? interlacedOrder(frame) : frame.indices;
+    return out + char(codeSize) + subBlocks(frame.compressed ? lzw(sent, codeSize) : uncompressed(sent, codeSize));
 }
 
 QByteArray screenRecords(QSize screen, const QList<QRgb> &global) {
@@ -235,6 +296,50 @@ private slots:
                                                               .arg(got, 8, 16)
                                                               .arg(colours[i], 8, 16)));
         }
+    }
+
+    // Every pixel of the frame at its own size is the colour of its index, whatever the LZW data's
+    // shape: long strings of one index (each code one longer than the last, the code being defined
+    // sent), noise that fills the table of 4096 codes again and again, few colours, or no
+    // compression at all.
+    void decodesEveryIndex_data() {
+        QTest::addColumn<int>("colours");
+        QTest::addColumn<QByteArray>("pattern"); // an index a pixel, row by row
+        QTest::addColumn<bool>("compressed");
+        const QSize size(123, 97);
+        const auto pattern = [&size](auto index) {
+            QByteArray out;
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x)
+                    out += char(index(x, y));
+            return out;
+        };
+        QRandomGenerator random(60);
+        QTest::newRow("one index") << 4 << pattern([](int, int) { return 3; }) << true;
+        QTest::newRow("long runs") << 16 << pattern([](int x, int y) { return (x / 17 + y / 5) % 16; }) << true;
+        QTest::newRow("noise of 256 colours")
+            << 256 << pattern([&random](int, int) { return random.bounded(256); }) << true;
+        QTest::newRow("noise of 2 colours") << 2 << pattern([&random](int, int) { return random.bounded(2); }) << true;
+        QTest::newRow("uncompressed, 4 colours")
+            << 4 << pattern([](int x, int y) { return (x * y) % 4; }) << false;
+        QTest::newRow("uncompressed, 256 colours")
+            << 256 << pattern([](int x, int y) { return (x + 3 * y) % 256; }) << false;
+    }
+    void decodesEveryIndex() {
+        QFETCH(int, colours);
+        QFETCH(QByteArray, pattern);
+        QFETCH(bool, compressed);
+        QList<QRgb> palette;
+        for (int i = 0; i < colours; ++i)
+            palette += qRgb(i, 255 - i, (i * 37) % 256);
+        Frame frame({0, 0, 123, 97}, QList<uchar>(pattern.cbegin(), pattern.cend()));
+        frame.compressed = compressed;
+        const QImage image = picturedecode::codec::decodeGif(gif(frame.rect.size(), palette, {frame}), {});
+        QCOMPARE(image.size(), frame.rect.size());
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != palette[uchar(pattern[y * image.width() + x])])
+                    QFAIL(qPrintable(QStringLiteral("(%1, %2): %3").arg(x).arg(y).arg(image.pixel(x, y), 8, 16)));
     }
 
     // The same frame sent interlaced decodes as when sent row by row, at any target.
