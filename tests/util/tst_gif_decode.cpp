@@ -2,11 +2,16 @@
 // does not cover it, or where its colour is the transparent one), interlaced rows in their places,
 // reduced to the target; broken or truncated bytes give no image, and a screen past the GIF bound is
 // refused before any pixel is decoded.
+#include <QColorSpace>
 #include <QHash>
+#include <QImage>
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include "support/decoded_pixels.h"
 #include "util/picture_codec.h"
+
+using decodedpixels::box;
 
 namespace {
 
@@ -199,18 +204,7 @@ Frame drawn(QRect rect, Index index, bool interlaced = false) {
 const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 255, 0), blue = qRgb(0, 0, 255), white = qRgb(255, 255, 255);
 const QList<QRgb> kColours{red, green, blue, white};
 
-PictureTarget box(int w, int h, Qt::AspectRatioMode fit = Qt::KeepAspectRatio) {
-    return {QSize(w, h), fit};
-}
-
-bool near(QRgb a, QRgb b, int tolerance) {
-    return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance &&
-           qAbs(qBlue(a) - qBlue(b)) <= tolerance && qAbs(qAlpha(a) - qAlpha(b)) <= tolerance;
-}
-
 } // namespace
-
-Q_DECLARE_METATYPE(PictureTarget)
 
 class TestGifDecode : public QObject {
     Q_OBJECT
@@ -218,10 +212,7 @@ private slots:
     void decodesTheFirstFrame_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<PictureTarget>("target");
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<bool>("opaque");
-        QTest::addColumn<QList<QPoint>>("points");
-        QTest::addColumn<QList<QRgb>>("colours"); // premultiplied, at each point
+        decodedpixels::addExpectedColumns();
 
         QTest::newRow("the first of two frames")
             << gif({4, 4}, kColours, {plain({0, 0, 4, 4}, 0), plain({0, 0, 4, 4}, 2)}) << PictureTarget{}
@@ -280,22 +271,10 @@ private slots:
     void decodesTheFirstFrame() {
         QFETCH(QByteArray, bytes);
         QFETCH(PictureTarget, target);
-        QFETCH(QSize, size);
-        QFETCH(bool, opaque);
-        QFETCH(QList<QPoint>, points);
-        QFETCH(QList<QRgb>, colours);
         const QImage image = picturedecode::codec::decodeGif(bytes, target);
-        QCOMPARE(image.size(), size);
-        QCOMPARE(image.format(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
         QVERIFY(image.textKeys().isEmpty() && !image.colorSpace().isValid());
-        for (qsizetype i = 0; i < points.size(); ++i) {
-            const QRgb got = image.pixel(points[i]); // premultiplied as it is stored
-            QVERIFY2(near(got, colours[i], 1), qPrintable(QStringLiteral("(%1, %2): %3 where %4 was expected")
-                                                              .arg(points[i].x())
-                                                              .arg(points[i].y())
-                                                              .arg(got, 8, 16)
-                                                              .arg(colours[i], 8, 16)));
-        }
+        const QString unexpected = decodedpixels::differsFromItsRow(image);
+        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
     }
 
     // Every pixel of the frame at its own size is the colour of its index, whatever the LZW data's
@@ -366,15 +345,8 @@ private slots:
         const QImage a = picturedecode::codec::decodeGif(gif(screen, colours, {interlaced}), target);
         const QImage b = picturedecode::codec::decodeGif(gif(screen, colours, {sequential}), target);
         QVERIFY(!b.isNull());
-        QCOMPARE(a.size(), b.size());
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x)
-                if (!near(a.pixel(x, y), b.pixel(x, y), 3))
-                    QFAIL(qPrintable(QStringLiteral("(%1, %2): %3 where %4 was expected")
-                                         .arg(x)
-                                         .arg(y)
-                                         .arg(a.pixel(x, y), 8, 16)
-                                         .arg(b.pixel(x, y), 8, 16)));
+        const QString difference = decodedpixels::firstDifference(a, b, 3);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
     // Broken bytes give no image and never a crash; what follows the first frame is never read.

@@ -11,7 +11,11 @@
 #include <algorithm>
 #include <atomic>
 
+#include "support/decoded_pixels.h"
 #include "util/picture_codec.h"
+
+using decodedpixels::box;
+using decodedpixels::firstDifference;
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -202,30 +206,6 @@ QByteArray paletteBands(QSize size, bool interlaced = false) {
     });
 }
 
-QRgb at(const QImage &image, int x, int y) {
-    return image.pixel(x, y); // premultiplied as it is stored; RGB32 with its alpha set
-}
-
-bool near(QRgb a, QRgb b, int tolerance) {
-    return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance &&
-           qAbs(qBlue(a) - qBlue(b)) <= tolerance && qAbs(qAlpha(a) - qAlpha(b)) <= tolerance;
-}
-
-// The first pixel of `image` farther than `tolerance` from the same pixel of `expected`, or "".
-QString firstDifference(const QImage &image, const QImage &expected, int tolerance) {
-    if (image.size() != expected.size())
-        return QStringLiteral("size %1x%2").arg(image.width()).arg(image.height());
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (!near(at(image, x, y), at(expected, x, y), tolerance))
-                return QStringLiteral("(%1, %2): %3 where %4 was expected")
-                    .arg(x)
-                    .arg(y)
-                    .arg(at(image, x, y), 8, 16)
-                    .arg(at(expected, x, y), 8, 16);
-    return {};
-}
-
 // ---- What a decode allocates, seen through the address sanitizer's hooks on every allocation.
 
 struct HeapWatch {
@@ -268,13 +248,7 @@ private:
 
 constexpr qint64 MiB = 1024 * 1024;
 
-PictureTarget box(int w, int h, Qt::AspectRatioMode fit = Qt::KeepAspectRatio) {
-    return {QSize(w, h), fit};
-}
-
 } // namespace
-
-Q_DECLARE_METATYPE(PictureTarget)
 
 class TestPngDecode : public QObject {
     Q_OBJECT
@@ -315,10 +289,7 @@ private slots:
     void reducesToTheTarget_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<PictureTarget>("target");
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<bool>("opaque");
-        QTest::addColumn<QList<QPoint>>("points");
-        QTest::addColumn<QList<QRgb>>("colours"); // premultiplied, at each point
+        decodedpixels::addExpectedColumns();
 
         const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255), grey = qRgb(128, 128, 128);
         QTest::newRow("16-bit grey halves") << grey16Halves({64, 32}) << box(16, 16) << QSize(16, 8) << true
@@ -376,20 +347,9 @@ private slots:
     void reducesToTheTarget() {
         QFETCH(QByteArray, bytes);
         QFETCH(PictureTarget, target);
-        QFETCH(QSize, size);
-        QFETCH(bool, opaque);
-        QFETCH(QList<QPoint>, points);
-        QFETCH(QList<QRgb>, colours);
         const QImage image = picturedecode::codec::decodePng(bytes, target);
-        QCOMPARE(image.size(), size);
-        QCOMPARE(image.format(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-        for (qsizetype i = 0; i < points.size(); ++i)
-            QVERIFY2(near(at(image, points[i].x(), points[i].y()), colours[i], 1),
-                     qPrintable(QStringLiteral("(%1, %2): %3 where %4 was expected")
-                                    .arg(points[i].x())
-                                    .arg(points[i].y())
-                                    .arg(at(image, points[i].x(), points[i].y()), 8, 16)
-                                    .arg(colours[i], 8, 16)));
+        const QString unexpected = decodedpixels::differsFromItsRow(image);
+        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
     }
 
     // An interlaced picture sends its pixels in seven passes, each a sparse grid of the whole: each
@@ -546,7 +506,7 @@ private slots:
         const QImage image = picturedecode::codec::decodePng(bytes, target);
         QCOMPARE(image.isNull() ? QSize() : image.size(), size);
         if (!image.isNull()) // a checkerboard: grey when reduced, black and white at its own size
-            QVERIFY(near(at(image, 0, 0), image.size() == QSize(8000, 5000) ? qRgb(0, 0, 0) : qRgb(128, 128, 128), 1));
+            QVERIFY(decodedpixels::near(image.pixel(0, 0), image.size() == QSize(8000, 5000) ? qRgb(0, 0, 0) : qRgb(128, 128, 128), 1));
     }
 
     // The pictures that cost 400 MB and more when decoded whole, then converted and scaled: decoded
