@@ -235,7 +235,7 @@ QImage decodeFirstFrame(GifFileType *gif, const PictureTarget &target) {
                 continue;
             for (size_t x = 0; x < indices.size(); ++x)
                 pixels[x] = colours[indices[x]];
-            reducer.addRow(y, pixels.front().data(), frame.Left, 1, frame.Width);
+            reducer.addRow(y, reinterpret_cast<const uchar *>(pixels.data()), frame.Left, 1, frame.Width);
         }
     }
     return reducer.finish();

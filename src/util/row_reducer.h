@@ -9,10 +9,11 @@
 // `step`-th pixel from column `x0`. Pixels are 8-bit B, G, R, A in memory.
 //
 // Memory: the reduced image, plus the running sums of one row of cells while a single pass
-// arrives (none at the clip's own size, where each pixel goes straight to its place). An interlaced picture may add to any cell in each pass: where the sums of every cell
-// fit in kExactSumBytes they are kept for the whole picture (each cell exact); a larger reduced
-// image takes each pass's share of a cell into the image as the pass leaves the cell's rows, so
-// that it costs no more than the image itself, its rounding then off by a level or two at most.
+// arrives (none at the clip's own size, where each pixel goes straight to its place). An
+// interlaced picture may add to any cell in each pass: where the sums of every cell fit in
+// kExactSumBytes they are kept for the whole picture (each cell exact); a larger reduced image
+// takes each pass's share of a cell into the image as the pass leaves the cell's rows, so that it
+// costs no more than the image itself, its rounding then off by a level or two at most.
 #include <QImage>
 #include <QRect>
 #include <QSize>
