@@ -18,7 +18,7 @@ using picturedecode::codec::RowReducer;
 // A GIF holds 256 colours and compresses poorly: it is an animation, a drawing or a code, a few
 // megapixels at the most in practice. Its LZW data can stand for thousands of pixels a byte, and
 // giflib decodes every pixel of a frame whatever part of it is kept, so its screen is bounded well
-// below the photos' kMaxPixels: 16 megapixels (4096 x 4096) decode in about a tenth of a second
+// below the photos' kMaxPixels: 16 megapixels (4000 x 4000) decode in about a tenth of a second
 // and take at most 64 MB at full size.
 constexpr qint64 kMaxGifPixels = 16'000'000;
 
@@ -31,10 +31,120 @@ struct GifSource {
 int readBytes(GifFileType *gif, GifByteType *out, int length) {
     auto *source = static_cast<GifSource *>(gif->UserData);
     const int n = int(std::min<qsizetype>(std::max(length, 0), source->bytes.size() - source->at));
-    std::memcpy(out, source->bytes.data() + source->at, size_t(n));
+    if (n > 0)
+        std::memcpy(out, source->bytes.data() + source->at, size_t(n));
     source->at += n;
     return n;
 }
+
+// The first frame's indices, a row at a time, from the LZW data giflib hands over block by block.
+// Decoded here rather than by giflib's DGifGetLine, which clears its whole table of 4096 codes at
+// every clear code: a frame's data of nothing but clear codes (three bits each, and no pixel) would
+// cost it a second for each megabyte. Here a clear code costs what any other code costs, and the
+// work is bounded by the frame's bytes and its pixels.
+class LzwRows {
+public:
+    // False when the frame's data does not start.
+    bool start(GifFileType *gif) {
+        int codeSize = 0;
+        GifByteType *block = nullptr;
+        if (DGifGetCode(gif, &codeSize, &block) == GIF_ERROR || codeSize < 1 || codeSize > 8)
+            return false;
+        _gif = gif;
+        _clear = 1 << codeSize;
+        _codeSize = codeSize;
+        restart();
+        take(block);
+        return true;
+    }
+
+    // The next `n` indices; false when the data is broken or ends before them.
+    bool read(GifPixelType *out, int n) {
+        for (int i = 0; i < n;) {
+            if (_pending > 0) {
+                out[i++] = _stack[--_pending];
+                continue;
+            }
+            int code = 0;
+            if (!nextCode(code) || code == _clear + 1) // the end before the frame's last pixel
+                return false;
+            if (code == _clear) {
+                restart();
+                continue;
+            }
+            if (_last < 0) { // the first code after a clear: an index
+                if (code > _clear)
+                    return false;
+                _stack[_pending++] = GifPixelType(code);
+                _first = code;
+            } else {
+                if (code > _next)
+                    return false;
+                int c = code;
+                if (code == _next) { // the code being defined: the last string and its own first index
+                    _stack[_pending++] = GifPixelType(_first);
+                    c = _last;
+                }
+                // Each code's prefix is an earlier code, so the walk ends within the table's size.
+                while (c > _clear) {
+                    _stack[_pending++] = _suffix[c];
+                    c = _prefix[c];
+                }
+                _stack[_pending++] = GifPixelType(c);
+                _first = c;
+                if (_next < kCodes) {
+                    _prefix[_next] = quint16(_last);
+                    _suffix[_next] = GifPixelType(_first);
+                    ++_next;
+                }
+            }
+            _last = code;
+            if (_next >= 1 << _width && _width < 12)
+                ++_width;
+        }
+        return true;
+    }
+
+private:
+    static constexpr int kCodes = 4096;
+
+    void restart() {
+        _width = _codeSize + 1;
+        _next = _clear + 2;
+        _last = -1;
+    }
+    void take(const GifByteType *block) {
+        _at = block ? block + 1 : nullptr;
+        _blockEnd = block ? _at + block[0] : nullptr;
+    }
+    bool nextCode(int &code) {
+        while (_bitCount < _width) {
+            if (_at == _blockEnd) {
+                GifByteType *block = nullptr;
+                if (!_at || DGifGetCodeNext(_gif, &block) == GIF_ERROR || !block)
+                    return false;
+                take(block);
+                continue;
+            }
+            _bits |= quint32(*_at++) << _bitCount;
+            _bitCount += 8;
+        }
+        code = int(_bits & ((1u << _width) - 1));
+        _bits >>= _width;
+        _bitCount -= _width;
+        return true;
+    }
+
+    GifFileType *_gif = nullptr;
+    const GifByteType *_at = nullptr, *_blockEnd = nullptr;
+    quint32 _bits = 0;
+    int _bitCount = 0;
+    int _codeSize = 0, _clear = 0, _width = 0, _next = 0, _last = -1, _first = 0;
+    std::array<quint16, kCodes> _prefix{};
+    std::array<GifPixelType, kCodes> _suffix{};
+    std::array<GifPixelType, kCodes + 1> _stack{};
+    int _pending = 0;
+};
 
 // The first frame's descriptor read, and its transparent colour (-1 for none) from the graphic
 // control extension before it. False when the records end, or break, before any frame.
@@ -98,7 +208,8 @@ QImage decodeFirstFrame(GifFileType *gif, const PictureTarget &target) {
     const bool alpha = clear || frameRect.size() != screen;
 
     RowReducer reducer;
-    if (!reducer.start(plan.clip, plan.scaled, alpha, frame.Interlace))
+    LzwRows lzw;
+    if (!reducer.start(plan.clip, plan.scaled, alpha, frame.Interlace, frameRect.size() == screen) || !lzw.start(gif))
         return {};
     std::vector<GifPixelType> indices(size_t(frame.Width));
     std::vector<Bgra> pixels(size_t(frame.Width));
@@ -118,13 +229,13 @@ QImage decodeFirstFrame(GifFileType *gif, const PictureTarget &target) {
             const int y = frame.Top + r;
             if (last && y >= reducer.endRow())
                 break;
-            if (DGifGetLine(gif, indices.data(), frame.Width) == GIF_ERROR)
+            if (!lzw.read(indices.data(), frame.Width))
                 return {};
             if (!reducer.wantsRow(y))
                 continue;
             for (size_t x = 0; x < indices.size(); ++x)
                 pixels[x] = colours[indices[x]];
-            reducer.addRow(y, pixels.front().data(), frame.Left, 1, frame.Width);
+            reducer.addRow(y, reinterpret_cast<const uchar *>(pixels.data()), frame.Left, 1, frame.Width);
         }
     }
     return reducer.finish();

@@ -35,7 +35,8 @@ void readBytes(png_structp png, png_bytep out, size_t length) {
     auto *read = static_cast<PngRead *>(png_get_io_ptr(png));
     if (length > size_t(read->bytes.size() - read->at))
         png_error(png, "unexpected end of data");
-    std::memcpy(out, read->bytes.data() + read->at, length);
+    if (length > 0)
+        std::memcpy(out, read->bytes.data() + read->at, length);
     read->at += qsizetype(length);
 }
 
@@ -62,6 +63,9 @@ bool decodeRows(png_structp png, png_infop info, PngRead &read) {
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_set_crc_action(png, PNG_CRC_DEFAULT, PNG_CRC_QUIET_USE);
     png_set_benign_errors(png, 1);
+    // The image data's own checksum covers every inflated byte, a tenth of the work on a large
+    // picture; the chunks' checksums still cover the compressed bytes.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
 
     png_read_info(png, info);
     png_uint_32 width = 0, height = 0;
@@ -75,7 +79,7 @@ bool decodeRows(png_structp png, png_infop info, PngRead &read) {
     // Each row as 8-bit B, G, R, A whatever the picture's own format.
     const bool alpha = (colour & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
     if (depth == 16)
-        png_set_scale_16(png);
+        png_set_strip_16(png); // the high byte: at most a level from the rounded one, and cheaper
     png_set_expand(png); // palette to RGB, grey of 1, 2 or 4 bits to 8, transparency to alpha
     if (!(colour & PNG_COLOR_MASK_COLOR))
         png_set_gray_to_rgb(png);

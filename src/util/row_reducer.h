@@ -9,10 +9,11 @@
 // `step`-th pixel from column `x0`. Pixels are 8-bit B, G, R, A in memory.
 //
 // Memory: the reduced image, plus the running sums of one row of cells while a single pass
-// arrives. An interlaced picture may add to any cell in each pass: where the sums of every cell
-// fit in kExactSumBytes they are kept for the whole picture (each cell exact); a larger reduced
-// image takes each pass's share of a cell into the image as the pass leaves the cell's rows, so
-// that it costs no more than the image itself, its rounding then off by a level or two at most.
+// arrives (none at the clip's own size, where each pixel goes straight to its place). An
+// interlaced picture may add to any cell in each pass: where the sums of every cell fit in
+// kExactSumBytes they are kept for the whole picture (each cell exact); a larger reduced image
+// takes each pass's share of a cell into the image as the pass leaves the cell's rows, so that it
+// costs no more than the image itself, its rounding then off by a level or two at most.
 #include <QImage>
 #include <QRect>
 #include <QSize>
@@ -25,13 +26,14 @@ namespace picturedecode::codec {
 
 class RowReducer {
 public:
-    static constexpr qint64 kExactSumBytes = 16LL * 1024 * 1024;
+    static constexpr qint64 kExactSumBytes = 4LL * 1024 * 1024;
 
     // `clip`: the part of the picture kept, in its own pixels; `scaled`: the size it is reduced to
     // (never larger than the clip); `alpha`: whether the rows' alpha may be below 255 (otherwise it
-    // is not read and the image is opaque); `passes`: whether rows come in more than one pass.
+    // is not read and the image is opaque); `passes`: whether rows come in more than one pass;
+    // `covered`: whether the rows give every pixel of the picture (else the rest is clear).
     // False when the image cannot be allocated.
-    bool start(const QRect &clip, QSize scaled, bool alpha, bool passes) {
+    bool start(const QRect &clip, QSize scaled, bool alpha, bool passes, bool covered = true) {
         if (clip.isEmpty() || scaled.isEmpty())
             return false;
         _clip = clip;
@@ -44,13 +46,18 @@ public:
         _rowStart.resize(size_t(sh) + 1);
         for (int j = 0; j <= sh; ++j)
             _rowStart[size_t(j)] = clip.y() + int(qint64(j) * clip.height() / sh);
-        _exact = passes && qint64(sw) * sh * 4 * qint64(sizeof(quint64)) <= kExactSumBytes;
-        _sums.assign(size_t(sw) * 4 * (_exact ? size_t(sh) : 1), 0);
+        // At the clip's own size each pixel is its own cell, written as it comes.
+        _identity = _scaled == clip.size();
+        _opaque = covered;
+        _exact = !_identity && passes && qint64(sw) * sh * 4 * qint64(sizeof(quint64)) <= kExactSumBytes;
+        if (!_identity)
+            _sums.assign(size_t(sw) * 4 * (_exact ? size_t(sh) : 1), 0);
         _band = -1;
         _image = QImage(_scaled, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
         if (_image.isNull())
             return false;
-        _image.fill(alpha ? 0u : 0xFF000000u);
+        if (!_identity || !covered) // sums are added to it; else every pixel is written once
+            _image.fill(alpha ? 0u : 0xFF000000u);
         return true;
     }
 
@@ -62,6 +69,10 @@ public:
     void addRow(int y, const uchar *bgra, int x0, int step, int count) {
         if (!wantsRow(y) || count <= 0)
             return;
+        if (_identity) {
+            copyRow(y, bgra, x0, step, count);
+            return;
+        }
         const int j = int(std::upper_bound(_rowStart.begin(), _rowStart.end(), y) - _rowStart.begin()) - 1;
         quint64 *sums = _sums.data();
         if (_exact) {
@@ -75,11 +86,12 @@ public:
         int x = x0 + k * step;
         if (x >= end)
             return;
-        int i = int(std::upper_bound(_colStart.begin(), _colStart.end(), x) - _colStart.begin()) - 1;
-        int next = _colStart[size_t(i) + 1];
+        const int *colStart = _colStart.data();
+        int i = int(std::upper_bound(colStart, colStart + _colStart.size(), x) - colStart) - 1;
+        int next = colStart[i + 1];
         for (; k < count && x < end; ++k, x += step) {
             while (x >= next)
-                next = _colStart[size_t(++i) + 1];
+                next = colStart[++i + 1];
             const uchar *p = bgra + 4 * size_t(k);
             quint64 *cell = sums + 4 * size_t(i);
             if (!_alpha) {
@@ -109,6 +121,12 @@ public:
     QImage finish() {
         if (_image.isNull())
             return {};
+        if (_identity) {
+            // Nothing is pending, and every pixel was premultiplied exactly.
+            if (_alpha && _opaque)
+                _image.reinterpretAsFormat(QImage::Format_RGB32);
+            return std::move(_image);
+        }
         if (_exact) {
             for (int j = 0; j < _scaled.height(); ++j)
                 flushRow(j, _sums.data() + size_t(j) * size_t(_scaled.width()) * 4);
@@ -119,9 +137,10 @@ public:
         if (!_alpha)
             return std::move(_image);
         bool opaque = true;
-        for (int j = 0; j < _image.height(); ++j) {
+        const int width = _image.width(), height = _image.height();
+        for (int j = 0; j < height; ++j) {
             auto *line = reinterpret_cast<QRgb *>(_image.scanLine(j));
-            for (int i = 0; i < _image.width(); ++i) {
+            for (int i = 0; i < width; ++i) {
                 const uint a = qAlpha(line[i]);
                 opaque = opaque && a == 255;
                 // A cell summed in several passes may round a colour above its alpha.
@@ -136,29 +155,53 @@ public:
     }
 
 private:
+    // The row's pixels in the clip straight into the image, premultiplied.
+    void copyRow(int y, const uchar *bgra, int x0, int step, int count) {
+        const int left = _clip.x(), end = _clip.x() + _clip.width();
+        int k = x0 >= left ? 0 : (left - x0 + step - 1) / step;
+        auto *line = reinterpret_cast<QRgb *>(_image.scanLine(y - _clip.y()));
+        for (int x = x0 + k * step; k < count && x < end; ++k, x += step) {
+            const uchar *p = bgra + 4 * size_t(k);
+            const uint a = _alpha ? p[3] : 255;
+            _opaque = _opaque && a == 255;
+            if (a == 255)
+                line[x - left] = qRgb(p[2], p[1], p[0]);
+            else if (a == 0)
+                line[x - left] = 0;
+            else
+                line[x - left] = qRgba((p[2] * a + 127) / 255, (p[1] * a + 127) / 255, (p[0] * a + 127) / 255, a);
+        }
+    }
+
     void flushBand() {
         if (_band < 0)
             return;
         flushRow(_band, _sums.data());
-        std::fill(_sums.begin(), _sums.end(), 0);
+        std::memset(_sums.data(), 0, _sums.size() * sizeof(quint64));
         _band = -1;
     }
 
     // Adds the sums of row j's cells, each over its whole area, to the image.
     void flushRow(int j, const quint64 *sums) {
         const quint64 rows = quint64(_rowStart[size_t(j) + 1] - _rowStart[size_t(j)]);
+        const int *colStart = _colStart.data();
         auto *line = reinterpret_cast<QRgb *>(_image.scanLine(j));
-        for (int i = 0; i < _scaled.width(); ++i) {
+        const int width = _scaled.width();
+        for (int i = 0; i < width; ++i) {
             const quint64 *cell = sums + 4 * size_t(i);
-            if (!cell[0] && !cell[1] && !cell[2] && !cell[3])
+            if (!(cell[0] | cell[1] | cell[2] | cell[3]))
                 continue;
-            const quint64 area = rows * quint64(_colStart[size_t(i) + 1] - _colStart[size_t(i)]);
-            const auto share = [area](quint64 sum, uint had) {
-                return uint(std::min<quint64>(255, had + (sum + area / 2) / area));
-            };
-            const QRgb was = line[i];
-            line[i] = qRgba(share(cell[2], qRed(was)), share(cell[1], qGreen(was)), share(cell[0], qBlue(was)),
-                            _alpha ? share(cell[3], qAlpha(was)) : 255);
+            const quint64 area = rows * quint64(colStart[i + 1] - colStart[i]);
+            // Each channel's share of the cell added to what earlier passes left there, B to A
+            // from the low byte up.
+            QRgb pixel = line[i];
+            for (int c = 0; c < (_alpha ? 4 : 3); ++c) {
+                const quint64 had = pixel >> (8 * c) & 0xFF;
+                const quint64 share = area == 1 ? cell[c] : (cell[c] + area / 2) / area;
+                const quint64 now = std::min<quint64>(255, had + share);
+                pixel = (pixel & ~(0xFFu << (8 * c))) | QRgb(now) << (8 * c);
+            }
+            line[i] = pixel;
         }
     }
 
@@ -166,6 +209,8 @@ private:
     QSize _scaled;
     bool _alpha = false;
     bool _exact = false;
+    bool _identity = false;
+    bool _opaque = true; // every pixel written straight so far, and no pixel left clear
     std::vector<int> _colStart, _rowStart;
     // B, G, R, A sums of each cell: of every row of cells (exact), or of the row `_band`.
     std::vector<quint64> _sums;
