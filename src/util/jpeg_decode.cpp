@@ -13,9 +13,6 @@
 
 #include <jerror.h>
 #include <jpeglib.h>
-#if defined(Q_OS_LINUX)
-#include <sys/mman.h>
-#endif
 
 #include "util/picture_codec.h"
 
@@ -119,35 +116,6 @@ private:
     int _base = 0;
 };
 
-// A new image of `size` in Format_RGB32. A large one gets memory mapped for it alone and asked of
-// the kernel in huge pages where it offers them: it goes back as the image is freed either way, and
-// a fresh 4 KiB page costs a fault each (some 25,000 for a 100 MB image, about half a second in a
-// virtual machine), a huge page one for 512 of them.
-QImage newImage(QSize size) {
-#if defined(Q_OS_LINUX)
-    const size_t bytes = size_t(size.width()) * 4 * size_t(size.height());
-    if (bytes >= size_t(4) << 20) {
-        void *pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (pixels == MAP_FAILED)
-            return {};
-        madvise(pixels, bytes, MADV_HUGEPAGE);
-        struct Mapping {
-            void *pixels;
-            size_t bytes;
-        };
-        return QImage(
-            static_cast<uchar *>(pixels), size.width(), size.height(), qsizetype(size.width()) * 4,
-            QImage::Format_RGB32,
-            [](void *info) {
-                auto *m = static_cast<Mapping *>(info);
-                munmap(m->pixels, m->bytes);
-                delete m;
-            },
-            new Mapping{pixels, bytes});
-    }
-#endif
-    return QImage(size, QImage::Format_RGB32);
-}
 
 struct ErrorManager {
     jpeg_error_mgr pub;
@@ -338,7 +306,7 @@ bool decodeRows(Decode *d) {
     jpeg_crop_scanline(&c, &left, &width);
     if (d->crop.top() > 0 && jpeg_skip_scanlines(&c, JDIMENSION(d->crop.top())) != JDIMENSION(d->crop.top()))
         fail(reinterpret_cast<j_common_ptr>(&c), Outcome::broken);
-    d->image = newImage(d->plan.scaled);
+    d->image = codec::newImage(d->plan.scaled, QImage::Format_RGB32);
     if (d->image.isNull())
         fail(reinterpret_cast<j_common_ptr>(&c), Outcome::tooMuchMemory);
     const bool exact = d->plan.scaled == d->crop.size();

@@ -18,4 +18,8 @@ QImage decodePng(QByteArrayView bytes, const PictureTarget &target);
 // The first frame only.
 QImage decodeGif(QByteArrayView bytes, const PictureTarget &target);
 
+// The image a decoder writes its rows into, of `size` in `format` (four bytes a pixel): a large one is
+// mapped for itself, so it goes back to the system as it is freed. A null image when it cannot be had.
+QImage newImage(QSize size, QImage::Format format);
+
 } // namespace picturedecode::codec

@@ -4,6 +4,9 @@
 #include <QIODevice>
 #include <algorithm>
 #include <cmath>
+#if defined(Q_OS_LINUX)
+#include <sys/mman.h>
+#endif
 
 #include "util/picture_codec.h"
 
@@ -84,5 +87,38 @@ QImage decodeFile(const QString &path, const PictureTarget &target) {
         return {};
     return decode(&file, target);
 }
+
+namespace codec {
+
+// A large image gets memory mapped for it alone and asked of the kernel in huge pages where it offers
+// them: it goes back as the image is freed either way, and a fresh 4 KiB page costs a fault each (some
+// 25,000 for a 100 MB image, about half a second in a virtual machine), a huge page one for 512 of them.
+QImage newImage(QSize size, QImage::Format format) {
+#if defined(Q_OS_LINUX)
+    const size_t bytes = size_t(size.width()) * 4 * size_t(size.height());
+    if (bytes >= size_t(4) << 20) {
+        void *pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pixels == MAP_FAILED)
+            return {};
+        madvise(pixels, bytes, MADV_HUGEPAGE);
+        struct Mapping {
+            void *pixels;
+            size_t bytes;
+        };
+        return QImage(
+            static_cast<uchar *>(pixels), size.width(), size.height(), qsizetype(size.width()) * 4,
+            format,
+            [](void *info) {
+                auto *m = static_cast<Mapping *>(info);
+                munmap(m->pixels, m->bytes);
+                delete m;
+            },
+            new Mapping{pixels, bytes});
+    }
+#endif
+    return QImage(size, format);
+}
+
+} // namespace codec
 
 } // namespace picturedecode

@@ -22,6 +22,8 @@
 #include <cstring>
 #include <vector>
 
+#include "util/picture_codec.h"
+
 namespace picturedecode::codec {
 
 class RowReducer {
@@ -53,7 +55,7 @@ public:
         if (!_identity)
             _sums.assign(size_t(sw) * 4 * (_exact ? size_t(sh) : 1), 0);
         _band = -1;
-        _image = QImage(_scaled, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        _image = codec::newImage(_scaled, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
         if (_image.isNull())
             return false;
         if (!_identity || !covered) // sums are added to it; else every pixel is written once
