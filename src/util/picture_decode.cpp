@@ -67,6 +67,18 @@ Plan plan(QSize full, const PictureTarget &target) {
     return out;
 }
 
+Budget Budget::full() { return {1'000'000'000, 300LL * 1024 * 1024}; }
+Budget Budget::quick() { return {50'000'000, 64LL * 1024 * 1024}; }
+
+Result decodeWithin(QByteArrayView bytes, const PictureTarget &target, const Budget &) {
+    const Decoder decoder = bytes.size() <= kMaxBytes ? decoderFor(bytes) : nullptr;
+    Result out;
+    if (decoder)
+        out.image = decoder(bytes, target);
+    out.status = out.image.isNull() ? Status::refused : Status::decoded;
+    return out;
+}
+
 QImage decode(QIODevice *device, const PictureTarget &target) {
     if (!device || !device->isReadable())
         return {};

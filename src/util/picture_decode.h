@@ -10,6 +10,7 @@
 // A null image always means "not shown": no picture, or a picture refused by one of the bounds
 // here. A caller keeps nothing of a picture that decodes to a null image.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QImage>
 #include <QRect>
 #include <QSize>
@@ -56,6 +57,32 @@ Plan plan(QSize full, const PictureTarget &target);
 
 // The picture decoded for `target`, or a null image (see above). The device is read from where it
 // stands, at most kMaxBytes of it; a picture longer than that is refused.
+// What one decode may spend, measured while it works (never predicted from the header): the decoding
+// thread's own processor time, read each time the library reports progress, and the memory the decode
+// holds. One budget for every format.
+struct Budget {
+    qint64 cpuNanos;
+    qint64 memoryBytes;
+    // The bound of every decode: about a second of one core.
+    static Budget full();
+    // The share a decode on the quick lane may spend before it is stopped and handed to the costly lane.
+    static Budget quick();
+};
+
+enum class Status {
+    decoded,
+    refused,    // no picture, broken, past a cap, or past the full budget: not worth a second try
+    overBudget, // stopped for passing a budget smaller than the full one: may be tried with the full one
+};
+
+struct Result {
+    QImage image;
+    Status status = Status::refused;
+};
+
+// The picture decoded for `target` within `budget`.
+Result decodeWithin(QByteArrayView bytes, const PictureTarget &target, const Budget &budget);
+
 QImage decode(QIODevice *device, const PictureTarget &target);
 QImage decode(const QByteArray &bytes, const PictureTarget &target);
 QImage decodeFile(const QString &path, const PictureTarget &target);
