@@ -71,11 +71,21 @@ Budget Budget::full() { return {1'000'000'000, 300LL * 1024 * 1024}; }
 Budget Budget::quick() { return {50'000'000, 64LL * 1024 * 1024}; }
 
 Result decodeWithin(QByteArrayView bytes, const PictureTarget &target, const Budget &) {
-    const Decoder decoder = bytes.size() <= kMaxBytes ? decoderFor(bytes) : nullptr;
     Result out;
-    if (decoder)
-        out.image = decoder(bytes, target);
-    out.status = out.image.isNull() ? Status::refused : Status::decoded;
+    const Decoder decoder = decoderFor(bytes);
+    if (!decoder) {
+        out.why = Refusal::format;
+        return out;
+    }
+    if (bytes.size() > kMaxBytes) {
+        out.why = Refusal::size;
+        return out;
+    }
+    out.image = decoder(bytes, target);
+    if (out.image.isNull())
+        out.why = Refusal::damage;
+    else
+        out.status = Status::decoded;
     return out;
 }
 

@@ -75,9 +75,19 @@ enum class Status {
     overBudget, // stopped for passing a budget smaller than the full one: may be tried with the full one
 };
 
+// Why a picture was not decoded, for a message that tells the user what is accepted.
+enum class Refusal {
+    none,
+    format, // not a JPEG, PNG or GIF
+    size,   // past kMaxBytes or kMaxPixels
+    damage, // broken or cut bytes
+    cost,   // past the budget
+};
+
 struct Result {
     QImage image;
     Status status = Status::refused;
+    Refusal why = Refusal::none;
 };
 
 // The picture decoded for `target` within `budget`.
