@@ -222,7 +222,7 @@ QCoro::Task<void> FilePreviewHandleWidget::showPicture(QWidget *busy) {
     QPointer<FilePreviewHandleWidget> self(this);
     QPointer<QWidget> placeholder(busy);
     // Kept at the size it can be shown at; a picture too large to decode says so.
-    QImage picture = co_await PictureLoader::decodeForView(_bytes, pictureTargetFor(std::nullopt, Qt::KeepAspectRatio));
+    QImage picture = co_await PictureLoader::decodeForView(_bytes, pictureTargetFor(std::nullopt, Qt::KeepAspectRatio), this);
     if (!self || !placeholder)
         co_return;
     const bool ok = !picture.isNull();
