@@ -201,8 +201,12 @@ public:
             // Changed by no one but this index (or by its removals, still under way)?
             if (_folder->changed != id->changed && _removing.load() == 0)
                 _stale = true;
-            if (!_stale || _listing)
+            if (!_stale)
                 return;
+            if (_listing) {
+                _listAgain = true; // what the listing under way may have missed
+                return;
+            }
             // A neighbour that keeps writing gets the folder listed now and then, the listing
             // taking at most a fiftieth of the time.
             if (nowNs() - _listedAt < 50 * _listingCost)
@@ -212,7 +216,7 @@ public:
     }
     // Waits (the index locked by `lock`) until no listing is under way.
     void waitForListing(QMutexLocker<QMutex> &lock) {
-        while (_listing)
+        while (_listing > 0)
             _listed.wait(lock.mutex());
     }
     // The folder was just made by the loader: it is empty, nothing to list.
@@ -295,7 +299,7 @@ private:
         _folder = id;
         _stale = false;
         _listedAt = nowNs();
-        _listing = true;
+        ++_listing;
         _forgotten.clear();
         ++_listings;
         std::thread([this, clearings = _clearings, started = _listedAt] {
@@ -314,8 +318,15 @@ private:
                     trim();
                 }
             }
-            _listing = false;
+            if (--_listing > 0)
+                return;
             _forgotten.clear();
+            if (std::exchange(_listAgain, false) && clearings == _clearings) {
+                if (const std::optional<FolderId> now = folderId(storeDir()); now && _folder && _folder->sameFolder(*now)) {
+                    list(*now);
+                    return;
+                }
+            }
             _listed.wakeAll();
         }).detach();
     }
@@ -339,7 +350,8 @@ private:
     qint64 _listedAt = 0;
     qint64 _listingCost = 0;
     bool _stale = false; // another writer changed the folder since it was listed
-    bool _listing = false;
+    int _listing = 0; // listings under way
+    bool _listAgain = false;
     QSet<QString> _forgotten; // removed while the folder was listed
     QWaitCondition _listed;
     std::atomic<int> _removing{0};
