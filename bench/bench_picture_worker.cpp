@@ -8,7 +8,9 @@
 //   - a stored picture asked while 200 costly pictures (24-megapixel progressive JPEGs) wait for the
 //     costly lane, and what 50 pictures padded to the 20 MiB cap hold while they wait;
 //   - the user-interface thread's longest gap while a file's preview decodes a 12-megapixel photo
-//     beside the costly lane's decodes.
+//     beside the costly lane's decodes;
+//   - a stored avatar while both decoding lanes are full; the last of fifty previews of a 40 MP
+//     photo opened one after another; large pictures when their bytes cannot wait as files.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,6 +22,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <functional>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "bench_list_rss.h"
@@ -330,6 +334,152 @@ int main(int argc, char *argv[]) {
         out << QStringLiteral("  user-interface thread's longest gap %1 ms; picture shown within %2 ms\n")
                    .arg(worstGap, 0, 'f', 1)
                    .arg(worstShown, 0, 'f', 0);
+    }
+
+
+    // 6. The lanes follow what was measured: a stored avatar while the quick lane holds 200 pictures
+    // whose headers say they are small but which take long (1 MP progressive JPEGs of 64 scans, a
+    // few KB each) and the costly lane holds 20 large ones.
+    {
+        const QByteArray slowSmall = hostilepictures::withScans(hostilepictures::jpeg(QSize(1000, 1000), true, false), 64);
+        server.setReply("GET", "/file-service/file/preview/slowsmall-*", PlatformReply::raw(200, "image/jpeg", slowSmall));
+        const QByteArray costly = hostilepictures::jpeg(QSize(6000, 4000), true, false);
+        server.setReply("GET", "/file-service/file/preview/lanecostly-*", PlatformReply::raw(200, "image/jpeg", costly));
+        server.setReply("GET", "/file-service/file/preview/laneavatar",
+                        PlatformReply::raw(200, "image/png", hostilepictures::sound({64, 64}, "PNG")));
+        (void)testsupport::runTask(PictureLoader::load(QStringLiteral("laneavatar")), 60000); // stored
+        QElapsedTimer one;
+        one.start();
+        (void)picturedecode::decode(slowSmall, {});
+        const double slowMs = one.nsecsElapsed() / 1e6;
+        double worst = 0;
+        bool allShown = true;
+        for (int run = 0; run < runs; ++run) {
+            auto interest = PictureLoader::newInterest();
+            int done = 0;
+            for (int i = 0; i < 20; ++i)
+                loadCounted(QStringLiteral("lanecostly-%1-%2").arg(run).arg(i), interest, &done);
+            for (int i = 0; i < 200; ++i)
+                loadCounted(QStringLiteral("slowsmall-%1-%2").arg(run).arg(i), interest, &done);
+            spin([&] { return decodeworker::quickPicturePool().activeThreadCount() > 0 || done > 0; });
+            QElapsedTimer t;
+            t.start();
+            const auto stored = testsupport::runTask(PictureLoader::load(QStringLiteral("laneavatar")), 600000);
+            worst = std::max(worst, t.nsecsElapsed() / 1e6);
+            allShown = allShown && stored.value && !stored.value->isNull();
+            interest.reset();
+            spin([&] { return done == 220; });
+        }
+        out << QStringLiteral("\na stored avatar while the quick lane holds 200 small-header pictures of %1 ms each (%2 "
+                              "bytes) and the costly lane 20 of 24 MP, %3 runs\n")
+                   .arg(slowMs, 0, 'f', 0)
+                   .arg(slowSmall.size())
+                   .arg(runs);
+        out << QStringLiteral("  shown within %1 ms at worst (%2; goal: within 1000 ms)\n")
+                   .arg(worst, 0, 'f', 1)
+                   .arg(allShown ? QStringLiteral("shown") : QStringLiteral("NOT shown"));
+    }
+
+    // 7. Fifty previews of a 40 MP photo opened 100 ms apart, each replacing the one before: the
+    // last is shown within twice the time of one preview alone.
+    {
+        const QByteArray photo = hostilepictures::jpeg(QSize(7300, 5400), true, false);
+        server.setReply("GET", "/file-service/file/preview/forty-*", PlatformReply::raw(200, "image/jpeg", photo));
+        const auto open = [&](int i) {
+            FilePreviewHandleOptions o;
+            o.previewFileId = QStringLiteral("forty-%1").arg(i);
+            o.previewSuffix = QStringLiteral("jpg");
+            auto *preview = new FilePreviewHandleWidget(o);
+            preview->resize(900, 700);
+            preview->show();
+            return preview;
+        };
+        double alone = 1e9, last = 1e9;
+        for (int run = 0; run < std::min(runs, 3); ++run) {
+            {
+                QElapsedTimer t;
+                t.start();
+                FilePreviewHandleWidget *preview = open(run * 100);
+                bool shown = false;
+                QObject::connect(preview, &FilePreviewHandleWidget::pictureShown, [&shown] { shown = true; });
+                spin([&] { return shown; });
+                alone = std::min(alone, t.nsecsElapsed() / 1e6);
+                delete preview;
+            }
+            FilePreviewHandleWidget *current = nullptr;
+            for (int i = 1; i <= 50; ++i) {
+                delete current; // replaced by the next
+                current = open(run * 100 + i);
+                if (i < 50) {
+                    QElapsedTimer gap;
+                    gap.start();
+                    spin([&] { return gap.elapsed() >= 100; });
+                }
+            }
+            QElapsedTimer t;
+            t.start();
+            bool shown = false;
+            QObject::connect(current, &FilePreviewHandleWidget::pictureShown, [&shown] { shown = true; });
+            spin([&] { return shown; });
+            last = std::min(last, t.nsecsElapsed() / 1e6);
+            delete current;
+            spin([] { return decodeworker::viewPicturePool().activeThreadCount() == 0; });
+        }
+        out << QStringLiteral("\nfifty previews of a 40 MP photo (%1 KB) opened 100 ms apart, each replacing the one "
+                              "before, best of %2\n")
+                   .arg(photo.size() / 1024)
+                   .arg(std::min(runs, 3));
+        out << QStringLiteral("  one alone shown in %1 ms; the 50th shown %2 ms after it was opened: %3x its own time "
+                              "(goal: at most 2x)\n")
+                   .arg(alone, 0, 'f', 0)
+                   .arg(last, 0, 'f', 0)
+                   .arg(last / alone, 0, 'f', 2);
+    }
+
+    // 8. Large pictures when their bytes cannot wait as files: a full disk (the process may write no
+    // byte to any file: RLIMIT_FSIZE at 0, what a full disk does to every write), and a queue folder
+    // that cannot be made (a file in its place). 30 photos of 6 MP, a few MB each.
+    {
+        const QByteArray large = hostilepictures::jpeg(QSize(3000, 2000), true, false, true);
+        server.setReply("GET", "/file-service/file/preview/fault-*", PlatformReply::raw(200, "image/jpeg", large));
+        out << QStringLiteral("\n30 photos of %1 MB each when their bytes cannot wait as files (goal: all shown)\n")
+                   .arg(large.size() / 1e6, 0, 'f', 1);
+        for (const QString fault : {QStringLiteral("full disk"), QStringLiteral("queue folder cannot be written")}) {
+            QDir(FileUtil::imageCacheDir()).removeRecursively();
+            QDir().mkpath(storeFolder());
+            const QString queue = storeFolder() + QStringLiteral("/queued");
+            struct rlimit was {};
+            ::getrlimit(RLIMIT_FSIZE, &was);
+            if (fault == QLatin1String("full disk")) {
+                std::signal(SIGXFSZ, SIG_IGN);
+                struct rlimit none = was;
+                none.rlim_cur = 0;
+                ::setrlimit(RLIMIT_FSIZE, &none);
+            } else {
+                QFile inPlace(queue);
+                inPlace.open(QIODevice::WriteOnly);
+            }
+            const qsizetype requestsBefore = server.requests().size();
+            auto interest = PictureLoader::newInterest();
+            int shown = 0, ended = 0;
+            QElapsedTimer t;
+            t.start();
+            for (int i = 0; i < 30; ++i)
+                [](QString id, std::weak_ptr<const void> interest, int *shown, int *ended) -> QCoro::Task<void> {
+                    if (!(co_await PictureLoader::load(id, {QSize(400, 400)}, interest)).isNull())
+                        ++*shown;
+                    ++*ended;
+                }(QStringLiteral("fault-%1-%2").arg(fault.size()).arg(i), interest, &shown, &ended);
+            spin([&] { return ended == 30; });
+            ::setrlimit(RLIMIT_FSIZE, &was);
+            QFile::remove(queue);
+            out << QStringLiteral("  %1: %2 of 30 shown in %3 s, %4 downloads\n")
+                       .arg(fault)
+                       .arg(shown)
+                       .arg(t.elapsed() / 1000.0, 0, 'f', 1)
+                       .arg(server.requests().size() - requestsBefore);
+        }
+        QDir(FileUtil::imageCacheDir()).removeRecursively();
     }
 
     return 0;
