@@ -136,6 +136,18 @@ class TestPictureLoader : public QObject {
     // A source no earlier case has cached.
     QString fresh(const QString &stem) { return stem + QString::number(++_serial); }
 
+    // Asks for `count` large pictures of fresh sources, each counted in *shown once shown whole.
+    void askForLargePictures(const QString &stem, int count, int *shown) {
+        for (int i = 0; i < count; ++i) {
+            const QString id = fresh(stem);
+            _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", largePicture()));
+            [](QString id, int *shown) -> QCoro::Task<void> {
+                if ((co_await PictureLoader::load(id)).size() == QSize(2000, 1000))
+                    ++*shown;
+            }(id, shown);
+        }
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(testsupport::startPlatformWithEmptyCache(_server));
@@ -384,14 +396,7 @@ private slots:
         }(slow, &slowShown);
         QTRY_COMPARE(PictureLoader::queuedBytes(), smallButSlow().size());
         int done = 0;
-        for (int i = 0; i < 20; ++i) {
-            const QString id = fresh(QStringLiteral("large"));
-            _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", large));
-            [](QString id, int *done) -> QCoro::Task<void> {
-                if ((co_await PictureLoader::load(id)).size() == QSize(2000, 1000))
-                    ++*done;
-            }(id, &done);
-        }
+        askForLargePictures(QStringLiteral("large"), 20, &done);
         QTRY_COMPARE(PictureLoader::queuedBytes(), 20 * large.size() + smallButSlow().size());
         QCOMPARE(queuedFiles(), 0); // unnamed
         const auto stored = testsupport::runTask(PictureLoader::load(avatar), 10000);
@@ -416,18 +421,9 @@ private slots:
         const QByteArray large = largePicture();
         PictureLoader::setQueueBoundForTesting(3 * large.size());
         const auto restore = qScopeGuard([] { PictureLoader::setQueueBoundForTesting(0); });
-        QStringList ids;
-        for (int i = 0; i < 10; ++i) {
-            ids << fresh(QStringLiteral("queued"));
-            _server.setReply("GET", "/file-service/file/preview/" + ids.last(), PlatformReply::raw(200, "image/png", large));
-        }
         PictureWorkerHeld held;
         int shown = 0;
-        for (const QString &id : std::as_const(ids))
-            [](QString id, int *shown) -> QCoro::Task<void> {
-                if ((co_await PictureLoader::load(id)).size() == QSize(2000, 1000))
-                    ++*shown;
-            }(id, &shown);
+        askForLargePictures(QStringLiteral("queued"), 10, &shown);
         QTRY_COMPARE(PictureLoader::queuedBytes(), 3 * large.size());
         QTRY_COMPARE(_server.requests().size(), 10);
         QCOMPARE(queuedFiles(), 0); // unnamed
@@ -733,11 +729,6 @@ private slots:
         QFETCH(QString, fault);
         PictureLoader::setMaxBytes(4 * 1024 * 1024);
         const QByteArray large = largePicture();
-        QStringList ids;
-        for (int i = 0; i < 30; ++i) {
-            ids << fresh(QStringLiteral("fault"));
-            _server.setReply("GET", "/file-service/file/preview/" + ids.last(), PlatformReply::raw(200, "image/png", large));
-        }
         const QString queue = FileUtil::imageCacheDir() + QStringLiteral("/pictures/queued");
         QVERIFY(QDir(queue).removeRecursively());
         struct rlimit was {};
@@ -757,11 +748,7 @@ private slots:
         }
         PictureWorkerHeld held;
         int shown = 0;
-        for (const QString &id : std::as_const(ids))
-            [](QString id, int *shown) -> QCoro::Task<void> {
-                if ((co_await PictureLoader::load(id)).size() == QSize(2000, 1000))
-                    ++*shown;
-            }(id, &shown);
+        askForLargePictures(QStringLiteral("fault"), 30, &shown);
         QTRY_COMPARE(PictureLoader::queuedBytes(), 30 * large.size());
         held.release();
         QTRY_COMPARE_WITH_TIMEOUT(shown, 30, 60000);
@@ -783,14 +770,7 @@ private slots:
         const QByteArray large = largePicture();
         PictureWorkerHeld held;
         int shown = 0;
-        for (int i = 0; i < 20; ++i) {
-            const QString id = fresh(QStringLiteral("waiting"));
-            _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", large));
-            [](QString id, int *shown) -> QCoro::Task<void> {
-                if ((co_await PictureLoader::load(id)).size() == QSize(2000, 1000))
-                    ++*shown;
-            }(id, &shown);
-        }
+        askForLargePictures(QStringLiteral("waiting"), 20, &shown);
         QTRY_COMPARE(PictureLoader::queuedBytes(), 20 * large.size());
         const QString queue = FileUtil::imageCacheDir() + QStringLiteral("/pictures/queued");
         if (meanwhile == QLatin1String("clear")) {
