@@ -234,6 +234,8 @@ public:
     // An entry written or read: counted at what it holds now, and the most recently used.
     void note(const QString &name, qint64 bytes) {
         forget(name);
+        if (_listing)
+            _touched.insert(name);
         const quint64 use = ++_lastUse;
         _entries.insert(name, {bytes, use});
         _byUse.emplace(use, name);
@@ -301,8 +303,9 @@ private:
         _listedAt = nowNs();
         ++_listing;
         _forgotten.clear();
+        _touched.clear();
         ++_listings;
-        std::thread([this, clearings = _clearings, started = _listedAt] {
+        std::thread([this, clearings = _clearings, started = _listedAt, listing = _listings] {
             if (const auto hook = seam(g_listingHook))
                 hook();
             std::vector<Listed> files = listFolder(storeDir());
@@ -313,7 +316,7 @@ private:
                 const QReadLocker writers(&FileUtil::cacheWriteLock());
                 _listingCost = nowNs() - started;
                 // Kept unless the cache was cleared meanwhile (the folder is listed again then).
-                if (clearings == _clearings && clearings == FileUtil::cacheClearings()) {
+                if (listing == _listings && clearings == _clearings && clearings == FileUtil::cacheClearings()) {
                     merge(files);
                     trim();
                 }
@@ -321,6 +324,7 @@ private:
             if (--_listing > 0)
                 return;
             _forgotten.clear();
+            _touched.clear();
             if (std::exchange(_listAgain, false) && clearings == _clearings) {
                 if (const std::optional<FolderId> now = folderId(storeDir()); now && _folder && _folder->sameFolder(*now)) {
                     list(*now);
@@ -334,13 +338,11 @@ private:
     void merge(const std::vector<Listed> &files) {
         std::vector<std::pair<QString, qint64>> used;
         for (const auto &[use, name] : _byUse)
-            used.emplace_back(name, _entries.value(name).bytes);
-        QSet<QString> usedNames;
-        for (const auto &u : used)
-            usedNames.insert(u.first);
+            if (_touched.contains(name))
+                used.emplace_back(name, _entries.value(name).bytes);
         clear();
         for (const Listed &f : files)
-            if (!usedNames.contains(f.name) && !_forgotten.contains(f.name))
+            if (!_touched.contains(f.name) && !_forgotten.contains(f.name))
                 note(f.name, f.bytes);
         for (const auto &[name, bytes] : used)
             note(name, bytes);
@@ -353,6 +355,7 @@ private:
     int _listing = 0; // listings under way
     bool _listAgain = false;
     QSet<QString> _forgotten; // removed while the folder was listed
+    QSet<QString> _touched;   // read or written while the folder was listed
     QWaitCondition _listed;
     std::atomic<int> _removing{0};
     QHash<QString, Entry> _entries;
