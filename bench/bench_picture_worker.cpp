@@ -444,7 +444,7 @@ int main(int argc, char *argv[]) {
         server.setReply("GET", "/file-service/file/preview/fault-*", PlatformReply::raw(200, "image/jpeg", large));
         out << QStringLiteral("\n30 photos of %1 MB each when their bytes cannot wait as files (goal: all shown)\n")
                    .arg(large.size() / 1e6, 0, 'f', 1);
-        for (const QString fault : {QStringLiteral("full disk"), QStringLiteral("queue folder cannot be written")}) {
+        for (const QString &fault : {QStringLiteral("full disk"), QStringLiteral("queue folder cannot be written")}) {
             QDir(FileUtil::imageCacheDir()).removeRecursively();
             QDir().mkpath(storeFolder());
             const QString queue = storeFolder() + QStringLiteral("/queued");

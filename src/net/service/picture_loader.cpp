@@ -696,11 +696,11 @@ public:
     Held &operator=(const Held &) = delete;
 
     qint64 length() const { return _length; }
-    // The hash of the bytes, made once, while they are still in memory (on the quick lane).
-    QByteArray hash() {
+    // The hash of the bytes (`bytes`, as read from here), made once by the first decode.
+    QByteArray hash(QByteArrayView bytes) {
         const QMutexLocker lock(&_mutex);
-        if (_hash.isEmpty() && !_memory.isNull())
-            _hash = contentHash(_memory);
+        if (_hash.isEmpty())
+            _hash = contentHash(bytes);
         return _hash;
     }
     std::optional<QByteArray> bytes() {
@@ -1001,14 +1001,13 @@ QCoro::Task<QImage> loadOnce(QUrl address, PictureTarget target, std::shared_ptr
         if (!held)
             co_return QImage(); // the view shows its error picture; no toast comes from a picture
         next = co_await decodeworker::runIn(decodeworker::quickPicturePool(), [name, target, wanted, held]() -> Outcome {
-            const QByteArray hash = held->hash();
             if (held->length() <= kQuickBytes) {
                 if (!wanted->claim())
                     return {Outcome::dropped, {}, {}};
                 const std::optional<QByteArray> bytes = held->bytes();
                 if (!bytes)
                     return {};
-                Outcome out = fromResult(decodeMeasured(*bytes, hash, target, true, name));
+                Outcome out = fromResult(decodeMeasured(*bytes, held->hash(*bytes), target, true, name));
                 if (out.kind == Outcome::shown && held->firstToStore())
                     keepEntry(name, *bytes);
                 if (out.kind != Outcome::costly)
@@ -1032,7 +1031,7 @@ QCoro::Task<QImage> loadOnce(QUrl address, PictureTarget target, std::shared_ptr
         const std::optional<QByteArray> bytes = held->bytes();
         if (!bytes)
             return QImage();
-        Outcome out = fromResult(decodeMeasured(*bytes, held->hash(), target, false, name));
+        Outcome out = fromResult(decodeMeasured(*bytes, held->hash(*bytes), target, false, name));
         if (out.kind == Outcome::shown && held->firstToStore())
             keepEntry(name, *bytes);
         return out.image;
