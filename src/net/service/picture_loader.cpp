@@ -627,6 +627,13 @@ picturedecode::Result decodeMeasured(QByteArrayView bytes, const QByteArray &has
 // A download longer than this is not tried on the quick lane: reading it alone passes its share.
 constexpr qint64 kQuickBytes = 512 * 1024;
 
+// Whether the first bytes are those of a format the decoder reads. Anything else (an error page in a
+// picture's place, however long) is refused at once: nothing to wait for.
+bool isPictureFormat(QByteArrayView b) {
+    return b.startsWith(QByteArrayView("\xFF\xD8\xFF", 3)) || b.startsWith(QByteArrayView("\x89PNG\r\n\x1A\n", 8)) ||
+           b.startsWith(QByteArrayView("GIF87a")) || b.startsWith(QByteArrayView("GIF89a"));
+}
+
 // The queue of the costly lane holds at most kQueuedBytes in files; where no file can be written (a
 // full disk, a folder that cannot be written) at most kQueuedInMemoryBytes wait in memory instead.
 // A picture that finds no room lets go of its bytes, waits for room and is downloaded again.
@@ -696,6 +703,11 @@ public:
     Held &operator=(const Held &) = delete;
 
     qint64 length() const { return _length; }
+    // Told by the bytes as they arrived (before they wait anywhere).
+    bool looksLikeAPicture() {
+        const QMutexLocker lock(&_mutex);
+        return _parked || isPictureFormat(_memory);
+    }
     // The hash of the bytes (`bytes`, as read from here), made once by the first decode.
     QByteArray hash(QByteArrayView bytes) {
         const QMutexLocker lock(&_mutex);
@@ -1001,7 +1013,7 @@ QCoro::Task<QImage> loadOnce(QUrl address, PictureTarget target, std::shared_ptr
         if (!held)
             co_return QImage(); // the view shows its error picture; no toast comes from a picture
         next = co_await decodeworker::runIn(decodeworker::quickPicturePool(), [name, target, wanted, held]() -> Outcome {
-            if (held->length() <= kQuickBytes) {
+            if (held->length() <= kQuickBytes || !held->looksLikeAPicture()) {
                 if (!wanted->claim())
                     return {Outcome::dropped, {}, {}};
                 const std::optional<QByteArray> bytes = held->bytes();

@@ -546,12 +546,14 @@ private slots:
 
     // Only a picture that decodes is stored: bytes that are no picture, or one refused for its size,
     // are asked for again; a stored entry that no longer decodes is removed.
-    // Bytes of no picture (an error page in its place) cost nothing to refuse and are asked for
-    // again; a picture refused for itself is remembered (see refusedPicturesAreRemembered).
+    // Bytes of no picture (an error page in its place, however long) are refused at once, never
+    // waiting for the costly lane, and asked for again; a picture refused for itself is remembered
+    // (see refusedPicturesAreRemembered).
     void onlyPicturesThatDecodeAreStored_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("requests");
         QTest::newRow("no picture") << QByteArray("<html>not found</html>") << 2;
+        QTest::newRow("a long page of no picture") << "<html>" + QByteArray(1024 * 1024, ' ') + "</html>" << 2;
         QTest::newRow("100 megapixels") << hostilepictures::hundredMegapixels() << 1;
     }
     void onlyPicturesThatDecodeAreStored() {
@@ -560,7 +562,12 @@ private slots:
         PictureLoader::setMaxBytes(4 * 1024 * 1024);
         const QString id = fresh(QStringLiteral("refused"));
         _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", bytes));
-        QVERIFY(load(id).isNull());
+        {
+            PictureWorkerHeld held;
+            const auto first = testsupport::runTask(PictureLoader::load(id), 10000);
+            QVERIFY2(first.finished, "refused only once the costly lane was free");
+            QVERIFY(first.value->isNull());
+        }
         QVERIFY(!QFileInfo::exists(entryPath(id)));
         QVERIFY(load(id).isNull());
         QCOMPARE(_server.requests().size(), requests);
