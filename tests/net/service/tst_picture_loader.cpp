@@ -128,6 +128,9 @@ QImage load(const QString &source) {
 
 class TestPictureLoader : public QObject {
     Q_OBJECT
+    // This run's own home folder, so that its picture store and queue folder are its own: another
+    // run of the program beside it (another checkout's tests) would otherwise share them.
+    QTemporaryDir _home;
     PlatformServer _server;
     PlatformServer _other; // another origin
     QString _token;
@@ -150,6 +153,8 @@ class TestPictureLoader : public QObject {
 
 private slots:
     void initTestCase() {
+        QVERIFY(_home.isValid());
+        qputenv("HOME", QFile::encodeName(_home.path()));
         QVERIFY(testsupport::startPlatformWithEmptyCache(_server));
         QVERIFY(_other.listen());
         HttpEnvironment::current().userToken = [this] { return _token; };
