@@ -79,6 +79,75 @@ bool spin(const std::function<bool()> &done) {
     return done();
 }
 
+// A GIF whose screen says 1 x 1 and whose one frame is `frame` of one colour, a few KB: its header
+// says it is tiny, and the decoder grows the screen to the frame. `seed` makes each one's bytes its own.
+QByteArray tinyScreenLargeFrame(QSize frame, int seed) {
+    QByteArray out("GIF89a");
+    const auto word = [&out](int v) {
+        out += char(v & 0xff);
+        out += char((v >> 8) & 0xff);
+    };
+    word(1);
+    word(1);
+    out += char(0x80); // a global colour table of two colours
+    out += char(0);
+    out += char(0);
+    out += QByteArray::fromHex("000000") + QByteArray(1, char(seed & 0xff)) + QByteArray::fromHex("ffff");
+    out += char(0x2c);
+    word(0);
+    word(0);
+    word(frame.width());
+    word(frame.height());
+    out += char(0);
+    // LZW of width x height pixels of colour 0, codes of 2 + 1 bits upwards.
+    const int minCode = 2, clear = 1 << minCode, end = clear + 1;
+    QByteArray data;
+    quint32 acc = 0;
+    int bits = 0, codeSize = minCode + 1, next = end + 1;
+    const auto put = [&](int code) {
+        acc |= quint32(code) << bits;
+        bits += codeSize;
+        while (bits >= 8) {
+            data += char(acc & 0xff);
+            acc >>= 8;
+            bits -= 8;
+        }
+    };
+    put(clear);
+    qint64 left = qint64(frame.width()) * frame.height();
+    // With one colour, the string table holds runs of 1, 2, 3, ... pixels: code end + k stands for a
+    // run of k + 1 pixels, made when a run of k was written.
+    int longest = 1; // the longest run the table holds now
+    while (left > 0) {
+        const int run = int(std::min<qint64>(left, longest));
+        put(run == 1 ? 0 : end + run - 1);
+        left -= run;
+        if (next < 4096) {
+            ++next;
+            longest = run + 1;
+            if (next > (1 << codeSize) && codeSize < 12)
+                ++codeSize;
+        } else {
+            put(clear);
+            codeSize = minCode + 1;
+            next = end + 1;
+            longest = 1;
+        }
+    }
+    put(end);
+    if (bits > 0)
+        data += char(acc & 0xff);
+    out += char(minCode);
+    for (qsizetype at = 0; at < data.size(); at += 255) {
+        const QByteArray block = data.mid(at, 255);
+        out += char(block.size());
+        out += block;
+    }
+    out += char(0);
+    out += char(0x3b);
+    return out;
+}
+
 // Loads the picture of `source` for a view holding `interest`, and counts it in *done when it ends.
 QCoro::Task<void> loadCounted(QString source, std::weak_ptr<const void> interest, int *done) {
     (void)co_await PictureLoader::load(source, {}, interest);
@@ -338,11 +407,11 @@ int main(int argc, char *argv[]) {
 
 
     // 6. The lanes follow what was measured: a stored avatar while the quick lane holds 200 pictures
-    // whose headers say they are small but which take long (1 MP progressive JPEGs of 64 scans, a
-    // few KB each) and the costly lane holds 20 large ones.
+    // whose headers say they are tiny but which take long (GIFs whose screen says 1 x 1 and whose
+    // frame is 3900 x 3900, a few KB each) and the costly lane holds 20 large ones.
     {
-        const QByteArray slowSmall = hostilepictures::withScans(hostilepictures::jpeg(QSize(1000, 1000), true, false), 64);
-        server.setReply("GET", "/file-service/file/preview/slowsmall-*", PlatformReply::raw(200, "image/jpeg", slowSmall));
+        const QByteArray slowSmall = tinyScreenLargeFrame(QSize(3900, 3900), 0);
+        server.setReply("GET", "/file-service/file/preview/slowsmall-*", PlatformReply::raw(200, "image/gif", slowSmall));
         const QByteArray costly = hostilepictures::jpeg(QSize(6000, 4000), true, false);
         server.setReply("GET", "/file-service/file/preview/lanecostly-*", PlatformReply::raw(200, "image/jpeg", costly));
         server.setReply("GET", "/file-service/file/preview/laneavatar",
@@ -370,8 +439,8 @@ int main(int argc, char *argv[]) {
             interest.reset();
             spin([&] { return done == 220; });
         }
-        out << QStringLiteral("\na stored avatar while the quick lane holds 200 small-header pictures of %1 ms each (%2 "
-                              "bytes) and the costly lane 20 of 24 MP, %3 runs\n")
+        out << QStringLiteral("\na stored avatar while the quick lane holds 200 GIFs of a 1 x 1 screen and a 15 MP frame "
+                              "(%1 ms each, %2 bytes) and the costly lane 20 of 24 MP, %3 runs\n")
                    .arg(slowMs, 0, 'f', 0)
                    .arg(slowSmall.size())
                    .arg(runs);
