@@ -28,6 +28,8 @@
 #include "support/task_runner.h"
 #include "support/test_env.h"
 #include "ui/dialog/dialog_helper.h"
+#include "ui/dialog/dialogs.h"
+#include "ui/widgets/app_bottom_button.h"
 #include "ui/pages/big_image_page.h"
 #include "ui/pages/case/review/case_review_detail_page.h"
 #include "ui/pages/message/message_page.h"
@@ -519,6 +521,65 @@ private slots:
             testsupport::settleForPicture();
             _stack->grab().save(dir + QStringLiteral("/todo_judgment_1400x900.png"));
         }
+    }
+
+    // 判决生效 in the least window (667×375): the table scrolls sideways, but a row's "确认生效" and
+    // "延迟提醒" stay at the right edge, whole and pressable before any scrolling, beside the first
+    // column; scrolled to the end they are where the columns put them.
+    void judgmentActionsInReachInTheLeastWindow() {
+        _server.replyEnvelope(
+            "POST", QStringLiteral("/msg-service/calendar/findDetailBySubscriber"),
+            testsupport::parseQuotedJson(
+                "{'content':[{'id':'t8','caseId':'c8','creditorName':'深圳前海微众银行股份有限公司',"
+                "'debtorName':'马志强','debtorDomicileArea':'浙江省台州市椒江区','disposalAmount':48000,"
+                "'stageName':'胜诉判决','startTime':'2026-12-11 00:00:00'}]}"));
+        auto *tabs = open(new TabPage, {667, 375});
+        QVERIFY(tabs);
+        tabs->changeSelectPage(3);
+        auto *page = tabs->navigator(3)->findChild<MessagePage *>();
+        QVERIFY(page);
+        QTest::mouseClick(page->entry(1), Qt::LeftButton);
+        auto *calendar = qobject_cast<TodoCalendarPage *>(page->pane());
+        QVERIFY(calendar);
+        ServiceNoticeListPage::openAction(todoListAction(TodoType::judgment, QDate(2026, 12, 11)), calendar);
+        SideWindow *side = nullptr;
+        QTRY_VERIFY((side = _stack->findChild<SideWindow *>()));
+        auto *todo = qobject_cast<LitigationTodoListPage *>(side->page());
+        QVERIFY(todo);
+        QTRY_VERIFY(todo->table());
+        CaseTableView *table = todo->table();
+        QTRY_COMPARE(table->tableModel()->rowCount(), 1);
+        QTRY_VERIFY(side->progress() == 1.0 && pagekit::shownWhole(table->viewport()) &&
+                    table->horizontalScrollBar()->maximum() > 0);
+        QCOMPARE(table->horizontalScrollBar()->value(), 0);
+        QFont cell = table->font();
+        cell.setPixelSize(13);
+        const QRect row = table->visualRect(table->tableModel()->index(0));
+        const QRect first = table->columnRects(row).first();
+        QSignalSpy triggered(table, &CaseTableView::actionTriggered);
+        for (int a = 0; a < 2; ++a) {
+            const QRect r = table->actionRect(0, a);
+            const QString text = table->tableModel()->actions(0).at(a).text;
+            QVERIFY2(table->viewport()->rect().contains(r), qPrintable(text));
+            QVERIFY2(QFontMetrics(cell).horizontalAdvance(text) <= r.width() - 12, qPrintable(text));
+            QVERIFY2(r.left() > first.right(), qPrintable(text));
+        }
+        if (const QString dir = qEnvironmentVariable("SCREENSHOT_DIR"); !dir.isEmpty()) {
+            testsupport::settleForPicture();
+            _stack->grab().save(dir + QStringLiteral("/todo_judgment_667x375.png"));
+        }
+        table->horizontalScrollBar()->setValue(table->horizontalScrollBar()->maximum());
+        const QRect end = table->visualRect(table->tableModel()->index(0));
+        QCOMPARE(table->actionsRect(end), table->columnRects(end).last());
+        // A press where "延迟提醒" is drawn runs it.
+        table->horizontalScrollBar()->setValue(0);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->actionRect(0, 1).center());
+        QCOMPARE(triggered.size(), 1);
+        QCOMPARE(triggered.first().at(1).toInt(), 1);
+        CenterDialog *reminder = nullptr;
+        QTRY_VERIFY((reminder = qobject_cast<CenterDialog *>(_stack->top()->widget())));
+        reminder->buttons()->leftButton()->click();
+        QTRY_VERIFY(!_stack->findChild<CenterDialog *>());
     }
 
     // A screen reader reads each message as a list item named by what its row shows: one that a press taps
