@@ -128,7 +128,10 @@ private slots:
                                for (int i = 0; i < 3; ++i) {
                                    json::object item{
                                        {"id", jsonutil::fromQString(QStringLiteral("%1%2").arg(notice ? "n" : "r").arg(i))},
-                                       {"title", jsonutil::fromQString(QStringLiteral("%1标题%2").arg(notice ? "公告" : "推荐").arg(i))}};
+                                       {"title", jsonutil::fromQString(QStringLiteral("%1标题%2").arg(notice ? "公告" : "推荐").arg(i))},
+                                       {"readeNum", 86 + i},
+                                       {"likes", 5},
+                                       {"createTime", "2026-12-14 09:30:00"}};
                                    if (!notice && i == 1)
                                        item["imgUrl"] = "thumb-r1"; // a stored picture; the others have none
                                    items.push_back(std::move(item));
@@ -577,7 +580,7 @@ private slots:
         QCOMPARE(triggered.size(), 1);
         QCOMPARE(triggered.first().at(1).toInt(), 1);
         CenterDialog *reminder = nullptr;
-        QTRY_VERIFY((reminder = qobject_cast<CenterDialog *>(_stack->top()->widget())));
+        QTRY_VERIFY((reminder = _stack->findChild<CenterDialog *>()));
         reminder->buttons()->leftButton()->click();
         QTRY_VERIFY(!_stack->findChild<CenterDialog *>());
     }
@@ -679,6 +682,38 @@ private slots:
         QTRY_COMPARE(_server.requestsTo(QStringLiteral("/user-service/informationI/updateLikes/r2/true")).size(), 1);
         QTRY_COMPARE(_server.requestsTo(QStringLiteral("/user-service/informationI/getInformationById/r2")).size(), 1);
         QTRY_VERIFY(page->detail()->praiseButton()->isVisible());
+    }
+
+    // A row's line of date, reads and likes lies beside the thumbnail, whole, at every window size: where
+    // the list is narrow it closes up and shortens the date, never the counts.
+    void newsRowCountsBesideTheThumbnail_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("667x375") << QSize(667, 375);
+        QTest::newRow("900x650") << QSize(900, 650);
+        QTest::newRow("1400x900") << QSize(1400, 900);
+    }
+    void newsRowCountsBesideTheThumbnail() {
+        QFETCH(QSize, size);
+        auto *page = open(new NewsListPage, size);
+        RefreshListView *list = nullptr;
+        QTRY_VERIFY((list = page->list(0)->listView()) != nullptr);
+        QTRY_COMPARE(list->model()->rowCount(), 3);
+        QFont meta = list->font();
+        meta.setPixelSize(11);
+        for (int row = 0; row < 3; ++row) {
+            const InformationInfo &info = page->list(0)->model()->list().at(row);
+            const auto parts = InformationList::rowLayout(list->visualRect(list->model()->index(row, 0)), info, meta);
+            const QString counts = QStringLiteral("%1阅读").arg(86 + row);
+            QVERIFY2(parts.metaText.contains(counts) && parts.metaText.endsWith(QStringLiteral("5赞")),
+                     qPrintable(parts.metaText));
+            const QRect drawn(parts.meta.topLeft(), QSize(QFontMetrics(meta).horizontalAdvance(parts.metaText), parts.meta.height()));
+            QVERIFY2(!drawn.intersects(parts.thumbnail), qPrintable(parts.metaText));
+            QVERIFY(drawn.left() >= 0 && drawn.right() < list->viewport()->width());
+        }
+        if (const QString dir = qEnvironmentVariable("SCREENSHOT_DIR"); !dir.isEmpty()) {
+            testsupport::settleForPicture();
+            _stack->grab().save(dir + QStringLiteral("/news_%1x%2.png").arg(size.width()).arg(size.height()));
+        }
     }
 
     // A click on a news thumbnail opens its picture in the big-image viewer instead of selecting the
