@@ -21,10 +21,12 @@
 #include "net/service/user_service.h"
 #include "net/service/withdrawal_apply_service.h"
 #include "support/demo_platform.h"
+#include "ui/pages/message/news_detail_page.h"
 #include "support/platform_server.h"
 #include "support/stomp_broker.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
+#include "support/ui_waits.h"
 #include "view_model/case/dialog/judgment_effective_update_model.h"
 #include "view_model/case/litigation/litigation_info_model.h"
 #include "view_model/case/litigation/litigation_status_update_model.h"
@@ -35,6 +37,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QNetworkAccessManager>
@@ -748,6 +751,37 @@ private slots:
         formats.sort();
         QCOMPARE(formats, (QStringList{u"gif"_s, u"jpeg"_s, u"jpeg"_s, u"png"_s}));
         QVERIFY(tall);
+    }
+
+    // The article's page draws every one of its pictures (each decoded, none refused), the long one
+    // when the body is scrolled down to it.
+    void articlePicturesShowInItsPage() {
+        InformationInfo item;
+        item.id = u"news-9"_s;
+        NewsDetailPage page(item);
+        page.resize(1000, 800);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        NewsBodyBrowser *body = nullptr;
+        QTRY_VERIFY((body = page.body()) && body->toHtml().contains(u"demo-article-long"_s));
+        const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
+        for (const char *id : {"demo-article-photo", "demo-article-chart", "demo-article-map", "demo-article-long"}) {
+            const QUrl url(demo->baseUrl() + u"/file-service/file/preview/"_s + QLatin1String(id));
+            QTRY_VERIFY_WITH_TIMEOUT(body->picturePlace(url).isValid(), 10000);
+            body->verticalScrollBar()->setValue(int(body->picturePlace(url).top()));
+            QTRY_VERIFY2_WITH_TIMEOUT(body->hasPicture(url) || body->pictureRefused(url), id, 10000);
+            QVERIFY2(!body->pictureRefused(url), id);
+            if (QLatin1String(id) == "demo-article-long") // narrower than the body: whole, at its own size
+                QTRY_COMPARE_WITH_TIMEOUT(body->pictureSize(url), QSize(750, 5680), 10000);
+            if (dir.isEmpty())
+                continue;
+            // Laid out again with the picture's own size, then shown from its top.
+            QTRY_VERIFY(body->picturePlace(url).isValid());
+            testsupport::settleForPicture();
+            body->verticalScrollBar()->setValue(int(body->picturePlace(url).top()) - 40);
+            testsupport::settleForPicture();
+            page.grab().save(dir + u"/demo_article_"_s + QLatin1String(id) + u".png"_s);
+        }
     }
 
     // The repayment list's chips count the cards it shows.
