@@ -91,6 +91,36 @@ class TestMessagePage : public QObject {
         return page;
     }
 
+    // 日程提醒's "判决生效" of 11 December in a window of the given size, opened from the calendar as a
+    // day's mark opens it: `table` is the side window's table once slid in with its one row (null when
+    // a step failed).
+    void openJudgmentTodos(QSize size, CaseTableView *&table) {
+        table = nullptr;
+        _server.replyEnvelope(
+            "POST", QStringLiteral("/msg-service/calendar/findDetailBySubscriber"),
+            testsupport::parseQuotedJson(
+                "{'content':[{'id':'t8','caseId':'c8','creditorName':'深圳前海微众银行股份有限公司',"
+                "'debtorName':'马志强','debtorDomicileArea':'浙江省台州市椒江区','disposalAmount':48000,"
+                "'stageName':'胜诉判决','startTime':'2026-12-11 00:00:00'}]}"));
+        auto *tabs = open(new TabPage, size);
+        QVERIFY(tabs);
+        tabs->changeSelectPage(3);
+        auto *page = tabs->navigator(3)->findChild<MessagePage *>();
+        QVERIFY(page);
+        QTest::mouseClick(page->entry(1), Qt::LeftButton);
+        auto *calendar = qobject_cast<TodoCalendarPage *>(page->pane());
+        QVERIFY(calendar);
+        ServiceNoticeListPage::openAction(todoListAction(TodoType::judgment, QDate(2026, 12, 11)), calendar);
+        SideWindow *side = nullptr;
+        QTRY_VERIFY((side = _stack->findChild<SideWindow *>()));
+        auto *todo = qobject_cast<LitigationTodoListPage *>(side->page());
+        QVERIFY(todo);
+        QTRY_VERIFY(todo->table());
+        QTRY_COMPARE(todo->table()->tableModel()->rowCount(), 1);
+        QTRY_VERIFY(side->progress() == 1.0 && pagekit::shownWhole(todo->table()->viewport()));
+        table = todo->table();
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(testsupport::startPlatform(_server));
@@ -472,30 +502,10 @@ private slots:
     // them, and the table fits it: no sideways scrolling, every title whole, both actions of a row
     // ("确认生效" and "延迟提醒") whole inside the viewport; long names are cut with an ellipsis.
     void judgmentTodosFitTheirWindow() {
-        _server.replyEnvelope(
-            "POST", QStringLiteral("/msg-service/calendar/findDetailBySubscriber"),
-            testsupport::parseQuotedJson(
-                "{'content':[{'id':'t8','caseId':'c8','creditorName':'深圳前海微众银行股份有限公司',"
-                "'debtorName':'马志强','debtorDomicileArea':'浙江省台州市椒江区','disposalAmount':48000,"
-                "'stageName':'胜诉判决','startTime':'2026-12-11 00:00:00'}]}"));
-        auto *tabs = open(new TabPage, {1400, 900});
-        QVERIFY(tabs);
-        tabs->changeSelectPage(3);
-        auto *page = tabs->navigator(3)->findChild<MessagePage *>();
-        QVERIFY(page);
-        QTest::mouseClick(page->entry(1), Qt::LeftButton);
-        auto *calendar = qobject_cast<TodoCalendarPage *>(page->pane());
-        QVERIFY(calendar);
-        // What a day's "判决生效" mark opens, from the calendar.
-        ServiceNoticeListPage::openAction(todoListAction(TodoType::judgment, QDate(2026, 12, 11)), calendar);
-        SideWindow *side = nullptr;
-        QTRY_VERIFY((side = _stack->findChild<SideWindow *>()));
-        auto *todo = qobject_cast<LitigationTodoListPage *>(side->page());
-        QVERIFY(todo);
-        QTRY_VERIFY(todo->table());
-        CaseTableView *table = todo->table();
-        QTRY_COMPARE(table->tableModel()->rowCount(), 1);
-        QTRY_VERIFY(side->progress() == 1.0 && pagekit::shownWhole(table->viewport()));
+        CaseTableView *table = nullptr;
+        openJudgmentTodos({1400, 900}, table);
+        if (!table)
+            return;
         QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
         const QRect row = table->visualRect(table->tableModel()->index(0));
         QVERIFY(row.right() < table->viewport()->width());
@@ -530,30 +540,11 @@ private slots:
     // "延迟提醒" stay at the right edge, whole and pressable before any scrolling, beside the first
     // column; scrolled to the end they are where the columns put them.
     void judgmentActionsInReachInTheLeastWindow() {
-        _server.replyEnvelope(
-            "POST", QStringLiteral("/msg-service/calendar/findDetailBySubscriber"),
-            testsupport::parseQuotedJson(
-                "{'content':[{'id':'t8','caseId':'c8','creditorName':'深圳前海微众银行股份有限公司',"
-                "'debtorName':'马志强','debtorDomicileArea':'浙江省台州市椒江区','disposalAmount':48000,"
-                "'stageName':'胜诉判决','startTime':'2026-12-11 00:00:00'}]}"));
-        auto *tabs = open(new TabPage, {667, 375});
-        QVERIFY(tabs);
-        tabs->changeSelectPage(3);
-        auto *page = tabs->navigator(3)->findChild<MessagePage *>();
-        QVERIFY(page);
-        QTest::mouseClick(page->entry(1), Qt::LeftButton);
-        auto *calendar = qobject_cast<TodoCalendarPage *>(page->pane());
-        QVERIFY(calendar);
-        ServiceNoticeListPage::openAction(todoListAction(TodoType::judgment, QDate(2026, 12, 11)), calendar);
-        SideWindow *side = nullptr;
-        QTRY_VERIFY((side = _stack->findChild<SideWindow *>()));
-        auto *todo = qobject_cast<LitigationTodoListPage *>(side->page());
-        QVERIFY(todo);
-        QTRY_VERIFY(todo->table());
-        CaseTableView *table = todo->table();
-        QTRY_COMPARE(table->tableModel()->rowCount(), 1);
-        QTRY_VERIFY(side->progress() == 1.0 && pagekit::shownWhole(table->viewport()) &&
-                    table->horizontalScrollBar()->maximum() > 0);
+        CaseTableView *table = nullptr;
+        openJudgmentTodos({667, 375}, table);
+        if (!table)
+            return;
+        QTRY_VERIFY(table->horizontalScrollBar()->maximum() > 0);
         QCOMPARE(table->horizontalScrollBar()->value(), 0);
         QFont cell = table->font();
         cell.setPixelSize(13);
