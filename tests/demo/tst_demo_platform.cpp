@@ -648,6 +648,36 @@ private slots:
         QCOMPARE(tiles.value->toJson().at(tile.toStdString()).to_number<qint64>(), cases);
     }
 
+    // The external mediation reviews: each chip counts the cards of its status, 全部 lists them all, and
+    // every card opens its own review.
+    void externalMediationReviewsAgreeWithChips() {
+        const QString org = u"demo-org-3"_s;
+        const auto counts = testsupport::runTask(mediateService().getExternalMediationReviewCondition(org, u"1"_s));
+        QVERIFY(counts.finished && !counts.error);
+        qint64 total = 0;
+        for (const CaseReviewCountInfo &c : *counts.value) {
+            total += c.number;
+            const auto cards = testsupport::runTask(mediateService().getExternalMediationReviewList(
+                QString(), org, 1, caseReviewStatusCode(c.reviewStatus), u"1"_s));
+            QVERIFY(cards.finished && !cards.error);
+            QCOMPARE(qint64(cards.value->size()), c.number);
+            for (const CaseReviewItemData &card : *cards.value)
+                QCOMPARE(card.reviewStatus, c.reviewStatus);
+        }
+        const auto all = testsupport::runTask(
+            mediateService().getExternalMediationReviewList(QString(), org, 1, std::nullopt, u"1"_s));
+        QVERIFY(all.finished && !all.error);
+        QCOMPARE(qint64(all.value->size()), total);
+        QVERIFY(total > 0);
+        for (const CaseReviewItemData &card : *all.value) {
+            const QString id = card.id.value_or(QString());
+            const auto detail = testsupport::runTask(litigationService().getCaseReviewDetail(id));
+            QVERIFY2(detail.finished && !detail.error, qPrintable(id));
+            QCOMPARE(detail.value->id, card.id);
+            QCOMPARE(detail.value->reviewStatus, card.reviewStatus);
+        }
+    }
+
     // Every row of 调解中 opens its own case: the page shows the row's number, debtor and amounts.
     void externalMediationRowsOpenTheirOwnCase() {
         const QString org = u"demo-org-3"_s;
