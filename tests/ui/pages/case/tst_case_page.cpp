@@ -476,6 +476,28 @@ private slots:
         QVERIFY(page.notice()->isHidden());
     }
 
+    // The notice's hint wraps onto two lines in a narrow card: both lines whole, inside the card, at every
+    // window size.
+    void noticeHintShownWhole_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("667x375") << QSize(667, 375);
+        QTest::newRow("900x650") << QSize(900, 650);
+        QTest::newRow("1400x900") << QSize(1400, 900);
+    }
+    void noticeHintShownWhole() {
+        QFETCH(QSize, size);
+        CasePage &page = open({lawFirm()}, size);
+        QTRY_VERIFY(page.notice()->isVisible());
+        QLabel *hint = page.notice()->hint();
+        QTRY_VERIFY(hint->isVisible() && hint->width() > 0);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY2(QFontMetrics(hint->font()).horizontalAdvance(hint->text()) > hint->width(), "the hint fits one line");
+        QVERIFY2(hint->height() >= hint->heightForWidth(hint->width()),
+                 qPrintable(QStringLiteral("%1 < %2").arg(hint->height()).arg(hint->heightForWidth(hint->width()))));
+        const QRect inCard(hint->mapTo(page.notice()->card(), QPoint(0, 0)), hint->size());
+        QVERIFY(page.notice()->card()->rect().contains(inCard));
+    }
+
     // The minimum window: nothing of the title bar is cut.
     void minimumWindow() {
         CasePage &page = open({lawFirm()}, QSize(667, 375));
