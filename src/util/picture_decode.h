@@ -55,8 +55,6 @@ struct Plan {
 };
 Plan plan(QSize full, const PictureTarget &target);
 
-// The picture decoded for `target`, or a null image (see above). The device is read from where it
-// stands, at most kMaxBytes of it; a picture longer than that is refused.
 // What one decode may spend, measured while it works (never predicted from the header): the decoding
 // thread's own processor time, read each time the library reports progress, and the memory the decode
 // holds. One budget for every format.
@@ -90,8 +88,13 @@ struct Result {
     Refusal why = Refusal::none;
 };
 
-// The picture decoded for `target` within `budget`.
+// The picture decoded for `target` within `budget`. Past a budget smaller than the full one the
+// decode stops as soon as it passes it (Status::overBudget, Refusal::cost); past the full one the
+// picture is refused for its cost.
 Result decodeWithin(QByteArrayView bytes, const PictureTarget &target, const Budget &budget);
+
+// The picture decoded for `target` within the full budget, or a null image (see above). The device is
+// read from where it stands, at most kMaxBytes of it; a picture longer than that is refused.
 
 QImage decode(QIODevice *device, const PictureTarget &target);
 QImage decode(const QByteArray &bytes, const PictureTarget &target);

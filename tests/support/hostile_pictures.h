@@ -132,8 +132,8 @@ inline QByteArray withScans(const QByteArray &jpeg, int scans) {
 inline QByteArray declaring(const QByteArray &jpeg, QSize size, bool fullChroma = false) {
     QByteArray out = jpeg;
     for (const JpegSegment &s : jpegSegments(jpeg)) {
-        if (s.marker < 0xC0 || s.marker > 0xC2)
-            continue;
+        if (!(s.marker >= 0xC0 && s.marker <= 0xC2) && !(s.marker >= 0xC9 && s.marker <= 0xCA))
+            continue; // frames of Huffman and of arithmetic coding
         const qsizetype f = s.start + 4; // precision, height, width, components
         out[f + 1] = char(size.height() >> 8);
         out[f + 2] = char(size.height());

@@ -213,9 +213,10 @@ inline QByteArray restartHidingScans(const QByteArray &withRestarts, const QByte
     return withRestarts;
 }
 
-// The (c): an arithmetic-coded progressive frame (grey, `size`) whose scans hold no data at
-// all: one DC scan, then `acScans` scans of the whole AC band by successive approximation (a valid
-// progression, so libjpeg warns of nothing), each decoded over every block all the same.
+// An arithmetic-coded progressive frame (grey, `size`) whose scans hold no data at all: one DC scan,
+// then `acScans` scans of the whole AC band by successive approximation (a valid progression, so
+// libjpeg warns of nothing), each decoded over every block all the same: a few hundred bytes that cost
+// libjpeg seconds.
 inline QByteArray emptyArithmeticProgressive(QSize size, int acScans) {
     QByteArray out("\xFF\xD8", 2);
     QByteArray dqt(1, '\0');
@@ -240,13 +241,27 @@ inline QByteArray emptyArithmeticProgressive(QSize size, int acScans) {
     return out + QByteArray("\xFF\xD9", 2);
 }
 
-// The (d): `count` empty segments of the given markers, in turn, before the frame.
+// `count` empty segments of the given markers, in turn, before the frame: each costs a parser that
+// keeps or lists segments more than its four bytes.
 inline QByteArray emptySegmentsInHeader(const QByteArray &jpeg, const QList<uchar> &markers, int count) {
     QByteArray insert;
     insert.reserve(qsizetype(count) * 4);
     for (int i = 0; i < count; ++i)
         insert += segment(markers[i % markers.size()], {});
     return jpeg.left(2) + insert + jpeg.mid(2);
+}
+
+// The JPEG with `padding` bytes of zeros before its first segment after the start marker's segment
+// (between two of its header's segments), as some encoders leave them.
+inline QByteArray paddedHeader(const QByteArray &jpeg, int padding) {
+    const QList<Segment> all = segments(jpeg);
+    const qsizetype at = all.isEmpty() ? 2 : all.first().end;
+    return jpeg.left(at) + QByteArray(padding, '\0') + jpeg.mid(at);
+}
+
+// The JPEG without its end marker, and cut `cut` bytes before it (0: only the end marker missing).
+inline QByteArray cutShort(const QByteArray &jpeg, qsizetype cut) {
+    return jpeg.left(std::max<qsizetype>(2, jpeg.size() - 2 - cut));
 }
 
 // A scan script of `count` valid scans over a grey picture: the DC, then the AC coefficients one

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QRandomGenerator>
 #include <QtTest>
+#include <algorithm>
+#include <limits>
 
 #include "support/decoded_pixels.h"
 #include "util/picture_codec.h"
@@ -380,14 +382,51 @@ private slots:
                                                << false;
         QTest::newRow("a code past the table") << head + descriptor + '\x02' + subBlocks(QByteArray("\x3C\x00", 2)) + '\x3B'
                                                << false;
-        // Clear codes without end (3 bits each, 0b100), 300 KB of them: no pixel ever comes.
-        QTest::newRow("nothing but clear codes")
-            << head + descriptor + '\x02' + subBlocks(QByteArray("\x24\x49\x92", 3).repeated(100'000)) + '\x3B' << false;
     }
     void brokenBytes() {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, decodes);
         QCOMPARE(!picturedecode::codec::decodeGif(bytes, box(10, 10)).isNull(), decodes);
+    }
+
+    // A clear code costs what any other code costs: 300 KB of nothing but clear codes (3 bits each,
+    // 0b100; no pixel ever comes), which giflib's own loop answers by clearing its table of 4096 codes
+    // each time (a second for each megabyte), cost no more on the decode's meter than as many codes
+    // that each give a pixel.
+    void clearCodesCostWhatOtherCodesCost() {
+        const QByteArray clears = screenRecords({1000, 1000}, kColours) + '\x2C' + le16(0) + le16(0) + le16(1000) +
+                                  le16(1000) + '\0' + '\x02' +
+                                  subBlocks(QByteArray("\x24\x49\x92", 3).repeated(100'000)) + '\x3B';
+        Frame pixels = plain({0, 0, 1000, 800}, 1); // 800,000 codes of a pixel each, and a clear every two
+        pixels.compressed = false;
+        const QByteArray coded = gif({1000, 1000}, kColours, {pixels});
+        // The least processor time of a few decodes, and what the last one gave.
+        const auto cost = [](const QByteArray &bytes, picturedecode::Result &result) {
+            qint64 least = std::numeric_limits<qint64>::max();
+            for (int i = 0; i < 3; ++i) {
+                picturedecode::Meter meter(picturedecode::Budget::full());
+                result = picturedecode::codec::decodeGif(bytes, box(100, 100), meter);
+                least = std::min(least, meter.cpuNanos());
+            }
+            return least;
+        };
+        picturedecode::Result cleared, decoded;
+        const qint64 clearing = cost(clears, cleared), decoding = cost(coded, decoded);
+        QCOMPARE(int(cleared.why), int(picturedecode::Refusal::damage));
+        QVERIFY(!decoded.image.isNull());
+        QVERIFY2(clearing < 2 * decoding + 5'000'000,
+                 qPrintable(QStringLiteral("clear codes %1 ns, pixels %2 ns").arg(clearing).arg(decoding)));
+    }
+
+    // A frame much larger than the screen it claims is decoded at what it is, measured while its rows
+    // are decoded: past a small budget it is stopped, within a row of the budget.
+    void largeFrameStopsAtItsBudget() {
+        const QByteArray bytes = gif({1, 1}, kColours, {plain({0, 0, 4000, 4000}, 2)});
+        picturedecode::Meter meter({1'000'000, picturedecode::Budget::full().memoryBytes});
+        const picturedecode::Result result = picturedecode::codec::decodeGif(bytes, box(248, 140), meter);
+        QCOMPARE(int(result.why), int(picturedecode::Refusal::cost));
+        QVERIFY2(meter.cpuNanos() < 100'000'000, qPrintable(QString::number(meter.cpuNanos())));
+        QCOMPARE(picturedecode::codec::decodeGif(bytes, box(248, 140)).size(), QSize(140, 140));
     }
 
     // Cut anywhere before its first frame's last pixels, a GIF gives no image (and the sanitizer
