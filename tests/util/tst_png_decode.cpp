@@ -12,6 +12,7 @@
 #include <atomic>
 
 #include "support/decoded_pixels.h"
+#include "support/hostile_pictures.h"
 #include "util/picture_codec.h"
 
 using decodedpixels::box;
@@ -402,7 +403,7 @@ private slots:
     }
 
     // What a PNG costs is measured while libpng works: deflate data that inflates to nothing (20 MiB of
-    // empty stored blocks before a picture of one pixel, which cost zlib over a second) is read in
+    // empty blocks before a picture of one pixel, which cost zlib over a second) is read in
     // pieces and stops as soon as its budget is passed, and so do a large picture's rows; a picture
     // whose image would pass the budget's memory is stopped before a row is read. On the full budget
     // (its memory, and time without end) each of them decodes.
@@ -412,14 +413,8 @@ private slots:
         QTest::addColumn<qint64>("cpuNanos");
         QTest::addColumn<qint64>("memoryBytes");
         const qint64 fullMemory = picturedecode::Budget::full().memoryBytes;
-        QByteArray deflate("\x78\x01", 2);
-        deflate += QByteArray("\x00\x00\x00\xFF\xFF", 5).repeated(20 * MiB / 5); // empty blocks, not final
-        deflate += QByteArray("\x01\x04\x00\xFB\xFF", 5) + QByteArray("\0\x10\x20\x30", 4); // the one row
-        deflate += bigEndian(0);                                                           // adler32, unchecked
-        const QByteArray empty = kSignature +
-                                 chunk("IHDR", bigEndian(1) + bigEndian(1) + QByteArray("\x08\x02\0\0\0", 5)) +
-                                 chunk("IDAT", deflate) + chunk("IEND", {});
-        QTest::newRow("20 MiB of empty deflate blocks") << empty << PictureTarget{} << qint64(1'000'000) << fullMemory;
+        QTest::newRow("20 MiB of empty deflate blocks")
+            << hostilepictures::emptyDeflateBlocks(20) << PictureTarget{} << qint64(1'000'000) << fullMemory;
         QTest::newRow("40 megapixels, rows past the time")
             << checkerboard({8000, 5000}) << box(248, 140) << qint64(1'000'000) << fullMemory;
         QTest::newRow("40 megapixels at their own size, past the memory")
