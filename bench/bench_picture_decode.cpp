@@ -58,23 +58,6 @@ QByteArray photoJpeg(QSize size, jpegfixtures::Chroma chroma, bool progressive, 
     return jpegfixtures::write({size, chroma, progressive, arithmetic, 90, restartRows, 0, {}, orientation, true});
 }
 
-QByteArray photoPng(QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            unsigned char rgb[3];
-            jpegfixtures::photoPixel(x, y, size, rgb);
-            line[x] = qRgb(rgb[0], rgb[1], rgb[2]);
-        }
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG", 0);
-    return bytes;
-}
-
 QList<Picture> pictures() {
     using namespace jpegfixtures;
     const QSize mp40(7740, 5160);
@@ -123,7 +106,7 @@ QList<Picture> pictures() {
          Expect::either},
         {"arithmetic progressive 4:2:0 40 MP", [=] { return photoJpeg(mp40, Chroma::yuv420, true, true); },
          Expect::either},
-        {"PNG 40 MP, 24 bits", [=] { return photoPng(mp40); }, Expect::decoded},
+        {"PNG 40 MP, 24 bits", [=] { return hostilepictures::photoPng(mp40); }, Expect::decoded},
     };
 }
 

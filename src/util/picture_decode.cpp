@@ -147,8 +147,10 @@ QImage newImage(QSize size, QImage::Format format, Meter &meter) {
 #if defined(Q_OS_LINUX)
     if (bytes >= size_t(4) << 20) {
         void *pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (pixels == MAP_FAILED)
+        if (pixels == MAP_FAILED) {
+            meter.release(qint64(bytes));
             return {};
+        }
         madvise(pixels, bytes, MADV_HUGEPAGE);
         struct Mapping {
             void *pixels;
@@ -165,7 +167,10 @@ QImage newImage(QSize size, QImage::Format format, Meter &meter) {
             new Mapping{pixels, bytes});
     }
 #endif
-    return QImage(size, format);
+    QImage image(size, format);
+    if (image.isNull())
+        meter.release(qint64(bytes));
+    return image;
 }
 
 QImage decodeJpeg(QByteArrayView bytes, const PictureTarget &target) {

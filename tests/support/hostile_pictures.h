@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 
+#include "support/jpeg_fixtures.h"
 #include "support/jpeg_segments.h"
 
 namespace hostilepictures {
@@ -52,6 +53,24 @@ inline QByteArray sound(QSize size, const char *format) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
+    return bytes;
+}
+
+// A PNG of the photo-like picture of `size` (see jpegfixtures::photoPixel), in 24 bits.
+inline QByteArray photoPng(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            unsigned char rgb[3];
+            jpegfixtures::photoPixel(x, y, size, rgb);
+            line[x] = qRgb(rgb[0], rgb[1], rgb[2]);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG", 0);
     return bytes;
 }
 

@@ -57,16 +57,35 @@ inline void photoPixel(int x, int y, QSize size, unsigned char *rgb) {
     rgb[2] = (unsigned char)std::clamp(160 - (x + y) % 97 + grain, 0, 255);
 }
 
-inline QByteArray write(const Spec &spec) {
+// libjpeg's compressor writing a picture of `size` into memory, handed out whole by finish().
+struct Compressor {
     jpeg_compress_struct c;
     jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
     unsigned char *out = nullptr;
     unsigned long outSize = 0;
-    jpeg_mem_dest(&c, &out, &outSize);
-    c.image_width = JDIMENSION(spec.size.width());
-    c.image_height = JDIMENSION(spec.size.height());
+
+    explicit Compressor(QSize size) {
+        c.err = jpeg_std_error(&err);
+        jpeg_create_compress(&c);
+        jpeg_mem_dest(&c, &out, &outSize);
+        c.image_width = JDIMENSION(size.width());
+        c.image_height = JDIMENSION(size.height());
+    }
+    Compressor(const Compressor &) = delete;
+    Compressor &operator=(const Compressor &) = delete;
+    QByteArray finish() {
+        jpeg_finish_compress(&c);
+        jpeg_destroy_compress(&c);
+        QByteArray bytes(reinterpret_cast<const char *>(out), qsizetype(outSize));
+        std::free(out);
+        out = nullptr;
+        return bytes;
+    }
+};
+
+inline QByteArray write(const Spec &spec) {
+    Compressor compressor(spec.size);
+    jpeg_compress_struct &c = compressor.c;
     const bool grey = spec.chroma == Chroma::grey, cmyk = spec.chroma == Chroma::cmyk;
     c.input_components = grey ? 1 : cmyk ? 4 : 3;
     c.in_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
@@ -128,11 +147,7 @@ inline QByteArray write(const Spec &spec) {
         JSAMPROW r = row.data();
         jpeg_write_scanlines(&c, &r, 1);
     }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    QByteArray bytes(reinterpret_cast<const char *>(out), qsizetype(outSize));
-    std::free(out);
-    return bytes;
+    return compressor.finish();
 }
 
 using jpegsegments::Segment;
@@ -256,19 +271,12 @@ inline QByteArray emptyArithmeticProgressive(QSize size, int acScans, qsizetype 
 }
 
 // An arithmetic-coded picture whose every coefficient is the same non-zero value in every block: the
-// arithmetic coder learns the pattern and writes next to nothing (some 100 KB for 40 megapixels),
-// while the decoder decodes every coefficient of every block of every scan all the same. Grey or 4:2:0,
+// arithmetic coder learns the pattern and writes a few bits a coefficient, while the decoder decodes
+// every coefficient of every block of every scan all the same. Grey or 4:2:0,
 // in one scan or libjpeg's own progressive script.
 inline QByteArray busyArithmetic(QSize size, Chroma chroma, bool progressive) {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char *out = nullptr;
-    unsigned long outSize = 0;
-    jpeg_mem_dest(&c, &out, &outSize);
-    c.image_width = JDIMENSION(size.width());
-    c.image_height = JDIMENSION(size.height());
+    Compressor compressor(size);
+    jpeg_compress_struct &c = compressor.c;
     const bool grey = chroma == Chroma::grey;
     c.input_components = grey ? 1 : 3;
     c.in_color_space = grey ? JCS_GRAYSCALE : JCS_YCbCr;
@@ -308,11 +316,7 @@ inline QByteArray busyArithmetic(QSize size, Chroma chroma, bool progressive) {
                     rows[0][b][k] = 7;
         }
     }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    QByteArray bytes(reinterpret_cast<const char *>(out), qsizetype(outSize));
-    std::free(out);
-    return bytes;
+    return compressor.finish();
 }
 
 // `count` empty segments of the given markers, in turn, before the frame: each costs a parser that
