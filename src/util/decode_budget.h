@@ -25,6 +25,18 @@ public:
         return !_passed;
     }
 
+    // Counts `pixels` as decoded, and reads the clock once a row's worth of them (kPixelsPerReading)
+    // has been since it was last read: at every row of a wide picture, every few rows of a narrow one,
+    // whose rows cost less than a reading of the clock.
+    static constexpr qint64 kPixelsPerReading = 4096;
+    bool withinTimeAfter(qint64 pixels) {
+        _pixels += pixels;
+        if (_pixels < kPixelsPerReading)
+            return !_passed;
+        _pixels = 0;
+        return withinTime();
+    }
+
     // Counts `bytes` as held; false (and passed) when the decode would then hold more than its budget.
     bool hold(qint64 bytes) {
         if (bytes < 0 || _held + bytes > _memoryLimit) {
@@ -53,7 +65,7 @@ public:
 
 private:
     qint64 _cpuLimit, _memoryLimit, _start;
-    qint64 _held = 0, _peak = 0, _reports = 0;
+    qint64 _held = 0, _peak = 0, _reports = 0, _pixels = 0;
     bool _passed = false;
 };
 

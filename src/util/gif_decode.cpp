@@ -240,7 +240,7 @@ QImage decodeFirstFrame(GifFileType *gif, const PictureTarget &target, picturede
             const int y = frame.Top + r;
             if (last && y >= reducer.endRow())
                 break;
-            if (!meter.withinTime() || !lzw.read(indices.data(), frame.Width))
+            if (!meter.withinTimeAfter(frame.Width) || !lzw.read(indices.data(), frame.Width))
                 return {};
             if (!reducer.wantsRow(y))
                 continue;

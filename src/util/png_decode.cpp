@@ -1,7 +1,7 @@
 // PNG through libpng itself, bounded where libpng does the work: its own limits on the picture's
 // size and on what a chunk may allocate, every chunk the client does not draw skipped unread, and
 // the rows reduced to the target as libpng hands them over, 16-bit samples already cut to 8. The
-// decode's meter is read at every piece of input libpng asks for (at most its read size, 8 KiB, so
+// decode's meter is read as libpng reads its input (at every piece of image data, at most 8 KiB, so
 // that deflate data that inflates to nothing stops too) and at every row, and holds what libpng
 // allocates, the row and the image.
 #include <png.h>
@@ -35,13 +35,24 @@ struct PngRead {
     RowReducer reducer;
     std::vector<png_byte> row;
     bool tooLarge = false;
+    qsizetype checkedAt = 0; // where the meter was last read
+    int readsUnchecked = 0;
 };
+
+constexpr qsizetype kBytesPerReading = 4096;
+constexpr int kReadsPerReading = 32;
 
 // The bytes from memory; asking past their end is an error, never a wait or a short read.
 void readBytes(png_structp png, png_bytep out, size_t length) {
     auto *read = static_cast<PngRead *>(png_get_io_ptr(png));
-    if (!read->meter.withinTime())
-        png_error(png, "past the budget");
+    // The meter is read at every piece of image data (libpng asks for 8 KiB at a time), and every few
+    // reads of the small pieces around chunks, which cost less than a reading of the clock.
+    if (read->at - read->checkedAt >= kBytesPerReading || ++read->readsUnchecked >= kReadsPerReading) {
+        read->checkedAt = read->at;
+        read->readsUnchecked = 0;
+        if (!read->meter.withinTime())
+            png_error(png, "past the budget");
+    }
     if (length > size_t(read->bytes.size() - read->at))
         png_error(png, "unexpected end of data");
     if (length > 0)
@@ -156,7 +167,7 @@ bool decodeRows(png_structp png, png_infop info, PngRead &read) {
             // Below the part kept, the last pass need not be read on.
             if (pass == lastPass && y >= read.reducer.endRow())
                 break;
-            if (!read.meter.withinTime())
+            if (!read.meter.withinTimeAfter(cols))
                 return false;
             const bool wanted = read.reducer.wantsRow(y);
             png_read_row(png, wanted ? row : nullptr, nullptr);
