@@ -201,6 +201,37 @@ private slots:
         QVERIFY2(meter.cpuNanos() < 3 * budget.cpuNanos, qPrintable(QString::number(meter.cpuNanos())));
     }
 
+    // The memory a decode holds is counted as it is taken: the coefficients libjpeg keeps of a
+    // progressive picture (mapped for the decode, never taken from the heap) and the image beside them.
+    // A budget they would pass stops the decode before a block is decoded.
+    void memoryIsHeldOnTheMeter() {
+        const QByteArray bytes =
+            jpegfixtures::write({{2000, 1500}, jpegfixtures::Chroma::yuv444, true, false, 90, 0, 0, {}, 0, true});
+        const PictureTarget preview{QSize(1200, 800), Qt::KeepAspectRatio};
+        decodedpixels::HeapWatch heap;
+        heap.start();
+        picturedecode::Meter meter(untimed());
+        picturedecode::jpeg::Report report;
+        const QImage image = picturedecode::jpeg::decode(bytes, preview, meter, &report);
+        heap.stop();
+        QVERIFY(!image.isNull());
+        QCOMPARE(report.keptBytes, qint64(250 * 188 * 3 * 128)); // the blocks of three components
+        QVERIFY(meter.peakBytes() >= report.keptBytes + image.sizeInBytes());
+        if (decodedpixels::HeapWatch::available())
+            QVERIFY2(decodedpixels::HeapWatch::peak < report.keptBytes / 4,
+                     qPrintable(QString::number(decodedpixels::HeapWatch::peak)));
+
+        picturedecode::Meter small({qint64(600) * 1'000'000'000, report.keptBytes});
+        picturedecode::jpeg::Report stopped;
+        QVERIFY(picturedecode::jpeg::decode(bytes, preview, small, &stopped).isNull());
+        QCOMPARE(int(stopped.outcome), int(picturedecode::jpeg::Outcome::overBudget));
+        QCOMPARE(stopped.blockVisits, 0);
+        const picturedecode::Result quick = picturedecode::decodeWithin(
+            jpegfixtures::write({{6000, 4000}, jpegfixtures::Chroma::yuv420, true, false, 75, 0, 0, {}, 0, false}),
+            preview, picturedecode::Budget::quick());
+        QCOMPARE(int(quick.status), int(picturedecode::Status::overBudget)); // 69 MiB of coefficients
+    }
+
     // Past the full budget a picture is refused for its cost, never handed on: here the coefficients a
     // progressive picture in four colours would keep, past what libjpeg may keep, are refused before a
     // block is decoded.
