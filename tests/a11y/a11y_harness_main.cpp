@@ -139,10 +139,9 @@ QJsonObject tabWalk(MyApp *root, int presses) {
 } // namespace
 
 int main(int argc, char **argv) {
-    QApplication app(argc, argv);
+    const std::unique_ptr<QApplication> started = appsetup::startApplication(argc, argv);
+    QApplication &app = *started;
     QApplication::setApplicationName(QStringLiteral("a11y_harness"));
-    appsetup::installChinese(app);
-    appsetup::applyTheme(app);
     AppRouter::registerAll();
     testenv::isolateSettings();
     StorageManager::setKeychainService(testenv::uniqueKeychainService());
