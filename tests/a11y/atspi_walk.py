@@ -146,6 +146,40 @@ def find_app(name, timeout=TIMEOUT):
     raise Fail("the harness is not on the accessibility bus")
 
 
+TICK_ROLES = ("check box", "radio button", "toggle button")
+
+
+def has_state(node, state):
+    return state is not None and _safe(lambda: node.getState().contains(state), False)
+
+
+def list_faults(nodes, expected):
+    """What a screen reader cannot do with the lists and ticks on screen: a row of a list that a tap acts on
+    without a press action, a tick that is no check box or does not say whether it is ticked."""
+    out = []
+    for name in sorted(set(expected.get("lists", []))):
+        found = [n for n, r, nm, _ in nodes if r == "list" and nm == name]
+        if not found:
+            out.append("list %r" % name)
+            continue
+        rows = [(nm, acts) for lst in found for _, r, nm, acts in walk(lst)[1:] if r == "list item"]
+        if not rows:
+            out.append("the rows of the list %r" % name)
+        blind = [(nm, acts) for nm, acts in rows if "Press" not in acts]
+        if blind:
+            out.append("a press on the rows of %r (they offer %r)" % (name, blind[:3]))
+    checkable = getattr(pyatspi, "STATE_CHECKABLE", None)
+    for tick in expected.get("ticks", []):
+        name, ticked = tick["name"], tick["checked"]
+        found = [n for n, r, nm, _ in nodes if nm == name and r in TICK_ROLES]
+        if not found:
+            out.append("the tick %r as a check box (it reads as %r)"
+                       % (name, sorted({r for _, r, nm, _ in nodes if nm == name})))
+        elif not any(has_state(n, checkable) and has_state(n, pyatspi.STATE_CHECKED) == ticked for n in found):
+            out.append("the tick %r saying it is %s" % (name, "ticked" if ticked else "not ticked"))
+    return out
+
+
 def missing_now(app, harness):
     expected = json.loads(harness.ask("expect"))
     nodes = walk(app)
@@ -154,11 +188,13 @@ def missing_now(app, harness):
     missing = ["label %r" % t for t in expected["labels"] if t not in names]
     # A button's name may carry more than its label (a tile's count beside its title).
     missing += ["button %r" % t for t in expected["buttons"] if not any(t in n for n in pressable)]
+    missing += list_faults(nodes, expected)
     return missing, nodes
 
 
 def check_screen(app, harness, what, settle=TIMEOUT):
-    """Waits until every label and button on screen is in the tree; the last misses otherwise."""
+    """Waits until every label and button on screen is in the tree, each row of a list that a tap acts on can be
+    pressed and each tick says whether it is ticked; the last misses otherwise."""
     deadline = time.time() + settle
     while True:
         missing, nodes = missing_now(app, harness)

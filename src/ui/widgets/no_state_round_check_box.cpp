@@ -12,7 +12,8 @@ NoStateRoundCheckBox::NoStateRoundCheckBox(std::function<void(bool)> onChanged, 
     : QAbstractButton(parent), _onChanged(std::move(onChanged)), _value(value), _padding(padding) {
     setText(label);
     setAccessibleName(label);
-    setCheckable(false);
+    setCheckable(true);
+    setChecked(value);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     QFont f = font();
@@ -28,6 +29,7 @@ void NoStateRoundCheckBox::setValue(bool value) {
     if (_value == value)
         return;
     _value = value;
+    setChecked(value);
     update();
 }
 
