@@ -6,6 +6,7 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 
 NoStateRoundCheckBox::NoStateRoundCheckBox(std::function<void(bool)> onChanged, bool value, const QString &label,
                                            QMargins padding, QWidget *parent)
@@ -22,6 +23,18 @@ NoStateRoundCheckBox::NoStateRoundCheckBox(std::function<void(bool)> onChanged, 
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (_onChanged)
             _onChanged(!_value);
+    });
+    // A tick changed past a click (a screen reader's toggle) is asked of the owner as a click is, and
+    // shows the owner's value until the owner builds it with another.
+    connect(this, &QAbstractButton::toggled, this, [this](bool on) {
+        if (on == _value)
+            return;
+        {
+            const QSignalBlocker quiet(this);
+            setChecked(_value);
+        }
+        if (_onChanged)
+            _onChanged(on);
     });
 }
 

@@ -63,6 +63,11 @@ public:
     mutable QPointer<QAbstractItemModel> watched;
 };
 
+// A row a tap ticks: checkable, and holding a tick (a list widget's rows are checkable by default).
+bool ticks(const QModelIndex &i) {
+    return (i.flags() & Qt::ItemIsUserCheckable) && i.data(Qt::CheckStateRole).isValid();
+}
+
 Relay *relayOf(const QObject *view) {
     return view ? static_cast<Relay *>(view->property(kRelayProperty).value<QObject *>()) : nullptr;
 }
@@ -140,7 +145,7 @@ public:
             s.selectable = true;
             s.selected = view->selectionModel() && view->selectionModel()->isSelected(_index);
         }
-        if (flags & Qt::ItemIsUserCheckable) {
+        if (ticks(_index)) {
             s.checkable = true;
             s.checked = _index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
         }
@@ -157,7 +162,7 @@ public:
         QStringList names{setFocusAction()};
         if (_relay->tap)
             names.prepend(pressAction());
-        if (_index.flags() & Qt::ItemIsUserCheckable)
+        if (ticks(_index))
             names << toggleAction();
         return names;
     }

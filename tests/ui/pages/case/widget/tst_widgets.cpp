@@ -98,6 +98,10 @@ private slots:
         QVERIFY(told->state().checked);
         box.setValue(false);
         QVERIFY(!told->state().checked);
+        // Its toggle asks the owner as a tap does.
+        told->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(reported, (QList<bool>{true, false, false, true}));
+        QVERIFY(!told->state().checked);
     }
 };
 
