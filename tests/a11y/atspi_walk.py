@@ -664,31 +664,14 @@ def main(argv):
             except Fail as e:
                 failed.append(str(e))
                 _safe(lambda: close_all(app, harness))
-        for check in (check_address_book, check_group_volume):
+        # The cooperation cases last, as they leave the user without an organisation.
+        for check in (check_address_book, check_group_volume, check_mediation, check_notices, check_cooperation):
             try:
                 check(app, harness)
                 passed += 1
             except Fail as e:
                 failed.append(str(e))
                 _safe(lambda: close_all(app, harness))
-        try:
-            check_mediation(app, harness)
-            passed += 1
-        except Fail as e:
-            failed.append(str(e))
-            _safe(lambda: close_all(app, harness))
-        try:
-            check_notices(app, harness)
-            passed += 1
-        except Fail as e:
-            failed.append(str(e))
-            _safe(lambda: close_all(app, harness))
-        # Last, as it leaves the user without an organisation.
-        try:
-            check_cooperation(app, harness)
-            passed += 1
-        except Fail as e:
-            failed.append(str(e))
     except Fail as e:
         failed.append(str(e))
     finally:

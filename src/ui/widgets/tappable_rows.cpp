@@ -8,11 +8,16 @@
 #include <QPointer>
 
 #include "ui/widgets/keyboard_util.h"
+#include "ui/widgets/accessible_registry.h"
 
 namespace {
-constexpr const char *kRelayProperty = "tappableRowsRelay";
+class Relay;
 
-class RowAccessible;
+// The relay of each list tapped through here (a relay goes with its list, before the list is gone).
+QHash<const QObject *, Relay *> &relays() {
+    static QHash<const QObject *, Relay *> all;
+    return all;
+}
 
 // What a list's rows do when tapped, kept with the list, and the accessibility interfaces of its rows
 // (part -1) and of the buttons they paint (part 0, 1, ...), one per row and part while the row stands
@@ -20,8 +25,14 @@ class RowAccessible;
 class Relay : public QObject {
 public:
     Relay(QListView *view, tappablerows::Tap tap, QList<tappablerows::Part> parts)
-        : QObject(view), view(view), tap(std::move(tap)), parts(std::move(parts)) {}
-    ~Relay() override { forget(); }
+        : QObject(view), view(view), tap(std::move(tap)), parts(std::move(parts)) {
+        relays().insert(view, this);
+    }
+    ~Relay() override {
+        if (relays().value(view) == this)
+            relays().remove(view);
+        forget();
+    }
 
     QModelIndex index(int row) const {
         const QAbstractItemModel *m = view->model();
@@ -68,9 +79,7 @@ bool ticks(const QModelIndex &i) {
     return (i.flags() & Qt::ItemIsUserCheckable) && i.data(Qt::CheckStateRole).isValid();
 }
 
-Relay *relayOf(const QObject *view) {
-    return view ? static_cast<Relay *>(view->property(kRelayProperty).value<QObject *>()) : nullptr;
-}
+Relay *relayOf(const QObject *view) { return relays().value(view); }
 
 class RowAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
@@ -101,12 +110,7 @@ public:
             return -1;
         return int(shownParts().indexOf(c->_part));
     }
-    QAccessibleInterface *childAt(int x, int y) const override {
-        for (int i = 0; i < childCount(); ++i)
-            if (QAccessibleInterface *c = child(i); c && c->rect().contains(x, y))
-                return c;
-        return nullptr;
-    }
+    QAccessibleInterface *childAt(int x, int y) const override { return childUnder(this, x, y); }
     QString text(QAccessible::Text t) const override {
         if (!isValid())
             return {};
@@ -273,8 +277,7 @@ void pressable(QListView *view, Tap tap, QList<Part> parts) {
     }();
     (void)installed;
     delete relayOf(view);
-    auto *relay = new Relay(view, std::move(tap), std::move(parts));
-    view->setProperty(kRelayProperty, QVariant::fromValue<QObject *>(relay));
+    new Relay(view, std::move(tap), std::move(parts));
     // Qt keeps the first interface made for an object, and one is made as soon as anything reports a
     // change (a name set, a model reset), even with no screen reader about: Qt's own table of rows
     // made while the list was built goes, so that the next question makes the list of tappable rows.

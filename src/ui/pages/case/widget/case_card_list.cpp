@@ -79,12 +79,7 @@ public:
         QAbstractButton *b = _part == 0 && isValid() ? _list->button(_row) : nullptr;
         return b && b->hasFocus() ? QAccessible::queryAccessibleInterface(b) : nullptr;
     }
-    QAccessibleInterface *childAt(int x, int y) const override {
-        for (int i = 0; i < childCount(); ++i)
-            if (QAccessibleInterface *c = child(i); c && c->rect().contains(x, y))
-                return c;
-        return nullptr;
-    }
+    QAccessibleInterface *childAt(int x, int y) const override { return childUnder(this, x, y); }
     QAccessibleInterface *parent() const override {
         if (!_list)
             return nullptr;
