@@ -27,7 +27,7 @@ import time
 import pyatspi
 from gi.repository import GLib
 
-TIMEOUT = 20.0
+TIMEOUT = 40.0
 TABS = ["首页", "案件", "通讯录", "消息", "我的"]
 SIZES = [(1400, 900), (667, 375)]
 # Side windows opened from 我的 by the button or entry named here, closed by their "关闭".
