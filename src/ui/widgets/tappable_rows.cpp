@@ -61,8 +61,9 @@ public:
             QAccessible::deleteAccessibleInterface(id);
         ids.clear();
     }
-    // A tap as a hand makes it: the row becomes the current one, then the tap.
-    void press(const QModelIndex &i, const tappablerows::Tap &what) {
+    // A tap as a hand makes it: the row becomes the current one, then the tap (a copy: the tap may
+    // close the list, and this with it).
+    void press(const QModelIndex &i, tappablerows::Tap what) {
         view->setCurrentIndex(i);
         what(i);
     }

@@ -560,18 +560,19 @@ private slots:
         // the card's case (and nothing else) ...
         const auto reach = [&](const QString &button) {
             cards->setFocus(Qt::OtherFocusReason);
-            QTRY_VERIFY(cards->hasFocus());
+            if (!QTest::qWaitFor([&] { return cards->hasFocus(); }))
+                return false;
             cards->moveFocus(0);
             while (cards->hasFocus() && cards->focusedPart() < 2 && focusedButton() != button)
                 QTest::keyClick(cards, Qt::Key_Tab);
-            QCOMPARE(focusedButton(), button);
+            return focusedButton() == button;
         };
         auto opened = std::make_shared<QStringList>();
         routes::add(caseroutes::mediateCaseDetail, RouteTransition::slide, [opened](const QVariant &a) -> QWidget * {
             *opened << a.value<MediateInfo>().mediateId;
             return new MediateCaseInfoPage(a.value<MediateInfo>());
         });
-        reach(QStringLiteral("查看"));
+        QVERIFY(reach(QStringLiteral("查看")));
         QTest::keyClick(cards, Qt::Key_Space);
         QTRY_VERIFY(top<MediateCaseInfoPage>());
         caseroutes::registerRoutes(); // the real routes again
@@ -582,7 +583,7 @@ private slots:
 
         // ... and "更新" its update; Enter does the same.
         for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
-            reach(QStringLiteral("更新"));
+            QVERIFY(reach(QStringLiteral("更新")));
             QTest::keyClick(cards, key);
             MediateUpdatePage *update = nullptr;
             QTRY_VERIFY((update = top<MediateUpdatePage>()));
