@@ -1,5 +1,4 @@
 #include "ui/pages/message/news_list_page.h"
-#include "ui/widgets/keyboard_util.h"
 #include "ui/widgets/fill_background.h"
 
 #include <QButtonGroup>
@@ -26,6 +25,7 @@
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/refresh_list_view.h"
 #include "ui/widgets/view_state_widget.h"
+#include "ui/widgets/tappable_rows.h"
 #include "util/date_util.h"
 #include "net/service/picture_loader.h"
 
@@ -332,8 +332,7 @@ QWidget *InformationList::build(InformationModel *m, QWidget *current) {
         (void)m->loadMore();
     });
     new ThumbnailClicks(list, _adapter);
-    connect(list, &QAbstractItemView::clicked, this, [this](const QModelIndex &i) { select(i.row()); });
-    KeyboardUtil::activateRowOnEnter(list, [this](int row) { select(row); });
+    tappablerows::onTap(list, this, [this](const QModelIndex &i) { select(i.row()); });
     return list;
 }
 

@@ -1,5 +1,7 @@
 #include "ui/pages/case/widget/case_table_view.h"
 
+#include "ui/widgets/accessible_registry.h"
+
 #include "res/theme.h"
 
 #include <QAccessible>
@@ -218,12 +220,7 @@ public:
                 return i;
         return -1;
     }
-    QAccessibleInterface *childAt(int x, int y) const override {
-        for (int i = 0; i < childCount(); ++i)
-            if (child(i)->rect().contains(x, y))
-                return child(i);
-        return nullptr;
-    }
+    QAccessibleInterface *childAt(int x, int y) const override { return childUnder(this, x, y); }
     QString text(QAccessible::Text t) const override {
         return t == QAccessible::Name && isValid() ? _table->tableModel()->cells(_row).join(QLatin1Char(' ')) : QString();
     }

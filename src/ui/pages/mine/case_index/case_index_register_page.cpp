@@ -6,10 +6,10 @@
 #include "ui/pages/mine/case_index/case_index_edit_page.h"
 #include "ui/widgets/fill_background.h"
 #include "ui/widgets/item_list_adapter.h"
-#include "ui/widgets/keyboard_util.h"
 #include "ui/widgets/ripple_widget.h"
 #include "ui/widgets/scroll_column.h"
 #include "ui/widgets/view_state_widget.h"
+#include "ui/widgets/tappable_rows.h"
 
 #include <QHBoxLayout>
 #include <algorithm>
@@ -626,13 +626,9 @@ QWidget *CaseIndexRegisterPage::build(CaseIndexRegisterModel *m, QWidget *curren
         self->_adapter->expectAppend();
         (void)guard->loadMore();
     });
-    connect(list, &QAbstractItemView::clicked, this, [self](const QModelIndex &i) {
+    tappablerows::onTap(list, this, [self](const QModelIndex &i) {
         if (self)
             (void)self->editCaseIndex(i.row());
-    });
-    KeyboardUtil::activateRowOnEnter(list, [self](int row) {
-        if (self)
-            (void)self->editCaseIndex(row);
     });
     return list;
 }

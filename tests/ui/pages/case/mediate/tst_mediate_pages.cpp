@@ -556,18 +556,43 @@ private slots:
         QTest::keyClick(cards, Qt::Key_Backtab);
         QTRY_VERIFY(!cards->hasFocus());
 
-        // Back on the first card's "更新": Enter opens its update.
-        cards->setFocus(Qt::OtherFocusReason);
-        QTRY_VERIFY(cards->hasFocus());
-        cards->moveFocus(0);
-        QTest::keyClick(cards, Qt::Key_Tab);
-        QTest::keyClick(cards, Qt::Key_Tab);
-        QCOMPARE(focusedButton(), QStringLiteral("更新"));
-        QTest::keyClick(cards, Qt::Key_Return);
-        MediateUpdatePage *update = nullptr;
-        QTRY_VERIFY((update = top<MediateUpdatePage>()));
-        QCOMPARE(update->model()->mediateId(), QStringLiteral("m1"));
-        shot(QStringLiteral("mediate_tab_update_opened"));
+        // Back on the first card: Space presses the button Tab reached, as a button does, "查看" opening
+        // the card's case (and nothing else) ...
+        const auto reach = [&](const QString &button) {
+            cards->setFocus(Qt::OtherFocusReason);
+            if (!QTest::qWaitFor([&] { return cards->hasFocus(); }))
+                return false;
+            cards->moveFocus(0);
+            while (cards->hasFocus() && cards->focusedPart() < 2 && focusedButton() != button)
+                QTest::keyClick(cards, Qt::Key_Tab);
+            return focusedButton() == button;
+        };
+        auto opened = std::make_shared<QStringList>();
+        routes::add(caseroutes::mediateCaseDetail, RouteTransition::slide, [opened](const QVariant &a) -> QWidget * {
+            *opened << a.value<MediateInfo>().mediateId;
+            return new MediateCaseInfoPage(a.value<MediateInfo>());
+        });
+        QVERIFY(reach(QStringLiteral("查看")));
+        QTest::keyClick(cards, Qt::Key_Space);
+        QTRY_VERIFY(top<MediateCaseInfoPage>());
+        caseroutes::registerRoutes(); // the real routes again
+        QCOMPARE(*opened, QStringList{QStringLiteral("m1")});
+        QVERIFY(!top<MediateUpdatePage>());
+        _app->rootStack()->pop();
+        QTRY_VERIFY(!top<MediateCaseInfoPage>());
+
+        // ... and "更新" its update; Enter does the same.
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+            QVERIFY(reach(QStringLiteral("更新")));
+            QTest::keyClick(cards, key);
+            MediateUpdatePage *update = nullptr;
+            QTRY_VERIFY((update = top<MediateUpdatePage>()));
+            QCOMPARE(update->model()->mediateId(), QStringLiteral("m1"));
+            if (key == Qt::Key_Return)
+                shot(QStringLiteral("mediate_tab_update_opened"));
+            DialogHelper::close(update);
+            QTRY_VERIFY(!top<MediateUpdatePage>());
+        }
     }
 
     // "更新" on an open card opens the progress update; an "已完成" card opens its case page on a click
