@@ -13,7 +13,6 @@
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -238,7 +237,6 @@ public:
         _timer.setTimerType(Qt::PreciseTimer);
         _timer.setSingleShot(true);
         QObject::connect(&_timer, &QTimer::timeout, this, [this] { onTimeout(); });
-        _clock.start();
         // Qt reports the request as sent once its head is written; the body counts as handed over
         // when the upload progress reaches its total. For a body read once Qt reports what it has
         // read so far as the total, so the body's own size is the total.
@@ -249,10 +247,6 @@ public:
                 _bodyWritten = true;
             if (sent > _sentSoFar) {
                 _sentSoFar = sent;
-                const qint64 now = _clock.elapsed();
-                if (_lastProgressAt >= 0)
-                    _longestGapMs = std::max(_longestGapMs, now - _lastProgressAt);
-                _lastProgressAt = now;
                 if (_phase == Phase::sending && !_bodyWritten)
                     enter(Phase::sending); // data still flows: the send time-out starts again
                 connected();
@@ -318,13 +312,22 @@ public:
 
 private:
     // Once Qt has taken the whole body, the network still holds what its buffers took (several MB
-    // on a fast machine), and on a slow uplink that takes long to leave; the server answers only
-    // after it has read it all, and the client cannot see it leave. A body whose hand-over had to
-    // wait for the link (its progress came in steps) may still be on its way for as long as a send
-    // may stall, so the receive time-out starts only after that (a reply that comes sooner ends the
-    // wait). A body taken at once starts it at once.
-    int drainAllowanceMs() const { return _hasBody && _longestGapMs >= kThrottledGapMs ? sendLimitMs() : 0; }
-    static constexpr qint64 kThrottledGapMs = 200;
+    // on a fast machine, the whole of a smaller body), and on a slow uplink that takes long to leave;
+    // the server answers only after it has read it all, and the client cannot see it leave. How the
+    // body was taken tells nothing about that: buffers large enough take it in one step however slow
+    // the link behind them is. So every body is given the time it takes to leave on the slowest
+    // uplink served, bounded by how long a send may stall (a body that does not move for that long
+    // would fail a send anyway), and the receive time-out starts only after that; a reply that comes
+    // sooner ends the wait. A small body (a JSON form) is given almost nothing, so a silent server
+    // is still told by the receive time-out.
+    int drainAllowanceMs() const {
+        if (!_hasBody)
+            return 0;
+        const qint64 leaveMs = (_bodySize * 1000 + kSlowestUplinkBytesPerSecond - 1) / kSlowestUplinkBytesPerSecond;
+        return int(std::min<qint64>(leaveMs, sendLimitMs()));
+    }
+    // 128 kbit/s: a poor mobile uplink.
+    static constexpr qint64 kSlowestUplinkBytesPerSecond = 16 * 1024;
 
     // How long a send may stall. Without a send time-out of its own (the shared client) a body the
     // server stops reading still ends: bounded like a wait for reply data.
@@ -531,9 +534,6 @@ private:
     bool _decided = false;
     bool _holdForEnvelope = false;
     QTimer _timer;
-    QElapsedTimer _clock;
-    qint64 _lastProgressAt = -1; // ms since the start
-    qint64 _longestGapMs = 0;     // the longest wait between two pieces of the body taken
     int _phaseMs = 0;
     Phase _phase = Phase::connecting;
     std::optional<RequestErrorKind> _timedOut;
