@@ -1,0 +1,71 @@
+#pragma once
+// Files a user may pick as a picture, written into a folder of the test: sound photos, and the ones the
+// client refuses (a text named .jpg, a BMP, a GIF where only photos are taken, a picture past the
+// decoder's bounds, a cut JPEG), each with the reason it is refused for.
+#include <QByteArray>
+#include <QFile>
+#include <QMetaType>
+#include <QSize>
+#include <QString>
+#include <QTemporaryDir>
+
+#include "support/hostile_pictures.h"
+#include "util/picture_decode.h"
+
+namespace pickedfiles {
+
+// A GIF of one white pixel.
+inline QByteArray gif() {
+    return QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
+                      "!\xf9\x04\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+                      43);
+}
+
+// A sound JPEG photo of a few hundred pixels.
+inline QByteArray jpeg() { return hostilepictures::sound({320, 240}, "JPG"); }
+
+// The JPEG cut off in its middle.
+inline QByteArray cutJpeg() {
+    const QByteArray whole = hostilepictures::jpeg({640, 480}, false, false, true);
+    return whole.left(whole.size() / 2);
+}
+
+// Writes `bytes` to `name` in `dir`; the path, or an empty text when it cannot be written.
+inline QString write(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
+// A JPEG's first bytes followed by nothing, longer than the decoder ever reads (the file is sparse:
+// nothing of it is written but its head).
+inline QString pastByteCap(const QTemporaryDir &dir, const QString &name) {
+    const QString path = write(dir, name, QByteArray("\xFF\xD8\xFF\xE0", 4));
+    QFile file(path);
+    if (path.isEmpty() || !file.resize(picturedecode::kMaxBytes + 1024))
+        return {};
+    return path;
+}
+
+// The refused kinds, named as a table's rows name them.
+enum class Refused { textNamedJpg, bmp, gif, pastPixels, pastBytes, cut };
+
+// The file of a refused kind, written under a picture's name.
+inline QString refused(const QTemporaryDir &dir, Refused kind) {
+    switch (kind) {
+    case Refused::textNamedJpg: return write(dir, QStringLiteral("笔记.jpg"), QByteArray("这不是图片，是一段文字。\n"));
+    case Refused::bmp: return write(dir, QStringLiteral("扫描.bmp.jpg"), hostilepictures::sound({64, 48}, "BMP"));
+    case Refused::gif: return write(dir, QStringLiteral("动图.gif"), gif());
+    case Refused::pastPixels: return write(dir, QStringLiteral("一亿像素.png"), hostilepictures::hundredMegapixels());
+    case Refused::pastBytes: return pastByteCap(dir, QStringLiteral("超大.jpg"));
+    case Refused::cut: return write(dir, QStringLiteral("残缺.jpg"), cutJpeg());
+    }
+    return {};
+}
+
+} // namespace pickedfiles
+
+Q_DECLARE_METATYPE(pickedfiles::Refused)
+Q_DECLARE_METATYPE(picturedecode::Refusal)
