@@ -518,7 +518,8 @@ private slots:
         QCOMPARE(r.header("Content-Type"), contentType);
     }
 
-    // Multipart: field names, file name from the path, octet-stream, whole-body progress.
+    // Multipart: field names, file name from the path, octet-stream, whole-body progress reported on
+    // the caller's thread.
     void multipart() {
         QTemporaryDir dir;
         const QString first = dir.filePath(QString::fromUtf8("\xe5\x90\x88\xe5\x90\x8c v1.pdf"));
@@ -533,10 +534,14 @@ private slots:
         _server.replyEnvelope("POST", "/file-service/file/multiUpload", json::array{});
 
         QList<QPair<qint64, qint64>> progress;
+        bool elsewhere = false; // a report on another thread than the caller's
         MultipartForm form;
         form.addText(QStringLiteral("kind"), QStringLiteral("contract")).addFile("files", first).addFile("files", second);
         const auto out = runTask(fileClient().postMultipart(QStringLiteral("/file-service/file/multiUpload"), form,
-                                                            [&](qint64 sent, qint64 total) { progress.append({sent, total}); }));
+                                                            [&](qint64 sent, qint64 total) {
+                                                                elsewhere |= QThread::currentThread() != thread();
+                                                                progress.append({sent, total});
+                                                            }));
         QVERIFY2(!out.error, qPrintable(errorText(out.error)));
 
         const RecordedRequest r = _server.lastRequest();
@@ -558,6 +563,7 @@ private slots:
             QVERIFY(progress[i].first >= progress[i - 1].first);
         QCOMPARE(progress.last().first, progress.last().second);
         QCOMPARE(progress.last().second, qint64(r.body.size())); // the whole body, not the file alone
+        QVERIFY(!elsewhere); // every report on the caller's thread, the last one before the call ended
     }
 
     void unreadableUploadSendsNothing() {
