@@ -3,7 +3,10 @@
 // client refuses (a text named .jpg, a BMP, a GIF where only photos are taken, a picture past the
 // decoder's bounds, a cut JPEG), each with the reason it is refused for.
 #include <QByteArray>
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
+#include <QRandomGenerator>
 #include <QMetaType>
 #include <QSize>
 #include <QString>
@@ -23,6 +26,20 @@ inline QByteArray gif() {
 
 // A sound JPEG photo of a few hundred pixels.
 inline QByteArray jpeg() { return hostilepictures::sound({320, 240}, "JPG"); }
+
+// A PNG of random pixels, which compress not at all: about 4 bytes a pixel on the wire, larger than the
+// network's buffers take in at once.
+inline QByteArray incompressiblePng(QSize size) {
+    QImage image(size, QImage::Format_ARGB32);
+    QRandomGenerator random(11);
+    for (int y = 0; y < size.height(); ++y)
+        random.fillRange(reinterpret_cast<quint32 *>(image.scanLine(y)), size.width());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG", 100); // 100: stored as it is
+    return bytes;
+}
 
 // The JPEG cut off in its middle.
 inline QByteArray cutJpeg() {
