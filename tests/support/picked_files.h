@@ -1,7 +1,7 @@
 #pragma once
 // Files a user may pick as a picture, written into a folder of the test: sound photos, and the ones the
 // client refuses (a text named .jpg, a BMP, a GIF where only photos are taken, a picture past the
-// decoder's bounds, a cut JPEG), each with the reason it is refused for.
+// decoder's bounds, a broken JPEG), each with the reason it is refused for.
 #include <QByteArray>
 #include <QBuffer>
 #include <QFile>
@@ -41,10 +41,12 @@ inline QByteArray incompressiblePng(QSize size) {
     return bytes;
 }
 
-// The JPEG cut off in its middle.
-inline QByteArray cutJpeg() {
-    const QByteArray whole = hostilepictures::jpeg({640, 480}, false, false, true);
-    return whole.left(whole.size() / 2);
+// A JPEG broken in its middle: a marker where its scan's data goes on. (A JPEG that merely ends early
+// is shown, as other viewers show it: the rest of the scan without detail.)
+inline QByteArray brokenJpeg() {
+    QByteArray bytes = hostilepictures::jpeg({640, 480}, false, false, true);
+    bytes.replace(bytes.size() / 2, 2, QByteArray("\xFF\xDB", 2));
+    return bytes;
 }
 
 // Writes `bytes` to `name` in `dir`; the path, or an empty text when it cannot be written.
@@ -67,7 +69,7 @@ inline QString pastByteCap(const QTemporaryDir &dir, const QString &name) {
 }
 
 // The refused kinds, named as a table's rows name them.
-enum class Refused { textNamedJpg, bmp, gif, pastPixels, pastBytes, cut };
+enum class Refused { textNamedJpg, bmp, gif, pastPixels, pastBytes, broken };
 
 // The file of a refused kind, written under a picture's name.
 inline QString refused(const QTemporaryDir &dir, Refused kind) {
@@ -77,7 +79,7 @@ inline QString refused(const QTemporaryDir &dir, Refused kind) {
     case Refused::gif: return write(dir, QStringLiteral("动图.gif"), gif());
     case Refused::pastPixels: return write(dir, QStringLiteral("一亿像素.png"), hostilepictures::hundredMegapixels());
     case Refused::pastBytes: return pastByteCap(dir, QStringLiteral("超大.jpg"));
-    case Refused::cut: return write(dir, QStringLiteral("残缺.jpg"), cutJpeg());
+    case Refused::broken: return write(dir, QStringLiteral("损坏.jpg"), brokenJpeg());
     }
     return {};
 }

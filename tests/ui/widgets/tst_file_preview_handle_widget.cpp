@@ -403,7 +403,7 @@ private slots:
         QTest::newRow("BMP") << hostilepictures::sound({64, 48}, "BMP") << picturedecode::Refusal::format;
         QTest::newRow("text") << QByteArray("这不是图片") << picturedecode::Refusal::format;
         QTest::newRow("past 40 megapixels") << hostilepictures::hundredMegapixels() << picturedecode::Refusal::size;
-        QTest::newRow("cut JPEG") << pickedfiles::cutJpeg() << picturedecode::Refusal::damage;
+        QTest::newRow("broken JPEG") << pickedfiles::brokenJpeg() << picturedecode::Refusal::damage;
     }
     void pictureNotShownSaysWhy() {
         QFETCH(QByteArray, bytes);

@@ -323,7 +323,7 @@ private slots:
         QTest::newRow("list, BMP") << "list" << Refused::bmp << Refusal::format;
         QTest::newRow("list, GIF") << "list" << Refused::gif << Refusal::format;
         QTest::newRow("list, past 48 MiB") << "list" << Refused::pastBytes << Refusal::size;
-        QTest::newRow("slot, cut JPEG") << "slot" << Refused::cut << Refusal::damage;
+        QTest::newRow("slot, broken JPEG") << "slot" << Refused::broken << Refusal::damage;
         QTest::newRow("slot, BMP") << "slot" << Refused::bmp << Refusal::format;
     }
     void pickedPictureIsCheckedBeforeItIsSent() {

@@ -41,7 +41,7 @@ private slots:
         QTest::newRow("past 40 megapixels") << pickedfiles::refused(_dir, Refused::pastPixels) << photos
                                             << Refusal::size;
         QTest::newRow("past 48 MiB") << pickedfiles::refused(_dir, Refused::pastBytes) << photos << Refusal::size;
-        QTest::newRow("cut JPEG") << pickedfiles::refused(_dir, Refused::cut) << attachments << Refusal::damage;
+        QTest::newRow("broken JPEG") << pickedfiles::refused(_dir, Refused::broken) << attachments << Refusal::damage;
         QTest::newRow("PDF where attachments are taken, unread")
             << write(_dir, "合同.pdf", "%PDF-1.4 whatever follows") << attachments << Refusal::none;
         QTest::newRow("PDF where photos are taken") << write(_dir, "合同2.pdf", "%PDF-1.4") << photos << Refusal::format;

@@ -122,7 +122,7 @@ private slots:
         QTest::newRow("BMP") << Refused::bmp << picturedecode::Refusal::format;
         QTest::newRow("GIF") << Refused::gif << picturedecode::Refusal::format;
         QTest::newRow("past 48 MiB") << Refused::pastBytes << picturedecode::Refusal::size;
-        QTest::newRow("cut JPEG") << Refused::cut << picturedecode::Refusal::damage;
+        QTest::newRow("broken JPEG") << Refused::broken << picturedecode::Refusal::damage;
     }
     void avatarTheClientWouldNotShowSendsNothing() {
         QFETCH(Refused, kind);
