@@ -375,19 +375,10 @@ private slots:
         QCOMPARE(_uploads, 0);
     }
 
-    // 修改头像 with a file the client would not show: its reason and what is accepted, nothing sent and
-    // no "修改成功". A photo it shows is uploaded with its progress under the loading ring.
+    // 修改头像 with a photo the client shows: its upload counts up under the loading ring. With a file
+    // it would not show: its reason and what is accepted, and nothing sent.
     void avatarIsCheckedBeforeItIsSent() {
         PersonInfoPage *page = openInfo();
-        KFilePicker::setNextFileNames({pickedfiles::refused(_dir, pickedfiles::Refused::textNamedJpg)});
-        clickRow(page, QStringLiteral("修改头像"));
-        const QString why = picturecheck::refusalMessage(picturedecode::Refusal::format, kImageExtensions);
-        QTRY_VERIFY(toastShown(_app, why));
-        QTRY_VERIFY(!LoadingOverlay::instance()->isVisible());
-        QCOMPARE(stored(), 0);
-        QVERIFY(sentTo(_server, kUpdateProfile).isEmpty());
-        QVERIFY(!toastShown(_app, QStringLiteral("修改成功")));
-
         // A photo of about 8 MB at about 3 MB/s: long enough to be seen counting.
         _server.setReadRate(64 * 1024, 20);
         const QString photo =
@@ -395,11 +386,22 @@ private slots:
         KFilePicker::setNextFileNames({photo});
         clickRow(page, QStringLiteral("修改头像"));
         QTRY_VERIFY_WITH_TIMEOUT(LoadingOverlay::instance()->status().startsWith(QStringLiteral("上传中 ")), 10000);
+        shot(_app, QStringLiteral("avatar_uploading_1400"));
         QTRY_VERIFY_WITH_TIMEOUT(toastShown(_app, QStringLiteral("修改成功")), 30000);
         _server.setReadRate(0, 0);
         QCOMPARE(sentTo(_server, kUpload).size(), 1);
+        QCOMPARE(sentTo(_server, kUpdateProfile).size(), 1);
         QTRY_VERIFY(!LoadingOverlay::instance()->isVisible());
         QCOMPARE(LoadingOverlay::instance()->status(), QString());
+
+        KFilePicker::setNextFileNames({pickedfiles::refused(_dir, pickedfiles::Refused::textNamedJpg)});
+        clickRow(page, QStringLiteral("修改头像"));
+        const QString why = picturecheck::refusalMessage(picturedecode::Refusal::format, kImageExtensions);
+        QTRY_VERIFY(toastShown(_app, why));
+        shot(_app, QStringLiteral("avatar_refused_1400"));
+        QTRY_VERIFY(!LoadingOverlay::instance()->isVisible());
+        QCOMPARE(sentTo(_server, kUpload).size(), 1); // nothing more
+        QCOMPARE(sentTo(_server, kUpdateProfile).size(), 1);
     }
 
     // A qualification photo the client would not show is refused when picked, with its reason; the
