@@ -1,13 +1,13 @@
 #include "ui/pages/mine/info_page.h"
 
 #include <QHBoxLayout>
-#include <algorithm>
-#include <memory>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
 
 #include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
