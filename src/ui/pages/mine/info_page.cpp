@@ -35,7 +35,7 @@
 
 namespace {
 // The share of an upload sent so far, under the loading overlay's ring ("上传中 42%"), held beside the
-// task's own hold. Each new figure takes its hold before the last one lets go, so the overlay stays
+// update's own hold. Each new figure takes its hold before the last one lets go, so the overlay stays
 // up between them.
 class UploadProgressStatus {
 public:
