@@ -11,6 +11,7 @@
 #include "support/page_harness.h"
 #include "support/quoted_json.h"
 #include "support/ui_waits.h"
+#include "../../../widgets/file_fixtures.h"
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/dialogs.h"
@@ -293,10 +294,7 @@ private slots:
         QTRY_COMPARE(form->field(QStringLiteral("调解时间"))->field()->text(), QStringLiteral("2026-11-20"));
         typeText(form->field(QStringLiteral("调解结果"))->field(), QStringLiteral("被申请人拒绝调解"));
         const QString path = _dir.filePath(QStringLiteral("记录.png"));
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(68, 'p'));
-        f.close();
+        QVERIFY(filefixtures::writeFile(path, filefixtures::makePng()));
         KFilePicker::setNextFileNames({path});
         QTest::mouseClick(form->attachmentLists()[0]->addTile(), Qt::LeftButton);
         QTRY_VERIFY(!form->form()->firstFiles()->items().isEmpty() && form->form()->firstFiles()->isUploadComplete());
