@@ -6,6 +6,7 @@
 #include "../../../view_model/case/case_fixture.h"
 #include "support/loopback_platform.h"
 #include "support/ui_waits.h"
+#include "support/window_sizes.h"
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/case/dialog/receive_order_info_settings_notify_dialog.h"
@@ -478,12 +479,7 @@ private slots:
 
     // The notice's hint wraps onto two lines in a narrow card: both lines whole, inside the card, at every
     // window size.
-    void noticeHintShownWhole_data() {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("667x375") << QSize(667, 375);
-        QTest::newRow("900x650") << QSize(900, 650);
-        QTest::newRow("1400x900") << QSize(1400, 900);
-    }
+    void noticeHintShownWhole_data() { testsupport::addWindowSizeRows({{667, 375}, {900, 650}, {1400, 900}}); }
     void noticeHintShownWhole() {
         QFETCH(QSize, size);
         CasePage &page = open({lawFirm()}, size);

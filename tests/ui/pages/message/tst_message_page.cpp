@@ -23,6 +23,7 @@
 #include "config/build_config.h"
 #include "support/loopback_platform.h"
 #include "support/platform_server.h"
+#include "support/window_sizes.h"
 #include "support/hostile_pictures.h"
 #include "support/quoted_json.h"
 #include "support/task_runner.h"
@@ -678,10 +679,7 @@ private slots:
     // A row's line of date, reads and likes lies beside the thumbnail, whole, at every window size: where
     // the list is narrow it closes up and shortens the date, never the counts.
     void newsRowCountsBesideTheThumbnail_data() {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("667x375") << QSize(667, 375);
-        QTest::newRow("900x650") << QSize(900, 650);
-        QTest::newRow("1400x900") << QSize(1400, 900);
+        testsupport::addWindowSizeRows({{667, 375}, {900, 650}, {1400, 900}});
     }
     void newsRowCountsBesideTheThumbnail() {
         QFETCH(QSize, size);
