@@ -155,22 +155,7 @@ QList<Picture> decoderPictures() {
     }
     add(QStringLiteral("baseline 4:2:0 40 MP"),
         [] { return write({{7740, 5160}, Chroma::yuv420, false, false, 90, 0, 0, {}, 0, true}); });
-    add(QStringLiteral("PNG 40 MP, 24 bits"), [] {
-        QImage image(QSize(7740, 5160), QImage::Format_RGB32);
-        for (int y = 0; y < image.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                unsigned char rgb[3];
-                photoPixel(x, y, image.size(), rgb);
-                line[x] = qRgb(rgb[0], rgb[1], rgb[2]);
-            }
-        }
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG", 0);
-        return bytes;
-    });
+    add(QStringLiteral("PNG 40 MP, 24 bits"), [] { return hostilepictures::photoPng({7740, 5160}); });
     add(QStringLiteral("SVG of 32 embedded 5600x5600 PNGs"),
         [] { return hostilepictures::svgWrapping(hostilepictures::bomb(), 32); }, QStringLiteral("before: +3,960 MB, 36 s"));
     return out;

@@ -68,6 +68,11 @@ int main(int argc, char *argv[]) {
     put(emptyArithmeticProgressive({640, 480}, 14));
     put(emptySegmentsInHeader(write({{16, 16}, Chroma::yuv420, false, false, 80, 0, 0, {}, 0, true}),
                               {0xFE, 0xE1, 0xE2}, 50));
+    const QByteArray baseline = write({{48, 32}, Chroma::yuv420, false, false, 80, 0, 0, {}, 0, true});
+    put(cutShort(baseline, baseline.size() / 3)); // cut in its scan: shown, grey below
+    put(cutShort(write({{48, 32}, Chroma::yuv444, true, false, 80, 0, 0, {}, 0, true}), 40));
+    put(paddedHeader(baseline, 2));
+    put(busyArithmetic({64, 48}, Chroma::yuv420, true));
     for (const QImage::Format format :
          {QImage::Format_Mono, QImage::Format_Indexed8, QImage::Format_Grayscale8, QImage::Format_Grayscale16,
           QImage::Format_RGB888, QImage::Format_ARGB32, QImage::Format_RGBA64})

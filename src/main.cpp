@@ -13,21 +13,18 @@
 #include "ui/router/app_router.h"
 
 int main(int argc, char *argv[]) {
-    // 0. The console: developer lines only in a developer's build.
-    appsetup::setUpConsole(appsetup::kThisBuild);
-    //    Memory the process frees stays with it, for the next large reply (before any thread runs).
+    // 0. Memory the process frees stays with it, for the next large reply (before any thread runs;
+    //    this touches nothing of Qt).
     decodeworker::keepMemoryWarm();
 
-    // 1. Flavour: production.
+    // 1. Flavour: production (a plain setting; nothing of Qt runs for it).
     buildConfig().flavor = Flavor::production;
 
-    // 2. The toolkit, so platform services are reachable before the first frame; Chinese throughout,
-    //    Qt's own dialogs included.
-    appsetup::chineseSystemLocale();
-    QApplication app(argc, argv);
+    // 2. The toolkit, the first Qt call of the process (so platform services are reachable before the
+    //    first frame): developer lines on the console only in a developer's build, Chinese throughout,
+    //    Qt's own dialogs included, and the one theme.
+    const std::unique_ptr<QApplication> app = appsetup::startApplication(argc, argv, appsetup::kThisBuild);
     QApplication::setApplicationName(QStringLiteral("Orvalin律师"));
-    appsetup::installChinese(app);
-    appsetup::applyTheme(app);
     AppRouter::registerAll();
 
     // 3. The preferences store is open before any page or model can read it. Its access token
@@ -56,5 +53,5 @@ int main(int argc, char *argv[]) {
 
     // 5. Once the first frame is drawn: the access token from the credential store.
     appsetup::afterFirstFrame(&root, [] { StorageManager::startAccessTokenLoad(); });
-    return app.exec();
+    return app->exec();
 }

@@ -1,6 +1,7 @@
 // GIF through giflib itself: the first frame only, composed on the picture's screen and reduced to
 // the target as its rows are decoded. Records after the first frame (the rest of an animation, its
-// comments and application blocks) are never read.
+// comments and application blocks) are never read. The decode's meter is read at every row and every
+// few blocks of LZW data (a frame's codes may make no pixel at all).
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -44,8 +45,12 @@ int readBytes(GifFileType *gif, GifByteType *out, int length) {
 // work is bounded by the frame's bytes and its pixels.
 class LzwRows {
 public:
+    // The meter is read every this many data blocks (of up to 255 bytes, some 700 codes at most).
+    static constexpr int kBlocksPerReading = 16;
+
     // False when the frame's data does not start.
-    bool start(GifFileType *gif) {
+    bool start(GifFileType *gif, picturedecode::Meter *meter) {
+        _meter = meter;
         int codeSize = 0;
         GifByteType *block = nullptr;
         if (DGifGetCode(gif, &codeSize, &block) == GIF_ERROR || codeSize < 1 || codeSize > 8)
@@ -123,6 +128,8 @@ private:
                 GifByteType *block = nullptr;
                 if (!_at || DGifGetCodeNext(_gif, &block) == GIF_ERROR || !block)
                     return false;
+                if (++_blocks % kBlocksPerReading == 0 && !_meter->withinTime())
+                    return false;
                 take(block);
                 continue;
             }
@@ -136,6 +143,8 @@ private:
     }
 
     GifFileType *_gif = nullptr;
+    picturedecode::Meter *_meter = nullptr;
+    qint64 _blocks = 0;
     const GifByteType *_at = nullptr, *_blockEnd = nullptr;
     quint32 _bits = 0;
     int _bitCount = 0;
@@ -174,7 +183,8 @@ bool toFirstFrame(GifFileType *gif, int &transparent) {
     }
 }
 
-QImage decodeFirstFrame(GifFileType *gif, const PictureTarget &target) {
+QImage decodeFirstFrame(GifFileType *gif, const PictureTarget &target, picturedecode::Meter &meter,
+                        picturedecode::Refusal &why) {
     int transparent = NO_TRANSPARENT_COLOR;
     if (!toFirstFrame(gif, transparent))
         return {};
@@ -185,11 +195,11 @@ QImage decodeFirstFrame(GifFileType *gif, const PictureTarget &target) {
     const QRect frameRect(frame.Left, frame.Top, frame.Width, frame.Height);
     const QSize screen(std::max(gif->SWidth, frameRect.x() + frameRect.width()),
                        std::max(gif->SHeight, frameRect.y() + frameRect.height()));
-    if (qint64(screen.width()) * screen.height() > kMaxGifPixels)
-        return {};
     const picturedecode::Plan plan = picturedecode::plan(screen, target);
-    if (!plan.scaled.isValid())
+    if (qint64(screen.width()) * screen.height() > kMaxGifPixels || !plan.scaled.isValid()) {
+        why = picturedecode::Refusal::size;
         return {};
+    }
     const ColorMapObject *map = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
     if (!map || !map->Colors)
         return {};
@@ -209,7 +219,8 @@ QImage decodeFirstFrame(GifFileType *gif, const PictureTarget &target) {
 
     RowReducer reducer;
     LzwRows lzw;
-    if (!reducer.start(plan.clip, plan.scaled, alpha, frame.Interlace, frameRect.size() == screen) || !lzw.start(gif))
+    if (!reducer.start(plan.clip, plan.scaled, alpha, frame.Interlace, meter, frameRect.size() == screen) ||
+        !meter.hold(qint64(frame.Width) * qint64(sizeof(GifPixelType) + 4)) || !lzw.start(gif, &meter))
         return {};
     std::vector<GifPixelType> indices(size_t(frame.Width));
     std::vector<Bgra> pixels(size_t(frame.Width));
@@ -229,7 +240,7 @@ QImage decodeFirstFrame(GifFileType *gif, const PictureTarget &target) {
             const int y = frame.Top + r;
             if (last && y >= reducer.endRow())
                 break;
-            if (!lzw.read(indices.data(), frame.Width))
+            if (!meter.withinTimeAfter(frame.Width) || !lzw.read(indices.data(), frame.Width))
                 return {};
             if (!reducer.wantsRow(y))
                 continue;
@@ -245,15 +256,16 @@ QImage decodeFirstFrame(GifFileType *gif, const PictureTarget &target) {
 
 namespace picturedecode::codec {
 
-QImage decodeGif(QByteArrayView bytes, const PictureTarget &target) {
+Result decodeGif(QByteArrayView bytes, const PictureTarget &target, Meter &meter) {
     GifSource source{bytes, 0};
     int error = 0;
     GifFileType *gif = DGifOpen(&source, readBytes, &error);
     if (!gif)
-        return {};
-    QImage image = decodeFirstFrame(gif, target);
+        return ended({}, meter, Refusal::damage);
+    Refusal why = Refusal::damage;
+    QImage image = decodeFirstFrame(gif, target, meter, why);
     DGifCloseFile(gif, &error);
-    return image;
+    return ended(std::move(image), meter, why);
 }
 
 } // namespace picturedecode::codec

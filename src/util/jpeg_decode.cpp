@@ -1,15 +1,16 @@
 #include "util/jpeg_decode.h"
 
-#include <QMutex>
-#include <QMutexLocker>
-#include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE declared before it
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <vector>
+#if defined(Q_OS_LINUX)
+#include <sys/mman.h>
+#endif
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -20,16 +21,6 @@ namespace picturedecode {
 namespace {
 
 using jpeg::Outcome;
-
-// A decode that keeps more than this whole (the coefficients of a large progressive photo) waits for
-// the one before it to end, so that two such decodes on two threads do not add up. Every caller
-// decodes off the user-interface thread, so the wait is a worker's.
-constexpr qint64 kLargeDecodeBytes = 64LL * 1024 * 1024;
-
-QMutex &largeDecodeGate() {
-    static QMutex gate;
-    return gate;
-}
 
 // The pixel loops carry no fuzzing coverage: their comparisons say nothing of the picture's structure,
 // and tracing each of them made a large picture some twenty times slower under the fuzzer than the
@@ -42,15 +33,80 @@ QMutex &largeDecodeGate() {
 #define PIXEL_LOOP
 #endif
 
-// Reduces rows of BGRX pixels as they arrive to the size of `out` (never larger than the rows), each
-// target pixel the average of the source area it covers, so that a picture decoded at a DCT scale
-// between one and two times the target never needs a second whole copy of itself. Weights are 16-bit
-// fractions of a target pixel, cut at the same boundaries for neighbours, so they sum to one exactly.
+// Places the decoded rows of the picture as it is stored (BGRX, `stored` pixels) into the image
+// upright, as its EXIF orientation says (a mirror or flip, then a quarter turn clockwise), each row
+// as it comes: the picture is never held a second time to be turned.
+class Upright {
+public:
+    Upright(QImage *image, QSize stored, int orientation)
+        : _image(image), _w(stored.width()), _h(stored.height()), _o(orientation) {}
+
+    PIXEL_LOOP void put(int y, const uchar *bgrx) const {
+        const auto *from = reinterpret_cast<const quint32 *>(bgrx);
+        uchar *bits = _image->bits();
+        const qsizetype stride = _image->bytesPerLine();
+        const auto line = [&](int row) { return reinterpret_cast<quint32 *>(bits + stride * row); };
+        // The pixel (x, y) of the stored picture goes to column `col(x)` of row `row(x)`.
+        switch (_o) {
+        case 2: {
+            quint32 *to = line(y);
+            for (int x = 0; x < _w; ++x)
+                to[_w - 1 - x] = from[x];
+            return;
+        }
+        case 3: {
+            quint32 *to = line(_h - 1 - y);
+            for (int x = 0; x < _w; ++x)
+                to[_w - 1 - x] = from[x];
+            return;
+        }
+        case 4:
+            std::memcpy(line(_h - 1 - y), from, size_t(_w) * 4);
+            return;
+        case 5: // transposed
+            for (int x = 0; x < _w; ++x)
+                line(x)[y] = from[x];
+            return;
+        case 6: // a quarter turn clockwise
+            for (int x = 0; x < _w; ++x)
+                line(x)[_h - 1 - y] = from[x];
+            return;
+        case 7: // transversed
+            for (int x = 0; x < _w; ++x)
+                line(_w - 1 - x)[_h - 1 - y] = from[x];
+            return;
+        case 8: // a quarter turn anticlockwise
+            for (int x = 0; x < _w; ++x)
+                line(_w - 1 - x)[y] = from[x];
+            return;
+        default:
+            std::memcpy(line(y), from, size_t(_w) * 4);
+        }
+    }
+
+    // The image's size for a picture stored at `stored`.
+    static QSize shown(QSize stored, int orientation) { return orientation >= 5 ? stored.transposed() : stored; }
+
+private:
+    QImage *_image;
+    int _w, _h, _o;
+};
+
+// Reduces rows of BGRX pixels as they arrive to `size` (never larger than the rows), each target pixel
+// the average of the source area it covers, and hands each finished row on, so that a picture decoded
+// at a DCT scale between one and two times the target never needs a second whole copy of itself.
+// Weights are 16-bit fractions of a target pixel, cut at the same boundaries for neighbours, so they
+// sum to one exactly.
 class RowScaler {
 public:
-    RowScaler(int srcWidth, int srcHeight, QImage *out)
-        : _x(spans(srcWidth, out->width())), _y(spans(srcHeight, out->height())), _row(size_t(out->width()) * 3),
-          _acc(size_t(out->width()) * 6), _out(out) {}
+    RowScaler(int srcWidth, int srcHeight, QSize size, const Upright *to)
+        : _x(spans(srcWidth, size.width())), _y(spans(srcHeight, size.height())), _row(size_t(size.width()) * 3),
+          _acc(size_t(size.width()) * 6), _line(size_t(size.width())), _height(size.height()), _to(to) {}
+
+    // What it holds, in bytes, for a picture of `srcWidth` x `srcHeight` reduced to `size`.
+    static qint64 bytesFor(int srcWidth, int srcHeight, QSize size) {
+        return qint64(srcWidth + srcHeight) * qint64(sizeof(Span)) + qint64(size.width()) * 10 * 4;
+    }
 
     PIXEL_LOOP void push(const uchar *bgrx) {
         std::fill(_row.begin(), _row.end(), 0u);
@@ -74,7 +130,7 @@ public:
             b[i] += v.second * h;
         }
         if (_srcRow == int(_y.size()))
-            while (_base < _out->height())
+            while (_base < _height)
                 emitRow();
     }
 
@@ -97,25 +153,27 @@ private:
     }
     PIXEL_LOOP void emitRow() {
         const size_t n = _row.size();
-        uchar *line = _out->scanLine(_base);
+        auto *line = reinterpret_cast<uchar *>(_line.data());
         for (size_t i = 0, p = 0; i < n; i += 3, p += 4) {
             for (int c = 0; c < 3; ++c)
                 line[p + size_t(c)] = uchar(std::min<quint32>(255, (_acc[i + size_t(c)] + (1u << 23)) >> 24));
             line[p + 3] = 0xFF;
         }
+        _to->put(_base, line);
         std::copy(_acc.begin() + qsizetype(n), _acc.end(), _acc.begin());
         std::fill(_acc.begin() + qsizetype(n), _acc.end(), 0u);
         ++_base;
     }
 
     std::vector<Span> _x, _y;
-    std::vector<quint32> _row; // one source row reduced across, 3 channels a target pixel
-    std::vector<quint32> _acc; // the target rows _base and _base + 1, accumulating
-    QImage *_out;
+    std::vector<quint32> _row;  // one source row reduced across, 3 channels a target pixel
+    std::vector<quint32> _acc;  // the target rows _base and _base + 1, accumulating
+    std::vector<quint32> _line; // the finished row, BGRX
+    int _height;
+    const Upright *_to;
     int _srcRow = 0;
     int _base = 0;
 };
-
 
 struct ErrorManager {
     jpeg_error_mgr pub;
@@ -127,7 +185,25 @@ struct Monitor {
     jpeg_progress_mgr pub;
     int scan = 0;
     qint64 visits = 0;
-    qint64 coefficients = 0;
+};
+
+// The picture's bytes handed to libjpeg a piece at a time, so that each piece it takes is a report
+// of progress: the decode's meter is read there, and wherever libjpeg skips past a piece.
+struct Source {
+    static constexpr size_t kPiece = 64 * 1024;
+    jpeg_source_mgr pub;
+    const JOCTET *data = nullptr;
+    size_t size = 0;
+    size_t pieceEnd = 0; // the end of the piece libjpeg reads
+    bool ended = false;  // every byte was handed over: libjpeg reads an end marker from here on
+};
+
+// A coefficient array of libjpeg's, kept whole in memory mapped for it.
+struct BlockArray {
+    JDIMENSION blocksPerRow = 0, rows = 0;
+    size_t bytes = 0;
+    void *blocks = nullptr;
+    std::vector<JBLOCKROW> rowStarts;
 };
 
 // Everything a decode holds lives here, in the caller's frame: the frames that call setjmp hold no
@@ -136,7 +212,14 @@ struct Decode {
     jpeg_decompress_struct cinfo;
     ErrorManager error;
     Monitor monitor;
+    Source source;
+    Meter *meter = nullptr;
+    jpeg_memory_mgr library{}; // libjpeg's own memory methods, which those installed here call
+    qint64 poolBytes[JPOOL_NUMPOOLS] = {};
+    std::deque<BlockArray> arrays; // in the image pool
     bool created = false;
+    bool inHeader = false;
+    bool cut = false;
     bool exifSeen = false;
     int orientation = 1;
     bool cmyk = false;
@@ -147,13 +230,22 @@ struct Decode {
     qint64 keptBytes = 0;
     QImage image;
     std::vector<uchar> row;
+    std::optional<Upright> upright;
     std::optional<RowScaler> scaler;
 };
+
+Decode *decodeOf(j_common_ptr cinfo) { return static_cast<Decode *>(cinfo->client_data); }
 
 [[noreturn]] void fail(j_common_ptr cinfo, Outcome outcome) {
     auto *error = reinterpret_cast<ErrorManager *>(cinfo->err);
     error->outcome = outcome;
     std::longjmp(error->jump, 1);
+}
+
+// Stops the decode once its meter has passed the budget.
+void checkTime(j_common_ptr cinfo) {
+    if (!decodeOf(cinfo)->meter->withinTime())
+        fail(cinfo, Outcome::overBudget);
 }
 
 void onError(j_common_ptr cinfo) {
@@ -163,23 +255,32 @@ void onError(j_common_ptr cinfo) {
 }
 
 // A warning is an error: libjpeg warns where the data is corrupt and then reads on, resynchronising
-// at the next marker it finds, and whatever it finds there is work nobody meant to send. Only the
-// warnings about what is around the data are let through, and stray bytes before the end of the
-// picture, after its last scan.
+// at the next marker it finds, and whatever it finds there is work nobody meant to send. Let through
+// are the warnings about what is around the data; stray bytes between the header's segments (an
+// encoder's padding) and before the end of the picture; and data that ends early, at the end of the
+// bytes or at the end marker (a cut upload, a camera that stopped writing): libjpeg decodes the rest
+// of the scan as blocks without detail, grey where no earlier scan gave them a colour, as other
+// viewers show it. A scan that runs into any other marker is corrupt.
 void onMessage(j_common_ptr cinfo, int level) {
     if (level >= 0)
         return; // trace messages
+    Decode *d = decodeOf(cinfo);
     const int code = cinfo->err->msg_code;
     if (code == JWRN_JFIF_MAJOR || code == JWRN_ADOBE_XFORM || code == JWRN_BOGUS_ICC)
         return;
-    if (code == JWRN_EXTRANEOUS_DATA && cinfo->err->msg_parm.i[1] == 0xD9)
+    if (code == JWRN_EXTRANEOUS_DATA && (d->inHeader || cinfo->err->msg_parm.i[1] == JPEG_EOI))
         return;
+    if (code == JWRN_HIT_MARKER && (d->source.ended || d->cinfo.unread_marker == JPEG_EOI)) {
+        d->cut = true;
+        return;
+    }
     fail(cinfo, Outcome::broken);
 }
 
-// Called by libjpeg before each row of blocks it decodes: counts the scans it has started and the
-// blocks they visit, and stops it before the first row of a scan past a bound.
+// Called by libjpeg before each row of blocks it decodes, and before each row it hands over: reads
+// the meter, and counts the scans it has started (and the blocks they visit, for the report).
 void onProgress(j_common_ptr common) {
+    checkTime(common);
     auto *cinfo = reinterpret_cast<j_decompress_ptr>(common);
     auto *m = reinterpret_cast<Monitor *>(common->progress);
     if (cinfo->input_scan_number == m->scan)
@@ -187,15 +288,201 @@ void onProgress(j_common_ptr common) {
     m->scan = cinfo->input_scan_number;
     if (m->scan > jpeg::kMaxScans)
         fail(common, Outcome::tooManyScans);
-    qint64 blocks = 0;
     for (int i = 0; i < cinfo->comps_in_scan; ++i)
-        blocks += qint64(cinfo->cur_comp_info[i]->width_in_blocks) * cinfo->cur_comp_info[i]->height_in_blocks;
-    const qint64 coefficients =
-        cinfo->arith_code ? blocks * (cinfo->progressive_mode ? std::max(1, cinfo->Se - cinfo->Ss + 1) : 64) : 0;
-    if (m->visits + blocks > jpeg::kMaxBlockVisits || m->coefficients + coefficients > jpeg::kMaxArithmeticCoefficients)
-        fail(common, Outcome::tooMuchWork);
-    m->visits += blocks;
-    m->coefficients += coefficients;
+        m->visits += qint64(cinfo->cur_comp_info[i]->width_in_blocks) * cinfo->cur_comp_info[i]->height_in_blocks *
+                     (cinfo->arith_code && cinfo->progressive_mode ? std::max(1, cinfo->Se - cinfo->Ss + 1)
+                      : cinfo->arith_code                          ? DCTSIZE2
+                                                                   : 1);
+}
+
+// ---- The source: the bytes in pieces, an end marker once they are all read.
+
+const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
+
+// Moves libjpeg to byte `at` of the picture; a new piece (and a reading of the meter) when `at` is
+// past the present one, the end marker past the bytes.
+void seek(j_decompress_ptr cinfo, size_t at) {
+    Source &s = decodeOf(reinterpret_cast<j_common_ptr>(cinfo))->source;
+    if (at >= s.pieceEnd || s.ended) {
+        checkTime(reinterpret_cast<j_common_ptr>(cinfo));
+        s.pieceEnd = std::min(s.size, at + Source::kPiece);
+    }
+    if (at >= s.size || s.ended) {
+        s.ended = true;
+        s.pub.next_input_byte = kEnd;
+        s.pub.bytes_in_buffer = sizeof kEnd;
+        return;
+    }
+    s.pub.next_input_byte = s.data + at;
+    s.pub.bytes_in_buffer = s.pieceEnd - at;
+}
+
+// Where libjpeg reads in the picture's bytes.
+size_t position(const Source &s) {
+    return s.ended ? s.size : size_t(s.pub.next_input_byte - s.data);
+}
+
+void initSource(j_decompress_ptr) {}
+void termSource(j_decompress_ptr) {}
+
+boolean fillInput(j_decompress_ptr cinfo) {
+    Source &s = decodeOf(reinterpret_cast<j_common_ptr>(cinfo))->source;
+    seek(cinfo, s.ended ? s.size : s.pieceEnd);
+    return TRUE;
+}
+
+void skipInput(j_decompress_ptr cinfo, long count) {
+    Source &s = decodeOf(reinterpret_cast<j_common_ptr>(cinfo))->source;
+    if (count <= 0 || s.ended)
+        return;
+    if (size_t(count) < s.pub.bytes_in_buffer) {
+        s.pub.next_input_byte += count;
+        s.pub.bytes_in_buffer -= size_t(count);
+        return;
+    }
+    const size_t at = position(s);
+    seek(cinfo, size_t(count) > s.size - at ? s.size : at + size_t(count));
+}
+
+// ---- Memory: libjpeg's own pools, counted on the meter, and its coefficient arrays, kept here.
+
+qint64 sarrayBytes(JDIMENSION samplesPerRow, JDIMENSION rows) {
+    return qint64(samplesPerRow) * rows * qint64(sizeof(JSAMPLE)) + qint64(rows) * qint64(sizeof(JSAMPROW));
+}
+qint64 barrayBytes(JDIMENSION blocksPerRow, JDIMENSION rows) {
+    return qint64(blocksPerRow) * rows * qint64(sizeof(JBLOCK)) + qint64(rows) * qint64(sizeof(JBLOCKROW));
+}
+
+// Counts `bytes` as held by the pool, or stops the decode past its budget.
+void holdInPool(j_common_ptr cinfo, int pool, qint64 bytes) {
+    Decode *d = decodeOf(cinfo);
+    if (pool < 0 || pool >= JPOOL_NUMPOOLS)
+        fail(cinfo, Outcome::broken);
+    if (!d->meter->hold(bytes))
+        fail(cinfo, Outcome::overBudget);
+    d->poolBytes[pool] += bytes;
+}
+
+void *allocSmall(j_common_ptr cinfo, int pool, size_t bytes) {
+    holdInPool(cinfo, pool, qint64(bytes));
+    return decodeOf(cinfo)->library.alloc_small(cinfo, pool, bytes);
+}
+void *allocLarge(j_common_ptr cinfo, int pool, size_t bytes) {
+    holdInPool(cinfo, pool, qint64(bytes));
+    return decodeOf(cinfo)->library.alloc_large(cinfo, pool, bytes);
+}
+JSAMPARRAY allocSarray(j_common_ptr cinfo, int pool, JDIMENSION samplesPerRow, JDIMENSION rows) {
+    holdInPool(cinfo, pool, sarrayBytes(samplesPerRow, rows));
+    return decodeOf(cinfo)->library.alloc_sarray(cinfo, pool, samplesPerRow, rows);
+}
+JBLOCKARRAY allocBarray(j_common_ptr cinfo, int pool, JDIMENSION blocksPerRow, JDIMENSION rows) {
+    holdInPool(cinfo, pool, barrayBytes(blocksPerRow, rows));
+    return decodeOf(cinfo)->library.alloc_barray(cinfo, pool, blocksPerRow, rows);
+}
+
+void unmapArrays(Decode *d) {
+    for (BlockArray &a : d->arrays) {
+        if (a.blocks) {
+#if defined(Q_OS_LINUX)
+            munmap(a.blocks, a.bytes);
+#else
+            std::free(a.blocks);
+#endif
+            d->meter->release(qint64(a.bytes));
+        }
+    }
+    d->arrays.clear();
+}
+
+jvirt_barray_ptr requestBarray(j_common_ptr cinfo, int pool, boolean, JDIMENSION blocksPerRow, JDIMENSION rows,
+                               JDIMENSION) {
+    if (pool != JPOOL_IMAGE || blocksPerRow == 0 || rows == 0)
+        fail(cinfo, Outcome::broken);
+    Decode *d = decodeOf(cinfo);
+    BlockArray &a = d->arrays.emplace_back();
+    a.blocksPerRow = blocksPerRow;
+    a.rows = rows;
+    return reinterpret_cast<jvirt_barray_ptr>(&a);
+}
+
+// Maps every coefficient array at once, zeroed (as libjpeg's arrays for a progressive picture are
+// asked to be, and what a scan cut short leaves), once all of them together are within bounds.
+void realizeArrays(j_common_ptr cinfo) {
+    Decode *d = decodeOf(cinfo);
+    d->library.realize_virt_arrays(cinfo);
+    qint64 total = 0;
+    for (const BlockArray &a : d->arrays)
+        if (!a.blocks)
+            total += qint64(a.blocksPerRow) * a.rows * qint64(sizeof(JBLOCK));
+    if (total > jpeg::kMaxMemory)
+        fail(cinfo, Outcome::tooMuchMemory);
+    for (BlockArray &a : d->arrays) {
+        if (a.blocks)
+            continue;
+        const size_t bytes = size_t(a.blocksPerRow) * a.rows * sizeof(JBLOCK);
+        if (!d->meter->hold(qint64(bytes)))
+            fail(cinfo, Outcome::overBudget);
+#if defined(Q_OS_LINUX)
+        void *blocks = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (blocks == MAP_FAILED)
+            blocks = nullptr;
+        else
+            madvise(blocks, bytes, MADV_HUGEPAGE);
+#else
+        void *blocks = std::calloc(1, bytes);
+#endif
+        if (!blocks) {
+            d->meter->release(qint64(bytes));
+            fail(cinfo, Outcome::tooMuchMemory);
+        }
+        a.blocks = blocks;
+        a.bytes = bytes;
+        a.rowStarts.resize(a.rows);
+        for (JDIMENSION r = 0; r < a.rows; ++r)
+            a.rowStarts[r] = static_cast<JBLOCKROW>(blocks) + size_t(r) * a.blocksPerRow;
+    }
+}
+
+JBLOCKARRAY accessBarray(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENSION start, JDIMENSION rows, boolean) {
+    auto *a = reinterpret_cast<BlockArray *>(array);
+    if (!a->blocks || start > a->rows || rows > a->rows - start)
+        fail(cinfo, Outcome::broken);
+    return a->rowStarts.data() + start;
+}
+
+void freePool(j_common_ptr cinfo, int pool) {
+    Decode *d = decodeOf(cinfo);
+    if (pool == JPOOL_IMAGE)
+        unmapArrays(d);
+    if (pool >= 0 && pool < JPOOL_NUMPOOLS) {
+        d->meter->release(d->poolBytes[pool]);
+        d->poolBytes[pool] = 0;
+    }
+    d->library.free_pool(cinfo, pool);
+}
+
+void selfDestruct(j_common_ptr cinfo) {
+    Decode *d = decodeOf(cinfo);
+    unmapArrays(d);
+    for (qint64 &bytes : d->poolBytes) {
+        d->meter->release(bytes);
+        bytes = 0;
+    }
+    d->library.self_destruct(cinfo);
+}
+
+void installMemory(Decode *d) {
+    jpeg_memory_mgr *mem = d->cinfo.mem;
+    d->library = *mem;
+    mem->alloc_small = allocSmall;
+    mem->alloc_large = allocLarge;
+    mem->alloc_sarray = allocSarray;
+    mem->alloc_barray = allocBarray;
+    mem->request_virt_barray = requestBarray;
+    mem->realize_virt_arrays = realizeArrays;
+    mem->access_virt_barray = accessBarray;
+    mem->free_pool = freePool;
+    mem->self_destruct = selfDestruct;
 }
 
 // The EXIF orientation (1 to 8) of an APP1 segment's bytes, or 0.
@@ -231,24 +518,22 @@ int exifOrientation(const uchar *data, size_t size) {
 // orientation, and every segment costs what its bytes cost, however many there are. Lengths are taken
 // as libjpeg takes them when it skips a segment (below 2: no body).
 boolean onApp1(j_decompress_ptr cinfo) {
-    jpeg_source_mgr *src = cinfo->src;
-    if (src->bytes_in_buffer < 2)
+    Decode *d = decodeOf(reinterpret_cast<j_common_ptr>(cinfo));
+    const Source &s = d->source;
+    const size_t at = position(s);
+    if (s.ended || s.size - at < 2)
         fail(reinterpret_cast<j_common_ptr>(cinfo), Outcome::broken);
-    const size_t length = size_t(src->next_input_byte[0]) << 8 | src->next_input_byte[1];
-    src->next_input_byte += 2;
-    src->bytes_in_buffer -= 2;
+    const size_t length = size_t(s.data[at]) << 8 | s.data[at + 1];
     const size_t body = length > 2 ? length - 2 : 0;
-    if (body > src->bytes_in_buffer)
+    if (body > s.size - at - 2)
         fail(reinterpret_cast<j_common_ptr>(cinfo), Outcome::broken);
-    auto *d = static_cast<Decode *>(cinfo->client_data);
     if (!d->exifSeen) {
-        if (const int o = exifOrientation(src->next_input_byte, body)) {
+        if (const int o = exifOrientation(s.data + at + 2, body)) {
             d->orientation = o;
             d->exifSeen = true;
         }
     }
-    src->next_input_byte += body;
-    src->bytes_in_buffer -= body;
+    seek(cinfo, at + 2 + body);
     return TRUE;
 }
 
@@ -260,16 +545,28 @@ bool readHeader(Decode *d) {
     d->cinfo.err = jpeg_std_error(&d->error.pub);
     d->error.pub.error_exit = onError;
     d->error.pub.emit_message = onMessage;
+    d->cinfo.client_data = d;
     jpeg_create_decompress(&d->cinfo);
     d->created = true;
     d->cinfo.client_data = d;
-    d->cinfo.mem->max_memory_to_use = jpeg::kMaxMemory;
+    installMemory(d);
     d->monitor.pub.progress_monitor = onProgress;
     d->cinfo.progress = &d->monitor.pub;
-    jpeg_mem_src(&d->cinfo, reinterpret_cast<const unsigned char *>(d->bytes.data()),
-                 static_cast<unsigned long>(d->bytes.size()));
+    Source &s = d->source;
+    s.data = reinterpret_cast<const JOCTET *>(d->bytes.data());
+    s.size = size_t(d->bytes.size());
+    s.pub.init_source = initSource;
+    s.pub.fill_input_buffer = fillInput;
+    s.pub.skip_input_data = skipInput;
+    s.pub.resync_to_restart = jpeg_resync_to_restart;
+    s.pub.term_source = termSource;
+    d->cinfo.src = &s.pub;
+    seek(&d->cinfo, 0);
     jpeg_set_marker_processor(&d->cinfo, JPEG_APP0 + 1, onApp1);
-    if (jpeg_read_header(&d->cinfo, TRUE) != JPEG_HEADER_OK) {
+    d->inHeader = true;
+    const int read = jpeg_read_header(&d->cinfo, TRUE);
+    d->inHeader = false;
+    if (read != JPEG_HEADER_OK) {
         d->error.outcome = Outcome::unsupported;
         return false;
     }
@@ -288,72 +585,72 @@ PIXEL_LOOP void cmykToBgrx(uchar *p, JDIMENSION width) {
     }
 }
 
-// Decodes the rows of d->crop at d->eighths into d->image: straight into the image's rows where the
-// decoded part is the image, else through one row and the scaler.
+// The output rows of one row of blocks at the scale decoded.
+JDIMENSION rowsPerBlockRow(const jpeg_decompress_struct &c) {
+#if JPEG_LIB_VERSION >= 70
+    return JDIMENSION(std::max(1, c.max_v_samp_factor * c.min_DCT_v_scaled_size));
+#else
+    return JDIMENSION(std::max(1, c.max_v_samp_factor * c.min_DCT_scaled_size));
+#endif
+}
+
+// Decodes the rows of d->crop at d->eighths into d->image, turned upright: straight into the image's
+// rows where the decoded part is the image as stored, else through one row (and the scaler).
 bool decodeRows(Decode *d) {
     if (setjmp(d->error.jump))
         return false;
     jpeg_decompress_struct &c = d->cinfo;
+    const auto common = reinterpret_cast<j_common_ptr>(&c);
     c.out_color_space = d->cmyk ? JCS_CMYK : JCS_EXT_BGRX;
     c.scale_num = JDIMENSION(d->eighths);
     c.scale_denom = 8;
     jpeg_start_decompress(&c); // a picture of several scans is read whole here, under the monitor
-    onProgress(reinterpret_cast<j_common_ptr>(&c)); // a picture of one scan: counted before its rows
+    onProgress(common);        // a picture of one scan: counted before its rows
     if (c.output_components != 4 || c.output_width < JDIMENSION(d->crop.right() + 1) ||
         c.output_height < JDIMENSION(d->crop.bottom() + 1))
-        fail(reinterpret_cast<j_common_ptr>(&c), Outcome::broken);
+        fail(common, Outcome::broken);
     JDIMENSION left = JDIMENSION(d->crop.left()), width = JDIMENSION(d->crop.width());
     jpeg_crop_scanline(&c, &left, &width);
-    if (d->crop.top() > 0 && jpeg_skip_scanlines(&c, JDIMENSION(d->crop.top())) != JDIMENSION(d->crop.top()))
-        fail(reinterpret_cast<j_common_ptr>(&c), Outcome::broken);
-    d->image = codec::newImage(d->plan.scaled, QImage::Format_RGB32);
+    // The rows above the part kept, a row of blocks at a time: a picture of one scan decodes them.
+    const JDIMENSION step = rowsPerBlockRow(c);
+    for (JDIMENSION skipped = 0, top = JDIMENSION(d->crop.top()); skipped < top;) {
+        const JDIMENSION n = std::min(step, top - skipped);
+        if (jpeg_skip_scanlines(&c, n) != n)
+            fail(common, Outcome::broken);
+        skipped += n;
+        checkTime(common);
+    }
+    d->image = codec::newImage(Upright::shown(d->plan.scaled, d->orientation), QImage::Format_RGB32, *d->meter);
     if (d->image.isNull())
-        fail(reinterpret_cast<j_common_ptr>(&c), Outcome::tooMuchMemory);
+        fail(common, d->meter->passed() ? Outcome::overBudget : Outcome::tooMuchMemory);
+    d->upright.emplace(&d->image, d->plan.scaled, d->orientation);
     const bool exact = d->plan.scaled == d->crop.size();
-    const bool straight = exact && left == JDIMENSION(d->crop.left()) && width == JDIMENSION(d->crop.width());
-    if (!straight)
+    const bool straight = exact && d->orientation == 1 && left == JDIMENSION(d->crop.left()) &&
+                          width == JDIMENSION(d->crop.width());
+    if (!straight) {
+        const qint64 held = qint64(width) * 4 +
+                            (exact ? 0 : RowScaler::bytesFor(d->crop.width(), d->crop.height(), d->plan.scaled));
+        if (!d->meter->hold(held))
+            fail(common, Outcome::overBudget);
         d->row.resize(size_t(width) * 4);
+    }
     if (!exact)
-        d->scaler.emplace(d->crop.width(), d->crop.height(), &d->image);
+        d->scaler.emplace(d->crop.width(), d->crop.height(), d->plan.scaled, &*d->upright);
     const size_t skip = size_t(JDIMENSION(d->crop.left()) - left) * 4;
     for (int y = 0; y < d->crop.height(); ++y) {
         JSAMPROW row = straight ? d->image.scanLine(y) : d->row.data();
-        if (jpeg_read_scanlines(&c, &row, 1) != 1)
-            fail(reinterpret_cast<j_common_ptr>(&c), Outcome::broken);
+        if (jpeg_read_scanlines(&c, &row, 1) != 1) // reports its progress: the meter is read
+            fail(common, Outcome::broken);
         if (d->cmyk)
             cmykToBgrx(row, width);
         if (straight)
             continue;
         if (exact)
-            std::memcpy(d->image.scanLine(y), row + skip, size_t(d->crop.width()) * 4);
+            d->upright->put(y, row + skip);
         else
             d->scaler->push(row + skip);
     }
     return true;
-}
-
-// The stored picture turned upright as its orientation says (mirror or flip first, then a quarter
-// turn clockwise, as EXIF defines them).
-QImage upright(QImage image, int orientation) {
-    const QTransform quarter = QTransform().rotate(90);
-    switch (orientation) {
-    case 2:
-        return image.mirrored(true, false);
-    case 3:
-        return image.mirrored(true, true);
-    case 4:
-        return image.mirrored(false, true);
-    case 5:
-        return image.mirrored(false, true).transformed(quarter);
-    case 6:
-        return image.transformed(quarter);
-    case 7:
-        return image.mirrored(true, false).transformed(quarter);
-    case 8:
-        return image.transformed(QTransform().rotate(270));
-    default:
-        return image;
-    }
 }
 
 // The decoded part of the picture for `p` at a scale of `eighths`: the clip's pixels rounded outwards.
@@ -378,11 +675,11 @@ qint64 coefficientBytes(const jpeg_decompress_struct &c) {
 
 } // namespace
 
-QImage jpeg::decode(QByteArrayView bytes, const PictureTarget &target, Report *report) {
+QImage jpeg::decode(QByteArrayView bytes, const PictureTarget &target, Meter &meter, Report *report) {
     Decode d{};
     d.bytes = bytes;
+    d.meter = &meter;
     bool ok = readHeader(&d);
-    std::optional<QMutexLocker<QMutex>> gate;
     if (ok) {
         const jpeg_decompress_struct &c = d.cinfo;
         const QSize full(int(std::min<JDIMENSION>(c.image_width, 1 << 30)),
@@ -428,33 +725,48 @@ QImage jpeg::decode(QByteArrayView bytes, const PictureTarget &target, Report *r
                     break;
             }
             d.crop = scaledCrop(d.plan.clip, full, d.eighths);
-            if (kept > kLargeDecodeBytes)
-                gate.emplace(&largeDecodeGate());
             ok = decodeRows(&d);
         }
     }
     if (report) {
         report->outcome = ok ? Outcome::decoded : d.error.outcome;
         report->scans = d.monitor.scan;
-        report->blockVisits = d.cinfo.arith_code ? d.monitor.coefficients : d.monitor.visits;
+        report->blockVisits = d.monitor.visits;
         report->full = d.created ? QSize(int(d.cinfo.image_width), int(d.cinfo.image_height)) : QSize();
         report->scaleEighths = d.eighths;
         report->decoded = d.crop.size();
         report->keptBytes = d.keptBytes;
         report->orientation = d.orientation;
+        report->cut = d.cut;
     }
     if (d.created)
         jpeg_destroy_decompress(&d.cinfo);
-    gate.reset();
     d.scaler.reset();
     d.row = {};
     if (!ok)
         return {};
-    return upright(std::move(d.image), d.orientation);
+    return std::move(d.image);
 }
 
-QImage codec::decodeJpeg(QByteArrayView bytes, const PictureTarget &target) {
-    return jpeg::decode(bytes, target, nullptr);
+Result codec::decodeJpeg(QByteArrayView bytes, const PictureTarget &target, Meter &meter) {
+    jpeg::Report report;
+    QImage image = jpeg::decode(bytes, target, meter, &report);
+    Refusal why = Refusal::damage;
+    switch (report.outcome) {
+    case Outcome::tooLarge:
+        why = Refusal::size;
+        break;
+    case Outcome::unsupported:
+        why = Refusal::format;
+        break;
+    case Outcome::overBudget:
+    case Outcome::tooMuchMemory:
+        why = Refusal::cost;
+        break;
+    default:
+        break;
+    }
+    return codec::ended(std::move(image), meter, why);
 }
 
 } // namespace picturedecode

@@ -1,25 +1,48 @@
 #pragma once
-// The decoders behind picturedecode::decode, one per format, each bounded from inside by its own
-// library's limits: the work and the memory a picture may cost are counted where the library does the
-// work, never predicted by reading the bytes a second time. Each takes the whole picture in memory
-// (at most the loader's byte cap), decodes it for `target` (see picturedecode::plan) and hands back
-// only its pixels, in Format_RGB32, or Format_ARGB32_Premultiplied where the picture has transparency:
-// no text, profile or other metadata of the picture stays with the image. A null image when the bytes
-// are broken, or the picture passes one of the bounds.
+// The decoders behind picturedecode::decodeWithin, one per format, each bounded from inside where its
+// own library works: the processor time and the memory a picture costs are measured on the decode's
+// meter (decode_budget.h) while the library works, and the decode stops at the first report past the
+// budget, never predicted from the header or by reading the bytes a second time. Each takes the whole
+// picture in memory (at most the loader's byte cap), decodes it for `target` (see
+// picturedecode::plan) and hands back only its pixels, in Format_RGB32, or
+// Format_ARGB32_Premultiplied where the picture has transparency: no text, profile or other metadata
+// of the picture stays with the image. A result without an image says why: Refusal::cost when the
+// meter passed its budget, Refusal::size past the pixel bound, Refusal::format for a kind of picture
+// of the format the client does not show, Refusal::damage for broken bytes.
 #include <QByteArrayView>
 #include <QImage>
 
+#include "util/decode_budget.h"
 #include "util/picture_decode.h"
 
 namespace picturedecode::codec {
 
+Result decodeJpeg(QByteArrayView bytes, const PictureTarget &target, Meter &meter);
+Result decodePng(QByteArrayView bytes, const PictureTarget &target, Meter &meter);
+// The first frame only.
+Result decodeGif(QByteArrayView bytes, const PictureTarget &target, Meter &meter);
+
+// Each within the full budget, the image alone (null when refused).
 QImage decodeJpeg(QByteArrayView bytes, const PictureTarget &target);
 QImage decodePng(QByteArrayView bytes, const PictureTarget &target);
-// The first frame only.
 QImage decodeGif(QByteArrayView bytes, const PictureTarget &target);
 
-// The image a decoder writes its rows into, of `size` in `format` (four bytes a pixel): a large one is
-// mapped for itself, so it goes back to the system as it is freed. A null image when it cannot be had.
-QImage newImage(QSize size, QImage::Format format);
+// The result of a decode that ended: its image, or why there is none (`why` when the meter did not
+// pass its budget).
+inline Result ended(QImage image, const Meter &meter, Refusal why) {
+    Result out;
+    if (!image.isNull()) {
+        out.image = std::move(image);
+        out.status = Status::decoded;
+    } else {
+        out.why = meter.passed() ? Refusal::cost : why;
+    }
+    return out;
+}
+
+// The image a decoder writes its rows into, of `size` in `format` (four bytes a pixel), held on
+// `meter`: a large one is mapped for itself, so it goes back to the system as it is freed. A null
+// image when it cannot be had or would pass the meter's budget.
+QImage newImage(QSize size, QImage::Format format, Meter &meter);
 
 } // namespace picturedecode::codec

@@ -16,7 +16,7 @@ namespace {
 // changes its proportions (a carousel in a resized window) still finds its part.
 constexpr double kCoverSlack = 2.0;
 
-using Decoder = QImage (*)(QByteArrayView, const PictureTarget &);
+using Decoder = picturedecode::Result (*)(QByteArrayView, const PictureTarget &, picturedecode::Meter &);
 
 // The decoder for the format the first bytes tell, or none.
 Decoder decoderFor(QByteArrayView bytes) {
@@ -67,10 +67,30 @@ Plan plan(QSize full, const PictureTarget &target) {
     return out;
 }
 
-Budget Budget::full() { return {1'000'000'000, 300LL * 1024 * 1024}; }
-Budget Budget::quick() { return {50'000'000, 64LL * 1024 * 1024}; }
+// A build with the address sanitizer or without optimisation (the test suite's) runs the decoders' own
+// loops around the libraries several times slower than the build users run: its budgets of time are as
+// many times longer, so that the same pictures pass in it.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PICTURE_DECODE_SANITIZED
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(PICTURE_DECODE_SANITIZED) || !defined(__OPTIMIZE__)
+constexpr qint64 kBuildSlowness = 8;
+#else
+constexpr qint64 kBuildSlowness = 1;
+#endif
 
-Result decodeWithin(QByteArrayView bytes, const PictureTarget &target, const Budget &) {
+// A second of one core: a 40-megapixel photo in any everyday form (progressive, full chroma, four
+// colours, arithmetic coding) decodes in well under it, and 300 MiB holds what libjpeg keeps of the
+// largest of them (the coefficients of a 40-megapixel progressive photo in full chroma, 229 MiB) and
+// the image shown beside them.
+Budget Budget::full() { return {1'000'000'000 * kBuildSlowness, 300LL * 1024 * 1024}; }
+// A twentieth of that: the pictures of lists and avatars, a few megapixels at most, decode in a few
+// milliseconds; a picture that needs more waits for the costly lane.
+Budget Budget::quick() { return {50'000'000 * kBuildSlowness, 64LL * 1024 * 1024}; }
+
+Result decodeWithin(QByteArrayView bytes, const PictureTarget &target, const Budget &budget) {
     Result out;
     const Decoder decoder = decoderFor(bytes);
     if (!decoder) {
@@ -81,11 +101,17 @@ Result decodeWithin(QByteArrayView bytes, const PictureTarget &target, const Bud
         out.why = Refusal::size;
         return out;
     }
-    out.image = decoder(bytes, target);
-    if (out.image.isNull())
-        out.why = Refusal::damage;
-    else
-        out.status = Status::decoded;
+    Meter meter(budget);
+    out = decoder(bytes, target, meter);
+    if (out.status != Status::decoded) {
+        out.image = QImage();
+        // A smaller budget than the full one says nothing of the picture yet: the full one may do.
+        const Budget full = Budget::full();
+        if (out.why == Refusal::cost && (budget.cpuNanos < full.cpuNanos || budget.memoryBytes < full.memoryBytes))
+            out.status = Status::overBudget;
+        else
+            out.status = Status::refused;
+    }
     return out;
 }
 
@@ -99,8 +125,7 @@ QImage decode(QIODevice *device, const PictureTarget &target) {
 }
 
 QImage decode(const QByteArray &bytes, const PictureTarget &target) {
-    const Decoder decoder = bytes.size() <= kMaxBytes ? decoderFor(bytes) : nullptr;
-    return decoder ? decoder(bytes, target) : QImage();
+    return decodeWithin(bytes, target, Budget::full()).image;
 }
 
 QImage decodeFile(const QString &path, const PictureTarget &target) {
@@ -115,13 +140,17 @@ namespace codec {
 // A large image gets memory mapped for it alone and asked of the kernel in huge pages where it offers
 // them: it goes back as the image is freed either way, and a fresh 4 KiB page costs a fault each (some
 // 25,000 for a 100 MB image, about half a second in a virtual machine), a huge page one for 512 of them.
-QImage newImage(QSize size, QImage::Format format) {
-#if defined(Q_OS_LINUX)
+QImage newImage(QSize size, QImage::Format format, Meter &meter) {
     const size_t bytes = size_t(size.width()) * 4 * size_t(size.height());
+    if (size.isEmpty() || !meter.hold(qint64(bytes)))
+        return {};
+#if defined(Q_OS_LINUX)
     if (bytes >= size_t(4) << 20) {
         void *pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (pixels == MAP_FAILED)
+        if (pixels == MAP_FAILED) {
+            meter.release(qint64(bytes));
             return {};
+        }
         madvise(pixels, bytes, MADV_HUGEPAGE);
         struct Mapping {
             void *pixels;
@@ -138,7 +167,25 @@ QImage newImage(QSize size, QImage::Format format) {
             new Mapping{pixels, bytes});
     }
 #endif
-    return QImage(size, format);
+    QImage image(size, format);
+    if (image.isNull())
+        meter.release(qint64(bytes));
+    return image;
+}
+
+QImage decodeJpeg(QByteArrayView bytes, const PictureTarget &target) {
+    Meter meter(Budget::full());
+    return decodeJpeg(bytes, target, meter).image;
+}
+
+QImage decodePng(QByteArrayView bytes, const PictureTarget &target) {
+    Meter meter(Budget::full());
+    return decodePng(bytes, target, meter).image;
+}
+
+QImage decodeGif(QByteArrayView bytes, const PictureTarget &target) {
+    Meter meter(Budget::full());
+    return decodeGif(bytes, target, meter).image;
 }
 
 } // namespace codec

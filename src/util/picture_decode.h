@@ -55,17 +55,17 @@ struct Plan {
 };
 Plan plan(QSize full, const PictureTarget &target);
 
-// The picture decoded for `target`, or a null image (see above). The device is read from where it
-// stands, at most kMaxBytes of it; a picture longer than that is refused.
 // What one decode may spend, measured while it works (never predicted from the header): the decoding
 // thread's own processor time, read each time the library reports progress, and the memory the decode
 // holds. One budget for every format.
 struct Budget {
     qint64 cpuNanos;
     qint64 memoryBytes;
-    // The bound of every decode: about a second of one core.
+    // The bound of every decode: a second of one core and 300 MiB (in a build with the address
+    // sanitizer or without optimisation, whose own loops are slower, eight seconds).
     static Budget full();
-    // The share a decode on the quick lane may spend before it is stopped and handed to the costly lane.
+    // The share a decode on the quick lane may spend before it is stopped and handed to the costly
+    // lane: a twentieth of the time, 64 MiB.
     static Budget quick();
 };
 
@@ -78,10 +78,11 @@ enum class Status {
 // Why a picture was not decoded, for a message that tells the user what is accepted.
 enum class Refusal {
     none,
-    format, // not a JPEG, PNG or GIF
-    size,   // past kMaxBytes or kMaxPixels
-    damage, // broken or cut bytes
-    cost,   // past the budget
+    format, // not a JPEG, PNG or GIF, or a kind of one the client does not show (a JPEG in a colour
+            // space other than grey, YCbCr, RGB or four colours)
+    size,   // past kMaxBytes or kMaxPixels (a GIF's screen: past 16 megapixels)
+    damage, // broken bytes (a PNG or GIF cut short; a JPEG cut short is shown, what it lacks grey)
+    cost,   // past the budget: the processor time, the memory, or the coefficients libjpeg may keep
 };
 
 struct Result {
@@ -90,9 +91,13 @@ struct Result {
     Refusal why = Refusal::none;
 };
 
-// The picture decoded for `target` within `budget`.
+// The picture decoded for `target` within `budget`. Past a budget smaller than the full one the
+// decode stops as soon as it passes it (Status::overBudget, Refusal::cost); past the full one the
+// picture is refused for its cost.
 Result decodeWithin(QByteArrayView bytes, const PictureTarget &target, const Budget &budget);
 
+// The picture decoded for `target` within the full budget, or a null image (see above). The device is
+// read from where it stands, at most kMaxBytes of it; a picture longer than that is refused.
 QImage decode(QIODevice *device, const PictureTarget &target);
 QImage decode(const QByteArray &bytes, const PictureTarget &target);
 QImage decodeFile(const QString &path, const PictureTarget &target);

@@ -1,9 +1,14 @@
 // PNG through libpng itself, bounded where libpng does the work: its own limits on the picture's
 // size and on what a chunk may allocate, every chunk the client does not draw skipped unread, and
-// the rows reduced to the target as libpng hands them over, 16-bit samples already cut to 8.
+// the rows reduced to the target as libpng hands them over, 16-bit samples already cut to 8. The
+// decode's meter is read as libpng reads its input (at every piece of image data, at most 8 KiB, so
+// that deflate data that inflates to nothing stops too) and at every row, and holds what libpng
+// allocates, the row and the image.
 #include <png.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -26,18 +31,59 @@ struct PngRead {
     QByteArrayView bytes;
     qsizetype at = 0;
     const PictureTarget &target;
+    picturedecode::Meter &meter;
     RowReducer reducer;
     std::vector<png_byte> row;
+    bool tooLarge = false;
+    qsizetype checkedAt = 0; // where the meter was last read
+    int readsUnchecked = 0;
 };
+
+constexpr qsizetype kBytesPerReading = 4096;
+constexpr int kReadsPerReading = 32;
 
 // The bytes from memory; asking past their end is an error, never a wait or a short read.
 void readBytes(png_structp png, png_bytep out, size_t length) {
     auto *read = static_cast<PngRead *>(png_get_io_ptr(png));
+    // The meter is read at every piece of image data (libpng asks for 8 KiB at a time), and every few
+    // reads of the small pieces around chunks, which cost less than a reading of the clock.
+    if (read->at - read->checkedAt >= kBytesPerReading || ++read->readsUnchecked >= kReadsPerReading) {
+        read->checkedAt = read->at;
+        read->readsUnchecked = 0;
+        if (!read->meter.withinTime())
+            png_error(png, "past the budget");
+    }
     if (length > size_t(read->bytes.size() - read->at))
         png_error(png, "unexpected end of data");
     if (length > 0)
         std::memcpy(out, read->bytes.data() + read->at, length);
     read->at += qsizetype(length);
+}
+
+// libpng's allocations, each with its size ahead of it, held on the meter.
+constexpr size_t kHead = alignof(std::max_align_t);
+
+png_voidp allocate(png_structp png, png_alloc_size_t size) {
+    auto *meter = static_cast<picturedecode::Meter *>(png_get_mem_ptr(png));
+    if (size > png_alloc_size_t(1) << 40 || !meter->hold(qint64(size + kHead)))
+        return nullptr;
+    auto *block = static_cast<unsigned char *>(std::malloc(size + kHead));
+    if (!block) {
+        meter->release(qint64(size + kHead));
+        return nullptr;
+    }
+    std::memcpy(block, &size, sizeof size);
+    return block + kHead;
+}
+
+void release(png_structp png, png_voidp p) {
+    if (!p)
+        return;
+    auto *block = static_cast<unsigned char *>(p) - kHead;
+    png_alloc_size_t size = 0;
+    std::memcpy(&size, block, sizeof size);
+    static_cast<picturedecode::Meter *>(png_get_mem_ptr(png))->release(qint64(size + kHead));
+    std::free(block);
 }
 
 [[noreturn]] void onError(png_structp png, png_const_charp) {
@@ -73,8 +119,10 @@ bool decodeRows(png_structp png, png_infop info, PngRead &read) {
     if (!png_get_IHDR(png, info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr))
         return false;
     const picturedecode::Plan plan = picturedecode::plan(QSize(int(width), int(height)), read.target);
-    if (!plan.scaled.isValid())
+    if (!plan.scaled.isValid()) {
+        read.tooLarge = true;
         return false;
+    }
 
     // Each row as 8-bit B, G, R, A whatever the picture's own format.
     const bool alpha = (colour & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
@@ -91,7 +139,8 @@ bool decodeRows(png_structp png, png_infop info, PngRead &read) {
         return false;
 
     const bool passes = interlace == PNG_INTERLACE_ADAM7;
-    if (!read.reducer.start(plan.clip, plan.scaled, alpha, passes))
+    if (!read.reducer.start(plan.clip, plan.scaled, alpha, passes, read.meter) ||
+        !read.meter.hold(qint64(width) * 4))
         return false;
     read.row.resize(size_t(width) * 4);
     png_bytep row = read.row.data();
@@ -118,6 +167,8 @@ bool decodeRows(png_structp png, png_infop info, PngRead &read) {
             // Below the part kept, the last pass need not be read on.
             if (pass == lastPass && y >= read.reducer.endRow())
                 break;
+            if (!read.meter.withinTimeAfter(cols))
+                return false;
             const bool wanted = read.reducer.wantsRow(y);
             png_read_row(png, wanted ? row : nullptr, nullptr);
             if (wanted)
@@ -131,15 +182,17 @@ bool decodeRows(png_structp png, png_infop info, PngRead &read) {
 
 namespace picturedecode::codec {
 
-QImage decodePng(QByteArrayView bytes, const PictureTarget &target) {
-    PngRead read{bytes, 0, target, {}, {}};
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
+Result decodePng(QByteArrayView bytes, const PictureTarget &target, Meter &meter) {
+    PngRead read{bytes, 0, target, meter, {}, {}};
+    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning, &meter,
+                                               allocate, release);
     if (!png)
-        return {};
+        return ended({}, meter, Refusal::cost);
     png_infop info = png_create_info_struct(png);
     const bool decoded = info && decodeRows(png, info, read);
     png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-    return decoded ? read.reducer.finish() : QImage();
+    return ended(decoded ? read.reducer.finish() : QImage(), meter,
+                 read.tooLarge ? Refusal::size : Refusal::damage);
 }
 
 } // namespace picturedecode::codec

@@ -34,8 +34,9 @@ public:
     // (never larger than the clip); `alpha`: whether the rows' alpha may be below 255 (otherwise it
     // is not read and the image is opaque); `passes`: whether rows come in more than one pass;
     // `covered`: whether the rows give every pixel of the picture (else the rest is clear).
-    // False when the image cannot be allocated.
-    bool start(const QRect &clip, QSize scaled, bool alpha, bool passes, bool covered = true) {
+    // The image and the sums are held on `meter`. False when the image cannot be allocated, or
+    // would pass the meter's budget.
+    bool start(const QRect &clip, QSize scaled, bool alpha, bool passes, Meter &meter, bool covered = true) {
         if (clip.isEmpty() || scaled.isEmpty())
             return false;
         _clip = clip;
@@ -52,10 +53,12 @@ public:
         _identity = _scaled == clip.size();
         _opaque = covered;
         _exact = !_identity && passes && qint64(sw) * sh * 4 * qint64(sizeof(quint64)) <= kExactSumBytes;
-        if (!_identity)
-            _sums.assign(size_t(sw) * 4 * (_exact ? size_t(sh) : 1), 0);
+        const size_t sums = _identity ? 0 : size_t(sw) * 4 * (_exact ? size_t(sh) : 1);
+        if (!meter.hold(qint64(sums * sizeof(quint64))))
+            return false;
+        _sums.assign(sums, 0);
         _band = -1;
-        _image = codec::newImage(_scaled, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        _image = codec::newImage(_scaled, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32, meter);
         if (_image.isNull())
             return false;
         if (!_identity || !covered) // sums are added to it; else every pixel is written once

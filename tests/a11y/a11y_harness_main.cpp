@@ -3,7 +3,8 @@
 // one line that starts with "@@ ":
 //   size W H    resizes the window ("ok" when done)
 //   expect      one line of JSON: the texts of the labels and buttons that are on screen now, which
-//               a screen reader must find in the tree under the same names
+//               a screen reader must find in the tree under the same names; the names of the lists
+//               whose rows a tap acts on; the ticks with their names and whether each is ticked
 //   tab N       presses Tab N times where the keyboard is; one line of JSON: how many presses it
 //               took to reach the navigation rail (-1: never) and whether the keyboard ever left the
 //               topmost side window or dialog while one was open
@@ -22,6 +23,7 @@
 #include <QJsonObject>
 #include <QKeySequence>
 #include <QLabel>
+#include <QListView>
 #include <QSocketNotifier>
 #include <QTest>
 #include <QTextDocument>
@@ -42,7 +44,9 @@
 #include "ui/app/my_app.h"
 #include "ui/pages/root/tab_page.h"
 #include "ui/router/app_router.h"
+#include "ui/widgets/no_state_round_check_box.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/tappable_rows.h"
 #include "view_model/base/company_select_model.h"
 
 namespace {
@@ -78,7 +82,25 @@ QJsonObject expectedNow(QWidget *window) {
         if (!t.isEmpty() && onScreen(b) && b->isEnabled())
             buttons << t;
     }
-    return QJsonObject{{QStringLiteral("labels"), labels}, {QStringLiteral("buttons"), buttons}};
+    // The lists whose rows a tap acts on, which a screen reader must be able to press, and the ticks,
+    // whose state it must be told.
+    QJsonArray lists, ticks;
+    for (QListView *l : window->findChildren<QListView *>())
+        if (onScreen(l) && tappablerows::isTappable(l) && l->model() && l->model()->rowCount(l->rootIndex()) > 0)
+            lists << l->accessibleName();
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
+        auto *round = qobject_cast<NoStateRoundCheckBox *>(b);
+        if (!onScreen(b) || (!round && !b->isCheckable()))
+            continue;
+        const QString name = b->accessibleName().isEmpty() ? b->text().remove(QLatin1Char('&')).trimmed()
+                                                           : b->accessibleName();
+        ticks << QJsonObject{{QStringLiteral("name"), name},
+                             {QStringLiteral("checked"), round ? round->value() : b->isChecked()}};
+    }
+    return QJsonObject{{QStringLiteral("labels"), labels},
+                       {QStringLiteral("buttons"), buttons},
+                       {QStringLiteral("lists"), lists},
+                       {QStringLiteral("ticks"), ticks}};
 }
 
 // The control on screen named `name`, in the topmost overlay when one is open.
@@ -139,10 +161,9 @@ QJsonObject tabWalk(MyApp *root, int presses) {
 } // namespace
 
 int main(int argc, char **argv) {
-    QApplication app(argc, argv);
+    const std::unique_ptr<QApplication> started = appsetup::startApplication(argc, argv);
+    QApplication &app = *started;
     QApplication::setApplicationName(QStringLiteral("a11y_harness"));
-    appsetup::installChinese(app);
-    appsetup::applyTheme(app);
     AppRouter::registerAll();
     testenv::isolateSettings();
     StorageManager::setKeychainService(testenv::uniqueKeychainService());

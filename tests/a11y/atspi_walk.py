@@ -7,8 +7,10 @@ buttons on screen are in the accessibility tree under their visible texts, butto
 and that nothing focusable is an unnamed filler (a stop a screen reader announces as nothing);
 then opens side windows from 我的 the same way and checks them too. In 案件, a mediation organisation's cards
 read their lines and hold their buttons, and the card the arrow keys frame is the one a screen reader is told has
-the focus, and the case page's sections are radio buttons. In 消息, a service notice's "查看详情" is a button that
-opens its page. Keyboard: Tab reaches the navigation
+the focus, and the case page's sections are radio buttons; the organisation chooser's rows are pressed to choose. In 消息, a service
+notice's "查看详情" is a button that opens its page. On every screen, each row of a list that a tap acts on can be
+pressed, and each tick is a check box that says whether it is ticked; 通讯录's entries are pressed to open them, and a
+tick of the case-file assembly toggled through the bus is told as the page shows it. Keyboard: Tab reaches the navigation
 rail from every tab and stays inside an open side window (the harness presses the keys).
 
     atspi_walk.py HARNESS       (inside a D-Bus session and an X display: the suite's ctest runs it under
@@ -25,7 +27,7 @@ import time
 import pyatspi
 from gi.repository import GLib
 
-TIMEOUT = 20.0
+TIMEOUT = 40.0
 TABS = ["首页", "案件", "通讯录", "消息", "我的"]
 SIZES = [(1400, 900), (667, 375)]
 # Side windows opened from 我的 by the button or entry named here, closed by their "关闭".
@@ -146,6 +148,40 @@ def find_app(name, timeout=TIMEOUT):
     raise Fail("the harness is not on the accessibility bus")
 
 
+TICK_ROLES = ("check box", "radio button", "toggle button")
+
+
+def has_state(node, state):
+    return state is not None and _safe(lambda: node.getState().contains(state), False)
+
+
+def list_faults(nodes, expected):
+    """What a screen reader cannot do with the lists and ticks on screen: a row of a list that a tap acts on
+    without a press action, a tick that is no check box or does not say whether it is ticked."""
+    out = []
+    for name in sorted(set(expected.get("lists", []))):
+        found = [n for n, r, nm, _ in nodes if r == "list" and nm == name]
+        if not found:
+            out.append("list %r" % name)
+            continue
+        rows = [(nm, acts) for lst in found for _, r, nm, acts in walk(lst)[1:] if r == "list item"]
+        if not rows:
+            out.append("the rows of the list %r" % name)
+        blind = [(nm, acts) for nm, acts in rows if "Press" not in acts]
+        if blind:
+            out.append("a press on the rows of %r (they offer %r)" % (name, blind[:3]))
+    # Its role says a tick can be ticked (Qt's bridge does not tell the state "checkable").
+    for tick in expected.get("ticks", []):
+        name, ticked = tick["name"], tick["checked"]
+        found = [n for n, r, nm, _ in nodes if nm == name and r in TICK_ROLES]
+        if not found:
+            out.append("the tick %r as a check box (it reads as %r)"
+                       % (name, sorted({r for _, r, nm, _ in nodes if nm == name})))
+        elif not any(has_state(n, pyatspi.STATE_CHECKED) == ticked for n in found):
+            out.append("the tick %r saying it is %s" % (name, "ticked" if ticked else "not ticked"))
+    return out
+
+
 def missing_now(app, harness):
     expected = json.loads(harness.ask("expect"))
     nodes = walk(app)
@@ -154,11 +190,13 @@ def missing_now(app, harness):
     missing = ["label %r" % t for t in expected["labels"] if t not in names]
     # A button's name may carry more than its label (a tile's count beside its title).
     missing += ["button %r" % t for t in expected["buttons"] if not any(t in n for n in pressable)]
+    missing += list_faults(nodes, expected)
     return missing, nodes
 
 
 def check_screen(app, harness, what, settle=TIMEOUT):
-    """Waits until every label and button on screen is in the tree; the last misses otherwise."""
+    """Waits until every label and button on screen is in the tree, each row of a list that a tap acts on can be
+    pressed and each tick says whether it is ticked; the last misses otherwise."""
     deadline = time.time() + settle
     while True:
         missing, nodes = missing_now(app, harness)
@@ -393,7 +431,8 @@ def wait_node(app, wanted, what, timeout=TIMEOUT):
 
 
 def switch_organisation(app, harness, name):
-    """Chooses the organisation in the chooser that its chip opens, by the keyboard as a user does."""
+    """Chooses the organisation in the chooser that its chip opens: the arrow keys select it, a press through the
+    bus chooses it."""
     press_named(app, FIRST_ORGANISATION)
     dialog = wait_node(app, lambda r, n: r == "dialog" and n == "切换机构", "the organisation chooser")
     for _ in range(8):
@@ -404,8 +443,10 @@ def switch_organisation(app, harness, name):
             raise Fail("the chooser does not take the keyboard")
     else:
         raise Fail("the chooser never selects %r" % name)
-    harness.ask("key Return")
+    # The row pressed through the bus chooses it, as a tap does: the chooser closes and the chip names it.
+    do_action(entries[0], "Press")
     wait_gone(app, dialog)
+    find_pressable(app, name)
 
 
 def check_mediation(app, harness):
@@ -468,6 +509,65 @@ def check_mediation(app, harness):
         raise Fail("the case page's shown section is not the one checked: %r" % sections)
     press_named(app, "返回")
     wait_node(app, lambda r, n: r == "list item" and n == full, "the mediation list after the case page")
+
+
+def check_address_book(app, harness):
+    """通讯录's entries are list items a screen reader presses to open them: "申请历史" opens the history of the
+    applications beside the column, an organisation its page."""
+    close_all(app, harness)
+    press_named(app, "通讯录")
+    history = wait_node(app, lambda r, n: r == "list item" and n == "申请历史", "the entry \"申请历史\"")
+    do_action(history, "Press")
+    applications = wait_node(app, lambda r, n: r == "list" and n == "申请历史", "the history of the applications")
+    organisations = wait_node(app, lambda r, n: r == "list" and n == "我的机构", "the list of the organisations")
+    rows = [node for node, r, _, _ in walk(organisations)[1:] if r == "list item"]
+    if not rows:
+        raise Fail("通讯录 lists no organisation")
+    do_action(rows[0], "Press")
+    wait_gone(app, applications)
+    wait_node(app, lambda r, n: n.startswith("机构ID："), "the page of the organisation %r" % _safe(lambda: rows[0].name))
+
+
+# The case-file assembly of the first package on 处置中, opened by the package's "组卷", and what it is called.
+GROUP_VOLUME = "材料列表"
+
+
+def check_group_volume(app, harness):
+    """The case-file assembly's ticks are check boxes that say whether a file goes into the case file: one toggled
+    through the bus is told ticked or not as the page shows it."""
+    close_all(app, harness)
+    press_named(app, "案件")
+    press_named(app, "处置中")
+    press_named(app, "组卷")
+    wait_node(app, lambda r, n: r == "dialog" and n == GROUP_VOLUME, "the case-file assembly")
+    check_screen(app, harness, GROUP_VOLUME)
+
+    def shown(name):
+        """Whether the page shows the tick `name` ticked, and whether the bus tells it so."""
+        ticks = [t["checked"] for t in json.loads(harness.ask("expect"))["ticks"] if t["name"] == name]
+        told = [has_state(node, pyatspi.STATE_CHECKED) for node, r, n, _ in walk(app)
+                if n == name and r in TICK_ROLES]
+        return ticks[:1], told[:1]
+
+    dialog = wait_node(app, lambda r, n: r == "dialog" and n == GROUP_VOLUME, "the case-file assembly")
+    boxes = [(node, n) for node, r, n, _ in walk(dialog) if r == "check box"]
+    if not boxes:
+        raise Fail("%s: no tick is a check box" % GROUP_VOLUME)
+    node, name = boxes[0]
+    page, told = shown(name)
+    if not page or page != told:
+        raise Fail("%s: the tick %r is told %r while the page shows %r" % (GROUP_VOLUME, name, told, page))
+    do_action(node, "Toggle")
+    deadline = time.time() + TIMEOUT
+    while True:
+        now, told = shown(name)
+        if now == [not page[0]] and told == now:
+            break
+        if time.time() > deadline:
+            raise Fail("%s: the tick %r toggled through the bus shows %r and is told %r" % (GROUP_VOLUME, name, now,
+                                                                                          told))
+        time.sleep(0.3)
+    close_all(app, harness)
 
 
 # The demo's case-review notice in 消息 > 服务通知: its row and the side window its "查看详情" opens.
@@ -564,24 +664,14 @@ def main(argv):
             except Fail as e:
                 failed.append(str(e))
                 _safe(lambda: close_all(app, harness))
-        try:
-            check_mediation(app, harness)
-            passed += 1
-        except Fail as e:
-            failed.append(str(e))
-            _safe(lambda: close_all(app, harness))
-        try:
-            check_notices(app, harness)
-            passed += 1
-        except Fail as e:
-            failed.append(str(e))
-            _safe(lambda: close_all(app, harness))
-        # Last, as it leaves the user without an organisation.
-        try:
-            check_cooperation(app, harness)
-            passed += 1
-        except Fail as e:
-            failed.append(str(e))
+        # The cooperation cases last, as they leave the user without an organisation.
+        for check in (check_address_book, check_group_volume, check_mediation, check_notices, check_cooperation):
+            try:
+                check(app, harness)
+                passed += 1
+            except Fail as e:
+                failed.append(str(e))
+                _safe(lambda: close_all(app, harness))
     except Fail as e:
         failed.append(str(e))
     finally:

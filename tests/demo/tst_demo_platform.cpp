@@ -11,6 +11,7 @@
 #include "net/service/case_service.h"
 #include "net/service/case_status_service.h"
 #include "net/service/expenditure_service.h"
+#include "net/service/file_service.h"
 #include "net/service/information_service.h"
 #include "net/service/litigation_service.h"
 #include "net/service/mediate_service.h"
@@ -20,10 +21,12 @@
 #include "net/service/user_service.h"
 #include "net/service/withdrawal_apply_service.h"
 #include "support/demo_platform.h"
+#include "ui/pages/message/news_detail_page.h"
 #include "support/platform_server.h"
 #include "support/stomp_broker.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
+#include "support/ui_waits.h"
 #include "view_model/case/dialog/judgment_effective_update_model.h"
 #include "view_model/case/litigation/litigation_info_model.h"
 #include "view_model/case/litigation/litigation_status_update_model.h"
@@ -31,7 +34,11 @@
 #include "view_model/message/notice_action.h"
 #include "view_model/mine/view_data/certification_status.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -610,19 +617,201 @@ private slots:
         }
     }
 
-    // The external mediation organisation's home tiles count the cases of the packages its case tab lists.
+    // The external mediation organisation's home tiles count the cases of the packages each tab lists,
+    // and a package's "(N件)" is the number of cases it opens.
+    void externalMediationTilesCountItsCases_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("tile");
+        QTest::newRow("待接单") << u"0"_s << u"waitReceive"_s;
+        QTest::newRow("调解中") << u"1"_s << u"mediation"_s;
+        QTest::newRow("已完成") << u"2"_s << u"end"_s;
+    }
     void externalMediationTilesCountItsCases() {
+        QFETCH(QString, status);
+        QFETCH(QString, tile);
         const QString org = u"demo-org-3"_s;
         const auto tiles = testsupport::runTask(caseService().getMediationByCompanyId(org));
         QVERIFY(tiles.finished && !tiles.error);
         const auto packages =
-            testsupport::runTask(mediateService().getExternalMediationList(org, 1, u"1"_s, QString(), u"1"_s));
+            testsupport::runTask(mediateService().getExternalMediationList(org, 1, u"1"_s, QString(), status));
         QVERIFY(packages.finished && !packages.error);
         qint64 cases = 0;
-        for (const CaseAssetPackageInfo &p : *packages.value)
+        for (const CaseAssetPackageInfo &p : *packages.value) {
             cases += p.pkgSize;
-        QVERIFY(cases > 0);
-        QCOMPARE(tiles.value->mediation.to_number<qint64>(), cases);
+            if (status != u"1")
+                continue;
+            const auto rows = testsupport::runTask(
+                mediateService().getExternalMediationCaseList(p.id, org, 1, u"1"_s, QString(), status));
+            QVERIFY(rows.finished && !rows.error);
+            QCOMPARE(qint64(rows.value->size()), p.pkgSize);
+        }
+        QCOMPARE(tiles.value->toJson().at(tile.toStdString()).to_number<qint64>(), cases);
+    }
+
+    // The external mediation reviews: each chip counts the cards of its status, 全部 lists them all, and
+    // every card opens its own review.
+    void externalMediationReviewsAgreeWithChips() {
+        const QString org = u"demo-org-3"_s;
+        const auto counts = testsupport::runTask(mediateService().getExternalMediationReviewCondition(org, u"1"_s));
+        QVERIFY(counts.finished && !counts.error);
+        qint64 total = 0;
+        for (const CaseReviewCountInfo &c : *counts.value) {
+            total += c.number;
+            const auto cards = testsupport::runTask(mediateService().getExternalMediationReviewList(
+                QString(), org, 1, caseReviewStatusCode(c.reviewStatus), u"1"_s));
+            QVERIFY(cards.finished && !cards.error);
+            QCOMPARE(qint64(cards.value->size()), c.number);
+            for (const CaseReviewItemData &card : *cards.value)
+                QCOMPARE(card.reviewStatus, c.reviewStatus);
+        }
+        const auto all = testsupport::runTask(
+            mediateService().getExternalMediationReviewList(QString(), org, 1, std::nullopt, u"1"_s));
+        QVERIFY(all.finished && !all.error);
+        QCOMPARE(qint64(all.value->size()), total);
+        QVERIFY(total > 0);
+        for (const CaseReviewItemData &card : *all.value) {
+            const QString id = card.id.value_or(QString());
+            const auto detail = testsupport::runTask(litigationService().getCaseReviewDetail(id));
+            QVERIFY2(detail.finished && !detail.error, qPrintable(id));
+            QCOMPARE(detail.value->id, card.id);
+            QCOMPARE(detail.value->reviewStatus, card.reviewStatus);
+        }
+    }
+
+    // Every row of 调解中 opens its own case: the page shows the row's number, debtor and amounts.
+    void externalMediationRowsOpenTheirOwnCase() {
+        const QString org = u"demo-org-3"_s;
+        const auto packages =
+            testsupport::runTask(mediateService().getExternalMediationList(org, 1, u"1"_s, QString(), u"1"_s));
+        QVERIFY(packages.finished && !packages.error);
+        QSet<QString> seen;
+        for (const CaseAssetPackageInfo &p : *packages.value) {
+            const auto rows = testsupport::runTask(
+                mediateService().getExternalMediationCaseList(p.id, org, 1, u"1"_s, QString(), u"1"_s));
+            QVERIFY(rows.finished && !rows.error);
+            for (const ExternalMediationInfo &row : *rows.value) {
+                const QString id = row.caseId.value_or(QString());
+                QVERIFY2(!seen.contains(id), qPrintable(id));
+                seen.insert(id);
+                const auto page = testsupport::runTask(mediateService().getExternalMediationDetail(id, org));
+                QVERIFY2(page.finished && !page.error, qPrintable(id));
+                QCOMPARE(page.value->caseId, row.caseId);
+                QCOMPARE(page.value->caseNo, row.caseNo);
+                QCOMPARE(page.value->assetPackageId, p.id);
+                QCOMPARE(page.value->delegationAmount, row.delegationAmount);
+                QCOMPARE(page.value->remainingAmount, row.remainingAmount);
+                QVERIFY2(!page.value->debtorDtoList.isEmpty(), qPrintable(id));
+                QCOMPARE(page.value->debtorDtoList.first().debtorName, row.debtorName);
+            }
+        }
+        QVERIFY(seen.size() > 1);
+    }
+
+    // What is uploaded is what the demo serves back under the new id, at its preview and download
+    // addresses, one id per file: a new avatar shows the picture that was picked.
+    void uploadsAreServedBack() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QStringList paths;
+        QList<QByteArray> contents;
+        for (const auto &[name, colour] : {std::pair{u"头像.png"_s, Qt::red}, std::pair{u"照片.jpg"_s, Qt::blue}}) {
+            QImage image(40, 30, QImage::Format_RGB32);
+            image.fill(colour);
+            paths.append(dir.filePath(name));
+            QVERIFY(image.save(paths.last()));
+            QFile f(paths.last());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            contents.append(f.readAll());
+        }
+        const auto one = testsupport::runTask(fileService().upload(paths[0]));
+        QVERIFY(one.finished && !one.error);
+        QVERIFY(one.value->id && *one.value->id != u"demo-voucher"_s);
+        QCOMPARE(one.value->fileName, std::optional(u"头像.png"_s));
+        QCOMPARE(one.value->fileSuffix, std::optional(u"png"_s));
+        const auto several = testsupport::runTask(fileService().multiUpload(paths));
+        QVERIFY(several.finished && !several.error);
+        QCOMPARE(several.value->size(), 2);
+
+        const QList<std::pair<FileUploadInfo, QByteArray>> stored{
+            {*one.value, contents[0]}, {several.value->at(0), contents[0]}, {several.value->at(1), contents[1]}};
+        QSet<QString> ids;
+        for (const auto &[info, bytes] : stored) {
+            const QString id = info.id.value_or(QString());
+            ids.insert(id);
+            const auto preview = testsupport::runTask(fileService().previewFile(id));
+            QVERIFY2(preview.finished && !preview.error && preview.value->has_value(), qPrintable(id));
+            QCOMPARE(**preview.value, bytes);
+            const QString target = dir.filePath(id + u".download"_s);
+            const auto download = testsupport::runTask(fileService().downloadFile(id, target));
+            QVERIFY2(download.finished && !download.error, qPrintable(id));
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), bytes);
+        }
+        QCOMPARE(ids.size(), 3);
+    }
+
+    // One article's body holds a JPEG, a PNG, a GIF and a long picture, each served at the address its
+    // <img> names.
+    void articleCarriesPictures() {
+        const auto article = testsupport::runTask(informationService().information(u"news-9"_s));
+        QVERIFY(article.finished && !article.error);
+        const QString body = article.value->content;
+        QRegularExpression source(u"<img src=\"([^\"]+)\""_s);
+        QStringList formats;
+        bool tall = false;
+        QNetworkAccessManager http;
+        for (const QRegularExpressionMatch &m : source.globalMatch(body)) {
+            QVERIFY2(m.captured(1).startsWith(u'/'), qPrintable(m.captured(1)));
+            std::unique_ptr<QNetworkReply> reply(http.get(QNetworkRequest(QUrl(demo->baseUrl() + m.captured(1)))));
+            QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+            QVERIFY(reply->isFinished() || finished.wait(10000));
+            QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+            const QByteArray bytes = reply->readAll();
+            QBuffer buffer;
+            buffer.setData(bytes);
+            QImageReader reader(&buffer);
+            const QByteArray format = reader.format();
+            const QImage image = reader.read();
+            QVERIFY2(!image.isNull(), qPrintable(m.captured(1) + u' ' + reader.errorString()));
+            QCOMPARE(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), "image/" + format);
+            formats.append(QString::fromLatin1(format));
+            tall = tall || image.height() >= 5 * image.width();
+        }
+        formats.sort();
+        QCOMPARE(formats, (QStringList{u"gif"_s, u"jpeg"_s, u"jpeg"_s, u"png"_s}));
+        QVERIFY(tall);
+    }
+
+    // The article's page draws every one of its pictures (each decoded, none refused), the long one
+    // when the body is scrolled down to it.
+    void articlePicturesShowInItsPage() {
+        InformationInfo item;
+        item.id = u"news-9"_s;
+        NewsDetailPage page(item);
+        page.resize(1000, 800);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        NewsBodyBrowser *body = nullptr;
+        QTRY_VERIFY((body = page.body()) && body->toHtml().contains(u"demo-article-long"_s));
+        const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
+        for (const char *id : {"demo-article-photo", "demo-article-chart", "demo-article-map", "demo-article-long"}) {
+            const QUrl url(demo->baseUrl() + u"/file-service/file/preview/"_s + QLatin1String(id));
+            QTRY_VERIFY_WITH_TIMEOUT(body->picturePlace(url).isValid(), 10000);
+            body->verticalScrollBar()->setValue(int(body->picturePlace(url).top()));
+            QTRY_VERIFY2_WITH_TIMEOUT(body->hasPicture(url) || body->pictureRefused(url), id, 10000);
+            QVERIFY2(!body->pictureRefused(url), id);
+            if (QLatin1String(id) == "demo-article-long") // narrower than the body: whole, at its own size
+                QTRY_COMPARE_WITH_TIMEOUT(body->pictureSize(url), QSize(750, 5680), 10000);
+            if (dir.isEmpty())
+                continue;
+            // Laid out again with the picture's own size, then shown from its top.
+            QTRY_VERIFY(body->picturePlace(url).isValid());
+            testsupport::settleForPicture();
+            body->verticalScrollBar()->setValue(int(body->picturePlace(url).top()) - 40);
+            testsupport::settleForPicture();
+            page.grab().save(dir + u"/demo_article_"_s + QLatin1String(id) + u".png"_s);
+        }
     }
 
     // The repayment list's chips count the cards it shows.

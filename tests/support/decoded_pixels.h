@@ -8,6 +8,14 @@
 #include <QString>
 #include <QTest>
 #include <QtGlobal>
+#include <atomic>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/allocator_interface.h>
+#define DECODED_PIXELS_HEAP_HOOKS 1
+#endif
+#endif
 
 #include "util/picture_decode.h"
 
@@ -83,5 +91,46 @@ inline QString firstDifference(const QImage &image, const QImage &expected, int 
                 return mismatch({x, y}, image.pixel(x, y), expected.pixel(x, y));
     return {};
 }
+
+// What a decode allocates on the heap, seen through the address sanitizer's hooks on every allocation
+// (blocks mapped for themselves, as large images are, are not seen).
+
+struct HeapWatch {
+    static inline std::atomic<bool> on{false};
+    static inline std::atomic<qint64> live{0}, peak{0}, largest{0};
+
+    static bool available() {
+#ifdef DECODED_PIXELS_HEAP_HOOKS
+        static const bool installed = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree) != 0;
+        return installed;
+#else
+        return false;
+#endif
+    }
+    void start() {
+        live = peak = largest = 0;
+        on = true;
+    }
+    void stop() { on = false; }
+
+private:
+    static void raise(std::atomic<qint64> &to, qint64 value) {
+        qint64 was = to.load();
+        while (value > was && !to.compare_exchange_weak(was, value)) {
+        }
+    }
+#ifdef DECODED_PIXELS_HEAP_HOOKS
+    static void onMalloc(const volatile void *, size_t size) {
+        if (!on)
+            return;
+        raise(peak, live += qint64(size));
+        raise(largest, qint64(size));
+    }
+    static void onFree(const volatile void *p) {
+        if (on && p)
+            live -= qint64(__sanitizer_get_allocated_size(const_cast<const void *>(p)));
+    }
+#endif
+};
 
 } // namespace decodedpixels

@@ -17,6 +17,7 @@
 #include <QTcpSocket>
 #include <QTextStream>
 #include <QUuid>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -233,6 +234,9 @@ bool DemoPlatform::load(const QString &dataDir, QString *error) {
         variants[key].append(
             {match && match->is_object() ? match->get_object() : json::object(), reply, envelopeData, code, msg});
     }
+    // A path that ends in "*" answers the ids no entry names: installed first, so that the entries of
+    // single ids, which the server tries before earlier routes, answer wherever they stand in the file.
+    std::stable_partition(order.begin(), order.end(), [](const auto &route) { return route.second.endsWith(u'*'); });
     for (const auto &[verb, where] : order) {
         QList<Variant> list = variants.value(QString::fromLatin1(verb) + QLatin1Char(' ') + where);
         // Entries that name a match are tried before those that answer anything.
@@ -286,6 +290,7 @@ bool DemoPlatform::load(const QString &dataDir, QString *error) {
     }
 
     keepEdits(*list, dataDir);
+    serveFiles();
 
     // The version answer's "path" in the data set is a path on the demo itself ("/download.html"):
     // "立即更新" then opens the demo's own download page, whatever port the demo listens on.

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "util/json.h"
@@ -73,6 +74,11 @@ private:
     void keepEdits(const json::array &routes, const QString &dataDir);
     // Sets every organisation's headcount to the members it has now.
     void syncHeadcounts();
+    // Uploads kept for the run under new file ids and served at their preview and download
+    // addresses, beside the article's pictures (drawn when first asked for).
+    void serveFiles();
+    PlatformReply uploaded(const RecordedRequest &request, const QByteArray &field, bool several);
+    PlatformReply storedFile(const RecordedRequest &request);
 
     std::unique_ptr<PlatformServer> _server;
     std::unique_ptr<StompBroker> _broker;
@@ -97,4 +103,12 @@ private:
     int _nextCard = 1;
     QHash<int, json::array> _caseIndex;         // year * 100 + month -> registrations
     json::value _pendingMonth;                  // the month still to register, or null
+    struct StoredFile {
+        QByteArray contentType;
+        QByteArray bytes;
+    };
+    QHash<QString, StoredFile> _files; // file id -> what was uploaded (or drawn) under it
+    QStringList _uploadOrder;          // uploaded ids, oldest first
+    qint64 _uploadedBytes = 0;
+    int _nextUpload = 1;
 };

@@ -12,7 +12,9 @@
 #include <QSize>
 #include <QString>
 #include <algorithm>
+#include <array>
 
+#include "support/jpeg_fixtures.h"
 #include "support/jpeg_segments.h"
 
 namespace hostilepictures {
@@ -51,6 +53,24 @@ inline QByteArray sound(QSize size, const char *format) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
+    return bytes;
+}
+
+// A PNG of the photo-like picture of `size` (see jpegfixtures::photoPixel), in 24 bits.
+inline QByteArray photoPng(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            unsigned char rgb[3];
+            jpegfixtures::photoPixel(x, y, size, rgb);
+            line[x] = qRgb(rgb[0], rgb[1], rgb[2]);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG", 0);
     return bytes;
 }
 
@@ -132,8 +152,8 @@ inline QByteArray withScans(const QByteArray &jpeg, int scans) {
 inline QByteArray declaring(const QByteArray &jpeg, QSize size, bool fullChroma = false) {
     QByteArray out = jpeg;
     for (const JpegSegment &s : jpegSegments(jpeg)) {
-        if (s.marker < 0xC0 || s.marker > 0xC2)
-            continue;
+        if (!(s.marker >= 0xC0 && s.marker <= 0xC2) && !(s.marker >= 0xC9 && s.marker <= 0xCA))
+            continue; // frames of Huffman and of arithmetic coding
         const qsizetype f = s.start + 4; // precision, height, width, components
         out[f + 1] = char(size.height() >> 8);
         out[f + 2] = char(size.height());
@@ -146,29 +166,50 @@ inline QByteArray declaring(const QByteArray &jpeg, QSize size, bool fullChroma 
     return out;
 }
 
-// The PNG with `chunks` chunks of compressed text (zTXt) after its header, each inflating to
-// `inflated` bytes: a reader that keeps a picture's text inflates every one of them.
-inline QByteArray withCompressedText(const QByteArray &png, int chunks, int inflated) {
-    const auto crc32 = [](const QByteArray &bytes) {
-        quint32 crc = 0xFFFFFFFFu;
-        for (const char c : bytes) {
-            crc ^= uchar(c);
+// A PNG chunk of `type` holding `body`, with its length and checksum.
+inline QByteArray pngChunk(const QByteArray &type, const QByteArray &body) {
+    static const auto table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
             for (int k = 0; k < 8; ++k)
-                crc = crc & 1 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
         }
-        return ~crc;
-    };
+        return t;
+    }();
     const auto bigEndian = [](quint32 v) {
         const char bytes[] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
         return QByteArray(bytes, 4);
     };
+    const QByteArray typed = type + body;
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : typed)
+        crc = table[(crc ^ uchar(c)) & 0xFF] ^ (crc >> 8);
+    return bigEndian(quint32(body.size())) + typed + bigEndian(~crc);
+}
+
+// The PNG with `chunks` chunks of compressed text (zTXt) after its header, each inflating to
+// `inflated` bytes: a reader that keeps a picture's text inflates every one of them.
+inline QByteArray withCompressedText(const QByteArray &png, int chunks, int inflated) {
     const QByteArray text = qCompress(QByteArray(inflated, 'A'), 9).mid(4); // a zlib stream
     QByteArray out = png.left(8 + 25);                                      // the signature and the header chunk
-    for (int i = 0; i < chunks; ++i) {
-        const QByteArray body = "zTXt" + QByteArray("note") + QByteArray::number(i) + '\0' + '\0' + text;
-        out += bigEndian(quint32(body.size() - 4)) + body + bigEndian(crc32(body));
-    }
+    for (int i = 0; i < chunks; ++i)
+        out += pngChunk("zTXt", QByteArray("note") + QByteArray::number(i) + '\0' + '\0' + text);
     return out + png.mid(8 + 25);
+}
+
+// A PNG of one pixel whose image data is `mib` MiB of empty deflate blocks of the fixed code (ten bits
+// each, nothing but their end), then the pixel: zlib reads each block's header, some 17 million of
+// them, to inflate nothing.
+inline QByteArray emptyDeflateBlocks(int mib) {
+    QByteArray deflate("\x78\x01", 2);
+    deflate += QByteArray("\x02\x08\x20\x80\x00", 5).repeated(qsizetype(mib) * 1024 * 1024 / 5); // four blocks
+    deflate += QByteArray("\x01\x04\x00\xFB\xFF", 5) + QByteArray("\0\x10\x20\x30", 4); // the last: the row
+    deflate += QByteArray(4, '\0'); // its checksum, which the decoder does not check
+    const QByteArray header("\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0", 13); // 1 x 1, 8-bit RGB
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", deflate) +
+           pngChunk("IEND", {});
 }
 
 // Long pictures in a news body: a JPEG of one colour, small on the wire (a 792 x 50000 one is about

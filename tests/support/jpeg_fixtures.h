@@ -57,16 +57,35 @@ inline void photoPixel(int x, int y, QSize size, unsigned char *rgb) {
     rgb[2] = (unsigned char)std::clamp(160 - (x + y) % 97 + grain, 0, 255);
 }
 
-inline QByteArray write(const Spec &spec) {
+// libjpeg's compressor writing a picture of `size` into memory, handed out whole by finish().
+struct Compressor {
     jpeg_compress_struct c;
     jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
     unsigned char *out = nullptr;
     unsigned long outSize = 0;
-    jpeg_mem_dest(&c, &out, &outSize);
-    c.image_width = JDIMENSION(spec.size.width());
-    c.image_height = JDIMENSION(spec.size.height());
+
+    explicit Compressor(QSize size) {
+        c.err = jpeg_std_error(&err);
+        jpeg_create_compress(&c);
+        jpeg_mem_dest(&c, &out, &outSize);
+        c.image_width = JDIMENSION(size.width());
+        c.image_height = JDIMENSION(size.height());
+    }
+    Compressor(const Compressor &) = delete;
+    Compressor &operator=(const Compressor &) = delete;
+    QByteArray finish() {
+        jpeg_finish_compress(&c);
+        jpeg_destroy_compress(&c);
+        QByteArray bytes(reinterpret_cast<const char *>(out), qsizetype(outSize));
+        std::free(out);
+        out = nullptr;
+        return bytes;
+    }
+};
+
+inline QByteArray write(const Spec &spec) {
+    Compressor compressor(spec.size);
+    jpeg_compress_struct &c = compressor.c;
     const bool grey = spec.chroma == Chroma::grey, cmyk = spec.chroma == Chroma::cmyk;
     c.input_components = grey ? 1 : cmyk ? 4 : 3;
     c.in_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
@@ -128,11 +147,7 @@ inline QByteArray write(const Spec &spec) {
         JSAMPROW r = row.data();
         jpeg_write_scanlines(&c, &r, 1);
     }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    QByteArray bytes(reinterpret_cast<const char *>(out), qsizetype(outSize));
-    std::free(out);
-    return bytes;
+    return compressor.finish();
 }
 
 using jpegsegments::Segment;
@@ -213,10 +228,25 @@ inline QByteArray restartHidingScans(const QByteArray &withRestarts, const QByte
     return withRestarts;
 }
 
-// The (c): an arithmetic-coded progressive frame (grey, `size`) whose scans hold no data at
-// all: one DC scan, then `acScans` scans of the whole AC band by successive approximation (a valid
-// progression, so libjpeg warns of nothing), each decoded over every block all the same.
-inline QByteArray emptyArithmeticProgressive(QSize size, int acScans) {
+// An arithmetic-coded progressive frame (grey, `size`): one DC scan, then `acScans` scans of the whole
+// AC band by successive approximation (a valid progression, so libjpeg warns of nothing), each
+// decoded over every block. Their data is none at all, or `noise` bytes of noise each (0xFF stuffed
+// as the format asks), which the arithmetic decoder reads as coefficients in every band: a hundred
+// kilobytes that cost libjpeg many seconds.
+inline QByteArray emptyArithmeticProgressive(QSize size, int acScans, qsizetype noise = 0) {
+    quint32 state = 12345;
+    const auto data = [&] {
+        QByteArray out;
+        out.reserve(noise + noise / 128);
+        for (qsizetype i = 0; i < noise; ++i) {
+            state = state * 1664525u + 1013904223u;
+            const char b = char(state >> 24);
+            out += b;
+            if (uchar(b) == 0xFF)
+                out += '\0';
+        }
+        return out;
+    };
     QByteArray out("\xFF\xD8", 2);
     QByteArray dqt(1, '\0');
     dqt += QByteArray(64, char(1));
@@ -232,21 +262,84 @@ inline QByteArray emptyArithmeticProgressive(QSize size, int acScans) {
     sof += char(0x11);
     sof += char(0);
     out += segment(0xCA, sof); // SOF10: progressive, arithmetic
-    out += emptyScan(0, 0, 0);
+    out += emptyScan(0, 0, 0) + data();
     for (int i = 0; i < acScans; ++i) {
         const int al = 13 - i;
-        out += emptyScan(0, 1, 63, i == 0 ? 0 : al + 1, std::max(0, al));
+        out += emptyScan(0, 1, 63, i == 0 ? 0 : al + 1, std::max(0, al)) + data();
     }
     return out + QByteArray("\xFF\xD9", 2);
 }
 
-// The (d): `count` empty segments of the given markers, in turn, before the frame.
+// An arithmetic-coded picture whose every coefficient is the same non-zero value in every block: the
+// arithmetic coder learns the pattern and writes a few bits a coefficient, while the decoder decodes
+// every coefficient of every block of every scan all the same. Grey or 4:2:0,
+// in one scan or libjpeg's own progressive script.
+inline QByteArray busyArithmetic(QSize size, Chroma chroma, bool progressive) {
+    Compressor compressor(size);
+    jpeg_compress_struct &c = compressor.c;
+    const bool grey = chroma == Chroma::grey;
+    c.input_components = grey ? 1 : 3;
+    c.in_color_space = grey ? JCS_GRAYSCALE : JCS_YCbCr;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 90, TRUE);
+    c.arith_code = TRUE;
+    c.optimize_coding = FALSE;
+    if (progressive)
+        jpeg_simple_progression(&c);
+    int maxH = 1, maxV = 1;
+    for (int i = 0; i < c.num_components; ++i) {
+        maxH = std::max(maxH, c.comp_info[i].h_samp_factor);
+        maxV = std::max(maxV, c.comp_info[i].v_samp_factor);
+    }
+    std::vector<jvirt_barray_ptr> arrays(size_t(c.num_components));
+    std::vector<std::pair<JDIMENSION, JDIMENSION>> blocks(size_t(c.num_components));
+    for (int i = 0; i < c.num_components; ++i) {
+        const jpeg_component_info &comp = c.comp_info[i];
+        const auto inBlocks = [](long pixels, int samp, int max, int round) {
+            const long samples = (pixels * samp + max - 1) / max;
+            const long n = (samples + 7) / 8;
+            return JDIMENSION((n + round - 1) / round * round);
+        };
+        blocks[size_t(i)] = {inBlocks(size.width(), comp.h_samp_factor, maxH, comp.h_samp_factor),
+                             inBlocks(size.height(), comp.v_samp_factor, maxV, comp.v_samp_factor)};
+        arrays[size_t(i)] = c.mem->request_virt_barray(reinterpret_cast<j_common_ptr>(&c), JPOOL_IMAGE, TRUE,
+                                                       blocks[size_t(i)].first, blocks[size_t(i)].second,
+                                                       JDIMENSION(comp.v_samp_factor));
+    }
+    jpeg_write_coefficients(&c, arrays.data());
+    for (int i = 0; i < c.num_components; ++i) {
+        for (JDIMENSION row = 0; row < blocks[size_t(i)].second; ++row) {
+            JBLOCKARRAY rows =
+                c.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&c), arrays[size_t(i)], row, 1, TRUE);
+            for (JDIMENSION b = 0; b < blocks[size_t(i)].first; ++b)
+                for (int k = 1; k < DCTSIZE2; ++k)
+                    rows[0][b][k] = 7;
+        }
+    }
+    return compressor.finish();
+}
+
+// `count` empty segments of the given markers, in turn, before the frame: each costs a parser that
+// keeps or lists segments more than its four bytes.
 inline QByteArray emptySegmentsInHeader(const QByteArray &jpeg, const QList<uchar> &markers, int count) {
     QByteArray insert;
     insert.reserve(qsizetype(count) * 4);
     for (int i = 0; i < count; ++i)
         insert += segment(markers[i % markers.size()], {});
     return jpeg.left(2) + insert + jpeg.mid(2);
+}
+
+// The JPEG with `padding` bytes of zeros before its first segment after the start marker's segment
+// (between two of its header's segments), as some encoders leave them.
+inline QByteArray paddedHeader(const QByteArray &jpeg, int padding) {
+    const QList<Segment> all = segments(jpeg);
+    const qsizetype at = all.isEmpty() ? 2 : all.first().end;
+    return jpeg.left(at) + QByteArray(padding, '\0') + jpeg.mid(at);
+}
+
+// The JPEG without its end marker, and cut `cut` bytes before it (0: only the end marker missing).
+inline QByteArray cutShort(const QByteArray &jpeg, qsizetype cut) {
+    return jpeg.left(std::max<qsizetype>(2, jpeg.size() - 2 - cut));
 }
 
 // A scan script of `count` valid scans over a grey picture: the DC, then the AC coefficients one

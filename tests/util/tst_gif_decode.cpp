@@ -7,199 +7,17 @@
 #include <QImage>
 #include <QRandomGenerator>
 #include <QtTest>
+#include <algorithm>
+#include <limits>
 
 #include "support/decoded_pixels.h"
+#include "support/gif_fixtures.h"
 #include "util/picture_codec.h"
 
 using decodedpixels::box;
+using namespace giffixtures;
 
 namespace {
-
-// ---- GIFs written here, record by record.
-
-QByteArray le16(int v) {
-    const char bytes[] = {char(v & 0xFF), char(v >> 8 & 0xFF)};
-    return QByteArray(bytes, 2);
-}
-
-// Bits for a palette of `colours`: the table holds 2^bits entries.
-int bitsFor(qsizetype colours) {
-    int bits = 1;
-    while ((qsizetype(1) << bits) < colours)
-        ++bits;
-    return bits;
-}
-
-QByteArray colourTable(const QList<QRgb> &colours) {
-    QByteArray out;
-    for (qsizetype i = 0; i < (qsizetype(1) << bitsFor(colours.size())); ++i) {
-        const QRgb c = i < colours.size() ? colours[i] : 0;
-        out.append(char(qRed(c))).append(char(qGreen(c))).append(char(qBlue(c)));
-    }
-    return out;
-}
-
-// Data in sub-blocks of up to 255 bytes, and the empty block that ends them.
-QByteArray subBlocks(const QByteArray &data) {
-    QByteArray out;
-    for (qsizetype at = 0; at < data.size(); at += 255) {
-        const QByteArray block = data.mid(at, 255);
-        out += char(block.size()) + block;
-    }
-    return out + '\0';
-}
-
-// Codes packed from the low bit up, each as wide as the decoder will read it: the width grows when
-// the decoder's table reaches the next power of two (it adds an entry at each code but the first
-// after a clear), up to 12 bits, and starts over at a clear code.
-class CodeWriter {
-public:
-    explicit CodeWriter(int codeSize) : _codeSize(codeSize), _clear(1 << codeSize), _width(codeSize + 1) { put(_clear); }
-    int clear() const { return _clear; }
-    void put(int code) {
-        _bits |= quint32(code) << _count;
-        for (_count += _width; _count >= 8; _count -= 8, _bits >>= 8)
-            _out += char(_bits & 0xFF);
-        if (code == _clear) {
-            _width = _codeSize + 1;
-            _decoderNext = _clear + 2;
-            _first = true;
-            return;
-        }
-        if (!_first && _decoderNext < 4096)
-            ++_decoderNext;
-        _first = false;
-        if (_decoderNext >= 1 << _width && _width < 12)
-            ++_width;
-    }
-    QByteArray finish() {
-        put(_clear + 1); // the end
-        if (_count > 0)
-            _out += char(_bits & 0xFF);
-        return _out;
-    }
-
-private:
-    int _codeSize, _clear, _width = 0, _decoderNext = 0;
-    bool _first = true;
-    quint32 _bits = 0;
-    int _count = 0;
-    QByteArray _out;
-};
-
-// LZW as an encoder writes it: the longest string already in the table, then that string and the
-// next index as a new entry; a clear code when the table is full.
-QByteArray lzw(const QList<uchar> &indices, int codeSize) {
-    CodeWriter out(codeSize);
-    QHash<quint32, int> table; // (string's code << 8 | next index) -> code
-    int next = out.clear() + 2, prefix = -1;
-    for (const uchar index : indices) {
-        if (prefix < 0) {
-            prefix = index;
-            continue;
-        }
-        const quint32 key = quint32(prefix) << 8 | index;
-        if (const auto it = table.constFind(key); it != table.cend()) {
-            prefix = *it;
-            continue;
-        }
-        out.put(prefix);
-        if (next < 4096) {
-            table.insert(key, next++);
-        } else {
-            out.put(out.clear());
-            table.clear();
-            next = out.clear() + 2;
-        }
-        prefix = index;
-    }
-    if (prefix >= 0)
-        out.put(prefix);
-    return out.finish();
-}
-
-// LZW as the encoders that avoid compressing write it: every index its own code, and a clear code
-// before the table would widen the codes (every second code with four colours).
-QByteArray uncompressed(const QList<uchar> &indices, int codeSize) {
-    CodeWriter out(codeSize);
-    int run = 0;
-    for (const uchar index : indices) {
-        if (run == out.clear() - 2) {
-            out.put(out.clear());
-            run = 0;
-        }
-        out.put(index);
-        ++run;
-    }
-    return out.finish();
-}
-
-struct Frame {
-    Frame(QRect rect, QList<uchar> indices = {}) : rect(rect), indices(std::move(indices)) {}
-    QRect rect;
-    QList<uchar> indices; // row by row, top to bottom
-    int transparent = -1;
-    bool interlaced = false;
-    bool compressed = true;
-    QList<QRgb> local; // its own colours; empty: the screen's
-};
-
-// Rows in the order an interlaced frame sends them.
-QList<uchar> interlacedOrder(const Frame &frame) {
-    QList<uchar> out;
-    const int w = frame.rect.width(), h = frame.rect.height();
-    for (const auto &[first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
-        for (int y = first; y < h; y += step)
-            out += frame.indices.mid(qsizetype(y) * w, w);
-    return out;
-}
-
-QByteArray frameRecords(const Frame &frame, const QList<QRgb> &global) {
-    QByteArray out;
-    if (frame.transparent >= 0)
-        out += QByteArray("\x21\xF9\x04\x01\0\0", 6) + char(frame.transparent) + '\0';
-    const QList<QRgb> &colours = frame.local.isEmpty() ? global : frame.local;
-    const int bits = bitsFor(colours.size());
-    out += '\x2C' + le16(frame.rect.x()) + le16(frame.rect.y()) + le16(frame.rect.width()) +
-           le16(frame.rect.height()) +
-           char((frame.local.isEmpty() ? 0 : 0x80 | (bits - 1)) | (frame.interlaced ? 0x40 : 0));
-    if (!frame.local.isEmpty())
-        out += colourTable(frame.local);
-    const int codeSize = std::max(2, bits);
-    const QList<uchar> &sent = frame.interlaced ? interlacedOrder(frame) : frame.indices;
-    return out + char(codeSize) + subBlocks(frame.compressed ? lzw(sent, codeSize) : uncompressed(sent, codeSize));
-}
-
-QByteArray screenRecords(QSize screen, const QList<QRgb> &global) {
-    const QByteArray head = "GIF89a" + le16(screen.width()) + le16(screen.height());
-    if (global.isEmpty())
-        return head + QByteArray(3, '\0');
-    return head + char(0xF0 | (bitsFor(global.size()) - 1)) + '\0' + '\0' + colourTable(global);
-}
-
-QByteArray gif(QSize screen, const QList<QRgb> &global, const QList<Frame> &frames) {
-    QByteArray out = screenRecords(screen, global);
-    for (const Frame &frame : frames)
-        out += frameRecords(frame, global);
-    return out + '\x3B';
-}
-
-// A frame of one index.
-Frame plain(QRect rect, uchar index) {
-    return {rect, QList<uchar>(qsizetype(rect.width()) * rect.height(), index)};
-}
-
-// A frame whose index at (x, y) is index(x, y).
-template <typename Index>
-Frame drawn(QRect rect, Index index, bool interlaced = false) {
-    Frame frame(rect);
-    frame.indices.reserve(qsizetype(rect.width()) * rect.height());
-    frame.interlaced = interlaced;
-    for (int y = 0; y < rect.height(); ++y)
-        for (int x = 0; x < rect.width(); ++x)
-            frame.indices += uchar(index(x, y));
-    return frame;
-}
 
 const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 255, 0), blue = qRgb(0, 0, 255), white = qRgb(255, 255, 255);
 const QList<QRgb> kColours{red, green, blue, white};
@@ -380,14 +198,51 @@ private slots:
                                                << false;
         QTest::newRow("a code past the table") << head + descriptor + '\x02' + subBlocks(QByteArray("\x3C\x00", 2)) + '\x3B'
                                                << false;
-        // Clear codes without end (3 bits each, 0b100), 300 KB of them: no pixel ever comes.
-        QTest::newRow("nothing but clear codes")
-            << head + descriptor + '\x02' + subBlocks(QByteArray("\x24\x49\x92", 3).repeated(100'000)) + '\x3B' << false;
     }
     void brokenBytes() {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, decodes);
         QCOMPARE(!picturedecode::codec::decodeGif(bytes, box(10, 10)).isNull(), decodes);
+    }
+
+    // A clear code costs what any other code costs: 300 KB of nothing but clear codes (3 bits each,
+    // 0b100; no pixel ever comes), which giflib's own loop answers by clearing its table of 4096 codes
+    // each time (a second for each megabyte), cost no more on the decode's meter than as many codes
+    // that each give a pixel.
+    void clearCodesCostWhatOtherCodesCost() {
+        const QByteArray clears = screenRecords({1000, 1000}, kColours) + '\x2C' + le16(0) + le16(0) + le16(1000) +
+                                  le16(1000) + '\0' + '\x02' +
+                                  subBlocks(QByteArray("\x24\x49\x92", 3).repeated(100'000)) + '\x3B';
+        Frame pixels = plain({0, 0, 1000, 800}, 1); // 800,000 codes of a pixel each, and a clear every two
+        pixels.compressed = false;
+        const QByteArray coded = gif({1000, 1000}, kColours, {pixels});
+        // The least processor time of a few decodes, and what the last one gave.
+        const auto cost = [](const QByteArray &bytes, picturedecode::Result &result) {
+            qint64 least = std::numeric_limits<qint64>::max();
+            for (int i = 0; i < 3; ++i) {
+                picturedecode::Meter meter(picturedecode::Budget::full());
+                result = picturedecode::codec::decodeGif(bytes, box(100, 100), meter);
+                least = std::min(least, meter.cpuNanos());
+            }
+            return least;
+        };
+        picturedecode::Result cleared, decoded;
+        const qint64 clearing = cost(clears, cleared), decoding = cost(coded, decoded);
+        QCOMPARE(int(cleared.why), int(picturedecode::Refusal::damage));
+        QVERIFY(!decoded.image.isNull());
+        QVERIFY2(clearing < 2 * decoding + 5'000'000,
+                 qPrintable(QStringLiteral("clear codes %1 ns, pixels %2 ns").arg(clearing).arg(decoding)));
+    }
+
+    // A frame much larger than the screen it claims is decoded at what it is, measured while its rows
+    // are decoded: past a small budget it is stopped, within a row of the budget.
+    void largeFrameStopsAtItsBudget() {
+        const QByteArray bytes = gif({1, 1}, kColours, {plain({0, 0, 4000, 4000}, 2)});
+        picturedecode::Meter meter({1'000'000, picturedecode::Budget::full().memoryBytes});
+        const picturedecode::Result result = picturedecode::codec::decodeGif(bytes, box(248, 140), meter);
+        QCOMPARE(int(result.why), int(picturedecode::Refusal::cost));
+        QVERIFY2(meter.cpuNanos() < 100'000'000, qPrintable(QString::number(meter.cpuNanos())));
+        QCOMPARE(picturedecode::codec::decodeGif(bytes, box(248, 140)).size(), QSize(140, 140));
     }
 
     // Cut anywhere before its first frame's last pixels, a GIF gives no image (and the sanitizer

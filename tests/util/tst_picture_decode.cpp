@@ -1,10 +1,13 @@
 // The one picture decoder: the size comes from the header first, a picture above the pixel bound is
 // refused before it is decoded, and a picture is decoded at the size its view shows (contain, cover
 // cut to the box's shape, fill), never enlarged. Only JPEG, PNG and GIF are decoded, told by their
-// bytes. A JPEG is bounded where libjpeg works: the scans it reads, the blocks they visit, the memory
-// it keeps, its corrupt-data warnings; what it did is read from the decoder's report.
+// bytes. A decode is bounded while it works by its budget of processor time and memory, measured on
+// its meter; a JPEG also by the scans libjpeg reads and its corrupt-data warnings. What it did is read
+// from the decoder's report and its meter.
+#include "support/decoded_pixels.h"
 #include "support/hostile_pictures.h"
 #include "support/jpeg_fixtures.h"
+#include "util/decode_budget.h"
 #include "util/jpeg_decode.h"
 #include "util/picture_decode.h"
 
@@ -19,6 +22,26 @@ using hostilepictures::declaring;
 using hostilepictures::jpeg;
 using hostilepictures::sound;
 using hostilepictures::withScans;
+
+namespace {
+
+// A budget of time far above any picture's here, and the full budget's memory: for the tests of what
+// a decode gives, which the benchmark times.
+picturedecode::Budget untimed() {
+    return {qint64(600) * 1'000'000'000, picturedecode::Budget::full().memoryBytes};
+}
+
+QImage decodeJpeg(const QByteArray &bytes, const PictureTarget &target, picturedecode::jpeg::Report *report) {
+    picturedecode::Meter meter(untimed());
+    return picturedecode::jpeg::decode(bytes, target, meter, report);
+}
+
+// The grey libjpeg gives blocks without data: their samples at the middle level.
+bool grey(QRgb pixel) {
+    return qAbs(qRed(pixel) - 128) <= 2 && qAbs(qGreen(pixel) - 128) <= 2 && qAbs(qBlue(pixel) - 128) <= 2;
+}
+
+} // namespace
 
 class TestPictureDecode : public QObject {
     Q_OBJECT
@@ -94,9 +117,9 @@ private slots:
         QCOMPARE(image.isNull() ? QSize() : image.size(), expected);
     }
 
-    // Each way round the scan bound that a second parser of the markers left open, and the work of
-    // scans with no data: libjpeg's own count of the scans it starts stops it, or its warning of
-    // corrupt data does, before it has read more than a bound's worth. None of them is a picture.
+    // Each way round the scan bound that a second parser of the markers left open: libjpeg's own count
+    // of the scans it starts stops it, or its warning of corrupt data does, before it has read more
+    // than a bound's worth. None of them is a picture.
     void hostileJpegStopsWhereLibjpegWorks_data() {
         using namespace jpegfixtures;
         using picturedecode::jpeg::Outcome;
@@ -108,26 +131,19 @@ private slots:
         for (const auto &[name, marker, length] :
              {std::tuple{"COM", uchar(0xFE), 0}, {"COM", uchar(0xFE), 1}, {"APP5", uchar(0xE5), 0},
               {"APP1", uchar(0xE1), 1}, {"DNL", uchar(0xDC), 0}, {"DNL", uchar(0xDC), 1}})
-            QTest::addRow("(a) %s of length %d after the first scan, then 1000 empty scans", name, length)
+            QTest::addRow("%s of length %d after the first scan, then 1000 empty scans", name, length)
                 << emptySegmentThenScans(progressive, marker, length, 1000) << int(Outcome::broken) << 2;
         QByteArray hidden;
         for (int i = 0; i < 1000; ++i)
             hidden += emptyScan(0, 1, 63);
-        QTest::newRow("(b) FF 02 in place of a restart marker, hiding 1000 scans")
+        QTest::newRow("FF 02 in place of a restart marker, hiding 1000 scans")
             << restartHidingScans(write({{2000, 2000}, Chroma::grey, true, false, 75, 0, 1, {}, 0, false}), hidden)
             << int(Outcome::broken) << 1;
-        QTest::newRow("(c) arithmetic progressive, 14 scans without data over 35 megapixels")
-            << emptyArithmeticProgressive({7000, 5000}, 14) << int(Outcome::tooMuchWork) << 15;
-        QTest::newRow("32 valid scans over 20 megapixels in full chroma")
-            << write({{5000, 4000}, Chroma::yuv444, false, false, 75, 0, 0, successiveApproximationScript(), 0, false})
-            << int(Outcome::tooMuchWork) << bound;
         QTest::newRow("64 valid scans of one band each")
             << write({{256, 256}, Chroma::grey, false, false, 90, 0, 0, manyBandsScript(64), 0, true})
             << int(Outcome::tooManyScans) << bound + 1;
         QTest::newRow("1000 copies of the last scan") << hostilepictures::withScans(jpeg({64, 48}, true), 1000)
                                                       << int(Outcome::broken) << 7;
-        QTest::newRow("frame declaring more than its data") << declaring(jpeg({64, 48}, false, false), {792, 50000})
-                                                            << int(Outcome::broken) << 1;
         QTest::newRow("no frame") << QByteArray("\xFF\xD8\xFF\xD9", 4) << int(Outcome::broken) << 0;
         QTest::newRow("only tables") << segment(0xDB, QByteArray(1, '\0') + QByteArray(64, char(1)))
                                             .prepend(QByteArray("\xFF\xD8", 2))
@@ -139,14 +155,135 @@ private slots:
         QFETCH(int, outcome);
         QFETCH(int, mostScans);
         picturedecode::jpeg::Report report;
-        const QImage image = picturedecode::jpeg::decode(bytes, {QSize(1200, 800), Qt::KeepAspectRatio}, &report);
+        const QImage image = decodeJpeg(bytes, {QSize(1200, 800), Qt::KeepAspectRatio}, &report);
         QVERIFY(image.isNull());
         QCOMPARE(int(report.outcome), outcome);
         QVERIFY2(report.scans <= mostScans, qPrintable(QString::number(report.scans)));
-        QVERIFY(report.blockVisits <= std::max(picturedecode::jpeg::kMaxBlockVisits,
-                                               picturedecode::jpeg::kMaxArithmeticCoefficients));
-        // And through the one decoder, by its bytes.
-        QVERIFY(picturedecode::decode(bytes, {QSize(1200, 800), Qt::KeepAspectRatio}).isNull());
+        // And through the one decoder, by its bytes, as damage.
+        const picturedecode::Result result =
+            picturedecode::decodeWithin(bytes, {QSize(1200, 800), Qt::KeepAspectRatio}, picturedecode::Budget::full());
+        QVERIFY(result.image.isNull());
+        QCOMPARE(int(result.status), int(picturedecode::Status::refused));
+        QCOMPARE(int(result.why), int(picturedecode::Refusal::damage));
+    }
+
+    // What a picture costs is measured while libjpeg works, at each row of blocks, whatever its header,
+    // its coding or its count of coefficients predicts: a few hundred bytes of arithmetic coding that
+    // cost libjpeg many seconds, and a Huffman script that visits every block of a large picture 32
+    // times, stop as soon as they pass their budget. Within a smaller budget than the full one the
+    // picture may be tried again with the full one; past the full one it is refused for its cost.
+    void costIsMeasuredWhileLibjpegWorks_data() {
+        using namespace jpegfixtures;
+        QTest::addColumn<QByteArray>("bytes");
+        // 158 million coefficients of a DC scan and four AC scans over 40 megapixels of grey.
+        QTest::newRow("arithmetic progressive, grey, 2048 x 19531, five scans")
+            << emptyArithmeticProgressive({2048, 19531}, 4);
+        QTest::newRow("arithmetic progressive, grey, 2048 x 19531, fifteen scans")
+            << emptyArithmeticProgressive({2048, 19531}, 14);
+        QTest::newRow("Huffman, 32 scans of successive approximation over 40 megapixels in full chroma")
+            << write({{7740, 5160}, Chroma::yuv444, false, false, 75, 0, 0, successiveApproximationScript(), 0, false});
+    }
+    void costIsMeasuredWhileLibjpegWorks() {
+        QFETCH(QByteArray, bytes);
+        const PictureTarget preview{QSize(1200, 800), Qt::KeepAspectRatio};
+        // The quick lane's share: stopped, to be tried with the full budget.
+        const picturedecode::Result quick = picturedecode::decodeWithin(bytes, preview, picturedecode::Budget::quick());
+        QCOMPARE(int(quick.status), int(picturedecode::Status::overBudget));
+        QCOMPARE(int(quick.why), int(picturedecode::Refusal::cost));
+        QVERIFY(quick.image.isNull());
+        // On its own meter: stopped within a row of blocks of its budget, long before its work was done.
+        const picturedecode::Budget budget{100'000'000, picturedecode::Budget::full().memoryBytes};
+        picturedecode::Meter meter(budget);
+        picturedecode::jpeg::Report report;
+        QVERIFY(picturedecode::jpeg::decode(bytes, preview, meter, &report).isNull());
+        QCOMPARE(int(report.outcome), int(picturedecode::jpeg::Outcome::overBudget));
+        QVERIFY(meter.passed());
+        QVERIFY2(meter.cpuNanos() < 3 * budget.cpuNanos, qPrintable(QString::number(meter.cpuNanos())));
+    }
+
+    // The memory a decode holds is counted as it is taken: the coefficients libjpeg keeps of a
+    // progressive picture (mapped for the decode, never taken from the heap) and the image beside them.
+    // A budget they would pass stops the decode before a block is decoded.
+    void memoryIsHeldOnTheMeter() {
+        const QByteArray bytes =
+            jpegfixtures::write({{2000, 1500}, jpegfixtures::Chroma::yuv444, true, false, 90, 0, 0, {}, 0, true});
+        const PictureTarget preview{QSize(1200, 800), Qt::KeepAspectRatio};
+        decodedpixels::HeapWatch heap;
+        heap.start();
+        picturedecode::Meter meter(untimed());
+        picturedecode::jpeg::Report report;
+        const QImage image = picturedecode::jpeg::decode(bytes, preview, meter, &report);
+        heap.stop();
+        QVERIFY(!image.isNull());
+        QCOMPARE(report.keptBytes, qint64(250 * 188 * 3 * 128)); // the blocks of three components
+        QVERIFY(meter.peakBytes() >= report.keptBytes + image.sizeInBytes());
+        if (decodedpixels::HeapWatch::available())
+            QVERIFY2(decodedpixels::HeapWatch::peak < report.keptBytes / 4,
+                     qPrintable(QString::number(decodedpixels::HeapWatch::peak)));
+
+        picturedecode::Meter small({qint64(600) * 1'000'000'000, report.keptBytes});
+        picturedecode::jpeg::Report stopped;
+        QVERIFY(picturedecode::jpeg::decode(bytes, preview, small, &stopped).isNull());
+        QCOMPARE(int(stopped.outcome), int(picturedecode::jpeg::Outcome::overBudget));
+        QCOMPARE(stopped.blockVisits, 0);
+        const picturedecode::Result quick = picturedecode::decodeWithin(
+            jpegfixtures::write({{6000, 4000}, jpegfixtures::Chroma::yuv420, true, false, 75, 0, 0, {}, 0, false}),
+            preview, picturedecode::Budget::quick());
+        QCOMPARE(int(quick.status), int(picturedecode::Status::overBudget)); // 69 MiB of coefficients
+    }
+
+    // Past the full budget a picture is refused for its cost, never handed on: here the coefficients a
+    // progressive picture in four colours would keep, past what libjpeg may keep, are refused before a
+    // block is decoded.
+    void pastTheFullBudgetIsRefused() {
+        using namespace jpegfixtures;
+        const QByteArray cmyk = hostilepictures::declaring(
+            write({{64, 48}, Chroma::cmyk, true, false, 90, 0, 0, {}, 0, true}), {7740, 5160});
+        const picturedecode::Result result = picturedecode::decodeWithin(
+            cmyk, {QSize(1200, 800), Qt::KeepAspectRatio}, picturedecode::Budget::full());
+        QCOMPARE(int(result.status), int(picturedecode::Status::refused));
+        QCOMPARE(int(result.why), int(picturedecode::Refusal::cost));
+        picturedecode::jpeg::Report report;
+        QVERIFY(decodeJpeg(cmyk, {QSize(1200, 800), Qt::KeepAspectRatio}, &report).isNull());
+        QCOMPARE(int(report.outcome), int(picturedecode::jpeg::Outcome::tooMuchMemory));
+        QCOMPARE(report.blockVisits, 0);
+    }
+
+    // A JPEG cut short (a cut upload, a camera that stopped writing) shows what it holds, the rows its
+    // data did not reach grey, as other viewers show it; padding between the header's segments is read
+    // past. A scan that runs into another marker stays broken (above).
+    void cutPicturesShowWhatTheyHold_data() {
+        using namespace jpegfixtures;
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("cut");        // its data ended before its last scan did
+        QTest::addColumn<bool>("greyBottom"); // its last rows grey
+        const QByteArray baseline = write({{320, 240}, Chroma::yuv420, false, false, 90, 0, 0, {}, 0, true});
+        const QByteArray progressive = write({{320, 240}, Chroma::yuv420, true, false, 90, 0, 0, {}, 0, true});
+        QTest::newRow("baseline without its end marker") << cutShort(baseline, 0) << false << false;
+        QTest::newRow("baseline cut halfway through its scan") << cutShort(baseline, baseline.size() / 2) << true
+                                                               << true;
+        QTest::newRow("progressive without its end marker") << cutShort(progressive, 0) << false << false;
+        QTest::newRow("progressive cut in its last scan") << cutShort(progressive, 200) << true << false;
+        QTest::newRow("a frame declaring more rows than its data")
+            << hostilepictures::declaring(baseline, {320, 480}) << true << true;
+        QTest::newRow("two padding bytes between header segments") << paddedHeader(baseline, 2) << false << false;
+    }
+    void cutPicturesShowWhatTheyHold() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, cut);
+        QFETCH(bool, greyBottom);
+        picturedecode::jpeg::Report report;
+        const QImage image = decodeJpeg(bytes, {}, &report);
+        QCOMPARE(int(report.outcome), int(picturedecode::jpeg::Outcome::decoded));
+        QVERIFY(!image.isNull());
+        QCOMPARE(report.cut, cut);
+        // Its first rows are the picture's.
+        unsigned char rgb[3];
+        jpegfixtures::photoPixel(8, 8, {320, 240}, rgb);
+        const QRgb top = image.pixel(8, 8);
+        QVERIFY(qAbs(qRed(top) - rgb[0]) + qAbs(qGreen(top) - rgb[1]) + qAbs(qBlue(top) - rgb[2]) < 40);
+        QCOMPARE(grey(image.pixel(image.width() / 2, image.height() - 4)), greyBottom);
+        QVERIFY(!picturedecode::decode(bytes, {QSize(100, 100), Qt::KeepAspectRatio}).isNull());
     }
 
     // Everyday photos decode whatever their chroma, coding or scan script, up to the pixel bound:
@@ -184,7 +321,7 @@ private slots:
         QFETCH(QSize, box);
         QFETCH(QSize, expected);
         picturedecode::jpeg::Report report;
-        const QImage image = picturedecode::jpeg::decode(bytes, {box, Qt::KeepAspectRatio}, &report);
+        const QImage image = decodeJpeg(bytes, {box, Qt::KeepAspectRatio}, &report);
         QCOMPARE(int(report.outcome), int(picturedecode::jpeg::Outcome::decoded));
         QCOMPARE(image.format(), QImage::Format_RGB32);
         if (expected.isValid()) {
@@ -217,7 +354,7 @@ private slots:
         const QByteArray bytes =
             jpegfixtures::write({full, jpegfixtures::Chroma::yuv420, false, false, 85, 0, 0, {}, 0, false});
         picturedecode::jpeg::Report report;
-        const QImage image = picturedecode::jpeg::decode(bytes, {box, Qt::KeepAspectRatioByExpanding}, &report);
+        const QImage image = decodeJpeg(bytes, {box, Qt::KeepAspectRatioByExpanding}, &report);
         QCOMPARE(image.size(), expected);
         QCOMPARE(report.scaleEighths, 1);
         // The cut part at one eighth, widened to whole blocks at most.
@@ -276,13 +413,44 @@ private slots:
         reader.setAutoTransform(true);
         const QImage expected = reader.read().convertToFormat(QImage::Format_RGB32);
         picturedecode::jpeg::Report report;
-        const QImage image = picturedecode::jpeg::decode(bytes, {}, &report);
+        const QImage image = decodeJpeg(bytes, {}, &report);
         QCOMPARE(report.orientation, orientation);
         QCOMPARE(image.size(), expected.size());
         for (const QPoint at : {QPoint(2, 2), QPoint(image.width() - 3, 2), QPoint(2, image.height() - 3)}) {
             const QRgb a = image.pixel(at), b = expected.pixel(at);
             QVERIFY(qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b)) <= 6);
         }
+    }
+
+    // A picture stored turned is turned as its rows arrive, into the one image: the decode holds no
+    // second image of it, whichever way it is turned, at its own size or reduced.
+    void orientationTurnsNoSecondImage_data() {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QSize>("box");
+        for (const int o : {2, 3, 5, 6, 8}) {
+            QTest::addRow("%d, its own size", o) << o << QSize();
+            QTest::addRow("%d, reduced", o) << o << QSize(1500, 1500);
+        }
+    }
+    void orientationTurnsNoSecondImage() {
+        QFETCH(int, orientation);
+        QFETCH(QSize, box);
+        if (!decodedpixels::HeapWatch::available())
+            QSKIP("the allocations are watched through the address sanitizer");
+        const QByteArray bytes =
+            jpegfixtures::write({{3000, 2000}, jpegfixtures::Chroma::yuv420, false, false, 75, 0, 0, {}, orientation, false});
+        decodedpixels::HeapWatch heap;
+        heap.start();
+        picturedecode::Meter meter(untimed());
+        picturedecode::jpeg::Report report;
+        const QImage image = picturedecode::jpeg::decode(bytes, {box, Qt::KeepAspectRatio}, meter, &report);
+        heap.stop();
+        QCOMPARE(report.orientation, orientation);
+        QCOMPARE(image.size().width() > image.size().height(), orientation < 5);
+        // The image is mapped for itself; the heap holds libjpeg's rows and the decoder's.
+        QVERIFY2(decodedpixels::HeapWatch::peak < image.sizeInBytes() / 4,
+                 qPrintable(QString::number(decodedpixels::HeapWatch::peak)));
+        QVERIFY2(meter.peakBytes() < image.sizeInBytes() + 4 * 1024 * 1024, qPrintable(QString::number(meter.peakBytes())));
     }
 
     // A JPEG's comments, text and colour profile stay out of the image, and a hundred thousand empty

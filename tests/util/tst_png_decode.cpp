@@ -12,17 +12,13 @@
 #include <atomic>
 
 #include "support/decoded_pixels.h"
+#include "support/hostile_pictures.h"
 #include "util/picture_codec.h"
 
 using decodedpixels::box;
 using decodedpixels::firstDifference;
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#include <sanitizer/allocator_interface.h>
-#define PNG_TEST_HEAP_HOOKS 1
-#endif
-#endif
+using decodedpixels::HeapWatch;
 
 namespace {
 
@@ -205,46 +201,6 @@ QByteArray paletteBands(QSize size, bool interlaced = false) {
         return png(form, [w = size.width()](int x, int, int) { return uint(x * 4 / w); });
     });
 }
-
-// ---- What a decode allocates, seen through the address sanitizer's hooks on every allocation.
-
-struct HeapWatch {
-    static inline std::atomic<bool> on{false};
-    static inline std::atomic<qint64> live{0}, peak{0}, largest{0};
-
-    static bool available() {
-#ifdef PNG_TEST_HEAP_HOOKS
-        static const bool installed = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree) != 0;
-        return installed;
-#else
-        return false;
-#endif
-    }
-    void start() {
-        live = peak = largest = 0;
-        on = true;
-    }
-    void stop() { on = false; }
-
-private:
-    static void raise(std::atomic<qint64> &to, qint64 value) {
-        qint64 was = to.load();
-        while (value > was && !to.compare_exchange_weak(was, value)) {
-        }
-    }
-#ifdef PNG_TEST_HEAP_HOOKS
-    static void onMalloc(const volatile void *, size_t size) {
-        if (!on)
-            return;
-        raise(peak, live += qint64(size));
-        raise(largest, qint64(size));
-    }
-    static void onFree(const volatile void *p) {
-        if (on && p)
-            live -= qint64(__sanitizer_get_allocated_size(const_cast<const void *>(p)));
-    }
-#endif
-};
 
 constexpr qint64 MiB = 1024 * 1024;
 
@@ -444,6 +400,41 @@ private slots:
         QCOMPARE(!image.isNull(), decodes);
         if (watched)
             QVERIFY2(HeapWatch::largest < 256 * 1024, qPrintable(QString::number(HeapWatch::largest)));
+    }
+
+    // What a PNG costs is measured while libpng works: deflate data that inflates to nothing (20 MiB of
+    // empty blocks before a picture of one pixel, which cost zlib over a second) is read in
+    // pieces and stops as soon as its budget is passed, and so do a large picture's rows; a picture
+    // whose image would pass the budget's memory is stopped before a row is read. On the full budget
+    // (its memory, and time without end) each of them decodes.
+    void stopsAtItsBudget_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<PictureTarget>("target");
+        QTest::addColumn<qint64>("cpuNanos");
+        QTest::addColumn<qint64>("memoryBytes");
+        const qint64 fullMemory = picturedecode::Budget::full().memoryBytes;
+        QTest::newRow("20 MiB of empty deflate blocks")
+            << hostilepictures::emptyDeflateBlocks(20) << PictureTarget{} << qint64(1'000'000) << fullMemory;
+        QTest::newRow("40 megapixels, rows past the time")
+            << checkerboard({8000, 5000}) << box(248, 140) << qint64(1'000'000) << fullMemory;
+        QTest::newRow("40 megapixels at their own size, past the memory")
+            << checkerboard({8000, 5000}) << PictureTarget{} << qint64(600'000'000'000)
+            << picturedecode::Budget::quick().memoryBytes;
+    }
+    void stopsAtItsBudget() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(PictureTarget, target);
+        QFETCH(qint64, cpuNanos);
+        QFETCH(qint64, memoryBytes);
+        picturedecode::Meter meter({cpuNanos, memoryBytes});
+        const picturedecode::Result result = picturedecode::codec::decodePng(bytes, target, meter);
+        QVERIFY(result.image.isNull());
+        QCOMPARE(int(result.why), int(picturedecode::Refusal::cost));
+        QVERIFY(meter.passed());
+        // Stopped within a piece of input or a row of its budget, long before its work was done.
+        QVERIFY2(meter.cpuNanos() < cpuNanos + 100'000'000, qPrintable(QString::number(meter.cpuNanos())));
+        picturedecode::Meter untimed({600'000'000'000, picturedecode::Budget::full().memoryBytes});
+        QVERIFY(!picturedecode::codec::decodePng(bytes, target, untimed).image.isNull());
     }
 
     // Broken bytes give no image (and no crash); what libpng needs no more of does not matter.

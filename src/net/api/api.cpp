@@ -11,16 +11,18 @@
 #include "net/interceptor/header_interceptor.h"
 
 #include <QCoreApplication>
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPromise>
 #include <QSaveFile>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -238,7 +240,6 @@ public:
         _timer.setTimerType(Qt::PreciseTimer);
         _timer.setSingleShot(true);
         QObject::connect(&_timer, &QTimer::timeout, this, [this] { onTimeout(); });
-        _clock.start();
         // Qt reports the request as sent once its head is written; the body counts as handed over
         // when the upload progress reaches its total. For a body read once Qt reports what it has
         // read so far as the total, so the body's own size is the total.
@@ -249,10 +250,6 @@ public:
                 _bodyWritten = true;
             if (sent > _sentSoFar) {
                 _sentSoFar = sent;
-                const qint64 now = _clock.elapsed();
-                if (_lastProgressAt >= 0)
-                    _longestGapMs = std::max(_longestGapMs, now - _lastProgressAt);
-                _lastProgressAt = now;
                 if (_phase == Phase::sending && !_bodyWritten)
                     enter(Phase::sending); // data still flows: the send time-out starts again
                 connected();
@@ -318,13 +315,22 @@ public:
 
 private:
     // Once Qt has taken the whole body, the network still holds what its buffers took (several MB
-    // on a fast machine), and on a slow uplink that takes long to leave; the server answers only
-    // after it has read it all, and the client cannot see it leave. A body whose hand-over had to
-    // wait for the link (its progress came in steps) may still be on its way for as long as a send
-    // may stall, so the receive time-out starts only after that (a reply that comes sooner ends the
-    // wait). A body taken at once starts it at once.
-    int drainAllowanceMs() const { return _hasBody && _longestGapMs >= kThrottledGapMs ? sendLimitMs() : 0; }
-    static constexpr qint64 kThrottledGapMs = 200;
+    // on a fast machine, the whole of a smaller body), and on a slow uplink that takes long to leave;
+    // the server answers only after it has read it all, and the client cannot see it leave. How the
+    // body was taken tells nothing about that: buffers large enough take it in one step however slow
+    // the link behind them is. So every body is given the time it takes to leave on the slowest
+    // uplink served, bounded by how long a send may stall (a body that does not move for that long
+    // would fail a send anyway), and the receive time-out starts only after that; a reply that comes
+    // sooner ends the wait. A small body (a JSON form) is given almost nothing, so a silent server
+    // is still told by the receive time-out.
+    int drainAllowanceMs() const {
+        if (!_hasBody)
+            return 0;
+        const qint64 leaveMs = (_bodySize * 1000 + kSlowestUplinkBytesPerSecond - 1) / kSlowestUplinkBytesPerSecond;
+        return int(std::min<qint64>(leaveMs, sendLimitMs()));
+    }
+    // 128 kbit/s: a poor mobile uplink.
+    static constexpr qint64 kSlowestUplinkBytesPerSecond = 16 * 1024;
 
     // How long a send may stall. Without a send time-out of its own (the shared client) a body the
     // server stops reading still ends: bounded like a wait for reply data.
@@ -531,9 +537,6 @@ private:
     bool _decided = false;
     bool _holdForEnvelope = false;
     QTimer _timer;
-    QElapsedTimer _clock;
-    qint64 _lastProgressAt = -1; // ms since the start
-    qint64 _longestGapMs = 0;     // the longest wait between two pieces of the body taken
     int _phaseMs = 0;
     Phase _phase = Phase::connecting;
     std::optional<RequestErrorKind> _timedOut;
@@ -546,6 +549,47 @@ private:
     qint64 _lastSent = -1;
     qint64 _lastTotal = -1;
 };
+
+// The thread on which file uploads run, with its own network access. Qt hands a request body to its
+// network thread through the thread that made the request, one piece of 16 KB at a time: made on the
+// user-interface thread, an upload of a few MB waits for that thread hundreds of times, and a window
+// busy painting (a loading ring on a loaded machine) stretches a second's upload to many. This thread
+// does nothing else, so each piece is handed over at once.
+struct UploadLane {
+    QThread thread;
+    QObject *context = nullptr;            // lives on the thread
+    QNetworkAccessManager *manager = nullptr; // made and used on the thread
+};
+
+UploadLane *theUploadLane = nullptr;
+
+// The lane's access and its replies go on its own thread, and the thread ends, before the
+// application's own objects go.
+void stopUploadLane() {
+    UploadLane *lane = theUploadLane;
+    if (!lane || !lane->context)
+        return;
+    QMetaObject::invokeMethod(
+        lane->context, [lane] { delete std::exchange(lane->context, nullptr); }, Qt::BlockingQueuedConnection);
+    lane->thread.quit();
+    lane->thread.wait();
+}
+
+UploadLane &uploadLane() {
+    if (!theUploadLane) {
+        auto *lane = new UploadLane; // lives until the process ends, like the shared clients
+        lane->thread.setObjectName(QStringLiteral("upload lane"));
+        lane->thread.start();
+        lane->context = new QObject;
+        lane->context->moveToThread(&lane->thread);
+        QMetaObject::invokeMethod(
+            lane->context, [lane] { lane->manager = new QNetworkAccessManager(lane->context); },
+            Qt::BlockingQueuedConnection);
+        theUploadLane = lane;
+        qAddPostRoutine(stopUploadLane);
+    }
+    return *theUploadLane;
+}
 
 QByteArray joinPieces(const QList<QByteArray> &pieces) {
     if (pieces.size() == 1)
@@ -694,7 +738,10 @@ QCoro::Task<HttpResponse> BaseHttp::run(std::shared_ptr<Transfer> t) {
         for (auto &interceptor : shared->interceptors) {
             co_await interceptor->onRequest(options);
         }
-        response = co_await perform(shared, t, options);
+        if (t->form)
+            response = co_await performOnUploadLane(t, options);
+        else
+            response = co_await perform(shared->manager, t, options);
     } catch (const RequestError &e) {
         failure = e;
     } catch (...) {
@@ -723,7 +770,41 @@ QCoro::Task<HttpResponse> BaseHttp::run(std::shared_ptr<Transfer> t) {
     co_return response;
 }
 
-QCoro::Task<HttpResponse> BaseHttp::perform(std::shared_ptr<Shared> shared, std::shared_ptr<Transfer> t,
+QCoro::Task<HttpResponse> BaseHttp::performOnUploadLane(std::shared_ptr<Transfer> t, RequestOptions &options) {
+    // Progress is reported on the caller's thread, in order, before the call resumes: each report is
+    // queued to `relay`, which lives here until the result has come back.
+    QObject relay;
+    if (t->onSendProgress) {
+        ProgressCallback report = std::move(t->onSendProgress);
+        QObject *to = &relay;
+        t->onSendProgress = [to, report](qint64 sent, qint64 total) {
+            QMetaObject::invokeMethod(to, [report, sent, total] { report(sent, total); }, Qt::QueuedConnection);
+        };
+    }
+    auto promise = std::make_shared<QPromise<HttpResponse>>();
+    QFuture<HttpResponse> result = promise->future();
+    promise->start();
+    UploadLane &lane = uploadLane();
+    QMetaObject::invokeMethod(
+        lane.context,
+        [manager = lane.manager, t, &options, promise] {
+            // Runs on the lane; `options` stays in the caller's frame, which waits for the result.
+            [](QNetworkAccessManager *manager, std::shared_ptr<Transfer> t, RequestOptions *options,
+               std::shared_ptr<QPromise<HttpResponse>> promise) -> QCoro::Task<void> {
+                try {
+                    HttpResponse response = co_await perform(manager, std::move(t), *options);
+                    promise->addResult(std::move(response));
+                } catch (...) {
+                    promise->setException(std::current_exception());
+                }
+                promise->finish();
+            }(manager, t, &options, promise);
+        },
+        Qt::QueuedConnection);
+    co_return co_await result;
+}
+
+QCoro::Task<HttpResponse> BaseHttp::perform(QNetworkAccessManager *manager, std::shared_ptr<Transfer> t,
                                             RequestOptions &options) {
     // Everything local is prepared before the first byte goes out.
     QByteArray payload;
@@ -805,7 +886,7 @@ QCoro::Task<HttpResponse> BaseHttp::perform(std::shared_ptr<Shared> shared, std:
             request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
             request.setAttribute(QNetworkRequest::EmitAllUploadProgressSignalsAttribute, true);
             MultipartBody *body = multipart.release();
-            reply.reset(shared->manager->sendCustomRequest(request, method, body));
+            reply.reset(manager->sendCustomRequest(request, method, body));
             body->setParent(reply.get());
         } else if ((sendBody && hasPayload) || !readOnlyMethod) {
             const QByteArray bytes = sendBody ? payload : QByteArray();
@@ -814,10 +895,10 @@ QCoro::Task<HttpResponse> BaseHttp::perform(std::shared_ptr<Shared> shared, std:
             request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
             request.setAttribute(QNetworkRequest::EmitAllUploadProgressSignalsAttribute, true);
             auto *body = new OneShotBody(bytes, nullptr);
-            reply.reset(shared->manager->sendCustomRequest(request, method, body));
+            reply.reset(manager->sendCustomRequest(request, method, body));
             body->setParent(reply.get());
         } else {
-            reply.reset(shared->manager->sendCustomRequest(request, method));
+            reply.reset(manager->sendCustomRequest(request, method));
         }
 
         ReplyWatch watch(reply.get(), options, bodySize, t->onSendProgress, sink.get(), t->replyLimit);

@@ -79,8 +79,10 @@ private:
     // its requests, and the last holder lets them go from a clean stack.
     struct Shared;
     QCoro::Task<HttpResponse> run(std::shared_ptr<Transfer> transfer);
-    static QCoro::Task<HttpResponse> perform(std::shared_ptr<Shared> shared, std::shared_ptr<Transfer> transfer,
+    static QCoro::Task<HttpResponse> perform(QNetworkAccessManager *manager, std::shared_ptr<Transfer> transfer,
                                              RequestOptions &options);
+    // perform() of a file upload on the upload lane (see api.cpp); the caller resumes on its own thread.
+    static QCoro::Task<HttpResponse> performOnUploadLane(std::shared_ptr<Transfer> transfer, RequestOptions &options);
 
     ClientTimeouts _timeouts;
     qint64 _replyLimit = kDefaultReplyLimit;

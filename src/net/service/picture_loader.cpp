@@ -1178,7 +1178,7 @@ std::shared_ptr<ViewTurn> turnOf(const QObject *view) {
 // A view's decode on its lane, unless the view has asked for a newer one since or is gone. Only one
 // view decode runs at once, beside the costly lane and never behind it.
 template <class Read>
-QCoro::Task<QImage> decodeOnViewLane(const QObject *view, PictureTarget target, Read read) {
+QCoro::Task<picturedecode::Result> decodeOnViewLane(const QObject *view, PictureTarget target, Read read) {
     std::shared_ptr<ViewTurn> turn;
     quint64 mine = 0;
     if (view) {
@@ -1187,21 +1187,30 @@ QCoro::Task<QImage> decodeOnViewLane(const QObject *view, PictureTarget target, 
     }
     return decodeworker::runIn(decodeworker::viewPicturePool(), [turn, mine, target, read = std::move(read)] {
         if (turn && (turn->gone.load() || turn->newest.load() != mine))
-            return QImage();
+            return picturedecode::Result{};
         const std::optional<QByteArray> bytes = read();
         if (!bytes)
-            return QImage();
-        return picturedecode::decodeWithin(*bytes, target, picturedecode::Budget::full()).image;
+            return picturedecode::Result{{}, picturedecode::Status::refused, picturedecode::Refusal::damage};
+        return picturedecode::decodeWithin(*bytes, target, picturedecode::Budget::full());
     });
+}
+
+QCoro::Task<QImage> imageOf(QCoro::Task<picturedecode::Result> decoding) {
+    co_return (co_await std::move(decoding)).image;
 }
 } // namespace
 
-QCoro::Task<QImage> PictureLoader::decodeForView(QByteArray bytes, PictureTarget target, const QObject *view) {
+QCoro::Task<picturedecode::Result> PictureLoader::decodeResultForView(QByteArray bytes, PictureTarget target,
+                                                                     const QObject *view) {
     return decodeOnViewLane(view, target, [bytes = std::move(bytes)]() -> std::optional<QByteArray> { return bytes; });
 }
 
+QCoro::Task<QImage> PictureLoader::decodeForView(QByteArray bytes, PictureTarget target, const QObject *view) {
+    return imageOf(decodeResultForView(std::move(bytes), target, view));
+}
+
 QCoro::Task<QImage> PictureLoader::decodeFileForView(QString path, PictureTarget target, const QObject *view) {
-    return decodeOnViewLane(view, target, [path = std::move(path)] {
+    return imageOf(decodeOnViewLane(view, target, [path = std::move(path)] {
         return readPlainFile(path, picturedecode::kMaxBytes);
-    });
+    }));
 }

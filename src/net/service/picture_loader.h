@@ -78,6 +78,10 @@ public:
     // a null image). Without a view every request is decoded, in turn.
     static QCoro::Task<QImage> decodeForView(QByteArray bytes, PictureTarget target, const QObject *view = nullptr);
     static QCoro::Task<QImage> decodeFileForView(QString path, PictureTarget target, const QObject *view = nullptr);
+    // The same with the reason when the picture is not shown (a dropped request: refused, for no
+    // reason of its own).
+    static QCoro::Task<picturedecode::Result> decodeResultForView(QByteArray bytes, PictureTarget target,
+                                                                  const QObject *view = nullptr);
 
     static qint64 maxBytes();
     static void setMaxBytes(qint64 bytes); // tests lower it; 0 or less restores the default

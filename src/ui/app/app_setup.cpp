@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <langinfo.h>
 #include <optional>
 #include <vector>
 
@@ -132,18 +133,49 @@ private:
 bool g_chineseSystemLocale = false;
 std::optional<QByteArray> g_userLcAll;
 
-} // namespace
-
-namespace appsetup {
-
+// Until the application has read it: the system locale Qt reads from the environment is zh_CN.
 void chineseSystemLocale() {
-    // The C library takes the user's locale now; the QApplication's own attempt with zh_CN then changes
-    // nothing where zh_CN is not installed, and the process keeps the user's character set.
-    std::setlocale(LC_ALL, "");
     if (qEnvironmentVariableIsSet("LC_ALL"))
         g_userLcAll = qgetenv("LC_ALL");
     qputenv("LC_ALL", "zh_CN.UTF-8");
     g_chineseSystemLocale = true;
+}
+
+// The user's environment back, and the C library's locale from it: the application took zh_CN as it
+// started, where that is installed. The character set stays UTF-8, as the application chose it.
+void userLocaleBack() {
+    if (g_userLcAll)
+        qputenv("LC_ALL", *g_userLcAll);
+    else
+        qunsetenv("LC_ALL");
+    g_userLcAll.reset();
+    g_chineseSystemLocale = false;
+    // A locale of the user's that is not installed: the C locale, as the C library starts in.
+    if (!std::setlocale(LC_ALL, ""))
+        std::setlocale(LC_ALL, "C");
+    if (qstricmp(nl_langinfo(CODESET), "UTF-8") == 0 || qstricmp(nl_langinfo(CODESET), "utf8") == 0)
+        return;
+    // The user's locale in UTF-8, else the C locale in UTF-8.
+    QByteArray ctype = std::setlocale(LC_CTYPE, nullptr);
+    ctype.truncate(std::min(ctype.indexOf('.') < 0 ? ctype.size() : ctype.indexOf('.'),
+                            ctype.indexOf('@') < 0 ? ctype.size() : ctype.indexOf('@')));
+    for (const QByteArray &name : {ctype + ".UTF-8", QByteArray("C.UTF-8"), QByteArray("C.utf8")})
+        if (std::setlocale(LC_CTYPE, name.constData()))
+            return;
+}
+
+} // namespace
+
+namespace appsetup {
+
+std::unique_ptr<QApplication> startApplication(int &argc, char **argv, Console console) {
+    // First of all: nothing of Qt has asked for the system locale yet.
+    chineseSystemLocale();
+    setUpConsole(console);
+    auto app = std::make_unique<QApplication>(argc, argv);
+    installChinese(*app);
+    applyTheme(*app);
+    return app;
 }
 
 void afterFirstFrame(QWidget *window, std::function<void()> then) {
@@ -156,14 +188,9 @@ void setUpConsole(Console console) {
 
 void installChinese(QApplication &app) {
     if (g_chineseSystemLocale) {
-        // Qt has read it while the application started (read once more here, should it not have); the
-        // programs the client starts get the user's environment.
+        // Qt has read it while the application started (read once more here, should it not have).
         (void)QLocale::system().name();
-        if (g_userLcAll)
-            qputenv("LC_ALL", *g_userLcAll);
-        else
-            qunsetenv("LC_ALL");
-        g_chineseSystemLocale = false;
+        userLocaleBack();
     }
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     auto *qt = new QTranslator(&app);

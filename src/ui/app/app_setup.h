@@ -2,6 +2,7 @@
 // What the client sets up before its first page: the Chinese texts of Qt's own controls, the
 // locale, the application font and the common look, and what goes to the console.
 #include <functional>
+#include <memory>
 
 class QApplication;
 class QWidget;
@@ -21,12 +22,15 @@ inline constexpr Console kThisBuild = Console::developer;
 // for one run.
 void setUpConsole(Console console);
 
-// Called before the QApplication is made: Qt's own dialogs (the dates of the file dialog) follow the
-// system locale, which Qt reads from the environment once, while the application starts. It is read as
-// zh_CN whatever the desktop's locale, and the C library keeps the user's own; installChinese gives
-// the environment back.
-void chineseSystemLocale();
-// Fixes the locale to zh_CN and installs Qt's Chinese translations.
+// The toolkit as the client starts it, the first thing the process does with Qt: the console (above),
+// the application, Chinese throughout and the theme (below). Qt's own dialogs (the dates of the file
+// dialog) follow the system locale, which Qt reads from the environment once, the first time anything
+// asks for it: here it is read as zh_CN, whatever the desktop's locale, before any other Qt call can
+// read it. The C library keeps the user's own locale (with a UTF-8 character set, as Qt needs), and the
+// programs the client starts get the user's environment.
+std::unique_ptr<QApplication> startApplication(int &argc, char **argv, Console console = kThisBuild);
+// Fixes the locale to zh_CN and installs Qt's Chinese translations (part of startApplication; for
+// programs that make their application themselves).
 void installChinese(QApplication &app);
 // The application font (the installed CJK font at a fixed pixel size, so the system text scale never
 // changes the layout) and the palette of the one light theme.

@@ -28,3 +28,12 @@ public:
 private:
     mutable QHash<Key, QAccessible::Id> _ids;
 };
+
+// The child of `parent` whose rectangle holds the point (screen coordinates), or null: childAt of the
+// parts a control paints.
+inline QAccessibleInterface *childUnder(const QAccessibleInterface *parent, int x, int y) {
+    for (int i = 0; i < parent->childCount(); ++i)
+        if (QAccessibleInterface *c = parent->child(i); c && c->rect().contains(x, y))
+            return c;
+    return nullptr;
+}

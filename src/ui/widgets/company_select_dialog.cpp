@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "res/theme.h"
+#include "ui/widgets/tappable_rows.h"
 #include "view_model/base/company_select_model.h"
 
 CompanySelectMenu::CompanySelectMenu(const QStringList &names, int selectedRow, MenuPosition position, QWidget *parent)
@@ -30,13 +31,12 @@ CompanySelectMenu::CompanySelectMenu(const QStringList &names, int selectedRow, 
         item->setToolTip(name);
     }
     _list->setCurrentRow(std::clamp(selectedRow, 0, int(names.size()) - 1));
-    const auto choose = [this](QListWidgetItem *item) {
+    // A tap, Return and a screen reader's press choose the organisation alike.
+    tappablerows::onTap(_list, this, [this](const QModelIndex &i) {
         if (auto *stack = PageStack::of(this))
             if (auto *r = stack->routeOf(this))
-                stack->removeRoute(r, _list->row(item));
-    };
-    connect(_list, &QListWidget::itemClicked, this, choose);
-    connect(_list, &QListWidget::itemActivated, this, choose);
+                stack->removeRoute(r, i.row());
+    });
     setFocusProxy(_list);
 }
 

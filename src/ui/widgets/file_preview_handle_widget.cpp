@@ -12,6 +12,7 @@
 #include "util/file_util.h"
 #include "util/picture_decode.h"
 #include "view_model/base/my_toast.h"
+#include "view_model/base/picture_check.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -40,6 +41,7 @@ bool isDocument(const QString &suffix) {
 
 QLabel *centredText(const QString &text) {
     auto *label = new QLabel(text);
+    label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
     QFont f = label->font();
     f.setPixelSize(12);
@@ -221,13 +223,17 @@ void FilePreviewHandleWidget::showContent() {
 QCoro::Task<void> FilePreviewHandleWidget::showPicture(QWidget *busy) {
     QPointer<FilePreviewHandleWidget> self(this);
     QPointer<QWidget> placeholder(busy);
-    // Kept at the size it can be shown at; a picture too large to decode says so.
-    QImage picture = co_await PictureLoader::decodeForView(_bytes, pictureTargetFor(std::nullopt, Qt::KeepAspectRatio), this);
+    // Kept at the size it can be shown at; a picture that is not shown says why and what is.
+    picturedecode::Result decoded =
+        co_await picturecheck::decodeForView(_bytes, pictureTargetFor(std::nullopt, Qt::KeepAspectRatio), this);
     if (!self || !placeholder)
         co_return;
-    const bool ok = !picture.isNull();
-    QWidget *content = ok ? static_cast<QWidget *>(new BytesImage(std::move(picture)))
-                          : centredText(QStringLiteral("图片过大或已损坏，无法显示"));
+    const bool ok = decoded.status == picturedecode::Status::decoded && !decoded.image.isNull();
+    QWidget *content =
+        ok ? static_cast<QWidget *>(new BytesImage(std::move(decoded.image)))
+           : centredText(picturecheck::refusalMessage(
+                 decoded.why == picturedecode::Refusal::none ? picturedecode::Refusal::damage : decoded.why,
+                 picturecheck::kShownPictureExtensions));
     QLayoutItem *replaced = placeholder->parentWidget()->layout()->replaceWidget(placeholder, content);
     delete replaced;
     delete placeholder.data();

@@ -6,13 +6,15 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 
 NoStateRoundCheckBox::NoStateRoundCheckBox(std::function<void(bool)> onChanged, bool value, const QString &label,
                                            QMargins padding, QWidget *parent)
     : QAbstractButton(parent), _onChanged(std::move(onChanged)), _value(value), _padding(padding) {
     setText(label);
     setAccessibleName(label);
-    setCheckable(false);
+    setCheckable(true);
+    setChecked(value);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     QFont f = font();
@@ -22,12 +24,25 @@ NoStateRoundCheckBox::NoStateRoundCheckBox(std::function<void(bool)> onChanged, 
         if (_onChanged)
             _onChanged(!_value);
     });
+    // A tick changed past a click (a screen reader's toggle) is asked of the owner as a click is, and
+    // shows the owner's value until the owner builds it with another.
+    connect(this, &QAbstractButton::toggled, this, [this](bool on) {
+        if (on == _value)
+            return;
+        {
+            const QSignalBlocker quiet(this);
+            setChecked(_value);
+        }
+        if (_onChanged)
+            _onChanged(on);
+    });
 }
 
 void NoStateRoundCheckBox::setValue(bool value) {
     if (_value == value)
         return;
     _value = value;
+    setChecked(value);
     update();
 }
 

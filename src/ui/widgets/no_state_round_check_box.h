@@ -1,5 +1,7 @@
 #pragma once
-// A round tick box that keeps no state: it shows `value` until its owner builds it with another.
+// A round tick box that keeps no state: it shows `value` until its owner builds it with another. It is a
+// checkable button all the same, so that a screen reader tells whether it is ticked; a click asks the
+// owner and leaves the tick as it is.
 #include <QAbstractButton>
 #include <QMargins>
 #include <functional>
@@ -21,6 +23,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void nextCheckState() override {}
 
 private:
     std::function<void(bool)> _onChanged;

@@ -2,6 +2,7 @@
 
 #include "net/service/file_service.h"
 #include "view_model/base/file_upload_progress_item_controller.h"
+#include "view_model/base/picture_check.h"
 
 #include <QPointer>
 #include <utility>
@@ -39,7 +40,11 @@ void FileBulkUploadWidgetController::clear() {
 
 QCoro::Task<void> FileBulkUploadWidgetController::pickAndAdd(bool recognise) {
     QPointer<FileBulkUploadWidgetController> self(this);
-    const QList<KFile> files = co_await KFilePicker::pickFiles(kFileExtensions);
+    QList<KFile> files = co_await KFilePicker::pickFiles(kFileExtensions);
+    if (!self || files.isEmpty() || !canAdd())
+        co_return;
+    // A picture the client would not show is refused with its reason and never sent.
+    files = co_await picturecheck::keepAccepted(std::move(files), kFileExtensions);
     if (!self || files.isEmpty() || !canAdd())
         co_return;
     QList<FileUploadProgressItemController *> items;

@@ -37,7 +37,8 @@ public:
     // Removes every upload item; initial files stay. Sends nothing.
     void clear();
     // Picks one picture or PDF and starts its upload (with recognition when `recognise`); nothing
-    // when the pick is cancelled or the list is full.
+    // when the pick is cancelled or the list is full. A picture the client would not show is refused
+    // with its reason as a toast, and adds nothing.
     QCoro::Task<void> pickAndAdd(bool recognise);
     void addItemControllers(const QList<FileUploadProgressItemController *> &items);
     // The delete button of an upload tile: the stored file is deleted on the platform in the

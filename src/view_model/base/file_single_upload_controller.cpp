@@ -2,6 +2,9 @@
 
 #include "util/k_file_picker.h"
 #include "view_model/base/file_upload_progress_item_controller.h"
+#include "view_model/base/picture_check.h"
+
+#include <QPointer>
 
 FileSingleUploadController::FileSingleUploadController(QObject *parent) : QObject(parent), _extensions(kFileExtensions) {}
 
@@ -32,7 +35,11 @@ void FileSingleUploadController::clearCache() {
 
 QCoro::Task<void> FileSingleUploadController::pickAndUpload() {
     QPointer<FileSingleUploadController> self(this);
-    const QList<KFile> files = co_await KFilePicker::pickFiles(_extensions);
+    QList<KFile> files = co_await KFilePicker::pickFiles(_extensions);
+    if (!self || files.isEmpty())
+        co_return;
+    // A picture the client would not show is refused with its reason and never sent.
+    files = co_await picturecheck::keepAccepted(std::move(files), _extensions);
     if (!self || files.isEmpty())
         co_return;
     if (_item)

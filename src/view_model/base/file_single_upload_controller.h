@@ -31,7 +31,8 @@ public:
     void clearCache();
     // The kinds of file the slot takes (pictures and PDF unless set, e.g. photos only).
     void setExtensions(const QStringList &extensions) { _extensions = extensions; }
-    // Picks one file of those kinds and starts its upload (never with recognition).
+    // Picks one file of those kinds and starts its upload (never with recognition). A picture the
+    // client would not show is refused with its reason as a toast and changes nothing.
     QCoro::Task<void> pickAndUpload();
 
 signals:

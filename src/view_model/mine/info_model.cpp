@@ -5,7 +5,9 @@
 #include "net/service/file_service.h"
 #include "net/service/user_service.h"
 #include "manager/sp_helper.h"
+#include "util/k_file_picker.h"
 #include "view_model/base/my_toast.h"
+#include "view_model/base/picture_check.h"
 #include "view_model/base/user_model.h"
 
 namespace {
@@ -114,11 +116,19 @@ QCoro::Task<bool> InfoModel::upServiceArea(QList<AddressIds> areas, QString serv
     co_return co_await updateUserInfo(std::move(u), std::move(areas));
 }
 
-QCoro::Task<bool> InfoModel::upAvatar(QString path) {
+QCoro::Task<bool> InfoModel::upAvatar(QString path, ProgressCallback onSendProgress) {
     QPointer<InfoModel> self(this);
+    // Only a picture the client shows becomes the avatar; a refusal says why and sends nothing.
+    const picturecheck::Verdict verdict = co_await picturecheck::checkFile(path, kImageExtensions);
+    if (!self)
+        co_return false;
+    if (!verdict.accepted()) {
+        MyToast::showInfo(verdict.message);
+        co_return false;
+    }
     std::optional<QString> fileId;
     try {
-        const FileUploadInfo stored = co_await fileService().upload(path);
+        const FileUploadInfo stored = co_await fileService().upload(path, std::move(onSendProgress));
         fileId = stored.id;
     } catch (...) {
         if (self)

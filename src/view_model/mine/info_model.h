@@ -5,6 +5,7 @@
 #include "model/entity/account_info.h"
 #include "model/entity/address_info.h"
 #include "model/entity/user_info.h"
+#include "net/api/http_request.h"
 #include "view_model/base/base_model.h"
 #include "view_model/mine/view_data/receive_order_status.h"
 
@@ -35,8 +36,10 @@ public:
     QCoro::Task<bool> upPracticeYear(QString code);
     QCoro::Task<bool> upReceiveStatus(ReceiveOrderStatus status);
     QCoro::Task<bool> upServiceArea(QList<AddressIds> areas, QString serviceAreas, QString serviceAreasName);
-    // Uploads the picture first; a failed upload sends nothing.
-    QCoro::Task<bool> upAvatar(QString path);
+    // Checks the picture, then uploads it (reporting the upload's progress), then sends the profile.
+    // A picture the client would not show is refused with its reason as a toast and sends nothing;
+    // a failed upload sends nothing either.
+    QCoro::Task<bool> upAvatar(QString path, ProgressCallback onSendProgress = {});
 
 private:
     QCoro::Task<bool> updateUserInfo(UserInfo changed, std::optional<QList<AddressIds>> serviceAreaList = std::nullopt);

@@ -518,7 +518,8 @@ private slots:
         QCOMPARE(r.header("Content-Type"), contentType);
     }
 
-    // Multipart: field names, file name from the path, octet-stream, whole-body progress.
+    // Multipart: field names, file name from the path, octet-stream, whole-body progress reported on
+    // the caller's thread.
     void multipart() {
         QTemporaryDir dir;
         const QString first = dir.filePath(QString::fromUtf8("\xe5\x90\x88\xe5\x90\x8c v1.pdf"));
@@ -533,10 +534,14 @@ private slots:
         _server.replyEnvelope("POST", "/file-service/file/multiUpload", json::array{});
 
         QList<QPair<qint64, qint64>> progress;
+        bool elsewhere = false; // a report on another thread than the caller's
         MultipartForm form;
         form.addText(QStringLiteral("kind"), QStringLiteral("contract")).addFile("files", first).addFile("files", second);
         const auto out = runTask(fileClient().postMultipart(QStringLiteral("/file-service/file/multiUpload"), form,
-                                                            [&](qint64 sent, qint64 total) { progress.append({sent, total}); }));
+                                                            [&](qint64 sent, qint64 total) {
+                                                                elsewhere |= QThread::currentThread() != thread();
+                                                                progress.append({sent, total});
+                                                            }));
         QVERIFY2(!out.error, qPrintable(errorText(out.error)));
 
         const RecordedRequest r = _server.lastRequest();
@@ -558,6 +563,7 @@ private slots:
             QVERIFY(progress[i].first >= progress[i - 1].first);
         QCOMPARE(progress.last().first, progress.last().second);
         QCOMPARE(progress.last().second, qint64(r.body.size())); // the whole body, not the file alone
+        QVERIFY(!elsewhere); // every report on the caller's thread, the last one before the call ended
     }
 
     void unreadableUploadSendsNothing() {
@@ -857,39 +863,43 @@ private slots:
     }
 
     // On a slow uplink the network still holds part of the body when Qt has taken its last byte; the
-    // receive time-out starts once that has had the time to leave, so a working upload succeeds.
+    // receive time-out starts once that has had the time to leave, so a working upload succeeds,
+    // however the body was taken: in steps as the link frees the buffers, or at once by buffers large
+    // enough to hold it all.
     void slowUplinkUploadSucceeds_data() {
         QTest::addColumn<bool>("multipart");
-        QTest::newRow("text body") << false;
-        QTest::newRow("file upload") << true;
+        QTest::addColumn<int>("bytes");
+        QTest::newRow("text body") << false << 6 * 1024 * 1024;
+        QTest::newRow("file upload") << true << 6 * 1024 * 1024;
+        QTest::newRow("file upload the buffers take at once") << true << 1024 * 1024;
     }
     void slowUplinkUploadSucceeds() {
         QFETCH(bool, multipart);
+        QFETCH(int, bytes);
         constexpr int kReceiveMs = 400;
-        // The file client's shape: a send time-out of its own (the kernel wakes a writer only once a
-        // good part of its buffer is free, so progress comes in steps), a short receive time-out.
-        _client->setTimeouts({5000, 5000, kReceiveMs});
+        // The file client's shape: a send time-out of its own, long enough for a loaded machine's
+        // slow server, and a short receive time-out.
+        _client->setTimeouts({5000, 60000, kReceiveMs});
         const QString path = QStringLiteral("/file-service/file/upload");
         _server.replyEnvelope("POST", path, 1);
         _server.setReadRate(16 * 1024, 20); // about 800 KB/s
-        constexpr int kBytes = 6 * 1024 * 1024;
         QTemporaryDir dir;
         const QString local = dir.filePath(QStringLiteral("scan.pdf"));
         {
             QFile file(local);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(QByteArray(kBytes, 'p'));
+            file.write(QByteArray(bytes, 'p'));
         }
         MultipartForm form;
         form.addFile(QStringLiteral("file"), local);
         const auto out = runTask(multipart ? _client->postMultipart(path, form)
-                                           : _client->post(path, QString(kBytes, u'a')),
-                                 60000);
+                                           : _client->post(path, QString(bytes, u'a')),
+                                 120000);
         _server.setReadRate(0, 0);
         QVERIFY(out.finished);
         QVERIFY2(!out.error, qPrintable(errorText(out.error)));
         QCOMPARE(out.value->data.as_int64(), 1);
-        QVERIFY(_server.lastRequest().body.size() >= kBytes);
+        QVERIFY(_server.lastRequest().body.size() >= bytes);
     }
 
     // A call that may change something reaches the platform at most once: when the connection

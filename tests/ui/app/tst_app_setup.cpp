@@ -1,11 +1,14 @@
 // What the client sets up before its first page: the style every control draws with, the locale of
 // Qt's own dialogs and what goes to the console.
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <clocale>
+#include <langinfo.h>
 
 #include "net/api/http_response.h"
 #include "net/interceptor/api_interceptor.h"
@@ -39,6 +42,27 @@ QWidget *newPage(const QString &look) {
     page->resize(320, 240);
     return page;
 }
+// A folder of the C library's locales the suite's machine may lack (LOCPATH): zh_CN and en_US in
+// UTF-8, made once; empty where they cannot be made.
+QString compiledLocales() {
+    static QTemporaryDir dir;
+    static const bool made = [] {
+        if (!dir.isValid())
+            return false;
+        for (const char *name : {"zh_CN", "en_US"}) {
+            QProcess localedef;
+            localedef.start(QStringLiteral("localedef"),
+                            {QStringLiteral("-i"), QLatin1String(name), QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                             dir.filePath(QLatin1String(name) + QStringLiteral(".UTF-8"))});
+            if (!localedef.waitForFinished(120000) || localedef.exitStatus() != QProcess::NormalExit ||
+                !QFileInfo::exists(dir.filePath(QLatin1String(name) + QStringLiteral(".UTF-8"))))
+                return false;
+        }
+        return true;
+    }();
+    return made ? dir.path() : QString();
+}
+
 QStringList g_printed;
 QtMessageHandler g_previous = nullptr;
 
@@ -47,8 +71,7 @@ void capture(QtMsgType type, const QMessageLogContext &context, const QString &t
     g_previous(type, context, text);
 }
 
-// The developer lines of the issue that users saw in the release build's console, made as the client
-// makes them: a view model disposed, a picture's reply (no envelope), the socket's session.
+// Developer lines of several kinds, made as the client makes them: a view model disposed, a picture's reply (no envelope), the socket's session.
 QCoro::Task<> makeDeveloperLines() {
     {
         BaseModel model;
@@ -72,13 +95,11 @@ QCoro::Task<> makeDeveloperLines() {
 class TestAppSetup : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        appsetup::installChinese(*qApp);
-        appsetup::applyTheme(*qApp);
-    }
-
-    // Started from a desktop with no locale (LANG=C, see main below), Qt's own dialogs still speak
-    // Chinese: the open-file dialog's dates name their months as the client's pages do.
+    // Whatever the desktop's locale, Qt's own dialogs speak Chinese: the open-file dialog's dates name
+    // their months and times as the client's pages do, its buttons read Chinese. The C library keeps the
+    // user's locale, in UTF-8, and the programs the client starts get the user's environment. Run in
+    // this process (started as the suite starts it) and, through startedFromAnyDesktop, in processes
+    // started from other desktops, which say what the user's own locale is (EXPECT_*).
     void qtsOwnDialogsSpeakChinese() {
         QTemporaryDir dir;
         QFile file(dir.filePath(QStringLiteral("判决书.pdf")));
@@ -94,9 +115,61 @@ private slots:
         const QString shown = model->index(row.row(), 3, row.parent()).data().toString();
         QCOMPARE(shown,
                  QLocale(QLocale::Chinese, QLocale::China).toString(model->lastModified(row), QLocale::ShortFormat));
+        QCOMPARE(QLocale::system().name(), QStringLiteral("zh_CN"));
         QCOMPARE(QLocale().name(), QStringLiteral("zh_CN"));
-        // The programs the client starts (a browser, a file's viewer) get the user's environment.
-        QVERIFY(!qEnvironmentVariableIsSet("LC_ALL"));
+        auto *buttons = dialog.findChild<QDialogButtonBox *>();
+        QVERIFY(buttons);
+        QAbstractButton *cancel = buttons->button(QDialogButtonBox::Cancel);
+        QVERIFY(cancel);
+        QCOMPARE(cancel->text(), QStringLiteral("取消"));
+
+        QCOMPARE(QByteArray(nl_langinfo(CODESET)), QByteArray("UTF-8"));
+        if (qEnvironmentVariableIsSet("EXPECT_LC_TIME"))
+            QCOMPARE(QByteArray(std::setlocale(LC_TIME, nullptr)), qgetenv("EXPECT_LC_TIME"));
+        if (qEnvironmentVariableIsSet("EXPECT_LC_ALL"))
+            QCOMPARE(qgetenv("LC_ALL"), qgetenv("EXPECT_LC_ALL"));
+    }
+
+    // The client started from desktops of other locales, the way it starts: each a process of its own,
+    // as the system locale is read once in a process. The C library's locales of the desktop (and zh_CN,
+    // which the C library must not take) are made for the run.
+    void startedFromAnyDesktop_data() {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("lcAll");
+        QTest::addColumn<QString>("cLocale"); // what the C library's time category reads
+        QTest::newRow("no locale") << QStringLiteral("C") << QString() << QStringLiteral("C");
+        QTest::newRow("American English") << QStringLiteral("en_US.UTF-8") << QString()
+                                          << QStringLiteral("en_US.UTF-8");
+        QTest::newRow("English forced for everything") << QStringLiteral("zh_CN.UTF-8")
+                                                        << QStringLiteral("en_US.UTF-8")
+                                                        << QStringLiteral("en_US.UTF-8");
+    }
+    void startedFromAnyDesktop() {
+        QFETCH(QString, lang);
+        QFETCH(QString, lcAll);
+        QFETCH(QString, cLocale);
+        const QString locales = compiledLocales();
+        if (locales.isEmpty())
+            QSKIP("the C library's locales could not be made here (localedef and its sources)");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString &key : env.keys())
+            if (key.startsWith(QLatin1String("LC_")) || key == QLatin1String("LANGUAGE"))
+                env.remove(key);
+        env.insert(QStringLiteral("LANG"), lang);
+        if (!lcAll.isEmpty())
+            env.insert(QStringLiteral("LC_ALL"), lcAll);
+        env.insert(QStringLiteral("LOCPATH"), locales);
+        env.insert(QStringLiteral("EXPECT_LC_TIME"), cLocale);
+        env.insert(QStringLiteral("EXPECT_LC_ALL"), lcAll);
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("qtsOwnDialogsSpeakChinese")});
+        QVERIFY(child.waitForStarted());
+        // Generous: a process of the sanitizer build on a loaded machine.
+        QVERIFY(child.waitForFinished(240000));
+        const QByteArray said = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, said.constData());
     }
 
     // Every new page draws its scroll bars as the first one did: the second page finds their
@@ -159,13 +232,8 @@ private slots:
 };
 
 int main(int argc, char *argv[]) {
-    // As a desktop with no locale set starts the client.
-    qunsetenv("LC_ALL");
-    qunsetenv("LC_TIME");
-    qunsetenv("LANGUAGE");
-    qputenv("LANG", "C");
-    appsetup::chineseSystemLocale();
-    QApplication app(argc, argv);
+    // Started as the client starts.
+    const std::unique_ptr<QApplication> app = appsetup::startApplication(argc, argv);
     TestAppSetup test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

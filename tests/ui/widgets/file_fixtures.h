@@ -12,6 +12,8 @@
 #include <QSize>
 #include <QTest>
 
+#include "support/window_sizes.h"
+
 namespace filefixtures {
 
 inline QByteArray makePdf(int pages, const QString &title = QStringLiteral("民事判决书")) {
@@ -70,10 +72,6 @@ inline double inkShare(const QImage &image) {
 }
 
 // The rows of a test run at the largest and the smallest window.
-inline void addWindowSizeRows() {
-    QTest::addColumn<QSize>("size");
-    QTest::newRow("1400x900") << QSize(1400, 900);
-    QTest::newRow("667x375") << QSize(667, 375);
-}
+inline void addWindowSizeRows() { testsupport::addWindowSizeRows(); }
 
 } // namespace filefixtures

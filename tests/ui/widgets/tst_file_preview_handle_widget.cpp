@@ -4,6 +4,7 @@
 #include "file_fixtures.h"
 #include "net/api/decode_worker.h"
 #include "support/hostile_pictures.h"
+#include "support/picked_files.h"
 #include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
@@ -18,6 +19,7 @@
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/toast.h"
+#include "view_model/base/picture_check.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -363,6 +365,63 @@ private slots:
         QCOMPARE(shown.first().at(0).toBool(), true);
         QVERIFY(w->pictureView());
         QCOMPARE(w->pictureView()->accessibleName(), QStringLiteral("图片"));
+
+        // The print decodes the picture at the page's resolution on the same worker: while it is held
+        // the press of 打印 returns, the window goes on and nothing is printed yet.
+        decodeworker::viewPicturePool().start([&] {
+            started.release();
+            gate.acquire();
+        });
+        started.acquire();
+        auto releasePrint = qScopeGuard([&] { gate.release(); });
+        const QString out = _dir.filePath(QStringLiteral("large-photo-printed.pdf"));
+        FileDialogs::setPrintDialogHook([out](QPrinter *printer) {
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(out);
+            return true;
+        });
+        QSignalSpy printed(w, &FilePreviewHandleWidget::printFinished);
+        QTest::mouseClick(w->printButton(), Qt::LeftButton);
+        FileDialogs::setPrintDialogHook({});
+        bool turnedWhilePrinting = false;
+        QTimer::singleShot(0, [&turnedWhilePrinting] { turnedWhilePrinting = true; });
+        QTRY_VERIFY(turnedWhilePrinting);
+        QVERIFY(printed.isEmpty()); // still waiting for the worker
+        releasePrint.dismiss();
+        gate.release();
+        QVERIFY(printed.wait(30000) || printed.size() == 1);
+        QCOMPARE(printed.first().at(0).toBool(), true);
+        QPdfDocument doc;
+        doc.load(out);
+        QCOMPARE(doc.pageCount(), 1);
+    }
+
+    // A stored picture the preview does not show says why, and what it shows.
+    void pictureNotShownSaysWhy_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<picturedecode::Refusal>("why");
+        QTest::newRow("BMP") << hostilepictures::sound({64, 48}, "BMP") << picturedecode::Refusal::format;
+        QTest::newRow("text") << QByteArray("这不是图片") << picturedecode::Refusal::format;
+        QTest::newRow("past 40 megapixels") << hostilepictures::hundredMegapixels() << picturedecode::Refusal::size;
+        QTest::newRow("broken JPEG") << pickedfiles::brokenJpeg() << picturedecode::Refusal::damage;
+    }
+    void pictureNotShownSaysWhy() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(picturedecode::Refusal, why);
+        _server.setReply("GET", "/file-service/file/preview/refused", PlatformReply::raw(200, "image/jpeg", bytes));
+        FilePreviewHandleOptions o;
+        o.previewFileId = QStringLiteral("refused");
+        o.previewSuffix = QStringLiteral("jpg");
+        auto *w = open(o);
+        QSignalSpy shown(w, &FilePreviewHandleWidget::pictureShown);
+        QVERIFY(shown.wait(30000) || shown.size() == 1);
+        QCOMPARE(shown.first().at(0).toBool(), false);
+        const QString message = picturecheck::refusalMessage(why, picturecheck::kShownPictureExtensions);
+        QVERIFY(message.contains(QStringLiteral("JPG、PNG、GIF")));
+        auto *label = qobject_cast<QLabel *>(w->pictureView());
+        QVERIFY(label);
+        QCOMPARE(label->text(), message);
+        QCOMPARE(label->accessibleName(), message);
     }
 
     void printsTextWithAChineseFont() {

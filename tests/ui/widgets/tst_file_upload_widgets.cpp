@@ -2,6 +2,7 @@
 // through the seam, uploads with progress, a failed upload retried by clicking its veil, a vanished
 // file, deleting tiles, opening the viewer, and the slot's completeness.
 #include "file_fixtures.h"
+#include "support/hostile_pictures.h"
 #include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
@@ -13,10 +14,12 @@
 #include "ui/widgets/file_tile.h"
 #include "ui/widgets/file_upload_progress_widget.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/toast.h"
 #include "util/k_file_picker.h"
 #include "view_model/base/file_bulk_upload_controller.h"
 #include "view_model/base/file_single_upload_controller.h"
 #include "view_model/base/file_upload_progress_item_controller.h"
+#include "view_model/base/picture_check.h"
 
 #include <QLabel>
 #include <QTemporaryDir>
@@ -59,6 +62,7 @@ private slots:
     void initTestCase() {
         QVERIFY(testsupport::startPlatform(_server));
         PageStack::setAnimationsEnabled(false);
+        ToastLayer::setDurations(60000, 60000); // a toast stays until a loaded machine's check has read it
         QVERIFY(_dir.isValid());
         _server.setReply("GET", "/file-service/file/preview/*",
                          PlatformReply::raw(200, "image/png", filefixtures::makePng()));
@@ -139,6 +143,35 @@ private slots:
         QTRY_VERIFY(c.isUploadComplete());
         QCOMPARE(_server.requestsTo(kUpload).size(), 2);
         QCOMPARE(_app->rootStack()->depth(), 1);
+    }
+
+    // A picked picture the client would not show adds no tile, shows why and what is taken, and
+    // sends nothing, in the attachment list and the single slot alike.
+    void refusedPictureAddsNoTile() {
+        answerUploads();
+        FileBulkUploadWidgetController bulk;
+        FileSingleUploadController single;
+        auto *list = new FileBulkUploadWidget(new QLabel(QStringLiteral("附件")), &bulk);
+        auto *slot = new FileSingleUploadWidget(new QLabel(QStringLiteral("营业执照")), &single);
+        _page->layout()->addWidget(list);
+        _page->layout()->addWidget(slot);
+        const QString bmp = makeFile("扫描件.jpg", hostilepictures::sound({64, 48}, "BMP"));
+        const QString why = picturecheck::refusalMessage(picturedecode::Refusal::format, kFileExtensions);
+        KFilePicker::setNextFileNames({bmp});
+        click(list->addTile());
+        KFilePicker::setNextFileNames({bmp});
+        click(slot->addTile());
+        QTRY_COMPARE(KFilePicker::pendingTestPicks(), 0);
+        const auto toastTexts = [this] {
+            QStringList texts;
+            for (Toast *t : _app->toasts()->visibleToasts())
+                texts << t->text();
+            return texts;
+        };
+        QTRY_COMPARE(toastTexts(), (QStringList{why, why}));
+        QVERIFY(list->uploadTiles().isEmpty());
+        QVERIFY(!single.item());
+        QVERIFY(_server.requests().isEmpty());
     }
 
     void vanishedFileShowsTheFailedVeil() {

@@ -1,7 +1,9 @@
 // The upload item, the attachment list and the single slot, driven headless over the loopback
 // platform: progress, failure and retry, a vanished file, recognition, completeness and deletion.
 #include "net/api/api.h"
+#include "../model_test_support.h"
 #include "support/loopback_platform.h"
+#include "support/picked_files.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
@@ -9,6 +11,7 @@
 #include "view_model/base/file_bulk_upload_controller.h"
 #include "view_model/base/file_single_upload_controller.h"
 #include "view_model/base/file_upload_progress_item_controller.h"
+#include "view_model/base/picture_check.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -39,6 +42,10 @@ class TestFileUploadControllers : public QObject {
         if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray(size, 'p')) != size)
             return {};
         return path;
+    }
+    // A sound picture under `name`, as a user picks one.
+    QString makePicture(const QString &name) {
+        return pickedfiles::write(_dir, name, hostilepictures::sound({40, 30}, "PNG"));
     }
     KFile kfile(const QString &path) { return {path, QFileInfo(path).fileName()}; }
     void answerUploads() {
@@ -248,7 +255,7 @@ private slots:
             c.initFiles << FileUploadInfo{QStringLiteral("i%1").arg(i), {}, {}, {}, {}, {}};
         QVERIFY(c.canAdd());
         answerUploads();
-        KFilePicker::setNextFileNames({makeFile("ninth.png")});
+        KFilePicker::setNextFileNames({makePicture("ninth.png")});
         testsupport::runTask([&]() -> QCoro::Task<bool> {
             co_await c.pickAndAdd(false);
             co_return true;
@@ -282,7 +289,7 @@ private slots:
         QCOMPARE(c.uploadInfo()->fileName, std::optional<QString>(QStringLiteral("营业执照.png")));
 
         _server.setReply("POST", kUpload, PlatformReply::envelope(nullptr, 500, QStringLiteral("失败")));
-        KFilePicker::setNextFileNames({makeFile("licence.png")});
+        KFilePicker::setNextFileNames({makePicture("licence.png")});
         testsupport::runTask([&]() -> QCoro::Task<bool> {
             co_await c.pickAndUpload();
             co_return true;
@@ -302,6 +309,56 @@ private slots:
         QVERIFY(!c.uploadInfo());
         QVERIFY(c.showsAddTile());
         QVERIFY(c.isUploadComplete());
+    }
+
+    // The attachment list and the single slot refuse a picked picture the client would not show,
+    // with its reason and what they take, and send nothing; a PDF they take goes as it is.
+    void pickedPictureIsCheckedBeforeItIsSent_data() {
+        QTest::addColumn<QString>("control"); // "list", "slot"
+        QTest::addColumn<pickedfiles::Refused>("kind");
+        QTest::addColumn<picturedecode::Refusal>("why");
+        using pickedfiles::Refused;
+        using picturedecode::Refusal;
+        QTest::newRow("list, text named .jpg") << "list" << Refused::textNamedJpg << Refusal::format;
+        QTest::newRow("list, BMP") << "list" << Refused::bmp << Refusal::format;
+        QTest::newRow("list, GIF") << "list" << Refused::gif << Refusal::format;
+        QTest::newRow("list, past 48 MiB") << "list" << Refused::pastBytes << Refusal::size;
+        QTest::newRow("slot, broken JPEG") << "slot" << Refused::broken << Refusal::damage;
+        QTest::newRow("slot, BMP") << "slot" << Refused::bmp << Refusal::format;
+    }
+    void pickedPictureIsCheckedBeforeItIsSent() {
+        QFETCH(QString, control);
+        QFETCH(pickedfiles::Refused, kind);
+        QFETCH(picturedecode::Refusal, why);
+        modeltest::RecordingToastSink toasts;
+        answerUploads();
+        FileSingleUploadController single;
+        FileBulkUploadWidgetController bulk;
+        const QString refused = pickedfiles::refused(_dir, kind);
+        QVERIFY(!refused.isEmpty());
+        const auto pick = [&](const QString &path) {
+            KFilePicker::setNextFileNames({path});
+            testsupport::runTask(
+                [&]() -> QCoro::Task<bool> {
+                    if (control == u"list")
+                        co_await bulk.pickAndAdd(false);
+                    else
+                        co_await single.pickAndUpload();
+                    co_return true;
+                }(),
+                30000);
+        };
+        pick(refused);
+        QCOMPARE(toasts.infoToasts, QStringList{picturecheck::refusalMessage(why, kFileExtensions)});
+        QVERIFY(toasts.infoToasts.first().contains(QStringLiteral("JPG、PNG格式的图片或PDF文件")));
+        QVERIFY(bulk.items().isEmpty());
+        QVERIFY(!single.item());
+        QVERIFY(_server.requests().isEmpty());
+
+        // A document the control takes is not read as a picture.
+        pick(makeFile(QStringLiteral("判决书.pdf")));
+        QTRY_COMPARE(_server.requestsTo(kUpload).size(), 1);
+        QCOMPARE(toasts.infoToasts.size(), 1);
     }
 
     void cancelledPickAddsNothing() {

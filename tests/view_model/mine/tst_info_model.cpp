@@ -1,15 +1,19 @@
 #include <QtTest>
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "../model_test_support.h"
 #include "mine_fixture.h"
 #include "support/loopback_platform.h"
+#include "support/picked_files.h"
 #include "support/test_env.h"
 #include "view_model/mine/info_model.h"
+#include "view_model/base/picture_check.h"
 #include "view_model/mine/view_data/practice_year_type.h"
 
 using namespace minefixture;
+using pickedfiles::Refused;
 using namespace modeltest;
 
 namespace {
@@ -107,6 +111,45 @@ private slots:
             QCOMPARE(sentTo(_server, kUpload).first().multipartParts().first().name, QByteArray("file"));
             QCOMPARE(model.userInfo().headImgUrl, std::optional<QString>(QStringLiteral("avatar-2")));
         }
+    }
+
+    // Only a picture the client shows becomes the avatar: anything else is refused with its reason and
+    // what is accepted, and neither the file nor the profile is sent.
+    void avatarTheClientWouldNotShowSendsNothing_data() {
+        QTest::addColumn<Refused>("kind");
+        QTest::addColumn<picturedecode::Refusal>("why");
+        QTest::newRow("text named .jpg") << Refused::textNamedJpg << picturedecode::Refusal::format;
+        QTest::newRow("BMP") << Refused::bmp << picturedecode::Refusal::format;
+        QTest::newRow("GIF") << Refused::gif << picturedecode::Refusal::format;
+        QTest::newRow("past 48 MiB") << Refused::pastBytes << picturedecode::Refusal::size;
+        QTest::newRow("broken JPEG") << Refused::broken << picturedecode::Refusal::damage;
+    }
+    void avatarTheClientWouldNotShowSendsNothing() {
+        QFETCH(Refused, kind);
+        QFETCH(picturedecode::Refusal, why);
+        RecordingToastSink toasts;
+        const QString path = pickedfiles::refused(_dir, kind);
+        QVERIFY(!path.isEmpty());
+        InfoModel model;
+        const UserInfo before = model.userInfo();
+        QVERIFY(!testsupport::await(model.upAvatar(path), 30000));
+        QCOMPARE(toasts.infoToasts, QStringList{picturecheck::refusalMessage(why, kImageExtensions)});
+        QVERIFY(toasts.infoToasts.first().contains(QStringLiteral("JPG、PNG")));
+        QVERIFY(sentTo(_server, kUpload).isEmpty());
+        QVERIFY(sentTo(_server, kUpdateProfile).isEmpty());
+        QCOMPARE(model.userInfo(), before);
+    }
+
+    // The avatar's upload reports its progress, up to the whole body.
+    void avatarUploadReportsProgress() {
+        const QString path = pickedfiles::write(_dir, QStringLiteral("大头像.jpg"), pickedfiles::jpeg());
+        InfoModel model;
+        QList<std::pair<qint64, qint64>> reports;
+        QVERIFY(testsupport::await(
+            model.upAvatar(path, [&reports](qint64 sent, qint64 total) { reports.append({sent, total}); })));
+        QVERIFY(!reports.isEmpty());
+        QCOMPARE(reports.last().first, reports.last().second);
+        QVERIFY(reports.last().second > QFileInfo(path).size());
     }
 
     // A refused value is not kept as if it were saved: the copy keeps the value it had.

@@ -15,6 +15,7 @@
 #include "ui/widgets/refresh_list_view.h"
 #include "ui/widgets/ripple_widget.h"
 #include "ui/widgets/scroll_column.h"
+#include "ui/widgets/tappable_rows.h"
 #include "ui/widgets/view_state_widget.h"
 #include "ui/pages/address_list/widget/entry_list_delegate.h"
 
@@ -181,9 +182,9 @@ AddressBookPage::AddressBookPage(TabModel *tabModel, QWidget *parent)
         }(self);
     });
 
+    // A tap, Return and a screen reader's press open an entry alike.
     auto activate = [this](QListView *list, int offset) {
-        connect(list, &QListView::clicked, this, [this, offset](const QModelIndex &i) { (void)tapEntry(offset + i.row()); });
-        connect(list, &QListView::activated, this, [this, offset](const QModelIndex &i) { (void)tapEntry(offset + i.row()); });
+        tappablerows::onTap(list, this, [this, offset](const QModelIndex &i) { (void)tapEntry(offset + i.row()); });
     };
     activate(_fixedList, 0);
     activate(_companyList, kFirstCompany);

@@ -1,5 +1,4 @@
 #include "ui/pages/message/news_list_page.h"
-#include "ui/widgets/keyboard_util.h"
 #include "ui/widgets/fill_background.h"
 
 #include <QButtonGroup>
@@ -26,6 +25,7 @@
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/refresh_list_view.h"
 #include "ui/widgets/view_state_widget.h"
+#include "ui/widgets/tappable_rows.h"
 #include "util/date_util.h"
 #include "net/service/picture_loader.h"
 
@@ -33,9 +33,11 @@ namespace {
 constexpr int kNewsRowHeight = 100;
 constexpr QSize kThumbnailPixels(248, 140);
 
-QString metaOf(const InformationInfo &i) {
-    return DateUtil::formatDateStr(i.createTime, QStringLiteral("yyyy-MM-dd")) + QStringLiteral("    ") +
-           QString::number(i.readeNum) + QStringLiteral("阅读    ") + QString::number(i.likes) + QStringLiteral("赞");
+QString metaOf(const InformationInfo &i, const QString &dateFormat = QStringLiteral("yyyy-MM-dd"),
+              const QString &gap = QStringLiteral("    ")) {
+    const QString counts =
+        QString::number(i.readeNum) + QStringLiteral("阅读") + gap + QString::number(i.likes) + QStringLiteral("赞");
+    return dateFormat.isEmpty() ? counts : DateUtil::formatDateStr(i.createTime, dateFormat) + gap + counts;
 }
 
 // A picture source of a thumbnail: an address when it begins with "http", else a stored file's id.
@@ -154,13 +156,15 @@ public:
         const bool selected = _owner->selectedIndex() == idx.row();
         if (selected || (opt.state & QStyle::State_MouseOver))
             p->fillRect(opt.rect, selected ? Colours::argb(Colours::kRowTint) : Colours::argb(Colours::kSelectedRow));
-        const QRect r = opt.rect.adjusted(15, 15, -15, -15);
-        const QRect thumb = thumbnailRect(opt.rect);
+        QFont metaFont = opt.font;
+        metaFont.setPixelSize(11);
+        const InformationList::RowLayout parts = InformationList::rowLayout(opt.rect, *info, metaFont);
+        const QRect thumb = parts.thumbnail;
         QFont f = opt.font;
         f.setPixelSize(12);
         p->setFont(f);
         p->setPen(Qt::black);
-        const QRect titleRect(r.left(), r.top(), thumb.left() - 15 - r.left(), 36);
+        const QRect titleRect = parts.title;
         QFontMetrics fm(f);
         // At most two lines, cut with an ellipsis.
         const QString title = info->title;
@@ -168,11 +172,9 @@ public:
                     fm.boundingRect(titleRect, Qt::TextWordWrap, title).height() > 36
                         ? fm.elidedText(title, Qt::ElideRight, titleRect.width() * 2 - fm.averageCharWidth() * 2)
                         : title);
-        f.setPixelSize(11);
-        p->setFont(f);
+        p->setFont(metaFont);
         p->setPen(Colours::argb(Colours::kStateGrey));
-        p->drawText(QRect(r.left(), r.top() + 36 + 25 - 8, titleRect.width(), 16), Qt::AlignLeft | Qt::AlignVCenter,
-                    metaOf(*info));
+        p->drawText(parts.meta, Qt::AlignLeft | Qt::AlignVCenter, parts.metaText);
         QPainterPath clip;
         clip.addRoundedRect(QRectF(thumb), 5, 5);
         p->setClipPath(clip);
@@ -258,6 +260,25 @@ QImage InformationList::thumbnail(const QString &imgUrl) {
 
 bool InformationList::thumbnailFailed(const QString &imgUrl) const { return _failed.contains(imgUrl); }
 
+InformationList::RowLayout InformationList::rowLayout(const QRect &row, const InformationInfo &info,
+                                                     const QFont &metaFont) {
+    const QRect r = row.adjusted(15, 15, -15, -15);
+    RowLayout out;
+    out.thumbnail = thumbnailRect(row);
+    out.title = QRect(r.left(), r.top(), std::max(0, out.thumbnail.left() - 15 - r.left()), 36);
+    out.meta = QRect(r.left(), r.top() + 36 + 25 - 8, out.title.width(), 16);
+    const QFontMetrics fm(metaFont);
+    const QString compact = QStringLiteral("  ");
+    for (const QString &form : {metaOf(info), metaOf(info, QStringLiteral("yyyy-MM-dd"), compact),
+                                metaOf(info, QStringLiteral("MM-dd"), compact), metaOf(info, QString(), compact)}) {
+        out.metaText = form;
+        if (fm.horizontalAdvance(form) <= out.meta.width())
+            return out;
+    }
+    out.metaText = fm.elidedText(out.metaText, Qt::ElideRight, out.meta.width());
+    return out;
+}
+
 QImage InformationList::defaultThumbnail() {
     static const QImage picture = IconStore::pixmap(FileImages::avatarDefault, QSize(140, 140)).toImage();
     return picture;
@@ -311,8 +332,7 @@ QWidget *InformationList::build(InformationModel *m, QWidget *current) {
         (void)m->loadMore();
     });
     new ThumbnailClicks(list, _adapter);
-    connect(list, &QAbstractItemView::clicked, this, [this](const QModelIndex &i) { select(i.row()); });
-    KeyboardUtil::activateRowOnEnter(list, [this](int row) { select(row); });
+    tappablerows::onTap(list, this, [this](const QModelIndex &i) { select(i.row()); });
     return list;
 }
 

@@ -33,6 +33,16 @@ public:
     bool thumbnailFailed(const QString &imgUrl) const;
     // What a row without a picture shows: the image box's default picture.
     static QImage defaultThumbnail();
+    // Where a row's parts lie: the title (two lines), the line of date, reads and likes under it and
+    // the thumbnail at the right. The line is the longest form of it that fits beside the thumbnail
+    // (closer spacing, then a shorter date, then no date), so the counts are never cut by the picture.
+    struct RowLayout {
+        QRect title;
+        QRect meta;
+        QString metaText;
+        QRect thumbnail;
+    };
+    static RowLayout rowLayout(const QRect &row, const InformationInfo &info, const QFont &metaFont);
 
 private:
     QWidget *build(InformationModel *m, QWidget *current);

@@ -1,9 +1,8 @@
 #include "ui/pages/message/service_notice_list_page.h"
-#include "ui/widgets/keyboard_util.h"
+#include "ui/widgets/tappable_rows.h"
 #include "ui/widgets/fill_background.h"
 
 #include <QAbstractItemView>
-#include <QAccessibleWidget>
 #include <QPointer>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -150,153 +149,12 @@ QString spokenText(const MessageInfo &m) {
 
 const QString kDetail = QStringLiteral("查看详情");
 
-// A message's row for assistive technology (part 0), a list item that a press taps, and its "查看详情"
-// (part 1), a button that opens the message's page. The list paints both: without these a screen
-// reader found rows whose only action selected them.
-class NoticeRowAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
-public:
-    NoticeRowAccessible(ServiceNoticeList *list, int row, int part) : _list(list), _row(row), _part(part) {}
-    const ServiceNoticeList *list() const { return _list; }
-    int row() const { return _row; }
-    int part() const { return _part; }
-    bool isValid() const override {
-        return _list && _row < _list->messageCount() && (_part == 0 || hasDetail());
-    }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return _list ? _list->window()->windowHandle() : nullptr; }
-    QAccessibleInterface *parent() const override {
-        if (!_list)
-            return nullptr;
-        return _part == 0 ? QAccessible::queryAccessibleInterface(_list.data()) : _list->rowAccessible(_row, 0);
-    }
-    int childCount() const override { return _part == 0 && isValid() && hasDetail() ? 1 : 0; }
-    QAccessibleInterface *child(int index) const override {
-        return index == 0 && childCount() == 1 ? _list->rowAccessible(_row, 1) : nullptr;
-    }
-    int indexOfChild(const QAccessibleInterface *child) const override {
-        const auto *c = dynamic_cast<const NoticeRowAccessible *>(child);
-        return c && _part == 0 && c->_list == _list && c->_row == _row && c->_part == 1 && c->isValid() ? 0 : -1;
-    }
-    QAccessibleInterface *childAt(int x, int y) const override {
-        QAccessibleInterface *c = child(0);
-        return c && c->rect().contains(x, y) ? c : nullptr;
-    }
-    QString text(QAccessible::Text t) const override {
-        if (t != QAccessible::Name || !isValid())
-            return {};
-        return _part == 0 ? spokenText(*message()) : kDetail;
-    }
-    void setText(QAccessible::Text, const QString &) override {}
-    QRect rect() const override {
-        if (!isValid())
-            return {};
-        const QRect r = _part == 0 ? _list->visualRect(_list->model()->index(_row, 0)) : _list->detailRect(_row);
-        return QRect(_list->viewport()->mapToGlobal(r.topLeft()), r.size());
-    }
-    QAccessible::Role role() const override { return _part == 0 ? QAccessible::ListItem : QAccessible::Button; }
-    QAccessible::State state() const override {
-        QAccessible::State s;
-        if (!isValid() || !_list->isVisible()) {
-            s.invisible = true;
-            return s;
-        }
-        s.offscreen = !_list->viewport()->rect().intersects(_list->visualRect(_list->model()->index(_row, 0)));
-        if (_part == 0) {
-            s.focusable = true;
-            s.focused = _list->hasFocus() && _list->currentIndex().row() == _row;
-        }
-        return s;
-    }
-    void *interface_cast(QAccessible::InterfaceType t) override {
-        return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
-    }
-    QStringList actionNames() const override {
-        if (!isValid())
-            return {};
-        return _part == 0 ? QStringList{pressAction(), setFocusAction()} : QStringList{pressAction()};
-    }
-    void doAction(const QString &name) override {
-        if (!actionNames().contains(name))
-            return;
-        if (name == setFocusAction()) {
-            _list->setFocus(Qt::OtherFocusReason);
-            _list->setCurrentIndex(_list->model()->index(_row, 0));
-            return;
-        }
-        _list->page()->tapRow(_row);
-    }
-    QStringList keyBindingsForAction(const QString &name) const override {
-        return name == pressAction() ? QStringList{QStringLiteral("Return")} : QStringList();
-    }
-
-private:
-    const MessageInfo *message() const { return _list->page()->messageAt(_row); }
-    bool hasDetail() const {
-        const MessageInfo *m = _list ? _list->page()->messageAt(_row) : nullptr;
-        return m && noticeActionFor(*m).actionable;
-    }
-    QPointer<ServiceNoticeList> _list;
-    int _row;
-    int _part;
-};
-
-// The list: its messages first, then its own child widgets (the pull and load-more notes).
-class NoticeListAccessible : public QAccessibleWidget {
-public:
-    explicit NoticeListAccessible(ServiceNoticeList *list) : QAccessibleWidget(list, QAccessible::List) {}
-    ServiceNoticeList *list() const { return static_cast<ServiceNoticeList *>(widget()); }
-    int rows() const { return list()->messageCount(); }
-    int childCount() const override { return rows() + QAccessibleWidget::childCount(); }
-    QAccessibleInterface *child(int index) const override {
-        if (index < 0)
-            return nullptr;
-        return index < rows() ? list()->rowAccessible(index, 0) : QAccessibleWidget::child(index - rows());
-    }
-    int indexOfChild(const QAccessibleInterface *child) const override {
-        if (const auto *c = dynamic_cast<const NoticeRowAccessible *>(child))
-            return c->list() == list() && c->part() == 0 && c->isValid() ? c->row() : -1;
-        const int i = QAccessibleWidget::indexOfChild(child);
-        return i < 0 ? -1 : rows() + i;
-    }
-    QAccessibleInterface *childAt(int x, int y) const override {
-        const QModelIndex at = list()->indexAt(list()->viewport()->mapFromGlobal(QPoint(x, y)));
-        return at.isValid() && at.row() < rows() ? list()->rowAccessible(at.row(), 0) : QAccessibleWidget::childAt(x, y);
-    }
-    QAccessibleInterface *focusChild() const override {
-        const int row = list()->currentIndex().row();
-        if (list()->hasFocus() && row >= 0 && row < rows())
-            return list()->rowAccessible(row, 0);
-        return QAccessibleWidget::focusChild();
-    }
-};
-
-QAccessibleInterface *noticeListFactory(const QString &className, QObject *o) {
-    if (className != QLatin1String("ServiceNoticeList") || !o || !o->isWidgetType())
-        return nullptr;
-    return new NoticeListAccessible(static_cast<ServiceNoticeList *>(o));
-}
-
 } // namespace
 
 ServiceNoticeList::ServiceNoticeList(ServiceNoticeListPage *page) : _page(page) {
-    static const bool installed = [] {
-        QAccessible::installFactory(noticeListFactory);
-        return true;
-    }();
-    (void)installed;
-    // Qt keeps the first interface made for an object; one made while the list view was still being
-    // built is Qt's own table of rows, which goes so that the next query makes the list of messages.
-    if (QAccessible::isActive())
-        if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(this);
-            iface && !dynamic_cast<NoticeListAccessible *>(iface))
-            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
     setObjectName(QStringLiteral("noticeList"));
     setAccessibleName(QStringLiteral("服务通知"));
 }
-
-ServiceNoticeList::~ServiceNoticeList() { _rowAccessibles.clear(); }
-
-int ServiceNoticeList::messageCount() const { return model() ? model()->rowCount() : 0; }
 
 QRect ServiceNoticeList::detailRect(int row) const {
     const MessageInfo *m = _page->messageAt(row);
@@ -306,12 +164,6 @@ QRect ServiceNoticeList::detailRect(int row) const {
         if (piece.text == kDetail && piece.colour == kDetailBlue)
             return piece.rect;
     return {};
-}
-
-QAccessibleInterface *ServiceNoticeList::rowAccessible(int row, int part) const {
-    const quint64 key = (quint64(quint32(row)) << 1) | quint64(part & 1);
-    return _rowAccessibles.get(key,
-                               [&] { return new NoticeRowAccessible(const_cast<ServiceNoticeList *>(this), row, part); });
 }
 
 ServiceNoticeListPage::ServiceNoticeListPage(bool showAppBar, QWidget *parent) : QWidget(parent) {
@@ -375,8 +227,6 @@ QWidget *ServiceNoticeListPage::build(NoticeListModel *m, QWidget *current) {
     _adapter = new ItemListAdapter<MessageInfo>(m, spokenText, list);
     list->setItemDelegate(new NoticeDelegate(_adapter, list));
     list->setModel(_adapter);
-    // Appended messages keep the interfaces of those above them; anything else stands for other messages.
-    connect(_adapter, &QAbstractItemModel::modelAboutToBeReset, list, &ServiceNoticeList::forgetRows);
     m->refreshController().attach(list);
     connect(list, &RefreshListView::refreshRequested, list, [m] {
         // After a pull-down, its failure (if any) is also shown as a toast.
@@ -393,8 +243,10 @@ QWidget *ServiceNoticeListPage::build(NoticeListModel *m, QWidget *current) {
             _adapter->expectAppend();
         (void)m->loadMore();
     });
-    connect(list, &QAbstractItemView::clicked, this, [this](const QModelIndex &i) { tapRow(i.row()); });
-    KeyboardUtil::activateRowOnEnter(list, [this](int row) { tapRow(row); });
+    // A message is tapped as a whole, its "查看详情" too (a screen reader hears that as a button).
+    const auto tap = [this](const QModelIndex &i) { tapRow(i.row()); };
+    tappablerows::onTap(list, this, tap,
+                        {{kDetail, [list](const QModelIndex &i) { return list->detailRect(i.row()); }, tap}});
     return list;
 }
 

@@ -9,7 +9,6 @@
 #include "ui/widgets/item_list_adapter.h"
 #include "ui/widgets/provider_widget.h"
 
-#include "ui/widgets/accessible_registry.h"
 #include "ui/widgets/refresh_list_view.h"
 
 struct NoticeAction;
@@ -22,20 +21,12 @@ class ServiceNoticeList : public RefreshListView {
     Q_OBJECT
 public:
     explicit ServiceNoticeList(ServiceNoticeListPage *page);
-    ~ServiceNoticeList() override;
     ServiceNoticeListPage *page() const { return _page; }
-    int messageCount() const;
     // Where a message's "查看详情" stands, in viewport coordinates; empty where its row shows none.
     QRect detailRect(int row) const;
-    // The accessibility interface of a message's row (part 0) or of its "查看详情" (part 1), kept while
-    // the list shows the same messages.
-    QAccessibleInterface *rowAccessible(int row, int part) const;
-    // The interfaces stand for messages that go now.
-    void forgetRows() { _rowAccessibles.clear(); }
 
 private:
     ServiceNoticeListPage *_page;
-    AccessibleRegistry<quint64> _rowAccessibles; // row << 1 | part
 };
 
 class ServiceNoticeListPage : public QWidget {

@@ -6,6 +6,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
 
 #include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
@@ -32,6 +34,32 @@
 #include "ui/widgets/scroll_column.h"
 
 namespace {
+// The share of an upload sent so far, under the loading overlay's ring ("上传中 42%"), held beside the
+// update's own hold. Each new figure takes its hold before the last one lets go, so the overlay stays
+// up between them.
+class UploadProgressStatus {
+public:
+    void report(qint64 sent, qint64 total) {
+        if (total <= 0)
+            return;
+        const int percent = int(std::min<qint64>(100, sent * 100 / total));
+        if (percent == _percent)
+            return;
+        _percent = percent;
+        if (percent == 100) { // all sent: the ring alone waits for the platform's answer
+            _hold.reset();
+            return;
+        }
+        auto next = std::make_unique<LoadingOverlay::Hold>(QStringLiteral("上传中 %1%").arg(percent));
+        _hold = std::move(next);
+    }
+    void end() { _hold.reset(); }
+
+private:
+    int _percent = -1;
+    std::unique_ptr<LoadingOverlay::Hold> _hold;
+};
+
 const QString kUserInfoEvent = QStringLiteral("userInfo");
 const QString kAvatarRow = QStringLiteral("修改头像");
 const QString kQualificationRow = QStringLiteral("资质认证");
@@ -227,7 +255,12 @@ QCoro::Task<void> PersonInfoPage::pickAvatar() {
         co_return;
     const QString path = files.first().path;
     InfoModel *m = self->model();
-    co_await self->updateUser([m, path] { return m->upAvatar(path); });
+    // A photo of several MB takes a while on a slow link: the overlay counts it up.
+    auto shown = std::make_shared<UploadProgressStatus>();
+    co_await self->updateUser([m, path, shown] {
+        return m->upAvatar(path, [shown](qint64 sent, qint64 total) { shown->report(sent, total); });
+    });
+    shown->end();
 }
 
 QCoro::Task<void> PersonInfoPage::editName() {

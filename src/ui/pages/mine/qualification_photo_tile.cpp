@@ -8,6 +8,7 @@
 #include "ui/widgets/file_tile.h"
 #include "ui/widgets/icon_store.h"
 #include "net/service/picture_loader.h"
+#include "view_model/base/picture_check.h"
 
 namespace {
 const QString kPlaceholder = QStringLiteral(":/images/mine/img_auth_file.svg");
@@ -46,8 +47,12 @@ void QualificationPhotoTile::pick() {
     FileDialogs::installPicker();
     QPointer<QualificationPhotoTile> self(this);
     [](QPointer<QualificationPhotoTile> self) -> QCoro::Task<void> {
-        const QList<KFile> files = co_await KFilePicker::pickPhotos();
-        if (self && !files.isEmpty()) // a cancelled dialog keeps what was picked
+        QList<KFile> files = co_await KFilePicker::pickPhotos();
+        if (!self || files.isEmpty()) // a cancelled dialog keeps what was picked
+            co_return;
+        // A refused photo says why and keeps what was picked before.
+        files = co_await picturecheck::keepAccepted(std::move(files), kImageExtensions);
+        if (self && !files.isEmpty())
             self->setPhoto(files.first());
     }(self);
 }

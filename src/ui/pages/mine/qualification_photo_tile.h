@@ -2,7 +2,8 @@
 // A photograph of the qualification flow (a side of the identity card, the practising certificate):
 // a caption above a 48 by 48 picture, the placeholder until a photo is picked and the picked photo
 // from then on. A tap on the picture picks (again); the corner's delete button forgets the photo.
-// Nothing is uploaded here: the page stores its photos when the user goes on.
+// A picked file the client would not show is refused with its reason. Nothing is uploaded here: the
+// page stores its photos when the user goes on.
 #include <QWidget>
 #include <optional>
 

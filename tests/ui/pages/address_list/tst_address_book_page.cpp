@@ -8,6 +8,7 @@
 #include "ui/pages/address_list/detail/address_list_search_page.h"
 #include "ui/pages/address_list/detail/company_info_page.h"
 #include "ui/pages/address_list/widget/entry_list_delegate.h"
+#include <QAccessible>
 #include "ui/pages/root/tab_page.h"
 #include "ui/widgets/common_search_view.h"
 #include "ui/widgets/refresh_list_view.h"
@@ -352,6 +353,31 @@ private slots:
         QTRY_VERIFY(page->model()->isIdle());
         QVERIFY(made);
         QCOMPARE(page->currentView(), made.data());
+    }
+
+    // A screen reader opens the entries as a tap does: each fixed entry and each organisation is a list
+    // item named by its text whose press shows its view.
+    void entriesPressedByAScreenReader() {
+        auto *page = openPage();
+        QTRY_VERIFY(page->model()->isIdle());
+        const auto press = [](QAccessibleInterface *row) {
+            QVERIFY(row && row->actionInterface());
+            QCOMPARE(row->role(), QAccessible::ListItem);
+            QVERIFY(row->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+            row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        };
+        QAccessibleInterface *fixed = QAccessible::queryAccessibleInterface(page->fixedEntries());
+        QVERIFY(fixed);
+        QCOMPARE(fixed->role(), QAccessible::List);
+        QAccessibleInterface *history = fixed->child(3);
+        QVERIFY(history);
+        QCOMPARE(history->text(QAccessible::Name), QStringLiteral("申请历史"));
+        press(history);
+        QTRY_VERIFY(qobject_cast<JoinCompanyReviewListPage *>(page->currentView()));
+        QAccessibleInterface *companies = QAccessible::queryAccessibleInterface(page->companyEntries());
+        QVERIFY(companies && companies->childCount() >= 1);
+        press(companies->child(0));
+        QTRY_VERIFY(qobject_cast<CompanyInfoPage *>(page->currentView()));
     }
 
     // Unsubmitted data in a creation form: "否" stays, "是" switches.

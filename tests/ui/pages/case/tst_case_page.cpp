@@ -6,6 +6,7 @@
 #include "../../../view_model/case/case_fixture.h"
 #include "support/loopback_platform.h"
 #include "support/ui_waits.h"
+#include "support/window_sizes.h"
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/case/dialog/receive_order_info_settings_notify_dialog.h"
@@ -474,6 +475,23 @@ private slots:
         QTRY_VERIFY(page.notice()->isHidden());
         QTest::qWait(600); // the overtaken answer may show nothing within this time
         QVERIFY(page.notice()->isHidden());
+    }
+
+    // The notice's hint wraps onto two lines in a narrow card: both lines whole, inside the card, at every
+    // window size.
+    void noticeHintShownWhole_data() { testsupport::addWindowSizeRows({{667, 375}, {900, 650}, {1400, 900}}); }
+    void noticeHintShownWhole() {
+        QFETCH(QSize, size);
+        CasePage &page = open({lawFirm()}, size);
+        QTRY_VERIFY(page.notice()->isVisible());
+        QLabel *hint = page.notice()->hint();
+        QTRY_VERIFY(hint->isVisible() && hint->width() > 0);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY2(QFontMetrics(hint->font()).horizontalAdvance(hint->text()) > hint->width(), "the hint fits one line");
+        QVERIFY2(hint->height() >= hint->heightForWidth(hint->width()),
+                 qPrintable(QStringLiteral("%1 < %2").arg(hint->height()).arg(hint->heightForWidth(hint->width()))));
+        const QRect inCard(hint->mapTo(page.notice()->card(), QPoint(0, 0)), hint->size());
+        QVERIFY(page.notice()->card()->rect().contains(inCard));
     }
 
     // The minimum window: nothing of the title bar is cut.

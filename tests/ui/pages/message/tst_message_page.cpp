@@ -23,11 +23,14 @@
 #include "config/build_config.h"
 #include "support/loopback_platform.h"
 #include "support/platform_server.h"
+#include "support/window_sizes.h"
 #include "support/hostile_pictures.h"
 #include "support/quoted_json.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
 #include "ui/dialog/dialog_helper.h"
+#include "ui/dialog/dialogs.h"
+#include "ui/widgets/app_bottom_button.h"
 #include "ui/pages/big_image_page.h"
 #include "ui/pages/case/review/case_review_detail_page.h"
 #include "ui/pages/message/message_page.h"
@@ -89,6 +92,36 @@ class TestMessagePage : public QObject {
         return page;
     }
 
+    // 日程提醒's "判决生效" of 11 December in a window of the given size, opened from the calendar as a
+    // day's mark opens it: `table` is the side window's table once slid in with its one row (null when
+    // a step failed).
+    void openJudgmentTodos(QSize size, CaseTableView *&table) {
+        table = nullptr;
+        _server.replyEnvelope(
+            "POST", QStringLiteral("/msg-service/calendar/findDetailBySubscriber"),
+            testsupport::parseQuotedJson(
+                "{'content':[{'id':'t8','caseId':'c8','creditorName':'深圳前海微众银行股份有限公司',"
+                "'debtorName':'马志强','debtorDomicileArea':'浙江省台州市椒江区','disposalAmount':48000,"
+                "'stageName':'胜诉判决','startTime':'2026-12-11 00:00:00'}]}"));
+        auto *tabs = open(new TabPage, size);
+        QVERIFY(tabs);
+        tabs->changeSelectPage(3);
+        auto *page = tabs->navigator(3)->findChild<MessagePage *>();
+        QVERIFY(page);
+        QTest::mouseClick(page->entry(1), Qt::LeftButton);
+        auto *calendar = qobject_cast<TodoCalendarPage *>(page->pane());
+        QVERIFY(calendar);
+        ServiceNoticeListPage::openAction(todoListAction(TodoType::judgment, QDate(2026, 12, 11)), calendar);
+        SideWindow *side = nullptr;
+        QTRY_VERIFY((side = _stack->findChild<SideWindow *>()));
+        auto *todo = qobject_cast<LitigationTodoListPage *>(side->page());
+        QVERIFY(todo);
+        QTRY_VERIFY(todo->table());
+        QTRY_COMPARE(todo->table()->tableModel()->rowCount(), 1);
+        QTRY_VERIFY(side->progress() == 1.0 && pagekit::shownWhole(todo->table()->viewport()));
+        table = todo->table();
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(testsupport::startPlatform(_server));
@@ -126,7 +159,10 @@ private slots:
                                for (int i = 0; i < 3; ++i) {
                                    json::object item{
                                        {"id", jsonutil::fromQString(QStringLiteral("%1%2").arg(notice ? "n" : "r").arg(i))},
-                                       {"title", jsonutil::fromQString(QStringLiteral("%1标题%2").arg(notice ? "公告" : "推荐").arg(i))}};
+                                       {"title", jsonutil::fromQString(QStringLiteral("%1标题%2").arg(notice ? "公告" : "推荐").arg(i))},
+                                       {"readeNum", 86 + i},
+                                       {"likes", 5},
+                                       {"createTime", "2026-12-14 09:30:00"}};
                                    if (!notice && i == 1)
                                        item["imgUrl"] = "thumb-r1"; // a stored picture; the others have none
                                    items.push_back(std::move(item));
@@ -467,30 +503,10 @@ private slots:
     // them, and the table fits it: no sideways scrolling, every title whole, both actions of a row
     // ("确认生效" and "延迟提醒") whole inside the viewport; long names are cut with an ellipsis.
     void judgmentTodosFitTheirWindow() {
-        _server.replyEnvelope(
-            "POST", QStringLiteral("/msg-service/calendar/findDetailBySubscriber"),
-            testsupport::parseQuotedJson(
-                "{'content':[{'id':'t8','caseId':'c8','creditorName':'深圳前海微众银行股份有限公司',"
-                "'debtorName':'马志强','debtorDomicileArea':'浙江省台州市椒江区','disposalAmount':48000,"
-                "'stageName':'胜诉判决','startTime':'2026-12-11 00:00:00'}]}"));
-        auto *tabs = open(new TabPage, {1400, 900});
-        QVERIFY(tabs);
-        tabs->changeSelectPage(3);
-        auto *page = tabs->navigator(3)->findChild<MessagePage *>();
-        QVERIFY(page);
-        QTest::mouseClick(page->entry(1), Qt::LeftButton);
-        auto *calendar = qobject_cast<TodoCalendarPage *>(page->pane());
-        QVERIFY(calendar);
-        // What a day's "判决生效" mark opens, from the calendar.
-        ServiceNoticeListPage::openAction(todoListAction(TodoType::judgment, QDate(2026, 12, 11)), calendar);
-        SideWindow *side = nullptr;
-        QTRY_VERIFY((side = _stack->findChild<SideWindow *>()));
-        auto *todo = qobject_cast<LitigationTodoListPage *>(side->page());
-        QVERIFY(todo);
-        QTRY_VERIFY(todo->table());
-        CaseTableView *table = todo->table();
-        QTRY_COMPARE(table->tableModel()->rowCount(), 1);
-        QTRY_VERIFY(side->progress() == 1.0 && pagekit::shownWhole(table->viewport()));
+        CaseTableView *table = nullptr;
+        openJudgmentTodos({1400, 900}, table);
+        if (!table)
+            return;
         QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
         const QRect row = table->visualRect(table->tableModel()->index(0));
         QVERIFY(row.right() < table->viewport()->width());
@@ -519,6 +535,46 @@ private slots:
             testsupport::settleForPicture();
             _stack->grab().save(dir + QStringLiteral("/todo_judgment_1400x900.png"));
         }
+    }
+
+    // 判决生效 in the least window (667×375): the table scrolls sideways, but a row's "确认生效" and
+    // "延迟提醒" stay at the right edge, whole and pressable before any scrolling, beside the first
+    // column; scrolled to the end they are where the columns put them.
+    void judgmentActionsInReachInTheLeastWindow() {
+        CaseTableView *table = nullptr;
+        openJudgmentTodos({667, 375}, table);
+        if (!table)
+            return;
+        QTRY_VERIFY(table->horizontalScrollBar()->maximum() > 0);
+        QCOMPARE(table->horizontalScrollBar()->value(), 0);
+        QFont cell = table->font();
+        cell.setPixelSize(13);
+        const QRect row = table->visualRect(table->tableModel()->index(0));
+        const QRect first = table->columnRects(row).first();
+        QSignalSpy triggered(table, &CaseTableView::actionTriggered);
+        for (int a = 0; a < 2; ++a) {
+            const QRect r = table->actionRect(0, a);
+            const QString text = table->tableModel()->actions(0).at(a).text;
+            QVERIFY2(table->viewport()->rect().contains(r), qPrintable(text));
+            QVERIFY2(QFontMetrics(cell).horizontalAdvance(text) <= r.width() - 12, qPrintable(text));
+            QVERIFY2(r.left() > first.right(), qPrintable(text));
+        }
+        if (const QString dir = qEnvironmentVariable("SCREENSHOT_DIR"); !dir.isEmpty()) {
+            testsupport::settleForPicture();
+            _stack->grab().save(dir + QStringLiteral("/todo_judgment_667x375.png"));
+        }
+        table->horizontalScrollBar()->setValue(table->horizontalScrollBar()->maximum());
+        const QRect end = table->visualRect(table->tableModel()->index(0));
+        QCOMPARE(table->actionsRect(end), table->columnRects(end).last());
+        // A press where "延迟提醒" is drawn runs it.
+        table->horizontalScrollBar()->setValue(0);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->actionRect(0, 1).center());
+        QCOMPARE(triggered.size(), 1);
+        QCOMPARE(triggered.first().at(1).toInt(), 1);
+        CenterDialog *reminder = nullptr;
+        QTRY_VERIFY((reminder = _stack->findChild<CenterDialog *>()));
+        reminder->buttons()->leftButton()->click();
+        QTRY_VERIFY(!_stack->findChild<CenterDialog *>());
     }
 
     // A screen reader reads each message as a list item named by what its row shows: one that a press taps
@@ -618,6 +674,35 @@ private slots:
         QTRY_COMPARE(_server.requestsTo(QStringLiteral("/user-service/informationI/updateLikes/r2/true")).size(), 1);
         QTRY_COMPARE(_server.requestsTo(QStringLiteral("/user-service/informationI/getInformationById/r2")).size(), 1);
         QTRY_VERIFY(page->detail()->praiseButton()->isVisible());
+    }
+
+    // A row's line of date, reads and likes lies beside the thumbnail, whole, at every window size: where
+    // the list is narrow it closes up and shortens the date, never the counts.
+    void newsRowCountsBesideTheThumbnail_data() {
+        testsupport::addWindowSizeRows({{667, 375}, {900, 650}, {1400, 900}});
+    }
+    void newsRowCountsBesideTheThumbnail() {
+        QFETCH(QSize, size);
+        auto *page = open(new NewsListPage, size);
+        RefreshListView *list = nullptr;
+        QTRY_VERIFY((list = page->list(0)->listView()) != nullptr);
+        QTRY_COMPARE(list->model()->rowCount(), 3);
+        QFont meta = list->font();
+        meta.setPixelSize(11);
+        for (int row = 0; row < 3; ++row) {
+            const InformationInfo &info = page->list(0)->model()->list().at(row);
+            const auto parts = InformationList::rowLayout(list->visualRect(list->model()->index(row, 0)), info, meta);
+            const QString counts = QStringLiteral("%1阅读").arg(86 + row);
+            QVERIFY2(parts.metaText.contains(counts) && parts.metaText.endsWith(QStringLiteral("5赞")),
+                     qPrintable(parts.metaText));
+            const QRect drawn(parts.meta.topLeft(), QSize(QFontMetrics(meta).horizontalAdvance(parts.metaText), parts.meta.height()));
+            QVERIFY2(!drawn.intersects(parts.thumbnail), qPrintable(parts.metaText));
+            QVERIFY(drawn.left() >= 0 && drawn.right() < list->viewport()->width());
+        }
+        if (const QString dir = qEnvironmentVariable("SCREENSHOT_DIR"); !dir.isEmpty()) {
+            testsupport::settleForPicture();
+            _stack->grab().save(dir + QStringLiteral("/news_%1x%2.png").arg(size.width()).arg(size.height()));
+        }
     }
 
     // A click on a news thumbnail opens its picture in the big-image viewer instead of selecting the

@@ -4,6 +4,7 @@
 #include <QToolButton>
 
 #include "mine_ui_fixture.h"
+#include "support/picked_files.h"
 #include "ui/dialog/address_select_dialog.h"
 #include "ui/dialog/dialogs.h"
 #include "ui/dialog/pickers.h"
@@ -22,6 +23,7 @@
 #include "ui/widgets/titled_text_field.h"
 #include "util/broadcast/event_bus.h"
 #include "util/k_file_picker.h"
+#include "view_model/base/picture_check.h"
 
 using namespace minefixture;
 using namespace mineui;
@@ -371,6 +373,49 @@ private slots:
         QCOMPARE(partNames(sentTo(_server, kMultiUpload).last()),
                  (QStringList{QStringLiteral("正面.png"), QStringLiteral("反面.png")}));
         QCOMPARE(_uploads, 0);
+    }
+
+    // 修改头像 with a photo the client shows: its upload counts up under the loading ring. With a file
+    // it would not show: its reason and what is accepted, and nothing sent.
+    void avatarIsCheckedBeforeItIsSent() {
+        PersonInfoPage *page = openInfo();
+        // A photo of about 8 MB at about 3 MB/s: long enough to be seen counting.
+        _server.setReadRate(64 * 1024, 20);
+        const QString photo =
+            pickedfiles::write(_dir, QStringLiteral("新头像.png"), pickedfiles::incompressiblePng({1600, 1250}));
+        KFilePicker::setNextFileNames({photo});
+        clickRow(page, QStringLiteral("修改头像"));
+        QTRY_VERIFY_WITH_TIMEOUT(LoadingOverlay::instance()->status().startsWith(QStringLiteral("上传中 ")), 10000);
+        shot(_app, QStringLiteral("avatar_uploading_1400"));
+        QTRY_VERIFY_WITH_TIMEOUT(toastShown(_app, QStringLiteral("修改成功")), 30000);
+        _server.setReadRate(0, 0);
+        QCOMPARE(sentTo(_server, kUpload).size(), 1);
+        QCOMPARE(sentTo(_server, kUpdateProfile).size(), 1);
+        QTRY_VERIFY(!LoadingOverlay::instance()->isVisible());
+        QCOMPARE(LoadingOverlay::instance()->status(), QString());
+
+        KFilePicker::setNextFileNames({pickedfiles::refused(_dir, pickedfiles::Refused::textNamedJpg)});
+        clickRow(page, QStringLiteral("修改头像"));
+        const QString why = picturecheck::refusalMessage(picturedecode::Refusal::format, kImageExtensions);
+        QTRY_VERIFY(toastShown(_app, why));
+        shot(_app, QStringLiteral("avatar_refused_1400"));
+        QTRY_VERIFY(!LoadingOverlay::instance()->isVisible());
+        QCOMPARE(sentTo(_server, kUpload).size(), 1); // nothing more
+        QCOMPARE(sentTo(_server, kUpdateProfile).size(), 1);
+    }
+
+    // A qualification photo the client would not show is refused when picked, with its reason; the
+    // photo picked before stays.
+    void qualificationPhotoIsCheckedWhenPicked() {
+        auto *idCard = new AuthQualificationIdCardPage;
+        DialogHelper::openRightWindow(idCard, _base, QStringLiteral("资质认证"));
+        pickInto(idCard->frontTile(), photo(QStringLiteral("正面.png")));
+        KFilePicker::setNextFileNames({pickedfiles::refused(_dir, pickedfiles::Refused::bmp)});
+        click(idCard->frontTile()->picture());
+        QTRY_VERIFY(toastShown(
+            _app, picturecheck::refusalMessage(picturedecode::Refusal::format, kImageExtensions)));
+        QCOMPARE(idCard->frontTile()->photo()->name, QStringLiteral("正面.png"));
+        QCOMPARE(stored(), 0);
     }
 
     // A refused qualification shows its reason and the masked number; the button restarts the flow at

@@ -8,9 +8,9 @@
 #include "ui/widgets/status_button.h"
 #include "ui/widgets/decorated_box.h"
 #include "ui/widgets/item_list_adapter.h"
-#include "ui/widgets/keyboard_util.h"
 #include "ui/widgets/provider_widget.h"
 #include "ui/widgets/view_state_widget.h"
+#include "ui/widgets/tappable_rows.h"
 #include "view_model/address_list/review/company_apply_model.h"
 
 #include <QPainter>
@@ -195,8 +195,7 @@ QWidget *JoinCompanyReviewListPage::build(CompanyApplyModel *m, QWidget *current
             // The page rebuilt from the model; a grid still on show ends its pull-down.
         }(m);
     });
-    connect(grid, &QAbstractItemView::clicked, this, [this](const QModelIndex &i) { (void)open(i.row()); });
-    KeyboardUtil::activateRowOnEnter(grid, [this](int row) { (void)open(row); });
+    tappablerows::onTap(grid, this, [this](const QModelIndex &i) { (void)open(i.row()); });
     return grid;
 }
 

@@ -2,6 +2,7 @@
 
 #include "res/theme.h"
 #include "ui/widgets/item_list_adapter.h"
+#include "ui/widgets/tappable_rows.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -87,10 +88,18 @@ OrganizationListView::OrganizationListView(ItemListAdapter<OrganizationItem> *ad
     setItemDelegate(new OrganizationDelegate(adapter, idPrefix, withJoinButton, this));
     setModel(adapter);
     setMouseTracking(true);
-    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex &i) {
-        if (!_withButton)
-            emit rowActivated(i.row());
-    });
+    // The row takes the click, or its button does (mouseReleaseEvent); a screen reader presses either.
+    tappablerows::Tap tap;
+    if (!_withButton) {
+        tap = [this](const QModelIndex &i) { emit rowActivated(i.row()); };
+        connect(this, &QAbstractItemView::clicked, this, tap);
+    }
+    QList<tappablerows::Part> parts;
+    if (_withButton)
+        parts << tappablerows::Part{QStringLiteral("申请加入"),
+                                    [this](const QModelIndex &i) { return buttonRect(i.row()); },
+                                    [this](const QModelIndex &i) { emit joinClicked(i.row()); }};
+    tappablerows::pressable(this, tap, parts);
 }
 
 QString OrganizationListView::spokenText(const OrganizationItem &item, const QString &idPrefix, bool withJoinButton) {

@@ -79,11 +79,12 @@ ReceiveOrderInfoSettingsNotify::ReceiveOrderInfoSettingsNotify(TabModel *tabMode
     title->setAccessibleName(title->text());
     col->addWidget(title);
     col->addSpacing(4);
-    auto *hint = new QLabel(QStringLiteral("请完善以下信息，以便于为您提供更好的服务和结算处置案件的佣金"), _card);
-    hint->setWordWrap(true);
-    hint->setStyleSheet(Qss::text(QSS_STATE_GREY, Dimens::font_sp13));
-    hint->setAlignment(Qt::AlignCenter);
-    col->addWidget(hint);
+    _hint = new QLabel(QStringLiteral("请完善以下信息，以便于为您提供更好的服务和结算处置案件的佣金"), _card);
+    _hint->setWordWrap(true);
+    _hint->setStyleSheet(Qss::text(QSS_STATE_GREY, Dimens::font_sp13));
+    _hint->setAlignment(Qt::AlignCenter);
+    _hint->setAccessibleName(_hint->text());
+    col->addWidget(_hint);
     col->addSpacing(15);
     const QString labels[3] = {QStringLiteral("服务区域"), QStringLiteral("资质认证"), QStringLiteral("绑定银行卡")};
     for (int i = 0; i < 3; ++i) {
@@ -163,7 +164,12 @@ void ReceiveOrderInfoSettingsNotify::open(const QString &route, const QVariant &
 }
 
 void ReceiveOrderInfoSettingsNotify::resizeEvent(QResizeEvent *) {
-    _card->setFixedWidth(std::clamp(width() - 56, 120, 296));
+    const int cardWidth = std::clamp(width() - 56, 120, 296);
+    _card->setFixedWidth(cardWidth);
+    // The card is placed by its size hint, which knows nothing of the width the hint wraps at: the
+    // hint asks for the height of all its lines at that width.
+    const QMargins margins = _card->layout()->contentsMargins();
+    _hint->setMinimumHeight(_hint->heightForWidth(cardWidth - margins.left() - margins.right()));
 }
 
 void ReceiveOrderInfoSettingsNotify::mousePressEvent(QMouseEvent *e) {

@@ -8,6 +8,7 @@
 #include <functional>
 
 class MyButton;
+class QLabel;
 class CompanySelectModel;
 
 class ReceiveOrderInfoSettingsNotify : public QWidget {
@@ -21,6 +22,7 @@ public:
     MyButton *qualificationButton() const { return _buttons[1]; }
     MyButton *bankCardButton() const { return _buttons[2]; }
     QWidget *card() const { return _card; }
+    QLabel *hint() const { return _hint; }
 
 signals:
     void coveringChanged(bool covering);
@@ -35,5 +37,6 @@ private:
     ReceiveOrderNotifyModel *_model;
     CompanySelectModel *_companies;
     QWidget *_card;
+    QLabel *_hint;
     MyButton *_buttons[3];
 };

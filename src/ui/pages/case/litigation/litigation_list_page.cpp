@@ -14,6 +14,7 @@
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/view_state_widget.h"
+#include "ui/widgets/tappable_rows.h"
 #include "util/json.h"
 #include "view_model/base/company_select_model.h"
 #include "view_model/root/tab_model.h"
@@ -135,6 +136,13 @@ PackageColumn::PackageColumn(bool groupVolume, QWidget *parent)
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
     setStyleSheet(QStringLiteral("QListView{background:white;}"));
+    // A screen reader presses a package to choose it, and its "组卷" where the row shows one.
+    QList<tappablerows::Part> parts;
+    if (_groupVolume)
+        parts << tappablerows::Part{QStringLiteral("组卷"),
+                                    [this](const QModelIndex &i) { return groupVolumeRect(i.row()); },
+                                    [this](const QModelIndex &i) { emit groupVolumeClicked(i.row()); }};
+    tappablerows::pressable(this, [this](const QModelIndex &i) { emit packageChosen(i.row()); }, parts);
 }
 
 void PackageColumn::setPackages(const QList<CaseAssetPackageInfo> *packages, std::optional<int> selected, bool appended) {
@@ -214,12 +222,7 @@ LitigationListPage::LitigationListPage(CaseStatus status, bool execution, std::f
         _selectedPackage.reset();
         (void)m->onMemberFilter(m->memberList()[index]);
     };
-    connect(_members, &QListWidget::itemClicked, this, [this, chooseMember](QListWidgetItem *item) {
-        chooseMember(_members->row(item));
-    });
-    connect(_members, &QListWidget::itemActivated, this, [this, chooseMember](QListWidgetItem *item) {
-        chooseMember(_members->row(item));
-    });
+    tappablerows::onTap(_members, this, [chooseMember](const QModelIndex &i) { chooseMember(i.row()); });
 
     auto *col = new QVBoxLayout;
     col->setContentsMargins(0, 0, 0, 0);
@@ -441,7 +444,7 @@ QWidget *LitigationListPage::makePanes(LitigationListModel *m) {
     });
     connect(_memberChooser, &QComboBox::activated, this, [this](int index) {
         if (_members->item(index))
-            emit _members->itemActivated(_members->item(index));
+            (void)tappablerows::tap(_members, _members->model()->index(index, 0));
     });
     applyWidth();
     connect(_packages, &PackageColumn::groupVolumeClicked, this, [this, guard](int row) {

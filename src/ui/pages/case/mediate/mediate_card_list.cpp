@@ -91,12 +91,7 @@ public:
         return c && _part == 0 && c->_list == _list && c->_card == _card && c->_part > 0 && c->isValid() ? c->_part - 1
                                                                                                          : -1;
     }
-    QAccessibleInterface *childAt(int x, int y) const override {
-        for (int i = 0; i < childCount(); ++i)
-            if (QAccessibleInterface *c = child(i); c && c->rect().contains(x, y))
-                return c;
-        return nullptr;
-    }
+    QAccessibleInterface *childAt(int x, int y) const override { return childUnder(this, x, y); }
     QString text(QAccessible::Text t) const override {
         if (!isValid())
             return {};

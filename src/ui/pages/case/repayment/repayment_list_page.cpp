@@ -5,9 +5,9 @@
 #include "ui/pages/case/widget/case_card_list.h"
 #include "ui/pages/case/widget/case_search_widget.h"
 #include "ui/pages/case/widget/repayment_filter_toolbar.h"
-#include "ui/widgets/keyboard_util.h"
 #include "ui/widgets/provider_widget.h"
 #include "ui/widgets/view_state_widget.h"
+#include "ui/widgets/tappable_rows.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -71,8 +71,7 @@ QWidget *RepaymentListPage::build(RepaymentListModel *m, QWidget *current) {
             if (guard)
                 (void)guard->loadMore(guard->searchKeyword());
         });
-        connect(list, &QAbstractItemView::clicked, this, [this](const QModelIndex &i) { openBill(i.row()); });
-        KeyboardUtil::activateRowOnEnter(list, [this](int row) { openBill(row); });
+        tappablerows::onTap(list, this, [this](const QModelIndex &i) { openBill(i.row()); });
     }
     list->setEnablePullUp(!m->list().isEmpty());
     QList<CaseCard> cards;

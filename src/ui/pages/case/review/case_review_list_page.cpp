@@ -9,8 +9,8 @@
 #include "ui/pages/case/widget/widgets.h"
 #include "ui/widgets/decorated_box.h"
 #include "ui/widgets/item_list_adapter.h"
-#include "ui/widgets/keyboard_util.h"
 #include "ui/widgets/view_state_widget.h"
+#include "ui/widgets/tappable_rows.h"
 #include "view_model/base/company_select_model.h"
 
 #include <QKeyEvent>
@@ -162,8 +162,7 @@ CaseReviewListPage::CaseReviewListPage(CaseHandleType handleType, SearchGetter s
     _model->refreshController().attach(_grid);
     connect(_grid, &RefreshListView::refreshRequested, this, &CaseReviewListPage::reload);
     connect(_grid, &RefreshListView::loadMoreRequested, this, &CaseReviewListPage::loadMore);
-    connect(_grid, &QAbstractItemView::clicked, this, [this](const QModelIndex &i) { openDetail(i.row()); });
-    KeyboardUtil::activateRowOnEnter(_grid, [this](int row) { openDetail(row); });
+    tappablerows::onTap(_grid, this, [this](const QModelIndex &i) { openDetail(i.row()); });
     // The outer 20 either side: the cards' own half gap and this half gap around the list.
     _gridArea = new QWidget(this);
     _gridArea->setObjectName(QStringLiteral("reviewGridArea"));

@@ -3,6 +3,7 @@
 #include "res/theme.h"
 #include "ui/widgets/status_button.h"
 #include "ui/widgets/decorated_box.h"
+#include "ui/widgets/tappable_rows.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -68,7 +69,7 @@ protected:
 // One card for assistive technology (part 0): a list item named by its texts, holding each text (parts
 // 1 to n, static texts where the card paints them) and then its button. The card paints its texts, so
 // without these a screen reader found only the buttons, all alike.
-class CardAccessible : public QAccessibleInterface {
+class CardAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
     CardAccessible(CaseCardList *list, int row, int part) : _list(list), _row(row), _part(part) {}
     bool isValid() const override { return _list && _row < _list->cardModel()->cards().size(); }
@@ -78,12 +79,7 @@ public:
         QAbstractButton *b = _part == 0 && isValid() ? _list->button(_row) : nullptr;
         return b && b->hasFocus() ? QAccessible::queryAccessibleInterface(b) : nullptr;
     }
-    QAccessibleInterface *childAt(int x, int y) const override {
-        for (int i = 0; i < childCount(); ++i)
-            if (QAccessibleInterface *c = child(i); c && c->rect().contains(x, y))
-                return c;
-        return nullptr;
-    }
+    QAccessibleInterface *childAt(int x, int y) const override { return childUnder(this, x, y); }
     QAccessibleInterface *parent() const override {
         if (!_list)
             return nullptr;
@@ -140,6 +136,18 @@ public:
         s.readOnly = _part > 0;
         return s;
     }
+    // A card its list opens on a tap is pressed as that tap.
+    void *interface_cast(QAccessible::InterfaceType t) override {
+        return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
+    }
+    QStringList actionNames() const override {
+        return _part == 0 && isValid() && tappablerows::isTappable(_list) ? QStringList{pressAction()} : QStringList();
+    }
+    void doAction(const QString &name) override {
+        if (name == pressAction() && actionNames().contains(name))
+            (void)tappablerows::tap(_list, _list->model()->index(_row, 0));
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
 private:
     QPointer<CaseCardList> _list;

@@ -1,5 +1,7 @@
 #include "ui/pages/case/widget/case_table_view.h"
 
+#include "ui/widgets/accessible_registry.h"
+
 #include "res/theme.h"
 
 #include <QAccessible>
@@ -61,6 +63,11 @@ protected:
             paintCell(p, pin, _table->columns()[0].title, _table->columns()[0].align, f, Qt::black);
             p.fillRect(QRect(pin.right(), 0, 1, height()), Colours::argb(Colours::kDivider));
         }
+        if (const QRect actions = _table->actionsRect(row); !rects.isEmpty() && actions != rects.last()) {
+            p.fillRect(actions, Colours::argb(Colours::kHeaderBackground));
+            paintCell(p, actions, _table->columns().last().title, _table->columns().last().align, f, Qt::black);
+            p.fillRect(QRect(actions.left(), 0, 1, height()), Colours::argb(Colours::kDivider));
+        }
     }
 
 private:
@@ -94,6 +101,13 @@ public:
                                      : Qt::white);
             paintCell(*p, pin, cells[0], _table->columns()[0].align, f, Colours::argb(Colours::kLabelGrey));
             p->fillRect(QRect(pin.right(), pin.top(), 1, pin.height()), Colours::argb(Colours::kDivider));
+        }
+        if (const QRect pinned = _table->actionsRect(opt.rect); !rects.isEmpty() && pinned != rects.last()) {
+            // The actions over the scrolled columns, on the row's own background.
+            p->fillRect(pinned, current ? Colours::argb(Colours::kSelectedRow)
+                                : hover ? Colours::argb(Colours::kRowHover)
+                                        : Qt::white);
+            p->fillRect(QRect(pinned.left(), pinned.top(), 1, pinned.height()), Colours::argb(Colours::kDivider));
         }
         const auto actions = _table->tableModel()->actions(index.row());
         const bool onAction = current && _table->focusedAction() >= 0;
@@ -206,12 +220,7 @@ public:
                 return i;
         return -1;
     }
-    QAccessibleInterface *childAt(int x, int y) const override {
-        for (int i = 0; i < childCount(); ++i)
-            if (child(i)->rect().contains(x, y))
-                return child(i);
-        return nullptr;
-    }
+    QAccessibleInterface *childAt(int x, int y) const override { return childUnder(this, x, y); }
     QString text(QAccessible::Text t) const override {
         return t == QAccessible::Name && isValid() ? _table->tableModel()->cells(_row).join(QLatin1Char(' ')) : QString();
     }
@@ -372,6 +381,15 @@ QRect CaseTableView::pinnedRect(const QRect &row) const {
     return first.translated(offset, 0);
 }
 
+QRect CaseTableView::actionsRect(const QRect &row) const {
+    if (_columns.isEmpty())
+        return {};
+    QRect cell = columnRects(row).last();
+    if (const int edge = viewport()->width(); _sideways && cell.right() >= edge)
+        cell.moveRight(edge - 1);
+    return cell;
+}
+
 QList<QRect> CaseTableView::columnRects(const QRect &row) const {
     // Columns share the width by their flex; one whose share falls below its minimum takes the
     // minimum and the others share what is left.
@@ -431,7 +449,7 @@ QRect CaseTableView::actionRect(int row, int action) const {
     if (action < 0 || action >= actions.size() || _columns.isEmpty())
         return {};
     const QRect r = visualRect(_model->index(row));
-    const QRect cell = columnRects(r).last();
+    const QRect cell = actionsRect(r);
     const int w = cell.width() / int(actions.size());
     return QRect(cell.left() + action * w, r.top(), w, r.height());
 }

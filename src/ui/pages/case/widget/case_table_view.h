@@ -62,6 +62,9 @@ public:
     int contentWidth() const;
     // Where the first column lies while the table is scrolled sideways (it stays at the left edge).
     QRect pinnedRect(const QRect &row) const;
+    // Where the last column, the actions, lies across a row: while the table scrolls sideways it stays
+    // at the right edge, so a row's actions are in reach before any scrolling.
+    QRect actionsRect(const QRect &row) const;
     // Where each column lies across a row of the given width.
     QList<QRect> columnRects(const QRect &row) const;
     // The width a cell of the rows needs to show `text` whole (its padding included), for a column's

@@ -6,10 +6,10 @@
 #include "ui/pages/mine/case_index/case_index_edit_page.h"
 #include "ui/widgets/fill_background.h"
 #include "ui/widgets/item_list_adapter.h"
-#include "ui/widgets/keyboard_util.h"
 #include "ui/widgets/ripple_widget.h"
 #include "ui/widgets/scroll_column.h"
 #include "ui/widgets/view_state_widget.h"
+#include "ui/widgets/tappable_rows.h"
 
 #include <QHBoxLayout>
 #include <algorithm>
@@ -158,6 +158,24 @@ QString caseindexpage::regionText(const CaseIndexInfo &info) {
 }
 
 // ---- Strip arrows -------------------------------------------------------------------------------
+
+namespace {
+// The month strip: while its months do not fit, room at each end for the arrows, outside the view,
+// so that an arrow never covers part of a month.
+class MonthStrip : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    void setArrowRoom(int room) {
+        if (room != _room) {
+            _room = room;
+            setViewportMargins(room, 0, room, 0);
+        }
+    }
+
+private:
+    int _room = 0;
+};
+} // namespace
 
 // At an end of the month strip beyond which more months lie: a chevron on the strip's grey, fading
 // into the cells it covers, that tells the strip scrolls; a click moves it by what it shows. The
@@ -372,7 +390,7 @@ QWidget *CaseIndexRegisterPage::buildMonthRow() {
     _yearButton->setFixedHeight(kStripHeight);
     h->addWidget(_yearButton);
 
-    _strip = new QScrollArea(row);
+    _strip = new MonthStrip(row);
     _strip->setObjectName(QStringLiteral("caseIndexMonths"));
     _strip->setFrameShape(QFrame::NoFrame);
     _strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -434,8 +452,9 @@ bool CaseIndexRegisterPage::monthInView(int month) const {
 void CaseIndexRegisterPage::placeStripArrows() {
     if (!_earlierArrow || !_laterArrow)
         return;
-    const QRect view(_strip->viewport()->mapTo(_earlierArrow->parentWidget(), QPoint(0, 0)), _strip->viewport()->size());
     const int w = kCellSize / 2;
+    static_cast<MonthStrip *>(_strip)->setArrowRoom(_strip->widget()->width() > _strip->width() ? w : 0);
+    const QRect view(_strip->mapTo(_earlierArrow->parentWidget(), QPoint(0, 0)), _strip->size());
     _earlierArrow->setGeometry(view.left(), view.top(), w, view.height());
     _laterArrow->setGeometry(view.right() + 1 - w, view.top(), w, view.height());
     const QScrollBar *bar = _strip->horizontalScrollBar();
@@ -607,13 +626,9 @@ QWidget *CaseIndexRegisterPage::build(CaseIndexRegisterModel *m, QWidget *curren
         self->_adapter->expectAppend();
         (void)guard->loadMore();
     });
-    connect(list, &QAbstractItemView::clicked, this, [self](const QModelIndex &i) {
+    tappablerows::onTap(list, this, [self](const QModelIndex &i) {
         if (self)
             (void)self->editCaseIndex(i.row());
-    });
-    KeyboardUtil::activateRowOnEnter(list, [self](int row) {
-        if (self)
-            (void)self->editCaseIndex(row);
     });
     return list;
 }

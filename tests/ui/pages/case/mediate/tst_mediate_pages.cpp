@@ -11,6 +11,7 @@
 #include "support/page_harness.h"
 #include "support/quoted_json.h"
 #include "support/ui_waits.h"
+#include "../../../widgets/file_fixtures.h"
 #include "ui/app/my_app.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/dialogs.h"
@@ -293,10 +294,7 @@ private slots:
         QTRY_COMPARE(form->field(QStringLiteral("调解时间"))->field()->text(), QStringLiteral("2026-11-20"));
         typeText(form->field(QStringLiteral("调解结果"))->field(), QStringLiteral("被申请人拒绝调解"));
         const QString path = _dir.filePath(QStringLiteral("记录.png"));
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(68, 'p'));
-        f.close();
+        QVERIFY(filefixtures::writeFile(path, filefixtures::makePng()));
         KFilePicker::setNextFileNames({path});
         QTest::mouseClick(form->attachmentLists()[0]->addTile(), Qt::LeftButton);
         QTRY_VERIFY(!form->form()->firstFiles()->items().isEmpty() && form->form()->firstFiles()->isUploadComplete());
@@ -556,18 +554,43 @@ private slots:
         QTest::keyClick(cards, Qt::Key_Backtab);
         QTRY_VERIFY(!cards->hasFocus());
 
-        // Back on the first card's "更新": Enter opens its update.
-        cards->setFocus(Qt::OtherFocusReason);
-        QTRY_VERIFY(cards->hasFocus());
-        cards->moveFocus(0);
-        QTest::keyClick(cards, Qt::Key_Tab);
-        QTest::keyClick(cards, Qt::Key_Tab);
-        QCOMPARE(focusedButton(), QStringLiteral("更新"));
-        QTest::keyClick(cards, Qt::Key_Return);
-        MediateUpdatePage *update = nullptr;
-        QTRY_VERIFY((update = top<MediateUpdatePage>()));
-        QCOMPARE(update->model()->mediateId(), QStringLiteral("m1"));
-        shot(QStringLiteral("mediate_tab_update_opened"));
+        // Back on the first card: Space presses the button Tab reached, as a button does, "查看" opening
+        // the card's case (and nothing else) ...
+        const auto reach = [&](const QString &button) {
+            cards->setFocus(Qt::OtherFocusReason);
+            if (!QTest::qWaitFor([&] { return cards->hasFocus(); }))
+                return false;
+            cards->moveFocus(0);
+            while (cards->hasFocus() && cards->focusedPart() < 2 && focusedButton() != button)
+                QTest::keyClick(cards, Qt::Key_Tab);
+            return focusedButton() == button;
+        };
+        auto opened = std::make_shared<QStringList>();
+        routes::add(caseroutes::mediateCaseDetail, RouteTransition::slide, [opened](const QVariant &a) -> QWidget * {
+            *opened << a.value<MediateInfo>().mediateId;
+            return new MediateCaseInfoPage(a.value<MediateInfo>());
+        });
+        QVERIFY(reach(QStringLiteral("查看")));
+        QTest::keyClick(cards, Qt::Key_Space);
+        QTRY_VERIFY(top<MediateCaseInfoPage>());
+        caseroutes::registerRoutes(); // the real routes again
+        QCOMPARE(*opened, QStringList{QStringLiteral("m1")});
+        QVERIFY(!top<MediateUpdatePage>());
+        _app->rootStack()->pop();
+        QTRY_VERIFY(!top<MediateCaseInfoPage>());
+
+        // ... and "更新" its update; Enter does the same.
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+            QVERIFY(reach(QStringLiteral("更新")));
+            QTest::keyClick(cards, key);
+            MediateUpdatePage *update = nullptr;
+            QTRY_VERIFY((update = top<MediateUpdatePage>()));
+            QCOMPARE(update->model()->mediateId(), QStringLiteral("m1"));
+            if (key == Qt::Key_Return)
+                shot(QStringLiteral("mediate_tab_update_opened"));
+            DialogHelper::close(update);
+            QTRY_VERIFY(!top<MediateUpdatePage>());
+        }
     }
 
     // "更新" on an open card opens the progress update; an "已完成" card opens its case page on a click

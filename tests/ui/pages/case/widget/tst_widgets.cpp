@@ -1,5 +1,6 @@
 // The case views' builders: the review-status label, the status label's colours, the step cell, the
 // text items and the round tick box that keeps no state.
+#include <QAccessible>
 #include <QtTest>
 
 #include "support/test_env.h"
@@ -86,6 +87,21 @@ private slots:
         QTest::keyClick(&box, Qt::Key_Return);
         QCOMPARE(reported, (QList<bool>{true, false}));
         QCOMPARE(box.accessibleName(), QStringLiteral("全部"));
+        // A screen reader hears a check box ticked as the owner's value says, whatever a tap reported.
+        QAccessibleInterface *told = QAccessible::queryAccessibleInterface(&box);
+        QVERIFY(told);
+        QCOMPARE(told->role(), QAccessible::CheckBox);
+        QVERIFY(told->state().checkable);
+        QVERIFY(told->state().checked);
+        QTest::keyClick(&box, Qt::Key_Space);
+        QCOMPARE(reported, (QList<bool>{true, false, false}));
+        QVERIFY(told->state().checked);
+        box.setValue(false);
+        QVERIFY(!told->state().checked);
+        // Its toggle asks the owner as a tap does.
+        told->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(reported, (QList<bool>{true, false, false, true}));
+        QVERIFY(!told->state().checked);
     }
 };
 

@@ -568,6 +568,19 @@ private slots:
         };
         QTRY_VERIFY(arrowsTell());
         QVERIFY(page->stripArrow(false)->isVisible() || page->stripArrow(true)->isVisible());
+        // An arrow covers no part of a month the strip shows, the end months included.
+        const auto shownPart = [strip](QWidget *cell) {
+            const QRect view(strip->viewport()->mapToGlobal(QPoint(0, 0)), strip->viewport()->size());
+            return QRect(cell->mapToGlobal(QPoint(0, 0)), cell->size()).intersected(view);
+        };
+        for (bool end : {false, true}) {
+            QAbstractButton *a = page->stripArrow(end);
+            if (!a->isVisible())
+                continue;
+            const QRect covered(a->mapToGlobal(QPoint(0, 0)), a->size());
+            for (int m = 1; m <= 12; ++m)
+                QVERIFY2(!shownPart(page->monthCell(m)).intersects(covered), qPrintable(QString::number(m)));
+        }
         shot(page, QStringLiteral("case_index_month_%1_%2").arg(month).arg(where).replace(QLatin1Char(' '), QLatin1Char('_')));
         const bool later = page->stripArrow(true)->isVisible();
         QAbstractButton *arrow = page->stripArrow(later);

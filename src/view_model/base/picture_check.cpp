@@ -1,0 +1,142 @@
+#include "view_model/base/picture_check.h"
+
+#include "net/api/decode_worker.h"
+#include "net/service/picture_loader.h"
+#include "view_model/base/my_toast.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+
+namespace {
+
+using picturedecode::Refusal;
+
+// The picture formats, told by their first bytes.
+enum class Format { other, jpeg, png, gif };
+
+Format formatOf(QByteArrayView head) {
+    if (head.startsWith(QByteArrayView("\xFF\xD8\xFF", 3)))
+        return Format::jpeg;
+    if (head.startsWith(QByteArrayView("\x89PNG\r\n\x1A\n", 8)))
+        return Format::png;
+    if (head.startsWith("GIF87a") || head.startsWith("GIF89a"))
+        return Format::gif;
+    return Format::other;
+}
+
+QString bare(const QString &extension) {
+    return (extension.startsWith(QLatin1Char('.')) ? extension.mid(1) : extension).toLower();
+}
+
+bool takes(const QStringList &extensions, const QString &suffix) {
+    for (const QString &e : extensions)
+        if (bare(e) == suffix)
+            return true;
+    return false;
+}
+
+bool takesFormat(const QStringList &extensions, Format format) {
+    switch (format) {
+    case Format::jpeg: return takes(extensions, QStringLiteral("jpg")) || takes(extensions, QStringLiteral("jpeg"));
+    case Format::png: return takes(extensions, QStringLiteral("png"));
+    case Format::gif: return takes(extensions, QStringLiteral("gif"));
+    case Format::other: return false;
+    }
+    return false;
+}
+
+bool isDocumentSuffix(const QString &suffix) {
+    return suffix == QLatin1String("pdf") || suffix == QLatin1String("doc") || suffix == QLatin1String("docx");
+}
+
+// Small enough to be quick (a JPEG decodes at an eighth of its size), yet the whole picture's data is read.
+const PictureTarget kCheckTarget{QSize(64, 64), Qt::KeepAspectRatio};
+
+picturecheck::Verdict refuse(Refusal why, const QStringList &extensions) {
+    return {why, picturecheck::refusalMessage(why, extensions)};
+}
+
+} // namespace
+
+namespace picturecheck {
+
+QString acceptedText(const QStringList &extensions) {
+    QStringList pictures;
+    QStringList documents;
+    for (const QString &e : extensions) {
+        QString name = bare(e);
+        if (name == QLatin1String("jpeg"))
+            name = QStringLiteral("jpg");
+        name = name.toUpper();
+        QStringList &list = isDocumentSuffix(bare(e)) ? documents : pictures;
+        if (!list.contains(name))
+            list << name;
+    }
+    QString text;
+    if (!pictures.isEmpty())
+        text = pictures.join(QStringLiteral("、")) + QStringLiteral("格式的图片");
+    if (!documents.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral("或")) + documents.join(QStringLiteral("、")) +
+                QStringLiteral("文件");
+    return text;
+}
+
+QString refusalMessage(Refusal why, const QStringList &extensions) {
+    const QString accepted = QStringLiteral("（支持%1）").arg(acceptedText(extensions));
+    switch (why) {
+    case Refusal::none: return {};
+    case Refusal::format: return QStringLiteral("不支持该文件的格式") + accepted;
+    case Refusal::size: return QStringLiteral("图片过大，超过4000万像素或48MB") + accepted;
+    case Refusal::damage: return QStringLiteral("图片已损坏，无法读取") + accepted;
+    case Refusal::cost: return QStringLiteral("图片过于复杂，无法读取") + accepted;
+    }
+    return {};
+}
+
+Verdict checkFileNow(const QString &path, const QStringList &extensions) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (isDocumentSuffix(suffix) && takes(extensions, suffix))
+        return {}; // a document the slot takes goes as it is
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(Refusal::damage, extensions);
+    const Format format = formatOf(file.peek(8));
+    if (!takesFormat(extensions, format))
+        return refuse(Refusal::format, extensions);
+    if (file.size() > picturedecode::kMaxBytes)
+        return refuse(Refusal::size, extensions);
+    const QByteArray bytes = file.read(picturedecode::kMaxBytes + 1);
+    if (bytes.size() > picturedecode::kMaxBytes)
+        return refuse(Refusal::size, extensions); // it grew since it was measured
+    const picturedecode::Result decoded =
+        picturedecode::decodeWithin(bytes, kCheckTarget, picturedecode::Budget::full());
+    if (decoded.status == picturedecode::Status::decoded)
+        return {};
+    return refuse(decoded.why == Refusal::none ? Refusal::damage : decoded.why, extensions);
+}
+
+QCoro::Task<Verdict> checkFile(QString path, QStringList extensions) {
+    return decodeworker::runIn(decodeworker::viewPicturePool(),
+                               [path = std::move(path), extensions = std::move(extensions)] {
+                                   return checkFileNow(path, extensions);
+                               });
+}
+
+QCoro::Task<QList<KFile>> keepAccepted(QList<KFile> files, QStringList extensions) {
+    QList<KFile> kept;
+    for (KFile &file : files) {
+        const Verdict verdict = co_await checkFile(file.path, extensions);
+        if (verdict.accepted())
+            kept << std::move(file);
+        else
+            MyToast::showInfo(verdict.message);
+    }
+    co_return kept;
+}
+
+QCoro::Task<picturedecode::Result> decodeForView(QByteArray bytes, PictureTarget target, const QObject *view) {
+    return PictureLoader::decodeResultForView(std::move(bytes), target, view);
+}
+
+} // namespace picturecheck
