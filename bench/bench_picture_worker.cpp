@@ -8,7 +8,9 @@
 //   - a stored picture asked while 200 costly pictures (24-megapixel progressive JPEGs) wait for the
 //     costly lane, and what 50 pictures padded to the 20 MiB cap hold while they wait;
 //   - the user-interface thread's longest gap while a file's preview decodes a 12-megapixel photo
-//     beside the costly lane's decodes.
+//     beside the costly lane's decodes;
+//   - a stored avatar while both decoding lanes are full; the last of fifty previews of a 40 MP
+//     photo opened one after another; large pictures when their bytes cannot wait as files.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,6 +22,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <functional>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "bench_list_rss.h"
@@ -73,6 +77,75 @@ bool spin(const std::function<bool()> &done) {
     while (!done() && t.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return done();
+}
+
+// A GIF whose screen says 1 x 1 and whose one frame is `frame` of one colour, a few KB: its header
+// says it is tiny, and the decoder grows the screen to the frame. `seed` makes each one's bytes its own.
+QByteArray tinyScreenLargeFrame(QSize frame, int seed) {
+    QByteArray out("GIF89a");
+    const auto word = [&out](int v) {
+        out += char(v & 0xff);
+        out += char((v >> 8) & 0xff);
+    };
+    word(1);
+    word(1);
+    out += char(0x80); // a global colour table of two colours
+    out += char(0);
+    out += char(0);
+    out += QByteArray::fromHex("000000") + QByteArray(1, char(seed & 0xff)) + QByteArray::fromHex("ffff");
+    out += char(0x2c);
+    word(0);
+    word(0);
+    word(frame.width());
+    word(frame.height());
+    out += char(0);
+    // LZW of width x height pixels of colour 0, codes of 2 + 1 bits upwards.
+    const int minCode = 2, clear = 1 << minCode, end = clear + 1;
+    QByteArray data;
+    quint32 acc = 0;
+    int bits = 0, codeSize = minCode + 1, next = end + 1;
+    const auto put = [&](int code) {
+        acc |= quint32(code) << bits;
+        bits += codeSize;
+        while (bits >= 8) {
+            data += char(acc & 0xff);
+            acc >>= 8;
+            bits -= 8;
+        }
+    };
+    put(clear);
+    qint64 left = qint64(frame.width()) * frame.height();
+    // With one colour, the string table holds runs of 1, 2, 3, ... pixels: code end + k stands for a
+    // run of k + 1 pixels, made when a run of k was written.
+    int longest = 1; // the longest run the table holds now
+    while (left > 0) {
+        const int run = int(std::min<qint64>(left, longest));
+        put(run == 1 ? 0 : end + run - 1);
+        left -= run;
+        if (next < 4096) {
+            ++next;
+            longest = run + 1;
+            if (next > (1 << codeSize) && codeSize < 12)
+                ++codeSize;
+        } else {
+            put(clear);
+            codeSize = minCode + 1;
+            next = end + 1;
+            longest = 1;
+        }
+    }
+    put(end);
+    if (bits > 0)
+        data += char(acc & 0xff);
+    out += char(minCode);
+    for (qsizetype at = 0; at < data.size(); at += 255) {
+        const QByteArray block = data.mid(at, 255);
+        out += char(block.size());
+        out += block;
+    }
+    out += char(0);
+    out += char(0x3b);
+    return out;
 }
 
 // Loads the picture of `source` for a view holding `interest`, and counts it in *done when it ends.
@@ -330,6 +403,152 @@ int main(int argc, char *argv[]) {
         out << QStringLiteral("  user-interface thread's longest gap %1 ms; picture shown within %2 ms\n")
                    .arg(worstGap, 0, 'f', 1)
                    .arg(worstShown, 0, 'f', 0);
+    }
+
+
+    // 6. The lanes follow what was measured: a stored avatar while the quick lane holds 200 pictures
+    // whose headers say they are tiny but which take long (GIFs whose screen says 1 x 1 and whose
+    // frame is 3900 x 3900, a few KB each) and the costly lane holds 20 large ones.
+    {
+        const QByteArray slowSmall = tinyScreenLargeFrame(QSize(3900, 3900), 0);
+        server.setReply("GET", "/file-service/file/preview/slowsmall-*", PlatformReply::raw(200, "image/gif", slowSmall));
+        const QByteArray costly = hostilepictures::jpeg(QSize(6000, 4000), true, false);
+        server.setReply("GET", "/file-service/file/preview/lanecostly-*", PlatformReply::raw(200, "image/jpeg", costly));
+        server.setReply("GET", "/file-service/file/preview/laneavatar",
+                        PlatformReply::raw(200, "image/png", hostilepictures::sound({64, 64}, "PNG")));
+        (void)testsupport::runTask(PictureLoader::load(QStringLiteral("laneavatar")), 60000); // stored
+        QElapsedTimer one;
+        one.start();
+        (void)picturedecode::decode(slowSmall, {});
+        const double slowMs = one.nsecsElapsed() / 1e6;
+        double worst = 0;
+        bool allShown = true;
+        for (int run = 0; run < runs; ++run) {
+            auto interest = PictureLoader::newInterest();
+            int done = 0;
+            for (int i = 0; i < 20; ++i)
+                loadCounted(QStringLiteral("lanecostly-%1-%2").arg(run).arg(i), interest, &done);
+            for (int i = 0; i < 200; ++i)
+                loadCounted(QStringLiteral("slowsmall-%1-%2").arg(run).arg(i), interest, &done);
+            spin([&] { return decodeworker::quickPicturePool().activeThreadCount() > 0 || done > 0; });
+            QElapsedTimer t;
+            t.start();
+            const auto stored = testsupport::runTask(PictureLoader::load(QStringLiteral("laneavatar")), 600000);
+            worst = std::max(worst, t.nsecsElapsed() / 1e6);
+            allShown = allShown && stored.value && !stored.value->isNull();
+            interest.reset();
+            spin([&] { return done == 220; });
+        }
+        out << QStringLiteral("\na stored avatar while the quick lane holds 200 GIFs of a 1 x 1 screen and a 15 MP frame "
+                              "(%1 ms each, %2 bytes) and the costly lane 20 of 24 MP, %3 runs\n")
+                   .arg(slowMs, 0, 'f', 0)
+                   .arg(slowSmall.size())
+                   .arg(runs);
+        out << QStringLiteral("  shown within %1 ms at worst (%2; goal: within 1000 ms)\n")
+                   .arg(worst, 0, 'f', 1)
+                   .arg(allShown ? QStringLiteral("shown") : QStringLiteral("NOT shown"));
+    }
+
+    // 7. Fifty previews of a 40 MP photo opened 100 ms apart, each replacing the one before: the
+    // last is shown within twice the time of one preview alone.
+    {
+        const QByteArray photo = hostilepictures::jpeg(QSize(7300, 5400), true, false);
+        server.setReply("GET", "/file-service/file/preview/forty-*", PlatformReply::raw(200, "image/jpeg", photo));
+        const auto open = [&](int i) {
+            FilePreviewHandleOptions o;
+            o.previewFileId = QStringLiteral("forty-%1").arg(i);
+            o.previewSuffix = QStringLiteral("jpg");
+            auto *preview = new FilePreviewHandleWidget(o);
+            preview->resize(900, 700);
+            preview->show();
+            return preview;
+        };
+        double alone = 1e9, last = 1e9;
+        for (int run = 0; run < std::min(runs, 3); ++run) {
+            {
+                QElapsedTimer t;
+                t.start();
+                FilePreviewHandleWidget *preview = open(run * 100);
+                bool shown = false;
+                QObject::connect(preview, &FilePreviewHandleWidget::pictureShown, [&shown] { shown = true; });
+                spin([&] { return shown; });
+                alone = std::min(alone, t.nsecsElapsed() / 1e6);
+                delete preview;
+            }
+            FilePreviewHandleWidget *current = nullptr;
+            for (int i = 1; i <= 50; ++i) {
+                delete current; // replaced by the next
+                current = open(run * 100 + i);
+                if (i < 50) {
+                    QElapsedTimer gap;
+                    gap.start();
+                    spin([&] { return gap.elapsed() >= 100; });
+                }
+            }
+            QElapsedTimer t;
+            t.start();
+            bool shown = false;
+            QObject::connect(current, &FilePreviewHandleWidget::pictureShown, [&shown] { shown = true; });
+            spin([&] { return shown; });
+            last = std::min(last, t.nsecsElapsed() / 1e6);
+            delete current;
+            spin([] { return decodeworker::viewPicturePool().activeThreadCount() == 0; });
+        }
+        out << QStringLiteral("\nfifty previews of a 40 MP photo (%1 KB) opened 100 ms apart, each replacing the one "
+                              "before, best of %2\n")
+                   .arg(photo.size() / 1024)
+                   .arg(std::min(runs, 3));
+        out << QStringLiteral("  one alone shown in %1 ms; the 50th shown %2 ms after it was opened: %3x its own time "
+                              "(goal: at most 2x)\n")
+                   .arg(alone, 0, 'f', 0)
+                   .arg(last, 0, 'f', 0)
+                   .arg(last / alone, 0, 'f', 2);
+    }
+
+    // 8. Large pictures when their bytes cannot wait as files: a full disk (the process may write no
+    // byte to any file: RLIMIT_FSIZE at 0, what a full disk does to every write), and a queue folder
+    // that cannot be made (a file in its place). 30 photos of 6 MP, a few MB each.
+    {
+        const QByteArray large = hostilepictures::jpeg(QSize(3000, 2000), true, false, true);
+        server.setReply("GET", "/file-service/file/preview/fault-*", PlatformReply::raw(200, "image/jpeg", large));
+        out << QStringLiteral("\n30 photos of %1 MB each when their bytes cannot wait as files (goal: all shown)\n")
+                   .arg(large.size() / 1e6, 0, 'f', 1);
+        for (const QString &fault : {QStringLiteral("full disk"), QStringLiteral("queue folder cannot be written")}) {
+            QDir(FileUtil::imageCacheDir()).removeRecursively();
+            QDir().mkpath(storeFolder());
+            const QString queue = storeFolder() + QStringLiteral("/queued");
+            struct rlimit was {};
+            ::getrlimit(RLIMIT_FSIZE, &was);
+            if (fault == QLatin1String("full disk")) {
+                std::signal(SIGXFSZ, SIG_IGN);
+                struct rlimit none = was;
+                none.rlim_cur = 0;
+                ::setrlimit(RLIMIT_FSIZE, &none);
+            } else {
+                QFile inPlace(queue);
+                inPlace.open(QIODevice::WriteOnly);
+            }
+            const qsizetype requestsBefore = server.requests().size();
+            auto interest = PictureLoader::newInterest();
+            int shown = 0, ended = 0;
+            QElapsedTimer t;
+            t.start();
+            for (int i = 0; i < 30; ++i)
+                [](QString id, std::weak_ptr<const void> interest, int *shown, int *ended) -> QCoro::Task<void> {
+                    if (!(co_await PictureLoader::load(id, {QSize(400, 400)}, interest)).isNull())
+                        ++*shown;
+                    ++*ended;
+                }(QStringLiteral("fault-%1-%2").arg(fault.size()).arg(i), interest, &shown, &ended);
+            spin([&] { return ended == 30; });
+            ::setrlimit(RLIMIT_FSIZE, &was);
+            QFile::remove(queue);
+            out << QStringLiteral("  %1: %2 of 30 shown in %3 s, %4 downloads\n")
+                       .arg(fault)
+                       .arg(shown)
+                       .arg(t.elapsed() / 1000.0, 0, 'f', 1)
+                       .arg(server.requests().size() - requestsBefore);
+        }
+        QDir(FileUtil::imageCacheDir()).removeRecursively();
     }
 
     return 0;

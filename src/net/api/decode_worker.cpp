@@ -39,6 +39,11 @@ QThreadPool &quickPicturePool() {
     return *workers;
 }
 
+QThreadPool &storePicturePool() {
+    static QThreadPool *workers = keptThread(QStringLiteral("pictureStoreWorker"));
+    return *workers;
+}
+
 QThreadPool &viewPicturePool() {
     static QThreadPool *workers = keptThread(QStringLiteral("viewPictureWorker"));
     return *workers;

@@ -3,9 +3,14 @@
 // decoded list into its records; and the picture workers beside it. A picture can take a second to
 // decode (a long progressive JPEG); on workers of their own pictures never hold up a reply, and the
 // pictures are split so that none waits behind another of a different kind:
-//   - the costly lane (picturePool) decodes, in turn, the large pictures and those just downloaded;
-//   - the quick lane (quickPicturePool) reads the store and decodes the small pictures, so a stored
-//     avatar or thumbnail is shown at once whatever the costly lane holds;
+//   - the store lane (storePicturePool) reads the picture store and nothing else: no decode ever
+//     holds up a read of a stored picture;
+//   - the quick lane (quickPicturePool) decodes the small pictures within a small share of a
+//     decode's budget (a stored picture ahead of a downloaded one), so a stored avatar or thumbnail is
+//     shown at once whatever the costly lane holds; a picture that passes that share is stopped there
+//     and goes to the costly lane;
+//   - the costly lane (picturePool) decodes, in turn, the large pictures and those the quick lane
+//     stopped;
 //   - the view lane (viewPicturePool) decodes the one picture a user opened or picked (a file's
 //     preview, its print, the sign-in picture code, a local photo), which must not wait behind a
 //     news page's pictures either.
@@ -20,6 +25,7 @@
 #include <QCoroTask>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtConcurrent/qtconcurrenttask.h>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -32,8 +38,10 @@ namespace decodeworker {
 QThreadPool &pool();
 // The pictures' costly lane: one kept thread, so that large pictures decode in turn.
 QThreadPool &picturePool();
-// The pictures' quick lane: one kept thread for the store's reads and writes and small decodes.
+// The pictures' quick lane: one kept thread for small decodes, each stopped at a small budget.
 QThreadPool &quickPicturePool();
+// The picture store's lane: one kept thread that reads stored pictures, and decodes none.
+QThreadPool &storePicturePool();
 // The lane of the picture a user opened: one kept thread.
 QThreadPool &viewPicturePool();
 
@@ -58,9 +66,11 @@ struct Outcome {
 // Runs job() on the pool's thread and completes with its result, or rethrows what it threw. The job
 // and everything it captured are destroyed on that thread, and the result is moved, never copied,
 // back to the awaiting thread.
+// A job of a higher priority runs before the lower ones still queued on the pool (never before the
+// one running).
 template <class F, class R = std::invoke_result_t<F &>>
-QCoro::Task<R> runIn(QThreadPool &workers, F job) {
-    auto future = QtConcurrent::run(&workers, [job = std::move(job)]() mutable {
+QCoro::Task<R> runIn(QThreadPool &workers, F job, int priority = 0) {
+    auto run = [job = std::move(job)]() mutable {
         auto out = std::make_shared<detail::Outcome<R>>();
         {
             F local = std::move(job); // its captures (a decoded tree) die here, on the worker
@@ -71,7 +81,8 @@ QCoro::Task<R> runIn(QThreadPool &workers, F job) {
             }
         }
         return out;
-    });
+    };
+    auto future = QtConcurrent::task(std::move(run)).onThreadPool(workers).withPriority(priority).spawn();
     std::shared_ptr<detail::Outcome<R>> out = co_await future;
     if (out->error)
         std::rethrow_exception(out->error);

@@ -21,14 +21,17 @@
 #include <QPromise>
 #include <QReadLocker>
 #include <QSaveFile>
+#include <QSet>
+#include <QWaitCondition>
 #include <QScopeGuard>
-#include <QTemporaryFile>
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <deque>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -39,13 +42,28 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
 
 std::atomic<qint64> g_maxBytes{PictureLoader::kDefaultMaxBytes};
 std::atomic<int> g_decodes{0};
-std::atomic<qint64> g_queuedBytes{0};
+// The bytes of the pictures that wait for the costly lane: in files, and in memory where no file
+// could be written.
+std::atomic<qint64> g_queuedInFiles{0};
+std::atomic<qint64> g_queuedInMemory{0};
+
+// What tests put in place (see the header).
+QMutex g_seamsMutex;
+std::function<bool(QByteArrayView)> g_quickStop;
+std::function<void()> g_listingHook;
+
+template <class T>
+T seam(const T &which) {
+    const QMutexLocker lock(&g_seamsMutex);
+    return which;
+}
 
 // The on-disk cache of downloaded pictures: one file a picture, named by a hash of its address, in
 // a folder of the image cache directory. An entry is measured before it is read, so a file that
@@ -55,8 +73,10 @@ std::atomic<qint64> g_queuedBytes{0};
 // shares the folder).
 QString storeDir() { return FileUtil::imageCacheDir() + QStringLiteral("/pictures"); }
 
-// The downloaded pictures that wait for the costly lane wait here, as files, not in memory: fifty
-// pictures at the cap would otherwise hold a gigabyte while they wait.
+// The downloaded pictures that wait for the costly lane wait here, as unnamed files, not in memory:
+// fifty pictures at the cap would otherwise hold a gigabyte while they wait. Unnamed, they cannot be
+// swapped for anything else, a cleared cache leaves them to be shown, and the system frees their
+// disk when the run ends however it ends.
 QString queueDir() { return storeDir() + QStringLiteral("/queued"); }
 
 QString entryName(const QUrl &address) {
@@ -152,8 +172,9 @@ qint64 nowNs() {
 // is listed on first use (oldest first, by file time, which a read refreshes so the next run finds
 // the same order), and again when another writer (a second client of the same user) has changed its
 // names since this one last did: one stat of the folder per use tells it, and a busy neighbour gets
-// the folder listed at most every few seconds. A cleared cache empties it. Used on the picture
-// workers, under its mutex, with the cache directory's write lock held for reading.
+// the folder listed at most every few seconds. A listing runs on a thread of its own and is merged in
+// when done, so no read waits for it. A cleared cache empties it. Used on the picture workers, under
+// its mutex, with the cache directory's write lock held for reading.
 class StoreIndex {
 public:
     static StoreIndex &instance() {
@@ -161,7 +182,9 @@ public:
         return *index;
     }
 
-    // Brings the index up to the folder as it is now.
+    // Brings the index up to the folder as it is now. A listing is made on a thread of its own and
+    // merged in when it is done: the reads and writes meanwhile go on (a store of 200,000 files takes
+    // seconds to list), and what they did is kept over what the listing found.
     void sync() {
         if (_clearings != FileUtil::cacheClearings()) {
             _clearings = FileUtil::cacheClearings();
@@ -180,12 +203,21 @@ public:
                 _stale = true;
             if (!_stale)
                 return;
+            if (_listing) {
+                _listAgain = true; // what the listing under way may have missed
+                return;
+            }
             // A neighbour that keeps writing gets the folder listed now and then, the listing
             // taking at most a fiftieth of the time.
             if (nowNs() - _listedAt < 50 * _listingCost)
                 return;
         }
         list(*id);
+    }
+    // Waits (the index locked by `lock`) until no listing is under way.
+    void waitForListing(QMutexLocker<QMutex> &lock) {
+        while (_listing > 0)
+            _listed.wait(lock.mutex());
     }
     // The folder was just made by the loader: it is empty, nothing to list.
     void adoptNewFolder() {
@@ -202,12 +234,16 @@ public:
     // An entry written or read: counted at what it holds now, and the most recently used.
     void note(const QString &name, qint64 bytes) {
         forget(name);
+        if (_listing)
+            _touched.insert(name);
         const quint64 use = ++_lastUse;
         _entries.insert(name, {bytes, use});
         _byUse.emplace(use, name);
         _bytes += bytes;
     }
     void forget(const QString &name) {
+        if (_listing)
+            _forgotten.insert(name);
         const auto it = _entries.constFind(name);
         if (it == _entries.cend())
             return;
@@ -252,7 +288,6 @@ public:
 
 private:
     static constexpr size_t kRemovedInPlace = 64;
-    static constexpr qint64 kLeftQueuedNs = 3600LL * 1'000'000'000;
     struct Entry {
         qint64 bytes;
         quint64 use;
@@ -263,28 +298,65 @@ private:
         _bytes = 0;
     }
     void list(const FolderId &id) {
-        clear();
         _folder = id;
         _stale = false;
         _listedAt = nowNs();
+        ++_listing;
+        _forgotten.clear();
+        _touched.clear();
         ++_listings;
-        const auto cost = qScopeGuard([this] { _listingCost = nowNs() - _listedAt; });
-        std::vector<Listed> files = listFolder(storeDir());
-        std::stable_sort(files.begin(), files.end(),
-                         [](const Listed &a, const Listed &b) { return a.modified < b.modified; }); // oldest first
+        std::thread([this, clearings = _clearings, started = _listedAt, listing = _listings] {
+            if (const auto hook = seam(g_listingHook))
+                hook();
+            std::vector<Listed> files = listFolder(storeDir());
+            std::stable_sort(files.begin(), files.end(),
+                             [](const Listed &a, const Listed &b) { return a.modified < b.modified; }); // oldest first
+            const QMutexLocker lock(&mutex);
+            {
+                const QReadLocker writers(&FileUtil::cacheWriteLock());
+                _listingCost = nowNs() - started;
+                // Kept unless the cache was cleared meanwhile (the folder is listed again then).
+                if (listing == _listings && clearings == _clearings && clearings == FileUtil::cacheClearings()) {
+                    merge(files);
+                    trim();
+                }
+            }
+            if (--_listing > 0)
+                return;
+            _forgotten.clear();
+            _touched.clear();
+            if (std::exchange(_listAgain, false) && clearings == _clearings) {
+                if (const std::optional<FolderId> now = folderId(storeDir()); now && _folder && _folder->sameFolder(*now)) {
+                    list(*now);
+                    return;
+                }
+            }
+            _listed.wakeAll();
+        }).detach();
+    }
+    // The listed entries, older than whatever was read or written while the folder was listed.
+    void merge(const std::vector<Listed> &files) {
+        std::vector<std::pair<QString, qint64>> used;
+        for (const auto &[use, name] : _byUse)
+            if (_touched.contains(name))
+                used.emplace_back(name, _entries.value(name).bytes);
+        clear();
         for (const Listed &f : files)
-            note(f.name, f.bytes);
-        // What a run that ended early left waiting (another client's waiting files are younger).
-        for (const Listed &f : listFolder(queueDir()))
-            if (_listedAt - f.modified > kLeftQueuedNs)
-                QFile::remove(queueDir() + QLatin1Char('/') + f.name);
-        trim();
+            if (!_touched.contains(f.name) && !_forgotten.contains(f.name))
+                note(f.name, f.bytes);
+        for (const auto &[name, bytes] : used)
+            note(name, bytes);
     }
     std::optional<FolderId> _folder;
     quint64 _clearings = FileUtil::cacheClearings();
     qint64 _listedAt = 0;
     qint64 _listingCost = 0;
     bool _stale = false; // another writer changed the folder since it was listed
+    int _listing = 0; // listings under way
+    bool _listAgain = false;
+    QSet<QString> _forgotten; // removed while the folder was listed
+    QSet<QString> _touched;   // read or written while the folder was listed
+    QWaitCondition _listed;
     std::atomic<int> _removing{0};
     QHash<QString, Entry> _entries;
     std::map<quint64, QString> _byUse;
@@ -327,43 +399,135 @@ void dropOtherForms() {
     }
 }
 
-// A stored entry as found: missing, or its length (it is a plain file within the cap).
-std::optional<qint64> measureEntry(StoreUse &store, const QString &name) {
+// Opens a file for reading only when it is a plain file, never following a link and never waiting
+// for a writer (a pipe put in a file's place would hold the lane that opened it). -1 otherwise, the
+// reason in errno (ENOENT: nothing there).
+#if defined(Q_OS_UNIX)
+int openPlainFile(const QString &path, struct stat *st) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+// At most `limit` bytes of an open file, read from where it stands to its end; nullopt on an error.
+std::optional<QByteArray> readUpTo(int fd, qint64 limit) {
+    QByteArray out;
+    char chunk[64 * 1024];
+    while (out.size() < limit) {
+        const ssize_t got = ::read(fd, chunk, size_t(std::min<qint64>(sizeof chunk, limit - out.size())));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break;
+        out.append(chunk, got);
+    }
+    return out;
+}
+#endif
+
+// A plain file's bytes when it holds at most `limit` of them (a picture the user picked).
+std::optional<QByteArray> readPlainFile(const QString &path, qint64 limit) {
+#if defined(Q_OS_UNIX)
+    struct stat st {};
+    const int fd = openPlainFile(path, &st);
+    if (fd < 0 || st.st_size > limit) {
+        if (fd >= 0)
+            ::close(fd);
+        return std::nullopt;
+    }
+    std::optional<QByteArray> bytes = readUpTo(fd, limit + 1);
+    ::close(fd);
+#else
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    std::optional<QByteArray> bytes = file.read(limit + 1);
+#endif
+    if (!bytes || bytes->size() > limit)
+        return std::nullopt;
+    return bytes;
+}
+
+// An entry that is no plain file within the cap goes unread.
+void dropEntry(StoreUse &store, const QString &name) {
     const QString path = entryPath(name);
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink())
+        QDir(path).removeRecursively();
+    else
+        QFile::remove(path);
+    store->forget(name);
+    store->ownChange();
+}
+
+// A stored entry as found: missing, read (at most `readUpTo` bytes long), or longer than that and
+// left for the lane that decodes it to read.
+struct Look {
+    enum Kind { missing, read, longer } kind = missing;
+    QByteArray bytes;
+};
+
+Look lookEntry(StoreUse &store, const QString &name, qint64 readUpToBytes) {
+    const QString path = entryPath(name);
+#if defined(Q_OS_UNIX)
+    struct stat st {};
+    const int fd = openPlainFile(path, &st);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            store->forget(name);
+        else
+            dropEntry(store, name);
+        return {};
+    }
+    const auto closing = qScopeGuard([fd] { ::close(fd); });
+    if (st.st_size > PictureLoader::maxBytes()) {
+        dropEntry(store, name);
+        return {};
+    }
+    if (st.st_size > readUpToBytes)
+        return {Look::longer, {}};
+    // Bounded again, should the file have grown since it was measured.
+    std::optional<QByteArray> bytes = readUpTo(fd, PictureLoader::maxBytes() + 1);
+    if (!bytes || bytes->size() > PictureLoader::maxBytes()) {
+        dropEntry(store, name);
+        return {};
+    }
+    ::futimens(fd, nullptr); // recently used
+    store->note(name, diskBytes(st));
+    return {Look::read, std::move(*bytes)};
+#else
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink()) {
         store->forget(name);
-        return std::nullopt;
+        return {};
     }
     if (info.isSymLink() || !info.isFile() || info.size() > PictureLoader::maxBytes()) {
-        if (info.isDir() && !info.isSymLink())
-            QDir(path).removeRecursively();
-        else
-            QFile::remove(path);
-        store->forget(name);
-        store->ownChange();
-        return std::nullopt;
+        dropEntry(store, name);
+        return {};
     }
-    return info.size();
-}
-
-std::optional<QByteArray> readEntry(StoreUse &store, const QString &name) {
-    const QString path = entryPath(name);
+    if (info.size() > readUpToBytes)
+        return {Look::longer, {}};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    // Bounded again, should the file have grown since it was measured.
+        return {};
     QByteArray bytes = file.read(PictureLoader::maxBytes() + 1);
     if (bytes.size() > PictureLoader::maxBytes()) {
         file.close();
-        QFile::remove(path);
-        store->forget(name);
-        store->ownChange();
-        return std::nullopt;
+        dropEntry(store, name);
+        return {};
     }
     file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime); // recently used
     store->note(name, diskBytes(path, bytes.size()));
-    return bytes;
+    return {Look::read, std::move(bytes)};
+#endif
 }
 
 void removeEntry(const QString &name) {
@@ -388,37 +552,230 @@ void keepEntry(const QString &name, const QByteArray &bytes) {
     store->ownChange();
 }
 
-// A downloaded picture that waits for the costly lane: its bytes in a file of the queue folder. The
-// queue holds at most kQueuedBytes of them; a picture that finds it full lets go of its bytes, waits
-// for room and is downloaded again.
+// Once a run, on first use: what an earlier run left in the queue folder (a run that was killed, or
+// an earlier version that named its waiting files) is removed. This run names nothing there.
+void removeLeftovers() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const QReadLocker writers(&FileUtil::cacheWriteLock());
+        const QString dir = queueDir();
+        const QFileInfo info(dir);
+        if (info.isSymLink() || (info.exists() && !info.isDir()))
+            QFile::remove(dir);
+        else if (info.isDir())
+            QDir(dir).removeRecursively();
+    });
+}
+
+// What was refused (broken, past a cap, past the budget) is remembered for the run, by the address's
+// entry name and by a hash of the bytes, and never downloaded or decoded again: two hundred such
+// pictures would otherwise hold the costly lane for a second each at every showing. Bytes of no
+// picture format are not remembered: they are refused at their first bytes, at no cost, and an error
+// page served in a picture's place may be followed by the picture.
+class Refusals {
+public:
+    static Refusals &instance() {
+        static Refusals refusals;
+        return refusals;
+    }
+    bool byAddress(const QString &name) {
+        const QMutexLocker lock(&_mutex);
+        return _names.contains(name);
+    }
+    bool byContent(const QByteArray &hash) {
+        const QMutexLocker lock(&_mutex);
+        return _contents.contains(hash);
+    }
+    void remember(const QString &name, const QByteArray &hash) {
+        const QMutexLocker lock(&_mutex);
+        _names.insert(name);
+        if (!hash.isEmpty())
+            _contents.insert(hash);
+    }
+
+private:
+    QMutex _mutex;
+    QSet<QString> _names;
+    QSet<QByteArray> _contents;
+};
+
+QByteArray contentHash(QByteArrayView bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256);
+}
+
+// A decode on a lane: within the quick lane's share of the budget or the full one. A picture refused
+// by its bytes before goes undecoded; one refused now is remembered.
+picturedecode::Result decodeMeasured(QByteArrayView bytes, const QByteArray &hash, const PictureTarget &target,
+                                     bool quick, const QString &name) {
+    using picturedecode::Status;
+    if (Refusals::instance().byContent(hash)) {
+        Refusals::instance().remember(name, {});
+        return {{}, Status::refused, picturedecode::Refusal::cost};
+    }
+    ++g_decodes;
+    picturedecode::Result r =
+        picturedecode::decodeWithin(bytes, target, quick ? picturedecode::Budget::quick() : picturedecode::Budget::full());
+    if (quick && r.status == Status::decoded) {
+        if (const auto stops = seam(g_quickStop); stops && stops(bytes))
+            r = {{}, Status::overBudget, picturedecode::Refusal::cost};
+    }
+    if (r.status == Status::refused && r.why != picturedecode::Refusal::format)
+        Refusals::instance().remember(name, hash);
+    return r;
+}
+
+// A download longer than this is not tried on the quick lane: reading it alone passes its share.
+constexpr qint64 kQuickBytes = 512 * 1024;
+
+// Whether the first bytes are those of a format the decoder reads. Anything else (an error page in a
+// picture's place, however long) is refused at once: nothing to wait for.
+bool isPictureFormat(QByteArrayView b) {
+    return b.startsWith(QByteArrayView("\xFF\xD8\xFF", 3)) || b.startsWith(QByteArrayView("\x89PNG\r\n\x1A\n", 8)) ||
+           b.startsWith(QByteArrayView("GIF87a")) || b.startsWith(QByteArrayView("GIF89a"));
+}
+
+// The queue of the costly lane holds at most kQueuedBytes in files; where no file can be written (a
+// full disk, a folder that cannot be written) at most kQueuedInMemoryBytes wait in memory instead.
+// A picture that finds no room lets go of its bytes, waits for room and is downloaded again.
 constexpr qint64 kQueuedBytes = 256LL * 1024 * 1024;
+constexpr qint64 kQueuedInMemoryBytes = 64LL * 1024 * 1024;
 std::atomic<qint64> g_queueBound{kQueuedBytes};
 
-struct QueueFull {};
-
-std::variant<QString, QueueFull, std::monostate> queueBytes(const QByteArray &bytes) {
-    if (g_queuedBytes.fetch_add(bytes.size()) + bytes.size() > g_queueBound.load()) {
-        g_queuedBytes -= bytes.size();
-        return QueueFull{};
+// Reserves `bytes` of a bound; false (nothing reserved) when they do not fit.
+bool reserve(std::atomic<qint64> &counter, qint64 bytes, qint64 bound) {
+    if (counter.fetch_add(bytes) + bytes > bound) {
+        counter -= bytes;
+        return false;
     }
-    StoreUse store;
-    QString path;
-    if (QDir().mkpath(queueDir())) {
-        store->adoptNewFolder();
-        QTemporaryFile file(queueDir() + QStringLiteral("/XXXXXX"));
-        file.setAutoRemove(false);
-        if (file.open() && file.write(bytes) == bytes.size() && file.flush())
-            path = file.fileName();
-        else if (!file.fileName().isEmpty())
-            file.remove();
-    }
-    store->ownChange();
-    if (path.isEmpty()) {
-        g_queuedBytes -= bytes.size();
-        return std::monostate{}; // a full disk, a folder that cannot be written: not shown
-    }
-    return path;
+    return true;
 }
+
+#if defined(Q_OS_UNIX)
+// A file of the queue folder with no name: what it holds is freed when it is closed, or when the
+// run ends. -1 when none can be made.
+int unnamedFile() {
+    const QReadLocker writers(&FileUtil::cacheWriteLock());
+    if (!QDir().mkpath(queueDir()))
+        return -1;
+    const QByteArray dir = QFile::encodeName(queueDir());
+#if defined(O_TMPFILE)
+    const int fd = ::open(dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+        return fd;
+#endif
+    QByteArray pattern = dir + "/XXXXXX";
+    const int named = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (named >= 0)
+        ::unlink(pattern.constData());
+    return named;
+}
+
+bool writeAll(int fd, const QByteArray &bytes) {
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.constData() + at, size_t(bytes.size() - at));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        at += put;
+    }
+    return true;
+}
+#endif
+
+// A downloaded picture's bytes while the loads of its address use them: in memory as they arrived,
+// then (once they wait for the costly lane) in an unnamed file, or in memory within its bound where
+// no file can be written. Every size of the address asked for meanwhile is decoded from these bytes,
+// and the first that decodes stores them.
+class Held {
+public:
+    explicit Held(QByteArray bytes) : _memory(std::move(bytes)), _length(_memory.size()) {}
+    ~Held() {
+#if defined(Q_OS_UNIX)
+        if (_fd >= 0)
+            ::close(_fd);
+#endif
+        g_queuedInFiles -= _inFile;
+        g_queuedInMemory -= _inMemory;
+    }
+    Held(const Held &) = delete;
+    Held &operator=(const Held &) = delete;
+
+    qint64 length() const { return _length; }
+    // Told by the bytes as they arrived (before they wait anywhere).
+    bool looksLikeAPicture() {
+        const QMutexLocker lock(&_mutex);
+        return _parked || isPictureFormat(_memory);
+    }
+    // The hash of the bytes (`bytes`, as read from here), made once by the first decode.
+    QByteArray hash(QByteArrayView bytes) {
+        const QMutexLocker lock(&_mutex);
+        if (_hash.isEmpty())
+            _hash = contentHash(bytes);
+        return _hash;
+    }
+    std::optional<QByteArray> bytes() {
+        const QMutexLocker lock(&_mutex);
+        if (!_memory.isNull() || _length == 0)
+            return _memory;
+#if defined(Q_OS_UNIX)
+        if (_fd >= 0) {
+            QByteArray out(_length, Qt::Uninitialized);
+            qint64 at = 0;
+            while (at < _length) {
+                const ssize_t got = ::pread(_fd, out.data() + at, size_t(_length - at), off_t(at));
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got <= 0)
+                    return std::nullopt;
+                at += got;
+            }
+            return out;
+        }
+#endif
+        return std::nullopt;
+    }
+    // Puts the bytes where they wait for the costly lane; false when there is no room for them.
+    bool park() {
+        const QMutexLocker lock(&_mutex);
+        if (_parked)
+            return true;
+        if (!reserve(g_queuedInFiles, _length, g_queueBound.load()))
+            return false;
+#if defined(Q_OS_UNIX)
+        const int fd = unnamedFile();
+        if (fd >= 0 && writeAll(fd, _memory)) {
+            _fd = fd;
+            _inFile = _length;
+            _memory = QByteArray();
+            _parked = true;
+            return true;
+        }
+        if (fd >= 0)
+            ::close(fd);
+#endif
+        g_queuedInFiles -= _length;
+        // No file could be written: the bytes wait in memory, within their bound.
+        if (!reserve(g_queuedInMemory, _length, kQueuedInMemoryBytes))
+            return false;
+        _inMemory = _length;
+        _parked = true;
+        return true;
+    }
+    // Whether this is the first decode of these bytes to store them.
+    bool firstToStore() { return !_stored.exchange(true); }
+
+private:
+    QMutex _mutex;
+    QByteArray _memory;
+    const qint64 _length;
+    QByteArray _hash;
+    int _fd = -1;
+    qint64 _inFile = 0, _inMemory = 0;
+    bool _parked = false;
+    std::atomic<bool> _stored{false};
+};
 
 // The loads that wait for room in the queue (on the user-interface thread), in turn: one is woken
 // each time the costly lane takes a picture out of it, so the pictures that found no room are not all
@@ -436,8 +793,16 @@ void roomMade() {
     next->finish();
 }
 
+bool queueHasRoom() {
+    const qint64 files = g_queuedInFiles.load(), memory = g_queuedInMemory.load();
+    if (files + memory == 0)
+        return true;
+    return files + PictureLoader::maxBytes() <= g_queueBound.load() &&
+           memory + PictureLoader::maxBytes() <= kQueuedInMemoryBytes;
+}
+
 QCoro::Task<void> roomInTheQueue() {
-    while (g_queuedBytes.load() > 0 && g_queuedBytes.load() + PictureLoader::maxBytes() > g_queueBound.load()) {
+    while (!queueHasRoom()) {
         auto waiter = std::make_shared<QPromise<void>>();
         waiter->start();
         roomWaiters().push_back(waiter);
@@ -445,122 +810,57 @@ QCoro::Task<void> roomInTheQueue() {
     }
 }
 
-// The bytes of a waiting picture, taken out of the queue (its file removed).
-std::optional<QByteArray> unqueue(const QString &path, qint64 length) {
-    const QReadLocker writers(&FileUtil::cacheWriteLock());
-    g_queuedBytes -= length;
-    QFile file(path);
-    std::optional<QByteArray> bytes;
-    if (file.open(QIODevice::ReadOnly)) {
-        QByteArray read = file.read(PictureLoader::maxBytes() + 1);
-        if (read.size() == length)
-            bytes = std::move(read);
-    }
-    QFile::remove(path);
-    return bytes;
-}
-
-// What a picture costs to decode is told by its header: the pixels it holds (a JPEG's work also
-// grows with its scans, which the decoder bounds). A picture of at most kQuickPixels and kQuickBytes
-// decodes in a few milliseconds and never waits behind a large one; any other, or one whose size
-// the header does not tell here, goes to the costly lane.
-constexpr qint64 kQuickPixels = 1'000'000;
-constexpr qint64 kQuickBytes = 512 * 1024;
-
-quint32 bigEndian(const QByteArray &b, qsizetype at, int length) {
-    quint32 v = 0;
-    for (int i = 0; i < length; ++i)
-        v = (v << 8) | quint8(b.at(at + i));
-    return v;
-}
-
-std::optional<QSize> headerSize(const QByteArray &b) {
-    if (b.startsWith("\x89PNG\r\n\x1a\n") && b.size() >= 24 && b.mid(12, 4) == "IHDR")
-        return QSize(int(bigEndian(b, 16, 4) & 0x7fffffff), int(bigEndian(b, 20, 4) & 0x7fffffff));
-    if ((b.startsWith("GIF87a") || b.startsWith("GIF89a")) && b.size() >= 10)
-        return QSize(quint8(b.at(6)) | quint8(b.at(7)) << 8, quint8(b.at(8)) | quint8(b.at(9)) << 8);
-    if (!b.startsWith("\xff\xd8"))
-        return std::nullopt;
-    // The JPEG's frame header: segments are skipped by their lengths up to the first SOFn.
-    qsizetype at = 2;
-    while (at + 4 <= b.size()) {
-        if (quint8(b.at(at)) != 0xff)
-            return std::nullopt;
-        const quint8 marker = quint8(b.at(at + 1));
-        if (marker == 0xff) {
-            ++at; // fill byte
-            continue;
-        }
-        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8)) {
-            at += 2;
-            continue;
-        }
-        const qsizetype length = bigEndian(b, at + 2, 2);
-        const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
-        if (frame) {
-            if (at + 9 > b.size())
-                return std::nullopt;
-            return QSize(int(bigEndian(b, at + 7, 2)), int(bigEndian(b, at + 5, 2)));
-        }
-        if (marker == 0xda || length < 2)
-            return std::nullopt;
-        at += 2 + length;
-    }
-    return std::nullopt;
-}
-
-bool decodesQuickly(const QByteArray &bytes) {
-    // Bytes of no format the decoder reads (an error page in place of a picture) are refused at their
-    // first bytes: nothing to wait for.
-    if (!bytes.startsWith("\xff\xd8") && !bytes.startsWith("\x89PNG") && !bytes.startsWith("GIF8"))
-        return true;
-    if (bytes.size() > kQuickBytes)
-        return false;
-    const std::optional<QSize> size = headerSize(bytes);
-    return size && qint64(size->width()) * size->height() <= kQuickPixels;
-}
-
-QImage decodeCounted(const QByteArray &bytes, const PictureTarget &target) {
-    ++g_decodes;
-    return picturedecode::decode(bytes, target);
-}
-
 bool isFetchable(const QUrl &url) {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
-// The downloads under way, by address: a view that asks for a picture whose download has started
-// (the same banner in a carousel made again, the same avatar twice on a page) waits for those
-// bytes instead of fetching them a second time. The empty result stands for a failed download.
-QHash<QString, QFuture<std::optional<QByteArray>>> &downloadsUnderWay() {
-    static QHash<QString, QFuture<std::optional<QByteArray>>> downloads;
+// The downloads under way, by address, and the bytes of those done that loads still use: a view that
+// asks for a picture whose download has started (the same banner in a carousel made again, the same
+// avatar twice on a page, a picture at another size) uses those bytes instead of fetching them a
+// second time. The empty result stands for a failed download. On the user-interface thread only.
+QHash<QString, QFuture<std::shared_ptr<Held>>> &downloadsUnderWay() {
+    static QHash<QString, QFuture<std::shared_ptr<Held>>> downloads;
     return downloads;
 }
+QHash<QString, std::weak_ptr<Held>> &heldByAddress() {
+    static QHash<QString, std::weak_ptr<Held>> held;
+    return held;
+}
 
-QCoro::Task<std::optional<QByteArray>> download(QUrl address) {
+QCoro::Task<std::shared_ptr<Held>> download(QUrl address) {
     const QString key = address.toString(QUrl::FullyEncoded);
+    if (const auto it = heldByAddress().find(key); it != heldByAddress().end()) {
+        if (std::shared_ptr<Held> held = it->lock())
+            co_return held;
+        heldByAddress().erase(it);
+    }
     if (const auto it = downloadsUnderWay().constFind(key); it != downloadsUnderWay().constEnd()) {
-        QFuture<std::optional<QByteArray>> underWay = *it;
+        QFuture<std::shared_ptr<Held>> underWay = *it;
         co_return co_await underWay;
     }
-    QPromise<std::optional<QByteArray>> promise;
+    QPromise<std::shared_ptr<Held>> promise;
     promise.start();
     downloadsUnderWay().insert(key, promise.future());
-    std::optional<QByteArray> bytes;
+    std::shared_ptr<Held> held;
     CallOptions options;
     options.responseType = ResponseType::bytes;
     options.replyLimit = PictureLoader::maxBytes();
     try {
         HttpResponse reply = co_await fileClient().get(key, {}, std::move(options));
-        bytes = std::move(reply.bytes);
+        held = std::make_shared<Held>(std::move(reply.bytes));
     } catch (...) {
         // the view shows its error picture; no toast comes from a picture
     }
+    if (held) {
+        if (heldByAddress().size() > 64)
+            heldByAddress().removeIf([](const auto &entry) { return entry.value().expired(); });
+        heldByAddress().insert(key, held);
+    }
     downloadsUnderWay().remove(key);
-    promise.addResult(bytes);
+    promise.addResult(held);
     promise.finish();
-    co_return bytes;
+    co_return held;
 }
 
 // The views that wait for one picture (one address at one target): its decode starts only while one
@@ -621,132 +921,134 @@ QString loadKey(const QUrl &address, const PictureTarget &target) {
                                                        .arg(int(target.fit));
 }
 
-// What a look into the store found.
-struct Found {
-    enum Kind { missing, shown, costly } kind = missing;
+// What a lane made of a picture.
+struct Outcome {
+    enum Kind { shown, costly, refused, dropped, missing, parked, full } kind = missing;
     QImage image;
+    QByteArray bytes; // a stored picture the quick lane stopped
 };
 
-// The costly lane's work on a waiting picture: decoded when still wanted, then stored when it is a
-// picture; its waiting file removed either way.
-QImage decodeQueued(const QString &name, const QString &path, qint64 length, const PictureTarget &target,
-                    const std::shared_ptr<Wanted> &wanted) {
-    if (!wanted->claim()) {
-        const QReadLocker writers(&FileUtil::cacheWriteLock());
-        g_queuedBytes -= length;
-        QFile::remove(path);
-        return {};
+Outcome fromResult(picturedecode::Result r) {
+    switch (r.status) {
+    case picturedecode::Status::decoded:
+        return {Outcome::shown, std::move(r.image), {}};
+    case picturedecode::Status::overBudget:
+        return {Outcome::costly, {}, {}};
+    case picturedecode::Status::refused:
+        break;
     }
-    const std::optional<QByteArray> bytes = unqueue(path, length);
-    if (!bytes)
-        return {}; // the cache was cleared meanwhile
-    QImage image = decodeCounted(*bytes, target);
-    if (!image.isNull())
-        keepEntry(name, *bytes); // a refused picture is never stored
-    return image;
+    return {Outcome::refused, {}, {}};
 }
+
+// A stored picture decoded by the quick lane ahead of the downloaded ones there: the store holds
+// pictures that were shown, and a view opened again shows them at once.
+constexpr int kStoredFirst = 1;
 
 QCoro::Task<QImage> loadOnce(QUrl address, PictureTarget target, std::shared_ptr<Wanted> wanted) {
     const QString name = entryName(address);
-    // The store first, on the quick lane: a small stored picture is decoded there at once.
-    Found found = co_await decodeworker::runIn(decodeworker::quickPicturePool(), [name, target, wanted]() -> Found {
+    if (Refusals::instance().byAddress(name))
+        co_return QImage();
+    // The store first, on its own lane, which decodes nothing.
+    Look look = co_await decodeworker::runIn(decodeworker::storePicturePool(), [name] {
+        removeLeftovers();
         dropOtherForms();
         StoreUse store;
-        const std::optional<qint64> length = measureEntry(store, name);
-        if (!length)
-            return {};
-        if (*length > kQuickBytes)
-            return {Found::costly, {}};
-        std::optional<QByteArray> bytes = readEntry(store, name);
-        if (!bytes)
-            return {};
-        if (!decodesQuickly(*bytes))
-            return {Found::costly, {}};
-        if (!wanted->claim())
-            return {Found::shown, {}};
-        QImage image = decodeCounted(*bytes, target);
-        if (image.isNull()) {
-            QFile::remove(entryPath(name)); // no picture, or one too large: asked for again
-            store->forget(name);
-            store->ownChange();
-            return {};
-        }
-        return {Found::shown, std::move(image)};
+        return lookEntry(store, name, kQuickBytes);
     });
-    if (found.kind == Found::shown)
-        co_return std::move(found.image);
-    if (found.kind == Found::costly) {
-        // A large stored picture: read and decoded in turn with the other large ones.
-        found = co_await decodeworker::runIn(decodeworker::picturePool(), [name, target, wanted]() -> Found {
-            if (!wanted->claim())
-                return {Found::shown, {}};
-            std::optional<QByteArray> bytes;
-            {
-                StoreUse store;
-                if (measureEntry(store, name))
-                    bytes = readEntry(store, name);
-            }
-            if (!bytes)
-                return {};
-            QImage image = decodeCounted(*bytes, target);
-            if (image.isNull()) {
-                removeEntry(name);
-                return {};
-            }
-            return {Found::shown, std::move(image)};
-        });
-        if (found.kind == Found::shown)
-            co_return std::move(found.image);
+    Outcome stored;
+    if (look.kind == Look::read) {
+        stored = co_await decodeworker::runIn(
+            decodeworker::quickPicturePool(),
+            [name, target, wanted, bytes = std::move(look.bytes)]() -> Outcome {
+                if (!wanted->claim())
+                    return {Outcome::dropped, {}, {}};
+                Outcome out = fromResult(decodeMeasured(bytes, contentHash(bytes), target, true, name));
+                if (out.kind == Outcome::refused)
+                    removeEntry(name); // asked for again only when its bytes were no picture at all
+                if (out.kind == Outcome::costly)
+                    out.bytes = bytes;
+                return out;
+            },
+            kStoredFirst);
+    } else if (look.kind == Look::longer) {
+        stored.kind = Outcome::costly;
     }
-    struct Queued {
-        QString path;
-        qint64 length = 0;
-    };
-    std::variant<QImage, Queued, QueueFull> next = QueueFull{};
+    if (stored.kind == Outcome::costly) {
+        // Decoded in turn with the other costly ones; a long entry is read there too.
+        stored = co_await decodeworker::runIn(
+            decodeworker::picturePool(), [name, target, wanted, bytes = std::move(stored.bytes)]() -> Outcome {
+                if (!wanted->claim())
+                    return {Outcome::dropped, {}, {}};
+                QByteArray read = bytes;
+                if (read.isNull()) {
+                    StoreUse store;
+                    Look again = lookEntry(store, name, PictureLoader::maxBytes());
+                    if (again.kind != Look::read)
+                        return {};
+                    read = std::move(again.bytes);
+                }
+                Outcome out = fromResult(decodeMeasured(read, contentHash(read), target, false, name));
+                if (out.kind != Outcome::shown)
+                    removeEntry(name);
+                return out;
+            });
+    }
+    if (stored.kind != Outcome::missing)
+        co_return std::move(stored.image);
+
+    // Downloaded (or joined to the bytes of its address another load downloaded): decoded on the
+    // quick lane within its share, else waiting for the costly lane.
+    std::shared_ptr<Held> held;
+    Outcome next{Outcome::full, {}, {}};
     // A load woken from the wait for room that queues nothing hands its turn to the next.
     bool woken = false;
     const auto passTurn = qScopeGuard([&woken, &next] {
-        if (woken && !std::holds_alternative<Queued>(next))
+        if (woken && next.kind != Outcome::parked)
             roomMade();
     });
-    while (std::holds_alternative<QueueFull>(next)) {
-        if (!wanted->any())
+    while (next.kind == Outcome::full) {
+        if (!wanted->any() || Refusals::instance().byAddress(name))
             co_return QImage();
-        std::optional<QByteArray> fetched = co_await download(address);
-        if (!fetched)
+        held = co_await download(address);
+        if (!held)
             co_return QImage(); // the view shows its error picture; no toast comes from a picture
-        // A small picture is decoded on the quick lane; a large one waits for the costly lane as a file.
-        next = co_await decodeworker::runIn(
-            decodeworker::quickPicturePool(),
-            [name, target, wanted, bytes = std::move(*fetched)]() -> std::variant<QImage, Queued, QueueFull> {
-                if (decodesQuickly(bytes)) {
-                    if (!wanted->claim())
-                        return QImage();
-                    QImage image = decodeCounted(bytes, target);
-                    if (!image.isNull())
-                        keepEntry(name, bytes);
-                    return image;
-                }
-                if (!wanted->any())
-                    return QImage();
-                auto queued = queueBytes(bytes);
-                if (QString *path = std::get_if<QString>(&queued))
-                    return Queued{*path, bytes.size()};
-                if (std::holds_alternative<QueueFull>(queued))
-                    return QueueFull{};
-                return QImage();
-            });
-        if (std::holds_alternative<QueueFull>(next)) {
+        next = co_await decodeworker::runIn(decodeworker::quickPicturePool(), [name, target, wanted, held]() -> Outcome {
+            if (held->length() <= kQuickBytes || !held->looksLikeAPicture()) {
+                if (!wanted->claim())
+                    return {Outcome::dropped, {}, {}};
+                const std::optional<QByteArray> bytes = held->bytes();
+                if (!bytes)
+                    return {};
+                Outcome out = fromResult(decodeMeasured(*bytes, held->hash(*bytes), target, true, name));
+                if (out.kind == Outcome::shown && held->firstToStore())
+                    keepEntry(name, *bytes);
+                if (out.kind != Outcome::costly)
+                    return out;
+            }
+            if (!wanted->any())
+                return {Outcome::dropped, {}, {}};
+            return {held->park() ? Outcome::parked : Outcome::full, {}, {}};
+        });
+        if (next.kind == Outcome::full) {
+            held.reset(); // its bytes go while this load waits
             co_await roomInTheQueue();
             woken = true;
         }
     }
-    if (QImage *image = std::get_if<QImage>(&next))
-        co_return std::move(*image);
-    const Queued queued = std::get<Queued>(next);
-    QImage image = co_await decodeworker::runIn(decodeworker::picturePool(), [name, queued, target, wanted] {
-        return decodeQueued(name, queued.path, queued.length, target, wanted);
+    if (next.kind != Outcome::parked)
+        co_return std::move(next.image);
+    QImage image = co_await decodeworker::runIn(decodeworker::picturePool(), [name, target, wanted, held] {
+        if (!wanted->claim())
+            return QImage();
+        const std::optional<QByteArray> bytes = held->bytes();
+        if (!bytes)
+            return QImage();
+        Outcome out = fromResult(decodeMeasured(*bytes, held->hash(*bytes), target, false, name));
+        if (out.kind == Outcome::shown && held->firstToStore())
+            keepEntry(name, *bytes);
+        return out.image;
     });
+    held.reset();
     roomMade();
     co_return image;
 }
@@ -793,13 +1095,29 @@ int PictureLoader::storeListingsForTesting() {
 
 int PictureLoader::decodesForTesting() { return g_decodes.load(); }
 
-qint64 PictureLoader::queuedBytes() { return g_queuedBytes.load(); }
+qint64 PictureLoader::queuedBytes() { return g_queuedInFiles.load() + g_queuedInMemory.load(); }
+
+void PictureLoader::setQuickLaneStopForTesting(std::function<bool(QByteArrayView)> stops) {
+    const QMutexLocker lock(&g_seamsMutex);
+    g_quickStop = std::move(stops);
+}
+
+void PictureLoader::setStoreListingHookForTesting(std::function<void()> hook) {
+    const QMutexLocker lock(&g_seamsMutex);
+    g_listingHook = std::move(hook);
+}
 
 void PictureLoader::setQueueBoundForTesting(qint64 bytes) { g_queueBound.store(bytes > 0 ? bytes : kQueuedBytes); }
 
 qint64 PictureLoader::storeDiskBytes() {
-    StoreUse store;
-    return store->bytes();
+    StoreIndex &index = StoreIndex::instance();
+    QMutexLocker lock(&index.mutex);
+    {
+        const QReadLocker writers(&FileUtil::cacheWriteLock());
+        index.sync();
+    }
+    index.waitForListing(lock);
+    return index.bytes();
 }
 
 QUrl PictureLoader::addressFor(const QString &source) {
@@ -834,14 +1152,65 @@ QCoro::Task<QImage> PictureLoader::loadAddress(QUrl address, PictureTarget targe
     return loadWanted(std::move(address), target, std::move(interest));
 }
 
-QCoro::Task<QImage> PictureLoader::decodeForView(QByteArray bytes, PictureTarget target) {
-    return decodeworker::runIn(decodeworker::viewPicturePool(), [bytes = std::move(bytes), target] {
-        return picturedecode::decode(bytes, target);
+namespace {
+// The newest decode a view asked for; a view that is gone wants none.
+struct ViewTurn {
+    std::atomic<quint64> newest{0};
+    std::atomic<bool> gone{false};
+};
+
+std::shared_ptr<ViewTurn> turnOf(const QObject *view) {
+    static QMutex mutex;
+    static QHash<const QObject *, std::shared_ptr<ViewTurn>> turns;
+    const QMutexLocker lock(&mutex);
+    std::shared_ptr<ViewTurn> &turn = turns[view];
+    if (!turn) {
+        turn = std::make_shared<ViewTurn>();
+        QObject::connect(view, &QObject::destroyed, [view] {
+            const QMutexLocker lock(&mutex);
+            if (const std::shared_ptr<ViewTurn> gone = turns.take(view))
+                gone->gone = true;
+        });
+    }
+    return turn;
+}
+
+// A view's decode on its lane, unless the view has asked for a newer one since or is gone. Only one
+// view decode runs at once, beside the costly lane and never behind it.
+template <class Read>
+QCoro::Task<picturedecode::Result> decodeOnViewLane(const QObject *view, PictureTarget target, Read read) {
+    std::shared_ptr<ViewTurn> turn;
+    quint64 mine = 0;
+    if (view) {
+        turn = turnOf(view);
+        mine = ++turn->newest;
+    }
+    return decodeworker::runIn(decodeworker::viewPicturePool(), [turn, mine, target, read = std::move(read)] {
+        if (turn && (turn->gone.load() || turn->newest.load() != mine))
+            return picturedecode::Result{};
+        const std::optional<QByteArray> bytes = read();
+        if (!bytes)
+            return picturedecode::Result{{}, picturedecode::Status::refused, picturedecode::Refusal::damage};
+        return picturedecode::decodeWithin(*bytes, target, picturedecode::Budget::full());
     });
 }
 
-QCoro::Task<QImage> PictureLoader::decodeFileForView(QString path, PictureTarget target) {
-    return decodeworker::runIn(decodeworker::viewPicturePool(), [path = std::move(path), target] {
-        return picturedecode::decodeFile(path, target);
-    });
+QCoro::Task<QImage> imageOf(QCoro::Task<picturedecode::Result> decoding) {
+    co_return (co_await std::move(decoding)).image;
+}
+} // namespace
+
+QCoro::Task<picturedecode::Result> PictureLoader::decodeResultForView(QByteArray bytes, PictureTarget target,
+                                                                     const QObject *view) {
+    return decodeOnViewLane(view, target, [bytes = std::move(bytes)]() -> std::optional<QByteArray> { return bytes; });
+}
+
+QCoro::Task<QImage> PictureLoader::decodeForView(QByteArray bytes, PictureTarget target, const QObject *view) {
+    return imageOf(decodeResultForView(std::move(bytes), target, view));
+}
+
+QCoro::Task<QImage> PictureLoader::decodeFileForView(QString path, PictureTarget target, const QObject *view) {
+    return imageOf(decodeOnViewLane(view, target, [path = std::move(path)] {
+        return readPlainFile(path, picturedecode::kMaxBytes);
+    }));
 }

@@ -10,17 +10,32 @@
 // kCacheEntries files in all, whoever wrote them, and no file above maxBytes(); only a picture that
 // decodes is kept. A picture is downloaded once per address, and no reply waits behind one.
 //
-// No picture waits behind another of a different kind: the store is read, and a small picture
-// (by its header, at most a megapixel) decoded, on the quick picture lane, so a stored avatar or
-// banner is shown at once however many large pictures wait; large pictures decode in turn on the
-// costly lane, and while they wait their bytes wait as files beside the store, not in memory (at
-// most 256 MiB of them: a picture past that is downloaded again once there is room). A load whose view has gone (see Interest) is not decoded, and the same
-// picture asked for again while it waits joins the load under way.
+// No picture waits behind another of a different kind, and a lane follows what a decode was
+// measured to cost, never what a header or a length predicts:
+//   - the store is read on a lane of its own that decodes nothing, and the folder's listing (a
+//     store an earlier run let grow) is made beside it, so a stored picture never waits for either;
+//   - a picture is first decoded on the quick lane within a small share of a decode's budget (a
+//     stored one ahead of downloaded ones); one that passes that share is stopped and decoded again,
+//     in turn, on the costly lane within the full budget. Only a download too long to decode quickly
+//     goes to the costly lane at once;
+//   - while a picture waits for the costly lane its bytes wait in an unnamed file beside the store
+//     (at most 256 MiB of them), or in memory (at most 64 MiB) where no such file can be written (a
+//     full disk, a folder that cannot be written); a picture past both waits for room and is
+//     downloaded again. Nothing named is left behind in the queue folder, and what an earlier run
+//     left there is removed on first use.
+// A picture refused (broken, past a cap or past the budget) is remembered for the run, by its
+// address and by its bytes, and is neither downloaded nor decoded again. A load whose view has gone
+// (see Interest) is not decoded; the same picture asked for again while it waits joins the load under
+// way, and an address is downloaded once for every size it is asked at while any of them waits.
 #include <QCoroTask>
+#include <QByteArrayView>
 #include <QImage>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <memory>
+
+class QObject;
 
 #include "util/picture_decode.h"
 
@@ -57,9 +72,16 @@ public:
 
     // A picture the user opened or picked (a file's preview or its print, the sign-in picture code, a
     // photo of this computer), decoded on the picture worker of the view: never on the calling
-    // thread, and never behind the pictures of a page. A null image as picturedecode gives it.
-    static QCoro::Task<QImage> decodeForView(QByteArray bytes, PictureTarget target);
-    static QCoro::Task<QImage> decodeFileForView(QString path, PictureTarget target);
+    // thread, never behind the pictures of a page nor the costly lane. A null image as picturedecode
+    // gives it. A view shows only the newest picture it asked for: given the asking `view`, a decode
+    // still waiting when that view asks again, or once the view is gone, is dropped unrun (it yields
+    // a null image). Without a view every request is decoded, in turn.
+    static QCoro::Task<QImage> decodeForView(QByteArray bytes, PictureTarget target, const QObject *view = nullptr);
+    static QCoro::Task<QImage> decodeFileForView(QString path, PictureTarget target, const QObject *view = nullptr);
+    // The same with the reason when the picture is not shown (a dropped request: refused, for no
+    // reason of its own).
+    static QCoro::Task<picturedecode::Result> decodeResultForView(QByteArray bytes, PictureTarget target,
+                                                                  const QObject *view = nullptr);
 
     static qint64 maxBytes();
     static void setMaxBytes(qint64 bytes); // tests lower it; 0 or less restores the default
@@ -67,7 +89,7 @@ public:
     // The disk the cache's entries take, as its index counts it (brought up to the folder first;
     // for diagnostics, off the user-interface thread: it waits for the store).
     static qint64 storeDiskBytes();
-    // The bytes of downloaded pictures waiting for the costly lane (as files).
+    // The bytes of downloaded pictures waiting for the costly lane (as files or in memory).
     static qint64 queuedBytes();
     // Tests lower the bound of those bytes (0 restores it).
     static void setQueueBoundForTesting(qint64 bytes);
@@ -76,4 +98,9 @@ public:
     // Tests lower the cache's bounds (0 restores each), and count how often its folder was listed.
     static void setStoreBoundsForTesting(qint64 bytes, qsizetype entries);
     static int storeListingsForTesting();
+    // Tests stop chosen pictures on the quick lane as if they had passed its share of the budget
+    // (an empty function restores the measure alone).
+    static void setQuickLaneStopForTesting(std::function<bool(QByteArrayView)> stops);
+    // Tests hold the store's listing (run on the listing's thread before the folder is read).
+    static void setStoreListingHookForTesting(std::function<void()> hook);
 };

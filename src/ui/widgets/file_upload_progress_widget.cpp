@@ -84,7 +84,7 @@ private:
     QCoro::Task<void> showThumbnail(QString path) {
         QPointer<UploadFace> self(this);
         QImage thumb = co_await PictureLoader::decodeFileForView(
-            std::move(path), {QSize(kFileTileSize * 3, kFileTileSize * 3), Qt::KeepAspectRatioByExpanding});
+            std::move(path), {QSize(kFileTileSize * 3, kFileTileSize * 3), Qt::KeepAspectRatioByExpanding}, this);
         if (!self)
             co_return;
         _thumbIsPicture = !thumb.isNull();

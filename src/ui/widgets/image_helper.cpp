@@ -80,7 +80,7 @@ QWidget *ImageHelper::buildImage(const std::optional<QString> &path, int height,
         auto *cover = new CoverImage(QImage(), radius);
         if (QFileInfo(p).isFile())
             cover->showDecoded(PictureLoader::decodeFileForView(
-                p, pictureTargetFor(QSize(width, height), Qt::KeepAspectRatioByExpanding)));
+                p, pictureTargetFor(QSize(width, height), Qt::KeepAspectRatioByExpanding), cover));
         box = cover;
     }
     box->setFixedSize(width, height);

@@ -1,6 +1,7 @@
 #include "view_model/base/picture_check.h"
 
 #include "net/api/decode_worker.h"
+#include "net/service/picture_loader.h"
 #include "view_model/base/my_toast.h"
 
 #include <QFile>
@@ -134,10 +135,8 @@ QCoro::Task<QList<KFile>> keepAccepted(QList<KFile> files, QStringList extension
     co_return kept;
 }
 
-QCoro::Task<picturedecode::Result> decodeForView(QByteArray bytes, PictureTarget target) {
-    return decodeworker::runIn(decodeworker::viewPicturePool(), [bytes = std::move(bytes), target] {
-        return picturedecode::decodeWithin(bytes, target, picturedecode::Budget::full());
-    });
+QCoro::Task<picturedecode::Result> decodeForView(QByteArray bytes, PictureTarget target, const QObject *view) {
+    return PictureLoader::decodeResultForView(std::move(bytes), target, view);
 }
 
 } // namespace picturecheck

@@ -20,6 +20,8 @@
 #include <QString>
 #include <QStringList>
 
+class QObject;
+
 namespace picturecheck {
 
 // What the client shows as a picture: a stored file's preview names these.
@@ -48,7 +50,7 @@ QCoro::Task<Verdict> checkFile(QString path, QStringList extensions);
 QCoro::Task<QList<KFile>> keepAccepted(QList<KFile> files, QStringList extensions);
 
 // A stored picture's bytes decoded for a view on the opened picture's lane, with the reason when it
-// is not shown.
-QCoro::Task<picturedecode::Result> decodeForView(QByteArray bytes, PictureTarget target);
+// is not shown; the view sees only its newest (see PictureLoader::decodeForView).
+QCoro::Task<picturedecode::Result> decodeForView(QByteArray bytes, PictureTarget target, const QObject *view = nullptr);
 
 } // namespace picturecheck

@@ -1,7 +1,9 @@
 // The one picture loader: the file client's transport with its checks (the token only for the
 // platform's origin, never one holding a line break), a size cap counted as the picture arrives,
 // the on-disk cache that never keeps a file above the cap and measures an entry before it reads it,
-// and no request for a picture without a source.
+// no request for a picture without a source; its lanes, which follow what a decode was measured to
+// cost, its queue of pictures waiting for the costly lane, its memory of refused pictures, and the
+// views' decodes, of which a view sees only its newest.
 #include "net/api/api.h"
 #include "net/api/decode_worker.h"
 #include "net/api/http_environment.h"
@@ -22,7 +24,11 @@
 #include <QNetworkDiskCache>
 #include <QRandomGenerator>
 #include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -45,12 +51,24 @@ QByteArray noisyPng(QSize size) {
     return bytes;
 }
 
-// A picture that decodes on the costly lane: two megapixels (of one colour, so a few kilobytes).
-QByteArray largePicture() { return hostilepictures::png({2000, 1000}); }
+// A picture that decodes on the costly lane: two megapixels (of one colour, so a few kilobytes),
+// which the quick lane stops (see initTestCase) as its budget stops a picture that takes long.
+QByteArray largePicture() {
+    static const QByteArray bytes = hostilepictures::png({2000, 1000});
+    return bytes;
+}
+// A picture whose header says it is small that the quick lane stops all the same (as it stops a GIF
+// whose screen says 1 x 1 and whose frame is 4000 x 4000, or a long arithmetic-coded JPEG).
+QByteArray smallButSlow() {
+    static const QByteArray bytes = hostilepictures::png({31, 21});
+    return bytes;
+}
 
-// The downloaded pictures that wait for the costly lane, as files.
+// What of the queue folder has a name: nothing, whatever waits (waiting bytes are in unnamed files).
 int queuedFiles() {
-    return int(QDir(FileUtil::imageCacheDir() + QStringLiteral("/pictures/queued")).entryList(QDir::Files).size());
+    return int(QDir(FileUtil::imageCacheDir() + QStringLiteral("/pictures/queued"))
+                   .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)
+                   .size());
 }
 
 qint64 cacheBytes() {
@@ -79,11 +97,11 @@ qint64 storeDiskUse(int *files = nullptr) {
     return bytes;
 }
 
-// Holds the picture worker until released, as a long picture decode would.
+// Holds a picture lane (the costly one unless told) until released, as a long picture decode would.
 class PictureWorkerHeld {
 public:
-    PictureWorkerHeld() {
-        decodeworker::picturePool().start([this] {
+    explicit PictureWorkerHeld(QThreadPool &lane = decodeworker::picturePool()) {
+        lane.start([this] {
             _started.release();
             _gate.acquire();
         });
@@ -110,6 +128,9 @@ QImage load(const QString &source) {
 
 class TestPictureLoader : public QObject {
     Q_OBJECT
+    // This run's own home folder, so that its picture store and queue folder are its own: another
+    // run of the program beside it (another checkout's tests) would otherwise share them.
+    QTemporaryDir _home;
     PlatformServer _server;
     PlatformServer _other; // another origin
     QString _token;
@@ -118,11 +139,28 @@ class TestPictureLoader : public QObject {
     // A source no earlier case has cached.
     QString fresh(const QString &stem) { return stem + QString::number(++_serial); }
 
+    // Asks for `count` large pictures of fresh sources, each counted in *shown once shown whole.
+    void askForLargePictures(const QString &stem, int count, int *shown) {
+        for (int i = 0; i < count; ++i) {
+            const QString id = fresh(stem);
+            _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", largePicture()));
+            [](QString id, int *shown) -> QCoro::Task<void> {
+                if ((co_await PictureLoader::load(id)).size() == QSize(2000, 1000))
+                    ++*shown;
+            }(id, shown);
+        }
+    }
+
 private slots:
     void initTestCase() {
+        QVERIFY(_home.isValid());
+        qputenv("HOME", QFile::encodeName(_home.path()));
         QVERIFY(testsupport::startPlatformWithEmptyCache(_server));
         QVERIFY(_other.listen());
         HttpEnvironment::current().userToken = [this] { return _token; };
+        // The pictures that take long on the quick lane, whatever the machine.
+        PictureLoader::setQuickLaneStopForTesting(
+            [](QByteArrayView bytes) { return bytes == largePicture() || bytes == smallButSlow(); });
     }
     void init() {
         _server.clearRoutes();
@@ -132,7 +170,29 @@ private slots:
         _token = QStringLiteral("secret-token");
         PictureLoader::setMaxBytes(256 * 1024);
     }
-    void cleanupTestCase() { PictureLoader::setMaxBytes(0); }
+    void cleanupTestCase() {
+        PictureLoader::setMaxBytes(0);
+        PictureLoader::setQuickLaneStopForTesting({});
+    }
+
+    // What a run that was killed left in the queue folder (its waiting pictures, anything else put
+    // there) is removed on the first use of the next run, however young. (First of the cases: the
+    // loader's first use in this program.)
+    void leftoversOfAKilledRunAreRemovedAtStart() {
+        const QString queue = FileUtil::imageCacheDir() + QStringLiteral("/pictures/queued");
+        QVERIFY(QDir().mkpath(queue + QStringLiteral("/folder")));
+        for (int i = 0; i < 3; ++i) {
+            QFile left(queue + QStringLiteral("/left%1").arg(i));
+            QVERIFY(left.open(QIODevice::WriteOnly));
+            left.write(QByteArray(64 * 1024, 'q'));
+        }
+        QCOMPARE(::mkfifo(QFile::encodeName(queue + QStringLiteral("/pipe")).constData(), 0600), 0);
+        const QString id = fresh(QStringLiteral("first"));
+        _server.setReply("GET", "/file-service/file/preview/" + id,
+                         PlatformReply::raw(200, "image/png", encoded({30, 20}, "PNG")));
+        QCOMPARE(load(id).size(), QSize(30, 20));
+        QCOMPARE(queuedFiles(), 0);
+    }
 
     // A picture longer than the cap is stopped as it arrives, whether its length is announced or
     // not; nothing of it is kept, and the peer cannot push the rest into memory.
@@ -320,28 +380,30 @@ private slots:
 
     // No picture waits behind another of a different kind: while the costly lane is held (a slow
     // decode) with twenty large pictures waiting behind it, a stored avatar and a small picture just
-    // downloaded are shown at once. The waiting pictures' bytes wait as files, not in memory.
+    // downloaded are shown at once. The waiting pictures' bytes wait as files, not in memory. A
+    // picture whose header says it is small but which the quick lane stops waits for the costly lane
+    // as the large ones do.
     void storedPictureIsShownWhileLargeOnesWait() {
         PictureLoader::setMaxBytes(4 * 1024 * 1024);
         const QString avatar = fresh(QStringLiteral("avatar"));
         const QString small = fresh(QStringLiteral("small"));
+        const QString slow = fresh(QStringLiteral("slow"));
+        _server.setReply("GET", "/file-service/file/preview/" + slow, PlatformReply::raw(200, "image/png", smallButSlow()));
         for (const QString &id : {avatar, small})
             _server.setReply("GET", "/file-service/file/preview/" + id,
                              PlatformReply::raw(200, "image/png", encoded({30, 20}, "PNG")));
         QCOMPARE(load(avatar).size(), QSize(30, 20)); // stored now
         const QByteArray large = largePicture();
         PictureWorkerHeld held;
+        QSize slowShown;
+        [](QString id, QSize *shown) -> QCoro::Task<void> {
+            *shown = (co_await PictureLoader::load(id)).size();
+        }(slow, &slowShown);
+        QTRY_COMPARE(PictureLoader::queuedBytes(), smallButSlow().size());
         int done = 0;
-        for (int i = 0; i < 20; ++i) {
-            const QString id = fresh(QStringLiteral("large"));
-            _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", large));
-            [](QString id, int *done) -> QCoro::Task<void> {
-                if ((co_await PictureLoader::load(id)).size() == QSize(2000, 1000))
-                    ++*done;
-            }(id, &done);
-        }
-        QTRY_COMPARE(PictureLoader::queuedBytes(), 20 * large.size());
-        QCOMPARE(queuedFiles(), 20);
+        askForLargePictures(QStringLiteral("large"), 20, &done);
+        QTRY_COMPARE(PictureLoader::queuedBytes(), 20 * large.size() + smallButSlow().size());
+        QCOMPARE(queuedFiles(), 0); // unnamed
         const auto stored = testsupport::runTask(PictureLoader::load(avatar), 10000);
         QVERIFY2(stored.finished, "the stored picture waited behind the large ones");
         QCOMPARE(stored.value->size(), QSize(30, 20));
@@ -349,8 +411,10 @@ private slots:
         QVERIFY2(downloaded.finished, "the small picture waited behind the large ones");
         QCOMPARE(downloaded.value->size(), QSize(30, 20));
         QCOMPARE(done, 0); // the large ones were indeed held
+        QVERIFY(!slowShown.isValid());
         held.release();
         QTRY_COMPARE_WITH_TIMEOUT(done, 20, 60000);
+        QCOMPARE(slowShown, QSize(31, 21));
         QCOMPARE(PictureLoader::queuedBytes(), 0);
         QCOMPARE(queuedFiles(), 0);
     }
@@ -362,21 +426,12 @@ private slots:
         const QByteArray large = largePicture();
         PictureLoader::setQueueBoundForTesting(3 * large.size());
         const auto restore = qScopeGuard([] { PictureLoader::setQueueBoundForTesting(0); });
-        QStringList ids;
-        for (int i = 0; i < 10; ++i) {
-            ids << fresh(QStringLiteral("queued"));
-            _server.setReply("GET", "/file-service/file/preview/" + ids.last(), PlatformReply::raw(200, "image/png", large));
-        }
         PictureWorkerHeld held;
         int shown = 0;
-        for (const QString &id : std::as_const(ids))
-            [](QString id, int *shown) -> QCoro::Task<void> {
-                if ((co_await PictureLoader::load(id)).size() == QSize(2000, 1000))
-                    ++*shown;
-            }(id, &shown);
+        askForLargePictures(QStringLiteral("queued"), 10, &shown);
         QTRY_COMPARE(PictureLoader::queuedBytes(), 3 * large.size());
         QTRY_COMPARE(_server.requests().size(), 10);
-        QCOMPARE(queuedFiles(), 3);
+        QCOMPARE(queuedFiles(), 0); // unnamed
         held.release();
         QTRY_COMPARE_WITH_TIMEOUT(shown, 10, 60000);
         QVERIFY(_server.requests().size() > 10); // the ones that found no room were asked again
@@ -496,20 +551,31 @@ private slots:
 
     // Only a picture that decodes is stored: bytes that are no picture, or one refused for its size,
     // are asked for again; a stored entry that no longer decodes is removed.
+    // Bytes of no picture (an error page in its place, however long) are refused at once, never
+    // waiting for the costly lane, and asked for again; a picture refused for itself is remembered
+    // (see refusedPicturesAreRemembered).
     void onlyPicturesThatDecodeAreStored_data() {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("no picture") << QByteArray("<html>not found</html>");
-        QTest::newRow("100 megapixels") << hostilepictures::hundredMegapixels();
+        QTest::addColumn<int>("requests");
+        QTest::newRow("no picture") << QByteArray("<html>not found</html>") << 2;
+        QTest::newRow("a long page of no picture") << "<html>" + QByteArray(1024 * 1024, ' ') + "</html>" << 2;
+        QTest::newRow("100 megapixels") << hostilepictures::hundredMegapixels() << 1;
     }
     void onlyPicturesThatDecodeAreStored() {
         QFETCH(QByteArray, bytes);
+        QFETCH(int, requests);
         PictureLoader::setMaxBytes(4 * 1024 * 1024);
         const QString id = fresh(QStringLiteral("refused"));
         _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", bytes));
-        QVERIFY(load(id).isNull());
+        {
+            PictureWorkerHeld held;
+            const auto first = testsupport::runTask(PictureLoader::load(id), 10000);
+            QVERIFY2(first.finished, "refused only once the costly lane was free");
+            QVERIFY(first.value->isNull());
+        }
         QVERIFY(!QFileInfo::exists(entryPath(id)));
         QVERIFY(load(id).isNull());
-        QCOMPARE(_server.requests().size(), 2);
+        QCOMPARE(_server.requests().size(), requests);
 
         // Stored while it decoded; its entry then turns into these bytes.
         const QString kept = fresh(QStringLiteral("spoilt"));
@@ -581,6 +647,231 @@ private slots:
         QVERIFY(storeDiskUse() <= PictureLoader::storeDiskBytes());
         QVERIFY(PictureLoader::storeDiskBytes() <= 8 * 1024);
         QCOMPARE(PictureLoader::storeListingsForTesting(), listedBefore + 1);
+    }
+
+    // A stored picture waits for no decode: with the costly lane held and the quick lane full of
+    // work (400 pictures of 25 ms each, as pictures stopped at its share of the budget would keep
+    // it), a stored avatar is read on the store's own lane and decoded ahead of that work.
+    void storedPictureWaitsForNoDecode() {
+        const QString avatar = fresh(QStringLiteral("avatar"));
+        _server.setReply("GET", "/file-service/file/preview/" + avatar,
+                         PlatformReply::raw(200, "image/png", encoded({30, 20}, "PNG")));
+        QCOMPARE(load(avatar).size(), QSize(30, 20)); // stored now
+        PictureWorkerHeld held;
+        auto stop = std::make_shared<std::atomic<bool>>(false);
+        for (int i = 0; i < 400; ++i)
+            decodeworker::quickPicturePool().start([stop] {
+                if (!stop->load())
+                    QThread::msleep(25);
+            });
+        const auto stored = testsupport::runTask(PictureLoader::load(avatar), 5000);
+        *stop = true;
+        QVERIFY2(stored.finished, "the stored picture waited behind the quick lane's work");
+        QCOMPARE(stored.value->size(), QSize(30, 20));
+        QCOMPARE(_server.requests().size(), 1);
+        QTRY_COMPARE(decodeworker::quickPicturePool().activeThreadCount(), 0);
+    }
+
+    // The store's listing (a folder an earlier run let grow to 200,000 files takes seconds to list)
+    // holds up no read: while it is under way, a stored picture is shown; the listing's count of the
+    // folder then holds what was read meanwhile.
+    void listingTheStoreHoldsUpNoRead() {
+        const QString avatar = fresh(QStringLiteral("avatar"));
+        _server.setReply("GET", "/file-service/file/preview/" + avatar,
+                         PlatformReply::raw(200, "image/png", encoded({30, 20}, "PNG")));
+        QCOMPARE(load(avatar).size(), QSize(30, 20)); // stored now
+        auto listing = std::make_shared<QSemaphore>();
+        auto listed = std::make_shared<QSemaphore>();
+        PictureLoader::setStoreListingHookForTesting([listing, listed] {
+            listing->release();
+            listed->acquire();
+        });
+        const auto release = qScopeGuard([listed] {
+            PictureLoader::setStoreListingHookForTesting({});
+            listed->release(1000);
+        });
+        // Another client of the same user put a folder of its own in the store's place (with this
+        // picture in it): the folder is listed anew.
+        const QString folder = FileUtil::imageCacheDir() + QStringLiteral("/pictures");
+        const QString entry = QFileInfo(entryPath(avatar)).fileName();
+        QVERIFY(QDir().mkpath(folder + QStringLiteral(".new")));
+        QVERIFY(QFile::copy(entryPath(avatar), folder + QStringLiteral(".new/") + entry));
+        QVERIFY(QDir().rename(folder, folder + QStringLiteral(".old")));
+        QVERIFY(QDir().rename(folder + QStringLiteral(".new"), folder));
+        QVERIFY(QDir(folder + QStringLiteral(".old")).removeRecursively());
+        const auto stored = testsupport::runTask(PictureLoader::load(avatar), 5000);
+        QVERIFY2(stored.finished, "the stored picture waited for the listing");
+        QCOMPARE(stored.value->size(), QSize(30, 20));
+        QVERIFY(listing->tryAcquire(1, 5000)); // the listing was indeed under way
+        QCOMPARE(_server.requests().size(), 1);
+        listed->release(1000);
+        int files = 0;
+        QTRY_VERIFY(storeDiskUse(&files) <= PictureLoader::storeDiskBytes());
+    }
+
+    // A refused picture (here past the pixel cap) is remembered for the run: its address is not
+    // downloaded again at any size, and the same bytes under another address are not decoded again.
+    void refusedPicturesAreRemembered() {
+        PictureLoader::setMaxBytes(4 * 1024 * 1024);
+        // Each case's own refused bytes, so that no earlier case remembers them.
+        const QByteArray refused = hostilepictures::png({8000 + _serial, 6000}, QImage::Format_Grayscale8);
+        const QString first = fresh(QStringLiteral("refused"));
+        const QString second = fresh(QStringLiteral("refused"));
+        for (const QString &id : {first, second})
+            _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", refused));
+        const int decodesBefore = PictureLoader::decodesForTesting();
+        QVERIFY(load(first).isNull());
+        for (const QSize box : {QSize(), QSize(100, 100), QSize(40, 30)})
+            QVERIFY(testsupport::runTask(PictureLoader::load(first, {box}), 10000).value->isNull());
+        QVERIFY(load(second).isNull());
+        QVERIFY(load(second).isNull());
+        QCOMPARE(PictureLoader::decodesForTesting() - decodesBefore, 1);
+        QCOMPARE(_server.requests().size(), 2); // each address once
+    }
+
+    // Where a waiting picture's bytes cannot be written as a file, they wait in memory (within a
+    // bound) and every picture is shown: a full disk (the process may write no byte to a file), or a
+    // queue folder that cannot be made (a file in its place).
+    void queueFaultsStillShowThePictures_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("full disk") << "disk";
+        QTest::newRow("queue folder cannot be written") << "folder";
+    }
+    void queueFaultsStillShowThePictures() {
+        QFETCH(QString, fault);
+        PictureLoader::setMaxBytes(4 * 1024 * 1024);
+        const QByteArray large = largePicture();
+        const QString queue = FileUtil::imageCacheDir() + QStringLiteral("/pictures/queued");
+        QVERIFY(QDir(queue).removeRecursively());
+        struct rlimit was {};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &was), 0);
+        const auto restore = qScopeGuard([&] {
+            ::setrlimit(RLIMIT_FSIZE, &was);
+            QFile::remove(queue);
+        });
+        if (fault == QLatin1String("disk")) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit none = was;
+            none.rlim_cur = 0;
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &none), 0);
+        } else {
+            QFile inPlace(queue);
+            QVERIFY(inPlace.open(QIODevice::WriteOnly));
+        }
+        PictureWorkerHeld held;
+        int shown = 0;
+        askForLargePictures(QStringLiteral("fault"), 30, &shown);
+        QTRY_COMPARE(PictureLoader::queuedBytes(), 30 * large.size());
+        held.release();
+        QTRY_COMPARE_WITH_TIMEOUT(shown, 30, 60000);
+        QCOMPARE(_server.requests().size(), 30);
+        QCOMPARE(PictureLoader::queuedBytes(), 0);
+    }
+
+    // What happens to the queue folder while pictures wait for the costly lane touches none of
+    // them: the cache cleared (from the settings page), or every file there swapped for a pipe, which
+    // would hold whoever opened it.
+    void waitingPicturesOutliveTheirFolder_data() {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("cache cleared") << "clear";
+        QTest::newRow("files swapped for pipes") << "pipes";
+    }
+    void waitingPicturesOutliveTheirFolder() {
+        QFETCH(QString, meanwhile);
+        PictureLoader::setMaxBytes(4 * 1024 * 1024);
+        const QByteArray large = largePicture();
+        PictureWorkerHeld held;
+        int shown = 0;
+        askForLargePictures(QStringLiteral("waiting"), 20, &shown);
+        QTRY_COMPARE(PictureLoader::queuedBytes(), 20 * large.size());
+        const QString queue = FileUtil::imageCacheDir() + QStringLiteral("/pictures/queued");
+        if (meanwhile == QLatin1String("clear")) {
+            QVERIFY(testsupport::runTask(FileUtil::clearCache(), 30000).value.value_or(false));
+        } else {
+            QStringList names = QDir(queue).entryList(QDir::Files | QDir::Hidden);
+            names << QStringLiteral("planted");
+            for (const QString &name : std::as_const(names)) {
+                const QByteArray path = QFile::encodeName(queue + QLatin1Char('/') + name);
+                QFile::remove(QFile::decodeName(path));
+                QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+            }
+        }
+        held.release();
+        QTRY_COMPARE_WITH_TIMEOUT(shown, 20, 60000);
+        QCOMPARE(_server.requests().size(), 20);
+        QCOMPARE(PictureLoader::queuedBytes(), 0);
+        QDir(queue).removeRecursively();
+    }
+
+    // One address is downloaded once however many sizes it is asked at while any of them waits:
+    // each size is decoded from the one download.
+    void oneDownloadForEverySize() {
+        PictureLoader::setMaxBytes(4 * 1024 * 1024);
+        const QString id = fresh(QStringLiteral("sizes"));
+        const QByteArray large = largePicture();
+        _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", large));
+        PictureWorkerHeld held;
+        QList<QSize> shown;
+        const auto ask = [&](int width) {
+            [](QString id, int width, QList<QSize> *shown) -> QCoro::Task<void> {
+                shown->append((co_await PictureLoader::load(id, {QSize(width, width)})).size());
+            }(id, width, &shown);
+        };
+        ask(1000);
+        QTRY_COMPARE(PictureLoader::queuedBytes(), large.size()); // downloaded, waiting
+        for (int width = 100; width < 1000; width += 100)
+            ask(width);
+        QTRY_COMPARE(PictureLoader::queuedBytes(), large.size());
+        held.release();
+        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 10, 60000);
+        for (const QSize size : std::as_const(shown))
+            QVERIFY2(size.width() >= 100 && size.width() == 2 * size.height(), qPrintable(QString::number(size.width())));
+        QCOMPARE(_server.requests().size(), 1);
+        QCOMPARE(PictureLoader::queuedBytes(), 0);
+    }
+
+    // A view shows only the newest picture it asked for: its older requests still waiting are
+    // dropped unrun, and so is every request of a view that has gone; a request without a view is
+    // always decoded. The view's lane never waits for the costly lane.
+    void viewDecodesOnlyItsNewestPicture() {
+        const QByteArray picture = encoded({60, 40}, "PNG");
+        PictureWorkerHeld costly;
+        PictureWorkerHeld viewLane(decodeworker::viewPicturePool());
+        QObject view;
+        auto closed = std::make_unique<QObject>();
+        QList<QSize> fromView, fromClosed, withoutView;
+        const auto ask = [&](const QObject *from, QList<QSize> *into, int width) {
+            [](QByteArray bytes, const QObject *from, QList<QSize> *into, int width) -> QCoro::Task<void> {
+                into->append((co_await PictureLoader::decodeForView(bytes, {QSize(width, width)}, from)).size());
+            }(picture, from, into, width);
+        };
+        for (int width = 10; width <= 50; width += 10)
+            ask(&view, &fromView, width);
+        ask(closed.get(), &fromClosed, 30);
+        ask(nullptr, &withoutView, 20);
+        ask(nullptr, &withoutView, 30);
+        closed.reset();
+        viewLane.release();
+        QTRY_COMPARE(fromView.size(), 5);
+        QTRY_COMPARE(withoutView.size(), 2);
+        QTRY_COMPARE(fromClosed.size(), 1);
+        QCOMPARE(fromView, (QList<QSize>{QSize(0, 0), QSize(0, 0), QSize(0, 0), QSize(0, 0), QSize(50, 33)}));
+        QCOMPARE(fromClosed, QList<QSize>{QSize(0, 0)});
+        QCOMPARE(withoutView, (QList<QSize>{QSize(20, 13), QSize(30, 20)}));
+        // A picked file the same way; the costly lane is still held.
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("picked.png")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(picture);
+        file.close();
+        const auto picked = testsupport::runTask(PictureLoader::decodeFileForView(file.fileName(), {}, &view), 10000);
+        QVERIFY(picked.finished);
+        QCOMPARE(picked.value->size(), QSize(60, 40));
+        const QString pipe = dir.filePath(QStringLiteral("pipe.png"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const auto fromPipe = testsupport::runTask(PictureLoader::decodeFileForView(pipe, {}, &view), 10000);
+        QVERIFY2(fromPipe.finished, "a pipe picked as a picture held the view's lane");
+        QVERIFY(fromPipe.value->isNull());
     }
 
     // A picture without a source asks for nothing (a view then shows its default picture).

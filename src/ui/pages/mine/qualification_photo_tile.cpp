@@ -15,9 +15,9 @@ const QString kPlaceholder = QStringLiteral(":/images/mine/img_auth_file.svg");
 
 // The photo decoded at no more than the tile needs (a camera's photo is many times larger), off the
 // user-interface thread; a picture too large to decode shows the error picture.
-QCoro::Task<QPixmap> thumbnail(QString path, int side) {
+QCoro::Task<QPixmap> thumbnail(QString path, int side, const QObject *view) {
     const QImage image =
-        co_await PictureLoader::decodeFileForView(std::move(path), {QSize(side, side), Qt::KeepAspectRatioByExpanding});
+        co_await PictureLoader::decodeFileForView(std::move(path), {QSize(side, side), Qt::KeepAspectRatioByExpanding}, view);
     co_return image.isNull() ? IconStore::pixmap(FileImages::imageError, QSize(side, side)) : QPixmap::fromImage(image);
 }
 } // namespace
@@ -62,7 +62,7 @@ void QualificationPhotoTile::setPhoto(const std::optional<KFile> &photo) {
     const quint64 shown = ++_shown; // a photo picked later replaces this one, whichever decodes first
     if (photo) {
         [](QPointer<QualificationPhotoTile> self, QString path, quint64 shown) -> QCoro::Task<void> {
-            const QPixmap picture = co_await thumbnail(std::move(path), kSize * 2);
+            const QPixmap picture = co_await thumbnail(std::move(path), kSize * 2, self.data());
             if (self && self->_shown == shown)
                 self->_picture->setPicture(picture, true);
         }(this, photo->path, shown);

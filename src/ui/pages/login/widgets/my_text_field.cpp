@@ -34,7 +34,7 @@ QCoro::Task<void> ImgCodeBox::setImage(std::optional<QByteArray> bytes) {
         // The code comes from the network like any picture: decoded within the decoder's bounds, at
         // twice the box it is shown in, on the picture worker of the view.
         QPointer<ImgCodeBox> self(this);
-        image = co_await PictureLoader::decodeForView(std::move(*bytes), {QSize(180, 72), Qt::KeepAspectRatio});
+        image = co_await PictureLoader::decodeForView(std::move(*bytes), {QSize(180, 72), Qt::KeepAspectRatio}, this);
         if (!self)
             co_return;
     }
