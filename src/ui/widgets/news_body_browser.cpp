@@ -48,7 +48,32 @@ qint64 g_maxHeldPixels = NewsBodyBrowser::kMaxHeldPixels;
 struct SplitHtml {
     QString text;        // the HTML, each tag replaced by one object character
     QStringList tags;    // the `<img ...>` tags taken out
+    QList<bool> joining; // each tag stands where Qt's import adds a picture to the paragraph before
 };
+
+// The elements Qt's import makes paragraphs of (or closes them with).
+bool isBlockElement(QStringView name) {
+    static const QSet<QString> blocks{
+        QStringLiteral("p"),     QStringLiteral("div"),   QStringLiteral("h1"),         QStringLiteral("h2"),
+        QStringLiteral("h3"),    QStringLiteral("h4"),    QStringLiteral("h5"),         QStringLiteral("h6"),
+        QStringLiteral("ul"),    QStringLiteral("ol"),    QStringLiteral("li"),         QStringLiteral("dl"),
+        QStringLiteral("dt"),    QStringLiteral("dd"),    QStringLiteral("blockquote"), QStringLiteral("pre"),
+        QStringLiteral("center"), QStringLiteral("table"), QStringLiteral("tr"),        QStringLiteral("td"),
+        QStringLiteral("th"),    QStringLiteral("thead"), QStringLiteral("tbody"),      QStringLiteral("tfoot"),
+        QStringLiteral("hr"),    QStringLiteral("address"), QStringLiteral("caption"),  QStringLiteral("br")};
+    return blocks.contains(name.toString().toLower());
+}
+
+// The name of the tag at `at` (after `<` or `</`).
+QStringView tagName(const QString &html, qsizetype at) {
+    qsizetype from = at + 1;
+    if (from < html.size() && html.at(from) == u'/')
+        ++from;
+    qsizetype to = from;
+    while (to < html.size() && (html.at(to).isLetterOrNumber()))
+        ++to;
+    return QStringView(html).mid(from, to - from);
+}
 
 bool startsWithTag(const QString &html, qsizetype at, QLatin1StringView name) {
     // `<name` followed by the end of the name (a space, `/` or `>`), in any case.
@@ -94,10 +119,21 @@ SplitHtml splitPictures(const QString &source) {
     SplitHtml out;
     out.text.reserve(html.size());
     qsizetype copied = 0;
+    // Qt's import adds a picture that follows the end of a paragraph, with no text before it, to that
+    // paragraph (where a character would open a paragraph of its own).
+    bool afterParagraph = false;
+    const auto sawText = [&](qsizetype from, qsizetype to) {
+        for (qsizetype k = from; k < to && afterParagraph; ++k)
+            if (!html.at(k).isSpace())
+                afterParagraph = false;
+    };
+    qsizetype textFrom = 0;
     for (qsizetype i = html.indexOf(u'<'); i >= 0 && i < html.size(); i = html.indexOf(u'<', i)) {
+        sawText(textFrom, i);
         if (QStringView(html).mid(i, 4) == QLatin1String("<!--")) {
             const qsizetype end = html.indexOf(QLatin1String("-->"), i + 4);
             i = end < 0 ? html.size() : end + 3;
+            textFrom = i;
             continue;
         }
         bool raw = false; // text that is no HTML: a script's or a style sheet's
@@ -109,11 +145,13 @@ SplitHtml splitPictures(const QString &source) {
                 break;
             }
         }
-        if (raw)
+        if (raw) {
+            textFrom = i;
             continue;
+        }
         const bool letter = i + 1 < html.size() && (html.at(i + 1).isLetter() || html.at(i + 1) == u'/');
         if (!letter) {
-            ++i;
+            ++i; // a `<` of the text
             continue;
         }
         const qsizetype end = tagEnd(html, i);
@@ -123,9 +161,13 @@ SplitHtml splitPictures(const QString &source) {
             out.text += QStringView(html).mid(copied, i - copied);
             out.text += QChar::ObjectReplacementCharacter;
             out.tags.append(html.mid(i, end - i));
+            out.joining.append(afterParagraph);
             copied = end;
+        } else if (isBlockElement(tagName(html, i))) {
+            afterParagraph = html.at(i + 1) == u'/';
         }
         i = end;
+        textFrom = end;
     }
     out.text += QStringView(html).mid(copied);
     return out;
@@ -248,6 +290,7 @@ void NewsBodyBrowser::importHtml(const QString &source) {
     // A floating picture goes back into the HTML, for Qt's import to give it its frame.
     QString html;
     QList<QTextCharFormat> inline_;
+    QList<bool> joining;
     html.reserve(split.text.size());
     qsizetype from = 0, tag = 0;
     for (qsizetype at = split.text.indexOf(QChar::ObjectReplacementCharacter); at >= 0;
@@ -256,6 +299,7 @@ void NewsBodyBrowser::importHtml(const QString &source) {
         if (formats.at(tag).isImageFormat()) {
             html += QChar::ObjectReplacementCharacter;
             inline_.append(formats.at(tag));
+            joining.append(split.joining.at(tag));
         } else {
             html += split.tags.at(tag);
         }
@@ -292,6 +336,21 @@ void NewsBodyBrowser::importHtml(const QString &source) {
         cursor.setPosition(marks[i].first);
         cursor.setPosition(marks[i].first + 1, QTextCursor::KeepAnchor);
         cursor.setCharFormat(format);
+    }
+    // A picture that opened a paragraph of its own joins the paragraph before it, as Qt's import
+    // places it (from the end, so that the positions before stay as they were).
+    for (size_t i = marks.size(); i-- > 0;) {
+        if (!joining.at(qsizetype(i)))
+            continue;
+        const QTextBlock block = document()->findBlock(marks[i].first);
+        const QTextBlock before = block.previous();
+        if (block.position() != marks[i].first || !before.isValid())
+            continue;
+        QTextCursor here(block), there(before);
+        if (here.currentFrame() != there.currentFrame() || here.currentList() || there.currentTable())
+            continue;
+        cursor.setPosition(block.position());
+        cursor.deletePreviousChar();
     }
     cursor.endEditBlock();
     _setInPlace = int(marks.size());
@@ -602,7 +661,8 @@ qint64 NewsBodyBrowser::expectedPixels(const Picture &p) const {
             s = p.decoded;
         return qint64(s.width()) * s.height();
     }
-    return qint64(t.box.width()) * std::min(t.box.height(), kFirstDecodeHeight);
+    // Its shape unknown: as if square (what arrives in its stead is counted once it has come).
+    return qint64(t.box.width()) * std::min(t.box.height(), t.box.width());
 }
 
 bool NewsBodyBrowser::fits(const Picture &p) const {
