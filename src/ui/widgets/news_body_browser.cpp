@@ -661,8 +661,11 @@ qint64 NewsBodyBrowser::expectedPixels(const Picture &p) const {
             s = p.decoded;
         return qint64(s.width()) * s.height();
     }
-    // Its shape unknown: as if square (what arrives in its stead is counted once it has come).
-    return qint64(t.box.width()) * std::min(t.box.height(), t.box.width());
+    if (t.fit == Qt::IgnoreAspectRatio)
+        return qint64(t.box.width()) * t.box.height();
+    // Its shape unknown: counted once it has come (a first decode is at most a few screens, and the
+    // loads under way are few), and let go then if it is past the bound.
+    return 0;
 }
 
 bool NewsBodyBrowser::fits(const Picture &p) const {
@@ -767,6 +770,8 @@ void NewsBodyBrowser::arrived(const QString &key, int request, QImage image) {
     p.imageFit = asked.fit;
     p.imageWhole = asked.fit == Qt::KeepAspectRatio && p.wholeWidth;
     _heldPixels += qint64(p.image.width()) * p.image.height();
+    if (_heldPixels > g_maxHeldPixels)
+        nearPass(); // the farthest let go at once
     const qsizetype movedBefore = _moved.size();
     markMoved(p, before);
     scheduleNearPass(); // the next picture near the view; a first small decode is followed by the whole one

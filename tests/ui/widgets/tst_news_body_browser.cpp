@@ -307,9 +307,10 @@ private slots:
                 n += body.hasPicture(u) ? 1 : 0;
             return n;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(held() >= 1 && body.hasPicture(urls.at(1)), 60000);
-        // The loads under way come and go: nothing past the bound stays.
-        QTRY_VERIFY(body.requestedPictures().size() >= 2 && body.heldPixels() <= bound);
+        // Every picture near the view is asked for; those past the bound, the farthest from the view's
+        // centre, are let go as they come.
+        QTRY_VERIFY_WITH_TIMEOUT(body.requestedPictures().size() == urls.size() && held() >= 2, 60000);
+        QTRY_VERIFY(body.heldPixels() <= bound);
         QVERIFY(held() <= 3);
         // At the end of the body the last pictures are held, the first let go.
         body.verticalScrollBar()->setValue(body.verticalScrollBar()->maximum());
