@@ -173,19 +173,103 @@ SplitHtml splitPictures(const QString &source) {
     return out;
 }
 
-// Each tag as Qt's import makes it a picture (its source, sizes, title, alt text and its own style),
-// each alone in a paragraph, where the import costs no more per picture than for the first. Null for
-// a tag Qt makes no inline picture of (a floating picture: Qt's import keeps it, with its frame).
+// The format Qt's import gives a tag of plain attributes (a source, sizes in numbers, a title and an
+// alt text, none of them with a reference), made here; false for any other tag.
+bool plainPictureFormat(const QString &tag, QTextCharFormat *format) {
+    QHash<QString, QString> attributes;
+    qsizetype i = 4; // past "<img"
+    const qsizetype end = tag.size() - 1; // the closing '>'
+    while (i < end) {
+        while (i < end && (tag.at(i).isSpace() || tag.at(i) == u'/'))
+            ++i;
+        if (i >= end)
+            break;
+        qsizetype from = i;
+        while (i < end && !tag.at(i).isSpace() && tag.at(i) != u'=' && tag.at(i) != u'/')
+            ++i;
+        const QString name = tag.mid(from, i - from).toLower();
+        while (i < end && tag.at(i).isSpace())
+            ++i;
+        if (i >= end || tag.at(i) != u'=')
+            return false; // an attribute without a value
+        ++i;
+        while (i < end && tag.at(i).isSpace())
+            ++i;
+        QString value;
+        if (i < end && (tag.at(i) == u'"' || tag.at(i) == u'\'')) {
+            const QChar quote = tag.at(i);
+            const qsizetype close = tag.indexOf(quote, i + 1);
+            if (close < 0 || close > end)
+                return false;
+            value = tag.mid(i + 1, close - i - 1);
+            i = close + 1;
+        } else {
+            from = i;
+            while (i < end && !tag.at(i).isSpace())
+                ++i;
+            value = tag.mid(from, i - from);
+            if (value.endsWith(u'/') || value.contains(u'"') || value.contains(u'\'') || value.contains(u'<') ||
+                value.contains(u'='))
+                return false; // left to Qt's reading
+        }
+        if (value.isEmpty() || value.contains(u'&') || value.front().isSpace() || value.back().isSpace() ||
+            attributes.contains(name))
+            return false;
+        for (const QChar c : std::as_const(value))
+            if (c.category() == QChar::Other_Control)
+                return false;
+        attributes.insert(name, value);
+    }
+    static const QSet<QString> plain{QStringLiteral("src"), QStringLiteral("width"), QStringLiteral("height"),
+                                     QStringLiteral("alt"), QStringLiteral("title")};
+    if (!attributes.contains(QStringLiteral("src")))
+        return false;
+    for (auto it = attributes.cbegin(); it != attributes.cend(); ++it)
+        if (!plain.contains(it.key()))
+            return false;
+    QTextImageFormat image;
+    image.setName(attributes.value(QStringLiteral("src")));
+    for (const auto &[name, property] : {std::pair{QStringLiteral("width"), int(QTextFormat::ImageWidth)},
+                                         std::pair{QStringLiteral("height"), int(QTextFormat::ImageHeight)}}) {
+        if (!attributes.contains(name))
+            continue;
+        bool ok = false;
+        const double size = attributes.value(name).toDouble(&ok);
+        if (!ok || size < 0)
+            return false;
+        image.setProperty(property, size);
+    }
+    if (attributes.contains(QStringLiteral("alt")))
+        image.setProperty(QTextFormat::ImageAltText, attributes.value(QStringLiteral("alt")));
+    if (attributes.contains(QStringLiteral("title"))) {
+        image.setProperty(QTextFormat::ImageTitle, attributes.value(QStringLiteral("title")));
+        image.setToolTip(attributes.value(QStringLiteral("title")));
+    }
+    *format = image;
+    return true;
+}
+
+// Each tag as Qt's import makes it a picture (its source, sizes, title, alt text and its own style).
+// A tag of plain attributes is made here; the others are imported by Qt, each alone in a paragraph,
+// where the import costs no more per picture than for the first. Null (not a picture format) for a
+// tag Qt makes no inline picture of (a floating picture: Qt's import keeps it, with its frame); an
+// empty list when Qt's import does not make one picture of each tag.
 QList<QTextCharFormat> pictureFormats(const QStringList &tags) {
+    QList<QTextCharFormat> formats(tags.size());
+    QList<qsizetype> others;
     QString html;
-    html.reserve(tags.size() * 64);
-    for (const QString &tag : tags)
-        html += QLatin1String("<p>") + tag + QLatin1String("</p>");
+    for (qsizetype t = 0; t < tags.size(); ++t) {
+        if (plainPictureFormat(tags.at(t), &formats[t]))
+            continue;
+        others.append(t);
+        html += QLatin1String("<p>") + tags.at(t) + QLatin1String("</p>");
+    }
+    if (others.isEmpty())
+        return formats;
     QTextDocument doc;
     doc.setUndoRedoEnabled(false);
     doc.setHtml(html);
-    QList<QTextCharFormat> formats;
-    formats.reserve(tags.size());
+    qsizetype next = 0;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
@@ -195,11 +279,14 @@ QList<QTextCharFormat> pictureFormats(const QStringList &tags) {
             const auto *frame = qobject_cast<QTextFrame *>(doc.objectForFormat(format));
             const bool floating = frame && frame->frameFormat().position() != QTextFrameFormat::InFlow;
             format.clearProperty(QTextFormat::ObjectIndex); // an object of this document only
-            for (int i = 0; i < fragment.length(); ++i)
-                formats.append(floating ? QTextCharFormat() : format);
+            for (int i = 0; i < fragment.length(); ++i, ++next) {
+                if (next >= others.size())
+                    return {};
+                formats[others.at(next)] = floating ? QTextCharFormat() : format;
+            }
         }
     }
-    return formats;
+    return next == others.size() ? formats : QList<QTextCharFormat>();
 }
 } // namespace
 

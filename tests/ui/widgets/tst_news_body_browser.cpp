@@ -385,6 +385,12 @@ private slots:
             << 4;
         QTest::newRow("a picture after a paragraph, in bold")
             << QStringLiteral("<p>a</p><b><img src=\"/p/t.png\"></b><div>d</div>e<img src=\"/p/u.png\">") << 2;
+        QTest::newRow("unquoted values, a title alone, a fraction")
+            << QStringLiteral("<p><img src=/p/v.png width=10 height=20.5><img title=\"题\" src=\"/p/w.png\"></p>") << 2;
+        QTest::newRow("values Qt reads its own way")
+            << QStringLiteral("<p><img src=/p/x.png/><img src=\"/p/y.png\" width=\"50%\"><img src=\" /p/z.png\" "
+                              "border=1><img src></p>")
+            << 4;
         QTest::newRow("no picture") << QStringLiteral("<p>a &lt;img&gt; b</p><p><imgx>c</p>") << 0;
     }
     void importKeepsQtsDocument() {
