@@ -135,16 +135,15 @@ struct Body {
     QList<QUrl> urls;
 };
 
-Body makeBody(const QString &stem, int count, const QString &ext, bool paragraphs) {
+Body makeBody(const QString &stem, int count, const QString &ext, bool paragraphs, const QString &attributes = {}) {
     Body b;
     if (!paragraphs)
         b.html = QStringLiteral("<p>");
     for (int i = 0; i < count; ++i) {
         const QString path = QStringLiteral("/pic/%1-%2.%3").arg(stem).arg(i).arg(ext);
         if (paragraphs)
-            b.html += QStringLiteral("<p>第%1段：正文的一段文字。</p><img src=\"%2\">").arg(i).arg(path);
-        else
-            b.html += QStringLiteral("<img src=\"%1\">").arg(path);
+            b.html += QStringLiteral("<p>第%1段：正文的一段文字。</p>").arg(i);
+        b.html += QStringLiteral("<img src=\"%1\"%2>").arg(path, attributes);
         b.urls << QUrl(buildConfig().baseUrl() + path);
     }
     if (!paragraphs)
@@ -156,17 +155,25 @@ QString mib(long kib) {
     return QString::asprintf("%+.1f MiB", kib / 1024.0);
 }
 
-// A body scrolled from its top to its bottom, a screen at a time, each picture in view waited for.
-void scrolled(QTextStream &out, const QString &title, const Body &body) {
+// A body opened in an 800 x 700 window, the process's resident memory before it in `before` and its
+// peak counted from there; `clock` started as the body is set.
+NewsBodyBrowser *openBody(const QString &html, long *before, QElapsedTimer *clock) {
     QCoreApplication::processEvents();
-    const long before = benchResidentKiB();
+    *before = benchResidentKiB();
     resetPeak();
     auto *browser = new NewsBodyBrowser;
     browser->resize(800, 700);
     browser->show();
+    clock->start();
+    browser->setBody(html);
+    return browser;
+}
+
+// A body scrolled from its top to its bottom, a screen at a time, each picture in view waited for.
+void scrolled(QTextStream &out, const QString &title, const Body &body) {
+    long before = 0;
     QElapsedTimer t;
-    t.start();
-    browser->setBody(body.html);
+    auto *browser = openBody(body.html, &before, &t);
     qint64 mostPixels = 0;
     int steps = 0;
     bool allShown = true;
@@ -215,23 +222,11 @@ void scrolled(QTextStream &out, const QString &title, const Body &body) {
 // Tall pictures in places the HTML makes tiny: what the body holds while it is open, and two seconds
 // after every picture came.
 void tinyPlaces(QTextStream &out, const QString &title, const QString &stem, const QString &sizes) {
-    QString html = QStringLiteral("<p>");
-    QList<QUrl> urls;
-    for (int i = 0; i < 20; ++i) {
-        const QString path = QStringLiteral("/pic/%1-%2.png").arg(stem).arg(i);
-        html += QStringLiteral("<img src=\"%1\" %2>").arg(path, sizes);
-        urls << QUrl(buildConfig().baseUrl() + path);
-    }
-    html += QStringLiteral("</p>");
-    QCoreApplication::processEvents();
-    const long before = benchResidentKiB();
-    resetPeak();
-    auto *browser = new NewsBodyBrowser;
-    browser->resize(800, 700);
-    browser->show();
+    const Body body = makeBody(stem, 20, QStringLiteral("png"), false, QLatin1Char(' ') + sizes);
+    const QList<QUrl> &urls = body.urls;
+    long before = 0;
     QElapsedTimer t;
-    t.start();
-    browser->setBody(html);
+    auto *browser = openBody(body.html, &before, &t);
     qint64 mostPixels = 0;
     long mostResident = 0;
     const bool all = spin([&] {

@@ -639,22 +639,25 @@ void NewsBodyBrowser::nearPass() {
         to = to < 0 ? document()->characterCount() : to + 1;
     }
     QList<QString> nearKeys;
-    // How far each near picture lies from the view's centre, in the document's characters: the
-    // pictures of one long paragraph follow its lines.
-    std::vector<std::pair<int, QString>> distances;
+    // Each near picture's first place near the view, in the document's characters from the view's
+    // centre (the pictures of one long paragraph follow its lines).
+    struct Near {
+        int chars;
+        int pos;
+        QString key;
+    };
+    std::vector<Near> near;
     auto it = std::lower_bound(_places.cbegin(), _places.cend(), from,
                                [](const auto &place, int pos) { return place.first < pos; });
     const int pass = ++_passes;
     for (; it != _places.cend() && it->first <= to; ++it) {
         Picture &p = _pictures[it->second];
-        const int distance = std::abs(it->first - centre);
-        if (p.stamp == pass) {
-            continue;
-        }
+        if (p.stamp == pass)
+            continue; // its first place near the view counts
         p.stamp = pass;
         p.near = true;
         nearKeys.append(it->second);
-        distances.emplace_back(distance, it->second);
+        near.push_back({std::abs(it->first - centre), it->first, it->second});
     }
     for (const QString &key : std::as_const(_nearKeys)) {
         const auto found = _pictures.find(key);
@@ -664,22 +667,37 @@ void NewsBodyBrowser::nearPass() {
     _nearKeys = nearKeys;
     if (!settling)
         _laidOutWidth = deviceWidth();
-    // What is near may hold more pixels than the body keeps: the nearest pictures are held, those
-    // past the bound let go (and not asked for), the farthest first.
+    // What is near may hold more pixels than the body keeps: the pictures nearest the view are held,
+    // those past the bound let go (and not asked for), the farthest first.
     QSet<QString> overBound;
     qint64 held = 0;
-    for (const auto &[distance, key] : distances)
-        held += expectedPixels(_pictures[key]);
+    for (const Near &n : near)
+        held += expectedPixels(_pictures[n.key]);
     if (held > g_maxHeldPixels) {
-        std::stable_sort(distances.begin(), distances.end(),
-                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        // How far each lies from what the reader sees (none for a picture in view), in pixels.
+        const QRectF seen(0, visible.top() + verticalScrollBar()->value(), viewport()->width(), visible.height());
+        std::vector<std::pair<qreal, const Near *>> order;
+        order.reserve(near.size());
+        for (const Near &n : near) {
+            const Picture &p = _pictures[n.key];
+            const auto place = std::find_if(p.places.cbegin(), p.places.cend(),
+                                            [&n](const Place &pl) { return pl.pos == n.pos; });
+            const QRectF rect = place == p.places.cend() ? QRectF() : placeRect(p, *place);
+            const qreal gap = rect.isNull() || rect.intersects(seen)
+                                  ? 0
+                                  : std::max(rect.top() - seen.bottom(), seen.top() - rect.bottom());
+            order.emplace_back(gap, &n);
+        }
+        std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) {
+            return a.first != b.first ? a.first < b.first : a.second->chars < b.second->chars;
+        });
         held = 0;
         bool first = true;
-        for (const auto &[distance, key] : distances) {
-            Picture &p = _pictures[key];
+        for (const auto &[gap, n] : order) {
+            Picture &p = _pictures[n->key];
             held += expectedPixels(p);
             if (held > g_maxHeldPixels && !first) {
-                overBound.insert(key);
+                overBound.insert(n->key);
                 if (!p.image.isNull() || p.request != 0)
                     release(p);
                 p.near = true; // still near: drawn as its place until there is room

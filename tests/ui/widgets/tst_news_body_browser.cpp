@@ -98,6 +98,21 @@ class TestNewsBodyBrowser : public QObject {
         return QUrl(buildConfig().baseUrl() + path);
     }
 
+    // A paragraph of `count` pictures at `stem`0.png, `stem`1.png, ... (a new paragraph every
+    // `perParagraph`), each `<img>` with `attributes`; their addresses in `urls`.
+    static QString pictureParagraphs(const QString &stem, int count, const QString &attributes, int perParagraph,
+                                     QList<QUrl> *urls) {
+        QString html = QStringLiteral("<p>");
+        for (int i = 0; i < count; ++i) {
+            if (i > 0 && i % perParagraph == 0)
+                html += QStringLiteral("</p><p>");
+            const QString path = stem + QString::number(i) + QStringLiteral(".png");
+            html += QStringLiteral("<img src=\"%1\"%2>").arg(path, attributes);
+            urls->append(QUrl(buildConfig().baseUrl() + path));
+        }
+        return html + QStringLiteral("</p>");
+    }
+
     static void scrollTo(NewsBodyBrowser &body, const QUrl &url) {
         QTRY_VERIFY(!body.picturePlace(url).isNull());
         body.verticalScrollBar()->setValue(int(body.picturePlace(url).top()));
@@ -250,14 +265,8 @@ private slots:
         _server.setReply("GET", stem + QLatin1Char('*'),
                          PlatformReply::raw(200, "image/png",
                                             hostilepictures::png({1000, 40000}, QImage::Format_Grayscale8)));
-        QString html = QStringLiteral("<p>");
         QList<QUrl> urls;
-        for (int i = 0; i < 6; ++i) {
-            const QString path = stem + QString::number(i) + QStringLiteral(".png");
-            html += QStringLiteral("<img src=\"%1\" %2>").arg(path, sizes);
-            urls << QUrl(buildConfig().baseUrl() + path);
-        }
-        html += QStringLiteral("</p>");
+        const QString html = pictureParagraphs(stem, 6, QLatin1Char(' ') + sizes, 6, &urls);
         NewsBodyBrowser body;
         body.resize(800, 600);
         body.show();
@@ -293,11 +302,11 @@ private slots:
             urls << QUrl(buildConfig().baseUrl() + path);
         }
         QCOMPARE(urls.first(), sample);
-        const qint64 bound = 3 * 700 * 300; // three pictures, of the eight near the view
+        const qint64 bound = 3 * 700 * 300; // three pictures, of the more near the view
         NewsBodyBrowser::setMaxHeldPixelsForTesting(bound);
         const auto restore = qScopeGuard([] { NewsBodyBrowser::setMaxHeldPixelsForTesting(0); });
         NewsBodyBrowser body;
-        body.resize(800, 1000); // three pictures in view, the others within a screen of it
+        body.resize(800, 600); // two pictures in view, others within a screen of it
         body.show();
         QVERIFY(QTest::qWaitForWindowExposed(&body));
         body.setBody(html);
@@ -492,16 +501,8 @@ private slots:
         const QString stem = QStringLiteral("/pic/small%1x%2-").arg(size.width()).arg(size.height());
         _server.setReply("GET", stem + QLatin1Char('*'),
                          PlatformReply::raw(200, "image/png", hostilepictures::png(size)));
-        QString html = QStringLiteral("<p>");
         QList<QUrl> urls;
-        for (int i = 0; i < count; ++i) {
-            if (i > 0 && i % perParagraph == 0)
-                html += QStringLiteral("</p><p>");
-            const QString path = stem + QString::number(i) + QStringLiteral(".png");
-            html += QStringLiteral("<img src=\"%1\">").arg(path);
-            urls << QUrl(buildConfig().baseUrl() + path);
-        }
-        html += QStringLiteral("</p>");
+        const QString html = pictureParagraphs(stem, count, QString(), perParagraph, &urls);
         NewsBodyBrowser body;
         body.resize(800, 600);
         body.show();
