@@ -5,8 +5,8 @@
 //   - eight 792 x 50000 JPEGs, and forty photos of 1600 x 1200, each body scrolled from its top to its
 //     bottom a screen at a time, every picture in view waited for: the resident memory the body took
 //     at its peak and keeps after it is closed, beside the most pixels it held decoded at once;
-//   - 5,000 distinct 1 x 1 pictures in one paragraph, 5,000 distinct 2 x 2 ones and 5,000 distinct
-//     16 x 16 ones: the UI thread's longest gap from the body being set until every picture is drawn
+//   - 5,000 distinct 1 x 1 pictures in one paragraph, 5,000 distinct 2 x 2 ones, 5,000 distinct
+//     16 x 16 ones, and 5,000 1 x 1 ones each after a paragraph of text: the UI thread's longest gap from the body being set until every picture is drawn
 //     (the import on that thread counted), beside the goal (under 500 ms; aimed at 100 ms).
 // Usage: bench_news_body [runs [--small-only]]   (the best of `runs` for the times; bench_news_body --serve is its
 // server process)
@@ -266,14 +266,15 @@ void tinyPlaces(QTextStream &out, const QString &title, const QString &stem, con
 }
 
 // Every picture of a body of many small ones: the time until all are drawn, the UI's longest gap.
-void smallPictures(QTextStream &out, const QString &stem, const QString &title, int runs, int windowHeight) {
+void smallPictures(QTextStream &out, const QString &stem, const QString &title, int runs, int windowHeight,
+                   bool paragraphs = false) {
     double bestMs = 1e12, bestGap = 1e12, worstGap = 0;
     int relayouts = 0, over100 = 0;
     double setMs = 1e12;
     bool all = true;
     for (int run = 0; run < runs; ++run) {
         const Body body =
-            makeBody(QStringLiteral("%1%2").arg(stem).arg(run), kSmallCount, QStringLiteral("png"), false);
+            makeBody(QStringLiteral("%1%2").arg(stem).arg(run), kSmallCount, QStringLiteral("png"), paragraphs);
         auto *browser = new NewsBodyBrowser;
         browser->resize(800, windowHeight);
         browser->show();
@@ -286,11 +287,18 @@ void smallPictures(QTextStream &out, const QString &stem, const QString &title, 
         setMs = std::min(setMs, t.nsecsElapsed() / 1e6);
         // A shown picture stays shown (they are all near the view): the check goes on from the first
         // not shown yet, so the benchmark's own looking costs the UI thread next to nothing.
+        // A body of paragraphs is far taller than its window: there, the pictures in view are waited for.
         qsizetype next = 0;
+        const auto inView = [&](qsizetype i) {
+            if (!paragraphs)
+                return true;
+            const QRectF place = browser->picturePlace(body.urls.at(i));
+            return place.isNull() || place.top() < browser->viewport()->height();
+        };
         all = spin([&] {
-                  while (next < body.urls.size() && browser->hasPicture(body.urls.at(next)))
+                  while (next < body.urls.size() && inView(next) && browser->hasPicture(body.urls.at(next)))
                       ++next;
-                  return next == body.urls.size();
+                  return next == body.urls.size() || !inView(next);
               }) &&
               all;
         const double ms = t.nsecsElapsed() / 1e6;
@@ -312,7 +320,7 @@ void smallPictures(QTextStream &out, const QString &stem, const QString &title, 
                     : bestGap < 500 ? QStringLiteral("goal met")
                                     : QStringLiteral("NOT met"))
                .arg(over100);
-    out << QStringLiteral("  all drawn in %1 s, %2 places laid out again%3; the body imported in %4 ms\n")
+    out << QStringLiteral("  all drawn (in view) in %1 s, %2 places laid out again%3; the body imported in %4 ms\n")
                .arg(bestMs / 1000, 0, 'f', 2)
                .arg(relayouts)
                .arg(all ? QString() : QStringLiteral("  (not all arrived)"))
@@ -357,6 +365,8 @@ int main(int argc, char **argv) {
                   700);
     smallPictures(out, QStringLiteral("speck"), QStringLiteral("5,000 distinct 2x2 pictures in one paragraph"), runs,
                   700);
+    smallPictures(out, QStringLiteral("dotp"),
+                  QStringLiteral("5,000 distinct 1x1 pictures, each after a paragraph of its own"), runs, 700, true);
     smallPictures(
         out, QStringLiteral("icon"),
         QStringLiteral("5,000 distinct 16x16 pictures in one paragraph (an 800 x 2400 window: all of them near)"), runs,
