@@ -85,8 +85,8 @@ public:
     void setPlatformPicturesOnly(bool on) { _platformOnly = on; }
     // Test hook: a lower bound of the pixels held (0 restores kMaxHeldPixels).
     static void setMaxHeldPixelsForTesting(qint64 pixels);
-    // How many `<img>` the last body's import set in place itself, and whether Qt's own import was used
-    // for the whole body instead (HTML whose pictures could not be told apart from its text).
+    // How many `<img>` the last body's import set in place itself (none when Qt's own import took the
+    // whole body: HTML whose pictures could not be told apart from its text).
     int picturesSetInPlace() const { return _setInPlace; }
 
     // QTextObjectInterface: the document's `<img>` places, sized and painted from the held pictures.

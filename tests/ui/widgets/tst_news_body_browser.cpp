@@ -322,6 +322,8 @@ private slots:
         QTRY_VERIFY(body.heldPixels() <= bound);
         QVERIFY(held() <= 3);
         // At the end of the body the last pictures are held, the first let go.
+        // (Once every place has its picture's size: each came once.)
+        QTRY_COMPARE_WITH_TIMEOUT(body.picturePlace(urls.last()).size().toSize(), QSize(700, 300), 60000);
         body.verticalScrollBar()->setValue(body.verticalScrollBar()->maximum());
         QTRY_VERIFY_WITH_TIMEOUT(body.hasPicture(urls.last()) && !body.hasPicture(urls.first()), 60000);
         QVERIFY(body.heldPixels() <= bound);
