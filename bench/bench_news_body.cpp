@@ -1,9 +1,13 @@
 // A news body's pictures, against the loopback platform in a process of its own:
+//   - twenty 1000 x 40000 PNGs in places the HTML makes 1 x 1 (and 1 wide alone), in one paragraph:
+//     the pixels held and the resident memory the body takes while open and two seconds after every
+//     picture came, beside the goal (under 256 MB);
 //   - eight 792 x 50000 JPEGs, and forty photos of 1600 x 1200, each body scrolled from its top to its
 //     bottom a screen at a time, every picture in view waited for: the resident memory the body took
 //     at its peak and keeps after it is closed, beside the most pixels it held decoded at once;
-//   - 5,000 distinct 1 x 1 pictures in one body, and 5,000 distinct 16 x 16 ones: the time until every
-//     one is drawn and the UI thread's longest gap meanwhile (the body is parsed on that thread too).
+//   - 5,000 distinct 1 x 1 pictures in one paragraph, 5,000 distinct 2 x 2 ones, 5,000 distinct
+//     16 x 16 ones, and 5,000 1 x 1 ones each after a paragraph of text: the UI thread's longest gap from the body being set until every picture is drawn
+//     (the import on that thread counted), beside the goal (under 500 ms; aimed at 100 ms).
 // Usage: bench_news_body [runs [--small-only]]   (the best of `runs` for the times; bench_news_body --serve is its
 // server process)
 #include <QApplication>
@@ -65,6 +69,11 @@ int serve(int argc, char **argv) {
                     PlatformReply::raw(200, "image/png", hostilepictures::png({1, 1})));
     server.setReply("GET", QStringLiteral("/pic/icon*"),
                     PlatformReply::raw(200, "image/png", hostilepictures::png({16, 16})));
+    server.setReply("GET", QStringLiteral("/pic/speck*"),
+                    PlatformReply::raw(200, "image/png", hostilepictures::png({2, 2})));
+    server.setReply("GET", QStringLiteral("/pic/strip*"),
+                    PlatformReply::raw(200, "image/png",
+                                       hostilepictures::png({1000, 40000}, QImage::Format_Grayscale8)));
     std::printf("port %u\n", unsigned(server.port()));
     std::fflush(stdout);
     return app.exec();
@@ -89,12 +98,14 @@ struct Ticker {
     QTimer timer;
     QElapsedTimer clock;
     qint64 last = 0, longest = 0;
+    int over100 = 0; // gaps longer than 100 ms
     Ticker() {
         timer.setTimerType(Qt::PreciseTimer);
         timer.setInterval(1);
         QObject::connect(&timer, &QTimer::timeout, [this] {
             const qint64 now = clock.nsecsElapsed();
             longest = std::max(longest, now - last);
+            over100 += now - last > 100'000'000 ? 1 : 0;
             last = now;
         });
     }
@@ -102,6 +113,7 @@ struct Ticker {
         clock.start();
         last = 0;
         longest = 0;
+        over100 = 0;
         timer.start();
     }
     double stopMs() {
@@ -123,16 +135,15 @@ struct Body {
     QList<QUrl> urls;
 };
 
-Body makeBody(const QString &stem, int count, const QString &ext, bool paragraphs) {
+Body makeBody(const QString &stem, int count, const QString &ext, bool paragraphs, const QString &attributes = {}) {
     Body b;
     if (!paragraphs)
         b.html = QStringLiteral("<p>");
     for (int i = 0; i < count; ++i) {
         const QString path = QStringLiteral("/pic/%1-%2.%3").arg(stem).arg(i).arg(ext);
         if (paragraphs)
-            b.html += QStringLiteral("<p>第%1段：正文的一段文字。</p><img src=\"%2\">").arg(i).arg(path);
-        else
-            b.html += QStringLiteral("<img src=\"%1\">").arg(path);
+            b.html += QStringLiteral("<p>第%1段：正文的一段文字。</p>").arg(i);
+        b.html += QStringLiteral("<img src=\"%1\"%2>").arg(path, attributes);
         b.urls << QUrl(buildConfig().baseUrl() + path);
     }
     if (!paragraphs)
@@ -144,17 +155,25 @@ QString mib(long kib) {
     return QString::asprintf("%+.1f MiB", kib / 1024.0);
 }
 
-// A body scrolled from its top to its bottom, a screen at a time, each picture in view waited for.
-void scrolled(QTextStream &out, const QString &title, const Body &body) {
+// A body opened in an 800 x 700 window, the process's resident memory before it in `before` and its
+// peak counted from there; `clock` started as the body is set.
+NewsBodyBrowser *openBody(const QString &html, long *before, QElapsedTimer *clock) {
     QCoreApplication::processEvents();
-    const long before = benchResidentKiB();
+    *before = benchResidentKiB();
     resetPeak();
     auto *browser = new NewsBodyBrowser;
     browser->resize(800, 700);
     browser->show();
+    clock->start();
+    browser->setBody(html);
+    return browser;
+}
+
+// A body scrolled from its top to its bottom, a screen at a time, each picture in view waited for.
+void scrolled(QTextStream &out, const QString &title, const Body &body) {
+    long before = 0;
     QElapsedTimer t;
-    t.start();
-    browser->setBody(body.html);
+    auto *browser = openBody(body.html, &before, &t);
     qint64 mostPixels = 0;
     int steps = 0;
     bool allShown = true;
@@ -200,55 +219,112 @@ void scrolled(QTextStream &out, const QString &title, const Body &body) {
     out.flush();
 }
 
+// Tall pictures in places the HTML makes tiny: what the body holds while it is open, and two seconds
+// after every picture came.
+void tinyPlaces(QTextStream &out, const QString &title, const QString &stem, const QString &sizes) {
+    const Body body = makeBody(stem, 20, QStringLiteral("png"), false, QLatin1Char(' ') + sizes);
+    const QList<QUrl> &urls = body.urls;
+    long before = 0;
+    QElapsedTimer t;
+    auto *browser = openBody(body.html, &before, &t);
+    qint64 mostPixels = 0;
+    long mostResident = 0;
+    const bool all = spin([&] {
+        mostPixels = std::max(mostPixels, browser->heldPixels());
+        mostResident = std::max(mostResident, benchResidentKiB());
+        for (const QUrl &u : urls)
+            if (!browser->hasPicture(u) && !browser->pictureRefused(u))
+                return false;
+        return true;
+    });
+    const double seconds = t.elapsed() / 1000.0;
+    spin(
+        [&] {
+            mostPixels = std::max(mostPixels, browser->heldPixels());
+            mostResident = std::max(mostResident, benchResidentKiB());
+            return false;
+        },
+        2000);
+    const long later = benchResidentKiB();
+    const long peak = benchPeakKiB();
+    int refused = 0;
+    for (const QUrl &u : urls)
+        refused += browser->pictureRefused(u) ? 1 : 0;
+    delete browser;
+    QCoreApplication::processEvents();
+    const double worstMiB = std::max({peak - before, mostResident - before, later - before}) / 1024.0;
+    out << "\n" << title << "\n";
+    out << QStringLiteral("  all came in %1 s%2%3; pictures held decoded at most %4 KiB\n")
+               .arg(seconds, 0, 'f', 1)
+               .arg(all ? QString() : QStringLiteral("  (not all came)"))
+               .arg(refused ? QStringLiteral("  (%1 refused)").arg(refused) : QString())
+               .arg(mostPixels * 4 / 1024.0, 0, 'f', 1);
+    out << QStringLiteral("  resident: peak %1 while open, %2 two seconds later (goal: under 256 MB: %3)\n")
+               .arg(mib(peak - before), mib(later - before),
+                    worstMiB * 1.048576 < 256 ? QStringLiteral("met") : QStringLiteral("NOT met"));
+    out.flush();
+}
+
 // Every picture of a body of many small ones: the time until all are drawn, the UI's longest gap.
-void smallPictures(QTextStream &out, const QString &stem, const QString &title, int runs, int windowHeight) {
-    double bestMs = 1e12, bestGap = 1e12;
-    int relayouts = 0;
-    double setMs = 1e12, firstMs = 1e12;
+void smallPictures(QTextStream &out, const QString &stem, const QString &title, int runs, int windowHeight,
+                   bool paragraphs = false) {
+    double bestMs = 1e12, bestGap = 1e12, worstGap = 0;
+    int relayouts = 0, over100 = 0;
+    double setMs = 1e12;
     bool all = true;
     for (int run = 0; run < runs; ++run) {
         const Body body =
-            makeBody(QStringLiteral("%1%2").arg(stem).arg(run), kSmallCount, QStringLiteral("png"), false);
+            makeBody(QStringLiteral("%1%2").arg(stem).arg(run), kSmallCount, QStringLiteral("png"), paragraphs);
         auto *browser = new NewsBodyBrowser;
         browser->resize(800, windowHeight);
         browser->show();
         QCoreApplication::processEvents();
         Ticker ticker;
+        ticker.start(); // from here on: the import, and the pictures arriving
         QElapsedTimer t;
         t.start();
         browser->setBody(body.html);
-        const double parseMs = t.nsecsElapsed() / 1e6;
-        QCoreApplication::processEvents();
-        firstMs = std::min(firstMs, t.nsecsElapsed() / 1e6);
-        setMs = std::min(setMs, parseMs);
-        ticker.start(); // from here on, the pictures arriving
+        setMs = std::min(setMs, t.nsecsElapsed() / 1e6);
         // A shown picture stays shown (they are all near the view): the check goes on from the first
         // not shown yet, so the benchmark's own looking costs the UI thread next to nothing.
+        // A body of paragraphs is far taller than its window: there, the pictures in view are waited for.
         qsizetype next = 0;
+        const auto inView = [&](qsizetype i) {
+            if (!paragraphs)
+                return true;
+            const QRectF place = browser->picturePlace(body.urls.at(i));
+            return place.isNull() || place.top() < browser->viewport()->height();
+        };
         all = spin([&] {
-                  while (next < body.urls.size() && browser->hasPicture(body.urls.at(next)))
+                  while (next < body.urls.size() && inView(next) && browser->hasPicture(body.urls.at(next)))
                       ++next;
-                  return next == body.urls.size();
+                  return next == body.urls.size() || !inView(next);
               }) &&
               all;
         const double ms = t.nsecsElapsed() / 1e6;
-        bestGap = std::min(bestGap, ticker.stopMs());
+        const double gap = ticker.stopMs();
+        bestGap = std::min(bestGap, gap);
+        worstGap = std::max(worstGap, gap);
+        over100 = run == 0 ? ticker.over100 : std::min(over100, ticker.over100);
         bestMs = std::min(bestMs, ms);
         relayouts = browser->pictureRelayouts();
         delete browser;
         QCoreApplication::processEvents();
     }
     out << "\n" << title << "\n";
-    out << QStringLiteral(
-               "  all drawn in %1 s, the UI's longest gap while they arrive %2 ms (goal: under 100 ms), %3 places "
-               "laid out again%4\n")
-               .arg(bestMs / 1000, 0, 'f', 2)
+    out << QStringLiteral("  the UI's longest gap from the body set until all are drawn: %1 ms (worst run %2 ms; goal: "
+                          "under 500 ms, aim 100 ms: %3), %4 gaps over 100 ms\n")
                .arg(bestGap, 0, 'f', 1)
+               .arg(worstGap, 0, 'f', 1)
+               .arg(bestGap < 100   ? QStringLiteral("aim met")
+                    : bestGap < 500 ? QStringLiteral("goal met")
+                                    : QStringLiteral("NOT met"))
+               .arg(over100);
+    out << QStringLiteral("  all drawn (in view) in %1 s, %2 places laid out again%3; the body imported in %4 ms\n")
+               .arg(bestMs / 1000, 0, 'f', 2)
                .arg(relayouts)
-               .arg(all ? QString() : QStringLiteral("  (not all arrived)"));
-    out << QStringLiteral("  the body parsed and laid out (once) in %1 ms, first painted %2 ms after it was set\n")
-               .arg(setMs, 0, 'f', 1)
-               .arg(firstMs, 0, 'f', 1);
+               .arg(all ? QString() : QStringLiteral("  (not all arrived)"))
+               .arg(setMs, 0, 'f', 1);
     out.flush();
 }
 
@@ -274,6 +350,10 @@ int main(int argc, char **argv) {
     out << "news body, 800 x 700 window; the server in a process of its own\n";
     const bool smallOnly = argc > 2 && QByteArray(argv[2]) == "--small-only"; // for a profiler
     if (!smallOnly) {
+        tinyPlaces(out, QStringLiteral("twenty 1000x40000 PNGs in 1 x 1 places, one paragraph"), QStringLiteral("strip"),
+                   QStringLiteral("width=\"1\" height=\"1\""));
+        tinyPlaces(out, QStringLiteral("the same pictures in places 1 wide (no height given)"), QStringLiteral("strip"),
+                   QStringLiteral("width=\"1\""));
         scrolled(out, QStringLiteral("eight 792x50000 JPEGs, scrolled top to bottom"),
                  makeBody(QStringLiteral("tall"), 8, QStringLiteral("jpg"), true));
         scrolled(out, QStringLiteral("the same body again (its pictures in the on-disk store)"),
@@ -283,6 +363,10 @@ int main(int argc, char **argv) {
     }
     smallPictures(out, QStringLiteral("dot"), QStringLiteral("5,000 distinct 1x1 pictures in one paragraph"), runs,
                   700);
+    smallPictures(out, QStringLiteral("speck"), QStringLiteral("5,000 distinct 2x2 pictures in one paragraph"), runs,
+                  700);
+    smallPictures(out, QStringLiteral("dotp"),
+                  QStringLiteral("5,000 distinct 1x1 pictures, each after a paragraph of its own"), runs, 700, true);
     smallPictures(
         out, QStringLiteral("icon"),
         QStringLiteral("5,000 distinct 16x16 pictures in one paragraph (an 800 x 2400 window: all of them near)"), runs,

@@ -5,17 +5,21 @@
 #include <QDesktopServices>
 #include <QPainter>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTextObject>
 #include <algorithm>
 #include <cmath>
 
 #include "config/build_config.h"
 #include "net/api/request_url.h"
 #include "res/theme.h"
+#include "ui/widgets/file_tile.h"
+#include "ui/widgets/icon_store.h"
 #include "view_model/message/news_picture.h"
 
 namespace {
@@ -38,6 +42,252 @@ constexpr int kRelayoutMs = 16;
 // A place whose picture's size is not known yet: a pixel, so that a body of small pictures does not
 // move as they arrive.
 const QSizeF kUnknownPlace(1, 1);
+qint64 g_maxHeldPixels = NewsBodyBrowser::kMaxHeldPixels;
+
+// The HTML with each inline picture's tag taken out, and the tags in their order.
+struct SplitHtml {
+    QString text;        // the HTML, each tag replaced by one object character
+    QStringList tags;    // the `<img ...>` tags taken out
+    QList<bool> joining; // each tag stands where Qt's import adds a picture to the paragraph before
+};
+
+// The elements Qt's import makes paragraphs of (or closes them with).
+bool isBlockElement(QStringView name) {
+    static const QSet<QString> blocks{
+        QStringLiteral("p"),     QStringLiteral("div"),   QStringLiteral("h1"),         QStringLiteral("h2"),
+        QStringLiteral("h3"),    QStringLiteral("h4"),    QStringLiteral("h5"),         QStringLiteral("h6"),
+        QStringLiteral("ul"),    QStringLiteral("ol"),    QStringLiteral("li"),         QStringLiteral("dl"),
+        QStringLiteral("dt"),    QStringLiteral("dd"),    QStringLiteral("blockquote"), QStringLiteral("pre"),
+        QStringLiteral("center"), QStringLiteral("table"), QStringLiteral("tr"),        QStringLiteral("td"),
+        QStringLiteral("th"),    QStringLiteral("thead"), QStringLiteral("tbody"),      QStringLiteral("tfoot"),
+        QStringLiteral("hr"),    QStringLiteral("address"), QStringLiteral("caption"),  QStringLiteral("br")};
+    return blocks.contains(name.toString().toLower());
+}
+
+// The name of the tag at `at` (after `<` or `</`).
+QStringView tagName(const QString &html, qsizetype at) {
+    qsizetype from = at + 1;
+    if (from < html.size() && html.at(from) == u'/')
+        ++from;
+    qsizetype to = from;
+    while (to < html.size() && (html.at(to).isLetterOrNumber()))
+        ++to;
+    return QStringView(html).mid(from, to - from);
+}
+
+bool startsWithTag(const QString &html, qsizetype at, QLatin1StringView name) {
+    // `<name` followed by the end of the name (a space, `/` or `>`), in any case.
+    if (html.size() < at + 1 + name.size() || QStringView(html).mid(at + 1, name.size()).compare(name, Qt::CaseInsensitive) != 0)
+        return false;
+    if (at + 1 + name.size() == html.size())
+        return false;
+    const QChar next = html.at(at + 1 + name.size());
+    return next.isSpace() || next == u'/' || next == u'>';
+}
+
+// The end of the tag that begins at `at` (just past its `>`), quoted attribute values skipped; -1
+// when it does not end.
+qsizetype tagEnd(const QString &html, qsizetype at) {
+    QChar quote;
+    for (qsizetype i = at + 1; i < html.size(); ++i) {
+        const QChar c = html.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            // A quote opens a value only after `=` (spaces between allowed), as an attribute's value.
+            qsizetype j = i - 1;
+            while (j > at && html.at(j).isSpace())
+                --j;
+            if (html.at(j) == u'=')
+                quote = c;
+        } else if (c == u'>') {
+            return i + 1;
+        }
+    }
+    return -1;
+}
+
+SplitHtml splitPictures(const QString &source) {
+    // An object character the HTML holds itself (as a character or a reference) draws nothing
+    // without a picture: it is left out, so that every one in the document is a picture's.
+    static const QRegularExpression objectRef(QStringLiteral("&#(?:0*65532|[xX]0*[fF][fF][fF][cC]);?"));
+    QString html = source;
+    html.remove(QChar::ObjectReplacementCharacter);
+    if (html.contains(QLatin1String("&#")))
+        html.replace(objectRef, QString());
+    SplitHtml out;
+    out.text.reserve(html.size());
+    qsizetype copied = 0;
+    // Qt's import adds a picture that follows the end of a paragraph, with no text before it, to that
+    // paragraph (where a character would open a paragraph of its own).
+    bool afterParagraph = false;
+    const auto sawText = [&](qsizetype from, qsizetype to) {
+        for (qsizetype k = from; k < to && afterParagraph; ++k)
+            if (!html.at(k).isSpace())
+                afterParagraph = false;
+    };
+    qsizetype textFrom = 0;
+    for (qsizetype i = html.indexOf(u'<'); i >= 0 && i < html.size(); i = html.indexOf(u'<', i)) {
+        sawText(textFrom, i);
+        if (QStringView(html).mid(i, 4) == QLatin1String("<!--")) {
+            const qsizetype end = html.indexOf(QLatin1String("-->"), i + 4);
+            i = end < 0 ? html.size() : end + 3;
+            textFrom = i;
+            continue;
+        }
+        bool raw = false; // text that is no HTML: a script's or a style sheet's
+        for (const QLatin1StringView name : {QLatin1StringView("script"), QLatin1StringView("style")}) {
+            if (startsWithTag(html, i, name)) {
+                const qsizetype end = html.indexOf(QString(QLatin1String("</")) + name, i + 1, Qt::CaseInsensitive);
+                i = end < 0 ? html.size() : end + 2;
+                raw = true;
+                break;
+            }
+        }
+        if (raw) {
+            textFrom = i;
+            continue;
+        }
+        const bool letter = i + 1 < html.size() && (html.at(i + 1).isLetter() || html.at(i + 1) == u'/');
+        if (!letter) {
+            ++i; // a `<` of the text
+            continue;
+        }
+        const qsizetype end = tagEnd(html, i);
+        if (end < 0)
+            break; // an open tag to the end: left as it is
+        if (startsWithTag(html, i, QLatin1StringView("img"))) {
+            out.text += QStringView(html).mid(copied, i - copied);
+            out.text += QChar::ObjectReplacementCharacter;
+            out.tags.append(html.mid(i, end - i));
+            out.joining.append(afterParagraph);
+            copied = end;
+        } else if (isBlockElement(tagName(html, i))) {
+            afterParagraph = html.at(i + 1) == u'/';
+        }
+        i = end;
+        textFrom = end;
+    }
+    out.text += QStringView(html).mid(copied);
+    return out;
+}
+
+// The format Qt's import gives a tag of plain attributes (a source, sizes in numbers, a title and an
+// alt text, none of them with a reference), made here; false for any other tag.
+bool plainPictureFormat(const QString &tag, QTextCharFormat *format) {
+    QHash<QString, QString> attributes;
+    qsizetype i = 4; // past "<img"
+    const qsizetype end = tag.size() - 1; // the closing '>'
+    while (i < end) {
+        while (i < end && (tag.at(i).isSpace() || tag.at(i) == u'/'))
+            ++i;
+        if (i >= end)
+            break;
+        qsizetype from = i;
+        while (i < end && !tag.at(i).isSpace() && tag.at(i) != u'=' && tag.at(i) != u'/')
+            ++i;
+        const QString name = tag.mid(from, i - from).toLower();
+        while (i < end && tag.at(i).isSpace())
+            ++i;
+        if (i >= end || tag.at(i) != u'=')
+            return false; // an attribute without a value
+        ++i;
+        while (i < end && tag.at(i).isSpace())
+            ++i;
+        QString value;
+        if (i < end && (tag.at(i) == u'"' || tag.at(i) == u'\'')) {
+            const QChar quote = tag.at(i);
+            const qsizetype close = tag.indexOf(quote, i + 1);
+            if (close < 0 || close > end)
+                return false;
+            value = tag.mid(i + 1, close - i - 1);
+            i = close + 1;
+        } else {
+            from = i;
+            while (i < end && !tag.at(i).isSpace())
+                ++i;
+            value = tag.mid(from, i - from);
+            if (value.endsWith(u'/') || value.contains(u'"') || value.contains(u'\'') || value.contains(u'<') ||
+                value.contains(u'='))
+                return false; // left to Qt's reading
+        }
+        if (value.isEmpty() || value.contains(u'&') || value.front().isSpace() || value.back().isSpace() ||
+            attributes.contains(name))
+            return false;
+        for (const QChar c : std::as_const(value))
+            if (c.category() == QChar::Other_Control)
+                return false;
+        attributes.insert(name, value);
+    }
+    static const QSet<QString> plain{QStringLiteral("src"), QStringLiteral("width"), QStringLiteral("height"),
+                                     QStringLiteral("alt"), QStringLiteral("title")};
+    if (!attributes.contains(QStringLiteral("src")))
+        return false;
+    for (auto it = attributes.cbegin(); it != attributes.cend(); ++it)
+        if (!plain.contains(it.key()))
+            return false;
+    QTextImageFormat image;
+    image.setName(attributes.value(QStringLiteral("src")));
+    for (const auto &[name, property] : {std::pair{QStringLiteral("width"), int(QTextFormat::ImageWidth)},
+                                         std::pair{QStringLiteral("height"), int(QTextFormat::ImageHeight)}}) {
+        if (!attributes.contains(name))
+            continue;
+        bool ok = false;
+        const double size = attributes.value(name).toDouble(&ok);
+        if (!ok || size < 0)
+            return false;
+        image.setProperty(property, size);
+    }
+    if (attributes.contains(QStringLiteral("alt")))
+        image.setProperty(QTextFormat::ImageAltText, attributes.value(QStringLiteral("alt")));
+    if (attributes.contains(QStringLiteral("title"))) {
+        image.setProperty(QTextFormat::ImageTitle, attributes.value(QStringLiteral("title")));
+        image.setToolTip(attributes.value(QStringLiteral("title")));
+    }
+    *format = image;
+    return true;
+}
+
+// Each tag as Qt's import makes it a picture (its source, sizes, title, alt text and its own style).
+// A tag of plain attributes is made here; the others are imported by Qt, each alone in a paragraph,
+// where the import costs no more per picture than for the first. Null (not a picture format) for a
+// tag Qt makes no inline picture of (a floating picture: Qt's import keeps it, with its frame); an
+// empty list when Qt's import does not make one picture of each tag.
+QList<QTextCharFormat> pictureFormats(const QStringList &tags) {
+    QList<QTextCharFormat> formats(tags.size());
+    QList<qsizetype> others;
+    QString html;
+    for (qsizetype t = 0; t < tags.size(); ++t) {
+        if (plainPictureFormat(tags.at(t), &formats[t]))
+            continue;
+        others.append(t);
+        html += QLatin1String("<p>") + tags.at(t) + QLatin1String("</p>");
+    }
+    if (others.isEmpty())
+        return formats;
+    QTextDocument doc;
+    doc.setUndoRedoEnabled(false);
+    doc.setHtml(html);
+    qsizetype next = 0;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            QTextCharFormat format = fragment.charFormat();
+            if (!format.isImageFormat())
+                continue;
+            const auto *frame = qobject_cast<QTextFrame *>(doc.objectForFormat(format));
+            const bool floating = frame && frame->frameFormat().position() != QTextFrameFormat::InFlow;
+            format.clearProperty(QTextFormat::ObjectIndex); // an object of this document only
+            for (int i = 0; i < fragment.length(); ++i, ++next) {
+                if (next >= others.size())
+                    return {};
+                formats[others.at(next)] = floating ? QTextCharFormat() : format;
+            }
+        }
+    }
+    return next == others.size() ? formats : QList<QTextCharFormat>();
+}
 } // namespace
 
 NewsBodyBrowser::NewsBodyBrowser(QWidget *parent) : QTextBrowser(parent) {
@@ -67,6 +317,10 @@ NewsBodyBrowser::NewsBodyBrowser(QWidget *parent) : QTextBrowser(parent) {
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &NewsBodyBrowser::scheduleNearPass);
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &NewsBodyBrowser::scheduleNearPass);
+}
+
+void NewsBodyBrowser::setMaxHeldPixelsForTesting(qint64 pixels) {
+    g_maxHeldPixels = pixels > 0 ? pixels : kMaxHeldPixels;
 }
 
 void NewsBodyBrowser::setLinkOpenerForTesting(std::function<void(const QUrl &)> opener) { g_linkOpener = std::move(opener); }
@@ -102,9 +356,91 @@ void NewsBodyBrowser::setBody(const QString &html) {
     _requested.clear();
     _askedOnce.clear();
     document()->documentLayout()->registerHandler(QTextFormat::ImageObject, this);
-    setHtml(html);
+    importHtml(html);
     collectPictures();
     scheduleNearPass();
+}
+
+void NewsBodyBrowser::importHtml(const QString &source) {
+    _setInPlace = 0;
+    document()->setUndoRedoEnabled(false); // a read-only body: no edit to undo, nothing kept for one
+    if (!source.contains(QLatin1String("<img"), Qt::CaseInsensitive)) {
+        setHtml(source);
+        return;
+    }
+    const SplitHtml split = splitPictures(source);
+    const QList<QTextCharFormat> formats = pictureFormats(split.tags);
+    if (formats.size() != split.tags.size()) {
+        setHtml(source); // a tag that is not one picture to Qt: its own import, whatever it costs
+        return;
+    }
+    // A floating picture goes back into the HTML, for Qt's import to give it its frame.
+    QString html;
+    QList<QTextCharFormat> inline_;
+    QList<bool> joining;
+    html.reserve(split.text.size());
+    qsizetype from = 0, tag = 0;
+    for (qsizetype at = split.text.indexOf(QChar::ObjectReplacementCharacter); at >= 0;
+         at = split.text.indexOf(QChar::ObjectReplacementCharacter, from), ++tag) {
+        html += QStringView(split.text).mid(from, at - from);
+        if (formats.at(tag).isImageFormat()) {
+            html += QChar::ObjectReplacementCharacter;
+            inline_.append(formats.at(tag));
+            joining.append(split.joining.at(tag));
+        } else {
+            html += split.tags.at(tag);
+        }
+        from = at + 1;
+    }
+    html += QStringView(split.text).mid(from);
+    setHtml(html);
+    // The object characters, each with its place's own format (a link's, a font's), in order.
+    std::vector<std::pair<int, QTextCharFormat>> marks;
+    marks.reserve(inline_.size());
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.charFormat().isImageFormat())
+                continue; // a floating picture Qt imported
+            const QString text = fragment.text();
+            for (qsizetype i = text.indexOf(QChar::ObjectReplacementCharacter); i >= 0;
+                 i = text.indexOf(QChar::ObjectReplacementCharacter, i + 1))
+                marks.emplace_back(fragment.position() + int(i), fragment.charFormat());
+        }
+    }
+    if (marks.size() != size_t(inline_.size())) {
+        setHtml(source); // a picture where Qt keeps no text (a title, a table's frame): its own import
+        return;
+    }
+    // One edit: the document is laid out once, when it ends.
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    for (size_t i = 0; i < marks.size(); ++i) {
+        QTextCharFormat format = marks[i].second;
+        const QMap<int, QVariant> own = inline_.at(qsizetype(i)).properties();
+        for (auto p = own.cbegin(); p != own.cend(); ++p)
+            format.setProperty(p.key(), p.value());
+        cursor.setPosition(marks[i].first);
+        cursor.setPosition(marks[i].first + 1, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(format);
+    }
+    // A picture that opened a paragraph of its own joins the paragraph before it, as Qt's import
+    // places it (from the end, so that the positions before stay as they were).
+    for (size_t i = marks.size(); i-- > 0;) {
+        if (!joining.at(qsizetype(i)))
+            continue;
+        const QTextBlock block = document()->findBlock(marks[i].first);
+        const QTextBlock before = block.previous();
+        if (block.position() != marks[i].first || !before.isValid())
+            continue;
+        QTextCursor here(block), there(before);
+        if (here.currentFrame() != there.currentFrame() || here.currentList() || there.currentTable())
+            continue;
+        cursor.setPosition(block.position());
+        cursor.deletePreviousChar();
+    }
+    cursor.endEditBlock();
+    _setInPlace = int(marks.size());
 }
 
 QVariant NewsBodyBrowser::loadResource(int, const QUrl &) {
@@ -136,8 +472,10 @@ void NewsBodyBrowser::collectPictures() {
                 found = _pictures.insert(key, std::move(p));
             }
             // Equal pictures side by side share one fragment: one place per character.
+            const qreal w = image.doubleProperty(QTextFormat::ImageWidth);
+            const qreal h = image.doubleProperty(QTextFormat::ImageHeight);
             for (int i = 0; i < fragment.length(); ++i) {
-                found->places.append(fragment.position() + i);
+                found->places.append(Place{fragment.position() + i, w, h});
                 _places.emplace_back(fragment.position() + i, key);
             }
         }
@@ -170,16 +508,16 @@ int NewsBodyBrowser::deviceWidth() const {
     return std::max(1, int(std::ceil(pictureWidth() * devicePixelRatioF())));
 }
 
-QSizeF NewsBodyBrowser::placeSize(const Picture *p, const QTextFormat &format) const {
+QSizeF NewsBodyBrowser::placeSize(const Picture *p, qreal attrW, qreal attrH) const {
     const qreal width = pictureWidth();
-    const qreal dpr = devicePixelRatioF();
-    const qreal attrW = format.doubleProperty(QTextFormat::ImageWidth);
-    const qreal attrH = format.doubleProperty(QTextFormat::ImageHeight);
     const bool shape = p && p->decoded.isValid() && !p->decoded.isEmpty();
     const qreal aspect = shape ? qreal(p->decoded.width()) / p->decoded.height() : 1;
     QSizeF size;
     if (attrW > 0 && attrH > 0) {
         size = QSizeF(attrW, attrH); // as the body asks, within its width
+    } else if (p && p->failed && !shape) {
+        // Room for the error picture, as much as the HTML leaves it.
+        size = QSizeF(attrW > 0 ? attrW : kErrorPlace, attrH > 0 ? attrH : kErrorPlace);
     } else if (attrW > 0) {
         if (!shape)
             return kUnknownPlace;
@@ -191,8 +529,9 @@ QSizeF NewsBodyBrowser::placeSize(const Picture *p, const QTextFormat &format) c
     } else {
         if (!shape)
             return kUnknownPlace;
-        // A picture narrower than the body keeps its own size; any other is drawn at the body's width.
-        const qreal own = p->wholeWidth ? p->decoded.width() / dpr : width;
+        // A picture narrower than the body keeps its own size (its pixels are the body's pixels, at
+        // any screen scale); any other is drawn at the body's width.
+        const qreal own = p->wholeWidth ? p->decoded.width() : width;
         const qreal w = std::min(own, width);
         size = QSizeF(w, w / aspect);
     }
@@ -202,14 +541,27 @@ QSizeF NewsBodyBrowser::placeSize(const Picture *p, const QTextFormat &format) c
 }
 
 QSizeF NewsBodyBrowser::intrinsicSize(QTextDocument *, int, const QTextFormat &format) {
-    return placeSize(pictureAt(format), format);
+    return placeSize(pictureAt(format), format.doubleProperty(QTextFormat::ImageWidth),
+                     format.doubleProperty(QTextFormat::ImageHeight));
 }
 
 void NewsBodyBrowser::drawObject(QPainter *painter, const QRectF &rect, QTextDocument *, int,
                                  const QTextFormat &format) {
     const Picture *p = pictureAt(format);
-    if (!p || p->failed || !p->url.isValid())
+    if (!p || !p->url.isValid())
         return;
+    if (p->failed) {
+        // The image views' error picture, centred in the place, at most its own size.
+        const qreal side = std::min<qreal>({qreal(kErrorPlace), rect.width(), rect.height()});
+        if (side < 4)
+            return;
+        const QRectF mark(rect.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
+        const QPixmap picture = IconStore::pixmap(FileImages::imageError, QSize(kErrorPlace, kErrorPlace),
+                                                  painter->device()->devicePixelRatioF());
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->drawPixmap(mark, picture, QRectF(picture.rect()));
+        return;
+    }
     if (p->image.isNull()) {
         // Its place, until it arrives; a picture drawn before the pass that finds it near asks for one.
         if (rect.width() > 1 && rect.height() > 1)
@@ -272,30 +624,40 @@ void NewsBodyBrowser::nearPass() {
     // What the reader sees of the body (a body inside a page's scrolling sees only part of itself),
     // and a screen above and below it.
     const QRect visible = isVisible() ? viewport()->visibleRegion().boundingRect() : QRect();
-    int from = 0, to = -1;
+    int from = 0, to = -1, centre = 0;
     if (!visible.isEmpty() && !_places.empty()) {
         const int screen = window()->height();
         const int scroll = verticalScrollBar()->value();
         QAbstractTextDocumentLayout *layout = document()->documentLayout();
         const qreal top = std::max(0, visible.top() + scroll - screen);
         const qreal bottom = visible.bottom() + scroll + screen;
+        const qreal right = std::max<qreal>(document()->textWidth(), viewport()->width());
         from = layout->hitTest(QPointF(0, top), Qt::FuzzyHit);
-        to = layout->hitTest(QPointF(std::max<qreal>(document()->textWidth(), viewport()->width()), bottom),
-                             Qt::FuzzyHit);
+        to = layout->hitTest(QPointF(right, bottom), Qt::FuzzyHit);
+        centre = layout->hitTest(QPointF(right / 2, visible.center().y() + scroll), Qt::FuzzyHit);
         from = from < 0 ? 0 : from - 1;
         to = to < 0 ? document()->characterCount() : to + 1;
     }
     QList<QString> nearKeys;
+    // Each near picture's first place near the view, in the document's characters from the view's
+    // centre (the pictures of one long paragraph follow its lines).
+    struct Near {
+        int chars;
+        int pos;
+        QString key;
+    };
+    std::vector<Near> near;
     auto it = std::lower_bound(_places.cbegin(), _places.cend(), from,
                                [](const auto &place, int pos) { return place.first < pos; });
     const int pass = ++_passes;
     for (; it != _places.cend() && it->first <= to; ++it) {
         Picture &p = _pictures[it->second];
         if (p.stamp == pass)
-            continue;
+            continue; // its first place near the view counts
         p.stamp = pass;
         p.near = true;
         nearKeys.append(it->second);
+        near.push_back({std::abs(it->first - centre), it->first, it->second});
     }
     for (const QString &key : std::as_const(_nearKeys)) {
         const auto found = _pictures.find(key);
@@ -305,6 +667,44 @@ void NewsBodyBrowser::nearPass() {
     _nearKeys = nearKeys;
     if (!settling)
         _laidOutWidth = deviceWidth();
+    // What is near may hold more pixels than the body keeps: the pictures nearest the view are held,
+    // those past the bound let go (and not asked for), the farthest first.
+    QSet<QString> overBound;
+    qint64 held = 0;
+    for (const Near &n : near)
+        held += expectedPixels(_pictures[n.key]);
+    if (held > g_maxHeldPixels) {
+        // How far each lies from what the reader sees (none for a picture in view), in pixels.
+        const QRectF seen(0, visible.top() + verticalScrollBar()->value(), viewport()->width(), visible.height());
+        std::vector<std::pair<qreal, const Near *>> order;
+        order.reserve(near.size());
+        for (const Near &n : near) {
+            const Picture &p = _pictures[n.key];
+            const auto place = std::find_if(p.places.cbegin(), p.places.cend(),
+                                            [&n](const Place &pl) { return pl.pos == n.pos; });
+            const QRectF rect = place == p.places.cend() ? QRectF() : placeRect(p, *place);
+            const qreal gap = rect.isNull() || rect.intersects(seen)
+                                  ? 0
+                                  : std::max(rect.top() - seen.bottom(), seen.top() - rect.bottom());
+            order.emplace_back(gap, &n);
+        }
+        std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) {
+            return a.first != b.first ? a.first < b.first : a.second->chars < b.second->chars;
+        });
+        held = 0;
+        bool first = true;
+        for (const auto &[gap, n] : order) {
+            Picture &p = _pictures[n->key];
+            held += expectedPixels(p);
+            if (held > g_maxHeldPixels && !first) {
+                overBound.insert(n->key);
+                if (!p.image.isNull() || p.request != 0)
+                    release(p);
+                p.near = true; // still near: drawn as its place until there is room
+            }
+            first = false;
+        }
+    }
     int loading = 0;
     for (const QString &key : std::as_const(_nearKeys))
         loading += _pictures[key].request != 0 ? 1 : 0;
@@ -312,7 +712,7 @@ void NewsBodyBrowser::nearPass() {
         if (loading >= kMaxLoads)
             break; // the rest once these arrive
         Picture &p = _pictures[key];
-        if (p.failed || !p.url.isValid())
+        if (p.failed || !p.url.isValid() || overBound.contains(key))
             continue;
         if (p.request != 0)
             continue; // asked for already
@@ -324,21 +724,71 @@ void NewsBodyBrowser::nearPass() {
     }
 }
 
-QSize NewsBodyBrowser::targetFor(const Picture &p) const {
-    // A first decode learns the picture's shape, at most a few screens tall; once its shape is known
-    // it is decoded at the body's width, whole.
-    const int width = p.widthCap > 0 ? std::min(deviceWidth(), p.widthCap) : deviceWidth();
-    return QSize(width, p.decoded.isValid() ? kWholeHeight : kFirstDecodeHeight);
+PictureTarget NewsBodyBrowser::targetFor(const Picture &p) const {
+    // The box of every place the picture takes, in device pixels. Places whose HTML gives both sizes
+    // need nothing of the picture's shape: it is decoded for that box, and drawn into it. A place that
+    // follows the picture's shape is at most the body's width (or the width its HTML gives) and the
+    // height its HTML gives, if any; before its shape is known, a first decode learns it, at most a
+    // few screens tall, and a picture whose shape is known is decoded whole.
+    const qreal dpr = devicePixelRatioF();
+    const int body = p.widthCap > 0 ? std::min(deviceWidth(), p.widthCap) : deviceWidth();
+    const auto device = [dpr](qreal logical) { return std::max(1, int(std::ceil(logical * dpr))); };
+    QSize sized, shaped;
+    for (const Place &place : p.places) {
+        if (place.width > 0 && place.height > 0) {
+            const QSizeF s = placeSize(&p, place.width, place.height);
+            sized = sized.expandedTo(QSize(device(s.width()), device(s.height())));
+            continue;
+        }
+        const int w = place.width > 0 ? std::min(body, device(place.width)) : body;
+        const int h = place.height > 0 ? device(place.height) : kWholeHeight;
+        shaped = shaped.expandedTo(QSize(w, h));
+    }
+    if (shaped.isEmpty())
+        return {sized.isEmpty() ? QSize(1, 1) : sized, Qt::IgnoreAspectRatio};
+    shaped = shaped.expandedTo(sized);
+    if (!p.decoded.isValid())
+        shaped.setHeight(std::min(shaped.height(), kFirstDecodeHeight));
+    return {shaped, Qt::KeepAspectRatio};
+}
+
+qint64 NewsBodyBrowser::expectedPixels(const Picture &p) const {
+    // What the picture holds now if it fits its places, else what its next decode may hold.
+    if (!p.image.isNull() && fits(p))
+        return qint64(p.image.width()) * p.image.height();
+    if (p.failed || !p.url.isValid())
+        return 0;
+    const PictureTarget t = targetFor(p);
+    if (t.fit == Qt::KeepAspectRatio && p.decoded.isValid() && !p.decoded.isEmpty()) {
+        // Its shape is known: the picture fitted to the box, no larger than it is (as far as known).
+        QSize s = p.decoded.scaled(t.box, Qt::KeepAspectRatio);
+        if (p.wholeWidth && s.width() > p.decoded.width())
+            s = p.decoded;
+        return qint64(s.width()) * s.height();
+    }
+    if (t.fit == Qt::IgnoreAspectRatio)
+        return qint64(t.box.width()) * t.box.height();
+    // Its shape unknown: counted once it has come (a first decode is at most a few screens, and the
+    // loads under way are few), and let go then if it is past the bound.
+    return 0;
 }
 
 bool NewsBodyBrowser::fits(const Picture &p) const {
-    // The held picture is what a decode for the body's width now would give.
-    const QSize target = targetFor(p);
+    // The held picture is what a decode for its places now would give.
     if (p.imageFor.isEmpty())
         return false;
-    if (p.imageWhole) // its own size: any width at least as wide gives it again
-        return target.width() >= p.image.width();
-    return p.imageFor.width() == target.width() && p.image.height() < p.imageFor.height();
+    const PictureTarget target = targetFor(p);
+    if (target.fit != p.imageFit)
+        return false;
+    if (target.box == p.imageFor)
+        return true;
+    if (target.fit != Qt::KeepAspectRatio)
+        return false;
+    if (p.imageWhole) // its own size: any box at least as large gives it again
+        return target.box.width() >= p.image.width() && target.box.height() >= p.image.height();
+    // Shrunk to the width asked and not cut by the height: the same width gives it again.
+    return p.imageFor.width() == target.box.width() && p.image.height() < p.imageFor.height() &&
+           p.image.height() <= target.box.height();
 }
 
 void NewsBodyBrowser::request(const QString &key, Picture &p) {
@@ -357,7 +807,31 @@ void NewsBodyBrowser::request(const QString &key, Picture &p) {
         QImage image = co_await PictureLoader::load(std::move(source), target, std::move(interest));
         if (self)
             self->arrived(key, request, std::move(image));
-    }(self, key, p.request, p.url.toString(), PictureTarget{p.asked, Qt::KeepAspectRatio}, p.interest);
+    }(self, key, p.request, p.url.toString(), p.asked, p.interest);
+}
+
+QList<QSizeF> NewsBodyBrowser::placeSizes(const Picture &p) const {
+    QList<QSizeF> sizes;
+    sizes.reserve(p.places.size());
+    for (const Place &place : p.places)
+        sizes.append(placeSize(&p, place.width, place.height));
+    return sizes;
+}
+
+void NewsBodyBrowser::markMoved(const Picture &p, const QList<QSizeF> &before) {
+    // Places that change size: the paragraph that holds each is laid out again, with the other
+    // places that changed meanwhile.
+    const QList<QSizeF> after = placeSizes(p);
+    bool moved = false;
+    for (qsizetype i = 0; i < p.places.size(); ++i) {
+        if (after.at(i) == before.at(i))
+            continue;
+        _moved.append(p.places.at(i).pos);
+        ++_relayouts;
+        moved = true;
+    }
+    if (moved && !_relayoutTimer.isActive())
+        _relayoutTimer.start();
 }
 
 void NewsBodyBrowser::arrived(const QString &key, int request, QImage image) {
@@ -366,60 +840,54 @@ void NewsBodyBrowser::arrived(const QString &key, int request, QImage image) {
         return; // a picture of an earlier body, or one let go since it was asked for
     Picture &p = *found;
     p.request = 0;
+    const PictureTarget asked = p.asked;
     if (image.isNull()) {
-        if (p.asked.height() == kWholeHeight && p.asked.width() >= 2 * kNarrowestRetry) {
+        if (asked.fit == Qt::KeepAspectRatio && asked.box.height() == kWholeHeight &&
+            asked.box.width() >= 2 * kNarrowestRetry) {
             // Its shape is known, but the decoder refused it at the body's width (a long picture past
             // what one decoded picture may take): a narrower decode is drawn widened into its place.
-            p.widthCap = p.asked.width() / 2;
+            p.widthCap = asked.box.width() / 2;
             scheduleNearPass();
             return;
         }
-        p.failed = true; // shows nothing; its interest was held, so the loader had no picture
+        const QList<QSizeF> before = placeSizes(p);
+        p.failed = true; // its error picture; its interest was held, so the loader had no picture
         p.interest.reset();
+        if (!p.image.isNull())
+            _heldPixels -= qint64(p.image.width()) * p.image.height();
+        p.image = QImage();
+        markMoved(p, before);
         scheduleNearPass(); // the next picture near the view
         viewport()->update();
         return;
     }
-    // What the decode tells of the picture: its shape, and whether it was shrunk to the width asked.
-    const QSize asked = p.asked;
-    const bool cutByHeight = image.height() >= asked.height() && image.width() < asked.width();
-    QList<QSizeF> before;
-    QList<QTextFormat> formats;
-    for (const int pos : std::as_const(p.places)) {
-        QTextCursor c(document());
-        c.setPosition(pos + 1);
-        formats.append(c.charFormat());
-        before.append(placeSize(&p, formats.last()));
+    const QList<QSizeF> before = placeSizes(p);
+    if (asked.fit == Qt::KeepAspectRatio) {
+        // What the decode tells of the picture: its shape, and whether it was shrunk to the width asked.
+        const bool cutByHeight = image.height() >= asked.box.height() && image.width() < asked.box.width();
+        p.decoded = image.size();
+        p.wholeWidth = image.width() < asked.box.width() && !cutByHeight;
     }
-    p.decoded = image.size();
-    p.wholeWidth = image.width() < asked.width() && !cutByHeight;
     if (!p.image.isNull())
         _heldPixels -= qint64(p.image.width()) * p.image.height();
     p.image = std::move(image);
-    p.imageFor = asked;
-    p.imageWhole = p.wholeWidth;
+    p.imageFor = asked.box;
+    p.imageFit = asked.fit;
+    p.imageWhole = asked.fit == Qt::KeepAspectRatio && p.wholeWidth;
     _heldPixels += qint64(p.image.width()) * p.image.height();
-    bool moved = false;
-    for (int i = 0; i < p.places.size(); ++i) {
-        if (placeSize(&p, formats.at(i)) == before.at(i))
-            continue;
-        // Its place changes size: the paragraph that holds it is laid out again, with the other
-        // places that changed meanwhile.
-        _moved.append(p.places.at(i));
-        ++_relayouts;
-        moved = true;
-    }
-    if (moved && !_relayoutTimer.isActive())
-        _relayoutTimer.start();
+    if (_heldPixels > g_maxHeldPixels)
+        nearPass(); // the farthest let go at once
+    const qsizetype movedBefore = _moved.size();
+    markMoved(p, before);
     scheduleNearPass(); // the next picture near the view; a first small decode is followed by the whole one
-    if (moved)
+    if (_moved.size() != movedBefore)
         return;
     // Painted into its places alone: a body of many small pictures is not drawn again for each.
     const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
-    for (const int pos : std::as_const(p.places)) {
-        const QRectF place = placeRect(p, pos);
-        if (!place.isNull())
-            viewport()->update(place.translated(-scroll).toAlignedRect().adjusted(-1, -1, 1, 1));
+    for (const Place &place : std::as_const(p.places)) {
+        const QRectF rect = placeRect(p, place);
+        if (!rect.isNull())
+            viewport()->update(rect.translated(-scroll).toAlignedRect().adjusted(-1, -1, 1, 1));
     }
 }
 
@@ -459,12 +927,13 @@ bool NewsBodyBrowser::pictureRefused(const QUrl &url) const {
 
 QRectF NewsBodyBrowser::picturePlace(const QUrl &url) const {
     const Picture *p = pictureFor(url);
-    if (!p || p->places.isEmpty() || _moved.contains(p->places.first()))
+    if (!p || p->places.isEmpty() || _moved.contains(p->places.first().pos))
         return {}; // its paragraph is about to be laid out again
     return placeRect(*p, p->places.first());
 }
 
-QRectF NewsBodyBrowser::placeRect(const Picture &p, int pos) const {
+QRectF NewsBodyBrowser::placeRect(const Picture &p, const Place &place) const {
+    const int pos = place.pos;
     const QTextBlock block = document()->findBlock(pos);
     const QTextLayout *layout = block.layout();
     if (!layout)
@@ -474,9 +943,7 @@ QRectF NewsBodyBrowser::placeRect(const Picture &p, int pos) const {
         return {};
     const QRectF blockRect = document()->documentLayout()->blockBoundingRect(block);
     const qreal x = line.cursorToX(pos - block.position());
-    QTextCursor cursor(document());
-    cursor.setPosition(pos + 1); // the format of the character before the cursor: the picture's
-    const QSizeF size = placeSize(&p, cursor.charFormat());
+    const QSizeF size = placeSize(&p, place.width, place.height);
     // An inline picture stands on the line's baseline.
     return QRectF(QPointF(blockRect.left() + x, blockRect.top() + line.y() + line.ascent() - size.height()), size);
 }

@@ -19,17 +19,26 @@ Q_DECLARE_INTERFACE(QTextObjectInterface, "org.qt-project.Qt.QTextObjectInterfac
 #endif
 
 // The HTML body. No script runs (the engine has none); pictures come from the platform through
-// the HTTP client (the token only to the platform's origin); links open in the system browser, and
+// the HTTP client (the token only to the platform's own origin); links open in the system browser, and
 // only http and https addresses; nothing is read from local files.
 //
-// Every picture is drawn whole, at the body's width (a smaller one at its own size). The body draws
-// its pictures itself: the document holds a place of the picture's size for each `<img>`, and a
-// picture that arrives is painted into its place, so it costs the body a relayout of its own
-// paragraph when its size differs from the place it had, and nothing more. Memory is bounded by
-// what is near the view: the pictures within a screen above and below the visible part are held
-// decoded, the others are let go (their place keeps its size) and decoded again from the on-disk
-// store when they come back near the view. A picture that went away before it was decoded is not
-// decoded at all (its loader's interest is gone).
+// Every picture is drawn whole, at the body's width or its own, whichever is smaller, in the body's
+// (logical) pixels, at any screen scale; it is decoded at the screen's pixels for the place it really
+// takes, never for what its file or the HTML's sizes alone would ask (a tall picture in a 1 x 1 place
+// is decoded at a pixel). The body draws its pictures itself: the document holds a place of the
+// picture's size for each `<img>`, and a picture that arrives is painted into its place, so it costs
+// the body a relayout of its own paragraph when its size differs from the place it had, and nothing
+// more. Memory is bounded by what is near the view: the pictures within a screen above and below the
+// visible part are held decoded, the others are let go (their place keeps its size) and decoded again
+// from the on-disk store when they come back near the view; and whatever is near, the pixels held
+// stay under kMaxHeldPixels, the pictures farthest from the view let go first. A picture that went
+// away before it was decoded is not decoded at all (its loader's interest is gone). A picture that
+// cannot be shown takes a small place of its own with the error picture of the image views.
+//
+// Qt's HTML import costs a paragraph of inline pictures the square of their count (it moves a cursor
+// across the paragraph for each). The body imports its HTML with each inline `<img>` as one character,
+// and makes those characters the pictures afterwards, in one edit of the document: the same document
+// as Qt's own import, at a cost that follows the length of the body.
 class NewsBodyBrowser : public QTextBrowser, public QTextObjectInterface {
     Q_OBJECT
     Q_INTERFACES(QTextObjectInterface)
@@ -40,6 +49,11 @@ public:
     static constexpr int kFirstDecodeHeight = 3240;
     // Window resizes settle before the pictures near the view are decoded again at the new width.
     static constexpr int kResizeSettleMs = 200;
+    // The most pixels the body holds decoded at once: a few screens, and at least one picture of the
+    // largest the decoder accepts shown whole.
+    static constexpr qint64 kMaxHeldPixels = 48'000'000;
+    // The side of the place a picture that cannot be shown takes when the HTML gives it no size.
+    static constexpr int kErrorPlace = 24;
 
     explicit NewsBodyBrowser(QWidget *parent = nullptr);
     ~NewsBodyBrowser() override;
@@ -69,6 +83,11 @@ public:
     static void setInterestObserverForTesting(std::function<void(const QUrl &, std::weak_ptr<const void>)> observer);
     // Pictures load only from the platform's own origin (help articles); others show nothing.
     void setPlatformPicturesOnly(bool on) { _platformOnly = on; }
+    // Test hook: a lower bound of the pixels held (0 restores kMaxHeldPixels).
+    static void setMaxHeldPixelsForTesting(qint64 pixels);
+    // How many `<img>` the last body's import set in place itself (none when Qt's own import took the
+    // whole body: HTML whose pictures could not be told apart from its text).
+    int picturesSetInPlace() const { return _setInPlace; }
 
     // QTextObjectInterface: the document's `<img>` places, sized and painted from the held pictures.
     QSizeF intrinsicSize(QTextDocument *doc, int posInDocument, const QTextFormat &format) override;
@@ -82,16 +101,23 @@ protected:
     void hideEvent(QHideEvent *e) override;
 
 private:
+    // One `<img>` of a picture: where it stands in the document, and the sizes its HTML gives (0: none).
+    struct Place {
+        int pos = 0;
+        qreal width = 0;
+        qreal height = 0;
+    };
     struct Picture {
         QUrl url;                         // invalid: nothing is fetched for it (shows nothing)
-        QList<int> places;                // the document positions of its `<img>`s
+        QList<Place> places;              // its `<img>`s, in document order
         QSize decoded;                    // the size of its latest decode (device pixels), invalid before the first
         bool wholeWidth = false;          // that decode is at the picture's own width (it was not shrunk)
         QImage image;                     // held while near the view
         QSize imageFor;                   // the box the held image was decoded for
+        Qt::AspectRatioMode imageFit = Qt::KeepAspectRatio; // and how it was fitted to that box
         bool imageWhole = false;          // the held image is the picture at its own size
         PictureLoader::Interest interest; // alive while its load is wanted
-        QSize asked;                      // the box of the load under way
+        PictureTarget asked;              // the target of the load under way
         int widthCap = 0;                 // a narrower decode, drawn widened, after the full width was refused
         int request = 0;                  // the load under way (0: none; a newer one makes an older answer stale)
         int stamp = 0;                    // the last pass that found it near
@@ -100,13 +126,17 @@ private:
     };
     Picture *pictureAt(const QTextFormat &format);
     const Picture *pictureFor(const QUrl &url) const;
-    // The size a picture's place takes for the body's current width, in the body's pixels.
-    QSizeF placeSize(const Picture *p, const QTextFormat &format) const;
+    // The size a picture's place takes for the body's current width, in the body's pixels, for the
+    // sizes its `<img>` gives.
+    QSizeF placeSize(const Picture *p, qreal attrWidth, qreal attrHeight) const;
     // Where one of its places lies in the document; null while that part is not laid out.
-    QRectF placeRect(const Picture &p, int pos) const;
+    QRectF placeRect(const Picture &p, const Place &place) const;
     int deviceWidth() const;
-    QSize targetFor(const Picture &p) const;
+    // What a decode for the picture's places now asks for, and the pixels it would take at most.
+    PictureTarget targetFor(const Picture &p) const;
+    qint64 expectedPixels(const Picture &p) const;
     bool fits(const Picture &p) const;
+    void importHtml(const QString &html);
     void collectPictures();
     void scheduleNearPass();
     void nearPass();
@@ -114,6 +144,8 @@ private:
     void arrived(const QString &key, int request, QImage image);
     void release(Picture &p);
     void relayoutMoved();
+    void markMoved(const Picture &p, const QList<QSizeF> &before);
+    QList<QSizeF> placeSizes(const Picture &p) const;
     void dropPictures();
     void watchScrollingAncestors();
 
@@ -130,6 +162,7 @@ private:
     int _passes = 0;
     int _relayouts = 0;
     int _laidOutWidth = 0;
+    int _setInPlace = 0;
     bool _platformOnly = false;
     QTimer _nearTimer;
     QTimer _resizeTimer;

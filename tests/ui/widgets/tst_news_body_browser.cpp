@@ -1,9 +1,13 @@
 // The body of a news article: every picture drawn whole at the body's width when the reader reaches
-// it; only the pictures near the view held decoded, the others let go and decoded again when they
-// come back; an arriving picture costs the body its own place, never the whole body again.
+// it, at any screen scale; only the pictures near the view held decoded, within a bound, and each for
+// the place it takes; the others let go and decoded again when they come back; an arriving picture
+// costs the body its own place, never the whole body again; a picture that cannot be shown shows the
+// error picture; the body's document is the one Qt's import makes of its HTML.
+#include <QProcess>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextObject>
 #include <QtTest>
 #include <memory>
 
@@ -43,6 +47,46 @@ struct Interests {
         return false;
     }
 };
+
+// A format told as its properties, with the object a picture's import made left out (an index into
+// its own document).
+QString told(QTextFormat format) {
+    format.clearProperty(QTextFormat::ObjectIndex);
+    QStringList out;
+    const auto properties = format.properties();
+    for (auto p = properties.cbegin(); p != properties.cend(); ++p) {
+        QString value;
+        QDebug(&value) << p.value();
+        out << QStringLiteral("%1=%2").arg(p.key(), 0, 16).arg(value);
+    }
+    return out.join(u' ');
+}
+
+// Each character's format in a block.
+QStringList charFormats(const QTextBlock &block) {
+    QStringList formats;
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+        for (int i = 0; i < it.fragment().length(); ++i)
+            formats.append(told(it.fragment().charFormat()));
+    return formats;
+}
+
+// This program runs a test function again at a screen scale of 2, in a process of its own (Qt reads
+// the scale once, when the application starts).
+bool atScaleTwo() { return qgetenv("QT_SCALE_FACTOR") == "2"; }
+
+bool runAtScaleTwo(const char *function, QString *output) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("%1:%2").arg(QLatin1String(function), QLatin1String(QTest::currentDataTag()))});
+    const bool finished = child.waitForFinished(240000);
+    *output = QString::fromLocal8Bit(child.readAll());
+    return finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+}
 } // namespace
 
 class TestNewsBodyBrowser : public QObject {
@@ -54,9 +98,31 @@ class TestNewsBodyBrowser : public QObject {
         return QUrl(buildConfig().baseUrl() + path);
     }
 
+    // A paragraph of `count` pictures at `stem`0.png, `stem`1.png, ... (a new paragraph every
+    // `perParagraph`), each `<img>` with `attributes`; their addresses in `urls`.
+    static QString pictureParagraphs(const QString &stem, int count, const QString &attributes, int perParagraph,
+                                     QList<QUrl> *urls) {
+        QString html = QStringLiteral("<p>");
+        for (int i = 0; i < count; ++i) {
+            if (i > 0 && i % perParagraph == 0)
+                html += QStringLiteral("</p><p>");
+            const QString path = stem + QString::number(i) + QStringLiteral(".png");
+            html += QStringLiteral("<img src=\"%1\"%2>").arg(path, attributes);
+            urls->append(QUrl(buildConfig().baseUrl() + path));
+        }
+        return html + QStringLiteral("</p>");
+    }
+
     static void scrollTo(NewsBodyBrowser &body, const QUrl &url) {
         QTRY_VERIFY(!body.picturePlace(url).isNull());
         body.verticalScrollBar()->setValue(int(body.picturePlace(url).top()));
+    }
+
+public:
+    TestNewsBodyBrowser() {
+        // The run at scale 2 keeps its settings and pictures apart from the run that started it.
+        if (atScaleTwo())
+            QCoreApplication::setApplicationName(QCoreApplication::applicationName() + QStringLiteral("-scale2"));
     }
 
 private slots:
@@ -147,6 +213,243 @@ private slots:
         QVERIFY(!interests.anyAlive());
     }
 
+    // A picture is drawn at the body's width, or its own if narrower, in the body's pixels, at a
+    // screen scale of 2 as at 1; it is decoded at the screen's pixels (never above its own size).
+    void pictureAtItsWidthAtScaleTwo_data() {
+        QTest::addColumn<QSize>("own");
+        QTest::newRow("narrower than twice the body") << QSize(600, 2000);
+        QTest::newRow("wider than the body") << QSize(2400, 600);
+    }
+    void pictureAtItsWidthAtScaleTwo() {
+        if (!atScaleTwo()) {
+            QString output;
+            QVERIFY2(runAtScaleTwo("pictureAtItsWidthAtScaleTwo", &output), qPrintable(output));
+            return;
+        }
+        QFETCH(QSize, own);
+        const QString path = QStringLiteral("/pic/scale2-%1x%2.jpg").arg(own.width()).arg(own.height());
+        const QUrl url = serve(path, hostilepictures::longJpeg(own));
+        NewsBodyBrowser body;
+        body.resize(800, 600);
+        body.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&body));
+        QCOMPARE(body.devicePixelRatioF(), 2.0);
+        body.setBody(QStringLiteral("<p>文</p><img src=\"%1\"><p>文</p>").arg(path));
+        const auto width = [&] { return std::min(own.width(), body.pictureWidth()); };
+        QTRY_VERIFY_WITH_TIMEOUT(body.hasPicture(url) && int(body.picturePlace(url).width()) == width(), 60000);
+        const QRectF place = body.picturePlace(url);
+        QVERIFY(qAbs(place.height() - own.height() * double(width()) / own.width()) <= 1);
+        // Its pixels: its own when narrower, else twice the body's width.
+        QCOMPARE(body.pictureSize(url).width(), std::min(own.width(), 2 * body.pictureWidth()));
+        // Drawn to the right end of its place and no further.
+        const QImage screen = body.viewport()->grab().toImage();
+        const qreal dpr = screen.devicePixelRatio();
+        const int y = int((place.top() + std::min<qreal>(20, place.height() / 2) - body.verticalScrollBar()->value()) * dpr);
+        QVERIFY(nearColour(screen.pixel(int((place.right() - 3) * dpr), y), kBlue));
+        if ((place.right() + 4) * dpr < screen.width())
+            QVERIFY(!nearColour(screen.pixel(int((place.right() + 3) * dpr), y), kBlue));
+    }
+
+    // Tall pictures in places the HTML makes tiny: each is decoded for its place, so the body holds a
+    // few pixels of them, not their height at the body's width.
+    void tallPicturesInTinyPlacesHoldTheirPlaces_data() {
+        QTest::addColumn<QString>("sizes");
+        QTest::addColumn<QSize>("place");
+        QTest::newRow("1 x 1 places") << QStringLiteral("width=\"1\" height=\"1\"") << QSize(1, 1);
+        QTest::newRow("a width of 1 alone") << QStringLiteral("width=\"1\"") << QSize(1, 40);
+    }
+    void tallPicturesInTinyPlacesHoldTheirPlaces() {
+        QFETCH(QString, sizes);
+        QFETCH(QSize, place);
+        const QString stem = QStringLiteral("/pic/tall-%1x%2-").arg(place.width()).arg(place.height());
+        _server.setReply("GET", stem + QLatin1Char('*'),
+                         PlatformReply::raw(200, "image/png",
+                                            hostilepictures::png({1000, 40000}, QImage::Format_Grayscale8)));
+        QList<QUrl> urls;
+        const QString html = pictureParagraphs(stem, 6, QLatin1Char(' ') + sizes, 6, &urls);
+        NewsBodyBrowser body;
+        body.resize(800, 600);
+        body.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&body));
+        body.setBody(html);
+        const auto allShown = [&] {
+            for (const QUrl &u : urls)
+                if (!body.hasPicture(u) || body.picturePlace(u).isNull())
+                    return false;
+            return true;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(allShown(), 120000);
+        for (const QUrl &u : urls) {
+            QCOMPARE(body.picturePlace(u).size().toSize(), place);
+            const QSize held = body.pictureSize(u);
+            QVERIFY2(held.width() <= place.width() && held.height() <= place.height(),
+                     qPrintable(QStringLiteral("%1x%2 held").arg(held.width()).arg(held.height())));
+        }
+        QVERIFY(body.heldPixels() <= urls.size() * place.width() * place.height());
+    }
+
+    // Whatever is near the view, the body holds at most its bound of pixels: the pictures nearest the
+    // view are held, the farthest let go first, and they come back as the reader reaches them.
+    void heldPixelsStayWithinTheBound() {
+        const QUrl sample = serve(QStringLiteral("/pic/bound-0.jpg"), hostilepictures::longJpeg({700, 300}));
+        _server.setReply("GET", QStringLiteral("/pic/bound-*"),
+                         PlatformReply::raw(200, "image/jpeg", hostilepictures::longJpeg({700, 300})));
+        QString html;
+        QList<QUrl> urls;
+        for (int i = 0; i < 8; ++i) {
+            const QString path = QStringLiteral("/pic/bound-%1.jpg").arg(i);
+            html += QStringLiteral("<p>第%1段</p><img src=\"%2\">").arg(i).arg(path);
+            urls << QUrl(buildConfig().baseUrl() + path);
+        }
+        QCOMPARE(urls.first(), sample);
+        const qint64 bound = 3 * 700 * 300; // three pictures, of the more near the view
+        NewsBodyBrowser::setMaxHeldPixelsForTesting(bound);
+        const auto restore = qScopeGuard([] { NewsBodyBrowser::setMaxHeldPixelsForTesting(0); });
+        NewsBodyBrowser body;
+        body.resize(800, 600); // two pictures in view, others within a screen of it
+        body.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&body));
+        body.setBody(html);
+        const auto held = [&] {
+            int n = 0;
+            for (const QUrl &u : urls)
+                n += body.hasPicture(u) ? 1 : 0;
+            return n;
+        };
+        // Every picture near the view is asked for; those past the bound, the farthest from the view's
+        // centre, are let go as they come.
+        QTRY_VERIFY_WITH_TIMEOUT(body.requestedPictures().size() == urls.size() && held() >= 2, 60000);
+        QTRY_VERIFY(body.heldPixels() <= bound);
+        QVERIFY(held() <= 3);
+        // At the end of the body the last pictures are held, the first let go.
+        // (Once every place has its picture's size: each came once.)
+        QTRY_COMPARE_WITH_TIMEOUT(body.picturePlace(urls.last()).size().toSize(), QSize(700, 300), 60000);
+        body.verticalScrollBar()->setValue(body.verticalScrollBar()->maximum());
+        QTRY_VERIFY_WITH_TIMEOUT(body.hasPicture(urls.last()) && !body.hasPicture(urls.first()), 60000);
+        QVERIFY(body.heldPixels() <= bound);
+    }
+
+    // A picture that cannot be shown takes a place of its own (the HTML's sizes, else a small square)
+    // and shows the image views' error picture there.
+    void refusedPictureShowsTheErrorPicture_data() {
+        QTest::addColumn<QString>("sizes");
+        QTest::addColumn<QSize>("place");
+        QTest::newRow("no size") << QString() << QSize(NewsBodyBrowser::kErrorPlace, NewsBodyBrowser::kErrorPlace);
+        QTest::newRow("sizes of its own") << QStringLiteral("width=\"60\" height=\"40\"") << QSize(60, 40);
+    }
+    void refusedPictureShowsTheErrorPicture() {
+        QFETCH(QString, sizes);
+        QFETCH(QSize, place);
+        const QString path = QStringLiteral("/pic/broken-%1.png").arg(place.width());
+        const QUrl url = serve(path, QByteArray("no picture at all"), "image/png");
+        NewsBodyBrowser body;
+        body.resize(800, 600);
+        body.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&body));
+        body.setBody(QStringLiteral("<p>前<img src=\"%1\" %2>后</p>").arg(path, sizes));
+        QTRY_VERIFY_WITH_TIMEOUT(body.pictureRefused(url), 30000);
+        QTRY_COMPARE(body.picturePlace(url).size().toSize(), place);
+        const QRect rect = body.picturePlace(url).toAlignedRect();
+        const QImage screen = body.viewport()->grab().toImage().scaled(body.viewport()->size());
+        const QRgb background = screen.pixel(rect.right() + 40, rect.center().y());
+        int marked = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                marked += screen.pixel(x, y) != background ? 1 : 0;
+        QVERIFY2(marked >= 20, qPrintable(QStringLiteral("%1 pixels of the error picture").arg(marked)));
+    }
+
+    // The body's document is the one Qt's own import makes of the same HTML: the same paragraphs, the
+    // same text, every picture with the same source, sizes and format (a link's, a style's) in the same
+    // place; each inline picture set in place by the body, a floating one left to Qt.
+    void importKeepsQtsDocument_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<int>("setInPlace");
+        QTest::newRow("pictures among text")
+            << QStringLiteral("<p>前 <img src=\"/p/a.png\"> 中 <img src=\"/p/b.png\" width=\"30\"> 后</p>") << 2;
+        QTest::newRow("a linked picture with alt and title")
+            << QStringLiteral("<p><a href=\"http://x.test/y\"><img src=\"/p/c.png\" alt=\"图\" title=\"说明\"></a>链</p>")
+            << 1;
+        QTest::newRow("a picture between paragraphs")
+            << QStringLiteral("<p>一</p><img src=\"/p/d.png\"><p>二</p><img src=\"/p/d.png\">") << 2;
+        QTest::newRow("styled") << QStringLiteral("<p style=\"font-size:20px\"><b>粗<img src=\"/p/e.png\" "
+                                                  "style=\"vertical-align:middle\" height=\"12\"></b></p>")
+                                << 1;
+        QTest::newRow("references, capitals, a closed tag")
+            << QStringLiteral("<P><IMG SRC=\"/p/f.png?a=1&amp;b=2\" WIDTH=7 HEIGHT='9'/></P>") << 1;
+        QTest::newRow("a value holding >") << QStringLiteral("<p><img alt=\"a>b\" src=\"/p/g.png\">x</p>") << 1;
+        QTest::newRow("a comment and a style sheet")
+            << QStringLiteral("<style>p{color:red}/*<img src=\"/no.png\">*/</style><p><!-- <img src=\"/no.png\"> -->"
+                              "x<img src=\"/p/h.png\"></p>")
+            << 1;
+        QTest::newRow("a floating picture")
+            << QStringLiteral("<p>x<img src=\"/p/i.png\" align=\"left\">y<img src=\"/p/j.png\"></p>") << 1;
+        QTest::newRow("white space") << QStringLiteral("<p>  <img src=\"/p/l.png\">   <img src=\"/p/m.png\">  </p>")
+                                     << 2;
+        QTest::newRow("a table and a list")
+            << QStringLiteral("<table><tr><td><img src=\"/p/n.png\"></td></tr></table><ul><li><img src=\"/p/o.png\">项"
+                              "</li></ul>")
+            << 2;
+        QTest::newRow("pictures after a list, a heading and a table")
+            << QStringLiteral("<ul><li>a</li></ul><img src=\"/p/p.png\"><h1>t</h1>\n<img src=\"/p/q.png\"> "
+                              "<img src=\"/p/r.png\">x<table><tr><td>c</td></tr></table><img src=\"/p/s.png\">")
+            << 4;
+        QTest::newRow("a picture after a paragraph, in bold")
+            << QStringLiteral("<p>a</p><b><img src=\"/p/t.png\"></b><div>d</div>e<img src=\"/p/u.png\">") << 2;
+        QTest::newRow("unquoted values, a title alone, a fraction")
+            << QStringLiteral("<p><img src=/p/v.png width=10 height=20.5><img title=\"题\" src=\"/p/w.png\"></p>") << 2;
+        QTest::newRow("values Qt reads its own way")
+            << QStringLiteral("<p><img src=/p/x.png/><img src=\"/p/y.png\" width=\"50%\"><img src=\" /p/z.png\" "
+                              "border=1><img src></p>")
+            << 4;
+        QTest::newRow("no picture") << QStringLiteral("<p>a &lt;img&gt; b</p><p><imgx>c</p>") << 0;
+    }
+    void importKeepsQtsDocument() {
+        QFETCH(QString, html);
+        QFETCH(int, setInPlace);
+        NewsBodyBrowser body;
+        body.resize(800, 600);
+        body.setBody(html);
+        QCOMPARE(body.picturesSetInPlace(), setInPlace);
+        QTextDocument reference;
+        reference.setHtml(html);
+        QCOMPARE(body.document()->blockCount(), reference.blockCount());
+        QTextBlock mine = body.document()->begin();
+        for (QTextBlock theirs = reference.begin(); theirs.isValid(); theirs = theirs.next(), mine = mine.next()) {
+            QCOMPARE(mine.text(), theirs.text());
+            QCOMPARE(told(mine.blockFormat()), told(theirs.blockFormat()));
+            QCOMPARE(charFormats(mine), charFormats(theirs));
+        }
+    }
+
+    // Many pictures in one paragraph are set in place after the import, in one edit: Qt's import never
+    // walks the paragraph for each of them (which made it cost the square of their count).
+    void manyPicturesInOneParagraphAreSetInPlace() {
+        QString html = QStringLiteral("<p>");
+        for (int i = 0; i < 3000; ++i)
+            html += QStringLiteral("<img src=\"/pic/many-%1.png\">").arg(i);
+        html += QStringLiteral("</p>");
+        NewsBodyBrowser body;
+        body.resize(800, 600);
+        int edits = 0;
+        connect(body.document(), &QTextDocument::contentsChange, this, [&edits](int, int, int) { ++edits; });
+        body.setBody(html);
+        QCOMPARE(body.picturesSetInPlace(), 3000);
+        QCOMPARE(body.document()->blockCount(), 1);
+        int pictures = 0;
+        const QTextBlock block = body.document()->begin();
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            QVERIFY(format.isImageFormat());
+            // No object of Qt's per-picture insertion behind it.
+            QCOMPARE(format.objectIndex(), -1);
+            QCOMPARE(format.toImageFormat().name(), QStringLiteral("/pic/many-%1.png").arg(pictures));
+            pictures += it.fragment().length();
+        }
+        QCOMPARE(pictures, 3000);
+        QVERIFY2(edits <= 4, qPrintable(QStringLiteral("%1 edits").arg(edits)));
+    }
+
     // A resized window: once it settles, the pictures near the view are decoded again at the new width.
     void resizedBodyRedrawsAtItsNewWidth() {
         const QUrl photo = serve(QStringLiteral("/pic/resize.jpg"), hostilepictures::longJpeg({1600, 1200}));
@@ -200,16 +503,8 @@ private slots:
         const QString stem = QStringLiteral("/pic/small%1x%2-").arg(size.width()).arg(size.height());
         _server.setReply("GET", stem + QLatin1Char('*'),
                          PlatformReply::raw(200, "image/png", hostilepictures::png(size)));
-        QString html = QStringLiteral("<p>");
         QList<QUrl> urls;
-        for (int i = 0; i < count; ++i) {
-            if (i > 0 && i % perParagraph == 0)
-                html += QStringLiteral("</p><p>");
-            const QString path = stem + QString::number(i) + QStringLiteral(".png");
-            html += QStringLiteral("<img src=\"%1\">").arg(path);
-            urls << QUrl(buildConfig().baseUrl() + path);
-        }
-        html += QStringLiteral("</p>");
+        const QString html = pictureParagraphs(stem, count, QString(), perParagraph, &urls);
         NewsBodyBrowser body;
         body.resize(800, 600);
         body.show();
