@@ -186,9 +186,13 @@ private slots:
             const QRectF place = body.picturePlace(s.url);
             for (const int row : {std::min(5, want.height() / 2), want.height() - std::min(5, want.height() / 2) - 2}) {
                 body.verticalScrollBar()->setValue(int(place.top()) + row - 100);
-                const QImage screen = body.viewport()->grab().toImage();
                 const int y = int(place.top()) + row - body.verticalScrollBar()->value();
-                QVERIFY2(nearColour(screen.pixel(int(place.left()) + want.width() - 2, y), kBlue), qPrintable(s.path));
+                // A scroll may ask for the picture again (its whole decode after the first): drawn once it is.
+                QImage screen;
+                QTRY_VERIFY2_WITH_TIMEOUT(
+                    (screen = body.viewport()->grab().toImage(),
+                     nearColour(screen.pixel(int(place.left()) + want.width() - 2, y), kBlue)),
+                    qPrintable(s.path), 60000);
                 if (place.left() + want.width() + 4 < screen.width())
                     QVERIFY2(!nearColour(screen.pixel(int(place.left()) + want.width() + 3, y), kBlue),
                              qPrintable(s.path));
