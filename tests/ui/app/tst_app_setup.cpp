@@ -1,8 +1,10 @@
 // What the client sets up before its first page: the style every control draws with, the locale of
 // Qt's own dialogs and what goes to the console.
+#include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
