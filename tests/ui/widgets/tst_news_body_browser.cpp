@@ -192,7 +192,16 @@ private slots:
                 QTRY_VERIFY2_WITH_TIMEOUT(
                     (screen = body.viewport()->grab().toImage(),
                      nearColour(screen.pixel(int(place.left()) + want.width() - 2, y), kBlue)),
-                    qPrintable(s.path), 60000);
+                    qPrintable(QStringLiteral("%1: held %2x%3 of %4 pixels held, place %5x%6 at %7, pixel %8")
+                                   .arg(s.path)
+                                   .arg(body.pictureSize(s.url).width())
+                                   .arg(body.pictureSize(s.url).height())
+                                   .arg(body.heldPixels())
+                                   .arg(body.picturePlace(s.url).width())
+                                   .arg(body.picturePlace(s.url).height())
+                                   .arg(body.picturePlace(s.url).top())
+                                   .arg(screen.pixel(int(place.left()) + want.width() - 2, y), 8, 16)),
+                    60000);
                 if (place.left() + want.width() + 4 < screen.width())
                     QVERIFY2(!nearColour(screen.pixel(int(place.left()) + want.width() + 3, y), kBlue),
                              qPrintable(s.path));
