@@ -20,18 +20,28 @@ using Decoder = picturedecode::Result (*)(QByteArrayView, const PictureTarget &,
 
 // The decoder for the format the first bytes tell, or none.
 Decoder decoderFor(QByteArrayView bytes) {
-    if (bytes.startsWith(QByteArrayView("\xFF\xD8\xFF", 3)))
-        return picturedecode::codec::decodeJpeg;
-    if (bytes.startsWith(QByteArrayView("\x89PNG\r\n\x1A\n", 8)))
-        return picturedecode::codec::decodePng;
-    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
-        return picturedecode::codec::decodeGif;
+    switch (picturedecode::formatOf(bytes)) {
+    case picturedecode::Format::jpeg: return picturedecode::codec::decodeJpeg;
+    case picturedecode::Format::png: return picturedecode::codec::decodePng;
+    case picturedecode::Format::gif: return picturedecode::codec::decodeGif;
+    case picturedecode::Format::other: return nullptr;
+    }
     return nullptr;
 }
 
 } // namespace
 
 namespace picturedecode {
+
+Format formatOf(QByteArrayView head) {
+    if (head.startsWith(QByteArrayView("\xFF\xD8\xFF", 3)))
+        return Format::jpeg;
+    if (head.startsWith(QByteArrayView("\x89PNG\r\n\x1A\n", 8)))
+        return Format::png;
+    if (head.startsWith("GIF87a") || head.startsWith("GIF89a"))
+        return Format::gif;
+    return Format::other;
+}
 
 Plan plan(QSize full, const PictureTarget &target) {
     if (!full.isValid() || full.isEmpty() || qint64(full.width()) * full.height() > kMaxPixels)

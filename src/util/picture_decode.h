@@ -40,6 +40,10 @@ namespace picturedecode {
 // its own library directly, bounded from inside where that library works (picture_codec.h), and the
 // image carries the picture's pixels only: no text, profile or comment of the picture.
 
+// The format the first bytes tell; Format::other for anything the client does not decode.
+enum class Format { other, jpeg, png, gif };
+Format formatOf(QByteArrayView head);
+
 // 40 megapixels: a photograph of any current camera, twice a 5K screen.
 inline constexpr qint64 kMaxPixels = 40'000'000;
 

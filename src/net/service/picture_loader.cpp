@@ -629,10 +629,7 @@ constexpr qint64 kQuickBytes = 512 * 1024;
 
 // Whether the first bytes are those of a format the decoder reads. Anything else (an error page in a
 // picture's place, however long) is refused at once: nothing to wait for.
-bool isPictureFormat(QByteArrayView b) {
-    return b.startsWith(QByteArrayView("\xFF\xD8\xFF", 3)) || b.startsWith(QByteArrayView("\x89PNG\r\n\x1A\n", 8)) ||
-           b.startsWith(QByteArrayView("GIF87a")) || b.startsWith(QByteArrayView("GIF89a"));
-}
+bool isPictureFormat(QByteArrayView b) { return picturedecode::formatOf(b) != picturedecode::Format::other; }
 
 // The queue of the costly lane holds at most kQueuedBytes in files; where no file can be written (a
 // full disk, a folder that cannot be written) at most kQueuedInMemoryBytes wait in memory instead.

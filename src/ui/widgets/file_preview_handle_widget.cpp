@@ -225,7 +225,7 @@ QCoro::Task<void> FilePreviewHandleWidget::showPicture(QWidget *busy) {
     QPointer<QWidget> placeholder(busy);
     // Kept at the size it can be shown at; a picture that is not shown says why and what is.
     picturedecode::Result decoded =
-        co_await picturecheck::decodeForView(_bytes, pictureTargetFor(std::nullopt, Qt::KeepAspectRatio), this);
+        co_await PictureLoader::decodeResultForView(_bytes, pictureTargetFor(std::nullopt, Qt::KeepAspectRatio), this);
     if (!self || !placeholder)
         co_return;
     const bool ok = decoded.status == picturedecode::Status::decoded && !decoded.image.isNull();

@@ -1,29 +1,16 @@
 #include "view_model/base/picture_check.h"
 
 #include "net/api/decode_worker.h"
-#include "net/service/picture_loader.h"
 #include "view_model/base/my_toast.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 
 namespace {
 
 using picturedecode::Refusal;
 
-// The picture formats, told by their first bytes.
-enum class Format { other, jpeg, png, gif };
-
-Format formatOf(QByteArrayView head) {
-    if (head.startsWith(QByteArrayView("\xFF\xD8\xFF", 3)))
-        return Format::jpeg;
-    if (head.startsWith(QByteArrayView("\x89PNG\r\n\x1A\n", 8)))
-        return Format::png;
-    if (head.startsWith("GIF87a") || head.startsWith("GIF89a"))
-        return Format::gif;
-    return Format::other;
-}
+using picturedecode::Format;
 
 QString bare(const QString &extension) {
     return (extension.startsWith(QLatin1Char('.')) ? extension.mid(1) : extension).toLower();
@@ -101,7 +88,7 @@ Verdict checkFileNow(const QString &path, const QStringList &extensions) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return refuse(Refusal::damage, extensions);
-    const Format format = formatOf(file.peek(8));
+    const Format format = picturedecode::formatOf(file.peek(8));
     if (!takesFormat(extensions, format))
         return refuse(Refusal::format, extensions);
     if (file.size() > picturedecode::kMaxBytes)
@@ -133,10 +120,6 @@ QCoro::Task<QList<KFile>> keepAccepted(QList<KFile> files, QStringList extension
             MyToast::showInfo(verdict.message);
     }
     co_return kept;
-}
-
-QCoro::Task<picturedecode::Result> decodeForView(QByteArray bytes, PictureTarget target, const QObject *view) {
-    return PictureLoader::decodeResultForView(std::move(bytes), target, view);
 }
 
 } // namespace picturecheck

@@ -20,8 +20,6 @@
 #include <QString>
 #include <QStringList>
 
-class QObject;
-
 namespace picturecheck {
 
 // What the client shows as a picture: a stored file's preview names these.
@@ -48,9 +46,5 @@ QCoro::Task<Verdict> checkFile(QString path, QStringList extensions);
 // The picked files that the slot takes, in order. Each refused file is left out and its message shown
 // as an information toast, so a refusal never passes unseen.
 QCoro::Task<QList<KFile>> keepAccepted(QList<KFile> files, QStringList extensions);
-
-// A stored picture's bytes decoded for a view on the opened picture's lane, with the reason when it
-// is not shown; the view sees only its newest (see PictureLoader::decodeForView).
-QCoro::Task<picturedecode::Result> decodeForView(QByteArray bytes, PictureTarget target, const QObject *view = nullptr);
 
 } // namespace picturecheck
