@@ -474,8 +474,10 @@ void NewsBodyBrowser::collectPictures() {
             // Equal pictures side by side share one fragment: one place per character.
             const qreal w = image.doubleProperty(QTextFormat::ImageWidth);
             const qreal h = image.doubleProperty(QTextFormat::ImageHeight);
+            // The document was laid out as the HTML arrived, before the picture was known here.
+            const QSizeF laid = placeSize(nullptr, w, h);
             for (int i = 0; i < fragment.length(); ++i) {
-                found->places.append(Place{fragment.position() + i, w, h});
+                found->places.append(Place{fragment.position() + i, w, h, laid});
                 _places.emplace_back(fragment.position() + i, key);
             }
         }
@@ -540,9 +542,25 @@ QSizeF NewsBodyBrowser::placeSize(const Picture *p, qreal attrW, qreal attrH) co
     return QSizeF(std::max<qreal>(1, std::floor(size.width())), std::max<qreal>(1, std::round(size.height())));
 }
 
-QSizeF NewsBodyBrowser::intrinsicSize(QTextDocument *, int, const QTextFormat &format) {
-    return placeSize(pictureAt(format), format.doubleProperty(QTextFormat::ImageWidth),
-                     format.doubleProperty(QTextFormat::ImageHeight));
+QSizeF NewsBodyBrowser::intrinsicSize(QTextDocument *, int posInDocument, const QTextFormat &format) {
+    Picture *p = pictureAt(format);
+    Place *place = p ? placeOf(*p, posInDocument) : nullptr;
+    // Qt asks again when it draws a line whose shaping it has let go: until the paragraph is laid
+    // out anew, a place that is to change keeps the size its line was laid out for (drawn at the
+    // new one, it would cover its neighbours).
+    if (place && place->pending)
+        return place->laid;
+    const QSizeF size = placeSize(p, format.doubleProperty(QTextFormat::ImageWidth),
+                                  format.doubleProperty(QTextFormat::ImageHeight));
+    if (place)
+        place->laid = size;
+    return size;
+}
+
+NewsBodyBrowser::Place *NewsBodyBrowser::placeOf(Picture &p, int pos) {
+    const auto it = std::lower_bound(p.places.begin(), p.places.end(), pos,
+                                     [](const Place &place, int at) { return place.pos < at; });
+    return it != p.places.end() && it->pos == pos ? &*it : nullptr;
 }
 
 void NewsBodyBrowser::drawObject(QPainter *painter, const QRectF &rect, QTextDocument *, int,
@@ -810,23 +828,15 @@ void NewsBodyBrowser::request(const QString &key, Picture &p) {
     }(self, key, p.request, p.url.toString(), p.asked, p.interest);
 }
 
-QList<QSizeF> NewsBodyBrowser::placeSizes(const Picture &p) const {
-    QList<QSizeF> sizes;
-    sizes.reserve(p.places.size());
-    for (const Place &place : p.places)
-        sizes.append(placeSize(&p, place.width, place.height));
-    return sizes;
-}
-
-void NewsBodyBrowser::markMoved(const Picture &p, const QList<QSizeF> &before) {
-    // Places that change size: the paragraph that holds each is laid out again, with the other
-    // places that changed meanwhile.
-    const QList<QSizeF> after = placeSizes(p);
+void NewsBodyBrowser::markMoved(Picture &p) {
+    // Places whose size is no longer the one they were laid out at: the paragraph that holds each is
+    // laid out again, with the other places that changed meanwhile.
     bool moved = false;
-    for (qsizetype i = 0; i < p.places.size(); ++i) {
-        if (after.at(i) == before.at(i))
+    for (Place &place : p.places) {
+        if (place.pending || placeSize(&p, place.width, place.height) == place.laid)
             continue;
-        _moved.append(p.places.at(i).pos);
+        place.pending = true;
+        _moved.append(place.pos);
         ++_relayouts;
         moved = true;
     }
@@ -850,18 +860,16 @@ void NewsBodyBrowser::arrived(const QString &key, int request, QImage image) {
             scheduleNearPass();
             return;
         }
-        const QList<QSizeF> before = placeSizes(p);
         p.failed = true; // its error picture; its interest was held, so the loader had no picture
         p.interest.reset();
         if (!p.image.isNull())
             _heldPixels -= qint64(p.image.width()) * p.image.height();
         p.image = QImage();
-        markMoved(p, before);
+        markMoved(p);
         scheduleNearPass(); // the next picture near the view
         viewport()->update();
         return;
     }
-    const QList<QSizeF> before = placeSizes(p);
     if (asked.fit == Qt::KeepAspectRatio) {
         // What the decode tells of the picture: its shape, and whether it was shrunk to the width asked.
         const bool cutByHeight = image.height() >= asked.box.height() && image.width() < asked.box.width();
@@ -878,7 +886,7 @@ void NewsBodyBrowser::arrived(const QString &key, int request, QImage image) {
     if (_heldPixels > g_maxHeldPixels)
         nearPass(); // the farthest let go at once
     const qsizetype movedBefore = _moved.size();
-    markMoved(p, before);
+    markMoved(p);
     scheduleNearPass(); // the next picture near the view; a first small decode is followed by the whole one
     if (_moved.size() != movedBefore)
         return;
@@ -896,16 +904,28 @@ void NewsBodyBrowser::relayoutMoved() {
     // last: a paragraph of many pictures is laid out once for all that arrived meanwhile.
     std::sort(_moved.begin(), _moved.end());
     _moved.erase(std::unique(_moved.begin(), _moved.end()), _moved.end());
-    for (qsizetype i = 0; i < _moved.size();) {
-        const QTextBlock block = document()->findBlock(_moved.at(i));
+    // The places take their new sizes as their paragraphs are laid out.
+    for (const int pos : std::as_const(_moved)) {
+        const auto it = std::lower_bound(_places.cbegin(), _places.cend(), pos,
+                                         [](const auto &place, int at) { return place.first < at; });
+        if (it == _places.cend() || it->first != pos)
+            continue;
+        const auto found = _pictures.find(it->second);
+        if (found == _pictures.end())
+            continue;
+        if (Place *place = placeOf(*found, pos))
+            place->pending = false;
+    }
+    const QList<int> moved = std::exchange(_moved, {});
+    for (qsizetype i = 0; i < moved.size();) {
+        const QTextBlock block = document()->findBlock(moved.at(i));
         const int end = block.position() + block.length();
         qsizetype last = i;
-        while (last + 1 < _moved.size() && _moved.at(last + 1) < end)
+        while (last + 1 < moved.size() && moved.at(last + 1) < end)
             ++last;
-        document()->markContentsDirty(_moved.at(i), _moved.at(last) - _moved.at(i) + 1);
+        document()->markContentsDirty(moved.at(i), moved.at(last) - moved.at(i) + 1);
         i = last + 1;
     }
-    _moved.clear();
     viewport()->update();
     scheduleNearPass();
 }
@@ -927,7 +947,7 @@ bool NewsBodyBrowser::pictureRefused(const QUrl &url) const {
 
 QRectF NewsBodyBrowser::picturePlace(const QUrl &url) const {
     const Picture *p = pictureFor(url);
-    if (!p || p->places.isEmpty() || _moved.contains(p->places.first().pos))
+    if (!p || p->places.isEmpty() || p->places.first().pending)
         return {}; // its paragraph is about to be laid out again
     return placeRect(*p, p->places.first());
 }
@@ -943,7 +963,7 @@ QRectF NewsBodyBrowser::placeRect(const Picture &p, const Place &place) const {
         return {};
     const QRectF blockRect = document()->documentLayout()->blockBoundingRect(block);
     const qreal x = line.cursorToX(pos - block.position());
-    const QSizeF size = placeSize(&p, place.width, place.height);
+    const QSizeF size = place.laid; // as its line was laid out
     // An inline picture stands on the line's baseline.
     return QRectF(QPointF(blockRect.left() + x, blockRect.top() + line.y() + line.ascent() - size.height()), size);
 }

@@ -106,6 +106,8 @@ private:
         int pos = 0;
         qreal width = 0;
         qreal height = 0;
+        QSizeF laid;          // the size the document was last given for it
+        bool pending = false; // it takes another size once its paragraph is laid out again
     };
     struct Picture {
         QUrl url;                         // invalid: nothing is fetched for it (shows nothing)
@@ -144,8 +146,8 @@ private:
     void arrived(const QString &key, int request, QImage image);
     void release(Picture &p);
     void relayoutMoved();
-    void markMoved(const Picture &p, const QList<QSizeF> &before);
-    QList<QSizeF> placeSizes(const Picture &p) const;
+    void markMoved(Picture &p);
+    Place *placeOf(Picture &p, int pos);
     void dropPictures();
     void watchScrollingAncestors();
 

@@ -182,8 +182,10 @@ private slots:
             const QSize held = body.pictureSize(s.url);
             QVERIFY2(qAbs(held.height() - qRound(held.width() * double(s.own.height()) / s.own.width())) <= 1,
                      qPrintable(QStringLiteral("%1: %2x%3").arg(s.path).arg(held.width()).arg(held.height())));
-            // Drawn: its first and its last rows fill the width of its place, and no more.
-            const QRectF place = body.picturePlace(s.url);
+            // Drawn: its first and its last rows fill the width of its place, and no more. (A decode
+            // that changed its size a little leaves it without a place until its paragraph is laid out.)
+            QRectF place;
+            QTRY_VERIFY(!(place = body.picturePlace(s.url)).isNull());
             for (const int row : {std::min(5, want.height() / 2), want.height() - std::min(5, want.height() / 2) - 2}) {
                 body.verticalScrollBar()->setValue(int(place.top()) + row - 100);
                 const int y = int(place.top()) + row - body.verticalScrollBar()->value();
@@ -224,6 +226,40 @@ private slots:
         for (const Shown &s : pictures)
             QVERIFY(!body.hasPicture(s.url));
         QVERIFY(!interests.anyAlive());
+    }
+
+    // A picture that takes its size as it arrives is drawn into the place its line was laid out
+    // for until its paragraph is laid out again: never over the paragraph above it, in any paint
+    // between the two. Then it stands below that paragraph, at its size.
+    void arrivingPictureStaysInItsLine() {
+        const QUrl url = serve(QStringLiteral("/pic/arriving.jpg"), hostilepictures::longJpeg({1600, 1200}, 75));
+        NewsBodyBrowser body;
+        body.resize(800, 600);
+        body.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&body));
+        body.setBody(QStringLiteral("<p>前文</p><p><img src=\"/pic/arriving.jpg\"></p>"));
+        const int above = int(body.document()->documentLayout()->blockBoundingRect(body.document()->begin()).bottom());
+        const auto blueAbove = [&](const QImage &screen) {
+            for (int y = 0; y < above; ++y)
+                for (int x = 0; x < screen.width(); ++x)
+                    if (nearColour(screen.pixel(x, y), kBlue))
+                        return QPoint(x, y);
+            return QPoint(-1, -1);
+        };
+        // The paint right after it arrived, before the event loop runs again (its paragraph is laid
+        // out on a later turn).
+        QVERIFY(QTest::qWaitFor([&] { return body.hasPicture(url); }, 60000));
+        QVERIFY(body.picturePlace(url).isNull());
+        QCOMPARE(blueAbove(body.viewport()->grab().toImage()), QPoint(-1, -1));
+
+        QTRY_VERIFY(!body.picturePlace(url).isNull());
+        const QRectF place = body.picturePlace(url);
+        QCOMPARE(place.width(), double(body.pictureWidth()));
+        QVERIFY(place.top() >= above);
+        QImage screen;
+        QTRY_VERIFY((screen = body.viewport()->grab().toImage(),
+                     nearColour(screen.pixel(int(place.center().x()), int(place.top()) + 4), kBlue)));
+        QCOMPARE(blueAbove(screen), QPoint(-1, -1));
     }
 
     // A picture is drawn at the body's width, or its own if narrower, in the body's pixels, at a
