@@ -713,8 +713,11 @@ void NewsBodyBrowser::nearPass() {
         bool first = true;
         for (const auto &[gap, n] : order) {
             Picture &p = _pictures[n->key];
-            held += expectedPixels(p);
-            if (held > g_maxHeldPixels && !first) {
+            // A picture whose shape is still unknown costs nothing yet: its first decode comes, or its
+            // place would never take a size and what follows it would never come near.
+            const qint64 pixels = expectedPixels(p);
+            held += pixels;
+            if (pixels > 0 && held > g_maxHeldPixels && !first) {
                 overBound.insert(n->key);
                 if (!p.image.isNull() || p.request != 0)
                     release(p);
@@ -861,11 +864,11 @@ void NewsBodyBrowser::arrived(const QString &key, int request, QImage image) {
             return;
         }
         p.failed = true; // its error picture; its interest was held, so the loader had no picture
+        markMoved(p);
         p.interest.reset();
         if (!p.image.isNull())
             _heldPixels -= qint64(p.image.width()) * p.image.height();
         p.image = QImage();
-        markMoved(p);
         scheduleNearPass(); // the next picture near the view
         viewport()->update();
         return;
@@ -876,6 +879,10 @@ void NewsBodyBrowser::arrived(const QString &key, int request, QImage image) {
         p.decoded = image.size();
         p.wholeWidth = image.width() < asked.box.width() && !cutByHeight;
     }
+    // Marked at once: anything that asks the document's layout (even a hit test) may have Qt ask the
+    // places' sizes again, and a place must not take its new size outside the layout of its paragraph.
+    const qsizetype movedBefore = _moved.size();
+    markMoved(p);
     if (!p.image.isNull())
         _heldPixels -= qint64(p.image.width()) * p.image.height();
     p.image = std::move(image);
@@ -885,8 +892,6 @@ void NewsBodyBrowser::arrived(const QString &key, int request, QImage image) {
     _heldPixels += qint64(p.image.width()) * p.image.height();
     if (_heldPixels > g_maxHeldPixels)
         nearPass(); // the farthest let go at once
-    const qsizetype movedBefore = _moved.size();
-    markMoved(p);
     scheduleNearPass(); // the next picture near the view; a first small decode is followed by the whole one
     if (_moved.size() != movedBefore)
         return;

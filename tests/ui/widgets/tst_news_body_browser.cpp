@@ -370,11 +370,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(body.requestedPictures().size() == urls.size() && held() >= 2, 60000);
         QTRY_VERIFY(body.heldPixels() <= bound);
         QVERIFY(held() <= 3);
-        // At the end of the body the last pictures are held, the first let go.
-        // (Once every place has its picture's size: each came once.)
-        QTRY_COMPARE_WITH_TIMEOUT(body.picturePlace(urls.last()).size().toSize(), QSize(700, 300), 60000);
-        body.verticalScrollBar()->setValue(body.verticalScrollBar()->maximum());
-        QTRY_VERIFY_WITH_TIMEOUT(body.hasPicture(urls.last()) && !body.hasPicture(urls.first()), 60000);
+        // At the end of the body the last pictures are held, the first let go. (A picture let go
+        // before it came still has no size: the end moves as those near it arrive.)
+        QTRY_VERIFY_WITH_TIMEOUT((body.verticalScrollBar()->setValue(body.verticalScrollBar()->maximum()),
+                                  body.hasPicture(urls.last()) && !body.hasPicture(urls.first())),
+                                 60000);
+        QTRY_COMPARE(body.picturePlace(urls.last()).size().toSize(), QSize(700, 300));
         QVERIFY(body.heldPixels() <= bound);
     }
 
