@@ -543,7 +543,9 @@ private slots:
             mine << fresh(QStringLiteral("mine"));
             QCOMPARE(load(mine.last()).size(), QSize(30, 20));
         }
-        QTRY_VERIFY2_WITH_TIMEOUT(storeDiskUse() <= kBound,
+        // Trimmed at a later use once the folder may be listed again (a neighbour that keeps writing
+        // gets it listed only now and then): the reader keeps looking at its newest picture.
+        QTRY_VERIFY2_WITH_TIMEOUT((load(mine.last()), storeDiskUse() <= kBound),
                                   qPrintable(QStringLiteral("%1 bytes on disk").arg(storeDiskUse())), 30000);
         for (const QString &s : std::as_const(mine))
             QVERIFY2(QFileInfo::exists(entryPath(s)), qPrintable(s)); // the oldest went, not the newest
