@@ -17,6 +17,7 @@
 //               again ("ok" once it has none): the case tab shows the cooperation cases
 //   quit
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -62,7 +63,9 @@ QString plainText(const QLabel *label) {
 }
 
 bool onScreen(QWidget *w) {
-    if (!w->isVisible() || w->visibleRegion().isEmpty())
+    // A scroll area shows through its viewport, which may cover it whole.
+    const auto *area = qobject_cast<QAbstractScrollArea *>(w);
+    if (!w->isVisible() || (area ? area->viewport() : w)->visibleRegion().isEmpty())
         return false;
     const QRect r(w->mapTo(w->window(), QPoint(0, 0)), w->size());
     return r.intersects(w->window()->rect());
@@ -85,7 +88,7 @@ QJsonObject expectedNow(QWidget *window) {
     // The lists whose rows a tap acts on, which a screen reader must be able to press, and the ticks,
     // whose state it must be told.
     QJsonArray lists, ticks;
-    for (QListView *l : window->findChildren<QListView *>())
+    for (QAbstractItemView *l : window->findChildren<QAbstractItemView *>())
         if (onScreen(l) && tappablerows::isTappable(l) && l->model() && l->model()->rowCount(l->rootIndex()) > 0)
             lists << l->accessibleName();
     for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {

@@ -40,6 +40,7 @@ CHOOSERS = [
     (["立案指标登记", "click:#caseIndexAddRow", "click:送案时间"], "送案时间"),
     (["立案指标登记", "click:#caseIndexAddRow", "click:是否能批量立案"], "是否能批量立案"),
     (["立案指标登记", "click:#caseIndexAddRow", "click:接单地区"], "接单地区"),
+    (["银行卡管理", "添加机构账户", "click:开户行支行所在地"], "地区选择"),
 ]
 # The cooperation cases a user without an organisation sees in 案件: each card's lines as texts.
 COOPERATION_LINES = ["客户名称：招商银行股份有限公司", "案件件数：120件", "案件件均：35000元/件", "处置区域：浙江省杭州市"]
@@ -97,6 +98,8 @@ def press(node):
     raise Fail("no press action on %r (actions %r)" % (node.name, names))
 
 
+# A list's rows, and a tree's (Qt's bridge tells a tree item as a table cell).
+ROW_ROLES = ("list item", "tree item", "table cell")
 BUTTON_ROLES = ("push button", "toggle button", "check box", "radio button", "page tab", "menu item", "list item",
                 "link")
 
@@ -160,11 +163,11 @@ def list_faults(nodes, expected):
     without a press action, a tick that is no check box or does not say whether it is ticked."""
     out = []
     for name in sorted(set(expected.get("lists", []))):
-        found = [n for n, r, nm, _ in nodes if r == "list" and nm == name]
+        found = [n for n, r, nm, _ in nodes if r in ("list", "tree") and nm == name]
         if not found:
             out.append("list %r" % name)
             continue
-        rows = [(nm, acts) for lst in found for _, r, nm, acts in walk(lst)[1:] if r == "list item"]
+        rows = [(nm, acts) for lst in found for _, r, nm, acts in walk(lst)[1:] if r in ROW_ROLES]
         if not rows:
             out.append("the rows of the list %r" % name)
         blind = [(nm, acts) for nm, acts in rows if "Press" not in acts]
@@ -346,7 +349,34 @@ def check_chooser(app, harness, road, name):
         if time.time() > deadline:
             raise Fail("chooser %r: no dialog of that name (dialogs: %r)" % (name, [nm for _, nm in dialogs]))
         time.sleep(0.3)
+    if name == "地区选择":
+        check_region_tree(app, harness)
     close_all(app, harness)
+
+
+def check_region_tree(app, harness):
+    """The region tree: a screen reader presses its rows, each saying whether it is open; a press on a closed
+    region with regions inside opens it (a single choice)."""
+    deadline = time.time() + TIMEOUT
+    while True:
+        faults = list_faults(walk(app), json.loads(harness.ask("expect")))
+        closed = [n for n, r, nm, acts in walk(app)
+                  if r in ROW_ROLES and "Press" in acts and has_state(n, pyatspi.STATE_EXPANDABLE)
+                  and not has_state(n, pyatspi.STATE_EXPANDED)]
+        if not faults and closed:
+            break
+        if time.time() > deadline:
+            raise Fail("地区选择: %s" % ("; ".join(faults) or "no closed region a screen reader can press"))
+        time.sleep(0.3)
+    name = closed[0].name
+    do_action(closed[0], "Press")
+    # The tree's rows are told again once a region opens: the region is found by its name.
+    deadline = time.time() + TIMEOUT
+    while not any(r in ROW_ROLES and nm == name and has_state(n, pyatspi.STATE_EXPANDED)
+                  for n, r, nm, _ in walk(app)):
+        if time.time() > deadline:
+            raise Fail("地区选择: a press on %r did not open it" % name)
+        time.sleep(0.3)
 
 
 def check_cooperation(app, harness):

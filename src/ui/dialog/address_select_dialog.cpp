@@ -11,6 +11,7 @@
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/provider_widget.h"
 #include "ui/widgets/scroll_column.h"
+#include "ui/widgets/tappable_rows.h"
 #include "ui/widgets/view_state_widget.h"
 
 #include <QApplication>
@@ -156,6 +157,8 @@ AreaTreeView::AreaTreeView(AddressModel *model, bool isSingle, QWidget *parent)
     // The open state lives in the nodes, so that each rebuild starts from it.
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex &i) { _model->setExpanded(pathOf(i), true); });
     connect(this, &QTreeView::collapsed, this, [this](const QModelIndex &i) { _model->setExpanded(pathOf(i), false); });
+    // A screen reader's Press (and Toggle, where the row holds a tick) is a tap on the row.
+    tappablerows::pressable(this, [this](const QModelIndex &i) { emit tapped(pathOf(i)); });
     rebuildRows();
 }
 

@@ -6,6 +6,7 @@
 #include <QListView>
 #include <QPersistentModelIndex>
 #include <QPointer>
+#include <QTreeView>
 
 #include "ui/widgets/keyboard_util.h"
 #include "ui/widgets/accessible_registry.h"
@@ -24,9 +25,15 @@ QHash<const QObject *, Relay *> &relays() {
 // for the same item: a screen reader that holds an id finds the same row on its next question.
 class Relay : public QObject {
 public:
-    Relay(QListView *view, tappablerows::Tap tap, QList<tappablerows::Part> parts)
-        : QObject(view), view(view), tap(std::move(tap)), parts(std::move(parts)) {
+    Relay(QAbstractItemView *view, tappablerows::Tap tap, QList<tappablerows::Part> parts)
+        : QObject(view), view(view), tree(qobject_cast<QTreeView *>(view)), tap(std::move(tap)),
+          parts(std::move(parts)) {
         relays().insert(view, this);
+        if (tree) {
+            // A tree's rows are the rows it shows, in order: opening or closing a region changes them.
+            connect(tree, &QTreeView::expanded, this, &Relay::forget);
+            connect(tree, &QTreeView::collapsed, this, &Relay::forget);
+        }
     }
     ~Relay() override {
         if (relays().value(view) == this)
@@ -35,10 +42,50 @@ public:
     }
 
     QModelIndex index(int row) const {
+        if (tree) {
+            const QList<QPersistentModelIndex> &shown = treeRows();
+            return row >= 0 && row < shown.size() ? QModelIndex(shown.at(row)) : QModelIndex();
+        }
+        const auto *list = static_cast<QListView *>(view);
         const QAbstractItemModel *m = view->model();
-        return m && row >= 0 && row < rows() ? m->index(row, view->modelColumn(), view->rootIndex()) : QModelIndex();
+        return m && row >= 0 && row < rows() ? m->index(row, list->modelColumn(), view->rootIndex()) : QModelIndex();
     }
-    int rows() const { return view->model() ? view->model()->rowCount(view->rootIndex()) : 0; }
+    int rows() const {
+        if (tree)
+            return int(treeRows().size());
+        return view->model() ? view->model()->rowCount(view->rootIndex()) : 0;
+    }
+    // The row that shows `i` (-1: none shows it, hidden or inside a closed region).
+    int rowOf(const QModelIndex &i) const {
+        if (!i.isValid())
+            return -1;
+        if (tree)
+            return int(treeRows().indexOf(QPersistentModelIndex(i)));
+        return static_cast<QListView *>(view)->isRowHidden(i.row()) ? -1 : i.row();
+    }
+    // A tree's shown rows, made again after any change.
+    const QList<QPersistentModelIndex> &treeRows() const {
+        watch(view->model());
+        if (!shownValid) {
+            shown.clear();
+            addShown(view->rootIndex());
+            shownValid = true;
+        }
+        return shown;
+    }
+    void addShown(const QModelIndex &parent) const {
+        const QAbstractItemModel *m = view->model();
+        if (!m)
+            return;
+        for (int r = 0; r < m->rowCount(parent); ++r) {
+            if (tree->isRowHidden(r, parent))
+                continue;
+            const QModelIndex i = m->index(r, 0, parent);
+            shown.append(i);
+            if (tree->isExpanded(i))
+                addShown(i);
+        }
+    }
     QAccessibleInterface *accessible(int row, int part) const;
     // Rows that go or move stand for other items: their interfaces go with them at once. Rows added
     // after the last keep those above.
@@ -55,8 +102,11 @@ public:
         connect(model, &QAbstractItemModel::layoutAboutToBeChanged, self, &Relay::forget);
         connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, self, &Relay::forget);
         connect(model, &QAbstractItemModel::rowsAboutToBeMoved, self, &Relay::forget);
+        if (tree)
+            connect(model, &QAbstractItemModel::rowsInserted, self, &Relay::forget);
     }
     void forget() {
+        shownValid = false;
         for (const QAccessible::Id id : std::as_const(ids))
             QAccessible::deleteAccessibleInterface(id);
         ids.clear();
@@ -68,11 +118,15 @@ public:
         what(i);
     }
 
-    QListView *view;
+    QAbstractItemView *view;
+    QTreeView *tree; // null for a list
     tappablerows::Tap tap;
     QList<tappablerows::Part> parts;
+    tappablerows::Tap toggle; // what Toggle does to a row holding a tick (none: its tick flips)
     mutable QHash<quint64, QAccessible::Id> ids;
     mutable QPointer<QAbstractItemModel> watched;
+    mutable QList<QPersistentModelIndex> shown;
+    mutable bool shownValid = false;
 };
 
 // A row a tap ticks: checkable, and holding a tick (a list widget's rows are checkable by default).
@@ -98,12 +152,13 @@ public:
     QAccessibleInterface *parent() const override {
         if (!_relay)
             return nullptr;
-        return _part < 0 ? QAccessible::queryAccessibleInterface(_relay->view) : _relay->accessible(_index.row(), -1);
+        return _part < 0 ? QAccessible::queryAccessibleInterface(_relay->view)
+                         : _relay->accessible(_relay->rowOf(_index), -1);
     }
     int childCount() const override { return int(shownParts().size()); }
     QAccessibleInterface *child(int i) const override {
         const QList<int> shown = shownParts();
-        return i >= 0 && i < shown.size() ? _relay->accessible(_index.row(), shown[i]) : nullptr;
+        return i >= 0 && i < shown.size() ? _relay->accessible(_relay->rowOf(_index), shown[i]) : nullptr;
     }
     int indexOfChild(const QAccessibleInterface *child) const override {
         const auto *c = dynamic_cast<const RowAccessible *>(child);
@@ -131,13 +186,22 @@ public:
         const QRect r = _part < 0 ? _relay->view->visualRect(_index) : partRect(_part);
         return QRect(_relay->view->viewport()->mapToGlobal(r.topLeft()), r.size());
     }
-    QAccessible::Role role() const override { return _part < 0 ? QAccessible::ListItem : QAccessible::Button; }
+    QAccessible::Role role() const override {
+        if (_part >= 0)
+            return QAccessible::Button;
+        return _relay && _relay->tree ? QAccessible::TreeItem : QAccessible::ListItem;
+    }
     QAccessible::State state() const override {
         QAccessible::State s;
-        const QListView *view = _relay ? _relay->view : nullptr;
-        if (!isValid() || !view->isVisible() || view->isRowHidden(_index.row())) {
+        const QAbstractItemView *view = _relay ? _relay->view : nullptr;
+        if (!isValid() || !view->isVisible() || _relay->rowOf(_index) < 0) {
             s.invisible = true;
             return s;
+        }
+        if (_part < 0 && _relay->tree && view->model()->hasChildren(_index)) {
+            s.expandable = true;
+            s.expanded = _relay->tree->isExpanded(_index);
+            s.collapsed = !s.expanded;
         }
         s.offscreen = !view->viewport()->rect().intersects(view->visualRect(_index));
         const Qt::ItemFlags flags = _index.flags();
@@ -174,11 +238,13 @@ public:
     void doAction(const QString &name) override {
         if (!actionNames().contains(name))
             return;
-        QListView *view = _relay->view;
+        QAbstractItemView *view = _relay->view;
         const QModelIndex i = _index;
         if (name == setFocusAction()) {
             view->setFocus(Qt::OtherFocusReason);
             view->setCurrentIndex(i);
+        } else if (name == toggleAction() && _relay->toggle) {
+            _relay->press(i, _relay->toggle);
         } else if (name == toggleAction()) {
             const bool ticked = i.data(Qt::CheckStateRole).toInt() == Qt::Checked;
             view->model()->setData(i, ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
@@ -230,10 +296,11 @@ QAccessibleInterface *Relay::accessible(int row, int part) const {
     return made;
 }
 
-// The list: its rows first, then its own child widgets (a pull-to-refresh list's notes).
+// The list (or tree): its rows first, then its own child widgets (a pull-to-refresh list's notes).
 class ListAccessible : public QAccessibleWidget {
 public:
-    explicit ListAccessible(QListView *view) : QAccessibleWidget(view, QAccessible::List) {}
+    explicit ListAccessible(QAbstractItemView *view)
+        : QAccessibleWidget(view, qobject_cast<QTreeView *>(view) ? QAccessible::Tree : QAccessible::List) {}
     Relay *relay() const { return relayOf(widget()); }
     int rows() const { return relay() ? relay()->rows() : 0; }
     int childCount() const override { return rows() + QAccessibleWidget::childCount(); }
@@ -244,47 +311,58 @@ public:
     }
     int indexOfChild(const QAccessibleInterface *child) const override {
         if (const auto *c = dynamic_cast<const RowAccessible *>(child))
-            return c->relay() == relay() && c->part() < 0 && c->isValid() ? c->index().row() : -1;
+            return c->relay() == relay() && c->part() < 0 && c->isValid() ? relay()->rowOf(c->index()) : -1;
         const int i = QAccessibleWidget::indexOfChild(child);
         return i < 0 ? -1 : rows() + i;
     }
     QAccessibleInterface *childAt(int x, int y) const override {
-        auto *view = static_cast<QListView *>(widget());
+        auto *view = static_cast<QAbstractItemView *>(widget());
         const QModelIndex at = view->indexAt(view->viewport()->mapFromGlobal(QPoint(x, y)));
-        return at.isValid() && relay() ? relay()->accessible(at.row(), -1) : QAccessibleWidget::childAt(x, y);
+        const int row = relay() ? relay()->rowOf(at) : -1;
+        return row >= 0 ? relay()->accessible(row, -1) : QAccessibleWidget::childAt(x, y);
     }
     QAccessibleInterface *focusChild() const override {
-        auto *view = static_cast<QListView *>(widget());
-        const QModelIndex current = view->currentIndex();
-        if (view->hasFocus() && current.isValid() && relay())
-            return relay()->accessible(current.row(), -1);
+        auto *view = static_cast<QAbstractItemView *>(widget());
+        const int current = relay() ? relay()->rowOf(view->currentIndex()) : -1;
+        if (view->hasFocus() && current >= 0)
+            return relay()->accessible(current, -1);
         return QAccessibleWidget::focusChild();
     }
 };
 
 QAccessibleInterface *listFactory(const QString &className, QObject *o) {
-    if (className != QLatin1String("QListView") || !relayOf(o))
+    if ((className != QLatin1String("QListView") && className != QLatin1String("QTreeView")) || !relayOf(o))
         return nullptr;
-    return new ListAccessible(static_cast<QListView *>(o));
+    return new ListAccessible(static_cast<QAbstractItemView *>(o));
 }
 } // namespace
 
 namespace tappablerows {
 
-void pressable(QListView *view, Tap tap, QList<Part> parts) {
+namespace {
+Relay *install(QAbstractItemView *view, Tap tap, QList<Part> parts) {
     static const bool installed = [] {
         QAccessible::installFactory(listFactory);
         return true;
     }();
     (void)installed;
     delete relayOf(view);
-    new Relay(view, std::move(tap), std::move(parts));
+    auto *relay = new Relay(view, std::move(tap), std::move(parts));
     // Qt keeps the first interface made for an object, and one is made as soon as anything reports a
     // change (a name set, a model reset), even with no screen reader about: Qt's own table of rows
     // made while the list was built goes, so that the next question makes the list of tappable rows.
     if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(view);
         iface && !dynamic_cast<ListAccessible *>(iface))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+    return relay;
+}
+} // namespace
+
+void pressable(QListView *view, Tap tap, QList<Part> parts) { install(view, std::move(tap), std::move(parts)); }
+
+void pressable(QTreeView *view, Tap tap) {
+    Relay *relay = install(view, tap, {});
+    relay->toggle = std::move(tap);
 }
 
 void onTap(QListView *view, QObject *context, Tap tap, QList<Part> parts) {
@@ -295,9 +373,9 @@ void onTap(QListView *view, QObject *context, Tap tap, QList<Part> parts) {
     });
 }
 
-bool isTappable(const QListView *view) { return relayOf(view) != nullptr; }
+bool isTappable(const QAbstractItemView *view) { return relayOf(view) != nullptr; }
 
-bool tap(QListView *view, const QModelIndex &index) {
+bool tap(QAbstractItemView *view, const QModelIndex &index) {
     Relay *relay = relayOf(view);
     if (!relay || !relay->tap || !index.isValid())
         return false;

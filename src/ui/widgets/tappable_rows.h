@@ -10,8 +10,10 @@
 #include <QString>
 #include <functional>
 
+class QAbstractItemView;
 class QListView;
 class QObject;
+class QTreeView;
 
 namespace tappablerows {
 using Tap = std::function<void(const QModelIndex &)>;
@@ -30,9 +32,13 @@ void onTap(QListView *view, QObject *context, Tap tap, QList<Part> parts = {});
 // Only assistive technology's press, for a list that takes its own clicks and keys (a row with parts
 // a click tells apart): `tap` is what a click on the row itself does (none where only its parts act).
 void pressable(QListView *view, Tap tap, QList<Part> parts = {});
+// A tree that takes its own clicks and keys: assistive technology sees the rows it shows (those inside
+// a closed row are not), each saying whether it is open, and its Press and Toggle do `tap` (a tree
+// whose tap ticks a row: Qt's own Toggle selected a row, and a row counted within its parent).
+void pressable(QTreeView *view, Tap tap);
 // Whether the rows of `view` are tapped through here.
-bool isTappable(const QListView *view);
+bool isTappable(const QAbstractItemView *view);
 // Taps the row `index` of `view` as a hand would (it becomes the current row): for a list that tells
 // assistive technology of its rows itself. False where its rows are not tapped through here.
-bool tap(QListView *view, const QModelIndex &index);
+bool tap(QAbstractItemView *view, const QModelIndex &index);
 } // namespace tappablerows

@@ -331,6 +331,58 @@ private slots:
         QCOMPARE(QAccessible::queryAccessibleInterface(chip)->text(QAccessible::Name), QStringLiteral("杭州市"));
     }
 
+    // A screen reader sees the rows the tree shows, each saying whether it is open, and its Press (or
+    // Toggle, for a row with a tick) does what a tap does: it ticks and unticks a region, or picks one
+    // in a single choice. (Qt's own Toggle only selected a row, and a row counted within its parent.)
+    void screenReaderPressesRows_data() {
+        QTest::addColumn<bool>("single");
+        QTest::newRow("ticks") << false;
+        QTest::newRow("single choice") << true;
+    }
+    void screenReaderPressesRows() {
+        QFETCH(bool, single);
+        QVERIFY(open(single, true));
+        const auto row = [this](const QString &name) -> QAccessibleInterface * {
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(tree());
+            for (int i = 0; iface && i < iface->childCount(); ++i)
+                if (QAccessibleInterface *r = iface->child(i); r && r->text(QAccessible::Name) == name)
+                    return r;
+            return nullptr;
+        };
+        const auto act = [&](const QString &name, const QString &action) {
+            QAccessibleInterface *r = row(name);
+            if (!r || !r->actionInterface() || !r->actionInterface()->actionNames().contains(action))
+                return false;
+            r->actionInterface()->doAction(action);
+            return true;
+        };
+        // Closed, 浙江省 shows none of its cities.
+        QAccessibleInterface *province = row(QStringLiteral("浙江省"));
+        QVERIFY(province);
+        QCOMPARE(province->role(), QAccessible::TreeItem);
+        QVERIFY(province->state().expandable && province->state().collapsed);
+        QVERIFY(!row(QStringLiteral("杭州市")));
+        if (single) {
+            QVERIFY(act(QStringLiteral("浙江省"), QAccessibleActionInterface::pressAction())); // opens
+            QVERIFY(tree()->isExpanded(tree()->indexOfNames({"浙江省"})));
+            QVERIFY(row(QStringLiteral("浙江省"))->state().expanded);
+            QVERIFY(act(QStringLiteral("宁波市"), QAccessibleActionInterface::pressAction()));
+            QTRY_VERIFY(_out->done);
+            QVERIFY(_out->result);
+            QCOMPARE(describe(*_out->result), QStringLiteral("浙江省[宁波市]"));
+            return;
+        }
+        clickArrow({"浙江省"});
+        QVERIFY(act(QStringLiteral("杭州市"), QAccessibleActionInterface::toggleAction()));
+        QVERIFY(marked({"浙江省", "杭州市"}));
+        QVERIFY(row(QStringLiteral("杭州市"))->state().checked);
+        QVERIFY(act(QStringLiteral("杭州市"), QAccessibleActionInterface::toggleAction()));
+        QVERIFY(!marked({"浙江省", "杭州市"}));
+        QVERIFY(act(QStringLiteral("宁波市"), QAccessibleActionInterface::pressAction()));
+        QVERIFY(marked({"浙江省", "宁波市"}));
+        QVERIFY(!marked({"浙江省"}));
+    }
+
     void singleChoice_data() {
         QTest::addColumn<bool>("withParent");
         QTest::addColumn<bool>("byKeyboard");
