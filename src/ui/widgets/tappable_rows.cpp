@@ -43,8 +43,8 @@ public:
 
     QModelIndex index(int row) const {
         if (tree) {
-            const QList<QPersistentModelIndex> &shown = treeRows();
-            return row >= 0 && row < shown.size() ? QModelIndex(shown.at(row)) : QModelIndex();
+            const QList<QPersistentModelIndex> &all = treeRows();
+            return row >= 0 && row < all.size() ? QModelIndex(all.at(row)) : QModelIndex();
         }
         const auto *list = static_cast<QListView *>(view);
         const QAbstractItemModel *m = view->model();
@@ -102,8 +102,14 @@ public:
         connect(model, &QAbstractItemModel::layoutAboutToBeChanged, self, &Relay::forget);
         connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, self, &Relay::forget);
         connect(model, &QAbstractItemModel::rowsAboutToBeMoved, self, &Relay::forget);
-        if (tree)
+        if (tree) {
+            // A tree's shown rows are made again once the model has changed, too.
+            connect(model, &QAbstractItemModel::modelReset, self, &Relay::forget);
+            connect(model, &QAbstractItemModel::layoutChanged, self, &Relay::forget);
             connect(model, &QAbstractItemModel::rowsInserted, self, &Relay::forget);
+            connect(model, &QAbstractItemModel::rowsRemoved, self, &Relay::forget);
+            connect(model, &QAbstractItemModel::rowsMoved, self, &Relay::forget);
+        }
     }
     void forget() {
         shownValid = false;
