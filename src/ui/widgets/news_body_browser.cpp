@@ -425,7 +425,9 @@ void NewsBodyBrowser::importHtml(const QString &source) {
         cursor.setCharFormat(format);
     }
     // A picture that opened a paragraph of its own joins the paragraph before it, as Qt's import
-    // places it (from the end, so that the positions before stay as they were).
+    // places it, on a line of its own, as a browser draws it: Qt's line breaking would otherwise lend
+    // a picture too wide for the rest of the text's line its height, a blank as tall as the picture
+    // above it. The paragraph's end becomes a line's end, and no position moves.
     for (size_t i = marks.size(); i-- > 0;) {
         if (!joining.at(qsizetype(i)))
             continue;
@@ -436,8 +438,9 @@ void NewsBodyBrowser::importHtml(const QString &source) {
         QTextCursor here(block), there(before);
         if (here.currentFrame() != there.currentFrame() || here.currentList() || there.currentTable())
             continue;
-        cursor.setPosition(block.position());
-        cursor.deletePreviousChar();
+        cursor.setPosition(block.position() - 1);
+        cursor.setPosition(block.position(), QTextCursor::KeepAnchor);
+        cursor.insertText(QString(QChar::LineSeparator));
     }
     cursor.endEditBlock();
     _setInPlace = int(marks.size());

@@ -262,6 +262,36 @@ private slots:
         QCOMPARE(blueAbove(screen), QPoint(-1, -1));
     }
 
+    // A wide picture after a paragraph stands right below its text, as a browser draws it: no blank
+    // as tall as the picture between them (Qt's line breaking lends a picture that does not fit beside
+    // the text its height, for the text's line).
+    void pictureAfterAParagraphStandsBelowIt_data() {
+        QTest::addColumn<QString>("html");
+        QTest::newRow("after the paragraph") << QStringLiteral("<p>前文</p><img src=\"/pic/below.jpg\"><p>后文</p>");
+        QTest::newRow("in a paragraph of its own")
+            << QStringLiteral("<p>前文</p><p><img src=\"/pic/below.jpg\"></p><p>后文</p>");
+    }
+    void pictureAfterAParagraphStandsBelowIt() {
+        QFETCH(QString, html);
+        const QUrl url = serve(QStringLiteral("/pic/below.jpg"), hostilepictures::longJpeg({1600, 1200}, 75));
+        NewsBodyBrowser body;
+        body.resize(800, 600);
+        body.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&body));
+        body.setBody(html);
+        QTRY_VERIFY_WITH_TIMEOUT(body.picturePlace(url).width() == body.pictureWidth(), 60000);
+        const QRectF place = body.picturePlace(url);
+        const QFontMetricsF metrics(body.document()->defaultFont());
+        QVERIFY2(place.top() < 3 * metrics.height(), qPrintable(QString::number(place.top())));
+        // Drawn there, below the text.
+        QImage screen;
+        QTRY_VERIFY_WITH_TIMEOUT((screen = body.viewport()->grab().toImage(),
+                                  nearColour(screen.pixel(int(place.center().x()), int(place.top()) + 4), kBlue)),
+                                 60000);
+        for (int x = 0; x < screen.width(); ++x)
+            QVERIFY(!nearColour(screen.pixel(x, int(place.top()) - 4), kBlue));
+    }
+
     // A picture is drawn at the body's width, or its own if narrower, in the body's pixels, at a
     // screen scale of 2 as at 1; it is decoded at the screen's pixels (never above its own size).
     void pictureAtItsWidthAtScaleTwo_data() {
@@ -412,51 +442,56 @@ private slots:
     // The body's document is the one Qt's own import makes of the same HTML: the same paragraphs, the
     // same text, every picture with the same source, sizes and format (a link's, a style's) in the same
     // place; each inline picture set in place by the body, a floating one left to Qt.
+    // The document is Qt's own import of the body, but that a picture Qt joins to the paragraph above
+    // it stands on a line of its own (`joined` of them).
     void importKeepsQtsDocument_data() {
         QTest::addColumn<QString>("html");
         QTest::addColumn<int>("setInPlace");
+        QTest::addColumn<int>("joined");
         QTest::newRow("pictures among text")
-            << QStringLiteral("<p>前 <img src=\"/p/a.png\"> 中 <img src=\"/p/b.png\" width=\"30\"> 后</p>") << 2;
+            << QStringLiteral("<p>前 <img src=\"/p/a.png\"> 中 <img src=\"/p/b.png\" width=\"30\"> 后</p>") << 2 << 0;
         QTest::newRow("a linked picture with alt and title")
             << QStringLiteral("<p><a href=\"http://x.test/y\"><img src=\"/p/c.png\" alt=\"图\" title=\"说明\"></a>链</p>")
-            << 1;
+            << 1 << 0;
         QTest::newRow("a picture between paragraphs")
-            << QStringLiteral("<p>一</p><img src=\"/p/d.png\"><p>二</p><img src=\"/p/d.png\">") << 2;
+            << QStringLiteral("<p>一</p><img src=\"/p/d.png\"><p>二</p><img src=\"/p/d.png\">") << 2 << 2;
         QTest::newRow("styled") << QStringLiteral("<p style=\"font-size:20px\"><b>粗<img src=\"/p/e.png\" "
                                                   "style=\"vertical-align:middle\" height=\"12\"></b></p>")
-                                << 1;
+                                << 1 << 0;
         QTest::newRow("references, capitals, a closed tag")
-            << QStringLiteral("<P><IMG SRC=\"/p/f.png?a=1&amp;b=2\" WIDTH=7 HEIGHT='9'/></P>") << 1;
-        QTest::newRow("a value holding >") << QStringLiteral("<p><img alt=\"a>b\" src=\"/p/g.png\">x</p>") << 1;
+            << QStringLiteral("<P><IMG SRC=\"/p/f.png?a=1&amp;b=2\" WIDTH=7 HEIGHT='9'/></P>") << 1 << 0;
+        QTest::newRow("a value holding >") << QStringLiteral("<p><img alt=\"a>b\" src=\"/p/g.png\">x</p>") << 1 << 0;
         QTest::newRow("a comment and a style sheet")
             << QStringLiteral("<style>p{color:red}/*<img src=\"/no.png\">*/</style><p><!-- <img src=\"/no.png\"> -->"
                               "x<img src=\"/p/h.png\"></p>")
-            << 1;
+            << 1 << 0;
         QTest::newRow("a floating picture")
-            << QStringLiteral("<p>x<img src=\"/p/i.png\" align=\"left\">y<img src=\"/p/j.png\"></p>") << 1;
+            << QStringLiteral("<p>x<img src=\"/p/i.png\" align=\"left\">y<img src=\"/p/j.png\"></p>") << 1 << 0;
         QTest::newRow("white space") << QStringLiteral("<p>  <img src=\"/p/l.png\">   <img src=\"/p/m.png\">  </p>")
-                                     << 2;
+                                     << 2 << 0;
         QTest::newRow("a table and a list")
             << QStringLiteral("<table><tr><td><img src=\"/p/n.png\"></td></tr></table><ul><li><img src=\"/p/o.png\">项"
                               "</li></ul>")
-            << 2;
+            << 2 << 0;
         QTest::newRow("pictures after a list, a heading and a table")
             << QStringLiteral("<ul><li>a</li></ul><img src=\"/p/p.png\"><h1>t</h1>\n<img src=\"/p/q.png\"> "
                               "<img src=\"/p/r.png\">x<table><tr><td>c</td></tr></table><img src=\"/p/s.png\">")
-            << 4;
+            << 4 << 2;
         QTest::newRow("a picture after a paragraph, in bold")
-            << QStringLiteral("<p>a</p><b><img src=\"/p/t.png\"></b><div>d</div>e<img src=\"/p/u.png\">") << 2;
+            << QStringLiteral("<p>a</p><b><img src=\"/p/t.png\"></b><div>d</div>e<img src=\"/p/u.png\">") << 2 << 1;
         QTest::newRow("unquoted values, a title alone, a fraction")
-            << QStringLiteral("<p><img src=/p/v.png width=10 height=20.5><img title=\"题\" src=\"/p/w.png\"></p>") << 2;
+            << QStringLiteral("<p><img src=/p/v.png width=10 height=20.5><img title=\"题\" src=\"/p/w.png\"></p>") << 2
+            << 0;
         QTest::newRow("values Qt reads its own way")
             << QStringLiteral("<p><img src=/p/x.png/><img src=\"/p/y.png\" width=\"50%\"><img src=\" /p/z.png\" "
                               "border=1><img src></p>")
-            << 4;
-        QTest::newRow("no picture") << QStringLiteral("<p>a &lt;img&gt; b</p><p><imgx>c</p>") << 0;
+            << 4 << 0;
+        QTest::newRow("no picture") << QStringLiteral("<p>a &lt;img&gt; b</p><p><imgx>c</p>") << 0 << 0;
     }
     void importKeepsQtsDocument() {
         QFETCH(QString, html);
         QFETCH(int, setInPlace);
+        QFETCH(int, joined);
         NewsBodyBrowser body;
         body.resize(800, 600);
         body.setBody(html);
@@ -465,11 +500,23 @@ private slots:
         reference.setHtml(html);
         QCOMPARE(body.document()->blockCount(), reference.blockCount());
         QTextBlock mine = body.document()->begin();
+        int lineEnds = 0;
         for (QTextBlock theirs = reference.begin(); theirs.isValid(); theirs = theirs.next(), mine = mine.next()) {
-            QCOMPARE(mine.text(), theirs.text());
+            // But for the line's end before each picture that Qt joins to the paragraph above it.
+            QString text = mine.text();
+            QStringList formats = charFormats(mine);
+            for (qsizetype i = text.size() - 2; i >= 0; --i) {
+                if (text.at(i) == QChar::LineSeparator && text.at(i + 1) == QChar::ObjectReplacementCharacter) {
+                    text.remove(i, 1);
+                    formats.removeAt(i);
+                    ++lineEnds;
+                }
+            }
+            QCOMPARE(text, theirs.text());
             QCOMPARE(told(mine.blockFormat()), told(theirs.blockFormat()));
-            QCOMPARE(charFormats(mine), charFormats(theirs));
+            QCOMPARE(formats, charFormats(theirs));
         }
+        QCOMPARE(lineEnds, joined);
     }
 
     // Many pictures in one paragraph are set in place after the import, in one edit: Qt's import never
