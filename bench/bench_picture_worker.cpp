@@ -154,6 +154,21 @@ QCoro::Task<void> loadCounted(QString source, std::weak_ptr<const void> interest
     ++*done;
 }
 
+// Serves a costly picture (a 24-megapixel progressive JPEG) at every address under `prefix`-, and
+// returns its bytes.
+QByteArray serveCostly(PlatformServer &server, const QString &prefix) {
+    const QByteArray costly = hostilepictures::jpeg(QSize(6000, 4000), true, false);
+    server.setReply("GET", "/file-service/file/preview/" + prefix + "-*", PlatformReply::raw(200, "image/jpeg", costly));
+    return costly;
+}
+
+// Serves a small picture at `name` and has it stored, as an avatar seen before.
+void storeAvatar(PlatformServer &server, const QString &name) {
+    server.setReply("GET", "/file-service/file/preview/" + name,
+                    PlatformReply::raw(200, "image/png", hostilepictures::sound({64, 64}, "PNG")));
+    (void)testsupport::runTask(PictureLoader::load(name), 60000);
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -282,11 +297,8 @@ int main(int argc, char *argv[]) {
 
     // 4. A stored picture behind 200 costly decodes, and 50 pictures at the cap waiting.
     {
-        const QByteArray costly = hostilepictures::jpeg(QSize(6000, 4000), true, false);
-        server.setReply("GET", "/file-service/file/preview/costly-*", PlatformReply::raw(200, "image/jpeg", costly));
-        server.setReply("GET", "/file-service/file/preview/avatar",
-                        PlatformReply::raw(200, "image/png", hostilepictures::sound({64, 64}, "PNG")));
-        (void)testsupport::runTask(PictureLoader::load(QStringLiteral("avatar")), 60000); // stored
+        const QByteArray costly = serveCostly(server, QStringLiteral("costly"));
+        storeAvatar(server, QStringLiteral("avatar"));
         QElapsedTimer one;
         one.start();
         (void)picturedecode::decode(costly, {});
@@ -358,8 +370,7 @@ int main(int argc, char *argv[]) {
     {
         const QByteArray photo = hostilepictures::jpeg(QSize(4000, 3000), true, false);
         server.setReply("GET", "/file-service/file/preview/photo-*", PlatformReply::raw(200, "image/jpeg", photo));
-        const QByteArray costly = hostilepictures::jpeg(QSize(6000, 4000), true, false);
-        server.setReply("GET", "/file-service/file/preview/busy-*", PlatformReply::raw(200, "image/jpeg", costly));
+        (void)serveCostly(server, QStringLiteral("busy"));
         QElapsedTimer d;
         d.start();
         (void)picturedecode::decode(photo, pictureTargetFor(std::nullopt, Qt::KeepAspectRatio));
@@ -412,11 +423,8 @@ int main(int argc, char *argv[]) {
     {
         const QByteArray slowSmall = tinyScreenLargeFrame(QSize(3900, 3900), 0);
         server.setReply("GET", "/file-service/file/preview/slowsmall-*", PlatformReply::raw(200, "image/gif", slowSmall));
-        const QByteArray costly = hostilepictures::jpeg(QSize(6000, 4000), true, false);
-        server.setReply("GET", "/file-service/file/preview/lanecostly-*", PlatformReply::raw(200, "image/jpeg", costly));
-        server.setReply("GET", "/file-service/file/preview/laneavatar",
-                        PlatformReply::raw(200, "image/png", hostilepictures::sound({64, 64}, "PNG")));
-        (void)testsupport::runTask(PictureLoader::load(QStringLiteral("laneavatar")), 60000); // stored
+        (void)serveCostly(server, QStringLiteral("lanecostly"));
+        storeAvatar(server, QStringLiteral("laneavatar"));
         QElapsedTimer one;
         one.start();
         (void)picturedecode::decode(slowSmall, {});
