@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <coroutine>
 #include <cstring>
 #include <limits>
@@ -563,6 +564,10 @@ struct UploadLane {
 
 UploadLane *theUploadLane = nullptr;
 
+// The signed-in session the uploads belong to, counted up each time one ends. An upload remembers
+// the session it began in; one whose session has ended answers no caller but with its cancellation.
+std::atomic<quint64> theUploadSession{0};
+
 // The lane's access and its replies go on its own thread, and the thread ends, before the
 // application's own objects go.
 void stopUploadLane() {
@@ -711,10 +716,30 @@ QCoro::Task<HttpResponse> BaseHttp::download(QString path, QString targetPath, Q
     return run(std::move(t));
 }
 
+void BaseHttp::endSession() {
+    ++theUploadSession;
+    UploadLane *lane = theUploadLane;
+    if (!lane || !lane->context)
+        return;
+    // Every reply of the lane's access is an upload; one that has ended already ignores the abort.
+    QMetaObject::invokeMethod(
+        lane->context,
+        [lane] {
+            for (QNetworkReply *reply : lane->manager->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly))
+                reply->abort();
+        },
+        Qt::QueuedConnection);
+}
+
 QCoro::Task<HttpResponse> BaseHttp::run(std::shared_ptr<Transfer> t) {
     // Nothing of the client itself is used once the first step has suspended: the client may be
     // gone by then, the shared part stays while this call runs.
     const std::shared_ptr<Shared> shared = _shared;
+    const quint64 session = theUploadSession;
+    const auto sessionEnded = [&t, session] { return t->form && session != theUploadSession; };
+    const auto endedBySignOut = [] {
+        return RequestError(RequestErrorKind::cancelled, QStringLiteral("The upload was stopped: the session ended."));
+    };
     t->replyLimit = _replyLimit;
     if (const auto own = t->options.replyLimit; own && *own > 0 && (t->replyLimit <= 0 || *own < t->replyLimit))
         t->replyLimit = *own;
@@ -738,8 +763,10 @@ QCoro::Task<HttpResponse> BaseHttp::run(std::shared_ptr<Transfer> t) {
         for (auto &interceptor : shared->interceptors) {
             co_await interceptor->onRequest(options);
         }
+        if (sessionEnded()) // while the token was on its way: nothing is sent with it
+            throw endedBySignOut();
         if (t->form)
-            response = co_await performOnUploadLane(t, options);
+            response = co_await performOnUploadLane(t, options, session);
         else
             response = co_await perform(shared->manager, t, options);
     } catch (const RequestError &e) {
@@ -747,6 +774,9 @@ QCoro::Task<HttpResponse> BaseHttp::run(std::shared_ptr<Transfer> t) {
     } catch (...) {
         failure = RequestError::wrap(std::current_exception());
     }
+    // An answer that was on its way when the session ended is no answer to give.
+    if (sessionEnded())
+        failure = endedBySignOut();
 
     if (!failure) {
         try {
@@ -770,15 +800,23 @@ QCoro::Task<HttpResponse> BaseHttp::run(std::shared_ptr<Transfer> t) {
     co_return response;
 }
 
-QCoro::Task<HttpResponse> BaseHttp::performOnUploadLane(std::shared_ptr<Transfer> t, RequestOptions &options) {
+QCoro::Task<HttpResponse> BaseHttp::performOnUploadLane(std::shared_ptr<Transfer> t, RequestOptions &options,
+                                                        quint64 session) {
     // Progress is reported on the caller's thread, in order, before the call resumes: each report is
-    // queued to `relay`, which lives here until the result has come back.
+    // queued to `relay`, which lives here until the result has come back. None comes once the
+    // session has ended.
     QObject relay;
     if (t->onSendProgress) {
         ProgressCallback report = std::move(t->onSendProgress);
         QObject *to = &relay;
-        t->onSendProgress = [to, report](qint64 sent, qint64 total) {
-            QMetaObject::invokeMethod(to, [report, sent, total] { report(sent, total); }, Qt::QueuedConnection);
+        t->onSendProgress = [to, report, session](qint64 sent, qint64 total) {
+            QMetaObject::invokeMethod(
+                to,
+                [report, sent, total, session] {
+                    if (session == theUploadSession)
+                        report(sent, total);
+                },
+                Qt::QueuedConnection);
         };
     }
     auto promise = std::make_shared<QPromise<HttpResponse>>();

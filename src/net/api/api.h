@@ -43,6 +43,11 @@ public:
     // body has arrived; a failed transfer leaves the target as it was.
     QCoro::Task<HttpResponse> download(QString path, QString targetPath, QueryParams query = {},
                                        CallOptions options = {});
+    // Ends the signed-in session for the uploads it began: every file upload under way stops at
+    // once, and each of their callers ends with a cancelled RequestError, whatever the platform
+    // answered, its progress reports stopping too. Signing out and a 401 call it; an upload begun
+    // afterwards belongs to the next session.
+    static void endSession();
 
     const ClientTimeouts &timeouts() const { return _timeouts; }
     // Tests shorten the time-outs of their own client; the defaults of the shared clients stay.
@@ -82,7 +87,8 @@ private:
     static QCoro::Task<HttpResponse> perform(QNetworkAccessManager *manager, std::shared_ptr<Transfer> transfer,
                                              RequestOptions &options);
     // perform() of a file upload on the upload lane (see api.cpp); the caller resumes on its own thread.
-    static QCoro::Task<HttpResponse> performOnUploadLane(std::shared_ptr<Transfer> transfer, RequestOptions &options);
+    static QCoro::Task<HttpResponse> performOnUploadLane(std::shared_ptr<Transfer> transfer, RequestOptions &options,
+                                                         quint64 session);
 
     ClientTimeouts _timeouts;
     qint64 _replyLimit = kDefaultReplyLimit;

@@ -1,5 +1,6 @@
 #include "net/interceptor/api_interceptor.h"
 
+#include "net/api/api.h"
 #include "net/api/http_environment.h"
 #include "net/api/request_error.h"
 #include "net/api/response_data.h"
@@ -31,6 +32,8 @@ void ApiInterceptor::onError(const RequestError &error) {
     const int status = response ? response->statusCode : 500;
     if (status != 401)
         return;
+    // The token is refused: no upload goes on with it, whether or not anyone listens for the sign-out.
+    BaseHttp::endSession();
     std::optional<QString> message;
     if (const auto *object = response->data.if_object()) {
         try {

@@ -1,5 +1,6 @@
 #include "view_model/base/user_model.h"
 
+#include "net/api/api.h"
 #include "net/api/request_error.h"
 #include "net/service/user_service.h"
 #include "manager/device_utils.h"
@@ -123,6 +124,7 @@ QCoro::Task<bool> UserModel::autoLogin() {
 
 QCoro::Task<void> UserModel::clearUser() {
     QPointer<UserModel> self(this);
+    BaseHttp::endSession(); // no upload of the signed-out user goes on, nor answers a page
     _user.reset();
     ++_userVersion;
     try {

@@ -12,7 +12,11 @@
 #include "support/test_env.h"
 #include "util/broadcast/event_bus.h"
 
+#include <QDeadlineTimer>
+#include <QScopeGuard>
 #include <QTcpServer>
+#include <QThread>
+#include <atomic>
 #include <QTemporaryDir>
 
 using testsupport::runTask;
@@ -23,6 +27,14 @@ const QByteArray kJson = "application/json;charset=UTF-8";
 const QString kNull = QStringLiteral("<null>"); // a logout message of null, in a data table
 
 QByteArray dump(const json::value &v) { return jsonutil::serialize(v); }
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, int bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(QByteArray(bytes, 'p'));
+    return path;
+}
 
 QCoro::Task<QStringList> callAndRecord(BaseHttp &client, QString path, QStringList *events) {
     try {
@@ -900,6 +912,129 @@ private slots:
         QVERIFY2(!out.error, qPrintable(errorText(out.error)));
         QCOMPARE(out.value->data.as_int64(), 1);
         QVERIFY(_server.lastRequest().body.size() >= bytes);
+    }
+
+    // A 401 anywhere ends the session: an upload under way stops at once, sending no more of its body
+    // with the refused token, and its caller hears of nothing but the cancellation, whether the body
+    // was still on its way or the platform was about to answer. No progress is reported after it.
+    void uploadEndsWithTheSession_data() {
+        QTest::addColumn<bool>("bodyOnItsWay");
+        QTest::newRow("body still on its way") << true;
+        QTest::newRow("answer still on its way") << false;
+    }
+    void uploadEndsWithTheSession() {
+        QFETCH(bool, bodyOnItsWay);
+        constexpr int kBytes = 16 * 1024 * 1024; // more than the loopback's buffers take at once
+        const QString path = QStringLiteral("/file-service/file/upload");
+        QTemporaryDir dir;
+        const QString local = writeFile(dir, QStringLiteral("scan.pdf"), kBytes);
+        if (bodyOnItsWay) {
+            _server.replyEnvelope("POST", path, json::object{{"fileId", "f1"}});
+            _server.setReadRate(16 * 1024, 20); // about 800 KB/s: some 20 s for the whole body
+        } else {
+            _server.setReply("POST", path, PlatformReply::envelope(json::object{{"fileId", "f1"}}).delayed(30000));
+        }
+        _server.replyRaw("GET", "/user-service/me", 401, kJson, "{\"code\":401,\"msg\":\"expired\"}");
+
+        const auto fullSpeed = qScopeGuard([this] { _server.setReadRate(0, 0); });
+        qint64 sent = 0;
+        bool signedOut = false;
+        bool reportedAfterwards = false;
+        std::optional<RequestError> failure;
+        bool done = false;
+        const auto upload = [&]() -> QCoro::Task<void> {
+            try {
+                co_await fileClient().postMultipart(path, MultipartForm().addFile(QStringLiteral("file"), local),
+                                                    [&](qint64 bytes, qint64) {
+                                                        sent = bytes;
+                                                        reportedAfterwards |= signedOut;
+                                                    });
+            } catch (const RequestError &e) {
+                failure = e;
+            }
+            done = true;
+        };
+        QCoro::Task<void> running = upload();
+        if (bodyOnItsWay)
+            QTRY_VERIFY_WITH_TIMEOUT(sent > 0, 10000);
+        else
+            QVERIFY(_server.waitForRequests(1, 20000));
+        QVERIFY(!done);
+
+        const auto refused = runTask(_client->get(QStringLiteral("/user-service/me")));
+        QVERIFY(refused.errorAs<RequestError>());
+        QCOMPARE(_logouts.size(), 1);
+        signedOut = true;
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        QVERIFY2(failure, "the upload succeeded after the sign-out");
+        QCOMPARE(failure->kind(), RequestErrorKind::cancelled);
+        QVERIFY(!reportedAfterwards);
+        if (bodyOnItsWay) {
+            // A connection still open would now bring the rest of the body at once.
+            _server.setReadRate(0, 0);
+            QVERIFY(!_server.waitForRequests(2, 500)); // the 401's and the upload's
+            QVERIFY(_server.requestsTo(path).isEmpty());
+        }
+    }
+
+    // The upload's own thread hands its body over while the user-interface thread is busy (a window
+    // painting for seconds on a loaded machine): the whole body reaches a platform that reads on a
+    // thread of its own before the busy thread turns its event loop again.
+    void uploadMovesWhileTheCallerIsBusy() {
+        const QString path = QStringLiteral("/file-service/file/upload");
+        QTemporaryDir dir;
+        const QString local = writeFile(dir, QStringLiteral("photo.jpg"), 4 * 1024 * 1024);
+        QThread serverThread;
+        auto *home = new QObject;
+        home->moveToThread(&serverThread);
+        connect(&serverThread, &QThread::finished, home, &QObject::deleteLater);
+        serverThread.start();
+        std::atomic<bool> arrived{false};
+        PlatformServer *server = nullptr;
+        QMetaObject::invokeMethod(
+            home,
+            [&] {
+                server = new PlatformServer;
+                server->setHandler("POST", path, [&arrived](const RecordedRequest &) {
+                    arrived = true;
+                    return PlatformReply::envelope(json::object{{"fileId", "f1"}});
+                });
+                (void)server->listen(); // a server that does not listen has no port, checked below
+            },
+            Qt::BlockingQueuedConnection);
+        const auto stopServer = qScopeGuard([&] {
+            QMetaObject::invokeMethod(home, [&] { delete server; }, Qt::BlockingQueuedConnection);
+            serverThread.quit();
+            serverThread.wait();
+        });
+        QVERIFY(server->port() != 0);
+        auto &env = HttpEnvironment::current();
+        const auto savedBase = env.baseUrl;
+        const QString base = server->baseUrl();
+        env.baseUrl = [base] { return base; };
+        const auto restoreBase = qScopeGuard([&] { env.baseUrl = savedBase; });
+
+        bool started = false;
+        bool done = false;
+        std::exception_ptr error;
+        const auto upload = [&]() -> QCoro::Task<void> {
+            try {
+                co_await _client->postMultipart(path, MultipartForm().addFile(QStringLiteral("file"), local),
+                                                [&](qint64, qint64) { started = true; });
+            } catch (...) {
+                error = std::current_exception();
+            }
+            done = true;
+        };
+        QCoro::Task<void> running = upload();
+        QTRY_VERIFY_WITH_TIMEOUT(started, 10000);
+        // Busy: no event of this thread is handled until the body has arrived or the time is up.
+        QDeadlineTimer deadline(20000);
+        while (!arrived && !deadline.hasExpired())
+            QThread::yieldCurrentThread();
+        QVERIFY2(arrived, "the body waited for the busy thread");
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        QVERIFY2(!error, qPrintable(errorText(error)));
     }
 
     // A call that may change something reaches the platform at most once: when the connection

@@ -12,7 +12,9 @@
 #include "manager/sp_helper.h"
 #include "view_model/base/user_model.h"
 
+#include <QScopeGuard>
 #include <QTcpServer>
+#include <QTemporaryDir>
 
 using namespace modeltest;
 
@@ -315,6 +317,44 @@ private slots:
         QCOMPARE(SpHelper::getNewsStatus(), false);
         QCOMPARE(StorageManager::getString(SpHelper::kDeviceId), QStringLiteral("linux-device-1"));
         QCOMPARE(StorageManager::getString(QStringLiteral("kSelectCompanyId_13800000001")), QStringLiteral("c1"));
+    }
+
+    // Signing out stops the signed-out user's upload under way: no more of its body goes with his
+    // token, and its caller ends with the cancellation, not the platform's answer.
+    void signingOutStopsAnUpload() {
+        REQUIRE_KEYRING();
+        storeUser(user("u1", "13800000001", "tok-A"));
+        const QString path = QStringLiteral("/file-service/file/upload");
+        QTemporaryDir dir;
+        const QString local = dir.filePath(QStringLiteral("scan.pdf"));
+        {
+            QFile file(local);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(16 * 1024 * 1024, 'p'));
+        }
+        _server.replyEnvelope("POST", path, json::object{{"fileId", "f1"}});
+        _server.setReadRate(16 * 1024, 20); // about 800 KB/s: some 20 s for the whole body
+        const auto fullSpeed = qScopeGuard([this] { _server.setReadRate(0, 0); });
+        bool sent = false;
+        std::optional<RequestErrorKind> ended;
+        bool done = false;
+        const auto upload = [&]() -> QCoro::Task<void> {
+            try {
+                co_await fileClient().postMultipart(path, MultipartForm().addFile(QStringLiteral("file"), local),
+                                                    [&](qint64, qint64) { sent = true; });
+            } catch (const RequestError &e) {
+                ended = e.kind();
+            }
+            done = true;
+        };
+        QCoro::Task<void> running = upload();
+        QTRY_VERIFY_WITH_TIMEOUT(sent, 10000);
+        UserModel model;
+        testsupport::await(model.clearUser());
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        QCOMPARE(ended, std::optional(RequestErrorKind::cancelled));
+        _server.setReadRate(0, 0); // a connection still open would now bring the rest at once
+        QVERIFY(!_server.waitForRequests(1, 500));
     }
 
     // A stored user that cannot be read is no user all the way: his token is removed too, so no
