@@ -676,8 +676,8 @@ private slots:
         QTRY_VERIFY(page->detail()->praiseButton()->isVisible());
     }
 
-    // A row's line of date, reads and likes lies beside the thumbnail, whole, at every window size: where
-    // the list is narrow it closes up and shortens the date, never the counts.
+    // A row's line of date, reads and likes lies beside the thumbnail, whole, with its date, at every
+    // window size.
     void newsRowCountsBesideTheThumbnail_data() {
         testsupport::addWindowSizeRows({{667, 375}, {900, 650}, {1400, 900}});
     }
@@ -692,9 +692,7 @@ private slots:
         for (int row = 0; row < 3; ++row) {
             const InformationInfo &info = page->list(0)->model()->list().at(row);
             const auto parts = InformationList::rowLayout(list->visualRect(list->model()->index(row, 0)), info, meta);
-            const QString counts = QStringLiteral("%1阅读").arg(86 + row);
-            QVERIFY2(parts.metaText.contains(counts) && parts.metaText.endsWith(QStringLiteral("5赞")),
-                     qPrintable(parts.metaText));
+            QCOMPARE(parts.metaText, QStringLiteral("2026-12-14    %1阅读    5赞").arg(86 + row));
             const QRect drawn(parts.meta.topLeft(), QSize(QFontMetrics(meta).horizontalAdvance(parts.metaText), parts.meta.height()));
             QVERIFY2(!drawn.intersects(parts.thumbnail), qPrintable(parts.metaText));
             QVERIFY(drawn.left() >= 0 && drawn.right() < list->viewport()->width());
@@ -703,6 +701,31 @@ private slots:
             testsupport::settleForPicture();
             _stack->grab().save(dir + QStringLiteral("/news_%1x%2.png").arg(size.width()).arg(size.height()));
         }
+    }
+
+    // Where a row is narrow its line closes up, then shortens the date, then leaves it out, never the
+    // counts: each row is just wide enough for the form it should show, and too narrow for a longer one.
+    void newsRowShortensTheDateBeforeTheCounts_data() {
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("room for all") << "2026-12-14    86阅读    5赞";
+        QTest::newRow("closed up") << "2026-12-14  86阅读  5赞";
+        QTest::newRow("month and day") << "12-14  86阅读  5赞";
+        QTest::newRow("counts alone") << "86阅读  5赞";
+    }
+    void newsRowShortensTheDateBeforeTheCounts() {
+        QFETCH(QString, shown);
+        InformationInfo info;
+        info.readeNum = 86;
+        info.likes = 5;
+        info.createTime = QStringLiteral("2026-12-14 09:30:00");
+        QFont meta;
+        meta.setPixelSize(11);
+        // What of a row's width the line does not get: its margins and the thumbnail.
+        const int besides = 1000 - InformationList::rowLayout(QRect(0, 0, 1000, 100), info, meta).meta.width();
+        const int rowWidth = QFontMetrics(meta).horizontalAdvance(shown) + besides;
+        const auto parts = InformationList::rowLayout(QRect(0, 0, rowWidth, 100), info, meta);
+        QCOMPARE(parts.metaText, shown);
+        QVERIFY(parts.meta.right() < parts.thumbnail.left());
     }
 
     // A click on a news thumbnail opens its picture in the big-image viewer instead of selecting the
