@@ -21,6 +21,7 @@
 #include "net/service/user_service.h"
 #include "net/service/withdrawal_apply_service.h"
 #include "support/demo_platform.h"
+#include "ui/router/app_router.h"
 #include "ui/pages/message/news_detail_page.h"
 #include "support/platform_server.h"
 #include "support/stomp_broker.h"
@@ -31,6 +32,7 @@
 #include "view_model/case/litigation/litigation_info_model.h"
 #include "view_model/case/litigation/litigation_status_update_model.h"
 #include "view_model/case/litigation/litigation_update_access.h"
+#include "view_model/base/company_select_model.h"
 #include "view_model/message/notice_action.h"
 #include "view_model/mine/view_data/certification_status.h"
 
@@ -954,6 +956,50 @@ private slots:
             QVERIFY2(got.split(u',').contains(said.join(u' ')), qPrintable(got));
         else
             QCOMPARE(got, said.join(u' '));
+    }
+
+    // Every notice of the demo opens a page whose every request the demo answers, whichever of the
+    // user's organisations is chosen (a page asks some records by the organisation's kind): one the
+    // data set lacks would show "加载失败".
+    void everyNoticeIsAnsweredUnderEveryOrganisation() {
+        AppRouter::registerAll();
+        const auto companies = testsupport::runTask(addressService().getMyCompanyData());
+        QVERIFY(companies.finished && !companies.error && !companies.value->isEmpty());
+        const auto messages = testsupport::runTask(messageService().getMessages(1, 40));
+        QVERIFY(messages.finished && !messages.error && !messages.value->isEmpty());
+        CompanySelectModel &selection = CompanySelectModel::instance();
+        selection.setSelectedCompanies(*companies.value);
+        const auto unselect = qScopeGuard([&selection] { selection.reset(); });
+        PlatformServer &server = demo->server();
+        QStringList faults;
+        for (const Company &company : *companies.value) {
+            selection.upSelectedCompany(company);
+            QCOMPARE(CompanySelectModel::sCompany()->id, company.id);
+            demo->clearMisses();
+            // Every notice's page at once, as the notice list opens it.
+            std::vector<std::unique_ptr<QWidget>> pages;
+            for (const MessageInfo &message : *messages.value) {
+                const NoticeAction action = noticeActionFor(message);
+                if (!action.opens)
+                    continue;
+                pages.emplace_back(AppRouter::generateRoute({action.routeName, action.arguments}).page);
+                QVERIFY2(pages.back(), qPrintable(action.describe()));
+                pages.back()->resize(1000, 700);
+                pages.back()->show();
+            }
+            QVERIFY(!pages.empty());
+            // Until the pages ask nothing more: every request answered, and none new within the time
+            // an answer's follow-up request takes to come.
+            qsizetype asked = -1;
+            while (asked != server.requests().size()) {
+                asked = server.requests().size();
+                QVERIFY(server.waitUntilAnswered(10000));
+                (void)QTest::qWaitFor([&] { return server.requests().size() != asked; }, 300);
+            }
+            for (const QString &miss : demo->misses())
+                faults << company.companyName.value_or(company.id) + u": "_s + miss;
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 
     // The earnings agree wherever they show: the organisation's 累计收益 on the home page is the sum of

@@ -242,7 +242,7 @@ bool DemoPlatform::load(const QString &dataDir, QString *error) {
         // Entries that name a match are tried before those that answer anything.
         std::stable_sort(list.begin(), list.end(),
                          [](const Variant &a, const Variant &b) { return !a.match.empty() && b.match.empty(); });
-        _server->setHandler(verb, where, [list](const RecordedRequest &request) {
+        _server->setHandler(verb, where, [this, list](const RecordedRequest &request) {
             json::value body;
             try {
                 body = request.json();
@@ -283,8 +283,7 @@ bool DemoPlatform::load(const QString &dataDir, QString *error) {
                 return v.reply;
             }
             // The path has demo data, but none for what this request asks.
-            QTextStream(stdout) << "demo: no demo data for " << request.method << ' ' << request.path
-                                << " with what it asks" << Qt::endl;
+            noDemoData(request, " with what it asks");
             return PlatformReply::envelope(nullptr, 404, QStringLiteral("演示数据中没有这个接口"));
         });
     }
@@ -381,11 +380,16 @@ bool DemoPlatform::load(const QString &dataDir, QString *error) {
     _server->setHandler("GET", svc + "employeeAppI/delete/*", [this](const RecordedRequest &r) { return deviceRemoved(r); });
     _server->setHandler("POST", QStringLiteral("/demo/push"), [this](const RecordedRequest &r) { return push(r); });
 
-    _server->setFallback([](const RecordedRequest &r) {
-        QTextStream(stdout) << "demo: no demo data for " << r.method << ' ' << r.path << Qt::endl;
+    _server->setFallback([this](const RecordedRequest &r) {
+        noDemoData(r, "");
         return PlatformReply::envelope(nullptr, 404, QStringLiteral("演示数据中没有这个接口"));
     });
     return true;
+}
+
+void DemoPlatform::noDemoData(const RecordedRequest &request, const char *why) {
+    QTextStream(stdout) << "demo: no demo data for " << request.method << ' ' << request.path << why << Qt::endl;
+    _misses.append(QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path);
 }
 
 bool DemoPlatform::startAsPlatform(const QString &dataDir, QString *error) {

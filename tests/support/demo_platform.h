@@ -52,6 +52,11 @@ public:
 
     PlatformServer &server() { return *_server; }
 
+    // The requests the data set had no answer for ("METHOD path"), each as the console says
+    // "demo: no demo data for"; a test empties it before the walk it checks.
+    const QStringList &misses() const { return _misses; }
+    void clearMisses() { _misses.clear(); }
+
 private:
     PlatformReply pictureCode();
     PlatformReply smsCodeSent(const RecordedRequest &request);
@@ -111,4 +116,6 @@ private:
     QStringList _uploadOrder;          // uploaded ids, oldest first
     qint64 _uploadedBytes = 0;
     int _nextUpload = 1;
+    QStringList _misses;
+    void noDemoData(const RecordedRequest &request, const char *why);
 };
