@@ -111,12 +111,12 @@ QList<Picture> decoderPictures() {
         out.append({name, std::move(make), note});
     };
     static const Spec flatGrey40{{7000, 5700}, Chroma::grey, true, false, 75, 0, 0, {}, 0, false};
-    add(QStringLiteral("(a) COM len 0, then 1,000 empty scans"),
+    add(QStringLiteral("COM of length 0, then 1,000 empty scans"),
         [] { return emptySegmentThenScans(write(flatGrey40), 0xFE, 0, 1000); }, QStringLiteral("before: 3.9 s (10 KB)"));
-    add(QStringLiteral("(a) COM len 1, then 10,000 empty scans"),
+    add(QStringLiteral("COM of length 1, then 10,000 empty scans"),
         [] { return emptySegmentThenScans(write(flatGrey40), 0xFE, 1, 10000); },
         QStringLiteral("before: 33 s (100 KB)"));
-    add(QStringLiteral("(b) FF 02 hiding 6,000 scans"),
+    add(QStringLiteral("FF 02 for a restart, hiding 6,000 scans"),
         [] {
             QByteArray hidden;
             for (int i = 0; i < 6000; ++i)
@@ -126,9 +126,9 @@ QList<Picture> decoderPictures() {
             return restartHidingScans(write(restarts), hidden);
         },
         QStringLiteral("before: 61 s (65 KB)"));
-    add(QStringLiteral("(c) arithmetic progressive, empty scans"), [] { return emptyArithmeticProgressive({7000, 5700}, 14); },
+    add(QStringLiteral("arithmetic progressive, 14 empty scans"), [] { return emptyArithmeticProgressive({7000, 5700}, 14); },
         QStringLiteral("before: 47 s (32 scans)"));
-    add(QStringLiteral("(c) arithmetic baseline 4:4:4 40 MP"),
+    add(QStringLiteral("arithmetic baseline 4:4:4 40 MP"),
         [] { return write({{7740, 5160}, Chroma::yuv444, false, true, 90, 0, 0, {}, 0, true}); },
         QStringLiteral("a whole scan of 64 coefficients a block"));
     // The most a Huffman picture may make libjpeg visit.
@@ -136,9 +136,9 @@ QList<Picture> decoderPictures() {
         [] { return write({{7740, 5160}, Chroma::yuv444, false, false, 90, 0, 0, successiveApproximationScript(), 0, true}); },
         QStringLiteral("stops at the block-visit bound"));
     static const auto small = [] { return write({{64, 64}, Chroma::yuv420, false, false, 90, 0, 0, {}, 0, true}); };
-    add(QStringLiteral("(d) 100,000 empty COM/APP1/APP2"),
+    add(QStringLiteral("100,000 empty COM/APP1/APP2 before the frame"),
         [] { return emptySegmentsInHeader(small(), {0xFE, 0xE1, 0xE2}, 100'000); }, QStringLiteral("before: 46 s (400 KB)"));
-    add(QStringLiteral("(d) 5,000,000 empty COM/APP1/APP2"),
+    add(QStringLiteral("5,000,000 empty COM/APP1/APP2 before the frame"),
         [] { return emptySegmentsInHeader(small(), {0xFE, 0xE1, 0xE2}, 5'000'000); }, QStringLiteral("before: about a day"));
     add(QStringLiteral("panorama 36 MP 12000x3000"),
         [] { return write({{12000, 3000}, Chroma::yuv420, false, false, 90, 0, 0, {}, 0, true}); },
@@ -223,7 +223,7 @@ void decodeCosts(int runs, bool oldHeap, const QString &only, QList<Picture> pic
             keptMiB = (benchResidentKiB() - rss) / 1024.0;
             freeMiB = heapFree() - freeBefore;
             std::printf("%s\n", qPrintable(QStringLiteral("%1 %2 KB %3 %4 ms  peak +%5 MiB  kept +%6 MiB (free in the heap +%7)  %8  (%9)")
-                                               .arg(picture.name, -38)
+                                               .arg(picture.name, -45)
                                                .arg(bytes.size() / 1000, 6)
                                                .arg(targetName, -6)
                                                .arg(bestMs, 7, 'f', 1)

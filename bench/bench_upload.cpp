@@ -5,12 +5,15 @@
 //    on the bare loopback, with the user-interface thread busy as a window painting its loading ring on
 //    a loaded machine, and on a link of about 40 Mbit/s (the server reads at that rate). The server is a
 //    process of its own, as the platform is. Prints the best of several runs of each, the upload's ratio
-//    to curl (goal within 1.3) and the ratio with the check, which decodes the whole picture first.
+//    to curl (goal within 1.3, judged met or NOT met) and the ratio with the check, which decodes the
+//    whole picture first.
 // 2. Memory while uploading a 200 MB attachment: the file is generated on the fly into a temporary
 //    file (deleted afterwards) and uploaded through the upload item to a server that throws the body
 //    away. Prints the resident memory before and at its peak during the upload, and the growth as a
 //    share of the file: the body is streamed from disk, so the growth stays a small fraction of the
-//    file instead of one or two copies of it.
+//    file instead of one or two copies of it (goal below 0.1, judged met or NOT met).
+//
+// The last line says whether every goal was met; the exit status is 1 when one was not, or a run failed.
 //
 //   bench_upload [runs]
 #include "bench_list_rss.h"
@@ -42,7 +45,8 @@
 
 namespace {
 constexpr qint64 kFileBytes = 200ll * 1024 * 1024;
-constexpr double kGoal = 1.3;
+constexpr double kGoal = 1.3;        // the upload's time to curl's
+constexpr double kGrowthGoal = 0.1;  // the memory's growth to the file's size
 
 // Reads one request per connection, throws its body away (at `bytesPerSecond` when given, as a link
 // of that speed would bring it), answers with an upload envelope.
@@ -178,7 +182,7 @@ private:
     QTimer _frame;
 };
 
-int avatarBeside(int runs) {
+int avatarBeside(int runs, bool *allMet) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("头像.jpg"));
     {
@@ -225,16 +229,18 @@ int avatarBeside(int runs) {
             continue;
         }
         const double curl = double(std::max<qint64>(bestCurl, 1));
-        std::printf("  %s: upload %lld ms, curl %lld ms: ratio %.2f (goal within %.1f); with the check (%lld ms) "
+        const double ratio = double(bestUpload) / curl;
+        const bool met = ratio <= kGoal;
+        *allMet = *allMet && met;
+        std::printf("  %s: upload %lld ms, curl %lld ms: ratio %.2f (goal within %.1f: %s); with the check (%lld ms) "
                     "%.2f\n",
-                    scene.name, static_cast<long long>(bestUpload), static_cast<long long>(bestCurl),
-                    double(bestUpload) / curl, kGoal, static_cast<long long>(bestCheck),
-                    double(bestUpload + bestCheck) / curl);
+                    scene.name, static_cast<long long>(bestUpload), static_cast<long long>(bestCurl), ratio, kGoal,
+                    met ? "met" : "NOT met", static_cast<long long>(bestCheck), double(bestUpload + bestCheck) / curl);
     }
     return failed ? 1 : 0;
 }
 
-int memoryWhileUploading() {
+int memoryWhileUploading(bool *allMet) {
     SinkServer server;
     if (!server.listen(QHostAddress::LocalHost)) {
         std::fprintf(stderr, "cannot listen\n");
@@ -284,8 +290,11 @@ int memoryWhileUploading() {
                 fileMiB / (double(std::max<qint64>(ms, 1)) / 1000.0));
     std::printf("resident memory: %.1f MiB before, %.1f MiB at the peak, growth %.1f MiB\n", before / 1024.0,
                 peak / 1024.0, growthMiB);
-    std::printf("growth / file size: %.3f (goal below 0.100: the body is streamed, never held in memory)\n",
-                growthMiB / fileMiB);
+    const double share = growthMiB / fileMiB;
+    const bool met = share < kGrowthGoal;
+    *allMet = *allMet && met;
+    std::printf("growth / file size: %.3f (goal below %.3f: the body is streamed, never held in memory: %s)\n",
+                share, kGrowthGoal, met ? "met" : "NOT met");
     return item.isFinished() ? 0 : 1;
 }
 } // namespace
@@ -303,7 +312,10 @@ int main(int argc, char **argv) {
     QGuiApplication app(argc, argv);
     HttpEnvironment::current().userToken = [] { return QString(); };
     const int runs = argc >= 2 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;
-    const int avatar = avatarBeside(runs);
-    const int memory = memoryWhileUploading();
-    return avatar || memory;
+    bool allMet = true;
+    const int avatar = avatarBeside(runs, &allMet);
+    const int memory = memoryWhileUploading(&allMet);
+    const bool ok = !avatar && !memory && allMet;
+    std::printf("%s\n", ok ? "every goal met" : "goals NOT met");
+    return ok ? 0 : 1;
 }
