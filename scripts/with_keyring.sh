@@ -9,7 +9,7 @@
 set -uo pipefail
 if [ -z "${WITH_KEYRING_INNER:-}" ]; then
   export WITH_KEYRING_INNER=1
-  exec dbus-run-session -- bash "$0" "$@"
+  exec dbus-run-session --dbus-daemon="$(dirname "$0")/session_bus_daemon.sh" -- bash "$0" "$@"
 fi
 dir=$1
 shift

@@ -1,0 +1,26 @@
+# The console of a command run under scripts/with_keyring.sh (cmake -DSCRIPTS=<scripts> -DWORK=<folder> -P this file)
+# holds what the command writes and nothing of the session bus's start: dbus-daemon's complaint that it may not raise
+# the open-file limit stays off it, while the command's own error lines come through whole.
+if(NOT SCRIPTS OR NOT WORK)
+  message(FATAL_ERROR "SCRIPTS (the scripts folder) and WORK (a scratch folder) must be set")
+endif()
+file(REMOVE_RECURSE ${WORK})
+execute_process(COMMAND bash ${SCRIPTS}/with_keyring.sh ${WORK}/keyring
+                        sh -c "echo 'the command failed: no such case' >&2; exit 3"
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+file(REMOVE_RECURSE ${WORK})
+set(faults "")
+if(NOT status EQUAL 3)
+  list(APPEND faults "the command's exit status was lost: ${status}")
+endif()
+if(NOT err STREQUAL "the command failed: no such case\n")
+  list(APPEND faults "the error console held more or less than the command's own line:\n${err}")
+endif()
+if(NOT out STREQUAL "")
+  list(APPEND faults "the console held lines the command never wrote:\n${out}")
+endif()
+if(faults)
+  list(JOIN faults "\n" text)
+  message(FATAL_ERROR "${text}")
+endif()
+message(STATUS "Only the command's own lines reach the console")
