@@ -13,6 +13,7 @@
 
 #include <QHBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -161,20 +162,26 @@ QString caseindexpage::regionText(const CaseIndexInfo &info) {
 
 namespace {
 // The month strip: while its months do not fit, room at each end for the arrows, outside the view,
-// so that an arrow never covers part of a month.
+// so that an arrow never covers part of a month; the room takes what a whole number of months leaves,
+// so that the view holds whole months.
 class MonthStrip : public QScrollArea {
 public:
     using QScrollArea::QScrollArea;
-    void setArrowRoom(int room) {
-        if (room != _room) {
-            _room = room;
-            setViewportMargins(room, 0, room, 0);
+    void setArrowRoom(int left, int right) {
+        if (left != _left || right != _right) {
+            _left = left;
+            _right = right;
+            setViewportMargins(left, 0, right, 0);
         }
     }
 
 private:
-    int _room = 0;
+    int _left = 0;
+    int _right = 0;
 };
+
+// A place of the strip at a month's edge, the nearest to `x` within 0..most.
+int atMonthEdge(int x, int most) { return std::clamp(int(std::lround(double(x) / kCellSize)) * kCellSize, 0, most); }
 } // namespace
 
 // At an end of the month strip beyond which more months lie: a chevron on the strip's grey, fading
@@ -424,7 +431,7 @@ QWidget *CaseIndexRegisterPage::buildMonthRow() {
         connect(arrow, &QAbstractButton::clicked, this, [this, later] {
             QScrollBar *bar = _strip->horizontalScrollBar();
             const int step = std::max(kCellSize, _strip->viewport()->width() - kCellSize);
-            animateStripTo(std::clamp(bar->value() + (later ? step : -step), 0, bar->maximum()));
+            animateStripTo(atMonthEdge(bar->value() + (later ? step : -step), bar->maximum()));
         });
         (later ? _laterArrow : _earlierArrow) = arrow;
     }
@@ -453,10 +460,18 @@ void CaseIndexRegisterPage::placeStripArrows() {
     if (!_earlierArrow || !_laterArrow)
         return;
     const int w = kCellSize / 2;
-    static_cast<MonthStrip *>(_strip)->setArrowRoom(_strip->widget()->width() > _strip->width() ? w : 0);
+    int left = w, right = w;
+    if (_strip->widget()->width() > _strip->width()) {
+        const int spare = _strip->width() - std::max(1, (_strip->width() - 2 * w) / kCellSize) * kCellSize;
+        left = spare / 2;
+        right = spare - left;
+        static_cast<MonthStrip *>(_strip)->setArrowRoom(left, right);
+    } else {
+        static_cast<MonthStrip *>(_strip)->setArrowRoom(0, 0);
+    }
     const QRect view(_strip->mapTo(_earlierArrow->parentWidget(), QPoint(0, 0)), _strip->size());
-    _earlierArrow->setGeometry(view.left(), view.top(), w, view.height());
-    _laterArrow->setGeometry(view.right() + 1 - w, view.top(), w, view.height());
+    _earlierArrow->setGeometry(view.left(), view.top(), left, view.height());
+    _laterArrow->setGeometry(view.right() + 1 - right, view.top(), right, view.height());
     const QScrollBar *bar = _strip->horizontalScrollBar();
     _earlierArrow->setVisible(bar->value() > bar->minimum());
     _laterArrow->setVisible(bar->value() < bar->maximum());
@@ -478,12 +493,12 @@ void CaseIndexRegisterPage::refreshChoices() {
 }
 
 void CaseIndexRegisterPage::scrollToMonth(int month, bool animated) {
-    // The chosen month is brought to the middle of the strip.
+    // The chosen month is brought to the middle of the strip, the strip at a month's edge.
     const int offset = month * kCellSize - _strip->viewport()->width() / 2 - kCellSize / 2;
     QScrollBar *bar = _strip->horizontalScrollBar();
     if (offset <= 0 && animated)
         return;
-    const int target = std::clamp(offset, 0, std::max(0, bar->maximum()));
+    const int target = atMonthEdge(offset, std::max(0, bar->maximum()));
     if (!animated) {
         if (_stripAnimation)
             _stripAnimation->stop();

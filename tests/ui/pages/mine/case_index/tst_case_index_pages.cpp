@@ -581,6 +581,18 @@ private slots:
             for (int m = 1; m <= 12; ++m)
                 QVERIFY2(!shownPart(page->monthCell(m)).intersects(covered), qPrintable(QString::number(m)));
         }
+        // The strip comes to rest with every month it shows whole: none cut at its ends (a month "1" whose
+        // "1" lies out of view reads as another).
+        const auto cutMonths = [&] {
+            QStringList cut;
+            for (int m = 1; m <= 12; ++m) {
+                const QRect part = shownPart(page->monthCell(m));
+                if (!part.isEmpty() && part.size() != page->monthCell(m)->size())
+                    cut << QStringLiteral("%1 (%2 of %3 px)").arg(m).arg(part.width()).arg(page->monthCell(m)->width());
+            }
+            return cut.join(QStringLiteral(", "));
+        };
+        QVERIFY2(cutMonths().isEmpty(), qPrintable(cutMonths()));
         shot(page, QStringLiteral("case_index_month_%1_%2").arg(month).arg(where).replace(QLatin1Char(' '), QLatin1Char('_')));
         const bool later = page->stripArrow(true)->isVisible();
         QAbstractButton *arrow = page->stripArrow(later);
@@ -594,6 +606,7 @@ private slots:
         QTest::mouseClick(arrow, Qt::LeftButton);
         QTRY_VERIFY(later ? bar->value() > before : bar->value() < before);
         QTRY_VERIFY(arrowsTell());
+        QTRY_VERIFY2(cutMonths().isEmpty(), qPrintable(cutMonths()));
         QCOMPARE(page->selectedMonth(), month); // scrolling chooses nothing
     }
 
