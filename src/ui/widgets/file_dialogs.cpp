@@ -7,11 +7,18 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
+#include <QTimer>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 struct SaveHook {
@@ -30,6 +37,39 @@ std::function<bool(QPrinter *)> &printHook() {
 
 QWidget *dialogParent(QWidget *parent) { return parent ? parent->window() : nullptr; }
 
+// Qt's dialog opens at about 600 by 430, its list's columns sized for English dates: the date in Chinese
+// ("2026/12/16 20:31") and the types are cut. It opens wider, within its screen, and whenever a folder's
+// files are listed the size, type and date columns take the width of what they hold, the names the rest.
+void showColumnsWhole(QFileDialog *dialog) {
+    const QScreen *screen = dialog->parentWidget() ? dialog->parentWidget()->screen() : QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->availableGeometry().size() * 0.9 : QSize(900, 560);
+    dialog->resize(std::min(900, room.width()), std::min(560, room.height()));
+    auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!view || !view->model())
+        return;
+    auto *pending = new QTimer(view);
+    pending->setSingleShot(true);
+    QObject::connect(pending, &QTimer::timeout, view, [view] {
+        QHeaderView *header = view->header();
+        int others = 0;
+        for (int c = 1; c < header->count(); ++c) {
+            if (header->isSectionHidden(c))
+                continue;
+            view->resizeColumnToContents(c);
+            others += header->sectionSize(c);
+        }
+        header->resizeSection(0, std::max(header->sectionSize(0) / 2, view->viewport()->width() - others));
+    });
+    const auto refit = [pending] { pending->start(0); };
+    QAbstractItemModel *model = view->model();
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, pending, refit);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, pending, refit);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, pending, refit);
+    QObject::connect(model, &QAbstractItemModel::modelReset, pending, refit);
+    QObject::connect(dialog, &QFileDialog::directoryEntered, pending, refit);
+    refit();
+}
+
 // The folder of the last file chosen in the open-file dialog during this run.
 QString &lastOpenFolder() {
     static QString folder;
@@ -44,6 +84,7 @@ QCoro::Task<QStringList> openDialog(QString filter, bool multiple) {
     dialog->setNameFilter(filter);
     dialog->setDirectory(FileDialogs::openFolder()); // not the folder the client happened to be started from
     dialog->setWindowModality(Qt::ApplicationModal);
+    showColumnsWhole(dialog);
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
     if (!dialog)
@@ -102,6 +143,7 @@ QCoro::Task<std::optional<QString>> getSavePath(QWidget *parent, QString fileNam
     dialog->setDirectory(saveFolder()); // not the folder the client happened to be started from
     dialog->selectFile(proposal);
     dialog->setWindowModality(Qt::ApplicationModal);
+    showColumnsWhole(dialog);
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
     if (!dialog)

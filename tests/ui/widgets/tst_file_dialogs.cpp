@@ -7,6 +7,9 @@
 #include "util/k_file_picker.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTreeView>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -100,6 +103,62 @@ private slots:
         QTRY_VERIFY(picked.has_value());
         QVERIFY(picked->isEmpty());
         QCOMPARE(QDir(FileDialogs::openFolder()), QDir(folder));
+    }
+
+    // Qt's dialogs open at a size that shows their list's columns whole: every file's size, type and
+    // date (as "2026/12/16 20:31") within its column, every column within the list, the dialog on its screen.
+    void columnsShowWhole_data() {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("open") << false;
+        QTest::newRow("save") << true;
+    }
+    void columnsShowWhole() {
+        QFETCH(bool, save);
+        QVERIFY(QDir().mkpath(pictures()));
+        for (const QString &name : {QStringLiteral("起诉状（2026）浙0102民初501号.pdf"), QStringLiteral("还款凭证.png")}) {
+            QFile f(QDir(pictures()).filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(123456, 'x'));
+        }
+        QDir().mkpath(_home.filePath(QStringLiteral("Downloads")));
+        std::optional<QList<KFile>> picked;
+        std::optional<std::optional<QString>> saved;
+        QFileDialog *dialog = nullptr;
+        if (save) {
+            [](std::optional<std::optional<QString>> *out) -> QCoro::Task<void> {
+                *out = co_await FileDialogs::getSavePath(nullptr, QStringLiteral("判决书.pdf"));
+            }(&saved);
+            QTRY_VERIFY((dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())));
+        } else {
+            dialog = openPick(&picked);
+        }
+        QVERIFY(dialog);
+        dialog->setDirectory(pictures());
+        auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        QVERIFY(view && view->isVisible());
+        QTRY_VERIFY(view->model()->rowCount(view->rootIndex()) >= 2);
+        QHeaderView *header = view->header();
+        QTRY_VERIFY([&] {
+            for (int c = 1; c < header->count(); ++c)
+                if (header->sectionSize(c) < static_cast<QAbstractItemView *>(view)->sizeHintForColumn(c))
+                    return false;
+            return true;
+        }());
+        int right = 0;
+        for (int c = 0; c < header->count(); ++c)
+            if (!header->isSectionHidden(c))
+                right = std::max(right, header->sectionViewportPosition(c) + header->sectionSize(c));
+        QVERIFY2(right <= view->viewport()->width(),
+                 qPrintable(QStringLiteral("columns end at %1 in a list %2 wide").arg(right).arg(view->viewport()->width())));
+        if (const QString dir = qEnvironmentVariable("SCREENSHOT_DIR"); !dir.isEmpty())
+            dialog->grab().save(dir + (save ? QStringLiteral("/save_dialog.png") : QStringLiteral("/open_dialog.png")));
+        const QSize screen = dialog->screen()->availableGeometry().size();
+        QVERIFY(dialog->width() <= screen.width() && dialog->height() <= screen.height());
+        dialog->reject();
+        if (save)
+            QTRY_VERIFY(saved.has_value());
+        else
+            QTRY_VERIFY(picked.has_value());
     }
 };
 
