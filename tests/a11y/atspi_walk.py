@@ -8,7 +8,7 @@ and that nothing focusable is an unnamed filler (a stop a screen reader announce
 then opens side windows from 我的 the same way and checks them too. In 案件, a mediation organisation's cards
 read their lines and hold their buttons, and the card the arrow keys frame is the one a screen reader is told has
 the focus, and the case page's sections are radio buttons; the organisation chooser's rows are pressed to choose. In 消息, a service
-notice's "查看详情" is a button that opens its page. On every screen, each row of a list that a tap acts on can be
+notice's "查看详情" is a button that opens its page, and the news page's 推荐 and 公告 are page tabs. On every screen, each row of a list that a tap acts on can be
 pressed, and each tick is a check box that says whether it is ticked; 通讯录's entries are pressed to open them, and a
 tick of the case-file assembly toggled through the bus is told as the page shows it. Keyboard: Tab reaches the navigation
 rail from every tab and stays inside an open side window (the harness presses the keys).
@@ -621,6 +621,35 @@ def check_notices(app, harness):
     close_all(app, harness)
 
 
+# The news page, opened from 首页's newest titles (a button named by their "详情"), and the two lists it switches
+# between.
+NEWS = "热门资讯"
+NEWS_OPENER = "详情"
+NEWS_TABS = ["推荐", "公告"]
+
+
+def check_news_tabs(app, harness):
+    """热门资讯's 推荐 and 公告 are the page tabs of one page tab list, not check boxes: the list shown is the
+    selected tab, and 公告 pressed through the bus becomes the selected one."""
+    close_all(app, harness)
+    press_named(app, "首页")
+    press_named(app, NEWS_OPENER)
+    strip = wait_node(app, lambda r, n: r == "page tab list", "a page tab list in %s" % NEWS)
+    tabs = {n: node for node, r, n, _ in walk(strip)[1:] if r == "page tab"}
+    if sorted(tabs) != sorted(NEWS_TABS):
+        raise Fail("%s: the page tab list holds %r (it reads %r)"
+                   % (NEWS, sorted(tabs), [(r, n) for _, r, n, _ in walk(strip)[1:]]))
+    if not has_state(tabs["推荐"], pyatspi.STATE_SELECTED) or has_state(tabs["公告"], pyatspi.STATE_SELECTED):
+        raise Fail("%s: 推荐, the list shown, is not the one selected tab" % NEWS)
+    press(tabs["公告"])
+    deadline = time.time() + TIMEOUT
+    while not has_state(tabs["公告"], pyatspi.STATE_SELECTED) or has_state(tabs["推荐"], pyatspi.STATE_SELECTED):
+        if time.time() > deadline:
+            raise Fail("%s: 公告 pressed through the bus is not the selected tab" % NEWS)
+        time.sleep(0.1)
+    close_all(app, harness)
+
+
 def main(argv):
     harness = Harness(argv[1])
     passed, failed = 0, []
@@ -695,7 +724,8 @@ def main(argv):
                 failed.append(str(e))
                 _safe(lambda: close_all(app, harness))
         # The cooperation cases last, as they leave the user without an organisation.
-        for check in (check_address_book, check_group_volume, check_mediation, check_notices, check_cooperation):
+        for check in (check_address_book, check_group_volume, check_mediation, check_notices, check_news_tabs,
+                      check_cooperation):
             try:
                 check(app, harness)
                 passed += 1

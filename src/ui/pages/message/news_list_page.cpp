@@ -1,6 +1,7 @@
 #include "ui/pages/message/news_list_page.h"
 #include "ui/widgets/fill_background.h"
 
+#include <QAccessibleWidget>
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QContextMenuEvent>
@@ -31,6 +32,54 @@
 
 namespace {
 constexpr int kNewsRowHeight = 100;
+
+// 推荐 and 公告 choose which list the page shows: a screen reader hears their strip as a page tab list
+// and each as a page tab, the one shown selected, pressed as a click does (not as two check boxes).
+class NewsTabAccessible : public QAccessibleWidget {
+public:
+    explicit NewsTabAccessible(QAbstractButton *tab) : QAccessibleWidget(tab, QAccessible::PageTab) {}
+    QAbstractButton *tab() const { return static_cast<QAbstractButton *>(widget()); }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return tab()->accessibleName().isEmpty() ? tab()->text() : tab()->accessibleName();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = false;
+        s.checked = false;
+        s.selectable = true;
+        s.selected = tab()->isChecked();
+        return s;
+    }
+    QStringList actionNames() const override {
+        return tab()->isEnabled() ? QStringList{pressAction()} : QStringList();
+    }
+    void doAction(const QString &name) override {
+        if (name == pressAction() && tab()->isEnabled())
+            tab()->click();
+    }
+    QStringList keyBindingsForAction(const QString &name) const override {
+        return name == pressAction() ? QStringList{QStringLiteral("Space")} : QStringList();
+    }
+};
+
+// The strip: its children are the tabs alone (the line between them says nothing).
+class NewsTabListAccessible : public QAccessibleWidget {
+public:
+    NewsTabListAccessible(QWidget *strip, QList<QAbstractButton *> tabs)
+        : QAccessibleWidget(strip, QAccessible::PageTabList), _tabs(std::move(tabs)) {}
+    int childCount() const override { return int(_tabs.size()); }
+    QAccessibleInterface *child(int index) const override {
+        return index >= 0 && index < _tabs.size() ? QAccessible::queryAccessibleInterface(_tabs.at(index)) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override {
+        return child ? int(_tabs.indexOf(qobject_cast<QAbstractButton *>(child->object()))) : -1;
+    }
+
+private:
+    QList<QAbstractButton *> _tabs; // the strip's children: they go with it
+};
 constexpr QSize kThumbnailPixels(248, 140);
 
 QString metaOf(const InformationInfo &i, const QString &dateFormat = QStringLiteral("yyyy-MM-dd"),
@@ -355,15 +404,28 @@ NewsListPage::NewsListPage(QWidget *parent) : QWidget(parent) {
     auto *lc = new QVBoxLayout(listCard);
     lc->setContentsMargins(0, 0, 0, 0);
     lc->setSpacing(0);
+    const QString labels[2] = {QStringLiteral("推荐"), QStringLiteral("公告")};
     auto *tabBar = new QWidget;
+    // The strip's and the tabs' interfaces are made before anything asks for one, so none of Qt's own
+    // (a panel of two check boxes) comes first.
+    _tabs[0] = new QPushButton(labels[0]);
+    _tabs[1] = new QPushButton(labels[1]);
+    for (QAbstractButton *b : _tabs)
+        QAccessible::registerAccessibleInterface(new NewsTabAccessible(b));
+    QAccessible::registerAccessibleInterface(new NewsTabListAccessible(tabBar, {_tabs[0], _tabs[1]}));
     tabBar->setFixedHeight(46);
     auto *tl = new QHBoxLayout(tabBar);
     tl->setContentsMargins(20, 0, 20, 0);
     tl->setSpacing(16);
-    const QString labels[2] = {QStringLiteral("推荐"), QStringLiteral("公告")};
     auto *group = new QButtonGroup(this);
     for (int i = 0; i < 2; ++i) {
-        auto *b = new QPushButton(labels[i]);
+        QAbstractButton *b = _tabs[i];
+        connect(b, &QAbstractButton::toggled, b, [b] {
+            QAccessible::State changed;
+            changed.selected = true;
+            QAccessibleStateChangeEvent event(b, changed);
+            QAccessible::updateAccessibility(&event);
+        });
         b->setObjectName(QStringLiteral("newsTab%1").arg(i));
         b->setCheckable(true);
         b->setAccessibleName(labels[i]);
@@ -373,7 +435,6 @@ NewsListPage::NewsListPage(QWidget *parent) : QWidget(parent) {
                                         "QPushButton:checked{color:" QSS_THEME ";font-weight:bold;}"
                                         "QPushButton:focus{border-bottom:2px solid " QSS_THEME ";}"));
         group->addButton(b, i);
-        _tabs[i] = b;
         tl->addWidget(b);
         if (i == 0)
             tl->addWidget(new VDivider(Colours::argb(Colours::kDivider), 2, 20));

@@ -676,6 +676,32 @@ private slots:
         QTRY_VERIFY(page->detail()->praiseButton()->isVisible());
     }
 
+    // To a screen reader 推荐 and 公告 are the page tabs of one tab list, the shown one selected, each
+    // pressed as a click: not two check boxes.
+    void newsTabsArePageTabs() {
+        auto *page = open(new NewsListPage);
+        QAccessibleInterface *tabs[2] = {QAccessible::queryAccessibleInterface(page->tabButton(0)),
+                                         QAccessible::queryAccessibleInterface(page->tabButton(1))};
+        QAccessibleInterface *strip = tabs[0]->parent();
+        QVERIFY(strip);
+        QCOMPARE(strip->role(), QAccessible::PageTabList);
+        QCOMPARE(strip->childCount(), 2);
+        const QString names[2] = {QStringLiteral("推荐"), QStringLiteral("公告")};
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(tabs[i]->role(), QAccessible::PageTab);
+            QCOMPARE(tabs[i]->text(QAccessible::Name), names[i]);
+            QCOMPARE(strip->child(i), tabs[i]);
+            QCOMPARE(strip->indexOfChild(tabs[i]), i);
+            QCOMPARE(tabs[i]->parent(), strip);
+            QVERIFY(!tabs[i]->state().checkable);
+        }
+        QVERIFY(tabs[0]->state().selected && !tabs[1]->state().selected);
+        QVERIFY(tabs[1]->actionInterface());
+        tabs[1]->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(page->currentTab(), 1);
+        QVERIFY(!tabs[0]->state().selected && tabs[1]->state().selected);
+    }
+
     // A row's line of date, reads and likes lies beside the thumbnail, whole, with its date, at every
     // window size.
     void newsRowCountsBesideTheThumbnail_data() {
