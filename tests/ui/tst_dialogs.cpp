@@ -3,6 +3,7 @@
 #include <QtTest>
 #include <QAccessible>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -517,6 +518,49 @@ private slots:
         MyToast::show(QString()); // an empty text is still a toast
         QCOMPARE(_app->toasts()->visibleToasts().size(), 3);
         QVERIFY(_app->toasts()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+
+    // A toast shown while a side window is open stands over it, centred on it, its text within it: over
+    // the main window's root page and over a page of a tab's own stack (the 个人信息 form, a case's
+    // 案件状态更新). Without one it is centred on the window.
+    void toastStandsOverItsSideWindow_data() {
+        QTest::addColumn<QString>("opener"); // "none", "root page", "tab page"
+        QTest::newRow("no side window") << "none";
+        QTest::newRow("side window of the root page") << "root page";
+        QTest::newRow("side window of a tab's page") << "tab page";
+    }
+    void toastStandsOverItsSideWindow() {
+        QFETCH(QString, opener);
+        QRect area(_app->mapToGlobal(QPoint(0, 0)), _app->size());
+        if (opener != u"none") {
+            QWidget *from = _page;
+            if (opener == u"tab page") {
+                // A tab as the main window holds one: a stack of its own beside the rail.
+                auto *tabs = new QWidget;
+                auto *row = new QHBoxLayout(tabs);
+                row->setContentsMargins(114, 0, 0, 0);
+                auto *tabStack = new PageStack;
+                row->addWidget(tabStack);
+                _app->rootStack()->push(tabs, RouteTransition::none);
+                from = new QWidget;
+                tabStack->push(from, RouteTransition::none);
+                QTRY_VERIFY(from->isVisible());
+            }
+            DialogHelper::openRightWindow(new QLabel(QStringLiteral("个人信息")), from, QStringLiteral("个人信息"));
+            SideWindow *side = nullptr;
+            QTRY_VERIFY((side = _app->findChild<SideWindow *>()) && side->isVisible() && side->progress() >= 1);
+            area = QRect(side->mapToGlobal(side->contentRect().topLeft()), side->contentRect().size());
+            QVERIFY(area.width() < _app->width() / 2); // the window's centre lies outside it
+        }
+        MyToast::showInfo(QStringLiteral("请上传身份证正面照片，并确认照片中的文字清晰可辨、没有反光"));
+        const auto toasts = _app->toasts()->visibleToasts();
+        QCOMPARE(toasts.size(), 1);
+        const QRect toast(toasts[0]->mapToGlobal(QPoint(0, 0)), toasts[0]->size());
+        QVERIFY2(area.contains(toast), qPrintable(QStringLiteral("toast at %1,%2 %3x%4 over %5,%6 %7x%8")
+                                                      .arg(toast.x()).arg(toast.y()).arg(toast.width()).arg(toast.height())
+                                                      .arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height())));
+        QVERIFY(std::abs(toast.center().x() - area.center().x()) <= 1);
+        QVERIFY(std::abs(toast.center().y() - area.center().y()) <= 1);
     }
 
     void busyOverlayHeldByOverlappingTasks() {

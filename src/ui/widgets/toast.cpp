@@ -32,7 +32,8 @@ Toast::Toast(Kind kind, const QString &text, QWidget *parent) : QWidget(parent),
 
 QSize Toast::sizeHint() const {
     const QFont f = toastFont(font());
-    const int maxW = parentWidget() ? std::max(120, parentWidget()->width() * 2 / 3) : 400;
+    const int room = _room > 0 ? _room : parentWidget() ? parentWidget()->width() : 600;
+    const int maxW = std::max(120, room * 2 / 3);
     const QRect tr = QFontMetrics(f).boundingRect(QRect(0, 0, maxW, 2000), Qt::TextWordWrap | Qt::AlignCenter, _text);
     if (_kind == Kind::plain)
         return {tr.width() + 16, std::max(tr.height(), QFontMetrics(f).height()) + 8};
@@ -129,17 +130,33 @@ void ToastLayer::add(Toast::Kind kind, const QString &text, int ms) {
     });
 }
 
+QRect ToastLayer::ownerArea() const {
+    // The overlay on top of the window's innermost stack covers every page under it: a toast shown while
+    // it is open comes from it (a form's check, a save's failure), and stands over it, not half outside.
+    auto *stack = qobject_cast<PageStack *>(parentWidget());
+    PageStack *inner = stack ? PageStack::innermostOf(stack) : nullptr;
+    Route *top = inner ? inner->top() : nullptr;
+    auto *overlay = top && top->isOverlay() ? qobject_cast<ModalOverlay *>(top->widget()) : nullptr;
+    if (!overlay || !overlay->isVisible())
+        return rect();
+    const QRect content = overlay->contentRect();
+    const QRect area = QRect(mapFromGlobal(overlay->mapToGlobal(content.topLeft())), content.size()).intersected(rect());
+    return area.isEmpty() ? rect() : area;
+}
+
 void ToastLayer::relayout() {
     const int gap = 8;
+    const QRect area = ownerArea();
     int total = 0;
     for (auto *t : std::as_const(_toasts)) {
+        t->setRoom(area.width());
         t->resize(t->sizeHint());
         total += t->height();
     }
     total += gap * std::max<int>(0, _toasts.size() - 1);
-    int y = (height() - total) / 2;
+    int y = area.top() + (area.height() - total) / 2;
     for (auto *t : std::as_const(_toasts)) {
-        t->move((width() - t->width()) / 2, y);
+        t->move(area.left() + (area.width() - t->width()) / 2, y);
         y += t->height() + gap;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Toasts over the whole window. A new toast never dismisses one already shown: visible toasts stand
-// in a centred column, so two toasts shown together are both readable.
+// Toasts over the window, centred on what the user works in: the side window or dialog open on top,
+// else the whole window. A new toast never dismisses one already shown: visible toasts stand in a
+// centred column, so two toasts shown together are both readable.
 #include <QWidget>
 
 #include "view_model/base/my_toast.h"
@@ -13,6 +14,8 @@ public:
     Kind kind() const { return _kind; }
     QString text() const { return _text; }
     QSize sizeHint() const override;
+    // The width of what the toast stands over; its text wraps within two thirds of it.
+    void setRoom(int width) { _room = width; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -20,6 +23,7 @@ protected:
 private:
     Kind _kind;
     QString _text;
+    int _room = 0; // 0: the parent's width
 };
 
 class ToastLayer : public QWidget, public ToastSink {
@@ -41,5 +45,7 @@ protected:
 private:
     void add(Toast::Kind kind, const QString &text, int ms);
     void relayout();
+    // What the toasts stand over, in the layer's coordinates.
+    QRect ownerArea() const;
     QList<Toast *> _toasts;
 };
