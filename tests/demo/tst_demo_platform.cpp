@@ -965,8 +965,11 @@ private slots:
         AppRouter::registerAll();
         const auto companies = testsupport::runTask(addressService().getMyCompanyData());
         QVERIFY(companies.finished && !companies.error && !companies.value->isEmpty());
-        const auto messages = testsupport::runTask(messageService().getMessages(1, 40));
+        const auto messages = testsupport::runTask(messageService().getMessages(1, 100));
         QVERIFY(messages.finished && !messages.error && !messages.value->isEmpty());
+        QFile file(QStringLiteral(DEMO_DATA_DIR "/messages.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(messages.value->size(), qsizetype(jsonutil::parse(file.readAll()).at("content").as_array().size()));
         CompanySelectModel &selection = CompanySelectModel::instance();
         selection.setSelectedCompanies(*companies.value);
         const auto unselect = qScopeGuard([&selection] { selection.reset(); });
