@@ -6,6 +6,7 @@
 #include "net/api/request_url.h"
 #include "net/service/file_service.h"
 #include "util/file_util.h"
+#include "util/regular_file.h"
 
 #include "util/picture_decode.h"
 
@@ -57,6 +58,7 @@ std::atomic<qint64> g_queuedInMemory{0};
 // What tests put in place (see the header).
 QMutex g_seamsMutex;
 std::function<bool(QByteArrayView)> g_quickStop;
+std::function<bool(QByteArrayView)> g_fullStop;
 std::function<void()> g_listingHook;
 
 template <class T>
@@ -399,63 +401,6 @@ void dropOtherForms() {
     }
 }
 
-// Opens a file for reading only when it is a plain file, never following a link and never waiting
-// for a writer (a pipe put in a file's place would hold the lane that opened it). -1 otherwise, the
-// reason in errno (ENOENT: nothing there).
-#if defined(Q_OS_UNIX)
-int openPlainFile(const QString &path, struct stat *st) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
-        ::close(fd);
-        errno = EINVAL;
-        return -1;
-    }
-    return fd;
-}
-
-// At most `limit` bytes of an open file, read from where it stands to its end; nullopt on an error.
-std::optional<QByteArray> readUpTo(int fd, qint64 limit) {
-    QByteArray out;
-    char chunk[64 * 1024];
-    while (out.size() < limit) {
-        const ssize_t got = ::read(fd, chunk, size_t(std::min<qint64>(sizeof chunk, limit - out.size())));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return std::nullopt;
-        if (got == 0)
-            break;
-        out.append(chunk, got);
-    }
-    return out;
-}
-#endif
-
-// A plain file's bytes when it holds at most `limit` of them (a picture the user picked).
-std::optional<QByteArray> readPlainFile(const QString &path, qint64 limit) {
-#if defined(Q_OS_UNIX)
-    struct stat st {};
-    const int fd = openPlainFile(path, &st);
-    if (fd < 0 || st.st_size > limit) {
-        if (fd >= 0)
-            ::close(fd);
-        return std::nullopt;
-    }
-    std::optional<QByteArray> bytes = readUpTo(fd, limit + 1);
-    ::close(fd);
-#else
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    std::optional<QByteArray> bytes = file.read(limit + 1);
-#endif
-    if (!bytes || bytes->size() > limit)
-        return std::nullopt;
-    return bytes;
-}
-
 // An entry that is no plain file within the cap goes unread.
 void dropEntry(StoreUse &store, const QString &name) {
     const QString path = entryPath(name);
@@ -468,6 +413,14 @@ void dropEntry(StoreUse &store, const QString &name) {
     store->ownChange();
 }
 
+#if defined(Q_OS_UNIX)
+// Whether an open failed for a reason of the process or the system (no descriptor to spare, no
+// memory), which says nothing about the entry: it is then kept.
+bool failedForTheProcess(int error) {
+    return error == EMFILE || error == ENFILE || error == ENOMEM || error == EINTR || error == EAGAIN;
+}
+#endif
+
 // A stored entry as found: missing, read (at most `readUpTo` bytes long), or longer than that and
 // left for the lane that decodes it to read.
 struct Look {
@@ -479,11 +432,11 @@ Look lookEntry(StoreUse &store, const QString &name, qint64 readUpToBytes) {
     const QString path = entryPath(name);
 #if defined(Q_OS_UNIX)
     struct stat st {};
-    const int fd = openPlainFile(path, &st);
+    const int fd = regularfile::open(path, regularfile::Links::refuse, &st);
     if (fd < 0) {
         if (errno == ENOENT)
             store->forget(name);
-        else
+        else if (!failedForTheProcess(errno))
             dropEntry(store, name);
         return {};
     }
@@ -495,7 +448,7 @@ Look lookEntry(StoreUse &store, const QString &name, qint64 readUpToBytes) {
     if (st.st_size > readUpToBytes)
         return {Look::longer, {}};
     // Bounded again, should the file have grown since it was measured.
-    std::optional<QByteArray> bytes = readUpTo(fd, PictureLoader::maxBytes() + 1);
+    std::optional<QByteArray> bytes = regularfile::readUpTo(fd, PictureLoader::maxBytes() + 1);
     if (!bytes || bytes->size() > PictureLoader::maxBytes()) {
         dropEntry(store, name);
         return {};
@@ -567,11 +520,11 @@ void removeLeftovers() {
     });
 }
 
-// What was refused (broken, past a cap, past the budget) is remembered for the run, by the address's
-// entry name and by a hash of the bytes, and never downloaded or decoded again: two hundred such
-// pictures would otherwise hold the costly lane for a second each at every showing. Bytes of no
-// picture format are not remembered: they are refused at their first bytes, at no cost, and an error
-// page served in a picture's place may be followed by the picture.
+// What was refused for itself (broken, past a cap) is remembered for the run, by the address's entry
+// name and by a hash of the bytes, and never downloaded or decoded again. Bytes of no picture format
+// are not remembered: they are refused at their first bytes, at no cost, and an error page served in
+// a picture's place may be followed by the picture. Nor is a picture stopped for its cost: a machine
+// busy at that moment stops a picture it shows at another.
 class Refusals {
 public:
     static Refusals &instance() {
@@ -582,21 +535,25 @@ public:
         const QMutexLocker lock(&_mutex);
         return _names.contains(name);
     }
-    bool byContent(const QByteArray &hash) {
+    std::optional<picturedecode::Refusal> byContent(const QByteArray &hash) {
         const QMutexLocker lock(&_mutex);
-        return _contents.contains(hash);
+        const auto it = _contents.constFind(hash);
+        return it == _contents.cend() ? std::nullopt : std::optional(*it);
     }
-    void remember(const QString &name, const QByteArray &hash) {
+    // `name` empty: the address is not remembered (a stored entry's bytes, which the address may
+    // replace with a picture).
+    void remember(const QString &name, const QByteArray &hash, picturedecode::Refusal why) {
         const QMutexLocker lock(&_mutex);
-        _names.insert(name);
+        if (!name.isEmpty())
+            _names.insert(name);
         if (!hash.isEmpty())
-            _contents.insert(hash);
+            _contents.insert(hash, why);
     }
 
 private:
     QMutex _mutex;
     QSet<QString> _names;
-    QSet<QByteArray> _contents;
+    QHash<QByteArray, picturedecode::Refusal> _contents;
 };
 
 QByteArray contentHash(QByteArrayView bytes) {
@@ -604,23 +561,24 @@ QByteArray contentHash(QByteArrayView bytes) {
 }
 
 // A decode on a lane: within the quick lane's share of the budget or the full one. A picture refused
-// by its bytes before goes undecoded; one refused now is remembered.
+// by its bytes before goes undecoded; one refused now for itself is remembered (its address too,
+// unless `name` is empty).
 picturedecode::Result decodeMeasured(QByteArrayView bytes, const QByteArray &hash, const PictureTarget &target,
                                      bool quick, const QString &name) {
     using picturedecode::Status;
-    if (Refusals::instance().byContent(hash)) {
-        Refusals::instance().remember(name, {});
-        return {{}, Status::refused, picturedecode::Refusal::cost};
+    if (const std::optional<picturedecode::Refusal> why = Refusals::instance().byContent(hash)) {
+        Refusals::instance().remember(name, {}, *why);
+        return {{}, Status::refused, *why};
     }
     ++g_decodes;
     picturedecode::Result r =
         picturedecode::decodeWithin(bytes, target, quick ? picturedecode::Budget::quick() : picturedecode::Budget::full());
-    if (quick && r.status == Status::decoded) {
-        if (const auto stops = seam(g_quickStop); stops && stops(bytes))
-            r = {{}, Status::overBudget, picturedecode::Refusal::cost};
+    if (r.status == Status::decoded) {
+        if (const auto stops = seam(quick ? g_quickStop : g_fullStop); stops && stops(bytes))
+            r = {{}, quick ? Status::overBudget : Status::refused, picturedecode::Refusal::cost};
     }
-    if (r.status == Status::refused && r.why != picturedecode::Refusal::format)
-        Refusals::instance().remember(name, hash);
+    if (r.status == Status::refused && r.why != picturedecode::Refusal::format && r.why != picturedecode::Refusal::cost)
+        Refusals::instance().remember(name, hash, r.why);
     return r;
 }
 
@@ -959,9 +917,12 @@ QCoro::Task<QImage> loadOnce(QUrl address, PictureTarget target, std::shared_ptr
             [name, target, wanted, bytes = std::move(look.bytes)]() -> Outcome {
                 if (!wanted->claim())
                     return {Outcome::dropped, {}, {}};
-                Outcome out = fromResult(decodeMeasured(bytes, contentHash(bytes), target, true, name));
-                if (out.kind == Outcome::refused)
-                    removeEntry(name); // asked for again only when its bytes were no picture at all
+                // A stored entry refused is removed and the picture downloaded again (see below).
+                Outcome out = fromResult(decodeMeasured(bytes, contentHash(bytes), target, true, QString()));
+                if (out.kind == Outcome::refused) {
+                    removeEntry(name);
+                    return {};
+                }
                 if (out.kind == Outcome::costly)
                     out.bytes = bytes;
                 return out;
@@ -984,12 +945,16 @@ QCoro::Task<QImage> loadOnce(QUrl address, PictureTarget target, std::shared_ptr
                         return {};
                     read = std::move(again.bytes);
                 }
-                Outcome out = fromResult(decodeMeasured(read, contentHash(read), target, false, name));
-                if (out.kind != Outcome::shown)
-                    removeEntry(name);
-                return out;
+                const picturedecode::Result r = decodeMeasured(read, contentHash(read), target, false, QString());
+                // Stopped for its cost (a busy machine can do that): kept for the next showing.
+                if (r.status == picturedecode::Status::decoded || r.why == picturedecode::Refusal::cost)
+                    return fromResult(r);
+                removeEntry(name);
+                return {};
             });
     }
+    // A stored entry that no longer decodes (a damaged file) was removed: the picture is downloaded
+    // again for this showing.
     if (stored.kind != Outcome::missing)
         co_return std::move(stored.image);
 
@@ -1097,6 +1062,11 @@ qint64 PictureLoader::queuedBytes() { return g_queuedInFiles.load() + g_queuedIn
 void PictureLoader::setQuickLaneStopForTesting(std::function<bool(QByteArrayView)> stops) {
     const QMutexLocker lock(&g_seamsMutex);
     g_quickStop = std::move(stops);
+}
+
+void PictureLoader::setCostlyLaneStopForTesting(std::function<bool(QByteArrayView)> stops) {
+    const QMutexLocker lock(&g_seamsMutex);
+    g_fullStop = std::move(stops);
 }
 
 void PictureLoader::setStoreListingHookForTesting(std::function<void()> hook) {
@@ -1208,6 +1178,9 @@ QCoro::Task<QImage> PictureLoader::decodeForView(QByteArray bytes, PictureTarget
 
 QCoro::Task<QImage> PictureLoader::decodeFileForView(QString path, PictureTarget target, const QObject *view) {
     return imageOf(decodeOnViewLane(view, target, [path = std::move(path)] {
-        return readPlainFile(path, picturedecode::kMaxBytes);
+        // The user's own link to a picture is followed; only a regular file is read, never waiting.
+        regularfile::Picked picked = regularfile::readPicked(path, picturedecode::kMaxBytes);
+        return picked.status == regularfile::Picked::read ? std::optional<QByteArray>(std::move(picked.bytes))
+                                                          : std::nullopt;
     }));
 }

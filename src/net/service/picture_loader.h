@@ -23,8 +23,10 @@
 //     full disk, a folder that cannot be written); a picture past both waits for room and is
 //     downloaded again. Nothing named is left behind in the queue folder, and what an earlier run
 //     left there is removed on first use.
-// A picture refused (broken, past a cap or past the budget) is remembered for the run, by its
-// address and by its bytes, and is neither downloaded nor decoded again. A load whose view has gone
+// A picture refused for itself (broken, past a cap) is remembered for the run, by its address and by
+// its bytes, and is neither downloaded nor decoded again; one stopped for its cost (past the budget,
+// which a busy machine can cause) is tried again when it is asked for again. A stored entry that no
+// longer decodes is removed and the picture downloaded again in the same showing. A load whose view has gone
 // (see Interest) is not decoded; the same picture asked for again while it waits joins the load under
 // way, and an address is downloaded once for every size it is asked at while any of them waits.
 #include <QCoroTask>
@@ -41,7 +43,9 @@ class QObject;
 
 class PictureLoader {
 public:
-    static constexpr qint64 kDefaultMaxBytes = 20LL * 1024 * 1024;
+    // One bound for a picture wherever it comes from: what the check of a picked picture accepts (a
+    // 40-megapixel photo at a camera's finest quality) is shown when it comes back from the platform.
+    static constexpr qint64 kDefaultMaxBytes = picturedecode::kMaxBytes;
     static constexpr qint64 kCacheBytes = 100LL * 1024 * 1024;
     // Past this many files a store of small pictures would hold more of the disk in its folder than
     // its pictures count; 10000 news thumbnails of 10 KB fill the bytes first.
@@ -101,6 +105,9 @@ public:
     // Tests stop chosen pictures on the quick lane as if they had passed its share of the budget
     // (an empty function restores the measure alone).
     static void setQuickLaneStopForTesting(std::function<bool(QByteArrayView)> stops);
+    // Tests refuse chosen pictures on the costly lane for their cost, as a busy machine's decode
+    // past the full budget would be (an empty function restores the measure alone).
+    static void setCostlyLaneStopForTesting(std::function<bool(QByteArrayView)> stops);
     // Tests hold the store's listing (run on the listing's thread before the folder is read).
     static void setStoreListingHookForTesting(std::function<void()> hook);
 };

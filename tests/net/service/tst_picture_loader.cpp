@@ -11,10 +11,12 @@
 #include "support/fill_freed_memory.h"
 #include "support/hostile_pictures.h"
 #include "support/loopback_platform.h"
+#include "support/picked_files.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
 #include "util/file_util.h"
+#include "view_model/base/picture_check.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -61,6 +63,12 @@ QByteArray largePicture() {
 // whose screen says 1 x 1 and whose frame is 4000 x 4000, or a long arithmetic-coded JPEG).
 QByteArray smallButSlow() {
     static const QByteArray bytes = hostilepictures::png({31, 21});
+    return bytes;
+}
+
+// A picture the quick lane stops, for the cases that have the costly lane stop it too.
+QByteArray costlyPicture() {
+    static const QByteArray bytes = hostilepictures::png({1500, 1000});
     return bytes;
 }
 
@@ -160,7 +168,7 @@ private slots:
         HttpEnvironment::current().userToken = [this] { return _token; };
         // The pictures that take long on the quick lane, whatever the machine.
         PictureLoader::setQuickLaneStopForTesting(
-            [](QByteArrayView bytes) { return bytes == largePicture() || bytes == smallButSlow(); });
+            [](QByteArrayView bytes) { return bytes == largePicture() || bytes == smallButSlow() || bytes == costlyPicture(); });
     }
     void init() {
         _server.clearRoutes();
@@ -869,11 +877,81 @@ private slots:
         const auto picked = testsupport::runTask(PictureLoader::decodeFileForView(file.fileName(), {}, &view), 10000);
         QVERIFY(picked.finished);
         QCOMPARE(picked.value->size(), QSize(60, 40));
+        // The user's own link to a picture is followed (the picture store follows none).
+        const QString linked = dir.filePath(QStringLiteral("linked.png"));
+        QVERIFY(QFile::link(file.fileName(), linked));
+        const auto throughLink = testsupport::runTask(PictureLoader::decodeFileForView(linked, {}, &view), 10000);
+        QVERIFY(throughLink.finished);
+        QCOMPARE(throughLink.value->size(), QSize(60, 40));
         const QString pipe = dir.filePath(QStringLiteral("pipe.png"));
         QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
         const auto fromPipe = testsupport::runTask(PictureLoader::decodeFileForView(pipe, {}, &view), 10000);
         QVERIFY2(fromPipe.finished, "a pipe picked as a picture held the view's lane");
         QVERIFY(fromPipe.value->isNull());
+    }
+
+    // A picture stopped for its cost (a decode past the full budget, which a busy machine can cause)
+    // is not remembered: asked for again, at its address or under another, it is decoded again.
+    void picturesStoppedForTheirCostAreTriedAgain() {
+        PictureLoader::setMaxBytes(4 * 1024 * 1024);
+        const QByteArray costly = costlyPicture();
+        const QString first = fresh(QStringLiteral("busy")), second = fresh(QStringLiteral("busy"));
+        for (const QString &id : {first, second})
+            _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", costly));
+        auto busy = std::make_shared<std::atomic<bool>>(true);
+        PictureLoader::setCostlyLaneStopForTesting([busy](QByteArrayView bytes) { return busy->load() && bytes == costlyPicture(); });
+        const auto restore = qScopeGuard([] { PictureLoader::setCostlyLaneStopForTesting({}); });
+        QVERIFY(load(first).isNull());
+        *busy = false; // the machine is idle again
+        QCOMPARE(load(first).size(), QSize(1500, 1000));
+        QCOMPARE(load(second).size(), QSize(1500, 1000));
+        QCOMPARE(_server.requests().size(), 3);
+    }
+
+    // A stored entry that no longer decodes (the file damaged on the disk) is removed and the picture
+    // downloaded again in the same showing, whether the entry is read on the quick lane or, long, on
+    // the costly one.
+    void damagedStoredEntryIsFetchedAgain_data() {
+        QTest::addColumn<QByteArray>("picture");
+        QTest::newRow("small entry") << encoded({30, 20}, "PNG");
+        QTest::newRow("long entry") << noisyPng({600, 600}); // about 1.1 MB: read on the costly lane
+    }
+    void damagedStoredEntryIsFetchedAgain() {
+        QFETCH(QByteArray, picture);
+        PictureLoader::setMaxBytes(4 * 1024 * 1024);
+        const QString id = fresh(QStringLiteral("damaged"));
+        _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", picture));
+        const QSize size = load(id).size();
+        QVERIFY(!size.isEmpty());
+        {
+            QFile entry(entryPath(id));
+            QVERIFY(entry.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            const QByteArray cut = picture.left(picture.size() * 2 / 3); // a PNG cut short is broken
+            QCOMPARE(entry.write(cut), cut.size());
+        }
+        QCOMPARE(load(id).size(), size);
+        QCOMPARE(_server.requests().size(), 2);
+        QFile entry(entryPath(id));
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        QVERIFY(entry.readAll() == picture); // stored anew
+    }
+
+    // One bound for a picture wherever it comes from: what the check of a picked picture accepts (a
+    // 25 MB PNG avatar) is shown when it comes back from the platform.
+    void whatTheCheckAcceptsIsShown() {
+        PictureLoader::setMaxBytes(0); // the client's own bound
+        const QByteArray avatar = pickedfiles::incompressiblePng({2600, 2500});
+        QVERIFY(avatar.size() > 24 * 1024 * 1024);
+        QTemporaryDir dir;
+        const QString picked = pickedfiles::write(dir, QStringLiteral("头像.png"), avatar);
+        const auto verdict = testsupport::runTask(picturecheck::checkFile(picked, kImageExtensions), 60000);
+        QVERIFY(verdict.finished);
+        QVERIFY(verdict.value->accepted());
+        const QString id = fresh(QStringLiteral("avatar"));
+        _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", avatar));
+        const auto shown = testsupport::runTask(PictureLoader::load(id, {QSize(80, 80)}), 60000);
+        QVERIFY(shown.finished);
+        QCOMPARE(shown.value->size(), QSize(80, 76));
     }
 
     // A picture without a source asks for nothing (a view then shows its default picture).
