@@ -595,6 +595,12 @@ bool isPictureFormat(QByteArrayView b) { return picturedecode::formatOf(b) != pi
 constexpr qint64 kQueuedBytes = 256LL * 1024 * 1024;
 constexpr qint64 kQueuedInMemoryBytes = 64LL * 1024 * 1024;
 std::atomic<qint64> g_queueBound{kQueuedBytes};
+// And at most this many pictures wait, however small: each waiting file holds a descriptor, and a
+// desktop gives a process 1,024 of them (2,500 small pictures past the quick lane's share took them
+// all, and the store's reads failed).
+constexpr qint64 kQueuedPictures = 256;
+std::atomic<qint64> g_queuedPictures{0};
+std::atomic<qint64> g_queuedPicturesBound{kQueuedPictures};
 
 // Reserves `bytes` of a bound; false (nothing reserved) when they do not fit.
 bool reserve(std::atomic<qint64> &counter, qint64 bytes, qint64 bound) {
@@ -625,27 +631,36 @@ int unnamedFile() {
     return named;
 }
 
-bool writeAll(int fd, const QByteArray &bytes) {
-    qsizetype at = 0;
-    while (at < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.constData() + at, size_t(bytes.size() - at));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        at += put;
+bool writeAll(int fd, const QList<QByteArray> &pieces) {
+    for (const QByteArray &bytes : pieces) {
+        qsizetype at = 0;
+        while (at < bytes.size()) {
+            const ssize_t put = ::write(fd, bytes.constData() + at, size_t(bytes.size() - at));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                return false;
+            at += put;
+        }
     }
     return true;
 }
 #endif
 
-// A downloaded picture's bytes while the loads of its address use them: in memory as they arrived,
-// then (once they wait for the costly lane) in an unnamed file, or in memory within its bound where
-// no file can be written. Every size of the address asked for meanwhile is decoded from these bytes,
-// and the first that decodes stores them.
+// A downloaded picture's bytes while the loads of its address use them: in memory as they arrived
+// (in the pieces the reply brought, joined only on the lane that decodes them, never on the
+// user-interface thread), then (once they wait for the costly lane) in an unnamed file, or in memory
+// within its bound where no file can be written. Every size of the address asked for meanwhile is
+// decoded from these bytes, and the first that decodes stores them.
 class Held {
 public:
-    explicit Held(QByteArray bytes) : _memory(std::move(bytes)), _length(_memory.size()) {}
+    explicit Held(QList<QByteArray> pieces) : _pieces(std::move(pieces)), _length(lengthOf(_pieces)) {
+        for (const QByteArray &piece : std::as_const(_pieces)) {
+            if (_head.size() >= 16)
+                break;
+            _head += piece.left(16 - _head.size());
+        }
+    }
     ~Held() {
 #if defined(Q_OS_UNIX)
         if (_fd >= 0)
@@ -653,16 +668,15 @@ public:
 #endif
         g_queuedInFiles -= _inFile;
         g_queuedInMemory -= _inMemory;
+        if (_parked)
+            --g_queuedPictures;
     }
     Held(const Held &) = delete;
     Held &operator=(const Held &) = delete;
 
     qint64 length() const { return _length; }
-    // Told by the bytes as they arrived (before they wait anywhere).
-    bool looksLikeAPicture() {
-        const QMutexLocker lock(&_mutex);
-        return _parked || isPictureFormat(_memory);
-    }
+    // Told by the bytes as they arrived.
+    bool looksLikeAPicture() const { return isPictureFormat(_head); }
     // The hash of the bytes (`bytes`, as read from here), made once by the first decode.
     QByteArray hash(QByteArrayView bytes) {
         const QMutexLocker lock(&_mutex);
@@ -670,10 +684,9 @@ public:
             _hash = contentHash(bytes);
         return _hash;
     }
+    // The bytes in one block, on the calling lane.
     std::optional<QByteArray> bytes() {
         const QMutexLocker lock(&_mutex);
-        if (!_memory.isNull() || _length == 0)
-            return _memory;
 #if defined(Q_OS_UNIX)
         if (_fd >= 0) {
             QByteArray out(_length, Qt::Uninitialized);
@@ -689,42 +702,61 @@ public:
             return out;
         }
 #endif
-        return std::nullopt;
+        if (_pieces.size() > 1) { // joined once, for every size decoded from them
+            QByteArray all;
+            all.reserve(_length);
+            for (const QByteArray &piece : std::as_const(_pieces))
+                all += piece;
+            _pieces = {std::move(all)};
+        }
+        return _pieces.isEmpty() ? QByteArray() : _pieces.front();
     }
-    // Puts the bytes where they wait for the costly lane; false when there is no room for them.
+    // Puts the bytes where they wait for the costly lane; false when there is no room for them (past
+    // the bound of their bytes, or of the pictures waiting: each waiting file holds a descriptor).
     bool park() {
         const QMutexLocker lock(&_mutex);
         if (_parked)
             return true;
-        if (!reserve(g_queuedInFiles, _length, g_queueBound.load()))
+        if (!reserve(g_queuedPictures, 1, g_queuedPicturesBound.load()))
             return false;
-#if defined(Q_OS_UNIX)
-        const int fd = unnamedFile();
-        if (fd >= 0 && writeAll(fd, _memory)) {
-            _fd = fd;
-            _inFile = _length;
-            _memory = QByteArray();
-            _parked = true;
-            return true;
-        }
-        if (fd >= 0)
-            ::close(fd);
-#endif
-        g_queuedInFiles -= _length;
-        // No file could be written: the bytes wait in memory, within their bound.
-        if (!reserve(g_queuedInMemory, _length, kQueuedInMemoryBytes))
-            return false;
-        _inMemory = _length;
         _parked = true;
-        return true;
+        if (reserve(g_queuedInFiles, _length, g_queueBound.load())) {
+#if defined(Q_OS_UNIX)
+            const int fd = unnamedFile();
+            if (fd >= 0 && writeAll(fd, _pieces)) {
+                _fd = fd;
+                _inFile = _length;
+                _pieces.clear();
+                return true;
+            }
+            if (fd >= 0)
+                ::close(fd);
+#endif
+            g_queuedInFiles -= _length;
+            // No file could be written: the bytes wait in memory, within their bound.
+            if (reserve(g_queuedInMemory, _length, kQueuedInMemoryBytes)) {
+                _inMemory = _length;
+                return true;
+            }
+        }
+        --g_queuedPictures;
+        _parked = false;
+        return false;
     }
     // Whether this is the first decode of these bytes to store them.
     bool firstToStore() { return !_stored.exchange(true); }
 
 private:
+    static qint64 lengthOf(const QList<QByteArray> &pieces) {
+        qint64 length = 0;
+        for (const QByteArray &piece : pieces)
+            length += piece.size();
+        return length;
+    }
     QMutex _mutex;
-    QByteArray _memory;
+    QList<QByteArray> _pieces;
     const qint64 _length;
+    QByteArray _head; // the first bytes, which tell the format
     QByteArray _hash;
     int _fd = -1;
     qint64 _inFile = 0, _inMemory = 0;
@@ -750,6 +782,8 @@ void roomMade() {
 
 bool queueHasRoom() {
     const qint64 files = g_queuedInFiles.load(), memory = g_queuedInMemory.load();
+    if (g_queuedPictures.load() >= g_queuedPicturesBound.load())
+        return false;
     if (files + memory == 0)
         return true;
     return files + PictureLoader::maxBytes() <= g_queueBound.load() &&
@@ -799,11 +833,11 @@ QCoro::Task<std::shared_ptr<Held>> download(QUrl address) {
     downloadsUnderWay().insert(key, promise.future());
     std::shared_ptr<Held> held;
     CallOptions options;
-    options.responseType = ResponseType::bytes;
+    options.responseType = ResponseType::pieces;
     options.replyLimit = PictureLoader::maxBytes();
     try {
         HttpResponse reply = co_await fileClient().get(key, {}, std::move(options));
-        held = std::make_shared<Held>(std::move(reply.bytes));
+        held = std::make_shared<Held>(std::move(reply.pieces));
     } catch (...) {
         // the view shows its error picture; no toast comes from a picture
     }

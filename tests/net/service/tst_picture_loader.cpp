@@ -954,6 +954,48 @@ private slots:
         QCOMPARE(shown.value->size(), QSize(80, 76));
     }
 
+    // Pictures waiting for the costly lane are bounded in number as well as in bytes (each waiting
+    // file holds a descriptor): 2,500 small ones past the quick lane's share, at a desktop's limit of
+    // 1,024 descriptors, leave the store's reads their descriptors, and a stored picture is shown from
+    // its entry, which stays; every picture is shown in the end.
+    void manyWaitingPicturesLeaveTheStoreItsDescriptors() {
+        const QString avatar = fresh(QStringLiteral("avatar"));
+        _server.setReply("GET", "/file-service/file/preview/" + avatar,
+                         PlatformReply::raw(200, "image/png", encoded({30, 20}, "PNG")));
+        QCOMPARE(load(avatar).size(), QSize(30, 20)); // stored now
+        const QString stem = fresh(QStringLiteral("many")) + QLatin1Char('-');
+        _server.setReply("GET", "/file-service/file/preview/" + stem + "*",
+                         PlatformReply::raw(200, "image/png", smallButSlow()));
+        struct rlimit was {};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &was), 0);
+        struct rlimit desktop = was;
+        desktop.rlim_cur = std::min<rlim_t>(was.rlim_cur, 1024);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &desktop), 0);
+        const auto restore = qScopeGuard([&] { ::setrlimit(RLIMIT_NOFILE, &was); });
+        constexpr int kWaiting = 2500;
+        int shown = 0;
+        {
+            PictureWorkerHeld held;
+            for (int i = 0; i < kWaiting; ++i)
+                [](QString id, int *shown) -> QCoro::Task<void> {
+                    if ((co_await PictureLoader::load(id)).size() == QSize(31, 21))
+                        ++*shown;
+                }(stem + QString::number(i), &shown);
+            QTRY_VERIFY_WITH_TIMEOUT(_server.requests().size() > kWaiting, 120000); // each asked once
+            QCOMPARE(shown, 0);
+            const auto stored = testsupport::runTask(PictureLoader::load(avatar), 30000);
+            QVERIFY(stored.finished);
+            QCOMPARE(stored.value->size(), QSize(30, 20));
+            QVERIFY2(QFileInfo::exists(entryPath(avatar)), "the stored picture's entry was deleted");
+            const QList<RecordedRequest> &requests = _server.requests();
+            QCOMPARE(std::count_if(requests.begin(), requests.end(),
+                                   [&](const RecordedRequest &r) { return r.path.endsWith(avatar); }),
+                     1);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(shown, kWaiting, 300000);
+        QCOMPARE(PictureLoader::queuedBytes(), 0);
+    }
+
     // A picture without a source asks for nothing (a view then shows its default picture).
     void emptySourceAsksForNothing() {
         _server.setReply("GET", "*", PlatformReply::raw(200, "image/png", encoded({4, 3}, "PNG")));
