@@ -933,6 +933,78 @@ Outcome fromResult(picturedecode::Result r) {
 // pictures that were shown, and a view opened again shows them at once.
 constexpr int kStoredFirst = 1;
 
+// Set when a view's interest goes: the quick lane then drops, first thing, what no view wants.
+std::atomic<bool> g_interestGone{false};
+
+// The quick lane's waiting work, newest first: the picture asked last is what the user looks at now
+// (a page scrolled on, an avatar just opened), and behind two hundred downloads asked earlier it
+// waited half a minute. A stored picture goes ahead of downloaded ones; what no view wants any more
+// is dropped at once, and its bytes with it.
+class QuickLane {
+public:
+    static QuickLane &instance() {
+        static auto *lane = new QuickLane; // outlives the lane's thread
+        return *lane;
+    }
+    template <class F>
+    QCoro::Task<Outcome> run(std::shared_ptr<Wanted> wanted, F job, int priority = 0) {
+        auto promise = std::make_shared<QPromise<Outcome>>();
+        promise->start();
+        QFuture<Outcome> done = promise->future();
+        {
+            const QMutexLocker lock(&_mutex);
+            _waiting.emplace(std::pair(priority, ++_serial), Job{std::move(wanted), [promise, job = std::move(job)] {
+                                                                     try {
+                                                                         promise->addResult(job());
+                                                                     } catch (...) {
+                                                                         promise->setException(std::current_exception());
+                                                                     }
+                                                                     promise->finish();
+                                                                 }});
+        }
+        decodeworker::quickPicturePool().start([this] { turn(); }, priority);
+        co_return co_await done;
+    }
+    qsizetype waiting() {
+        const QMutexLocker lock(&_mutex);
+        return qsizetype(_waiting.size());
+    }
+
+private:
+    struct Job {
+        std::shared_ptr<Wanted> wanted;
+        std::function<void()> run;
+    };
+    // One turn of the lane's thread: the jobs no view wants (when a view went since the last look),
+    // else the newest of the highest priority.
+    void turn() {
+        std::vector<Job> due;
+        {
+            const QMutexLocker lock(&_mutex);
+            if (g_interestGone.exchange(false)) {
+                for (auto it = _waiting.begin(); it != _waiting.end();) {
+                    if (it->second.wanted->any()) {
+                        ++it;
+                        continue;
+                    }
+                    due.push_back(std::move(it->second));
+                    it = _waiting.erase(it);
+                }
+            }
+            if (due.empty() && !_waiting.empty()) {
+                const auto newest = std::prev(_waiting.end());
+                due.push_back(std::move(newest->second));
+                _waiting.erase(newest);
+            }
+        }
+        for (Job &job : due)
+            job.run(); // a job no view wants ends at once, dropped
+    }
+    QMutex _mutex;
+    std::map<std::pair<int, quint64>, Job> _waiting; // by priority, then in the order asked
+    quint64 _serial = 0;
+};
+
 QCoro::Task<QImage> loadOnce(QUrl address, PictureTarget target, std::shared_ptr<Wanted> wanted) {
     const QString name = entryName(address);
     if (Refusals::instance().byAddress(name))
@@ -946,8 +1018,8 @@ QCoro::Task<QImage> loadOnce(QUrl address, PictureTarget target, std::shared_ptr
     });
     Outcome stored;
     if (look.kind == Look::read) {
-        stored = co_await decodeworker::runIn(
-            decodeworker::quickPicturePool(),
+        stored = co_await QuickLane::instance().run(
+            wanted,
             [name, target, wanted, bytes = std::move(look.bytes)]() -> Outcome {
                 if (!wanted->claim())
                     return {Outcome::dropped, {}, {}};
@@ -1008,7 +1080,7 @@ QCoro::Task<QImage> loadOnce(QUrl address, PictureTarget target, std::shared_ptr
         held = co_await download(address);
         if (!held)
             co_return QImage(); // the view shows its error picture; no toast comes from a picture
-        next = co_await decodeworker::runIn(decodeworker::quickPicturePool(), [name, target, wanted, held]() -> Outcome {
+        next = co_await QuickLane::instance().run(wanted, [name, target, wanted, held]() -> Outcome {
             if (held->length() <= kQuickBytes || !held->looksLikeAPicture()) {
                 if (!wanted->claim())
                     return {Outcome::dropped, {}, {}};
@@ -1108,6 +1180,8 @@ void PictureLoader::setStoreListingHookForTesting(std::function<void()> hook) {
     g_listingHook = std::move(hook);
 }
 
+qsizetype PictureLoader::quickLaneWaitingForTesting() { return QuickLane::instance().waiting(); }
+
 void PictureLoader::setQueueBoundForTesting(qint64 bytes) { g_queueBound.store(bytes > 0 ? bytes : kQueuedBytes); }
 
 qint64 PictureLoader::storeDiskBytes() {
@@ -1139,7 +1213,13 @@ QCoro::Task<QImage> PictureLoader::load(QString source, PictureTarget target) {
     return loadWanted(addressFor(source), target, std::nullopt);
 }
 
-PictureLoader::Interest PictureLoader::newInterest() { return std::make_shared<const int>(0); }
+PictureLoader::Interest PictureLoader::newInterest() {
+    // Its end is told to the quick lane, which drops what no view wants any more.
+    return std::shared_ptr<const int>(new int(0), [](const int *interest) {
+        delete interest;
+        g_interestGone = true;
+    });
+}
 
 QCoro::Task<QImage> PictureLoader::load(QString source, PictureTarget target, std::weak_ptr<const void> interest) {
     return loadWanted(addressFor(source), target, std::move(interest));

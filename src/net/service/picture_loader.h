@@ -15,7 +15,8 @@
 //   - the store is read on a lane of its own that decodes nothing, and the folder's listing (a
 //     store an earlier run let grow) is made beside it, so a stored picture never waits for either;
 //   - a picture is first decoded on the quick lane within a small share of a decode's budget (a
-//     stored one ahead of downloaded ones); one that passes that share is stopped and decoded again,
+//     stored one ahead of downloaded ones, the one asked last first: what the user looks at now; what
+//     no view wants any more is dropped at once); one that passes that share is stopped and decoded again,
 //     in turn, on the costly lane within the full budget. Only a download too long to decode quickly
 //     goes to the costly lane at once;
 //   - while a picture waits for the costly lane its bytes wait in an unnamed file beside the store
@@ -95,6 +96,8 @@ public:
     static qint64 storeDiskBytes();
     // The bytes of downloaded pictures waiting for the costly lane (as files or in memory).
     static qint64 queuedBytes();
+    // How many decodes wait for the quick lane.
+    static qsizetype quickLaneWaitingForTesting();
     // Tests lower the bound of those bytes (0 restores it).
     static void setQueueBoundForTesting(qint64 bytes);
     // How many pictures were decoded so far (tests count the decodes a load caused).

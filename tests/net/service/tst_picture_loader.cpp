@@ -996,6 +996,63 @@ private slots:
         QCOMPARE(PictureLoader::queuedBytes(), 0);
     }
 
+    // On the quick lane the picture asked last (what the user looks at now) goes first: a new picture
+    // asked behind 200 downloads waiting there is decoded before any of them.
+    void quickLaneTakesTheNewestFirst() {
+        const QString stem = fresh(QStringLiteral("queued")) + QLatin1Char('-');
+        _server.setReply("GET", "/file-service/file/preview/" + stem + "*",
+                         PlatformReply::raw(200, "image/png", encoded({30, 20}, "PNG")));
+        const QString newest = fresh(QStringLiteral("newest"));
+        _server.setReply("GET", "/file-service/file/preview/" + newest,
+                         PlatformReply::raw(200, "image/png", encoded({1, 1}, "PNG")));
+        int earlierShown = 0, earlierWhenNewestShown = -1;
+        {
+            PictureWorkerHeld quick(decodeworker::quickPicturePool());
+            for (int i = 0; i < 200; ++i)
+                [](QString id, int *shown) -> QCoro::Task<void> {
+                    if (!(co_await PictureLoader::load(id)).isNull())
+                        ++*shown;
+                }(stem + QString::number(i), &earlierShown);
+            QTRY_COMPARE_WITH_TIMEOUT(PictureLoader::quickLaneWaitingForTesting(), 200, 60000);
+            [](QString id, int *earlierShown, int *when) -> QCoro::Task<void> {
+                if (!(co_await PictureLoader::load(id)).isNull())
+                    *when = *earlierShown;
+            }(newest, &earlierShown, &earlierWhenNewestShown);
+            QTRY_COMPARE(PictureLoader::quickLaneWaitingForTesting(), 201);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(earlierShown, 200, 60000);
+        QCOMPARE(earlierWhenNewestShown, 0);
+    }
+
+    // A picture whose view has gone is dropped from the quick lane at once, ahead of the waiting
+    // pictures a view still wants, and its bytes with it.
+    void quickLaneDropsWhatNoViewWants() {
+        const QString stem = fresh(QStringLiteral("gone")) + QLatin1Char('-');
+        _server.setReply("GET", "/file-service/file/preview/" + stem + "*",
+                         PlatformReply::raw(200, "image/png", encoded({30, 20}, "PNG")));
+        int wantedShown = 0, goneEnded = 0, goneEndedWhenWantedShown = -1;
+        auto closed = PictureLoader::newInterest(), open = PictureLoader::newInterest();
+        {
+            PictureWorkerHeld quick(decodeworker::quickPicturePool());
+            for (int i = 0; i < 100; ++i)
+                [](QString id, std::weak_ptr<const void> interest, int *ended) -> QCoro::Task<void> {
+                    (void)co_await PictureLoader::load(id, {}, interest);
+                    ++*ended;
+                }(stem + QString::number(i), closed, &goneEnded);
+            [](QString id, std::weak_ptr<const void> interest, int *shown, int *goneEnded, int *when) -> QCoro::Task<void> {
+                if (!(co_await PictureLoader::load(id, {}, interest)).isNull()) {
+                    ++*shown;
+                    *when = *goneEnded;
+                }
+            }(stem + QStringLiteral("open"), open, &wantedShown, &goneEnded, &goneEndedWhenWantedShown);
+            QTRY_COMPARE_WITH_TIMEOUT(PictureLoader::quickLaneWaitingForTesting(), 101, 60000);
+            closed.reset();
+        }
+        QTRY_COMPARE(wantedShown, 1);
+        QCOMPARE(goneEndedWhenWantedShown, 100);
+        QTRY_COMPARE(goneEnded, 100);
+    }
+
     // A picture without a source asks for nothing (a view then shows its default picture).
     void emptySourceAsksForNothing() {
         _server.setReply("GET", "*", PlatformReply::raw(200, "image/png", encoded({4, 3}, "PNG")));
