@@ -60,6 +60,7 @@ QMutex g_seamsMutex;
 std::function<bool(QByteArrayView)> g_quickStop;
 std::function<bool(QByteArrayView)> g_fullStop;
 std::function<void()> g_listingHook;
+std::function<void()> g_trimHook;
 
 template <class T>
 T seam(const T &which) {
@@ -258,26 +259,12 @@ public:
     // removed on a thread of their own, which no picture waits for and the end of the run does not
     // wait for either: what it has not removed by then the next run finds and trims again.
     void trim() {
-        std::vector<QByteArray> gone;
+        std::vector<QString> gone;
         while ((_bytes > _budgetBytes || _entries.size() > _budgetEntries) && !_byUse.empty()) {
-            const QString name = _byUse.begin()->second;
-            gone.push_back(QFile::encodeName(entryPath(name)));
-            forget(name);
+            gone.push_back(_byUse.begin()->second);
+            forget(gone.back());
         }
-        if (gone.size() <= kRemovedInPlace) {
-            for (const QByteArray &path : gone)
-                std::remove(path.constData());
-            ownChange();
-            return;
-        }
-        ++_removing;
-        std::thread([this, paths = std::move(gone)] {
-            for (const QByteArray &path : paths)
-                std::remove(path.constData());
-            const QMutexLocker lock(&mutex);
-            ownChange();
-            --_removing;
-        }).detach();
+        remove(std::move(gone));
     }
     void setBudget(qint64 bytes, qsizetype entries) {
         _budgetBytes = bytes > 0 ? bytes : PictureLoader::kCacheBytes;
@@ -299,6 +286,57 @@ private:
         _byUse.clear();
         _bytes = 0;
     }
+    // Removes the entries of `names`, already forgotten: a few in place, many on a thread of their own.
+    void remove(std::vector<QString> names) {
+        const auto removeAll = [](const std::vector<QString> &names) {
+            const QString folder = storeDir() + QLatin1Char('/'); // once: it asks the system where it is
+            for (const QString &name : names)
+                std::remove(QFile::encodeName(folder + name).constData());
+        };
+        if (names.size() <= kRemovedInPlace) {
+            removeAll(names);
+            ownChange();
+            return;
+        }
+        ++_removing;
+        std::thread([this, removeAll, names = std::move(names)] {
+            removeAll(names);
+            const QMutexLocker lock(&mutex);
+            ownChange();
+            --_removing;
+        }).detach();
+    }
+    // What a listing found, in the index's form, trimmed to the bounds: made off the lock, so that a
+    // store of 200,000 files holds up no read while it is counted.
+    struct Listing {
+        QHash<QString, Entry> entries;
+        std::map<quint64, QString> byUse;
+        qint64 bytes = 0;
+        std::vector<QString> gone; // the oldest, past the bounds
+    };
+    static Listing indexed(std::vector<Listed> files, qint64 budgetBytes, qsizetype budgetEntries) {
+        std::stable_sort(files.begin(), files.end(),
+                         [](const Listed &a, const Listed &b) { return a.modified < b.modified; }); // oldest first
+        Listing out;
+        qsizetype count = qsizetype(files.size());
+        qint64 bytes = 0;
+        for (const Listed &f : files)
+            bytes += f.bytes;
+        quint64 use = 0;
+        out.entries.reserve(std::min(count, budgetEntries + 1));
+        for (Listed &f : files) {
+            if (bytes > budgetBytes || count > budgetEntries) {
+                bytes -= f.bytes;
+                --count;
+                out.gone.push_back(std::move(f.name));
+                continue;
+            }
+            out.entries.insert(f.name, {f.bytes, ++use});
+            out.byUse.emplace(use, std::move(f.name));
+        }
+        out.bytes = bytes;
+        return out;
+    }
     void list(const FolderId &id) {
         _folder = id;
         _stale = false;
@@ -307,22 +345,26 @@ private:
         _forgotten.clear();
         _touched.clear();
         ++_listings;
-        std::thread([this, clearings = _clearings, started = _listedAt, listing = _listings] {
+        std::thread([this, clearings = _clearings, started = _listedAt, listing = _listings,
+                     budgetBytes = _budgetBytes, budgetEntries = _budgetEntries] {
             if (const auto hook = seam(g_listingHook))
                 hook();
-            std::vector<Listed> files = listFolder(storeDir());
-            std::stable_sort(files.begin(), files.end(),
-                             [](const Listed &a, const Listed &b) { return a.modified < b.modified; }); // oldest first
+            Listing found = indexed(listFolder(storeDir()), budgetBytes, budgetEntries);
+            if (const auto hook = seam(g_trimHook))
+                hook();
+            std::vector<QString> gone;
             const QMutexLocker lock(&mutex);
             {
                 const QReadLocker writers(&FileUtil::cacheWriteLock());
                 _listingCost = nowNs() - started;
                 // Kept unless the cache was cleared meanwhile (the folder is listed again then).
                 if (listing == _listings && clearings == _clearings && clearings == FileUtil::cacheClearings()) {
-                    merge(files);
+                    gone = adopt(found);
                     trim();
                 }
             }
+            if (!gone.empty())
+                remove(std::move(gone));
             if (--_listing > 0)
                 return;
             _forgotten.clear();
@@ -336,18 +378,39 @@ private:
             _listed.wakeAll();
         }).detach();
     }
-    // The listed entries, older than whatever was read or written while the folder was listed.
-    void merge(const std::vector<Listed> &files) {
-        std::vector<std::pair<QString, qint64>> used;
+    // The listed entries, older than whatever was read or written while the folder was listed: the
+    // listing's own structures are taken as they are (the index's earlier ones go to `found`, freed
+    // off the lock), and only what was touched meanwhile is looked at here. The listed entries past
+    // the bounds, unless touched meanwhile.
+    std::vector<QString> adopt(Listing &found) {
+        std::vector<std::pair<QString, qint64>> used; // in the order they were used
         for (const auto &[use, name] : _byUse)
             if (_touched.contains(name))
                 used.emplace_back(name, _entries.value(name).bytes);
-        clear();
-        for (const Listed &f : files)
-            if (!_touched.contains(f.name) && !_forgotten.contains(f.name))
-                note(f.name, f.bytes);
+        const auto drop = [&found](const QString &name) {
+            const auto it = found.entries.constFind(name);
+            if (it == found.entries.cend())
+                return;
+            found.bytes -= it->bytes;
+            found.byUse.erase(it->use);
+            found.entries.erase(it);
+        };
+        for (const QString &name : std::as_const(_touched))
+            drop(name);
+        for (const QString &name : std::as_const(_forgotten))
+            drop(name);
+        std::swap(_entries, found.entries);
+        std::swap(_byUse, found.byUse);
+        _bytes = found.bytes;
+        _lastUse = std::max<quint64>(_lastUse, _byUse.empty() ? 0 : _byUse.rbegin()->first);
         for (const auto &[name, bytes] : used)
             note(name, bytes);
+        std::vector<QString> gone;
+        gone.reserve(found.gone.size());
+        for (QString &name : found.gone)
+            if (!_touched.contains(name))
+                gone.push_back(std::move(name));
+        return gone;
     }
     std::optional<FolderId> _folder;
     quint64 _clearings = FileUtil::cacheClearings();
@@ -1173,6 +1236,11 @@ void PictureLoader::setQuickLaneStopForTesting(std::function<bool(QByteArrayView
 void PictureLoader::setCostlyLaneStopForTesting(std::function<bool(QByteArrayView)> stops) {
     const QMutexLocker lock(&g_seamsMutex);
     g_fullStop = std::move(stops);
+}
+
+void PictureLoader::setStoreTrimHookForTesting(std::function<void()> hook) {
+    const QMutexLocker lock(&g_seamsMutex);
+    g_trimHook = std::move(hook);
 }
 
 void PictureLoader::setStoreListingHookForTesting(std::function<void()> hook) {

@@ -113,4 +113,6 @@ public:
     static void setCostlyLaneStopForTesting(std::function<bool(QByteArrayView)> stops);
     // Tests hold the store's listing (run on the listing's thread before the folder is read).
     static void setStoreListingHookForTesting(std::function<void()> hook);
+    // Tests hold the listing once it has read the folder, while it chooses the entries past the bounds.
+    static void setStoreTrimHookForTesting(std::function<void()> hook);
 };

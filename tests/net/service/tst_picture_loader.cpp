@@ -719,6 +719,53 @@ private slots:
         QTRY_VERIFY(storeDiskUse(&files) <= PictureLoader::storeDiskBytes());
     }
 
+    // Nor does the trim that follows a listing (a store an earlier run let grow to 200,000 files sheds
+    // 190,000 of them): while it chooses what goes, a stored picture is read and shown; then the
+    // oldest go, and the picture read meanwhile stays.
+    void trimmingTheStoreHoldsUpNoRead() {
+        PictureLoader::setStoreBoundsForTesting(0, 50);
+        const auto restore = qScopeGuard([] { PictureLoader::setStoreBoundsForTesting(0, 0); });
+        const QString avatar = fresh(QStringLiteral("avatar"));
+        _server.setReply("GET", "/file-service/file/preview/" + avatar,
+                         PlatformReply::raw(200, "image/png", encoded({30, 20}, "PNG")));
+        QCOMPARE(load(avatar).size(), QSize(30, 20)); // stored now
+        // Another client of the same user put a folder of its own in the store's place, with this
+        // picture and 300 older entries in it: the folder is listed anew.
+        const QString folder = FileUtil::imageCacheDir() + QStringLiteral("/pictures");
+        QVERIFY(QDir().mkpath(folder + QStringLiteral(".new")));
+        QVERIFY(QFile::copy(entryPath(avatar), folder + QStringLiteral(".new/") + QFileInfo(entryPath(avatar)).fileName()));
+        const QDateTime earlier = QDateTime::currentDateTimeUtc().addDays(-1);
+        for (int i = 0; i < 300; ++i) {
+            QFile f(folder + QStringLiteral(".new/older%1").arg(i, 4, 10, QLatin1Char('0')));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(100, 'o'));
+            f.setFileTime(earlier.addSecs(i), QFileDevice::FileModificationTime);
+        }
+        QVERIFY(QDir().rename(folder, folder + QStringLiteral(".old")));
+        QVERIFY(QDir().rename(folder + QStringLiteral(".new"), folder));
+        QVERIFY(QDir(folder + QStringLiteral(".old")).removeRecursively());
+        auto trimming = std::make_shared<QSemaphore>();
+        auto trimmed = std::make_shared<QSemaphore>();
+        PictureLoader::setStoreTrimHookForTesting([trimming, trimmed] {
+            trimming->release();
+            trimmed->acquire();
+        });
+        const auto release = qScopeGuard([trimmed] {
+            PictureLoader::setStoreTrimHookForTesting({});
+            trimmed->release(1000);
+        });
+        QCOMPARE(load(avatar).size(), QSize(30, 20)); // a read has the folder listed anew
+        QVERIFY(trimming->tryAcquire(1, 10000));
+        const auto stored = testsupport::runTask(PictureLoader::load(avatar), 5000);
+        QVERIFY2(stored.finished, "the stored picture waited for the trim");
+        QCOMPARE(stored.value->size(), QSize(30, 20));
+        trimmed->release(1000);
+        int files = 0;
+        QTRY_VERIFY((storeDiskUse(&files), files <= 50));
+        QVERIFY(QFileInfo::exists(entryPath(avatar)));
+        QCOMPARE(_server.requests().size(), 1);
+    }
+
     // A refused picture (here past the pixel cap) is remembered for the run: its address is not
     // downloaded again at any size, and the same bytes under another address are not decoded again.
     void refusedPicturesAreRemembered() {
