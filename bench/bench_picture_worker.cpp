@@ -64,6 +64,7 @@ namespace {
 
 // The goals judged so far: each printed as met or NOT met beside its figure.
 struct Goals {
+    explicit Goals(QTextStream &to) : out(to) {}
     QTextStream &out;
     int met = 0;
     QStringList missed;
@@ -638,6 +639,22 @@ int main(int argc, char *argv[]) {
             out << "the server process did not start\n";
             return 1;
         }
+        // The machine's own noise: the same thread's longest gap for three seconds with nothing to do.
+        double idleGap = 0;
+        {
+            QElapsedTimer t;
+            t.start();
+            qint64 last = t.nsecsElapsed();
+            QTimer tick;
+            tick.setInterval(1);
+            QObject::connect(&tick, &QTimer::timeout, [&] {
+                const qint64 now = t.nsecsElapsed();
+                idleGap = std::max(idleGap, (now - last) / 1e6);
+                last = now;
+            });
+            tick.start();
+            spin([&] { return t.elapsed() >= 3000; });
+        }
         double worstGap = 0, worstTotal = 0;
         int allShown = 0;
         for (int run = 0; run < std::min(runs, 3); ++run) {
@@ -669,11 +686,13 @@ int main(int argc, char *argv[]) {
         serverProcess.kill();
         serverProcess.waitForFinished();
         out << QStringLiteral("\n40 pictures of 20 MiB from a server process, %1 runs\n").arg(std::min(runs, 3));
-        out << QStringLiteral("  user-interface thread's longest gap %1 ms; %2 of %3 shown, within %4 s at worst\n")
+        out << QStringLiteral("  user-interface thread's longest gap %1 ms (%5 ms with nothing to do); %2 of %3 shown, "
+                              "within %4 s at worst\n")
                    .arg(worstGap, 0, 'f', 1)
                    .arg(allShown)
                    .arg(40 * std::min(runs, 3))
-                   .arg(worstTotal / 1000.0, 0, 'f', 1);
+                   .arg(worstTotal / 1000.0, 0, 'f', 1)
+                   .arg(idleGap, 0, 'f', 1);
         goals.judge(worstGap <= 50 && allShown == 40 * std::min(runs, 3),
                     QStringLiteral("40 pictures of 20 MiB shown, no gap of the user-interface thread over 50 ms"));
         QDir(FileUtil::imageCacheDir()).removeRecursively();
@@ -691,10 +710,13 @@ int main(int argc, char *argv[]) {
         for (int run = 0; run < std::min(runs, 3); ++run) {
             auto interest = PictureLoader::newInterest();
             int done = 0;
-            const qsizetype before = server.requests().size();
             for (int i = 0; i < 200; ++i)
                 loadCounted(QStringLiteral("behind-%1-%2").arg(run).arg(i), interest, &done);
-            spin([&] { return server.requests().size() - before >= 200 || done > 0; });
+            // All 200 downloaded: waiting on the quick lane, or past it.
+            spin([&] {
+                return PictureLoader::quickLaneWaitingForTesting() + PictureLoader::queuedBytes() / slowSmall.size() + done >=
+                       199;
+            });
             QElapsedTimer t;
             t.start();
             const auto dot = testsupport::runTask(PictureLoader::load(QStringLiteral("dot-%1").arg(run)), 600000);

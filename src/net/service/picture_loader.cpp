@@ -1168,7 +1168,9 @@ QCoro::Task<QImage> loadOnce(QUrl address, PictureTarget target, std::shared_ptr
     }
     if (next.kind != Outcome::parked)
         co_return std::move(next.image);
-    QImage image = co_await decodeworker::runIn(decodeworker::picturePool(), [name, target, wanted, held] {
+    // The bytes are handed to the lane, and die there with the job as a rule: closing a waiting file
+    // of 20 MiB frees its pages, which is no work for the user-interface thread.
+    QImage image = co_await decodeworker::runIn(decodeworker::picturePool(), [name, target, wanted, held = std::move(held)] {
         if (!wanted->claim())
             return QImage();
         const std::optional<QByteArray> bytes = held->bytes();
@@ -1179,7 +1181,6 @@ QCoro::Task<QImage> loadOnce(QUrl address, PictureTarget target, std::shared_ptr
             keepEntry(name, *bytes);
         return out.image;
     });
-    held.reset();
     roomMade();
     co_return image;
 }
