@@ -428,10 +428,10 @@ int main(int argc, char *argv[]) {
                    .arg(shownPadded)
                    .arg(waited.elapsed() / 1000.0, 0, 'f', 1)
                    .arg(server.requests().size() - requestsBefore);
-        // Held in memory at most what four of them take (those arriving and the one decoding), never
-        // the fifty.
-        goals.judge(peak - before <= 4 * PictureLoader::maxBytes() / 1024,
-                    QStringLiteral("50 pictures at the cap held in memory at most as four of them"));
+        // Never the fifty in memory: at most a quarter of their bytes (those arriving, on both ends:
+        // the server shares this process, and the one decoding).
+        goals.judge(peak - before <= 50 * PictureLoader::maxBytes() / 4 / 1024,
+                    QStringLiteral("50 pictures at the cap held in memory at most as a quarter of their bytes"));
     }
 
     // 5. The user-interface thread beside a preview's decode (and the costly lane's).

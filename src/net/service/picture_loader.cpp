@@ -1016,14 +1016,24 @@ public:
         QFuture<Outcome> done = promise->future();
         {
             const QMutexLocker lock(&_mutex);
-            _waiting.emplace(std::pair(priority, ++_serial), Job{std::move(wanted), [promise, job = std::move(job)] {
-                                                                     try {
-                                                                         promise->addResult(job());
-                                                                     } catch (...) {
-                                                                         promise->setException(std::current_exception());
-                                                                     }
-                                                                     promise->finish();
-                                                                 }});
+            _waiting.emplace(std::pair(priority, ++_serial), Job{std::move(wanted), [promise, job = std::move(job)]() mutable {
+                std::optional<Outcome> out;
+                std::exception_ptr error;
+                {
+                    F local = std::move(job); // its captures (a picture's bytes) die here, before the
+                                              // load goes on: asked again, the address is fetched anew
+                    try {
+                        out.emplace(local());
+                    } catch (...) {
+                        error = std::current_exception();
+                    }
+                }
+                if (error)
+                    promise->setException(error);
+                else
+                    promise->addResult(std::move(*out));
+                promise->finish();
+            }});
         }
         decodeworker::quickPicturePool().start([this] { turn(); }, priority);
         co_return co_await done;
