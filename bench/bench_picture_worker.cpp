@@ -78,6 +78,30 @@ struct Goals {
     }
 };
 
+// The user-interface thread's longest gap between two turns of its event loop while this lives (a
+// timer of 1 ms that notes each time it fires).
+class GapWatch {
+public:
+    GapWatch() {
+        _clock.start();
+        _last = _clock.nsecsElapsed();
+        _tick.setInterval(1);
+        QObject::connect(&_tick, &QTimer::timeout, [this] {
+            const qint64 now = _clock.nsecsElapsed();
+            _longest = std::max(_longest, (now - _last) / 1e6);
+            _last = now;
+        });
+        _tick.start();
+    }
+    double longestMs() const { return _longest; }
+
+private:
+    QElapsedTimer _clock;
+    qint64 _last = 0;
+    double _longest = 0;
+    QTimer _tick;
+};
+
 // A JPEG of 1000 x 750 padded with zeros to `bytes` (the decoder stops at its end).
 QByteArray paddedJpeg(qint64 bytes) {
     QByteArray padded = hostilepictures::jpeg(QSize(1000, 750), true, false);
@@ -458,20 +482,12 @@ int main(int argc, char *argv[]) {
             preview->show();
             bool shown = false;
             QObject::connect(preview, &FilePreviewHandleWidget::pictureShown, [&shown] { shown = true; });
-            qint64 last = t.nsecsElapsed();
-            double gap = 0;
-            QTimer tick;
-            tick.setInterval(1);
-            QObject::connect(&tick, &QTimer::timeout, [&] {
-                const qint64 now = t.nsecsElapsed();
-                gap = std::max(gap, (now - last) / 1e6);
-                last = now;
-            });
-            tick.start();
-            spin([&] { return shown; });
-            tick.stop();
+            {
+                const GapWatch gaps;
+                spin([&] { return shown; });
+                worstGap = std::max(worstGap, gaps.longestMs());
+            }
             worstShown = std::max(worstShown, t.nsecsElapsed() / 1e6);
-            worstGap = std::max(worstGap, gap);
             delete preview;
             busy.reset();
             spin([] { return decodeworker::picturePool().activeThreadCount() == 0; });
@@ -642,34 +658,18 @@ int main(int argc, char *argv[]) {
         // The machine's own noise: the same thread's longest gap for three seconds with nothing to do.
         double idleGap = 0;
         {
+            const GapWatch gaps;
             QElapsedTimer t;
             t.start();
-            qint64 last = t.nsecsElapsed();
-            QTimer tick;
-            tick.setInterval(1);
-            QObject::connect(&tick, &QTimer::timeout, [&] {
-                const qint64 now = t.nsecsElapsed();
-                idleGap = std::max(idleGap, (now - last) / 1e6);
-                last = now;
-            });
-            tick.start();
             spin([&] { return t.elapsed() >= 3000; });
+            idleGap = gaps.longestMs();
         }
         double worstGap = 0, worstTotal = 0;
         int allShown = 0;
         for (int run = 0; run < std::min(runs, 3); ++run) {
             QElapsedTimer t;
             t.start();
-            qint64 last = t.nsecsElapsed();
-            double gap = 0;
-            QTimer tick;
-            tick.setInterval(1);
-            QObject::connect(&tick, &QTimer::timeout, [&] {
-                const qint64 now = t.nsecsElapsed();
-                gap = std::max(gap, (now - last) / 1e6);
-                last = now;
-            });
-            tick.start();
+            const GapWatch gaps;
             int shown = 0, ended = 0;
             for (int i = 0; i < 40; ++i)
                 [](QString address, int *shown, int *ended) -> QCoro::Task<void> {
@@ -678,8 +678,7 @@ int main(int argc, char *argv[]) {
                     ++*ended;
                 }(QStringLiteral("http://127.0.0.1:%1/big/%2-%3").arg(port).arg(run).arg(i), &shown, &ended);
             spin([&] { return ended == 40; });
-            tick.stop();
-            worstGap = std::max(worstGap, gap);
+            worstGap = std::max(worstGap, gaps.longestMs());
             worstTotal = std::max(worstTotal, t.nsecsElapsed() / 1e6);
             allShown += shown;
         }

@@ -682,60 +682,44 @@ private slots:
         QTRY_COMPARE(decodeworker::quickPicturePool().activeThreadCount(), 0);
     }
 
-    // The store's listing (a folder an earlier run let grow to 200,000 files takes seconds to list)
-    // holds up no read: while it is under way, a stored picture is shown; the listing's count of the
-    // folder then holds what was read meanwhile.
-    void listingTheStoreHoldsUpNoRead() {
-        const QString avatar = fresh(QStringLiteral("avatar"));
-        _server.setReply("GET", "/file-service/file/preview/" + avatar,
-                         PlatformReply::raw(200, "image/png", encoded({30, 20}, "PNG")));
-        QCOMPARE(load(avatar).size(), QSize(30, 20)); // stored now
-        auto listing = std::make_shared<QSemaphore>();
-        auto listed = std::make_shared<QSemaphore>();
-        PictureLoader::setStoreListingHookForTesting([listing, listed] {
-            listing->release();
-            listed->acquire();
-        });
-        const auto release = qScopeGuard([listed] {
-            PictureLoader::setStoreListingHookForTesting({});
-            listed->release(1000);
-        });
-        // Another client of the same user put a folder of its own in the store's place (with this
-        // picture in it): the folder is listed anew.
-        const QString folder = FileUtil::imageCacheDir() + QStringLiteral("/pictures");
-        const QString entry = QFileInfo(entryPath(avatar)).fileName();
-        QVERIFY(QDir().mkpath(folder + QStringLiteral(".new")));
-        QVERIFY(QFile::copy(entryPath(avatar), folder + QStringLiteral(".new/") + entry));
-        QVERIFY(QDir().rename(folder, folder + QStringLiteral(".old")));
-        QVERIFY(QDir().rename(folder + QStringLiteral(".new"), folder));
-        QVERIFY(QDir(folder + QStringLiteral(".old")).removeRecursively());
-        const auto stored = testsupport::runTask(PictureLoader::load(avatar), 5000);
-        QVERIFY2(stored.finished, "the stored picture waited for the listing");
-        QCOMPARE(stored.value->size(), QSize(30, 20));
-        QVERIFY(listing->tryAcquire(1, 5000)); // the listing was indeed under way
-        QCOMPARE(_server.requests().size(), 1);
-        listed->release(1000);
-        int files = 0;
-        QTRY_VERIFY(storeDiskUse(&files) <= PictureLoader::storeDiskBytes());
+    // The store's upkeep holds up no read: neither its listing (a folder an earlier run let grow to
+    // 200,000 files takes seconds to list) nor the trim that follows it (such a store sheds 190,000
+    // files). While either is held, a stored picture is read and shown; then the oldest entries go,
+    // the picture read meanwhile stays, and the count holds what the folder holds.
+    void storeUpkeepHoldsUpNoRead_data() {
+        QTest::addColumn<bool>("trim");
+        QTest::addColumn<int>("older");
+        QTest::newRow("listing") << false << 0;
+        QTest::newRow("trim of 300 older entries") << true << 300;
     }
-
-    // Nor does the trim that follows a listing (a store an earlier run let grow to 200,000 files sheds
-    // 190,000 of them): while it chooses what goes, a stored picture is read and shown; then the
-    // oldest go, and the picture read meanwhile stays.
-    void trimmingTheStoreHoldsUpNoRead() {
+    void storeUpkeepHoldsUpNoRead() {
+        QFETCH(bool, trim);
+        QFETCH(int, older);
         PictureLoader::setStoreBoundsForTesting(0, 50);
-        const auto restore = qScopeGuard([] { PictureLoader::setStoreBoundsForTesting(0, 0); });
+        const auto bounds = qScopeGuard([] { PictureLoader::setStoreBoundsForTesting(0, 0); });
         const QString avatar = fresh(QStringLiteral("avatar"));
         _server.setReply("GET", "/file-service/file/preview/" + avatar,
                          PlatformReply::raw(200, "image/png", encoded({30, 20}, "PNG")));
         QCOMPARE(load(avatar).size(), QSize(30, 20)); // stored now
+        auto entered = std::make_shared<QSemaphore>();
+        auto gate = std::make_shared<QSemaphore>();
+        const auto hold = [entered, gate] {
+            entered->release();
+            gate->acquire();
+        };
+        const auto setHook = trim ? &PictureLoader::setStoreTrimHookForTesting : &PictureLoader::setStoreListingHookForTesting;
+        setHook(hold);
+        const auto release = qScopeGuard([gate, setHook] {
+            setHook({});
+            gate->release(1000);
+        });
         // Another client of the same user put a folder of its own in the store's place, with this
-        // picture and 300 older entries in it: the folder is listed anew.
+        // picture and older entries in it: the folder is listed anew.
         const QString folder = FileUtil::imageCacheDir() + QStringLiteral("/pictures");
         QVERIFY(QDir().mkpath(folder + QStringLiteral(".new")));
         QVERIFY(QFile::copy(entryPath(avatar), folder + QStringLiteral(".new/") + QFileInfo(entryPath(avatar)).fileName()));
         const QDateTime earlier = QDateTime::currentDateTimeUtc().addDays(-1);
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < older; ++i) {
             QFile f(folder + QStringLiteral(".new/older%1").arg(i, 4, 10, QLatin1Char('0')));
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(QByteArray(100, 'o'));
@@ -744,26 +728,19 @@ private slots:
         QVERIFY(QDir().rename(folder, folder + QStringLiteral(".old")));
         QVERIFY(QDir().rename(folder + QStringLiteral(".new"), folder));
         QVERIFY(QDir(folder + QStringLiteral(".old")).removeRecursively());
-        auto trimming = std::make_shared<QSemaphore>();
-        auto trimmed = std::make_shared<QSemaphore>();
-        PictureLoader::setStoreTrimHookForTesting([trimming, trimmed] {
-            trimming->release();
-            trimmed->acquire();
-        });
-        const auto release = qScopeGuard([trimmed] {
-            PictureLoader::setStoreTrimHookForTesting({});
-            trimmed->release(1000);
-        });
-        QCOMPARE(load(avatar).size(), QSize(30, 20)); // a read has the folder listed anew
-        QVERIFY(trimming->tryAcquire(1, 10000));
-        const auto stored = testsupport::runTask(PictureLoader::load(avatar), 5000);
-        QVERIFY2(stored.finished, "the stored picture waited for the trim");
-        QCOMPARE(stored.value->size(), QSize(30, 20));
-        trimmed->release(1000);
+        const auto first = testsupport::runTask(PictureLoader::load(avatar), 5000); // has the folder listed
+        QVERIFY2(first.finished, "the stored picture waited for the listing");
+        QCOMPARE(first.value->size(), QSize(30, 20));
+        QVERIFY(entered->tryAcquire(1, 10000)); // the upkeep is indeed held
+        const auto again = testsupport::runTask(PictureLoader::load(avatar), 5000);
+        QVERIFY2(again.finished, "the stored picture waited for the store's upkeep");
+        QCOMPARE(again.value->size(), QSize(30, 20));
+        QCOMPARE(_server.requests().size(), 1);
+        gate->release(1000);
         int files = 0;
         QTRY_VERIFY((storeDiskUse(&files), files <= 50));
+        QTRY_VERIFY(storeDiskUse(&files) <= PictureLoader::storeDiskBytes());
         QVERIFY(QFileInfo::exists(entryPath(avatar)));
-        QCOMPARE(_server.requests().size(), 1);
     }
 
     // A refused picture (here past the pixel cap) is remembered for the run: its address is not
