@@ -21,23 +21,23 @@
 // Usage: bench_picture_worker [runs [case,case...]]   (cases: store reply queue preview lanes previews
 // faults downloads newest descriptors pipe; bench_picture_worker --serve is its server process)
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QDateTime>
+#include <QSemaphore>
+#include <QTextStream>
 #include <QThread>
 #include <QTimer>
-#include <QTextStream>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
-#include <functional>
 #include <csignal>
+#include <fcntl.h>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <unistd.h>
-#include <QCryptographicHash>
-#include <QSemaphore>
 
 #include "bench_list_rss.h"
 #include "bench_server_process.h"
@@ -48,12 +48,12 @@
 #include "support/hostile_pictures.h"
 #include "support/loopback_platform.h"
 #include "support/task_runner.h"
+#include "ui/widgets/app_cached_image.h"
 #include "ui/widgets/file_preview_handle_widget.h"
 #include "util/file_util.h"
 #include "util/heap_memory.h"
-#include "ui/widgets/app_cached_image.h"
-#include "util/picture_decode.h"
 #include "util/k_file_picker.h"
+#include "util/picture_decode.h"
 #include "view_model/base/picture_check.h"
 
 #include <QProcess>
@@ -332,7 +332,8 @@ int main(int argc, char *argv[]) {
                    .arg(PictureLoader::storeDiskBytes() / 1048576.0, 0, 'f', 1)
                    .arg(PictureLoader::kCacheBytes / 1048576)
                    .arg(PictureLoader::kCacheEntries);
-        goals.judge(firstMs <= 100 && worst <= 100, QStringLiteral("beside a store of 200,000 files every new picture within 100 ms"));
+        goals.judge(firstMs <= 100 && worst <= 100,
+                    QStringLiteral("beside a store of 200,000 files every new picture within 100 ms"));
         goals.judge(disk <= PictureLoader::kCacheBytes && files <= PictureLoader::kCacheEntries,
                     QStringLiteral("the store's disk within its bounds"));
         QDir(FileUtil::imageCacheDir()).removeRecursively();
@@ -380,7 +381,8 @@ int main(int argc, char *argv[]) {
                    .arg(overlapped)
                    .arg(runs);
         out << QStringLiteral("  the decode on the reply worker (before) %1 ms\n").arg(onReplyWorker, 8, 'f', 1);
-        goals.judge(besidePicture <= alone + 5, QStringLiteral("a reply beside a decoding picture within 5 ms of one alone"));
+        goals.judge(besidePicture <= alone + 5,
+                    QStringLiteral("a reply beside a decoding picture within 5 ms of one alone"));
     }
 
     // 4. A stored picture behind 200 costly decodes, and 50 pictures at the cap waiting.
@@ -500,7 +502,6 @@ int main(int argc, char *argv[]) {
                    .arg(worstShown, 0, 'f', 0);
     }
 
-
     // 6. The lanes follow what was measured: a stored avatar while the quick lane holds 200 pictures
     // whose headers say they are tiny but which take long (GIFs whose screen says 1 x 1 and whose
     // frame is 3900 x 3900, a few KB each) and the costly lane holds 20 large ones.
@@ -539,7 +540,8 @@ int main(int argc, char *argv[]) {
         out << QStringLiteral("  shown within %1 ms at worst (%2; goal: within 1000 ms)\n")
                    .arg(worst, 0, 'f', 1)
                    .arg(allShown ? QStringLiteral("shown") : QStringLiteral("NOT shown"));
-        goals.judge(allShown && worst <= 1000, QStringLiteral("a stored avatar beside full lanes shown within 1000 ms"));
+        goals.judge(allShown && worst <= 1000,
+                    QStringLiteral("a stored avatar beside full lanes shown within 1000 ms"));
     }
 
     // 7. Fifty previews of a 40 MP photo opened 100 ms apart, each replacing the one before: the
@@ -713,7 +715,8 @@ int main(int argc, char *argv[]) {
                 loadCounted(QStringLiteral("behind-%1-%2").arg(run).arg(i), interest, &done);
             // All 200 downloaded: waiting on the quick lane, or past it.
             spin([&] {
-                return PictureLoader::quickLaneWaitingForTesting() + PictureLoader::queuedBytes() / slowSmall.size() + done >=
+                return PictureLoader::quickLaneWaitingForTesting() + PictureLoader::queuedBytes() / slowSmall.size() +
+                           done >=
                        199;
             });
             QElapsedTimer t;
@@ -738,8 +741,9 @@ int main(int argc, char *argv[]) {
         QDir(FileUtil::imageCacheDir()).removeRecursively();
         storeAvatar(server, QStringLiteral("fdavatar"));
         const QString entry = storeFolder() + QLatin1Char('/') +
-                              QString::fromLatin1(QCryptographicHash::hash(PictureLoader::addressFor(QStringLiteral("fdavatar")).toEncoded(),
-                                                                           QCryptographicHash::Sha256)
+                              QString::fromLatin1(QCryptographicHash::hash(
+                                                      PictureLoader::addressFor(QStringLiteral("fdavatar")).toEncoded(),
+                                                      QCryptographicHash::Sha256)
                                                       .toHex());
         const bool storedBefore = QFileInfo::exists(entry);
         const QByteArray slowSmall = tinyScreenLargeFrame(QSize(3900, 3900), 2);
@@ -779,7 +783,9 @@ int main(int argc, char *argv[]) {
                    .arg(askedSec, 0, 'f', 1)
                    .arg(waiting / 1024)
                    .arg(shown ? QStringLiteral("shown") : QStringLiteral("NOT shown"))
-                   .arg(!storedBefore ? QStringLiteral("never stored") : kept ? QStringLiteral("kept") : QStringLiteral("DELETED"));
+                   .arg(!storedBefore ? QStringLiteral("never stored")
+                        : kept        ? QStringLiteral("kept")
+                                      : QStringLiteral("DELETED"));
         goals.judge(storedBefore && kept && shown, QStringLiteral("no store entry lost, the stored avatar shown"));
         QDir(FileUtil::imageCacheDir()).removeRecursively();
     }
@@ -812,7 +818,8 @@ int main(int argc, char *argv[]) {
         out << QStringLiteral("  refused within %1 ms (%2); a preview after it %3\n")
                    .arg(worst, 0, 'f', 1)
                    .arg(refused ? QStringLiteral("refused") : QStringLiteral("NOT refused"))
-                   .arg(preview.value && !preview.value->isNull() ? QStringLiteral("shown") : QStringLiteral("NOT shown"));
+                   .arg(preview.value && !preview.value->isNull() ? QStringLiteral("shown")
+                                                                  : QStringLiteral("NOT shown"));
         goals.judge(refused && worst <= 100 && preview.value && !preview.value->isNull(),
                     QStringLiteral("a pipe refused within 100 ms, the lane going on"));
     }

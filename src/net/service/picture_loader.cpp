@@ -345,8 +345,8 @@ private:
         _forgotten.clear();
         _touched.clear();
         ++_listings;
-        std::thread([this, clearings = _clearings, started = _listedAt, listing = _listings,
-                     budgetBytes = _budgetBytes, budgetEntries = _budgetEntries] {
+        std::thread([this, clearings = _clearings, started = _listedAt, listing = _listings, budgetBytes = _budgetBytes,
+                     budgetEntries = _budgetEntries] {
             if (const auto hook = seam(g_listingHook))
                 hook();
             Listing found = indexed(listFolder(storeDir()), budgetBytes, budgetEntries);
@@ -739,7 +739,9 @@ public:
 
     qint64 length() const { return _length; }
     // Told by the bytes as they arrived.
-    bool looksLikeAPicture() const { return isPictureFormat(_head); }
+    bool looksLikeAPicture() const {
+        return isPictureFormat(_head);
+    }
     // The hash of the bytes (`bytes`, as read from here), made once by the first decode.
     QByteArray hash(QByteArrayView bytes) {
         const QMutexLocker lock(&_mutex);
@@ -1016,24 +1018,26 @@ public:
         QFuture<Outcome> done = promise->future();
         {
             const QMutexLocker lock(&_mutex);
-            _waiting.emplace(std::pair(priority, ++_serial), Job{std::move(wanted), [promise, job = std::move(job)]() mutable {
-                std::optional<Outcome> out;
-                std::exception_ptr error;
-                {
-                    F local = std::move(job); // its captures (a picture's bytes) die here, before the
-                                              // load goes on: asked again, the address is fetched anew
-                    try {
-                        out.emplace(local());
-                    } catch (...) {
-                        error = std::current_exception();
-                    }
-                }
-                if (error)
-                    promise->setException(error);
-                else
-                    promise->addResult(std::move(*out));
-                promise->finish();
-            }});
+            _waiting.emplace(std::pair(priority, ++_serial),
+                             Job{std::move(wanted), [promise, job = std::move(job)]() mutable {
+                                     std::optional<Outcome> out;
+                                     std::exception_ptr error;
+                                     {
+                                         F local =
+                                             std::move(job); // its captures (a picture's bytes) die here, before the
+                                                             // load goes on: asked again, the address is fetched anew
+                                         try {
+                                             out.emplace(local());
+                                         } catch (...) {
+                                             error = std::current_exception();
+                                         }
+                                     }
+                                     if (error)
+                                         promise->setException(error);
+                                     else
+                                         promise->addResult(std::move(*out));
+                                     promise->finish();
+                                 }});
         }
         decodeworker::quickPicturePool().start([this] { turn(); }, priority);
         co_return co_await done;
@@ -1180,17 +1184,18 @@ QCoro::Task<QImage> loadOnce(QUrl address, PictureTarget target, std::shared_ptr
         co_return std::move(next.image);
     // The bytes are handed to the lane, and die there with the job as a rule: closing a waiting file
     // of 20 MiB frees its pages, which is no work for the user-interface thread.
-    QImage image = co_await decodeworker::runIn(decodeworker::picturePool(), [name, target, wanted, held = std::move(held)] {
-        if (!wanted->claim())
-            return QImage();
-        const std::optional<QByteArray> bytes = held->bytes();
-        if (!bytes)
-            return QImage();
-        Outcome out = fromResult(decodeMeasured(*bytes, held->hash(*bytes), target, false, name));
-        if (out.kind == Outcome::shown && held->firstToStore())
-            keepEntry(name, *bytes);
-        return out.image;
-    });
+    QImage image =
+        co_await decodeworker::runIn(decodeworker::picturePool(), [name, target, wanted, held = std::move(held)] {
+            if (!wanted->claim())
+                return QImage();
+            const std::optional<QByteArray> bytes = held->bytes();
+            if (!bytes)
+                return QImage();
+            Outcome out = fromResult(decodeMeasured(*bytes, held->hash(*bytes), target, false, name));
+            if (out.kind == Outcome::shown && held->firstToStore())
+                keepEntry(name, *bytes);
+            return out.image;
+        });
     roomMade();
     co_return image;
 }
@@ -1259,7 +1264,9 @@ void PictureLoader::setStoreListingHookForTesting(std::function<void()> hook) {
     g_listingHook = std::move(hook);
 }
 
-qsizetype PictureLoader::quickLaneWaitingForTesting() { return QuickLane::instance().waiting(); }
+qsizetype PictureLoader::quickLaneWaitingForTesting() {
+    return QuickLane::instance().waiting();
+}
 
 void PictureLoader::setQueueBoundForTesting(qint64 bytes) { g_queueBound.store(bytes > 0 ? bytes : kQueuedBytes); }
 

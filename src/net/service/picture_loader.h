@@ -9,29 +9,32 @@
 // cache directory, at most kCacheBytes of disk (each file counted by the blocks it takes) and
 // kCacheEntries files in all, whoever wrote them, and no file above maxBytes(); only a picture that
 // decodes is kept. A store read that fails for a reason of the process (no descriptor to spare)
-// keeps the entry; the store is counted and trimmed without holding up a read. A picture is downloaded once per address, and no reply waits behind one.
+// keeps the entry; the store is counted and trimmed without holding up a read. A picture is
+// downloaded once per address, and no reply waits behind one.
 //
 // No picture waits behind another of a different kind, and a lane follows what a decode was
 // measured to cost, never what a header or a length predicts:
 //   - the store is read on a lane of its own that decodes nothing, and the folder's listing (a
 //     store an earlier run let grow) is made beside it, so a stored picture never waits for either;
 //   - a picture is first decoded on the quick lane within a small share of a decode's budget (a
-//     stored one ahead of downloaded ones, the one asked last first: what the user looks at now; what
-//     no view wants any more is dropped at once); one that passes that share is stopped and decoded again,
-//     in turn, on the costly lane within the full budget. Only a download too long to decode quickly
-//     goes to the costly lane at once;
+//     stored one ahead of downloaded ones, the one asked last first: what the user looks at now;
+//     what no view wants any more is dropped at once); one that passes that share is stopped and
+//     decoded again, in turn, on the costly lane within the full budget. Only a download too long to
+//     decode quickly goes to the costly lane at once;
 //   - while a picture waits for the costly lane its bytes wait in an unnamed file beside the store
 //     (at most 256 MiB of them, and at most 256 pictures: each file holds a descriptor), or in memory
 //     (at most 64 MiB) where no such file can be written (a full disk, a folder that cannot be
 //     written); a picture past those bounds waits for room and is downloaded again. A download's
-//     bytes reach the lanes in the pieces they arrived in, never copied on the user-interface thread. Nothing named is left behind in the queue folder, and what an earlier run
-//     left there is removed on first use.
+//     bytes reach the lanes in the pieces they arrived in, never copied on the user-interface
+//     thread. Nothing named is left behind in the queue folder, and what an earlier run left there
+//     is removed on first use.
 // A picture refused for itself (broken, past a cap) is remembered for the run, by its address and by
 // its bytes, and is neither downloaded nor decoded again; one stopped for its cost (past the budget,
 // which a busy machine can cause) is tried again when it is asked for again. A stored entry that no
-// longer decodes is removed and the picture downloaded again in the same showing. A load whose view has gone
-// (see Interest) is not decoded; the same picture asked for again while it waits joins the load under
-// way, and an address is downloaded once for every size it is asked at while any of them waits.
+// longer decodes is removed and the picture downloaded again in the same showing. A load whose view
+// has gone (see Interest) is not decoded; the same picture asked for again while it waits joins the
+// load under way, and an address is downloaded once for every size it is asked at while any of them
+// waits.
 #include <QCoroTask>
 #include <QByteArrayView>
 #include <QImage>

@@ -98,7 +98,9 @@ Verdict checkFileNow(const QString &path, const QStringList &extensions) {
     if (isDocumentSuffix(suffix) && takes(extensions, suffix))
         return {}; // a document the slot takes goes as it is
     const regularfile::Picked picked = regularfile::readPicked(path, picturedecode::kMaxBytes);
-    const auto unread = [&extensions](Unread why) { return Verdict{Refusal::none, why, unreadMessage(why, extensions)}; };
+    const auto unread = [&extensions](Unread why) {
+        return Verdict{Refusal::none, why, unreadMessage(why, extensions)};
+    };
     switch (picked.status) {
     case regularfile::Picked::read:
     case regularfile::Picked::tooLong: break;

@@ -167,8 +167,9 @@ private slots:
         QVERIFY(_other.listen());
         HttpEnvironment::current().userToken = [this] { return _token; };
         // The pictures that take long on the quick lane, whatever the machine.
-        PictureLoader::setQuickLaneStopForTesting(
-            [](QByteArrayView bytes) { return bytes == largePicture() || bytes == smallButSlow() || bytes == costlyPicture(); });
+        PictureLoader::setQuickLaneStopForTesting([](QByteArrayView bytes) {
+            return bytes == largePicture() || bytes == smallButSlow() || bytes == costlyPicture();
+        });
     }
     void init() {
         _server.clearRoutes();
@@ -707,7 +708,8 @@ private slots:
             entered->release();
             gate->acquire();
         };
-        const auto setHook = trim ? &PictureLoader::setStoreTrimHookForTesting : &PictureLoader::setStoreListingHookForTesting;
+        const auto setHook =
+            trim ? &PictureLoader::setStoreTrimHookForTesting : &PictureLoader::setStoreListingHookForTesting;
         setHook(hold);
         const auto release = qScopeGuard([gate, setHook] {
             setHook({});
@@ -717,7 +719,8 @@ private slots:
         // picture and older entries in it: the folder is listed anew.
         const QString folder = FileUtil::imageCacheDir() + QStringLiteral("/pictures");
         QVERIFY(QDir().mkpath(folder + QStringLiteral(".new")));
-        QVERIFY(QFile::copy(entryPath(avatar), folder + QStringLiteral(".new/") + QFileInfo(entryPath(avatar)).fileName()));
+        QVERIFY(
+            QFile::copy(entryPath(avatar), folder + QStringLiteral(".new/") + QFileInfo(entryPath(avatar)).fileName()));
         const QDateTime earlier = QDateTime::currentDateTimeUtc().addDays(-1);
         for (int i = 0; i < older; ++i) {
             QFile f(folder + QStringLiteral(".new/older%1").arg(i, 4, 10, QLatin1Char('0')));
@@ -923,7 +926,8 @@ private slots:
         for (const QString &id : {first, second})
             _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", costly));
         auto busy = std::make_shared<std::atomic<bool>>(true);
-        PictureLoader::setCostlyLaneStopForTesting([busy](QByteArrayView bytes) { return busy->load() && bytes == costlyPicture(); });
+        PictureLoader::setCostlyLaneStopForTesting(
+            [busy](QByteArrayView bytes) { return busy->load() && bytes == costlyPicture(); });
         const auto restore = qScopeGuard([] { PictureLoader::setCostlyLaneStopForTesting({}); });
         QVERIFY(load(first).isNull());
         *busy = false; // the machine is idle again
@@ -1063,7 +1067,8 @@ private slots:
                     (void)co_await PictureLoader::load(id, {}, interest);
                     ++*ended;
                 }(stem + QString::number(i), closed, &goneEnded);
-            [](QString id, std::weak_ptr<const void> interest, int *shown, int *goneEnded, int *when) -> QCoro::Task<void> {
+            [](QString id, std::weak_ptr<const void> interest, int *shown, int *goneEnded,
+               int *when) -> QCoro::Task<void> {
                 if (!(co_await PictureLoader::load(id, {}, interest)).isNull()) {
                     ++*shown;
                     *when = *goneEnded;

@@ -17,9 +17,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-using picturedecode::Refusal;
-using picturecheck::Unread;
 using pickedfiles::Refused;
+using picturecheck::Unread;
+using picturedecode::Refusal;
 
 Q_DECLARE_METATYPE(picturecheck::Unread)
 
@@ -90,8 +90,8 @@ private slots:
                                          << photos << Refusal::none;
         QTest::newRow("link to nothing") << link(_dir, "断开.jpg", _dir.filePath("没有.jpg")) << photos
                                          << Refusal::none;
-        QTest::newRow("folder named .jpg") << (QDir(_dir.path()).mkdir("相册.jpg") ? _dir.filePath("相册.jpg") : QString())
-                                           << photos << Refusal::none;
+        QTest::newRow("folder named .jpg")
+            << (QDir(_dir.path()).mkdir("相册.jpg") ? _dir.filePath("相册.jpg") : QString()) << photos << Refusal::none;
         QTest::newRow("socket named .jpg") << socketFile(_dir, "s.jpg") << photos << Refusal::none;
         QTest::newRow("device named .jpg") << link(_dir, "设备.jpg", "/dev/zero") << photos << Refusal::none;
     }
@@ -138,8 +138,8 @@ private slots:
         QVERIFY2(checked.finished, "the check waited on the pipe");
         QCOMPARE(checked.value->unread, Unread::notAFile);
         QCOMPARE(checked.value->message, picturecheck::unreadMessage(Unread::notAFile, kImageExtensions));
-        const auto preview = testsupport::runTask(
-            PictureLoader::decodeForView(hostilepictures::sound({40, 30}, "PNG"), {}), 5000);
+        const auto preview =
+            testsupport::runTask(PictureLoader::decodeForView(hostilepictures::sound({40, 30}, "PNG"), {}), 5000);
         QVERIFY2(preview.finished, "the lane of picked pictures is held");
         QCOMPARE(preview.value->size(), QSize(40, 30));
     }
