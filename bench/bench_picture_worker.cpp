@@ -10,23 +10,37 @@
 //   - the user-interface thread's longest gap while a file's preview decodes a 12-megapixel photo
 //     beside the costly lane's decodes;
 //   - a stored avatar while both decoding lanes are full; the last of fifty previews of a 40 MP
-//     photo opened one after another; large pictures when their bytes cannot wait as files.
+//     photo opened one after another; large pictures when their bytes cannot wait as files;
+//   - the user-interface thread's longest gap while 40 pictures of 20 MiB arrive (the server in a
+//     process of its own, as the real one is);
+//   - a new 1 x 1 picture asked behind 200 downloads that each take the quick lane's share;
+//   - a stored avatar while 2,500 small pictures wait for the costly lane at a desktop's limit of
+//     1,024 descriptors; a pipe picked as a photo.
+// Each goal is judged met or NOT met; the last line sums them up, and the exit status is 1 when any
+// goal is not met.
+// Usage: bench_picture_worker [runs [case,case...]]   (cases: store reply queue preview lanes previews
+// faults downloads newest descriptors pipe; bench_picture_worker --serve is its server process)
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QDateTime>
+#include <QSemaphore>
+#include <QTextStream>
 #include <QThread>
 #include <QTimer>
-#include <QTextStream>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
-#include <functional>
 #include <csignal>
+#include <fcntl.h>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "bench_list_rss.h"
+#include "bench_server_process.h"
 #include "config/build_config.h"
 #include "net/api/api.h"
 #include "net/api/decode_worker.h"
@@ -34,13 +48,89 @@
 #include "support/hostile_pictures.h"
 #include "support/loopback_platform.h"
 #include "support/task_runner.h"
+#include "ui/widgets/app_cached_image.h"
 #include "ui/widgets/file_preview_handle_widget.h"
 #include "util/file_util.h"
 #include "util/heap_memory.h"
-#include "ui/widgets/app_cached_image.h"
+#include "util/k_file_picker.h"
 #include "util/picture_decode.h"
+#include "view_model/base/picture_check.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
 
 namespace {
+
+// The goals judged so far: each printed as met or NOT met beside its figure.
+struct Goals {
+    explicit Goals(QTextStream &to) : out(to) {}
+    QTextStream &out;
+    int met = 0;
+    QStringList missed;
+    void judge(bool ok, const QString &goal) {
+        out << QStringLiteral("  goal %1: %2\n").arg(ok ? QStringLiteral("met") : QStringLiteral("NOT met"), goal);
+        out.flush();
+        if (ok)
+            ++met;
+        else
+            missed << goal;
+    }
+};
+
+// The user-interface thread's longest gap between two turns of its event loop while this lives (a
+// timer of 1 ms that notes each time it fires), and the most processor time the thread itself spent
+// within one gap: on a loaded machine a thread waiting for a processor has long gaps in which it does
+// nothing (the scheduler's doing, not this program's).
+class GapWatch {
+public:
+    GapWatch() {
+        _clock.start();
+        _last = _clock.nsecsElapsed();
+        _lastCpu = threadCpuNanos();
+        _tick.setInterval(1);
+        QObject::connect(&_tick, &QTimer::timeout, [this] {
+            const qint64 now = _clock.nsecsElapsed(), cpu = threadCpuNanos();
+            _longest = std::max(_longest, (now - _last) / 1e6);
+            _longestWork = std::max(_longestWork, (cpu - _lastCpu) / 1e6);
+            _last = now;
+            _lastCpu = cpu;
+        });
+        _tick.start();
+    }
+    double longestMs() const { return _longest; }
+    double longestWorkMs() const { return _longestWork; }
+
+private:
+    static qint64 threadCpuNanos() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
+    QElapsedTimer _clock;
+    qint64 _last = 0, _lastCpu = 0;
+    double _longest = 0, _longestWork = 0;
+    QTimer _tick;
+};
+
+// A JPEG of 1000 x 750 padded with zeros to `bytes` (the decoder stops at its end).
+QByteArray paddedJpeg(qint64 bytes) {
+    QByteArray padded = hostilepictures::jpeg(QSize(1000, 750), true, false);
+    padded.append(QByteArray(bytes - padded.size(), '\0'));
+    return padded;
+}
+
+// The server process of the downloads case.
+int serve(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    PlatformServer server;
+    if (!server.listen())
+        return 1;
+    server.setReply("GET", QStringLiteral("/big/*"), PlatformReply::raw(200, "image/jpeg", paddedJpeg(20LL << 20)));
+    std::printf("port %u\n", unsigned(server.port()));
+    std::fflush(stdout);
+    return app.exec();
+}
 
 QString storeFolder() {
     return FileUtil::imageCacheDir() + QStringLiteral("/pictures");
@@ -172,6 +262,8 @@ void storeAvatar(PlatformServer &server, const QString &name) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    if (argc > 1 && QByteArray(argv[1]) == "--serve")
+        return serve(argc, argv);
     decodeworker::keepMemoryWarm(); // as the client's main does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -181,6 +273,9 @@ int main(int argc, char *argv[]) {
         return 1;
     QTextStream out(stdout);
     const int runs = argc > 1 ? std::max(1, QString::fromLatin1(argv[1]).toInt()) : 5;
+    const QStringList only = argc > 2 ? QString::fromLatin1(argv[2]).split(QLatin1Char(',')) : QStringList();
+    const auto selected = [&only](const char *name) { return only.isEmpty() || only.contains(QLatin1String(name)); };
+    Goals goals{out};
 
     const QByteArray slow = hostilepictures::bomb();
     server.setReply("GET", "/file-service/file/preview/slow-*", PlatformReply::raw(200, "image/png", slow));
@@ -188,7 +283,7 @@ int main(int argc, char *argv[]) {
 
     // 1. A new picture beside a store of 200,000 entries, as an earlier run left it: this run's
     // first look at the store.
-    {
+    if (selected("store")) {
         const int planted = 200000;
         const QString folder = storeFolder();
         QDir(FileUtil::imageCacheDir()).removeRecursively();
@@ -248,10 +343,14 @@ int main(int argc, char *argv[]) {
                    .arg(PictureLoader::storeDiskBytes() / 1048576.0, 0, 'f', 1)
                    .arg(PictureLoader::kCacheBytes / 1048576)
                    .arg(PictureLoader::kCacheEntries);
+        goals.judge(firstMs <= 100 && worst <= 100,
+                    QStringLiteral("beside a store of 200,000 files every new picture within 100 ms"));
+        goals.judge(disk <= PictureLoader::kCacheBytes && files <= PictureLoader::kCacheEntries,
+                    QStringLiteral("the store's disk within its bounds"));
         QDir(FileUtil::imageCacheDir()).removeRecursively();
     }
     // 2. A reply beside a slow picture.
-    {
+    if (selected("reply")) {
         const PictureTarget banner{QSize(1200, 340), Qt::KeepAspectRatioByExpanding};
         QElapsedTimer d;
         d.start();
@@ -293,10 +392,12 @@ int main(int argc, char *argv[]) {
                    .arg(overlapped)
                    .arg(runs);
         out << QStringLiteral("  the decode on the reply worker (before) %1 ms\n").arg(onReplyWorker, 8, 'f', 1);
+        goals.judge(besidePicture <= alone + 5,
+                    QStringLiteral("a reply beside a decoding picture within 5 ms of one alone"));
     }
 
     // 4. A stored picture behind 200 costly decodes, and 50 pictures at the cap waiting.
-    {
+    if (selected("queue")) {
         const QByteArray costly = serveCostly(server, QStringLiteral("costly"));
         storeAvatar(server, QStringLiteral("avatar"));
         QElapsedTimer one;
@@ -364,10 +465,14 @@ int main(int argc, char *argv[]) {
                    .arg(shownPadded)
                    .arg(waited.elapsed() / 1000.0, 0, 'f', 1)
                    .arg(server.requests().size() - requestsBefore);
+        // Never the fifty in memory: at most a quarter of their bytes (those arriving, on both ends:
+        // the server shares this process, and the one decoding).
+        goals.judge(peak - before <= 50 * PictureLoader::maxBytes() / 4 / 1024,
+                    QStringLiteral("50 pictures at the cap held in memory at most as a quarter of their bytes"));
     }
 
     // 5. The user-interface thread beside a preview's decode (and the costly lane's).
-    {
+    if (selected("preview")) {
         const QByteArray photo = hostilepictures::jpeg(QSize(4000, 3000), true, false);
         server.setReply("GET", "/file-service/file/preview/photo-*", PlatformReply::raw(200, "image/jpeg", photo));
         (void)serveCostly(server, QStringLiteral("busy"));
@@ -390,20 +495,12 @@ int main(int argc, char *argv[]) {
             preview->show();
             bool shown = false;
             QObject::connect(preview, &FilePreviewHandleWidget::pictureShown, [&shown] { shown = true; });
-            qint64 last = t.nsecsElapsed();
-            double gap = 0;
-            QTimer tick;
-            tick.setInterval(1);
-            QObject::connect(&tick, &QTimer::timeout, [&] {
-                const qint64 now = t.nsecsElapsed();
-                gap = std::max(gap, (now - last) / 1e6);
-                last = now;
-            });
-            tick.start();
-            spin([&] { return shown; });
-            tick.stop();
+            {
+                const GapWatch gaps;
+                spin([&] { return shown; });
+                worstGap = std::max(worstGap, gaps.longestMs());
+            }
             worstShown = std::max(worstShown, t.nsecsElapsed() / 1e6);
-            worstGap = std::max(worstGap, gap);
             delete preview;
             busy.reset();
             spin([] { return decodeworker::picturePool().activeThreadCount() == 0; });
@@ -416,11 +513,10 @@ int main(int argc, char *argv[]) {
                    .arg(worstShown, 0, 'f', 0);
     }
 
-
     // 6. The lanes follow what was measured: a stored avatar while the quick lane holds 200 pictures
     // whose headers say they are tiny but which take long (GIFs whose screen says 1 x 1 and whose
     // frame is 3900 x 3900, a few KB each) and the costly lane holds 20 large ones.
-    {
+    if (selected("lanes")) {
         const QByteArray slowSmall = tinyScreenLargeFrame(QSize(3900, 3900), 0);
         server.setReply("GET", "/file-service/file/preview/slowsmall-*", PlatformReply::raw(200, "image/gif", slowSmall));
         (void)serveCostly(server, QStringLiteral("lanecostly"));
@@ -455,11 +551,13 @@ int main(int argc, char *argv[]) {
         out << QStringLiteral("  shown within %1 ms at worst (%2; goal: within 1000 ms)\n")
                    .arg(worst, 0, 'f', 1)
                    .arg(allShown ? QStringLiteral("shown") : QStringLiteral("NOT shown"));
+        goals.judge(allShown && worst <= 1000,
+                    QStringLiteral("a stored avatar beside full lanes shown within 1000 ms"));
     }
 
     // 7. Fifty previews of a 40 MP photo opened 100 ms apart, each replacing the one before: the
     // last is shown within twice the time of one preview alone.
-    {
+    if (selected("previews")) {
         const QByteArray photo = hostilepictures::jpeg(QSize(7300, 5400), true, false);
         server.setReply("GET", "/file-service/file/preview/forty-*", PlatformReply::raw(200, "image/jpeg", photo));
         const auto open = [&](int i) {
@@ -511,12 +609,13 @@ int main(int argc, char *argv[]) {
                    .arg(alone, 0, 'f', 0)
                    .arg(last, 0, 'f', 0)
                    .arg(last / alone, 0, 'f', 2);
+        goals.judge(last <= 2 * alone, QStringLiteral("the 50th preview shown within twice the time of one alone"));
     }
 
     // 8. Large pictures when their bytes cannot wait as files: a full disk (the process may write no
     // byte to any file: RLIMIT_FSIZE at 0, what a full disk does to every write), and a queue folder
     // that cannot be made (a file in its place). 30 photos of 6 MP, a few MB each.
-    {
+    if (selected("faults")) {
         const QByteArray large = hostilepictures::jpeg(QSize(3000, 2000), true, false, true);
         server.setReply("GET", "/file-service/file/preview/fault-*", PlatformReply::raw(200, "image/jpeg", large));
         out << QStringLiteral("\n30 photos of %1 MB each when their bytes cannot wait as files (goal: all shown)\n")
@@ -555,9 +654,199 @@ int main(int argc, char *argv[]) {
                        .arg(shown)
                        .arg(t.elapsed() / 1000.0, 0, 'f', 1)
                        .arg(server.requests().size() - requestsBefore);
+            goals.judge(shown == 30, QStringLiteral("all 30 shown (%1)").arg(fault));
         }
         QDir(FileUtil::imageCacheDir()).removeRecursively();
     }
 
-    return 0;
+    // 9. Forty pictures of 20 MiB arriving from a server in a process of its own: the
+    // user-interface thread's longest gap from the first request to the last picture shown.
+    if (selected("downloads")) {
+        QProcess serverProcess;
+        const quint16 port = startBenchServer(serverProcess, {QStringLiteral("--serve")});
+        if (port == 0) {
+            out << "the server process did not start\n";
+            return 1;
+        }
+        // The machine's own noise: the same thread's longest gap for three seconds with nothing to do.
+        double idleGap = 0;
+        {
+            const GapWatch gaps;
+            QElapsedTimer t;
+            t.start();
+            spin([&] { return t.elapsed() >= 3000; });
+            idleGap = gaps.longestMs();
+        }
+        double worstGap = 0, worstWork = 0, worstTotal = 0;
+        int allShown = 0;
+        for (int run = 0; run < std::min(runs, 3); ++run) {
+            QElapsedTimer t;
+            t.start();
+            const GapWatch gaps;
+            int shown = 0, ended = 0;
+            for (int i = 0; i < 40; ++i)
+                [](QString address, int *shown, int *ended) -> QCoro::Task<void> {
+                    if (!(co_await PictureLoader::load(address, {QSize(300, 300)})).isNull())
+                        ++*shown;
+                    ++*ended;
+                }(QStringLiteral("http://127.0.0.1:%1/big/%2-%3").arg(port).arg(run).arg(i), &shown, &ended);
+            spin([&] { return ended == 40; });
+            worstGap = std::max(worstGap, gaps.longestMs());
+            worstWork = std::max(worstWork, gaps.longestWorkMs());
+            worstTotal = std::max(worstTotal, t.nsecsElapsed() / 1e6);
+            allShown += shown;
+        }
+        serverProcess.kill();
+        serverProcess.waitForFinished();
+        out << QStringLiteral("\n40 pictures of 20 MiB from a server process, %1 runs\n").arg(std::min(runs, 3));
+        out << QStringLiteral("  user-interface thread's longest gap %1 ms (%2 ms with nothing to do); its longest work "
+                              "between two turns %3 ms (a longer gap is a wait for a processor); %4 of %5 shown, "
+                              "within %6 s at worst\n")
+                   .arg(worstGap, 0, 'f', 1)
+                   .arg(idleGap, 0, 'f', 1)
+                   .arg(worstWork, 0, 'f', 1)
+                   .arg(allShown)
+                   .arg(40 * std::min(runs, 3))
+                   .arg(worstTotal / 1000.0, 0, 'f', 1);
+        goals.judge(worstWork <= 50 && allShown == 40 * std::min(runs, 3),
+                    QStringLiteral("40 pictures of 20 MiB shown, the user-interface thread never busy over 50 ms "
+                                   "(%1 ms gap at worst on this machine)")
+                        .arg(worstGap, 0, 'f', 1));
+        QDir(FileUtil::imageCacheDir()).removeRecursively();
+    }
+
+    // 10. A new 1 x 1 picture asked behind 200 downloads that each take the quick lane's share (GIFs
+    // whose screen says 1 x 1 and whose frame is 3900 x 3900): the picture asked last goes first.
+    if (selected("newest")) {
+        const QByteArray slowSmall = tinyScreenLargeFrame(QSize(3900, 3900), 1);
+        server.setReply("GET", "/file-service/file/preview/behind-*", PlatformReply::raw(200, "image/gif", slowSmall));
+        server.setReply("GET", "/file-service/file/preview/dot-*",
+                        PlatformReply::raw(200, "image/png", hostilepictures::sound({1, 1}, "PNG")));
+        double worst = 0;
+        bool allShown = true;
+        for (int run = 0; run < std::min(runs, 3); ++run) {
+            auto interest = PictureLoader::newInterest();
+            int done = 0;
+            for (int i = 0; i < 200; ++i)
+                loadCounted(QStringLiteral("behind-%1-%2").arg(run).arg(i), interest, &done);
+            // All 200 downloaded: waiting on the quick lane, or past it.
+            spin([&] {
+                return PictureLoader::quickLaneWaitingForTesting() + PictureLoader::queuedBytes() / slowSmall.size() +
+                           done >=
+                       199;
+            });
+            QElapsedTimer t;
+            t.start();
+            const auto dot = testsupport::runTask(PictureLoader::load(QStringLiteral("dot-%1").arg(run)), 600000);
+            worst = std::max(worst, t.nsecsElapsed() / 1e6);
+            allShown = allShown && dot.value && !dot.value->isNull();
+            interest.reset(); // the page closes
+            spin([&] { return done == 200; });
+        }
+        out << QStringLiteral("\na new 1 x 1 picture asked behind 200 downloads of %1 bytes that each take the quick "
+                              "lane's share, %2 runs\n")
+                   .arg(slowSmall.size())
+                   .arg(std::min(runs, 3));
+        out << QStringLiteral("  shown within %1 ms at worst\n").arg(worst, 0, 'f', 1);
+        goals.judge(allShown && worst <= 1000, QStringLiteral("the new picture shown within 1000 ms"));
+    }
+
+    // 11. 2,500 small pictures past the quick lane's share wait for the costly lane (held by a slow
+    // decode) at a desktop's limit of 1,024 descriptors; a stored avatar is then shown from its entry.
+    if (selected("descriptors")) {
+        QDir(FileUtil::imageCacheDir()).removeRecursively();
+        storeAvatar(server, QStringLiteral("fdavatar"));
+        const QString entry = storeFolder() + QLatin1Char('/') +
+                              QString::fromLatin1(QCryptographicHash::hash(
+                                                      PictureLoader::addressFor(QStringLiteral("fdavatar")).toEncoded(),
+                                                      QCryptographicHash::Sha256)
+                                                      .toHex());
+        const bool storedBefore = QFileInfo::exists(entry);
+        const QByteArray slowSmall = tinyScreenLargeFrame(QSize(3900, 3900), 2);
+        server.setReply("GET", "/file-service/file/preview/many-*", PlatformReply::raw(200, "image/gif", slowSmall));
+        struct rlimit was {};
+        ::getrlimit(RLIMIT_NOFILE, &was);
+        struct rlimit desktop = was;
+        desktop.rlim_cur = std::min<rlim_t>(was.rlim_cur, 1024);
+        ::setrlimit(RLIMIT_NOFILE, &desktop);
+        QSemaphore started, gate;
+        decodeworker::picturePool().start([&] {
+            started.release();
+            gate.acquire();
+        });
+        started.acquire();
+        auto interest = PictureLoader::newInterest();
+        int done = 0;
+        const qsizetype before = server.requests().size();
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < 2500; ++i)
+            loadCounted(QStringLiteral("many-%1").arg(i), interest, &done);
+        spin([&] { return server.requests().size() - before >= 2500; });
+        const double askedSec = t.elapsed() / 1000.0;
+        const qint64 waiting = PictureLoader::queuedBytes();
+        const auto stored = testsupport::runTask(PictureLoader::load(QStringLiteral("fdavatar")), 60000);
+        const bool shown = stored.value && !stored.value->isNull();
+        const bool kept = QFileInfo::exists(entry);
+        interest.reset(); // the page closes: the rest are dropped
+        gate.release();
+        spin([&] { return done == 2500; });
+        ::setrlimit(RLIMIT_NOFILE, &was);
+        out << QStringLiteral("\n2,500 small pictures past the quick lane's share waiting for the costly lane, at a "
+                              "limit of %1 descriptors\n")
+                   .arg(desktop.rlim_cur);
+        out << QStringLiteral("  all asked once in %1 s, %2 KB waiting; the stored avatar %3, its entry %4\n")
+                   .arg(askedSec, 0, 'f', 1)
+                   .arg(waiting / 1024)
+                   .arg(shown ? QStringLiteral("shown") : QStringLiteral("NOT shown"))
+                   .arg(!storedBefore ? QStringLiteral("never stored")
+                        : kept        ? QStringLiteral("kept")
+                                      : QStringLiteral("DELETED"));
+        goals.judge(storedBefore && kept && shown, QStringLiteral("no store entry lost, the stored avatar shown"));
+        QDir(FileUtil::imageCacheDir()).removeRecursively();
+    }
+
+    // 12. A pipe picked as a photo (and a link to one): refused at once, and the lane of the
+    // picked pictures goes on.
+    if (selected("pipe")) {
+        QTemporaryDir dir;
+        const QString pipe = dir.filePath(QStringLiteral("photo.jpg"));
+        ::mkfifo(QFile::encodeName(pipe).constData(), 0600);
+        const QString link = dir.filePath(QStringLiteral("头像.jpg"));
+        QFile::link(pipe, link);
+        double worst = 0;
+        bool refused = true;
+        for (const QString &path : {pipe, link}) {
+            QElapsedTimer t;
+            t.start();
+            const auto verdict = testsupport::runTask(picturecheck::checkFile(path, kImageExtensions), 5000);
+            worst = std::max(worst, t.nsecsElapsed() / 1e6);
+            refused = refused && verdict.value && !verdict.value->accepted();
+            if (!verdict.finished) { // a writer ends the wait, for the cases after this one
+                const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        }
+        const auto preview =
+            testsupport::runTask(PictureLoader::decodeForView(hostilepictures::sound({40, 30}, "PNG"), {}), 5000);
+        out << QStringLiteral("\na pipe picked as a photo, and a link to one\n");
+        out << QStringLiteral("  refused within %1 ms (%2); a preview after it %3\n")
+                   .arg(worst, 0, 'f', 1)
+                   .arg(refused ? QStringLiteral("refused") : QStringLiteral("NOT refused"))
+                   .arg(preview.value && !preview.value->isNull() ? QStringLiteral("shown")
+                                                                  : QStringLiteral("NOT shown"));
+        goals.judge(refused && worst <= 100 && preview.value && !preview.value->isNull(),
+                    QStringLiteral("a pipe refused within 100 ms, the lane going on"));
+    }
+
+    if (goals.missed.isEmpty())
+        out << QStringLiteral("\nall %1 goals met\n").arg(goals.met);
+    else
+        out << QStringLiteral("\n%1 of %2 goals NOT met: %3\n")
+                   .arg(goals.missed.size())
+                   .arg(goals.met + goals.missed.size())
+                   .arg(goals.missed.join(QStringLiteral("; ")));
+    out.flush();
+    return goals.missed.isEmpty() ? 0 : 1;
 }

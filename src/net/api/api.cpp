@@ -1059,6 +1059,15 @@ QCoro::Task<HttpResponse> BaseHttp::perform(QNetworkAccessManager *manager, std:
             if (auto refusal = errorEnvelope(result->bytes, bodyCheckFor(contentType)))
                 throw *refusal;
             break;
+        case ResponseType::pieces:
+            // Handed over unjoined: forty pictures of 20 MiB, each copied into one block here, held
+            // this thread for seconds. The platform's refusal is a small body.
+            if (replySize <= kEnvelopeProbeLimit) {
+                if (auto refusal = errorEnvelope(joinedBody(), bodyCheckFor(contentType)))
+                    throw *refusal;
+            }
+            result->pieces = std::move(pieces);
+            break;
         case ResponseType::json:
         case ResponseType::plain: {
             // A streamed body may be settled by its stream already; otherwise the ordinary road.

@@ -9,10 +9,13 @@
 
 // How a call wants its reply body.
 enum class ResponseType {
-    json,  // text, parsed as JSON when the reply declares a JSON content type
-    plain, // text, never parsed
-    bytes, // the raw body, no text decode and no envelope
-    stream // written somewhere else (downloads); the reply holds no body
+    json,   // text, parsed as JSON when the reply declares a JSON content type
+    plain,  // text, never parsed
+    bytes,  // the raw body, no text decode and no envelope
+    pieces, // the raw body as the pieces it arrived in, never joined on the thread that asked (a
+            // picture of many megabytes is joined, if at all, where it is decoded); the platform's
+            // refusal is looked for in a small body only
+    stream  // written somewhere else (downloads); the reply holds no body
 };
 
 struct HttpResponse {
@@ -26,6 +29,8 @@ struct HttpResponse {
     json::value data;
     // bytes: the raw body.
     QByteArray bytes;
+    // pieces: the raw body, in the pieces it arrived in.
+    QList<QByteArray> pieces;
     // json: the call's body stream settled the reply, envelope included; data stays null.
     bool streamed = false;
 

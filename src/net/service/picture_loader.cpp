@@ -6,6 +6,7 @@
 #include "net/api/request_url.h"
 #include "net/service/file_service.h"
 #include "util/file_util.h"
+#include "util/regular_file.h"
 
 #include "util/picture_decode.h"
 
@@ -57,7 +58,9 @@ std::atomic<qint64> g_queuedInMemory{0};
 // What tests put in place (see the header).
 QMutex g_seamsMutex;
 std::function<bool(QByteArrayView)> g_quickStop;
+std::function<bool(QByteArrayView)> g_fullStop;
 std::function<void()> g_listingHook;
+std::function<void()> g_trimHook;
 
 template <class T>
 T seam(const T &which) {
@@ -256,26 +259,12 @@ public:
     // removed on a thread of their own, which no picture waits for and the end of the run does not
     // wait for either: what it has not removed by then the next run finds and trims again.
     void trim() {
-        std::vector<QByteArray> gone;
+        std::vector<QString> gone;
         while ((_bytes > _budgetBytes || _entries.size() > _budgetEntries) && !_byUse.empty()) {
-            const QString name = _byUse.begin()->second;
-            gone.push_back(QFile::encodeName(entryPath(name)));
-            forget(name);
+            gone.push_back(_byUse.begin()->second);
+            forget(gone.back());
         }
-        if (gone.size() <= kRemovedInPlace) {
-            for (const QByteArray &path : gone)
-                std::remove(path.constData());
-            ownChange();
-            return;
-        }
-        ++_removing;
-        std::thread([this, paths = std::move(gone)] {
-            for (const QByteArray &path : paths)
-                std::remove(path.constData());
-            const QMutexLocker lock(&mutex);
-            ownChange();
-            --_removing;
-        }).detach();
+        remove(std::move(gone));
     }
     void setBudget(qint64 bytes, qsizetype entries) {
         _budgetBytes = bytes > 0 ? bytes : PictureLoader::kCacheBytes;
@@ -297,6 +286,57 @@ private:
         _byUse.clear();
         _bytes = 0;
     }
+    // Removes the entries of `names`, already forgotten: a few in place, many on a thread of their own.
+    void remove(std::vector<QString> names) {
+        const auto removeAll = [](const std::vector<QString> &names) {
+            const QString folder = storeDir() + QLatin1Char('/'); // once: it asks the system where it is
+            for (const QString &name : names)
+                std::remove(QFile::encodeName(folder + name).constData());
+        };
+        if (names.size() <= kRemovedInPlace) {
+            removeAll(names);
+            ownChange();
+            return;
+        }
+        ++_removing;
+        std::thread([this, removeAll, names = std::move(names)] {
+            removeAll(names);
+            const QMutexLocker lock(&mutex);
+            ownChange();
+            --_removing;
+        }).detach();
+    }
+    // What a listing found, in the index's form, trimmed to the bounds: made off the lock, so that a
+    // store of 200,000 files holds up no read while it is counted.
+    struct Listing {
+        QHash<QString, Entry> entries;
+        std::map<quint64, QString> byUse;
+        qint64 bytes = 0;
+        std::vector<QString> gone; // the oldest, past the bounds
+    };
+    static Listing indexed(std::vector<Listed> files, qint64 budgetBytes, qsizetype budgetEntries) {
+        std::stable_sort(files.begin(), files.end(),
+                         [](const Listed &a, const Listed &b) { return a.modified < b.modified; }); // oldest first
+        Listing out;
+        qsizetype count = qsizetype(files.size());
+        qint64 bytes = 0;
+        for (const Listed &f : files)
+            bytes += f.bytes;
+        quint64 use = 0;
+        out.entries.reserve(std::min(count, budgetEntries + 1));
+        for (Listed &f : files) {
+            if (bytes > budgetBytes || count > budgetEntries) {
+                bytes -= f.bytes;
+                --count;
+                out.gone.push_back(std::move(f.name));
+                continue;
+            }
+            out.entries.insert(f.name, {f.bytes, ++use});
+            out.byUse.emplace(use, std::move(f.name));
+        }
+        out.bytes = bytes;
+        return out;
+    }
     void list(const FolderId &id) {
         _folder = id;
         _stale = false;
@@ -305,22 +345,26 @@ private:
         _forgotten.clear();
         _touched.clear();
         ++_listings;
-        std::thread([this, clearings = _clearings, started = _listedAt, listing = _listings] {
+        std::thread([this, clearings = _clearings, started = _listedAt, listing = _listings, budgetBytes = _budgetBytes,
+                     budgetEntries = _budgetEntries] {
             if (const auto hook = seam(g_listingHook))
                 hook();
-            std::vector<Listed> files = listFolder(storeDir());
-            std::stable_sort(files.begin(), files.end(),
-                             [](const Listed &a, const Listed &b) { return a.modified < b.modified; }); // oldest first
+            Listing found = indexed(listFolder(storeDir()), budgetBytes, budgetEntries);
+            if (const auto hook = seam(g_trimHook))
+                hook();
+            std::vector<QString> gone;
             const QMutexLocker lock(&mutex);
             {
                 const QReadLocker writers(&FileUtil::cacheWriteLock());
                 _listingCost = nowNs() - started;
                 // Kept unless the cache was cleared meanwhile (the folder is listed again then).
                 if (listing == _listings && clearings == _clearings && clearings == FileUtil::cacheClearings()) {
-                    merge(files);
+                    gone = adopt(found);
                     trim();
                 }
             }
+            if (!gone.empty())
+                remove(std::move(gone));
             if (--_listing > 0)
                 return;
             _forgotten.clear();
@@ -334,18 +378,39 @@ private:
             _listed.wakeAll();
         }).detach();
     }
-    // The listed entries, older than whatever was read or written while the folder was listed.
-    void merge(const std::vector<Listed> &files) {
-        std::vector<std::pair<QString, qint64>> used;
+    // The listed entries, older than whatever was read or written while the folder was listed: the
+    // listing's own structures are taken as they are (the index's earlier ones go to `found`, freed
+    // off the lock), and only what was touched meanwhile is looked at here. The listed entries past
+    // the bounds, unless touched meanwhile.
+    std::vector<QString> adopt(Listing &found) {
+        std::vector<std::pair<QString, qint64>> used; // in the order they were used
         for (const auto &[use, name] : _byUse)
             if (_touched.contains(name))
                 used.emplace_back(name, _entries.value(name).bytes);
-        clear();
-        for (const Listed &f : files)
-            if (!_touched.contains(f.name) && !_forgotten.contains(f.name))
-                note(f.name, f.bytes);
+        const auto drop = [&found](const QString &name) {
+            const auto it = found.entries.constFind(name);
+            if (it == found.entries.cend())
+                return;
+            found.bytes -= it->bytes;
+            found.byUse.erase(it->use);
+            found.entries.erase(it);
+        };
+        for (const QString &name : std::as_const(_touched))
+            drop(name);
+        for (const QString &name : std::as_const(_forgotten))
+            drop(name);
+        std::swap(_entries, found.entries);
+        std::swap(_byUse, found.byUse);
+        _bytes = found.bytes;
+        _lastUse = std::max<quint64>(_lastUse, _byUse.empty() ? 0 : _byUse.rbegin()->first);
         for (const auto &[name, bytes] : used)
             note(name, bytes);
+        std::vector<QString> gone;
+        gone.reserve(found.gone.size());
+        for (QString &name : found.gone)
+            if (!_touched.contains(name))
+                gone.push_back(std::move(name));
+        return gone;
     }
     std::optional<FolderId> _folder;
     quint64 _clearings = FileUtil::cacheClearings();
@@ -399,63 +464,6 @@ void dropOtherForms() {
     }
 }
 
-// Opens a file for reading only when it is a plain file, never following a link and never waiting
-// for a writer (a pipe put in a file's place would hold the lane that opened it). -1 otherwise, the
-// reason in errno (ENOENT: nothing there).
-#if defined(Q_OS_UNIX)
-int openPlainFile(const QString &path, struct stat *st) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
-        ::close(fd);
-        errno = EINVAL;
-        return -1;
-    }
-    return fd;
-}
-
-// At most `limit` bytes of an open file, read from where it stands to its end; nullopt on an error.
-std::optional<QByteArray> readUpTo(int fd, qint64 limit) {
-    QByteArray out;
-    char chunk[64 * 1024];
-    while (out.size() < limit) {
-        const ssize_t got = ::read(fd, chunk, size_t(std::min<qint64>(sizeof chunk, limit - out.size())));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return std::nullopt;
-        if (got == 0)
-            break;
-        out.append(chunk, got);
-    }
-    return out;
-}
-#endif
-
-// A plain file's bytes when it holds at most `limit` of them (a picture the user picked).
-std::optional<QByteArray> readPlainFile(const QString &path, qint64 limit) {
-#if defined(Q_OS_UNIX)
-    struct stat st {};
-    const int fd = openPlainFile(path, &st);
-    if (fd < 0 || st.st_size > limit) {
-        if (fd >= 0)
-            ::close(fd);
-        return std::nullopt;
-    }
-    std::optional<QByteArray> bytes = readUpTo(fd, limit + 1);
-    ::close(fd);
-#else
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    std::optional<QByteArray> bytes = file.read(limit + 1);
-#endif
-    if (!bytes || bytes->size() > limit)
-        return std::nullopt;
-    return bytes;
-}
-
 // An entry that is no plain file within the cap goes unread.
 void dropEntry(StoreUse &store, const QString &name) {
     const QString path = entryPath(name);
@@ -468,6 +476,14 @@ void dropEntry(StoreUse &store, const QString &name) {
     store->ownChange();
 }
 
+#if defined(Q_OS_UNIX)
+// Whether an open failed for a reason of the process or the system (no descriptor to spare, no
+// memory), which says nothing about the entry: it is then kept.
+bool failedForTheProcess(int error) {
+    return error == EMFILE || error == ENFILE || error == ENOMEM || error == EINTR || error == EAGAIN;
+}
+#endif
+
 // A stored entry as found: missing, read (at most `readUpTo` bytes long), or longer than that and
 // left for the lane that decodes it to read.
 struct Look {
@@ -479,11 +495,11 @@ Look lookEntry(StoreUse &store, const QString &name, qint64 readUpToBytes) {
     const QString path = entryPath(name);
 #if defined(Q_OS_UNIX)
     struct stat st {};
-    const int fd = openPlainFile(path, &st);
+    const int fd = regularfile::open(path, regularfile::Links::refuse, &st);
     if (fd < 0) {
         if (errno == ENOENT)
             store->forget(name);
-        else
+        else if (!failedForTheProcess(errno))
             dropEntry(store, name);
         return {};
     }
@@ -495,7 +511,7 @@ Look lookEntry(StoreUse &store, const QString &name, qint64 readUpToBytes) {
     if (st.st_size > readUpToBytes)
         return {Look::longer, {}};
     // Bounded again, should the file have grown since it was measured.
-    std::optional<QByteArray> bytes = readUpTo(fd, PictureLoader::maxBytes() + 1);
+    std::optional<QByteArray> bytes = regularfile::readUpTo(fd, PictureLoader::maxBytes() + 1);
     if (!bytes || bytes->size() > PictureLoader::maxBytes()) {
         dropEntry(store, name);
         return {};
@@ -567,11 +583,11 @@ void removeLeftovers() {
     });
 }
 
-// What was refused (broken, past a cap, past the budget) is remembered for the run, by the address's
-// entry name and by a hash of the bytes, and never downloaded or decoded again: two hundred such
-// pictures would otherwise hold the costly lane for a second each at every showing. Bytes of no
-// picture format are not remembered: they are refused at their first bytes, at no cost, and an error
-// page served in a picture's place may be followed by the picture.
+// What was refused for itself (broken, past a cap) is remembered for the run, by the address's entry
+// name and by a hash of the bytes, and never downloaded or decoded again. Bytes of no picture format
+// are not remembered: they are refused at their first bytes, at no cost, and an error page served in
+// a picture's place may be followed by the picture. Nor is a picture stopped for its cost: a machine
+// busy at that moment stops a picture it shows at another.
 class Refusals {
 public:
     static Refusals &instance() {
@@ -582,21 +598,25 @@ public:
         const QMutexLocker lock(&_mutex);
         return _names.contains(name);
     }
-    bool byContent(const QByteArray &hash) {
+    std::optional<picturedecode::Refusal> byContent(const QByteArray &hash) {
         const QMutexLocker lock(&_mutex);
-        return _contents.contains(hash);
+        const auto it = _contents.constFind(hash);
+        return it == _contents.cend() ? std::nullopt : std::optional(*it);
     }
-    void remember(const QString &name, const QByteArray &hash) {
+    // `name` empty: the address is not remembered (a stored entry's bytes, which the address may
+    // replace with a picture).
+    void remember(const QString &name, const QByteArray &hash, picturedecode::Refusal why) {
         const QMutexLocker lock(&_mutex);
-        _names.insert(name);
+        if (!name.isEmpty())
+            _names.insert(name);
         if (!hash.isEmpty())
-            _contents.insert(hash);
+            _contents.insert(hash, why);
     }
 
 private:
     QMutex _mutex;
     QSet<QString> _names;
-    QSet<QByteArray> _contents;
+    QHash<QByteArray, picturedecode::Refusal> _contents;
 };
 
 QByteArray contentHash(QByteArrayView bytes) {
@@ -604,23 +624,24 @@ QByteArray contentHash(QByteArrayView bytes) {
 }
 
 // A decode on a lane: within the quick lane's share of the budget or the full one. A picture refused
-// by its bytes before goes undecoded; one refused now is remembered.
+// by its bytes before goes undecoded; one refused now for itself is remembered (its address too,
+// unless `name` is empty).
 picturedecode::Result decodeMeasured(QByteArrayView bytes, const QByteArray &hash, const PictureTarget &target,
                                      bool quick, const QString &name) {
     using picturedecode::Status;
-    if (Refusals::instance().byContent(hash)) {
-        Refusals::instance().remember(name, {});
-        return {{}, Status::refused, picturedecode::Refusal::cost};
+    if (const std::optional<picturedecode::Refusal> why = Refusals::instance().byContent(hash)) {
+        Refusals::instance().remember(name, {}, *why);
+        return {{}, Status::refused, *why};
     }
     ++g_decodes;
     picturedecode::Result r =
         picturedecode::decodeWithin(bytes, target, quick ? picturedecode::Budget::quick() : picturedecode::Budget::full());
-    if (quick && r.status == Status::decoded) {
-        if (const auto stops = seam(g_quickStop); stops && stops(bytes))
-            r = {{}, Status::overBudget, picturedecode::Refusal::cost};
+    if (r.status == Status::decoded) {
+        if (const auto stops = seam(quick ? g_quickStop : g_fullStop); stops && stops(bytes))
+            r = {{}, quick ? Status::overBudget : Status::refused, picturedecode::Refusal::cost};
     }
-    if (r.status == Status::refused && r.why != picturedecode::Refusal::format)
-        Refusals::instance().remember(name, hash);
+    if (r.status == Status::refused && r.why != picturedecode::Refusal::format && r.why != picturedecode::Refusal::cost)
+        Refusals::instance().remember(name, hash, r.why);
     return r;
 }
 
@@ -637,6 +658,12 @@ bool isPictureFormat(QByteArrayView b) { return picturedecode::formatOf(b) != pi
 constexpr qint64 kQueuedBytes = 256LL * 1024 * 1024;
 constexpr qint64 kQueuedInMemoryBytes = 64LL * 1024 * 1024;
 std::atomic<qint64> g_queueBound{kQueuedBytes};
+// And at most this many pictures wait, however small: each waiting file holds a descriptor, and a
+// desktop gives a process 1,024 of them (2,500 small pictures past the quick lane's share took them
+// all, and the store's reads failed).
+constexpr qint64 kQueuedPictures = 256;
+std::atomic<qint64> g_queuedPictures{0};
+std::atomic<qint64> g_queuedPicturesBound{kQueuedPictures};
 
 // Reserves `bytes` of a bound; false (nothing reserved) when they do not fit.
 bool reserve(std::atomic<qint64> &counter, qint64 bytes, qint64 bound) {
@@ -667,27 +694,36 @@ int unnamedFile() {
     return named;
 }
 
-bool writeAll(int fd, const QByteArray &bytes) {
-    qsizetype at = 0;
-    while (at < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.constData() + at, size_t(bytes.size() - at));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        at += put;
+bool writeAll(int fd, const QList<QByteArray> &pieces) {
+    for (const QByteArray &bytes : pieces) {
+        qsizetype at = 0;
+        while (at < bytes.size()) {
+            const ssize_t put = ::write(fd, bytes.constData() + at, size_t(bytes.size() - at));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                return false;
+            at += put;
+        }
     }
     return true;
 }
 #endif
 
-// A downloaded picture's bytes while the loads of its address use them: in memory as they arrived,
-// then (once they wait for the costly lane) in an unnamed file, or in memory within its bound where
-// no file can be written. Every size of the address asked for meanwhile is decoded from these bytes,
-// and the first that decodes stores them.
+// A downloaded picture's bytes while the loads of its address use them: in memory as they arrived
+// (in the pieces the reply brought, joined only on the lane that decodes them, never on the
+// user-interface thread), then (once they wait for the costly lane) in an unnamed file, or in memory
+// within its bound where no file can be written. Every size of the address asked for meanwhile is
+// decoded from these bytes, and the first that decodes stores them.
 class Held {
 public:
-    explicit Held(QByteArray bytes) : _memory(std::move(bytes)), _length(_memory.size()) {}
+    explicit Held(QList<QByteArray> pieces) : _pieces(std::move(pieces)), _length(lengthOf(_pieces)) {
+        for (const QByteArray &piece : std::as_const(_pieces)) {
+            if (_head.size() >= 16)
+                break;
+            _head += piece.left(16 - _head.size());
+        }
+    }
     ~Held() {
 #if defined(Q_OS_UNIX)
         if (_fd >= 0)
@@ -695,15 +731,16 @@ public:
 #endif
         g_queuedInFiles -= _inFile;
         g_queuedInMemory -= _inMemory;
+        if (_parked)
+            --g_queuedPictures;
     }
     Held(const Held &) = delete;
     Held &operator=(const Held &) = delete;
 
     qint64 length() const { return _length; }
-    // Told by the bytes as they arrived (before they wait anywhere).
-    bool looksLikeAPicture() {
-        const QMutexLocker lock(&_mutex);
-        return _parked || isPictureFormat(_memory);
+    // Told by the bytes as they arrived.
+    bool looksLikeAPicture() const {
+        return isPictureFormat(_head);
     }
     // The hash of the bytes (`bytes`, as read from here), made once by the first decode.
     QByteArray hash(QByteArrayView bytes) {
@@ -712,10 +749,9 @@ public:
             _hash = contentHash(bytes);
         return _hash;
     }
+    // The bytes in one block, on the calling lane.
     std::optional<QByteArray> bytes() {
         const QMutexLocker lock(&_mutex);
-        if (!_memory.isNull() || _length == 0)
-            return _memory;
 #if defined(Q_OS_UNIX)
         if (_fd >= 0) {
             QByteArray out(_length, Qt::Uninitialized);
@@ -731,42 +767,61 @@ public:
             return out;
         }
 #endif
-        return std::nullopt;
+        if (_pieces.size() > 1) { // joined once, for every size decoded from them
+            QByteArray all;
+            all.reserve(_length);
+            for (const QByteArray &piece : std::as_const(_pieces))
+                all += piece;
+            _pieces = {std::move(all)};
+        }
+        return _pieces.isEmpty() ? QByteArray() : _pieces.front();
     }
-    // Puts the bytes where they wait for the costly lane; false when there is no room for them.
+    // Puts the bytes where they wait for the costly lane; false when there is no room for them (past
+    // the bound of their bytes, or of the pictures waiting: each waiting file holds a descriptor).
     bool park() {
         const QMutexLocker lock(&_mutex);
         if (_parked)
             return true;
-        if (!reserve(g_queuedInFiles, _length, g_queueBound.load()))
+        if (!reserve(g_queuedPictures, 1, g_queuedPicturesBound.load()))
             return false;
-#if defined(Q_OS_UNIX)
-        const int fd = unnamedFile();
-        if (fd >= 0 && writeAll(fd, _memory)) {
-            _fd = fd;
-            _inFile = _length;
-            _memory = QByteArray();
-            _parked = true;
-            return true;
-        }
-        if (fd >= 0)
-            ::close(fd);
-#endif
-        g_queuedInFiles -= _length;
-        // No file could be written: the bytes wait in memory, within their bound.
-        if (!reserve(g_queuedInMemory, _length, kQueuedInMemoryBytes))
-            return false;
-        _inMemory = _length;
         _parked = true;
-        return true;
+        if (reserve(g_queuedInFiles, _length, g_queueBound.load())) {
+#if defined(Q_OS_UNIX)
+            const int fd = unnamedFile();
+            if (fd >= 0 && writeAll(fd, _pieces)) {
+                _fd = fd;
+                _inFile = _length;
+                _pieces.clear();
+                return true;
+            }
+            if (fd >= 0)
+                ::close(fd);
+#endif
+            g_queuedInFiles -= _length;
+            // No file could be written: the bytes wait in memory, within their bound.
+            if (reserve(g_queuedInMemory, _length, kQueuedInMemoryBytes)) {
+                _inMemory = _length;
+                return true;
+            }
+        }
+        --g_queuedPictures;
+        _parked = false;
+        return false;
     }
     // Whether this is the first decode of these bytes to store them.
     bool firstToStore() { return !_stored.exchange(true); }
 
 private:
+    static qint64 lengthOf(const QList<QByteArray> &pieces) {
+        qint64 length = 0;
+        for (const QByteArray &piece : pieces)
+            length += piece.size();
+        return length;
+    }
     QMutex _mutex;
-    QByteArray _memory;
+    QList<QByteArray> _pieces;
     const qint64 _length;
+    QByteArray _head; // the first bytes, which tell the format
     QByteArray _hash;
     int _fd = -1;
     qint64 _inFile = 0, _inMemory = 0;
@@ -792,6 +847,8 @@ void roomMade() {
 
 bool queueHasRoom() {
     const qint64 files = g_queuedInFiles.load(), memory = g_queuedInMemory.load();
+    if (g_queuedPictures.load() >= g_queuedPicturesBound.load())
+        return false;
     if (files + memory == 0)
         return true;
     return files + PictureLoader::maxBytes() <= g_queueBound.load() &&
@@ -841,11 +898,11 @@ QCoro::Task<std::shared_ptr<Held>> download(QUrl address) {
     downloadsUnderWay().insert(key, promise.future());
     std::shared_ptr<Held> held;
     CallOptions options;
-    options.responseType = ResponseType::bytes;
+    options.responseType = ResponseType::pieces;
     options.replyLimit = PictureLoader::maxBytes();
     try {
         HttpResponse reply = co_await fileClient().get(key, {}, std::move(options));
-        held = std::make_shared<Held>(std::move(reply.bytes));
+        held = std::make_shared<Held>(std::move(reply.pieces));
     } catch (...) {
         // the view shows its error picture; no toast comes from a picture
     }
@@ -941,6 +998,90 @@ Outcome fromResult(picturedecode::Result r) {
 // pictures that were shown, and a view opened again shows them at once.
 constexpr int kStoredFirst = 1;
 
+// Set when a view's interest goes: the quick lane then drops, first thing, what no view wants.
+std::atomic<bool> g_interestGone{false};
+
+// The quick lane's waiting work, newest first: the picture asked last is what the user looks at now
+// (a page scrolled on, an avatar just opened), and behind two hundred downloads asked earlier it
+// waited half a minute. A stored picture goes ahead of downloaded ones; what no view wants any more
+// is dropped at once, and its bytes with it.
+class QuickLane {
+public:
+    static QuickLane &instance() {
+        static auto *lane = new QuickLane; // outlives the lane's thread
+        return *lane;
+    }
+    template <class F>
+    QCoro::Task<Outcome> run(std::shared_ptr<Wanted> wanted, F job, int priority = 0) {
+        auto promise = std::make_shared<QPromise<Outcome>>();
+        promise->start();
+        QFuture<Outcome> done = promise->future();
+        {
+            const QMutexLocker lock(&_mutex);
+            _waiting.emplace(std::pair(priority, ++_serial),
+                             Job{std::move(wanted), [promise, job = std::move(job)]() mutable {
+                                     std::optional<Outcome> out;
+                                     std::exception_ptr error;
+                                     {
+                                         F local =
+                                             std::move(job); // its captures (a picture's bytes) die here, before the
+                                                             // load goes on: asked again, the address is fetched anew
+                                         try {
+                                             out.emplace(local());
+                                         } catch (...) {
+                                             error = std::current_exception();
+                                         }
+                                     }
+                                     if (error)
+                                         promise->setException(error);
+                                     else
+                                         promise->addResult(std::move(*out));
+                                     promise->finish();
+                                 }});
+        }
+        decodeworker::quickPicturePool().start([this] { turn(); }, priority);
+        co_return co_await done;
+    }
+    qsizetype waiting() {
+        const QMutexLocker lock(&_mutex);
+        return qsizetype(_waiting.size());
+    }
+
+private:
+    struct Job {
+        std::shared_ptr<Wanted> wanted;
+        std::function<void()> run;
+    };
+    // One turn of the lane's thread: the jobs no view wants (when a view went since the last look),
+    // else the newest of the highest priority.
+    void turn() {
+        std::vector<Job> due;
+        {
+            const QMutexLocker lock(&_mutex);
+            if (g_interestGone.exchange(false)) {
+                for (auto it = _waiting.begin(); it != _waiting.end();) {
+                    if (it->second.wanted->any()) {
+                        ++it;
+                        continue;
+                    }
+                    due.push_back(std::move(it->second));
+                    it = _waiting.erase(it);
+                }
+            }
+            if (due.empty() && !_waiting.empty()) {
+                const auto newest = std::prev(_waiting.end());
+                due.push_back(std::move(newest->second));
+                _waiting.erase(newest);
+            }
+        }
+        for (Job &job : due)
+            job.run(); // a job no view wants ends at once, dropped
+    }
+    QMutex _mutex;
+    std::map<std::pair<int, quint64>, Job> _waiting; // by priority, then in the order asked
+    quint64 _serial = 0;
+};
+
 QCoro::Task<QImage> loadOnce(QUrl address, PictureTarget target, std::shared_ptr<Wanted> wanted) {
     const QString name = entryName(address);
     if (Refusals::instance().byAddress(name))
@@ -954,14 +1095,17 @@ QCoro::Task<QImage> loadOnce(QUrl address, PictureTarget target, std::shared_ptr
     });
     Outcome stored;
     if (look.kind == Look::read) {
-        stored = co_await decodeworker::runIn(
-            decodeworker::quickPicturePool(),
+        stored = co_await QuickLane::instance().run(
+            wanted,
             [name, target, wanted, bytes = std::move(look.bytes)]() -> Outcome {
                 if (!wanted->claim())
                     return {Outcome::dropped, {}, {}};
-                Outcome out = fromResult(decodeMeasured(bytes, contentHash(bytes), target, true, name));
-                if (out.kind == Outcome::refused)
-                    removeEntry(name); // asked for again only when its bytes were no picture at all
+                // A stored entry refused is removed and the picture downloaded again (see below).
+                Outcome out = fromResult(decodeMeasured(bytes, contentHash(bytes), target, true, QString()));
+                if (out.kind == Outcome::refused) {
+                    removeEntry(name);
+                    return {};
+                }
                 if (out.kind == Outcome::costly)
                     out.bytes = bytes;
                 return out;
@@ -984,12 +1128,16 @@ QCoro::Task<QImage> loadOnce(QUrl address, PictureTarget target, std::shared_ptr
                         return {};
                     read = std::move(again.bytes);
                 }
-                Outcome out = fromResult(decodeMeasured(read, contentHash(read), target, false, name));
-                if (out.kind != Outcome::shown)
-                    removeEntry(name);
-                return out;
+                const picturedecode::Result r = decodeMeasured(read, contentHash(read), target, false, QString());
+                // Stopped for its cost (a busy machine can do that): kept for the next showing.
+                if (r.status == picturedecode::Status::decoded || r.why == picturedecode::Refusal::cost)
+                    return fromResult(r);
+                removeEntry(name);
+                return {};
             });
     }
+    // A stored entry that no longer decodes (a damaged file) was removed: the picture is downloaded
+    // again for this showing.
     if (stored.kind != Outcome::missing)
         co_return std::move(stored.image);
 
@@ -1009,7 +1157,7 @@ QCoro::Task<QImage> loadOnce(QUrl address, PictureTarget target, std::shared_ptr
         held = co_await download(address);
         if (!held)
             co_return QImage(); // the view shows its error picture; no toast comes from a picture
-        next = co_await decodeworker::runIn(decodeworker::quickPicturePool(), [name, target, wanted, held]() -> Outcome {
+        next = co_await QuickLane::instance().run(wanted, [name, target, wanted, held]() -> Outcome {
             if (held->length() <= kQuickBytes || !held->looksLikeAPicture()) {
                 if (!wanted->claim())
                     return {Outcome::dropped, {}, {}};
@@ -1034,18 +1182,20 @@ QCoro::Task<QImage> loadOnce(QUrl address, PictureTarget target, std::shared_ptr
     }
     if (next.kind != Outcome::parked)
         co_return std::move(next.image);
-    QImage image = co_await decodeworker::runIn(decodeworker::picturePool(), [name, target, wanted, held] {
-        if (!wanted->claim())
-            return QImage();
-        const std::optional<QByteArray> bytes = held->bytes();
-        if (!bytes)
-            return QImage();
-        Outcome out = fromResult(decodeMeasured(*bytes, held->hash(*bytes), target, false, name));
-        if (out.kind == Outcome::shown && held->firstToStore())
-            keepEntry(name, *bytes);
-        return out.image;
-    });
-    held.reset();
+    // The bytes are handed to the lane, and die there with the job as a rule: closing a waiting file
+    // of 20 MiB frees its pages, which is no work for the user-interface thread.
+    QImage image =
+        co_await decodeworker::runIn(decodeworker::picturePool(), [name, target, wanted, held = std::move(held)] {
+            if (!wanted->claim())
+                return QImage();
+            const std::optional<QByteArray> bytes = held->bytes();
+            if (!bytes)
+                return QImage();
+            Outcome out = fromResult(decodeMeasured(*bytes, held->hash(*bytes), target, false, name));
+            if (out.kind == Outcome::shown && held->firstToStore())
+                keepEntry(name, *bytes);
+            return out.image;
+        });
     roomMade();
     co_return image;
 }
@@ -1099,9 +1249,23 @@ void PictureLoader::setQuickLaneStopForTesting(std::function<bool(QByteArrayView
     g_quickStop = std::move(stops);
 }
 
+void PictureLoader::setCostlyLaneStopForTesting(std::function<bool(QByteArrayView)> stops) {
+    const QMutexLocker lock(&g_seamsMutex);
+    g_fullStop = std::move(stops);
+}
+
+void PictureLoader::setStoreTrimHookForTesting(std::function<void()> hook) {
+    const QMutexLocker lock(&g_seamsMutex);
+    g_trimHook = std::move(hook);
+}
+
 void PictureLoader::setStoreListingHookForTesting(std::function<void()> hook) {
     const QMutexLocker lock(&g_seamsMutex);
     g_listingHook = std::move(hook);
+}
+
+qsizetype PictureLoader::quickLaneWaitingForTesting() {
+    return QuickLane::instance().waiting();
 }
 
 void PictureLoader::setQueueBoundForTesting(qint64 bytes) { g_queueBound.store(bytes > 0 ? bytes : kQueuedBytes); }
@@ -1135,7 +1299,13 @@ QCoro::Task<QImage> PictureLoader::load(QString source, PictureTarget target) {
     return loadWanted(addressFor(source), target, std::nullopt);
 }
 
-PictureLoader::Interest PictureLoader::newInterest() { return std::make_shared<const int>(0); }
+PictureLoader::Interest PictureLoader::newInterest() {
+    // Its end is told to the quick lane, which drops what no view wants any more.
+    return std::shared_ptr<const int>(new int(0), [](const int *interest) {
+        delete interest;
+        g_interestGone = true;
+    });
+}
 
 QCoro::Task<QImage> PictureLoader::load(QString source, PictureTarget target, std::weak_ptr<const void> interest) {
     return loadWanted(addressFor(source), target, std::move(interest));
@@ -1208,6 +1378,9 @@ QCoro::Task<QImage> PictureLoader::decodeForView(QByteArray bytes, PictureTarget
 
 QCoro::Task<QImage> PictureLoader::decodeFileForView(QString path, PictureTarget target, const QObject *view) {
     return imageOf(decodeOnViewLane(view, target, [path = std::move(path)] {
-        return readPlainFile(path, picturedecode::kMaxBytes);
+        // The user's own link to a picture is followed; only a regular file is read, never waiting.
+        regularfile::Picked picked = regularfile::readPicked(path, picturedecode::kMaxBytes);
+        return picked.status == regularfile::Picked::read ? std::optional<QByteArray>(std::move(picked.bytes))
+                                                          : std::nullopt;
     }));
 }

@@ -8,25 +8,33 @@
 // picturedecode::kMaxPixels is refused). Pictures are kept in the on-disk cache of the application's
 // cache directory, at most kCacheBytes of disk (each file counted by the blocks it takes) and
 // kCacheEntries files in all, whoever wrote them, and no file above maxBytes(); only a picture that
-// decodes is kept. A picture is downloaded once per address, and no reply waits behind one.
+// decodes is kept. A store read that fails for a reason of the process (no descriptor to spare)
+// keeps the entry; the store is counted and trimmed without holding up a read. A picture is
+// downloaded once per address, and no reply waits behind one.
 //
 // No picture waits behind another of a different kind, and a lane follows what a decode was
 // measured to cost, never what a header or a length predicts:
 //   - the store is read on a lane of its own that decodes nothing, and the folder's listing (a
 //     store an earlier run let grow) is made beside it, so a stored picture never waits for either;
 //   - a picture is first decoded on the quick lane within a small share of a decode's budget (a
-//     stored one ahead of downloaded ones); one that passes that share is stopped and decoded again,
-//     in turn, on the costly lane within the full budget. Only a download too long to decode quickly
-//     goes to the costly lane at once;
+//     stored one ahead of downloaded ones, the one asked last first: what the user looks at now;
+//     what no view wants any more is dropped at once); one that passes that share is stopped and
+//     decoded again, in turn, on the costly lane within the full budget. Only a download too long to
+//     decode quickly goes to the costly lane at once;
 //   - while a picture waits for the costly lane its bytes wait in an unnamed file beside the store
-//     (at most 256 MiB of them), or in memory (at most 64 MiB) where no such file can be written (a
-//     full disk, a folder that cannot be written); a picture past both waits for room and is
-//     downloaded again. Nothing named is left behind in the queue folder, and what an earlier run
-//     left there is removed on first use.
-// A picture refused (broken, past a cap or past the budget) is remembered for the run, by its
-// address and by its bytes, and is neither downloaded nor decoded again. A load whose view has gone
-// (see Interest) is not decoded; the same picture asked for again while it waits joins the load under
-// way, and an address is downloaded once for every size it is asked at while any of them waits.
+//     (at most 256 MiB of them, and at most 256 pictures: each file holds a descriptor), or in memory
+//     (at most 64 MiB) where no such file can be written (a full disk, a folder that cannot be
+//     written); a picture past those bounds waits for room and is downloaded again. A download's
+//     bytes reach the lanes in the pieces they arrived in, never copied on the user-interface
+//     thread. Nothing named is left behind in the queue folder, and what an earlier run left there
+//     is removed on first use.
+// A picture refused for itself (broken, past a cap) is remembered for the run, by its address and by
+// its bytes, and is neither downloaded nor decoded again; one stopped for its cost (past the budget,
+// which a busy machine can cause) is tried again when it is asked for again. A stored entry that no
+// longer decodes is removed and the picture downloaded again in the same showing. A load whose view
+// has gone (see Interest) is not decoded; the same picture asked for again while it waits joins the
+// load under way, and an address is downloaded once for every size it is asked at while any of them
+// waits.
 #include <QCoroTask>
 #include <QByteArrayView>
 #include <QImage>
@@ -41,7 +49,9 @@ class QObject;
 
 class PictureLoader {
 public:
-    static constexpr qint64 kDefaultMaxBytes = 20LL * 1024 * 1024;
+    // One bound for a picture wherever it comes from: what the check of a picked picture accepts (a
+    // 40-megapixel photo at a camera's finest quality) is shown when it comes back from the platform.
+    static constexpr qint64 kDefaultMaxBytes = picturedecode::kMaxBytes;
     static constexpr qint64 kCacheBytes = 100LL * 1024 * 1024;
     // Past this many files a store of small pictures would hold more of the disk in its folder than
     // its pictures count; 10000 news thumbnails of 10 KB fill the bytes first.
@@ -91,6 +101,8 @@ public:
     static qint64 storeDiskBytes();
     // The bytes of downloaded pictures waiting for the costly lane (as files or in memory).
     static qint64 queuedBytes();
+    // How many decodes wait for the quick lane.
+    static qsizetype quickLaneWaitingForTesting();
     // Tests lower the bound of those bytes (0 restores it).
     static void setQueueBoundForTesting(qint64 bytes);
     // How many pictures were decoded so far (tests count the decodes a load caused).
@@ -101,6 +113,11 @@ public:
     // Tests stop chosen pictures on the quick lane as if they had passed its share of the budget
     // (an empty function restores the measure alone).
     static void setQuickLaneStopForTesting(std::function<bool(QByteArrayView)> stops);
+    // Tests refuse chosen pictures on the costly lane for their cost, as a busy machine's decode
+    // past the full budget would be (an empty function restores the measure alone).
+    static void setCostlyLaneStopForTesting(std::function<bool(QByteArrayView)> stops);
     // Tests hold the store's listing (run on the listing's thread before the folder is read).
     static void setStoreListingHookForTesting(std::function<void()> hook);
+    // Tests hold the listing once it has read the folder, while it chooses the entries past the bounds.
+    static void setStoreTrimHookForTesting(std::function<void()> hook);
 };

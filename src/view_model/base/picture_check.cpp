@@ -1,9 +1,9 @@
 #include "view_model/base/picture_check.h"
 
 #include "net/api/decode_worker.h"
+#include "util/regular_file.h"
 #include "view_model/base/my_toast.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -41,7 +41,7 @@ bool isDocumentSuffix(const QString &suffix) {
 const PictureTarget kCheckTarget{QSize(64, 64), Qt::KeepAspectRatio};
 
 picturecheck::Verdict refuse(Refusal why, const QStringList &extensions) {
-    return {why, picturecheck::refusalMessage(why, extensions)};
+    return {why, picturecheck::Unread::none, picturecheck::refusalMessage(why, extensions)};
 }
 
 } // namespace
@@ -81,21 +81,39 @@ QString refusalMessage(Refusal why, const QStringList &extensions) {
     return {};
 }
 
+QString unreadMessage(Unread why, const QStringList &extensions) {
+    const QString accepted = QStringLiteral("（支持%1）").arg(acceptedText(extensions));
+    switch (why) {
+    case Unread::none: return {};
+    case Unread::missing: return QStringLiteral("文件不存在，可能已被移动或删除，请重新选择");
+    case Unread::notAFile: return QStringLiteral("所选项目不是普通文件，无法读取") + accepted;
+    case Unread::denied: return QStringLiteral("没有读取该文件的权限，请重新选择");
+    case Unread::failed: return QStringLiteral("文件读取失败，请重新选择");
+    }
+    return {};
+}
+
 Verdict checkFileNow(const QString &path, const QStringList &extensions) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (isDocumentSuffix(suffix) && takes(extensions, suffix))
         return {}; // a document the slot takes goes as it is
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return refuse(Refusal::damage, extensions);
-    const Format format = picturedecode::formatOf(file.peek(8));
-    if (!takesFormat(extensions, format))
+    const regularfile::Picked picked = regularfile::readPicked(path, picturedecode::kMaxBytes);
+    const auto unread = [&extensions](Unread why) {
+        return Verdict{Refusal::none, why, unreadMessage(why, extensions)};
+    };
+    switch (picked.status) {
+    case regularfile::Picked::read:
+    case regularfile::Picked::tooLong: break;
+    case regularfile::Picked::missing: return unread(Unread::missing);
+    case regularfile::Picked::notAFile: return unread(Unread::notAFile);
+    case regularfile::Picked::denied: return unread(Unread::denied);
+    case regularfile::Picked::failed: return unread(Unread::failed);
+    }
+    const QByteArray &bytes = picked.bytes;
+    if (!takesFormat(extensions, picturedecode::formatOf(bytes.left(8))))
         return refuse(Refusal::format, extensions);
-    if (file.size() > picturedecode::kMaxBytes)
+    if (picked.status == regularfile::Picked::tooLong)
         return refuse(Refusal::size, extensions);
-    const QByteArray bytes = file.read(picturedecode::kMaxBytes + 1);
-    if (bytes.size() > picturedecode::kMaxBytes)
-        return refuse(Refusal::size, extensions); // it grew since it was measured
     const picturedecode::Result decoded =
         picturedecode::decodeWithin(bytes, kCheckTarget, picturedecode::Budget::full());
     if (decoded.status == picturedecode::Status::decoded)

@@ -10,6 +10,9 @@
 // ".png" PNG, ".gif" GIF, told by the file's first bytes, never by its name; "pdf", "doc" and "docx"
 // take a document of that name, which is sent as it is.
 //
+// Only a regular file is read, through the user's own links, and nothing waits for it: a pipe, a
+// socket or a device picked under a picture's name is refused at once, and the lane goes on.
+//
 // One message per refusal, used by every caller, says why and what is accepted.
 #include "util/k_file_picker.h"
 #include "util/picture_decode.h"
@@ -32,10 +35,23 @@ QString acceptedText(const QStringList &extensions);
 // Why a picture was refused and what is accepted; empty for Refusal::none.
 QString refusalMessage(picturedecode::Refusal why, const QStringList &extensions);
 
+// Why a picked file was not read at all, before anything of its picture was looked at.
+enum class Unread {
+    none,
+    missing,  // gone since it was picked (moved, deleted, a link to nothing)
+    notAFile, // a folder, a pipe, a socket or a device
+    denied,   // the user may not read it
+    failed,   // the disk would not give it
+};
+
+// What to tell the user about a file not read; empty for Unread::none.
+QString unreadMessage(Unread why, const QStringList &extensions);
+
 struct Verdict {
-    picturedecode::Refusal why = picturedecode::Refusal::none;
-    QString message; // refusalMessage of why; empty when accepted
-    bool accepted() const { return why == picturedecode::Refusal::none; }
+    picturedecode::Refusal why = picturedecode::Refusal::none; // the picture's own refusal
+    Unread unread = Unread::none;                              // the file was not read
+    QString message; // refusalMessage of why, or unreadMessage of unread; empty when accepted
+    bool accepted() const { return why == picturedecode::Refusal::none && unread == Unread::none; }
 };
 
 // The verdict on the file at `path` for a slot taking `extensions`, worked out on the calling thread.

@@ -728,6 +728,18 @@ private slots:
             QVERIFY2(!out.error, qPrintable(errorText(out.error)));
             QCOMPARE(out.value->bytes, body);
         }
+        // The same in the pieces the body arrived in (a picture's download): the refusal is looked
+        // for in a small body only.
+        options.responseType = ResponseType::pieces;
+        const auto inPieces = runTask(fileClient().get(QStringLiteral("/file-service/file/preview/9"), {}, options));
+        QVERIFY(inPieces.finished);
+        if (refused && body.size() <= 64 * 1024) {
+            const auto e = inPieces.errorAs<RequestError>();
+            QVERIFY2(e && e->notSuccess(), qPrintable(errorText(inPieces.error)));
+        } else {
+            QVERIFY2(!inPieces.error, qPrintable(errorText(inPieces.error)));
+            QCOMPARE(inPieces.value->pieces.join(), body);
+        }
 
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("a.pdf"));

@@ -11,10 +11,12 @@
 #include "support/fill_freed_memory.h"
 #include "support/hostile_pictures.h"
 #include "support/loopback_platform.h"
+#include "support/picked_files.h"
 #include "support/platform_server.h"
 #include "support/task_runner.h"
 #include "support/test_env.h"
 #include "util/file_util.h"
+#include "view_model/base/picture_check.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -61,6 +63,12 @@ QByteArray largePicture() {
 // whose screen says 1 x 1 and whose frame is 4000 x 4000, or a long arithmetic-coded JPEG).
 QByteArray smallButSlow() {
     static const QByteArray bytes = hostilepictures::png({31, 21});
+    return bytes;
+}
+
+// A picture the quick lane stops, for the cases that have the costly lane stop it too.
+QByteArray costlyPicture() {
+    static const QByteArray bytes = hostilepictures::png({1500, 1000});
     return bytes;
 }
 
@@ -159,8 +167,9 @@ private slots:
         QVERIFY(_other.listen());
         HttpEnvironment::current().userToken = [this] { return _token; };
         // The pictures that take long on the quick lane, whatever the machine.
-        PictureLoader::setQuickLaneStopForTesting(
-            [](QByteArrayView bytes) { return bytes == largePicture() || bytes == smallButSlow(); });
+        PictureLoader::setQuickLaneStopForTesting([](QByteArrayView bytes) {
+            return bytes == largePicture() || bytes == smallButSlow() || bytes == costlyPicture();
+        });
     }
     void init() {
         _server.clearRoutes();
@@ -674,41 +683,67 @@ private slots:
         QTRY_COMPARE(decodeworker::quickPicturePool().activeThreadCount(), 0);
     }
 
-    // The store's listing (a folder an earlier run let grow to 200,000 files takes seconds to list)
-    // holds up no read: while it is under way, a stored picture is shown; the listing's count of the
-    // folder then holds what was read meanwhile.
-    void listingTheStoreHoldsUpNoRead() {
+    // The store's upkeep holds up no read: neither its listing (a folder an earlier run let grow to
+    // 200,000 files takes seconds to list) nor the trim that follows it (such a store sheds 190,000
+    // files). While either is held, a stored picture is read and shown; then the oldest entries go,
+    // the picture read meanwhile stays, and the count holds what the folder holds.
+    void storeUpkeepHoldsUpNoRead_data() {
+        QTest::addColumn<bool>("trim");
+        QTest::addColumn<int>("older");
+        QTest::newRow("listing") << false << 0;
+        QTest::newRow("trim of 300 older entries") << true << 300;
+    }
+    void storeUpkeepHoldsUpNoRead() {
+        QFETCH(bool, trim);
+        QFETCH(int, older);
+        PictureLoader::setStoreBoundsForTesting(0, 50);
+        const auto bounds = qScopeGuard([] { PictureLoader::setStoreBoundsForTesting(0, 0); });
         const QString avatar = fresh(QStringLiteral("avatar"));
         _server.setReply("GET", "/file-service/file/preview/" + avatar,
                          PlatformReply::raw(200, "image/png", encoded({30, 20}, "PNG")));
         QCOMPARE(load(avatar).size(), QSize(30, 20)); // stored now
-        auto listing = std::make_shared<QSemaphore>();
-        auto listed = std::make_shared<QSemaphore>();
-        PictureLoader::setStoreListingHookForTesting([listing, listed] {
-            listing->release();
-            listed->acquire();
+        auto entered = std::make_shared<QSemaphore>();
+        auto gate = std::make_shared<QSemaphore>();
+        const auto hold = [entered, gate] {
+            entered->release();
+            gate->acquire();
+        };
+        const auto setHook =
+            trim ? &PictureLoader::setStoreTrimHookForTesting : &PictureLoader::setStoreListingHookForTesting;
+        setHook(hold);
+        const auto release = qScopeGuard([gate, setHook] {
+            setHook({});
+            gate->release(1000);
         });
-        const auto release = qScopeGuard([listed] {
-            PictureLoader::setStoreListingHookForTesting({});
-            listed->release(1000);
-        });
-        // Another client of the same user put a folder of its own in the store's place (with this
-        // picture in it): the folder is listed anew.
+        // Another client of the same user put a folder of its own in the store's place, with this
+        // picture and older entries in it: the folder is listed anew.
         const QString folder = FileUtil::imageCacheDir() + QStringLiteral("/pictures");
-        const QString entry = QFileInfo(entryPath(avatar)).fileName();
         QVERIFY(QDir().mkpath(folder + QStringLiteral(".new")));
-        QVERIFY(QFile::copy(entryPath(avatar), folder + QStringLiteral(".new/") + entry));
+        QVERIFY(
+            QFile::copy(entryPath(avatar), folder + QStringLiteral(".new/") + QFileInfo(entryPath(avatar)).fileName()));
+        const QDateTime earlier = QDateTime::currentDateTimeUtc().addDays(-1);
+        for (int i = 0; i < older; ++i) {
+            QFile f(folder + QStringLiteral(".new/older%1").arg(i, 4, 10, QLatin1Char('0')));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(100, 'o'));
+            f.setFileTime(earlier.addSecs(i), QFileDevice::FileModificationTime);
+        }
         QVERIFY(QDir().rename(folder, folder + QStringLiteral(".old")));
         QVERIFY(QDir().rename(folder + QStringLiteral(".new"), folder));
         QVERIFY(QDir(folder + QStringLiteral(".old")).removeRecursively());
-        const auto stored = testsupport::runTask(PictureLoader::load(avatar), 5000);
-        QVERIFY2(stored.finished, "the stored picture waited for the listing");
-        QCOMPARE(stored.value->size(), QSize(30, 20));
-        QVERIFY(listing->tryAcquire(1, 5000)); // the listing was indeed under way
+        const auto first = testsupport::runTask(PictureLoader::load(avatar), 5000); // has the folder listed
+        QVERIFY2(first.finished, "the stored picture waited for the listing");
+        QCOMPARE(first.value->size(), QSize(30, 20));
+        QVERIFY(entered->tryAcquire(1, 10000)); // the upkeep is indeed held
+        const auto again = testsupport::runTask(PictureLoader::load(avatar), 5000);
+        QVERIFY2(again.finished, "the stored picture waited for the store's upkeep");
+        QCOMPARE(again.value->size(), QSize(30, 20));
         QCOMPARE(_server.requests().size(), 1);
-        listed->release(1000);
+        gate->release(1000);
         int files = 0;
+        QTRY_VERIFY((storeDiskUse(&files), files <= 50));
         QTRY_VERIFY(storeDiskUse(&files) <= PictureLoader::storeDiskBytes());
+        QVERIFY(QFileInfo::exists(entryPath(avatar)));
     }
 
     // A refused picture (here past the pixel cap) is remembered for the run: its address is not
@@ -869,11 +904,182 @@ private slots:
         const auto picked = testsupport::runTask(PictureLoader::decodeFileForView(file.fileName(), {}, &view), 10000);
         QVERIFY(picked.finished);
         QCOMPARE(picked.value->size(), QSize(60, 40));
+        // The user's own link to a picture is followed (the picture store follows none).
+        const QString linked = dir.filePath(QStringLiteral("linked.png"));
+        QVERIFY(QFile::link(file.fileName(), linked));
+        const auto throughLink = testsupport::runTask(PictureLoader::decodeFileForView(linked, {}, &view), 10000);
+        QVERIFY(throughLink.finished);
+        QCOMPARE(throughLink.value->size(), QSize(60, 40));
         const QString pipe = dir.filePath(QStringLiteral("pipe.png"));
         QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
         const auto fromPipe = testsupport::runTask(PictureLoader::decodeFileForView(pipe, {}, &view), 10000);
         QVERIFY2(fromPipe.finished, "a pipe picked as a picture held the view's lane");
         QVERIFY(fromPipe.value->isNull());
+    }
+
+    // A picture stopped for its cost (a decode past the full budget, which a busy machine can cause)
+    // is not remembered: asked for again, at its address or under another, it is decoded again.
+    void picturesStoppedForTheirCostAreTriedAgain() {
+        PictureLoader::setMaxBytes(4 * 1024 * 1024);
+        const QByteArray costly = costlyPicture();
+        const QString first = fresh(QStringLiteral("busy")), second = fresh(QStringLiteral("busy"));
+        for (const QString &id : {first, second})
+            _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", costly));
+        auto busy = std::make_shared<std::atomic<bool>>(true);
+        PictureLoader::setCostlyLaneStopForTesting(
+            [busy](QByteArrayView bytes) { return busy->load() && bytes == costlyPicture(); });
+        const auto restore = qScopeGuard([] { PictureLoader::setCostlyLaneStopForTesting({}); });
+        QVERIFY(load(first).isNull());
+        *busy = false; // the machine is idle again
+        QCOMPARE(load(first).size(), QSize(1500, 1000));
+        QCOMPARE(load(second).size(), QSize(1500, 1000));
+        QCOMPARE(_server.requests().size(), 3);
+    }
+
+    // A stored entry that no longer decodes (the file damaged on the disk) is removed and the picture
+    // downloaded again in the same showing, whether the entry is read on the quick lane or, long, on
+    // the costly one.
+    void damagedStoredEntryIsFetchedAgain_data() {
+        QTest::addColumn<QByteArray>("picture");
+        QTest::newRow("small entry") << encoded({30, 20}, "PNG");
+        QTest::newRow("long entry") << noisyPng({600, 600}); // about 1.1 MB: read on the costly lane
+    }
+    void damagedStoredEntryIsFetchedAgain() {
+        QFETCH(QByteArray, picture);
+        PictureLoader::setMaxBytes(4 * 1024 * 1024);
+        const QString id = fresh(QStringLiteral("damaged"));
+        _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", picture));
+        const QSize size = load(id).size();
+        QVERIFY(!size.isEmpty());
+        {
+            QFile entry(entryPath(id));
+            QVERIFY(entry.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            const QByteArray cut = picture.left(picture.size() * 2 / 3); // a PNG cut short is broken
+            QCOMPARE(entry.write(cut), cut.size());
+        }
+        QCOMPARE(load(id).size(), size);
+        QCOMPARE(_server.requests().size(), 2);
+        QFile entry(entryPath(id));
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        QVERIFY(entry.readAll() == picture); // stored anew
+    }
+
+    // One bound for a picture wherever it comes from: what the check of a picked picture accepts (a
+    // 25 MB PNG avatar) is shown when it comes back from the platform.
+    void whatTheCheckAcceptsIsShown() {
+        PictureLoader::setMaxBytes(0); // the client's own bound
+        const QByteArray avatar = pickedfiles::incompressiblePng({2600, 2500});
+        QVERIFY(avatar.size() > 24 * 1024 * 1024);
+        QTemporaryDir dir;
+        const QString picked = pickedfiles::write(dir, QStringLiteral("头像.png"), avatar);
+        const auto verdict = testsupport::runTask(picturecheck::checkFile(picked, kImageExtensions), 60000);
+        QVERIFY(verdict.finished);
+        QVERIFY(verdict.value->accepted());
+        const QString id = fresh(QStringLiteral("avatar"));
+        _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", avatar));
+        const auto shown = testsupport::runTask(PictureLoader::load(id, {QSize(80, 80)}), 60000);
+        QVERIFY(shown.finished);
+        QCOMPARE(shown.value->size(), QSize(80, 76));
+    }
+
+    // Pictures waiting for the costly lane are bounded in number as well as in bytes (each waiting
+    // file holds a descriptor): 2,500 small ones past the quick lane's share, at a desktop's limit of
+    // 1,024 descriptors, leave the store's reads their descriptors, and a stored picture is shown from
+    // its entry, which stays; every picture is shown in the end.
+    void manyWaitingPicturesLeaveTheStoreItsDescriptors() {
+        const QString avatar = fresh(QStringLiteral("avatar"));
+        _server.setReply("GET", "/file-service/file/preview/" + avatar,
+                         PlatformReply::raw(200, "image/png", encoded({30, 20}, "PNG")));
+        QCOMPARE(load(avatar).size(), QSize(30, 20)); // stored now
+        const QString stem = fresh(QStringLiteral("many")) + QLatin1Char('-');
+        _server.setReply("GET", "/file-service/file/preview/" + stem + "*",
+                         PlatformReply::raw(200, "image/png", smallButSlow()));
+        struct rlimit was {};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &was), 0);
+        struct rlimit desktop = was;
+        desktop.rlim_cur = std::min<rlim_t>(was.rlim_cur, 1024);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &desktop), 0);
+        const auto restore = qScopeGuard([&] { ::setrlimit(RLIMIT_NOFILE, &was); });
+        constexpr int kWaiting = 2500;
+        int shown = 0;
+        {
+            PictureWorkerHeld held;
+            for (int i = 0; i < kWaiting; ++i)
+                [](QString id, int *shown) -> QCoro::Task<void> {
+                    if ((co_await PictureLoader::load(id)).size() == QSize(31, 21))
+                        ++*shown;
+                }(stem + QString::number(i), &shown);
+            QTRY_VERIFY_WITH_TIMEOUT(_server.requests().size() > kWaiting, 120000); // each asked once
+            QCOMPARE(shown, 0);
+            const auto stored = testsupport::runTask(PictureLoader::load(avatar), 30000);
+            QVERIFY(stored.finished);
+            QCOMPARE(stored.value->size(), QSize(30, 20));
+            QVERIFY2(QFileInfo::exists(entryPath(avatar)), "the stored picture's entry was deleted");
+            const QList<RecordedRequest> &requests = _server.requests();
+            QCOMPARE(std::count_if(requests.begin(), requests.end(),
+                                   [&](const RecordedRequest &r) { return r.path.endsWith(avatar); }),
+                     1);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(shown, kWaiting, 300000);
+        QCOMPARE(PictureLoader::queuedBytes(), 0);
+    }
+
+    // On the quick lane the picture asked last (what the user looks at now) goes first: a new picture
+    // asked behind 200 downloads waiting there is decoded before any of them.
+    void quickLaneTakesTheNewestFirst() {
+        const QString stem = fresh(QStringLiteral("queued")) + QLatin1Char('-');
+        _server.setReply("GET", "/file-service/file/preview/" + stem + "*",
+                         PlatformReply::raw(200, "image/png", encoded({30, 20}, "PNG")));
+        const QString newest = fresh(QStringLiteral("newest"));
+        _server.setReply("GET", "/file-service/file/preview/" + newest,
+                         PlatformReply::raw(200, "image/png", encoded({1, 1}, "PNG")));
+        int earlierShown = 0, earlierWhenNewestShown = -1;
+        {
+            PictureWorkerHeld quick(decodeworker::quickPicturePool());
+            for (int i = 0; i < 200; ++i)
+                [](QString id, int *shown) -> QCoro::Task<void> {
+                    if (!(co_await PictureLoader::load(id)).isNull())
+                        ++*shown;
+                }(stem + QString::number(i), &earlierShown);
+            QTRY_COMPARE_WITH_TIMEOUT(PictureLoader::quickLaneWaitingForTesting(), 200, 60000);
+            [](QString id, int *earlierShown, int *when) -> QCoro::Task<void> {
+                if (!(co_await PictureLoader::load(id)).isNull())
+                    *when = *earlierShown;
+            }(newest, &earlierShown, &earlierWhenNewestShown);
+            QTRY_COMPARE(PictureLoader::quickLaneWaitingForTesting(), 201);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(earlierShown, 200, 60000);
+        QCOMPARE(earlierWhenNewestShown, 0);
+    }
+
+    // A picture whose view has gone is dropped from the quick lane at once, ahead of the waiting
+    // pictures a view still wants, and its bytes with it.
+    void quickLaneDropsWhatNoViewWants() {
+        const QString stem = fresh(QStringLiteral("gone")) + QLatin1Char('-');
+        _server.setReply("GET", "/file-service/file/preview/" + stem + "*",
+                         PlatformReply::raw(200, "image/png", encoded({30, 20}, "PNG")));
+        int wantedShown = 0, goneEnded = 0, goneEndedWhenWantedShown = -1;
+        auto closed = PictureLoader::newInterest(), open = PictureLoader::newInterest();
+        {
+            PictureWorkerHeld quick(decodeworker::quickPicturePool());
+            for (int i = 0; i < 100; ++i)
+                [](QString id, std::weak_ptr<const void> interest, int *ended) -> QCoro::Task<void> {
+                    (void)co_await PictureLoader::load(id, {}, interest);
+                    ++*ended;
+                }(stem + QString::number(i), closed, &goneEnded);
+            [](QString id, std::weak_ptr<const void> interest, int *shown, int *goneEnded,
+               int *when) -> QCoro::Task<void> {
+                if (!(co_await PictureLoader::load(id, {}, interest)).isNull()) {
+                    ++*shown;
+                    *when = *goneEnded;
+                }
+            }(stem + QStringLiteral("open"), open, &wantedShown, &goneEnded, &goneEndedWhenWantedShown);
+            QTRY_COMPARE_WITH_TIMEOUT(PictureLoader::quickLaneWaitingForTesting(), 101, 60000);
+            closed.reset();
+        }
+        QTRY_COMPARE(wantedShown, 1);
+        QCOMPARE(goneEndedWhenWantedShown, 100);
+        QTRY_COMPARE(goneEnded, 100);
     }
 
     // A picture without a source asks for nothing (a view then shows its default picture).
