@@ -338,7 +338,25 @@ void RefreshListView::keyPressEvent(QKeyEvent *e) {
 }
 
 void RefreshListView::resizeEvent(QResizeEvent *e) {
-    QListView::resizeEvent(e);
+    // QListView places its scroll bars inside the resize (updateGeometries lays the children out at
+    // once), so a bar that comes or goes resized the viewport again inside its own resize. The list's
+    // geometries follow once the event loop is free instead, once however many resizes came; a list
+    // that lays its items out again on a resize (wrapping, adjusting) already waits.
+    if (isWrapping() || resizeMode() == QListView::Adjust || !isVisible()) {
+        QListView::resizeEvent(e);
+    } else {
+        QAbstractScrollArea::resizeEvent(e);
+        if (!_geometriesPending) {
+            _geometriesPending = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    _geometriesPending = false;
+                    updateGeometries();
+                },
+                Qt::QueuedConnection);
+        }
+    }
     placeIndicators();
 }
 

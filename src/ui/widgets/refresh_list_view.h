@@ -77,6 +77,7 @@ private:
     bool _rowsAreWidgets = false;
     bool _pullDown = true;
     bool _pullUp = true;
+    bool _geometriesPending = false; // a resize's updateGeometries waits for the event loop
     int _pull = 0; // how far the list is pulled past its top (> 0) or bottom (< 0)
     QScroller::State _scrollerState = QScroller::Inactive;
     QLabel *_headerLabel = nullptr;
