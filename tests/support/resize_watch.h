@@ -153,6 +153,14 @@ inline QHash<const SettledLayout *, int> layoutCounts(const QWidget *root) {
         out.insert(l, l->layouts());
     return out;
 }
+// The owners of the helpers inside `root` whose check is still to run.
+inline QStringList pendingLayouts(const QWidget *root) {
+    QStringList out;
+    for (const SettledLayout *l : root->findChildren<SettledLayout *>())
+        if (l->pending())
+            out << widgetPath(l->parent());
+    return out;
+}
 // The helpers that laid out more than once between two counts, each with its owner's name.
 inline QStringList laidOutTwice(const QHash<const SettledLayout *, int> &before, const QWidget *root) {
     QStringList out;

@@ -1,12 +1,59 @@
 #include "ui/widgets/settled_layout.h"
 
 #include <QAbstractScrollArea>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QDebug>
 #include <QScrollBar>
 #include <QStyle>
 #include <QWidget>
 
 namespace {
 int g_pending = 0;
+// The helpers asked for, checked together once the event loop is free.
+QList<QPointer<SettledLayout>> &queue() {
+    static QList<QPointer<SettledLayout>> q;
+    return q;
+}
+bool g_batchPosted = false;
+
+int depthOf(const QObject *o) {
+    int depth = 0;
+    for (; o; o = o->parent())
+        ++depth;
+    return depth;
+}
+} // namespace
+
+void SettledLayout::runBatch() {
+    g_batchPosted = false;
+    // Outer layouts first: a window whose rail or column settles gives the pages inside it their width
+    // before they lay out, so a size change lays each out once. Each runs at most once a turn: one that
+    // asks again after its layout is checked in the next turn.
+    QList<SettledLayout *> ran;
+    for (;;) {
+        SettledLayout *next = nullptr;
+        int nextDepth = 0;
+        for (const QPointer<SettledLayout> &l : std::as_const(queue())) {
+            if (!l || ran.contains(l.data()))
+                continue;
+            const int depth = depthOf(l.data());
+            if (!next || depth < nextDepth) {
+                next = l.data();
+                nextDepth = depth;
+            }
+        }
+        if (!next)
+            break;
+        queue().removeAll(QPointer<SettledLayout>(next));
+        ran << next;
+        next->settle();
+    }
+    queue().removeAll(QPointer<SettledLayout>());
+    if (!queue().isEmpty()) {
+        g_batchPosted = true;
+        QMetaObject::invokeMethod(qApp, &SettledLayout::runBatch, Qt::QueuedConnection);
+    }
 }
 
 SettledLayout::SettledLayout(QWidget *owner, std::function<void(int)> layout, std::function<qint64(int)> key,
@@ -33,12 +80,31 @@ int SettledLayout::roomyWidth(const QAbstractScrollArea *area) {
     return bar->isVisibleTo(area) ? viewport : std::max(0, viewport - bar->sizeHint().width());
 }
 
+namespace {
+// The room the vertical scroll bars of the scroll areas around a widget take when they show: a widget whose
+// width follows an outer viewport loses it when the bar its own layout brings comes. Kept whether or not
+// the bars show, so that the width a layout reads does not flip with them.
+int outerBarsRoom(const QWidget *w) {
+    int room = 0;
+    for (const QWidget *p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
+        const auto *area = qobject_cast<const QAbstractScrollArea *>(p);
+        if (!area || !area->viewport()->isAncestorOf(w) || area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+            continue;
+        const QScrollBar *bar = area->verticalScrollBar();
+        if (area->style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, bar) || bar->isVisibleTo(area))
+            continue;
+        room += bar->sizeHint().width();
+    }
+    return room;
+}
+} // namespace
+
 int SettledLayout::width() const {
     if (_width)
         return _width();
-    if (auto *area = qobject_cast<QAbstractScrollArea *>(_owner))
-        return roomyWidth(area);
-    return _owner->width();
+    const int own = qobject_cast<QAbstractScrollArea *>(_owner) ? roomyWidth(static_cast<QAbstractScrollArea *>(_owner))
+                                                                 : _owner->width();
+    return std::max(0, own - outerBarsRoom(_owner));
 }
 
 void SettledLayout::schedule() {
@@ -46,7 +112,11 @@ void SettledLayout::schedule() {
         return;
     _pending = true;
     ++g_pending;
-    QMetaObject::invokeMethod(this, &SettledLayout::settle, Qt::QueuedConnection);
+    queue() << QPointer<SettledLayout>(this);
+    if (!g_batchPosted) {
+        g_batchPosted = true;
+        QMetaObject::invokeMethod(qApp, &SettledLayout::runBatch, Qt::QueuedConnection);
+    }
 }
 
 void SettledLayout::settle() {
@@ -81,6 +151,8 @@ void SettledLayout::run(int w) {
     _laidWidth = w;
     _laidKey = _key ? _key(w) : w;
     ++_layouts;
+    if (qEnvironmentVariableIsSet("SETTLED_TRACE"))
+        qDebug() << "SettledLayout" << _owner << w << _layouts;
     _layout(w);
     _running = false;
 }

@@ -9,7 +9,7 @@
 // only when what the layout tells apart at the width (its key: the columns, a card's width) differs from
 // the last layout's. The width it reads does not flip with the scroll bar its own result brings: a scroll
 // area's is its viewport's with the scroll bar's room always kept (roomyWidth), and a widget whose width
-// an outer scroll bar changes keeps its layout while it grows by less than a band (setBand).
+// an outer scroll bar changes keeps that bar's room too.
 #include <QObject>
 #include <functional>
 
@@ -31,8 +31,13 @@ public:
     void schedule();
     // Lays out now at the settled width (new content); a pending check is dropped.
     void layoutNow();
-    // The width the layout reads now.
+    // The width the layout reads now: by default the owner's (a scroll area's viewport's, see roomyWidth),
+    // less the room of the scroll bars around it that do not show.
     int width() const;
+    // Whether it follows the owner's width (not a width or height of its own choosing).
+    bool followsWidth() const { return !_width; }
+    // What the layout tells apart at a width (a test looks for the widths where it changes).
+    qint64 keyAt(int width) const { return _key ? _key(width) : width; }
     // A widget whose width an outer scroll bar changes keeps its layout while it grows by at most this
     // much (the scroll bar's extent, say); a narrower width always lays out again.
     void setBand(int pixels) { _band = pixels; }
@@ -47,6 +52,7 @@ public:
     static int roomyWidth(const QAbstractScrollArea *area);
 
 private:
+    static void runBatch();
     void settle();
     void run(int width);
 

@@ -42,6 +42,7 @@
 #include "ui/widgets/route_registry.h"
 #include "ui/widgets/scroll_column.h"
 #include "ui/widgets/text_cell.h"
+#include "ui/widgets/settled_layout.h"
 #include "ui/widgets/widget_row_delegate.h"
 #include "util/broadcast/event_bus.h"
 #include "util/string_utils.h"
@@ -160,7 +161,7 @@ public:
         _pending = false;
         // As high as the content needs at the width it is given: a text that wraps (the organisations under
         // "加入机构") gets the lines it asks for, not the one line of its least size.
-        const int width = viewport()->width();
+        const int width = _layout->width();
         const int needed = _content->hasHeightForWidth() && width > 0 ? _content->heightForWidth(width) : -1;
         const QSize size(1, std::max({viewport()->height(), _content->minimumSizeHint().height(), needed}));
         QStandardItem *item = _rows->item(0);
@@ -177,7 +178,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent *e) override {
         RefreshListView::resizeEvent(e);
-        remeasure();
+        _layout->schedule();
     }
     bool eventFilter(QObject *o, QEvent *e) override {
         // The content's needs changed (a card rebuilt): measured again once the event loop is free.
@@ -213,6 +214,10 @@ private:
 
     QStandardItemModel *_rows;
     QWidget *_content;
+    // Measured again once the size has settled, at the width that keeps the scroll bar's room (the bar
+    // the content's height brings does not change its height again), and whenever the height changes.
+    SettledLayout *_layout = new SettledLayout(
+        this, [this](int) { remeasure(); }, [this](int width) { return (qint64(width) << 20) | viewport()->height(); });
     QMetaObject::Connection _followFocus;
     bool _pending = false;
 };

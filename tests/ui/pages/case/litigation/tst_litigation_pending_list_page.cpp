@@ -70,7 +70,9 @@ class TestLitigationPendingListPage : public QObject {
         RefreshListView *grid = page->grid();
         const QList<LitigationPendingItem *> cards = page->cards();
         QVERIFY(!cards.isEmpty());
-        const int width = SettledLayout::roomyWidth(grid);
+        auto *helper = grid->findChild<SettledLayout *>();
+        QVERIFY(helper);
+        const int width = helper->width();
         for (LitigationPendingItem *card : cards) {
             QCOMPARE(card->width(), LitigationPendingListPage::cardWidthFor(width));
             // Whole across the grid, whether or not the scroll bar shows.
