@@ -12,7 +12,9 @@
 //
 // settleLayouts / layoutCounts: waits until every SettledLayout has run its check, and reads how often each
 // laid out (a size change may lay one out once).
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
@@ -52,7 +54,7 @@ public:
     bool notify(QObject *receiver, QEvent *e) override {
         if (e->type() != QEvent::Resize)
             return QApplication::notify(receiver, e);
-        if (_depth.value(receiver) > 0) {
+        if (_depth.value(receiver) > 0 && !qtOwnView(receiver)) {
             if (_reentered.size() < 50)
                 _reentered << widgetPath(receiver);
             if (qEnvironmentVariableIsSet("RESIZE_TRACE") && __sanitizer_print_stack_trace)
@@ -65,6 +67,13 @@ public:
         if (--_depth[receiver] <= 0)
             _depth.remove(receiver);
         return done;
+    }
+
+    // The viewport of one of Qt's own views used as it is (a QListWidget, a QTreeView): Qt lays its scroll
+    // bars out inside the viewport's resize, one level deep, which no project code can change there.
+    static bool qtOwnView(QObject *receiver) {
+        auto *area = qobject_cast<QAbstractScrollArea *>(receiver->parent());
+        return area && area->viewport() == receiver && QByteArray(area->metaObject()->className()).startsWith('Q');
     }
 
     static ResizeWatchApplication *instance() { return dynamic_cast<ResizeWatchApplication *>(qApp); }
@@ -132,18 +141,26 @@ private:
     std::thread _thread;
 };
 
-// Waits until every SettledLayout has run its check and the posted events are through (false when that
-// takes longer than `ms`: a layout that keeps asking again).
+// Waits until every SettledLayout has run its check and the events posted meanwhile are through without
+// asking for another (false when that takes longer than `ms`: a layout that keeps asking again).
 inline bool settleLayouts(int ms = 10000) {
-    QCoreApplication::sendPostedEvents();
-    const bool settled = QTest::qWaitFor(
-        [] {
-            QCoreApplication::sendPostedEvents();
-            return SettledLayout::pendingCount() == 0;
-        },
-        ms);
-    QCoreApplication::processEvents();
-    return settled && SettledLayout::pendingCount() == 0;
+    QDeadlineTimer deadline(ms);
+    for (;;) {
+        const bool none = QTest::qWaitFor(
+            [] {
+                QCoreApplication::sendPostedEvents();
+                return SettledLayout::pendingCount() == 0;
+            },
+            int(std::max<qint64>(1, deadline.remainingTime())));
+        if (!none)
+            return false;
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+        if (SettledLayout::pendingCount() == 0)
+            return true;
+        if (deadline.hasExpired())
+            return false;
+    }
 }
 
 // How often each SettledLayout inside `root` has laid out, by helper.

@@ -27,11 +27,16 @@ int depthOf(const QObject *o) {
 
 void SettledLayout::runBatch() {
     g_batchPosted = false;
+    if (qEnvironmentVariableIsSet("SETTLED_TRACE"))
+        qDebug() << "SettledLayout batch" << queue().size();
     // Outer layouts first: a window whose rail or column settles gives the pages inside it their width
     // before they lay out, so a size change lays each out once. Each runs at most once a turn: one that
     // asks again after its layout is checked in the next turn.
     QList<SettledLayout *> ran;
     for (;;) {
+        // The layouts Qt still has to do (an outer layout's new arrangement) first, so that every widget
+        // has its width before the layouts inside it read theirs.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         SettledLayout *next = nullptr;
         int nextDepth = 0;
         for (const QPointer<SettledLayout> &l : std::as_const(queue())) {
@@ -47,6 +52,8 @@ void SettledLayout::runBatch() {
             break;
         queue().removeAll(QPointer<SettledLayout>(next));
         ran << next;
+        if (qEnvironmentVariableIsSet("SETTLED_TRACE"))
+            qDebug() << "SettledLayout settle" << next->_owner << next->_pending;
         next->settle();
     }
     queue().removeAll(QPointer<SettledLayout>());
@@ -108,6 +115,8 @@ int SettledLayout::width() const {
 }
 
 void SettledLayout::schedule() {
+    if (qEnvironmentVariableIsSet("SETTLED_TRACE"))
+        qDebug() << "SettledLayout asked" << _owner << width() << _pending;
     if (_pending)
         return;
     _pending = true;

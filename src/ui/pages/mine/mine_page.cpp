@@ -225,6 +225,16 @@ private:
 MinePage::MinePage(TabModel *tabModel, QWidget *parent) : QWidget(parent), _tabModel(tabModel), _model(new MineModel) {
     minewidgets::initResources();
     setObjectName(QStringLiteral("MinePage"));
+    // The column or the card beside the menu, decided once the size has settled; the panel inside takes
+    // its width in the same turn.
+    _fitLayout = new SettledLayout(
+        this,
+        [this](int) {
+            fitWidth();
+            if (layout())
+                layout()->activate();
+        },
+        [this](int width) { return (isSplit() ? 2 : 0) | (width < Dimens::narrow_page_w ? 1 : 0); });
     setAccessibleName(QStringLiteral("我的"));
     // A click on the page's free space gives it the keyboard (F5 reloads); Tab passes it by: it would show
     // nothing focused.
@@ -377,7 +387,7 @@ QWidget *MinePage::build(MineModel *) {
 
 void MinePage::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
-    fitWidth();
+    _fitLayout->schedule();
 }
 
 bool MinePage::isSplit() const {
