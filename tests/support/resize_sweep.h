@@ -73,8 +73,9 @@ public:
     }
 
     // Goes through the sweep with what the window shows now, named `name`; fails the test at the first
-    // step that goes wrong.
-    void sweep(const QString &name) {
+    // step that goes wrong. The widths a layout tells apart are looked for inside `focus` (the page or
+    // overlay swept); every layout of the window is watched all the same.
+    void sweep(const QString &name, QWidget *focus = nullptr) {
         watchdog.arm(name + QStringLiteral(" at 1400x900"), 90);
         app->resize(kLargest);
         QVERIFY2(settleLayouts(30000), qPrintable(name + QStringLiteral(": a layout keeps asking again")));
@@ -82,7 +83,7 @@ public:
         (void)ResizeWatchApplication::instance()->takeReentered();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const int widgetsBefore = int(app->findChildren<QWidget *>().size());
-        const QList<QSize> down = sizesDown();
+        const QList<QSize> down = sizesDown(focus ? focus : app.get());
         QList<QSize> steps = down;
         for (auto it = down.crbegin(); it != down.crend(); ++it)
             if (*it != kSmallest)
@@ -142,9 +143,10 @@ private:
 
     // The widths from the largest window down to the smallest: even steps, and one pixel either side of every
     // width where a layout on show changes what it does (its key), each with its height.
-    QList<QSize> sizesDown() const {
+    QList<QSize> sizesDown(const QWidget *focus) const {
         QList<int> widths{1400, 1300, 1200, 1100, 1024, 960, 900, 840, 780, 720, 667};
-        for (const SettledLayout *l : app->findChildren<SettledLayout *>()) {
+        const QList<SettledLayout *> layouts = focus->findChildren<SettledLayout *>();
+        for (const SettledLayout *l : std::as_const(layouts)) {
             auto *owner = qobject_cast<QWidget *>(l->parent());
             if (!owner || !owner->isVisible() || !l->followsWidth())
                 continue;

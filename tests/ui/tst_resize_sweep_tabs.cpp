@@ -55,7 +55,7 @@ private slots:
     void eachTab() {
         QFETCH(int, tab);
         select(tab);
-        _sweep.sweep(TabPage::tabLabel(tab));
+        _sweep.sweep(TabPage::tabLabel(tab), tabs()->navigator(tab));
     }
 
     // The case tab under each organisation, each section and each status tab.
@@ -85,7 +85,7 @@ private slots:
                             .arg(company.id,
                                  page->sectionTabs().isEmpty() ? QString() : page->sectionTabs().at(s)->text(),
                                  chips > 0 ? page->statusTabs()->chips().at(c)->text() : QString());
-                    _sweep.sweep(name);
+                    _sweep.sweep(name, page);
                     if (QTest::currentTestFailed())
                         return;
                 }
@@ -100,7 +100,7 @@ private slots:
         for (int entry : {0, 1}) {
             page->selectEntry(entry);
             waitLoaded();
-            _sweep.sweep(QStringLiteral("消息 entry %1").arg(entry));
+            _sweep.sweep(QStringLiteral("消息 entry %1").arg(entry), page);
             if (QTest::currentTestFailed())
                 return;
         }
@@ -115,7 +115,7 @@ private slots:
         for (int i = 0; i < titles.size(); ++i) {
             page->selectMenu(i);
             waitLoaded();
-            _sweep.sweep(QStringLiteral("我的 ") + titles[i]);
+            _sweep.sweep(QStringLiteral("我的 ") + titles[i], page);
             if (QTest::currentTestFailed())
                 return;
         }
