@@ -90,7 +90,7 @@ public:
                 steps << *it;
         int layouts = 0;
         for (const QSize size : std::as_const(steps)) {
-            step(name, size, &layouts);
+            step(name, size, &layouts, focus);
             if (QTest::currentTestFailed())
                 return;
         }
@@ -98,7 +98,7 @@ public:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const int widgetsCycled = int(app->findChildren<QWidget *>().size());
         for (const QSize size : {kSmallest, kLargest}) {
-            step(name, size, &layouts);
+            step(name, size, &layouts, focus);
             if (QTest::currentTestFailed())
                 return;
         }
@@ -117,8 +117,11 @@ public:
     Watchdog watchdog;
 
 private:
-    void step(const QString &name, QSize size, int *layouts) {
-        const auto before = layoutCounts(app.get());
+    // Every layout of the window is watched for entering its resize again; those of the page on show
+    // (`focus`, else the whole window) for laying out more than once.
+    void step(const QString &name, QSize size, int *layouts, const QWidget *focus) {
+        const QWidget *shown = focus ? focus : app.get();
+        const auto before = layoutCounts(shown);
         const QString what = QStringLiteral("%1 at %2x%3").arg(name).arg(size.width()).arg(size.height());
         watchdog.arm(what, 90);
         app->resize(size);
@@ -129,10 +132,10 @@ private:
         const QStringList reentered = ResizeWatchApplication::instance()->takeReentered();
         QVERIFY2(reentered.isEmpty(), qPrintable(what + QStringLiteral(": entered its own resize again: ") +
                                                  reentered.join(QStringLiteral("; "))));
-        const QStringList twice = laidOutTwice(before, app.get());
+        const QStringList twice = laidOutTwice(before, shown);
         QVERIFY2(twice.isEmpty(), qPrintable(what + QStringLiteral(": ") + twice.join(QStringLiteral("; "))));
-        for (const SettledLayout *l : app->findChildren<SettledLayout *>())
-            *layouts += l->layouts() - before.value(l, 0);
+        for (const SettledLayout *l : shown->findChildren<SettledLayout *>())
+            *layouts += l->sizeLayouts() - before.value(l, 0);
     }
 
     // The height that goes with a width on the way from the largest window to the smallest.

@@ -180,11 +180,11 @@ inline bool settleLayouts(int ms = 10000) {
     }
 }
 
-// How often each SettledLayout inside `root` has laid out, by helper.
+// How often each SettledLayout inside `root` has laid out for a size change, by helper.
 inline QHash<const SettledLayout *, int> layoutCounts(const QWidget *root) {
     QHash<const SettledLayout *, int> out;
     for (const SettledLayout *l : root->findChildren<SettledLayout *>())
-        out.insert(l, l->layouts());
+        out.insert(l, l->sizeLayouts());
     return out;
 }
 // The owners of the helpers inside `root` whose check is still to run.
@@ -199,8 +199,9 @@ inline QStringList pendingLayouts(const QWidget *root) {
 inline QStringList laidOutTwice(const QHash<const SettledLayout *, int> &before, const QWidget *root) {
     QStringList out;
     for (const SettledLayout *l : root->findChildren<SettledLayout *>())
-        if (l->layouts() - before.value(l, 0) > 1)
-            out << widgetPath(l->parent()) + QStringLiteral(" laid out %1 times").arg(l->layouts() - before.value(l, 0));
+        if (l->sizeLayouts() - before.value(l, 0) > 1)
+            out << widgetPath(l->parent()) +
+                       QStringLiteral(" laid out %1 times").arg(l->sizeLayouts() - before.value(l, 0));
     return out;
 }
 

@@ -39,8 +39,17 @@ void SettledLayout::runBatch() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         SettledLayout *next = nullptr;
         int nextDepth = 0;
+        // A layout whose outer layout asked again after its run waits with it for the next turn: the
+        // outer one first, then the inner one once, at its final width.
+        const auto waitsForOuter = [&ran](const SettledLayout *l) {
+            for (const QPointer<SettledLayout> &outer : std::as_const(queue()))
+                if (outer && outer != l && ran.contains(outer.data()) &&
+                    (outer->_owner == l->_owner || outer->_owner->isAncestorOf(l->_owner)))
+                    return true;
+            return false;
+        };
         for (const QPointer<SettledLayout> &l : std::as_const(queue())) {
-            if (!l || ran.contains(l.data()))
+            if (!l || ran.contains(l.data()) || waitsForOuter(l.data()))
                 continue;
             const int depth = depthOf(l.data());
             if (!next || depth < nextDepth) {
@@ -116,7 +125,12 @@ int SettledLayout::width() const {
 
 void SettledLayout::schedule() {
     if (qEnvironmentVariableIsSet("SETTLED_TRACE"))
-        qDebug() << "SettledLayout asked" << _owner << width() << _pending;
+    {
+        QStringList chain;
+        for (QWidget *p = _owner; p; p = p->parentWidget())
+            chain << QString::fromLatin1(p->metaObject()->className()) + QLatin1Char(':') + QString::number(p->width());
+        qDebug() << "SettledLayout asked" << _owner << width() << _pending << chain.join(QLatin1Char(' '));
+    }
     if (_pending)
         return;
     _pending = true;
@@ -141,6 +155,8 @@ void SettledLayout::settle() {
     // the layout made for the narrower width still fits.
     if (_laidOut && w > _laidWidth && w - _laidWidth <= _band)
         return;
+    if (_counted)
+        ++_sizeLayouts;
     run(w);
 }
 
@@ -161,7 +177,9 @@ void SettledLayout::run(int w) {
     _laidKey = _key ? _key(w) : w;
     ++_layouts;
     if (qEnvironmentVariableIsSet("SETTLED_TRACE"))
-        qDebug() << "SettledLayout" << _owner << w << _layouts;
+        qDebug() << "SettledLayout" << _owner << w << _layouts << _owner->width() << outerBarsRoom(_owner)
+                 << (qobject_cast<QAbstractScrollArea *>(_owner) ? qobject_cast<QAbstractScrollArea *>(_owner)->viewport()->width() : -1)
+                 << (qobject_cast<QAbstractScrollArea *>(_owner) ? qobject_cast<QAbstractScrollArea *>(_owner)->verticalScrollBar()->isVisibleTo(_owner) : false);
     _layout(w);
     _running = false;
 }

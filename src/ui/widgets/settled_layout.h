@@ -41,9 +41,14 @@ public:
     // A widget whose width an outer scroll bar changes keeps its layout while it grows by at most this
     // much (the scroll bar's extent, say); a narrower width always lays out again.
     void setBand(int pixels) { _band = pixels; }
+    // A helper that only follows Qt's geometry (a list's scroll bars and rows), which may run again as the
+    // viewport settles, is not counted among the layouts a size change brings.
+    void setCounted(bool counted) { _counted = counted; }
 
-    // How many times it laid out (a size change may lay out once).
+    // How many times it laid out, and how many of them a size change brought (a size change may lay out
+    // once; new content lays out besides).
     int layouts() const { return _layouts; }
+    int sizeLayouts() const { return _sizeLayouts; }
     bool pending() const { return _pending; }
     // Checks asked for and not yet run, across the program: a test waits until none is left.
     static int pendingCount();
@@ -61,10 +66,12 @@ private:
     std::function<qint64(int)> _key;
     std::function<int()> _width;
     int _band = 0;
+    bool _counted = true;
     bool _pending = false;
     bool _laidOut = false;
     bool _running = false;
     int _laidWidth = 0;
     qint64 _laidKey = 0;
     int _layouts = 0;
+    int _sizeLayouts = 0;
 };
