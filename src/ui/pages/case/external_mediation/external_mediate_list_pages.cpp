@@ -154,7 +154,14 @@ ExternalMediatePendingListPage::ExternalMediatePendingListPage(std::function<voi
     l->addWidget(_list);
     _relay = new SettledLayout(
         this, [this](int width) { relayIfNeeded(width); },
-        [this](int width) { return qint64(width) << 20 | _list->viewport()->height(); }, [this] { return gridWidth(); });
+        [this](int width) {
+            // What the cards tell apart: their columns and width, and the state view's height.
+            const int columns = columnsFor(width);
+            const int card = std::max(1, (width - kGap * (columns + 1)) / columns);
+            const int state = _stateHeight > 0 ? std::max(200, _list->viewport()->height()) : 0;
+            return qint64(columns) << 40 | qint64(card) << 20 | state;
+        },
+        [this] { return gridWidth(); });
     _list->viewport()->installEventFilter(this);
     _model->refreshController().attach(_list);
     // Everything the tab shows, its busy, error and empty views too, can be pulled down.
