@@ -2,8 +2,8 @@
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
-#include <QPointer>
 #include <QDebug>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
 #include <QWidget>
@@ -16,6 +16,12 @@ QList<QPointer<SettledLayout>> &queue() {
     return q;
 }
 bool g_batchPosted = false;
+// SETTLED_TRACE=1 tells on the console what asks, what runs and at which width (for finding a layout that
+// runs twice).
+bool tracing() {
+    static const bool on = qEnvironmentVariableIsSet("SETTLED_TRACE");
+    return on;
+}
 
 int depthOf(const QObject *o) {
     int depth = 0;
@@ -27,7 +33,7 @@ int depthOf(const QObject *o) {
 
 void SettledLayout::runBatch() {
     g_batchPosted = false;
-    if (qEnvironmentVariableIsSet("SETTLED_TRACE"))
+    if (tracing())
         qDebug() << "SettledLayout batch" << queue().size();
     // Outer layouts first: a window whose rail or column settles gives the pages inside it their width
     // before they lay out, so a size change lays each out once. Each runs at most once a turn: one that
@@ -61,7 +67,7 @@ void SettledLayout::runBatch() {
             break;
         queue().removeAll(QPointer<SettledLayout>(next));
         ran << next;
-        if (qEnvironmentVariableIsSet("SETTLED_TRACE"))
+        if (tracing())
             qDebug() << "SettledLayout settle" << next->_owner << next->_pending;
         next->settle();
     }
@@ -124,7 +130,7 @@ int SettledLayout::width() const {
 }
 
 void SettledLayout::schedule() {
-    if (qEnvironmentVariableIsSet("SETTLED_TRACE"))
+    if (tracing())
     {
         QStringList chain;
         for (QWidget *p = _owner; p; p = p->parentWidget())
@@ -176,7 +182,7 @@ void SettledLayout::run(int w) {
     _laidWidth = w;
     _laidKey = _key ? _key(w) : w;
     ++_layouts;
-    if (qEnvironmentVariableIsSet("SETTLED_TRACE"))
+    if (tracing())
         qDebug() << "SettledLayout" << _owner << w << _layouts << _owner->width() << outerBarsRoom(_owner)
                  << (qobject_cast<QAbstractScrollArea *>(_owner) ? qobject_cast<QAbstractScrollArea *>(_owner)->viewport()->width() : -1)
                  << (qobject_cast<QAbstractScrollArea *>(_owner) ? qobject_cast<QAbstractScrollArea *>(_owner)->verticalScrollBar()->isVisibleTo(_owner) : false);

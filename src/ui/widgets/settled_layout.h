@@ -9,7 +9,11 @@
 // only when what the layout tells apart at the width (its key: the columns, a card's width) differs from
 // the last layout's. The width it reads does not flip with the scroll bar its own result brings: a scroll
 // area's is its viewport's with the scroll bar's room always kept (roomyWidth), and a widget whose width
-// an outer scroll bar changes keeps that bar's room too.
+// an outer scroll bar changes keeps that bar's room too (or a band of hysteresis, setBand).
+//
+// The checks of one turn run together, outer layouts first (after the layouts Qt has pending), so that a
+// page inside a column that settles reads its final width and lays out once; an inner layout whose outer
+// one asks again waits with it for the next turn. SETTLED_TRACE=1 tells on the console what asks and runs.
 #include <QObject>
 #include <functional>
 
