@@ -1,6 +1,6 @@
 // The resize sweep over the main window's tabs (tests/support/resize_sweep.h): every tab of the signed-in
-// window over the demo's data, the case tab under each organisation with each of its sections and status
-// tabs, each entry of 消息 and each page of 我的's menu.
+// window over the demo's data, each entry of 消息 and each page of 我的's menu (the case tab's organisations,
+// sections and status tabs: tst_resize_sweep_case).
 #include <QtTest>
 
 #include "support/resize_sweep.h"
@@ -56,41 +56,6 @@ private slots:
         QFETCH(int, tab);
         select(tab);
         _sweep.sweep(TabPage::tabLabel(tab), tabs()->navigator(tab));
-    }
-
-    // The case tab under each organisation, each section and each status tab.
-    void caseTab() {
-        select(1);
-        CasePage *page = nullptr;
-        QTRY_VERIFY((page = shown<CasePage>()));
-        const QList<Company> companies = CompanySelectModel::instance().companies();
-        QVERIFY(!companies.isEmpty());
-        for (const Company &company : companies) {
-            CompanySelectModel::instance().upSelectedCompany(company);
-            QTRY_VERIFY(CompanySelectModel::sCompany() && CompanySelectModel::sCompany()->id == company.id);
-            waitLoaded();
-            const int sections = std::max<int>(1, int(page->sectionTabs().size()));
-            for (int s = 0; s < sections; ++s) {
-                if (!page->sectionTabs().isEmpty()) {
-                    QTest::mouseClick(page->sectionTabs().at(s), Qt::LeftButton);
-                    QTRY_VERIFY(page->sectionTabs().at(s)->isCurrent());
-                }
-                const int chips = int(page->statusTabs()->chips().size());
-                for (int c = 0; c < std::max(1, chips); ++c) {
-                    if (chips > 0)
-                        page->statusTabs()->chips().at(c)->click();
-                    waitLoaded();
-                    const QString name =
-                        QStringLiteral("案件 %1 %2 %3")
-                            .arg(company.id,
-                                 page->sectionTabs().isEmpty() ? QString() : page->sectionTabs().at(s)->text(),
-                                 chips > 0 ? page->statusTabs()->chips().at(c)->text() : QString());
-                    _sweep.sweep(name, page);
-                    if (QTest::currentTestFailed())
-                        return;
-                }
-            }
-        }
     }
 
     void messageEntries() {
