@@ -108,8 +108,11 @@ public:
                           << widgetsBefore << "->" << widgetsCycled << "->" << widgetsAfter << "widgets";
         // (A page may finish a load in the first cycle, hence a little room; a rebuild that leaks leaves
         // hundreds.)
-        QVERIFY2(widgetsAfter <= widgetsCycled + 20,
-                 qPrintable(name + QStringLiteral(": %1 widgets after a cycle, %2 after the next").arg(widgetsCycled).arg(widgetsAfter)));
+        QVERIFY2(
+            widgetsAfter <= widgetsCycled + 20,
+            qPrintable(
+                name +
+                QStringLiteral(": %1 widgets after a cycle, %2 after the next").arg(widgetsCycled).arg(widgetsAfter)));
     }
 
     DemoPlatform demo;

@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "ui/widgets/settled_layout.h"
@@ -75,7 +76,8 @@ public:
     // So does a QScrollArea for the widget it holds.
     static bool qtOwnView(QObject *receiver) {
         QObject *up = receiver->parent();
-        if (auto *scroll = qobject_cast<QScrollArea *>(up ? up->parent() : nullptr); scroll && scroll->widget() == receiver)
+        if (auto *scroll = qobject_cast<QScrollArea *>(up ? up->parent() : nullptr);
+            scroll && scroll->widget() == receiver)
             return QByteArray(scroll->metaObject()->className()).startsWith('Q');
         auto *area = qobject_cast<QAbstractScrollArea *>(up);
         return area && area->viewport() == receiver && QByteArray(area->metaObject()->className()).startsWith('Q');
@@ -208,11 +210,11 @@ inline QStringList laidOutTwice(const QHash<const SettledLayout *, int> &before,
 } // namespace testsupport
 
 // QTEST_MAIN with the resize-watching application.
-#define RESIZE_WATCH_TEST_MAIN(TestObject)                                                                           \
-    int main(int argc, char *argv[]) {                                                                                \
-        testsupport::ResizeWatchApplication app(argc, argv);                                                         \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                                      \
-        TestObject tc;                                                                                                \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                                    \
-        return QTest::qExec(&tc, argc, argv);                                                                         \
+#define RESIZE_WATCH_TEST_MAIN(TestObject)                                                                             \
+    int main(int argc, char *argv[]) {                                                                                 \
+        testsupport::ResizeWatchApplication app(argc, argv);                                                           \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
+        TestObject tc;                                                                                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&tc, argc, argv);                                                                          \
     }

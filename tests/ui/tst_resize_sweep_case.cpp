@@ -88,7 +88,6 @@ private slots:
             }
         }
     }
-
 };
 
 RESIZE_WATCH_TEST_MAIN(TestResizeSweepCase)

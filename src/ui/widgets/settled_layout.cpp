@@ -89,7 +89,9 @@ SettledLayout::~SettledLayout() {
         --g_pending;
 }
 
-int SettledLayout::pendingCount() { return g_pending; }
+int SettledLayout::pendingCount() {
+    return g_pending;
+}
 
 int SettledLayout::roomyWidth(const QAbstractScrollArea *area) {
     const int viewport = area->viewport()->width();
@@ -125,13 +127,12 @@ int SettledLayout::width() const {
     if (_width)
         return _width();
     const int own = qobject_cast<QAbstractScrollArea *>(_owner) ? roomyWidth(static_cast<QAbstractScrollArea *>(_owner))
-                                                                 : _owner->width();
+                                                                : _owner->width();
     return std::max(0, own - outerBarsRoom(_owner));
 }
 
 void SettledLayout::schedule() {
-    if (tracing())
-    {
+    if (tracing()) {
         QStringList chain;
         for (QWidget *p = _owner; p; p = p->parentWidget())
             chain << QString::fromLatin1(p->metaObject()->className()) + QLatin1Char(':') + QString::number(p->width());
@@ -184,8 +185,12 @@ void SettledLayout::run(int w) {
     ++_layouts;
     if (tracing())
         qDebug() << "SettledLayout" << _owner << w << _layouts << _owner->width() << outerBarsRoom(_owner)
-                 << (qobject_cast<QAbstractScrollArea *>(_owner) ? qobject_cast<QAbstractScrollArea *>(_owner)->viewport()->width() : -1)
-                 << (qobject_cast<QAbstractScrollArea *>(_owner) ? qobject_cast<QAbstractScrollArea *>(_owner)->verticalScrollBar()->isVisibleTo(_owner) : false);
+                 << (qobject_cast<QAbstractScrollArea *>(_owner)
+                         ? qobject_cast<QAbstractScrollArea *>(_owner)->viewport()->width()
+                         : -1)
+                 << (qobject_cast<QAbstractScrollArea *>(_owner)
+                         ? qobject_cast<QAbstractScrollArea *>(_owner)->verticalScrollBar()->isVisibleTo(_owner)
+                         : false);
     _layout(w);
     _running = false;
 }

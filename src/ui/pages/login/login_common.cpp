@@ -1,6 +1,6 @@
 #include "ui/pages/login/login_common.h"
-#include "ui/widgets/settled_layout.h"
 #include "ui/widgets/fill_background.h"
+#include "ui/widgets/settled_layout.h"
 
 #include <QBoxLayout>
 #include <QGuiApplication>
@@ -85,9 +85,9 @@ void LoginFrame::setReorientDelayForTesting(int ms) { g_reorient = ms; }
 LoginFrame::LoginFrame(QWidget *form, LoginFrameSpacing spacing, QWidget *parent)
     : QWidget(parent), _form(form), _spacing(spacing) {
     // The form's width follows the page's once it has settled.
-    _formFit = new SettledLayout(this, [this](int) { fitFormWidth(); }, {}, [this] {
-        return _scroll ? SettledLayout::roomyWidth(_scroll) * 2 + (_isVertical ? 1 : 0) : 0;
-    });
+    _formFit = new SettledLayout(
+        this, [this](int) { fitFormWidth(); }, {},
+        [this] { return _scroll ? SettledLayout::roomyWidth(_scroll) * 2 + (_isVertical ? 1 : 0) : 0; });
     setFocusPolicy(Qt::ClickFocus);
     fillBackground(this, Qt::white);
     auto *outer = new QVBoxLayout(this);

@@ -10,13 +10,13 @@
 
 #include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
-#include "ui/widgets/news_body_browser.h"
-#include "ui/pages/mine/feedback_page.h"
 #include "ui/pages/mine/bill/finance_row_list.h"
+#include "ui/pages/mine/feedback_page.h"
 #include "ui/pages/mine/mine_widgets.h"
 #include "ui/widgets/common_search_view.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/fit_text_label.h"
+#include "ui/widgets/news_body_browser.h"
 #include "ui/widgets/ripple_widget.h"
 #include "ui/widgets/settled_layout.h"
 #include "ui/widgets/view_state_widget.h"
@@ -33,8 +33,9 @@ public:
         setStyleSheet(QStringLiteral("QTextBrowser{background:transparent;color:" QSS_TEXT ";font-size:13px;}"));
         // A new size of the document (laid out again inside the browser's own resize, or a picture that
         // came) is fitted once the event loop is free.
-        connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-                [this](const QSizeF &) { fit(); }, Qt::QueuedConnection);
+        connect(
+            document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this](const QSizeF &) { fit(); }, Qt::QueuedConnection);
     }
 
 protected:

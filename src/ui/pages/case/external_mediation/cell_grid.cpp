@@ -23,7 +23,9 @@ CellGrid::CellGrid(QList<QPair<QString, QString>> cells, int slot, bool small, Q
         [this](int width) { return columnsFor(width); });
 }
 
-int CellGrid::columnsFor(int width) const { return std::max(1, (width + 10) / _slot); }
+int CellGrid::columnsFor(int width) const {
+    return std::max(1, (width + 10) / _slot);
+}
 
 void CellGrid::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
