@@ -140,7 +140,8 @@ void ApplicationGridView::relayout() {
     // The width with the room of a vertical scroll bar kept free, so a row never wraps early when one
     // appears and the columns do not change with it.
     const int w = _widthLayout->width();
-    _columns = columnsFor(w);
+    // The columns of the width without the bar, which the bar's coming does not change either.
+    _columns = columnsFor(w + verticalScrollBar()->sizeHint().width());
     // 15 inside the list at either side, less the half gap every card keeps around itself.
     const int room = w - 2 * (kInsetX - kGapX / 2);
     setGridSize(QSize(std::max(1, room / _columns), kCellHeight));

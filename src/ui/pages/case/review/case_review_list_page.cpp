@@ -130,7 +130,8 @@ void CaseReviewGridView::relayout() {
     // The room of a vertical scroll bar stays free, so a row never wraps early when one appears and the
     // columns do not change with it.
     const int w = _widthLayout->width();
-    _columns = columnsFor(w);
+    // The columns of the width without the bar, which the bar's coming does not change either.
+    _columns = columnsFor(w + verticalScrollBar()->sizeHint().width());
     const int room = w;
     setGridSize(QSize(std::max(1, room / _columns), kCardHeight + kGap));
 }
