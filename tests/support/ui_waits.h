@@ -1,6 +1,7 @@
 #pragma once
 // Waits of the widget tests on what they need, in place of fixed sleeps.
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/settled_layout.h"
 
 #include <QAbstractAnimation>
 #include <QCoreApplication>
@@ -32,13 +33,27 @@ namespace testsupport {
     const bool still = transitionsDone(window, timeoutMs);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCoreApplication::processEvents();
-    return sized && still;
+    // The layouts that follow their width run once the size has settled (ui/widgets/settled_layout.h).
+    const bool settled = QTest::qWaitFor(
+        [] {
+            QCoreApplication::sendPostedEvents();
+            return SettledLayout::pendingCount() == 0;
+        },
+        timeoutMs);
+    QCoreApplication::processEvents();
+    return sized && still && settled;
 }
 
 // Before a picture for looking at by hand: what is posted (layouts, repaints) runs first.
 inline void settleForPicture() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCoreApplication::processEvents();
+    (void)QTest::qWaitFor(
+        [] {
+            QCoreApplication::sendPostedEvents();
+            return SettledLayout::pendingCount() == 0;
+        },
+        5000);
 }
 
 // Drags with the left button in small steps, the way a hand moves a mouse, and pauses before the release

@@ -1,4 +1,5 @@
 #include "ui/widgets/column_grid.h"
+#include "ui/widgets/settled_layout.h"
 
 #include <QGridLayout>
 #include <QResizeEvent>
@@ -9,6 +10,10 @@ ColumnGrid::ColumnGrid(int columnWidth, int hSpacing, int vSpacing, QWidget *par
     _grid->setHorizontalSpacing(hSpacing);
     _grid->setVerticalSpacing(vSpacing);
     place(1);
+    // The columns follow the width once it has settled.
+    _columnsLayout = new SettledLayout(
+        this, [this](int width) { place(std::max(1, width / _columnWidth)); },
+        [this](int width) { return std::max(1, width / _columnWidth); });
 }
 
 void ColumnGrid::setCellHeight(int height) {
@@ -41,5 +46,5 @@ void ColumnGrid::place(int columns) {
 
 void ColumnGrid::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
-    place(std::max(1, e->size().width() / _columnWidth));
+    _columnsLayout->schedule();
 }

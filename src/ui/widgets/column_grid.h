@@ -20,6 +20,7 @@ protected:
 
 private:
     void place(int columns);
+    class SettledLayout *_columnsLayout = nullptr;
     int _columnWidth;
     int _columns = 0;
     int _cellHeight = 0;

@@ -2,6 +2,7 @@
 
 #include "res/theme.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/settled_layout.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -338,7 +339,29 @@ void RefreshListView::keyPressEvent(QKeyEvent *e) {
 }
 
 void RefreshListView::resizeEvent(QResizeEvent *e) {
-    QListView::resizeEvent(e);
+    // QListView places its scroll bars inside the resize (updateGeometries lays the children out at
+    // once), so a bar that comes or goes resized the viewport again inside its own resize; and a list that
+    // lays its items out again on a resize (wrapping, adjusting) did so a tenth of a second later, after
+    // the layouts inside its rows had read their widths. The list's items, scroll bars and rows follow once
+    // the size has settled instead, before the layouts inside its rows read their widths.
+    if (!isVisible()) {
+        QListView::resizeEvent(e);
+    } else {
+        QAbstractScrollArea::resizeEvent(e);
+        if (!_geometries) {
+            _geometries = new SettledLayout(
+                this,
+                [this](int) {
+                    if (isWrapping() || resizeMode() == QListView::Adjust)
+                        doItemsLayout();
+                    else
+                        updateGeometries();
+                },
+                [this](int) { return qint64(viewport()->width()) << 20 | viewport()->height(); });
+            _geometries->setCounted(false);
+        }
+        _geometries->schedule();
+    }
     placeIndicators();
 }
 

@@ -8,6 +8,7 @@
 #include "view_model/base/refresh_controller.h"
 
 class QLabel;
+class SettledLayout;
 
 class RefreshListView : public QListView, public RefreshController {
     Q_OBJECT
@@ -77,6 +78,7 @@ private:
     bool _rowsAreWidgets = false;
     bool _pullDown = true;
     bool _pullUp = true;
+    SettledLayout *_geometries = nullptr; // a resize's updateGeometries, once the size has settled
     int _pull = 0; // how far the list is pulled past its top (> 0) or bottom (< 0)
     QScroller::State _scrollerState = QScroller::Inactive;
     QLabel *_headerLabel = nullptr;

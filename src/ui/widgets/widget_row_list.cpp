@@ -1,5 +1,6 @@
 #include "ui/widgets/widget_row_list.h"
 
+#include "ui/widgets/settled_layout.h"
 #include "ui/widgets/widget_row_delegate.h"
 
 #include <QEvent>
@@ -8,7 +9,10 @@
 #include <QStandardItemModel>
 #include <QTimer>
 
-WidgetRowList::WidgetRowList(QWidget *parent) : RefreshListView(parent), _rows(new QStandardItemModel(this)) {
+WidgetRowList::WidgetRowList(QWidget *parent)
+    : RefreshListView(parent), _rows(new QStandardItemModel(this)),
+      // Rows are measured at the list's width with the scroll bar's room kept, once the width has settled.
+      _widthLayout(new SettledLayout(this, [this](int) { remeasure(); })) {
     // Before anything asks for the list's accessibility interface (the model's reset does).
     setRowsAreWidgets(true);
     setUniformItemSizes(false);
@@ -55,7 +59,9 @@ QWidget *WidgetRowList::rowWidget(int row) const {
 }
 
 int WidgetRowList::measuredHeight(QWidget *row) const {
-    const int width = std::max(1, viewport()->width());
+    // At the width that keeps the scroll bar's room: a row measured so fits whether or not the bar shows,
+    // and the bar its height brings does not change the height again.
+    const int width = std::max(1, _widthLayout->width());
     if (QLayout *l = row->layout()) {
         l->activate();
         if (l->hasHeightForWidth())
@@ -119,8 +125,8 @@ void WidgetRowList::scheduleRemeasure() {
 
 void WidgetRowList::resizeEvent(QResizeEvent *e) {
     RefreshListView::resizeEvent(e);
-    if (e->size().width() != e->oldSize().width())
-        remeasure();
+    if (e->size().width() != e->oldSize().width() && !_measured.isEmpty())
+        _widthLayout->schedule();
 }
 
 bool WidgetRowList::eventFilter(QObject *o, QEvent *e) {

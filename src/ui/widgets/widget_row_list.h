@@ -7,6 +7,7 @@
 #include "ui/widgets/refresh_list_view.h"
 
 class QStandardItemModel;
+class SettledLayout;
 
 class WidgetRowList : public RefreshListView {
     Q_OBJECT
@@ -41,6 +42,7 @@ protected:
 
 private:
     QStandardItemModel *_rows;
+    SettledLayout *_widthLayout;
     QList<QWidget *> _widgets;
     QList<QWidget *> _measured; // the rows without a given height
     bool _remeasurePending = false;

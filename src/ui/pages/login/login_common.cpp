@@ -1,5 +1,6 @@
 #include "ui/pages/login/login_common.h"
 #include "ui/widgets/fill_background.h"
+#include "ui/widgets/settled_layout.h"
 
 #include <QBoxLayout>
 #include <QGuiApplication>
@@ -83,6 +84,10 @@ void LoginFrame::setReorientDelayForTesting(int ms) { g_reorient = ms; }
 
 LoginFrame::LoginFrame(QWidget *form, LoginFrameSpacing spacing, QWidget *parent)
     : QWidget(parent), _form(form), _spacing(spacing) {
+    // The form's width follows the page's once it has settled.
+    _formFit = new SettledLayout(
+        this, [this](int) { fitFormWidth(); }, {},
+        [this] { return _scroll ? SettledLayout::roomyWidth(_scroll) * 2 + (_isVertical ? 1 : 0) : 0; });
     setFocusPolicy(Qt::ClickFocus);
     fillBackground(this, Qt::white);
     auto *outer = new QVBoxLayout(this);
@@ -150,7 +155,9 @@ void LoginFrame::apply(bool vertical) {
 void LoginFrame::fitFormWidth() {
     // At most 420 wide, and no wider than the room the layout leaves it, so that no control of the form
     // (the picture box and the SMS button stand at its right end) ever lies outside the window.
-    const int room = _scroll->viewport()->width() - 32 - (_isVertical ? 0 : _logo->sizeHint().width() + 96);
+    // From the width that keeps the scroll bar's room: the bar the form's height brings does not narrow it
+    // again.
+    const int room = SettledLayout::roomyWidth(_scroll) - 32 - (_isVertical ? 0 : _logo->sizeHint().width() + 96);
     const int w = std::max(std::min(room, kMaxFormWidth), 200);
     if (_form->width() != w || _form->minimumWidth() != w)
         _form->setFixedWidth(w);
@@ -188,7 +195,7 @@ void LoginFrame::windowChanged() {
 
 void LoginFrame::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
-    fitFormWidth();
+    _formFit->schedule();
     if (e->oldSize().isValid() && isVisible())
         windowChanged();
     else
@@ -197,7 +204,7 @@ void LoginFrame::resizeEvent(QResizeEvent *e) {
 
 bool LoginFrame::eventFilter(QObject *o, QEvent *e) {
     if (o == _scroll->viewport() && e->type() == QEvent::Resize)
-        fitFormWidth();
+        _formFit->schedule();
     return QWidget::eventFilter(o, e);
 }
 

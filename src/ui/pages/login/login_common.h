@@ -74,12 +74,13 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    class SettledLayout *_formFit = nullptr;
     void apply(bool vertical);
     void windowChanged();
     void fitFormWidth();
     QWidget *_logo;
     QWidget *_form;
-    QScrollArea *_scroll;
+    QScrollArea *_scroll = nullptr;
     QWidget *_body;
     QBoxLayout *_bodyLayout;
     QTimer _timer;

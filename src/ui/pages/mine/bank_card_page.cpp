@@ -1,4 +1,5 @@
 #include "ui/pages/mine/bank_card_page.h"
+#include "ui/widgets/settled_layout.h"
 
 #include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
@@ -121,7 +122,15 @@ int BankCardTile::heightForWidth(int w) const { return w < kNarrow ? 118 : 76; }
 void BankCardTile::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
     _surface->setGeometry(rect());
-    _halves->setDirection(e->size().width() < kNarrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    // The halves stand one above the other in a narrow tile, decided once the width has settled.
+    if (!_direction)
+        _direction = new SettledLayout(
+            this,
+            [this](int width) {
+                _halves->setDirection(width < kNarrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+            },
+            [](int width) { return width < kNarrow ? 1 : 0; }, [this] { return this->width(); });
+    _direction->schedule();
 }
 
 // ---- BankCardPage ---------------------------------------------------------------------------------

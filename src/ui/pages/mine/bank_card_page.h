@@ -31,6 +31,7 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
+    class SettledLayout *_direction = nullptr;
     BankCardInfo _card;
     RippleWidget *_surface;
     QAbstractButton *_unbind;

@@ -10,14 +10,15 @@
 
 #include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
-#include "ui/widgets/news_body_browser.h"
-#include "ui/pages/mine/feedback_page.h"
 #include "ui/pages/mine/bill/finance_row_list.h"
+#include "ui/pages/mine/feedback_page.h"
 #include "ui/pages/mine/mine_widgets.h"
 #include "ui/widgets/common_search_view.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/fit_text_label.h"
+#include "ui/widgets/news_body_browser.h"
 #include "ui/widgets/ripple_widget.h"
+#include "ui/widgets/settled_layout.h"
 #include "ui/widgets/view_state_widget.h"
 
 namespace {
@@ -30,14 +31,18 @@ public:
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setStyleSheet(QStringLiteral("QTextBrowser{background:transparent;color:" QSS_TEXT ";font-size:13px;}"));
-        connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-                [this](const QSizeF &) { fit(); });
+        // A new size of the document (laid out again inside the browser's own resize, or a picture that
+        // came) is fitted once the event loop is free.
+        connect(
+            document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this](const QSizeF &) { fit(); }, Qt::QueuedConnection);
     }
 
 protected:
     void resizeEvent(QResizeEvent *e) override {
         NewsBodyBrowser::resizeEvent(e);
-        fit();
+        // Its height follows its width once the width has settled, not inside its own resize.
+        _fit->schedule();
     }
 
 private:
@@ -50,6 +55,8 @@ private:
             FinanceRowList::heightChangedInside(this);
         }
     }
+
+    SettledLayout *_fit = new SettledLayout(this, [this](int) { fit(); });
 };
 } // namespace
 

@@ -17,7 +17,6 @@
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/dialogs.h"
 #include "ui/pages/big_image_page.h"
-#include "ui/widgets/decorated_box.h"
 #include "ui/pages/case/case_routes.h"
 #include "ui/pages/mine/bank_card_page.h"
 #include "ui/pages/mine/bill/bill_detail_list_page.h"
@@ -31,25 +30,27 @@
 #include "ui/pages/mine/organ_bill_page.h"
 #include "ui/pages/mine/proxy_rules_doc_list_page.h"
 #include "ui/pages/mine/system_setting_page.h"
+#include "ui/widgets/decorated_box.h"
 #include "ui/widgets/fit_text_label.h"
 #include "ui/widgets/icon_store.h"
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/my_image_widget.h"
-#include "ui/widgets/refresh_list_view.h"
 #include "ui/widgets/num_animal.h"
+#include "ui/widgets/refresh_list_view.h"
 #include "ui/widgets/ripple_widget.h"
 #include "ui/widgets/route_registry.h"
 #include "ui/widgets/scroll_column.h"
+#include "ui/widgets/settled_layout.h"
 #include "ui/widgets/text_cell.h"
 #include "ui/widgets/widget_row_delegate.h"
 #include "util/broadcast/event_bus.h"
 #include "util/string_utils.h"
-#include "view_model/mine/case_index/case_index_register_notify_model.h"
 #include "view_model/base/company_select_model.h"
-#include "view_model/mine/view_data/receive_order_status.h"
-#include "view_model/base/user_model.h"
 #include "view_model/base/my_toast.h"
+#include "view_model/base/user_model.h"
+#include "view_model/mine/case_index/case_index_register_notify_model.h"
+#include "view_model/mine/view_data/receive_order_status.h"
 
 namespace {
 // The rows of the user card, in order; their values are filled on every notification.
@@ -160,7 +161,7 @@ public:
         _pending = false;
         // As high as the content needs at the width it is given: a text that wraps (the organisations under
         // "加入机构") gets the lines it asks for, not the one line of its least size.
-        const int width = viewport()->width();
+        const int width = _layout->width();
         const int needed = _content->hasHeightForWidth() && width > 0 ? _content->heightForWidth(width) : -1;
         const QSize size(1, std::max({viewport()->height(), _content->minimumSizeHint().height(), needed}));
         QStandardItem *item = _rows->item(0);
@@ -177,7 +178,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent *e) override {
         RefreshListView::resizeEvent(e);
-        remeasure();
+        _layout->schedule();
     }
     bool eventFilter(QObject *o, QEvent *e) override {
         // The content's needs changed (a card rebuilt): measured again once the event loop is free.
@@ -213,6 +214,10 @@ private:
 
     QStandardItemModel *_rows;
     QWidget *_content;
+    // Measured again once the size has settled, at the width that keeps the scroll bar's room (the bar
+    // the content's height brings does not change its height again), and whenever the height changes.
+    SettledLayout *_layout = new SettledLayout(
+        this, [this](int) { remeasure(); }, [this](int width) { return (qint64(width) << 20) | viewport()->height(); });
     QMetaObject::Connection _followFocus;
     bool _pending = false;
 };
@@ -220,6 +225,16 @@ private:
 MinePage::MinePage(TabModel *tabModel, QWidget *parent) : QWidget(parent), _tabModel(tabModel), _model(new MineModel) {
     minewidgets::initResources();
     setObjectName(QStringLiteral("MinePage"));
+    // The column or the card beside the menu, decided once the size has settled; the panel inside takes
+    // its width in the same turn.
+    _fitLayout = new SettledLayout(
+        this,
+        [this](int) {
+            fitWidth();
+            if (layout())
+                layout()->activate();
+        },
+        [this](int width) { return (isSplit() ? 2 : 0) | (width < Dimens::narrow_page_w ? 1 : 0); });
     setAccessibleName(QStringLiteral("我的"));
     // A click on the page's free space gives it the keyboard (F5 reloads); Tab passes it by: it would show
     // nothing focused.
@@ -372,7 +387,7 @@ QWidget *MinePage::build(MineModel *) {
 
 void MinePage::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
-    fitWidth();
+    _fitLayout->schedule();
 }
 
 bool MinePage::isSplit() const {

@@ -25,6 +25,8 @@ class QStackedWidget;
 class QVBoxLayout;
 class ListCellTitle;
 
+class SettledLayout;
+
 class MinePage : public QWidget {
     Q_OBJECT
 public:
@@ -80,6 +82,7 @@ public:
     static QWidget *makePage(PageKind kind);
 
 private:
+    SettledLayout *_fitLayout = nullptr;
     QWidget *build(MineModel *m);
     QCoro::Task<void> pullRefresh();
     // The header's two cards are made once; every notification only puts the new texts and figures

@@ -1,4 +1,5 @@
 #include "ui/pages/mine/organ_bill_page.h"
+#include "ui/widgets/settled_layout.h"
 
 #include "res/theme.h"
 #include "ui/pages/big_image_page.h"
@@ -117,6 +118,9 @@ OrganMemberGrid::OrganMemberGrid(const QList<OrganBillRankItem> &members, QWidge
     for (int i = 0; i < members.size(); ++i)
         _cells << new MemberCell(members.at(i), i);
     place(1);
+    // The columns, and the cells' texts beside or under their figures, follow the grid's width once it has
+    // settled.
+    _widthLayout = new SettledLayout(this, [this](int width) { fit(width); });
 }
 
 int OrganMemberGrid::heightFor(int w) const {
@@ -149,11 +153,15 @@ void OrganMemberGrid::place(int columns) {
 
 void OrganMemberGrid::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
-    const int columns = OrganBillModel::columnsFor(e->size().width());
+    _widthLayout->schedule();
+}
+
+void OrganMemberGrid::fit(int width) {
+    const int columns = OrganBillModel::columnsFor(width);
     place(columns);
     // Decided by the grid's width (not by the cells' own, which their layout changes), for all the cells at
     // once, so they read alike.
-    const int cellWidth = (e->size().width() - (columns - 1) * kGap) / columns;
+    const int cellWidth = (width - (columns - 1) * kGap) / columns;
     const bool under = std::any_of(_cells.cbegin(), _cells.cend(), [cellWidth](QWidget *c) {
         return static_cast<MemberCell *>(c)->needsUnder(cellWidth);
     });

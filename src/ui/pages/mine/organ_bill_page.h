@@ -28,7 +28,9 @@ protected:
 
 private:
     void place(int columns);
+    void fit(int width);
     QList<QWidget *> _cells;
+    class SettledLayout *_widthLayout = nullptr;
     QGridLayout *_grid;
     int _columns = 0;
 };

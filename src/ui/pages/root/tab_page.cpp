@@ -28,6 +28,7 @@
 #include "ui/widgets/icon_store.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/scroll_column.h"
+#include "ui/widgets/settled_layout.h"
 #include "ui/widgets/watermark.h"
 #include "util/broadcast/event_bus.h"
 #include "view_model/base/company_select_model.h"
@@ -168,6 +169,8 @@ QString TabPage::tabLabel(int index) {
 
 TabPage::TabPage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TabPage"));
+    _railLayout = new SettledLayout(
+        this, [this](int) { fitRail(); }, {}, [this] { return height(); });
     QPointer<TabPage> self(this);
     _model = new TabModel([self](int index) {
         // The watermark lies over the window exactly while the case tab is shown.
@@ -284,30 +287,38 @@ TabPage::~TabPage() {
 
 void TabPage::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
+    _railLayout->schedule();
+}
+
+void TabPage::fitRail() {
+    if (!_railScroll || !_railScroll->widget())
+        return;
     // A window too low for the full rail gets the compact one (less space around the items, the logo
     // without the name under it), so that every tab stays in reach without scrolling. The scroll bar is
-    // left for a window lower still, and then it comes beside the items, not over them.
+    // left for a window lower still, and then it comes beside the items, not over them. Decided by the
+    // window's height once it has settled (the rail's width changes the pages' beside it).
     QWidget *rail = _railScroll->widget();
-    const auto apply = [this](bool compact) {
+    const auto apply = [this, rail](bool compact) {
         for (TabRailItem *item : std::as_const(_items))
             item->setCompact(compact);
         _railTitle->setVisible(!compact);
         _logoLayout->setContentsMargins(15, compact ? 8 : 35, 15, compact ? 4 : 5);
-        _railScroll->widget()->layout()->activate();
+        // The items' own layouts first, then the rail's.
+        for (TabRailItem *item : std::as_const(_items))
+            if (item->layout())
+                item->layout()->activate();
+        rail->layout()->activate();
     };
     apply(false);
     if (rail->sizeHint().height() > height())
         apply(true);
-    const auto fitBar = [this] {
-        QWidget *content = _railScroll->widget();
-        const bool scrolls = content->minimumSizeHint().height() > height();
-        _railScroll->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-        const int bar = scrolls ? _railScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, _railScroll) : 0;
-        _railScroll->setFixedWidth(content->sizeHint().width() + bar);
-    };
-    fitBar();
-    // Once more when the compact items have been laid out.
-    QTimer::singleShot(0, this, fitBar);
+    const bool scrolls = rail->minimumSizeHint().height() > height();
+    _railScroll->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    const int bar = scrolls ? _railScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, _railScroll) : 0;
+    _railScroll->setFixedWidth(rail->sizeHint().width() + bar);
+    // The pages beside the rail take their width now, in this turn, not in the next.
+    if (layout())
+        layout()->activate();
 }
 
 PageStack *TabPage::navigator(int index) const { return _navigators.value(index); }

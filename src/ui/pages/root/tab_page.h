@@ -44,6 +44,8 @@ private:
     bool _compact = false;
 };
 
+class SettledLayout;
+
 class TabPage : public QWidget {
     Q_OBJECT
 public:
@@ -74,6 +76,7 @@ protected:
 
 private:
     void rebuild();
+    void fitRail();
     QCoro::Task<void> joinedOrgan();
     TabModel *_model;
     QStackedWidget *_stacks;
@@ -82,5 +85,6 @@ private:
     QScrollArea *_railScroll = nullptr;
     QWidget *_railTitle = nullptr;
     QLayout *_logoLayout = nullptr;
+    SettledLayout *_railLayout = nullptr; // the rail follows the window's height once it has settled
     bool _alertShown = false;
 };

@@ -139,6 +139,7 @@ private slots:
         QTRY_VERIFY((grid = page->gridView()));
         QTRY_COMPARE(grid->model()->rowCount(), 3);
         QTRY_VERIFY(grid->isVisible() && grid->viewport()->width() > 800);
+        QVERIFY(testsupport::laidOutAt(_w.app, _w.app->size()));
         QCOMPARE(grid->model()->index(0, 0).data().toString().left(5), QStringLiteral("创建机构 "));
         QVERIFY(grid->model()->index(0, 0).data().toString().endsWith(QStringLiteral("审核不通过")));
         QCOMPARE(grid->model()->index(1, 0).data().toString(), QStringLiteral("加入机构 杭州明衡律师事务所 审核中"));

@@ -24,6 +24,7 @@
 #include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/window_sizes.h"
+#include "support/ui_waits.h"
 #include "support/hostile_pictures.h"
 #include "support/quoted_json.h"
 #include "support/task_runner.h"
@@ -119,6 +120,7 @@ class TestMessagePage : public QObject {
         QTRY_VERIFY(todo->table());
         QTRY_COMPARE(todo->table()->tableModel()->rowCount(), 1);
         QTRY_VERIFY(side->progress() == 1.0 && pagekit::shownWhole(todo->table()->viewport()));
+        QVERIFY(testsupport::laidOutAt(_stack->window(), _stack->window()->size()));
         table = todo->table();
     }
 

@@ -1,4 +1,5 @@
 #include "ui/pages/address_list/detail/address_list_search_page.h"
+#include "ui/widgets/settled_layout.h"
 
 #include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
@@ -61,6 +62,15 @@ AddressListSearchPage::AddressListSearchPage(QWidget *parent)
             model->showErrorMessage();
         }(self, _search->field()->text());
     });
+    // The cells' columns follow the list's width (with its scroll bar's room kept) once it has settled.
+    _widthLayout = new SettledLayout(
+        this,
+        [this](int) {
+            if (!_cells.isEmpty())
+                rebuild();
+        },
+        [](int width) { return columnsFor(width); },
+        [this] { return _list->viewport()->width() > 0 ? SettledLayout::roomyWidth(_list) : width(); });
     connect(_model, &BaseModel::changed, this, &AddressListSearchPage::rebuild);
     rebuild();
     (void)_model->initData();
@@ -81,8 +91,7 @@ void AddressListSearchPage::mousePressEvent(QMouseEvent *event) {
 
 void AddressListSearchPage::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    if (columnsFor(_list->viewport()->width()) != _columns && !_cells.isEmpty())
-        rebuild();
+    _widthLayout->schedule();
 }
 
 void AddressListSearchPage::rebuild() {
@@ -108,7 +117,7 @@ void AddressListSearchPage::rebuild() {
         return;
     }
     _stack->setCurrentWidget(_list);
-    const int available = _list->viewport()->width() > 0 ? _list->viewport()->width() : width();
+    const int available = _widthLayout->width();
     _columns = columnsFor(available);
     const int cellWidth = std::max(80, (available - 2 * 15 - (_columns - 1) * kGap) / _columns);
     for (int s = 0; s < _model->list().size(); ++s) {

@@ -12,6 +12,8 @@ class QAbstractButton;
 class QStackedLayout;
 class WidgetRowList;
 
+class SettledLayout;
+
 class AddressListSearchPage : public QWidget {
     Q_OBJECT
 public:
@@ -49,4 +51,5 @@ private:
     QList<QAbstractButton *> _cells;
     QStringList _sections;
     int _columns = 1;
+    SettledLayout *_widthLayout = nullptr;
 };

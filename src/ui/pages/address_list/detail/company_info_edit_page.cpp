@@ -1,4 +1,5 @@
 #include "ui/pages/address_list/detail/company_info_edit_page.h"
+#include "ui/widgets/settled_layout.h"
 
 #include "res/theme.h"
 #include "ui/dialog/dialogs.h"
@@ -32,20 +33,28 @@ QWidget *whiteCard(QWidget *parent) {
 class StackWhenNarrow : public QObject {
 public:
     StackWhenNarrow(QWidget *row, QBoxLayout *layout, QLabel *label, QLabel *value)
-        : QObject(row), _layout(layout), _label(label), _value(value) {
+        : QObject(row), _layout(layout), _label(label), _value(value),
+          // Decided once the row's width has settled, not inside its resize.
+          _fit(new SettledLayout(
+              row, [this](int width) { apply(width); }, [this](int width) { return needed() > width ? 1 : 0; },
+              [row] { return row->width(); })) {
         row->installEventFilter(this);
     }
     bool eventFilter(QObject *watched, QEvent *e) override {
+        if (e->type() == QEvent::Resize)
+            _fit->schedule();
         // Again when the value's text changes (the label asks its row for a new layout).
-        if (e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest)
+        if (e->type() == QEvent::LayoutRequest)
             apply(static_cast<QWidget *>(watched)->width());
         return false;
     }
-    void apply(int width) {
+    int needed() const {
         const QMargins m = _layout->contentsMargins();
-        const int need = m.left() + _label->sizeHint().width() + _layout->spacing() +
-                         _value->fontMetrics().horizontalAdvance(_value->text()) + 4 + m.right();
-        const bool stacked = need > width;
+        return m.left() + _label->sizeHint().width() + _layout->spacing() +
+               _value->fontMetrics().horizontalAdvance(_value->text()) + 4 + m.right();
+    }
+    void apply(int width) {
+        const bool stacked = needed() > width;
         const auto direction = stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
         if (_layout->direction() != direction)
             _layout->setDirection(direction);
@@ -58,6 +67,7 @@ private:
     QBoxLayout *_layout;
     QLabel *_label;
     QLabel *_value;
+    SettledLayout *_fit;
 };
 
 // At most `limit` characters (counted as the user sees them).

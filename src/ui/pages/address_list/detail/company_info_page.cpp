@@ -1,4 +1,5 @@
 #include "ui/pages/address_list/detail/company_info_page.h"
+#include "ui/widgets/settled_layout.h"
 
 #include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
@@ -45,6 +46,9 @@ CompanyInfoPage::CompanyInfoPage(AddressListItem item, AddressListModel *book, Q
     : QWidget(parent), _item(std::move(item)), _book(book),
       _isLawFirm(_item.company.companyType() == CompanyType::lawFirm),
       _manager(CompanyInfoModel::isManager(_item.empList)) {
+    // The tiles' place follows the page's width once it has settled.
+    _narrowLayout = new SettledLayout(
+        this, [this](int width) { placeTiles(width); }, [](int width) { return width < 560 ? 1 : 0; });
     setObjectName(QStringLiteral("CompanyInfoPage"));
     _model = new CompanyInfoModel(_item.company, _manager, this);
 
@@ -109,6 +113,7 @@ CompanyInfoPage::CompanyInfoPage(AddressListItem item, AddressListModel *book, Q
         tileRow->addWidget(settings);
         tileRow->addStretch(1);
         grid->addWidget(_tiles, 0, 2, Qt::AlignTop);
+        placeTiles(width());
         connect(tile, &QAbstractButton::clicked, this, [this] { (void)openApplications(); });
         connect(settings, &QAbstractButton::clicked, this, [this] { (void)openSettings(); });
     }
@@ -268,11 +273,15 @@ QCoro::Task<void> CompanyInfoPage::openApplications() {
 
 void CompanyInfoPage::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
+    _narrowLayout->schedule();
+}
+
+void CompanyInfoPage::placeTiles(int width) {
     if (!_tiles)
         return;
     // Beside the texts in a wide view, under them in a narrow one.
     auto *grid = static_cast<QGridLayout *>(_profile->layout());
-    const bool narrow = width() < 560;
+    const bool narrow = width < 560;
     int row = 0, column = 0, rs = 0, cs = 0;
     grid->getItemPosition(grid->indexOf(_tiles), &row, &column, &rs, &cs);
     if (narrow == (row == 1))

@@ -15,6 +15,8 @@ class QAbstractButton;
 class QLabel;
 class QVBoxLayout;
 
+class SettledLayout;
+
 class CompanyInfoPage : public QWidget {
     Q_OBJECT
 public:
@@ -41,6 +43,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void placeTiles(int width);
+    SettledLayout *_narrowLayout = nullptr;
     void rebuildProfile();
     void rebuildMembers();
     void setMemberRole(const QString &ecId, const QString &role);

@@ -1,4 +1,5 @@
 #include "ui/pages/address_list/review/join_or_create_company_review_list_page.h"
+#include "ui/widgets/settled_layout.h"
 
 #include "res/image_names.h"
 #include "res/theme.h"
@@ -116,6 +117,7 @@ private:
 } // namespace
 
 ApplicationGridView::ApplicationGridView(QWidget *parent) : RefreshListView(parent) {
+    _widthLayout = new SettledLayout(this, [this](int) { relayout(); });
     setViewMode(QListView::IconMode);
     setFlow(QListView::LeftToRight);
     setWrapping(true);
@@ -130,16 +132,18 @@ ApplicationGridView::ApplicationGridView(QWidget *parent) : RefreshListView(pare
 int ApplicationGridView::columnsFor(int width) { return std::max(1, width / kColumnWidth); }
 
 void ApplicationGridView::resizeEvent(QResizeEvent *e) {
-    relayout();
     RefreshListView::resizeEvent(e);
+    _widthLayout->schedule();
 }
 
 void ApplicationGridView::relayout() {
-    const int w = viewport()->width();
-    _columns = columnsFor(w);
-    // 15 inside the list at either side, less the half gap every card keeps around itself; the
-    // room of a vertical scroll bar is kept free, so a row never wraps early when one appears.
-    const int room = w - 2 * (kInsetX - kGapX / 2) - verticalScrollBar()->sizeHint().width();
+    // The width with the room of a vertical scroll bar kept free, so a row never wraps early when one
+    // appears and the columns do not change with it.
+    const int w = _widthLayout->width();
+    // The columns of the width without the bar, which the bar's coming does not change either.
+    _columns = columnsFor(w + verticalScrollBar()->sizeHint().width());
+    // 15 inside the list at either side, less the half gap every card keeps around itself.
+    const int room = w - 2 * (kInsetX - kGapX / 2);
     setGridSize(QSize(std::max(1, room / _columns), kCellHeight));
 }
 

@@ -16,6 +16,8 @@ template <class M>
 class ProviderWidget;
 
 // The history's cards in as many columns as 275 fits into the width (at least one).
+class SettledLayout;
+
 class ApplicationGridView : public RefreshListView {
     Q_OBJECT
 public:
@@ -27,6 +29,9 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
+    // The columns follow the width once it has settled.
+    SettledLayout *_widthLayout = nullptr;
+
     void relayout();
     int _columns = 1;
 };

@@ -1,4 +1,5 @@
 #include "ui/pages/case/external_mediation/cell_grid.h"
+#include "ui/widgets/settled_layout.h"
 
 #include "ui/widgets/text_cell.h"
 
@@ -11,13 +12,24 @@ CellGrid::CellGrid(QList<QPair<QString, QString>> cells, int slot, bool small, Q
     _grid->setHorizontalSpacing(10);
     _grid->setVerticalSpacing(0);
     lay(1);
+    // The columns follow the width once it has settled.
+    _columnsLayout = new SettledLayout(
+        this,
+        [this](int width) {
+            const int columns = columnsFor(width);
+            if (columns != _columns)
+                lay(columns);
+        },
+        [this](int width) { return columnsFor(width); });
+}
+
+int CellGrid::columnsFor(int width) const {
+    return std::max(1, (width + 10) / _slot);
 }
 
 void CellGrid::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
-    const int columns = std::max(1, (e->size().width() + 10) / _slot);
-    if (columns != _columns)
-        lay(columns);
+    _columnsLayout->schedule();
 }
 
 void CellGrid::lay(int columns) {

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QGridLayout;
+class SettledLayout;
 
 class CellGrid : public QWidget {
     Q_OBJECT
@@ -18,6 +19,8 @@ protected:
 
 private:
     void lay(int columns);
+    int columnsFor(int width) const;
+    SettledLayout *_columnsLayout = nullptr;
     QList<QPair<QString, QString>> _cells;
     int _slot;
     bool _small;

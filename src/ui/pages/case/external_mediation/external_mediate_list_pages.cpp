@@ -1,4 +1,5 @@
 #include "ui/pages/case/external_mediation/external_mediate_list_pages.h"
+#include "ui/widgets/settled_layout.h"
 
 #include "res/theme.h"
 #include "ui/dialog/dialogs.h"
@@ -151,6 +152,16 @@ ExternalMediatePendingListPage::ExternalMediatePendingListPage(std::function<voi
     _list->setAccessibleName(QStringLiteral("待接单"));
     _list->setStyleSheet(QStringLiteral("QListView{background:" QSS_DIVIDER ";} QListView::item{border:none;}"));
     l->addWidget(_list);
+    _relay = new SettledLayout(
+        this, [this](int width) { relayIfNeeded(width); },
+        [this](int width) {
+            // What the cards tell apart: their columns and width, and the state view's height.
+            const int columns = columnsFor(width);
+            const int card = std::max(1, (width - kGap * (columns + 1)) / columns);
+            const int state = _stateHeight > 0 ? std::max(200, _list->viewport()->height()) : 0;
+            return qint64(columns) << 40 | qint64(card) << 20 | state;
+        },
+        [this] { return gridWidth(); });
     _list->viewport()->installEventFilter(this);
     _model->refreshController().attach(_list);
     // Everything the tab shows, its busy, error and empty views too, can be pulled down.
@@ -245,19 +256,17 @@ int ExternalMediatePendingListPage::gridWidth() const {
 bool ExternalMediatePendingListPage::eventFilter(QObject *o, QEvent *e) {
     if (o != _list->viewport() || e->type() != QEvent::Resize)
         return QWidget::eventFilter(o, e);
-    const int width = gridWidth();
+    // Laid anew once the size has settled.
+    _relay->schedule();
+    return false;
+}
+
+void ExternalMediatePendingListPage::relayIfNeeded(int width) {
     const bool columnsChanged = !_cards.isEmpty() && columnsFor(width) != _columns;
     const bool cardsWider = !_cards.isEmpty() && _cards.first()->width() != std::max(1, (width - kGap * (_columns + 1)) / _columns);
     const bool stateTaller = _stateHeight > 0 && _stateHeight != std::max(200, _list->viewport()->height());
-    if ((columnsChanged || cardsWider || stateTaller) && !_relayPending) {
-        // Laid anew once the resize is over.
-        _relayPending = true;
-        QTimer::singleShot(0, this, [this] {
-            _relayPending = false;
-            rebuild();
-        });
-    }
-    return false;
+    if (columnsChanged || cardsWider || stateTaller)
+        rebuild();
 }
 
 void ExternalMediatePendingListPage::receive(int index) {
@@ -503,6 +512,14 @@ ExternalMediateListPage::ExternalMediateListPage(ExternalMediationCaseStatus sta
       _company(std::move(company)) {
     _layout = new QVBoxLayout(this);
     _layout->setContentsMargins(0, 0, 0, 0);
+    // The narrow and wide arrangements, once the width has settled.
+    _widthLayout = new SettledLayout(
+        this,
+        [this](int) {
+            applyWidth();
+            _layout->activate();
+        },
+        [](int width) { return width < kNarrowWidth ? 1 : 0; });
     connect(_model, &BaseModel::changed, this, &ExternalMediateListPage::rebuild);
     connect(&CompanySelectModel::instance(), &BaseModel::changed, this, [this] { refresh(); });
     rebuild();
@@ -634,5 +651,5 @@ void ExternalMediateListPage::applyWidth() {
 
 void ExternalMediateListPage::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
-    applyWidth();
+    _widthLayout->schedule();
 }

@@ -17,6 +17,7 @@
 class QAbstractButton;
 class QStackedLayout;
 class QVBoxLayout;
+class SettledLayout;
 class CaseTableView;
 
 using SearchGetter = std::function<QString()>;
@@ -75,7 +76,8 @@ private:
     QList<QAbstractButton *> _receive;
     int _columns = 1;
     int _stateHeight = 0;
-    bool _relayPending = false;
+    SettledLayout *_relay = nullptr; // the cards laid anew once the size has settled
+    void relayIfNeeded(int width);
 };
 
 class ExternalMediateCaseListPage;
@@ -149,6 +151,7 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
+    SettledLayout *_widthLayout = nullptr;
     void rebuild();
     void applyWidth();
     void syncChooser();

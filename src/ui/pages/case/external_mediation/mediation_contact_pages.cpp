@@ -1,4 +1,5 @@
 #include "ui/pages/case/external_mediation/mediation_contact_pages.h"
+#include "ui/widgets/settled_layout.h"
 
 #include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
@@ -51,6 +52,13 @@ MediationContactListPage::MediationContactListPage(QString relatedIdCard, bool r
     : QWidget(parent), _relatedIdCard(std::move(relatedIdCard)), _readOnly(readOnly),
       _company(company ? company : CompanySelectModel::sCompany()), _model(new MediationContactModel(this)),
       _layout(new QVBoxLayout(this)) {
+    _widthLayout = new SettledLayout(
+        this,
+        [this](int width) {
+            if (_list && (width < kTwoLineWidth) != _twoLines)
+                rebuild();
+        },
+        [](int width) { return width < kTwoLineWidth ? 1 : 0; }, [this] { return cardsWidth(); });
     _layout->setContentsMargins(0, 0, 0, 0);
     _layout->setSpacing(0);
     // Contacts hang on the debtor's identity number: a case without one has none to load or add.
@@ -102,16 +110,15 @@ void MediationContactListPage::keyPressEvent(QKeyEvent *e) {
 }
 
 bool MediationContactListPage::eventFilter(QObject *o, QEvent *e) {
-    // Crossing the narrow width lays the cards out again, once the resize is over.
-    if (_list && o == _list->viewport() && e->type() == QEvent::Resize &&
-        (_list->viewport()->width() < kTwoLineWidth) != _twoLines) {
-        QPointer<MediationContactListPage> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self && self->_list && (self->_list->viewport()->width() < kTwoLineWidth) != self->_twoLines)
-                self->rebuild();
-        });
-    }
+    // Crossing the narrow width lays the cards out again, once the size has settled.
+    if (_list && o == _list->viewport() && e->type() == QEvent::Resize)
+        _widthLayout->schedule();
     return QWidget::eventFilter(o, e);
+}
+
+int MediationContactListPage::cardsWidth() const {
+    // The list's width with its scroll bar's room kept: the bar the cards bring does not lay them out again.
+    return _list ? SettledLayout::roomyWidth(_list) : width();
 }
 
 void MediationContactListPage::rebuild() {
@@ -147,7 +154,7 @@ void MediationContactListPage::rebuild() {
         }
         const int scrolled = _list->scrollPosition();
         _list->clearRows();
-        _twoLines = _list->viewport()->width() < kTwoLineWidth;
+        _twoLines = cardsWidth() < kTwoLineWidth;
         const bool twoLines = _twoLines;
         const int cardHeight = twoLines ? 64 : 56;
         for (int i = 0; i < _model->contacts().size(); ++i) {

@@ -55,6 +55,8 @@ private:
     QWidget *_current = nullptr;
     QPointer<ControlRowList> _list;
     bool _twoLines = false;
+    class SettledLayout *_widthLayout = nullptr;
+    int cardsWidth() const;
     QPointer<AppBottomButton> _add;
     QList<QAbstractButton *> _cards;
 };

@@ -8,6 +8,7 @@
 #include "ui/widgets/my_app_bar.h"
 #include "ui/widgets/provider_widget.h"
 #include "ui/widgets/refresh_list_view.h"
+#include "ui/widgets/settled_layout.h"
 #include "ui/widgets/view_state_widget.h"
 #include "ui/widgets/widget_row_delegate.h"
 
@@ -98,7 +99,7 @@ public:
     }
     void setPackages(const QList<CaseAssetPackageInfo> &packages) {
         _packages = packages;
-        rebuild();
+        _layout->layoutNow();
     }
     QList<LitigationPendingItem *> cards() const {
         QList<LitigationPendingItem *> out;
@@ -113,8 +114,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent *e) override {
         RefreshListView::resizeEvent(e);
-        if (ApplyReceiveCaseHistoryPage::columnsFor(viewport()->width()) != _columns)
-            rebuild();
+        _layout->schedule();
     }
     // A list too short to scroll has no end to reach: scrolling down over it asks for the next page
     // while later pages may hold rows.
@@ -141,12 +141,12 @@ private:
         updateEditorGeometries();
         _tiles[to]->setFocus(Qt::TabFocusReason);
     }
-    void rebuild() {
+    void rebuild(int width) {
         const QWidget *focused = focusWidget();
         const int focusedAt = int(_tiles.indexOf(const_cast<HistoryTile *>(static_cast<const HistoryTile *>(focused))));
         // A page added by "more" keeps the place the user scrolled to.
         const int scrolled = verticalScrollBar()->value();
-        _columns = ApplyReceiveCaseHistoryPage::columnsFor(viewport()->width());
+        _columns = ApplyReceiveCaseHistoryPage::columnsFor(width);
         _tiles.clear();
         _rows->clear();
         for (int at = 0; at < _packages.size(); at += _columns) {
@@ -197,6 +197,10 @@ private:
 
     ApplyReceiveCaseHistoryPage *_page;
     QStandardItemModel *_rows;
+    // The columns follow the grid's width once it has settled (the tiles share the row's width themselves).
+    SettledLayout *_layout = new SettledLayout(
+        this, [this](int width) { rebuild(width); },
+        [](int width) { return ApplyReceiveCaseHistoryPage::columnsFor(width); });
     QList<CaseAssetPackageInfo> _packages;
     QList<HistoryTile *> _tiles;
     int _columns = 0;

@@ -1,4 +1,5 @@
 #include "ui/pages/case/litigation/litigation_list_page.h"
+#include "ui/widgets/settled_layout.h"
 
 #include "view_model/case/litigation/litigation_update_access.h"
 
@@ -158,6 +159,13 @@ QRect PackageColumn::groupVolumeRect(int row) const {
     return QRect(r.right() - 8 - 10 - 56, r.center().y() - 12, 56, 24);
 }
 
+void PackageColumn::resizeEvent(QResizeEvent *e) {
+    // QListView places its scroll bars inside the resize, which resized the viewport again inside its own
+    // resize when the bar came or went: the geometries follow once the event loop is free.
+    QAbstractScrollArea::resizeEvent(e);
+    QMetaObject::invokeMethod(this, "updateGeometries", Qt::QueuedConnection);
+}
+
 void PackageColumn::mouseReleaseEvent(QMouseEvent *e) {
     const QPoint at = e->position().toPoint();
     const QModelIndex index = indexAt(at);
@@ -195,6 +203,15 @@ LitigationListPage::LitigationListPage(CaseStatus status, bool execution, std::f
     : QWidget(parent), _status(status), _execution(execution), _searchKey(std::move(searchKey)),
       _clearSearch(std::move(clearSearch)), _tabModel(tabModel) {
     setObjectName(QStringLiteral("LitigationListPage"));
+    // The narrow and wide arrangements, and the package column's width, once the width has settled.
+    _widthLayout = new SettledLayout(
+        this,
+        [this](int) {
+            applyWidth();
+            if (layout())
+                layout()->activate();
+        },
+        [this](int) { return (isNarrow() ? 1 : 0) | qint64(packageColumnWidth()) << 1; });
     if (!_tabModel)
         _tabModel = TabModel::mainWindowModel();
     auto *row = new QHBoxLayout(this);
@@ -510,7 +527,7 @@ bool LitigationListPage::isNarrow() const { return width() < kNarrowWidth; }
 
 void LitigationListPage::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
-    applyWidth();
+    _widthLayout->schedule();
 }
 
 void LitigationListPage::applyWidth() {

@@ -21,6 +21,8 @@ class PackageListModel;
 class QComboBox;
 
 // The packages of the list, one row each, the chosen one in blue; "组卷" at the right where given.
+class SettledLayout;
+
 class PackageColumn : public QListView {
     Q_OBJECT
 public:
@@ -37,6 +39,7 @@ signals:
     void groupVolumeClicked(int row);
 
 protected:
+    void resizeEvent(QResizeEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
 
@@ -82,6 +85,7 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
+    SettledLayout *_widthLayout = nullptr;
     int packageColumnWidth() const;
     QWidget *build(LitigationListModel *m, QWidget *current);
     QWidget *makePanes(LitigationListModel *m);

@@ -10,6 +10,7 @@
 #include "ui/pages/case/widget/case_filter_toolbar.h"
 #include "ui/pages/case/widget/litigation_pending_item.h"
 #include "ui/widgets/refresh_list_view.h"
+#include "ui/widgets/settled_layout.h"
 #include "ui/widgets/view_state_widget.h"
 #include "ui/widgets/widget_row_delegate.h"
 #include "view_model/base/company_select_model.h"
@@ -31,7 +32,10 @@ constexpr int kGroupHeaderHeight = 44;
 class PendingGridView : public RefreshListView {
 public:
     PendingGridView(LitigationPendingListPage *page, QWidget *parent = nullptr)
-        : RefreshListView(parent), _page(page), _rows(new QStandardItemModel(this)) {
+        : RefreshListView(parent), _page(page), _rows(new QStandardItemModel(this)),
+          // The cards' columns and width follow the grid's width with the scroll bar's room kept, once
+          // the size has settled.
+          _layout(new SettledLayout(this, [this](int width) { rebuild(width); })) {
         setObjectName(QStringLiteral("pendingGrid"));
         setAccessibleName(QStringLiteral("待接单"));
         setUniformItemSizes(false);
@@ -45,7 +49,7 @@ public:
 
     void setPackages(const QList<CaseAssetPackageInfo> &packages) {
         _packages = packages;
-        rebuild();
+        _layout->layoutNow();
     }
     QList<LitigationPendingItem *> cards() const { return _cards; }
     QStringList headers() const { return _headers; }
@@ -53,9 +57,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent *e) override {
         RefreshListView::resizeEvent(e);
-        if (LitigationPendingListPage::columnsFor(viewport()->width()) != _columns ||
-            LitigationPendingListPage::cardWidthFor(viewport()->width()) != _cardWidth)
-            rebuild();
+        _layout->schedule();
     }
 
 private:
@@ -100,8 +102,7 @@ private:
             setIndexWidget(item->index(), row);
         }
     }
-    void rebuild() {
-        const int width = viewport()->width();
+    void rebuild(int width) {
         _columns = LitigationPendingListPage::columnsFor(width);
         _cardWidth = LitigationPendingListPage::cardWidthFor(width);
         _cards.clear();
@@ -122,6 +123,7 @@ private:
 
     LitigationPendingListPage *_page;
     QStandardItemModel *_rows;
+    SettledLayout *_layout;
     QList<CaseAssetPackageInfo> _packages;
     QList<LitigationPendingItem *> _cards;
     QStringList _headers;

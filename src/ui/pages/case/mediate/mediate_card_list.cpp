@@ -1,4 +1,5 @@
 #include "ui/pages/case/mediate/mediate_card_list.h"
+#include "ui/widgets/settled_layout.h"
 
 #include "res/theme.h"
 #include "ui/widgets/no_state_round_check_box.h"
@@ -393,6 +394,7 @@ QVariant MediateCardModel::data(const QModelIndex &index, int role) const {
 
 MediateCardList::MediateCardList(CaseStatus status, QWidget *parent)
     : RefreshListView(parent), _model(new MediateCardModel(this)), _status(status) {
+    _widthLayout = new SettledLayout(this, [this](int) { relayout(); });
     static const bool installed = [] {
         QAccessible::installFactory(mediateCardListFactory);
         return true;
@@ -490,7 +492,8 @@ void MediateCardList::announceFocusedCard() {
 }
 
 void MediateCardList::relayout() {
-    const int w = viewport()->width();
+    // The width with the scroll bar's room kept: the bar the rows bring does not change the columns.
+    const int w = _widthLayout->width();
     const int columns = std::max(1, (w - 2 * kSide + kGap) / (kMinCard + kGap));
     _model->setColumns(columns);
     viewport()->update();
@@ -498,7 +501,7 @@ void MediateCardList::relayout() {
 
 void MediateCardList::resizeEvent(QResizeEvent *e) {
     RefreshListView::resizeEvent(e);
-    relayout();
+    _widthLayout->schedule();
 }
 
 QRect MediateCardList::cardRect(int card) const {

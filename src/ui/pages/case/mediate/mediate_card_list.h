@@ -46,6 +46,8 @@ private:
     bool _tail = false;
 };
 
+class SettledLayout;
+
 class MediateCardList : public RefreshListView {
     Q_OBJECT
 public:
@@ -95,6 +97,9 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
+    // The columns follow the width once it has settled.
+    SettledLayout *_widthLayout = nullptr;
+
     void relayout();
     void announceFocusedCard();
     // Gives the keyboard to a part of the framed card (see focusedPart) and tells a screen reader.

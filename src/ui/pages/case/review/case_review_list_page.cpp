@@ -1,4 +1,5 @@
 #include "ui/pages/case/review/case_review_list_page.h"
+#include "ui/widgets/settled_layout.h"
 
 #include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
@@ -105,6 +106,7 @@ private:
 // ---- CaseReviewGridView
 
 CaseReviewGridView::CaseReviewGridView(QWidget *parent) : RefreshListView(parent) {
+    _widthLayout = new SettledLayout(this, [this](int) { relayout(); });
     setObjectName(QStringLiteral("reviewGrid"));
     setAccessibleName(QStringLiteral("案件审核"));
     setViewMode(QListView::IconMode);
@@ -120,15 +122,17 @@ CaseReviewGridView::CaseReviewGridView(QWidget *parent) : RefreshListView(parent
 int CaseReviewGridView::columnsFor(int width) { return std::max(1, width / kColumnWidth); }
 
 void CaseReviewGridView::resizeEvent(QResizeEvent *e) {
-    relayout();
     RefreshListView::resizeEvent(e);
+    _widthLayout->schedule();
 }
 
 void CaseReviewGridView::relayout() {
-    const int w = viewport()->width();
-    _columns = columnsFor(w);
-    // The room of a vertical scroll bar stays free, so a row never wraps early when one appears.
-    const int room = w - verticalScrollBar()->sizeHint().width();
+    // The room of a vertical scroll bar stays free, so a row never wraps early when one appears and the
+    // columns do not change with it.
+    const int w = _widthLayout->width();
+    // The columns of the width without the bar, which the bar's coming does not change either.
+    _columns = columnsFor(w + verticalScrollBar()->sizeHint().width());
+    const int room = w;
     setGridSize(QSize(std::max(1, room / _columns), kCardHeight + kGap));
 }
 

@@ -20,6 +20,8 @@ template <class T>
 class ItemListAdapter;
 
 // The report cards: as many 270-wide columns as fit, 20 apart, each card 78 high.
+class SettledLayout;
+
 class CaseReviewGridView : public RefreshListView {
     Q_OBJECT
 public:
@@ -35,6 +37,9 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
+    // The columns follow the width once it has settled.
+    SettledLayout *_widthLayout = nullptr;
+
     void relayout();
     int _columns = 1;
 };

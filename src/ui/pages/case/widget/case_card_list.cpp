@@ -1,4 +1,5 @@
 #include "ui/pages/case/widget/case_card_list.h"
+#include "ui/widgets/settled_layout.h"
 
 #include "res/theme.h"
 #include "ui/widgets/status_button.h"
@@ -299,6 +300,7 @@ QVariant CaseCardModel::data(const QModelIndex &index, int role) const {
 
 CaseCardList::CaseCardList(int lineCount, QWidget *parent)
     : RefreshListView(parent), _model(new CaseCardModel(this)), _lineCount(lineCount) {
+    _widthLayout = new SettledLayout(this, [this](int) { layGrid(); });
     static const bool installed = [] {
         QAccessible::installFactory(cardListFactory);
         return true;
@@ -402,7 +404,8 @@ void CaseCardList::setGrid(int minCardWidth, int gap) {
 void CaseCardList::layGrid() {
     if (_minCardWidth <= 0)
         return;
-    const int w = viewport()->width();
+    // The width with the scroll bar's room kept: the bar the cards bring does not change the columns.
+    const int w = _widthLayout->width();
     _columns = std::max(1, (w - _gridGap) / (_minCardWidth + _gridGap));
     // Each cell holds a card and the gap before it; the gap after the last column is what is left.
     const QSize cell(std::max(1, (w - _gridGap) / _columns), _gridGap + 2 * kPadding + kTitle + _lineCount * kLine);
@@ -412,7 +415,7 @@ void CaseCardList::layGrid() {
 
 void CaseCardList::resizeEvent(QResizeEvent *e) {
     RefreshListView::resizeEvent(e);
-    layGrid();
+    _widthLayout->schedule();
 }
 
 void CaseCardList::mouseReleaseEvent(QMouseEvent *e) {

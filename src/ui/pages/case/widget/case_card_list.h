@@ -37,6 +37,8 @@ private:
     QList<CaseCard> _cards;
 };
 
+class SettledLayout;
+
 class CaseCardList : public RefreshListView {
     Q_OBJECT
 public:
@@ -71,6 +73,9 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
+    // The columns follow the width once it has settled.
+    SettledLayout *_widthLayout = nullptr;
+
     void layGrid();
     CaseCardModel *_model;
     AccessibleRegistry<quint64> _cardAccessibles; // row << 16 | part

@@ -1,4 +1,5 @@
 #include "ui/pages/case/widget/case_facts_card.h"
+#include "ui/widgets/settled_layout.h"
 
 #include "ui/widgets/decorated_box.h"
 
@@ -50,9 +51,26 @@ int CaseFactsCard::heightForWidth(int w) const {
 
 QSize CaseFactsCard::sizeHint() const { return {480, heightForWidth(480)}; }
 
-void CaseFactsCard::resizeEvent(QResizeEvent *) { relayout(width()); }
+void CaseFactsCard::resizeEvent(QResizeEvent *) {
+    // The cells move at once (nothing outside follows them); the card's least height, which its parent
+    // lays out by, follows once the width has settled: setting it here resized the card inside its own
+    // resize.
+    placeCells(width());
+    if (!_heightFit)
+        _heightFit = new SettledLayout(
+            this, [this](int width) { relayout(width); }, [this](int width) { return heightForWidth(width); },
+            [this] { return this->width(); });
+    _heightFit->schedule();
+}
 
 void CaseFactsCard::relayout(int width) {
+    placeCells(width);
+    const int needed = heightForWidth(width);
+    if (minimumHeight() != needed)
+        setMinimumHeight(needed);
+}
+
+void CaseFactsCard::placeCells(int width) {
     const int inner = width - 2 * kPadding;
     _columns = columnsFor(inner);
     const int cellWidth = (inner - (_columns - 1) * kColumnGap) / _columns;
@@ -61,9 +79,6 @@ void CaseFactsCard::relayout(int width) {
         _cells[i]->setGeometry(kPadding + col * (cellWidth + kColumnGap), kPadding + row * kCellHeight, cellWidth,
                                kCellHeight);
     }
-    const int needed = heightForWidth(width);
-    if (minimumHeight() != needed)
-        setMinimumHeight(needed);
 }
 
 void CaseFactsCard::paintEvent(QPaintEvent *) {

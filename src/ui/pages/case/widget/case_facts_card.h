@@ -23,6 +23,8 @@ protected:
 
 private:
     void relayout(int width);
+    void placeCells(int width);
+    class SettledLayout *_heightFit = nullptr;
     QList<QWidget *> _cells;
     int _columns = 0;
 };

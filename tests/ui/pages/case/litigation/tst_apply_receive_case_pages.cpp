@@ -158,12 +158,13 @@ private slots:
         QCOMPARE(first->mapTo(history, QPoint(0, 0)).y(), second->mapTo(history, QPoint(0, 0)).y());
         QVERIFY(second->mapTo(history, QPoint(0, 0)).x() > first->mapTo(history, QPoint(0, 0)).x() + first->width());
         QCOMPARE(first->height(), ApplyReceiveCaseHistoryPage::kCardHeight);
-        const int columns = ApplyReceiveCaseHistoryPage::columnsFor(history->grid()->viewport()->width());
+        // The columns of the grid's width with its scroll bar's room kept (ui/widgets/settled_layout.h).
+        const int columns = ApplyReceiveCaseHistoryPage::columnsFor(SettledLayout::roomyWidth(history->grid()));
         QVERIFY(columns >= 5);
-        const QWidget *below = history->cards().at(columns);
-        QTRY_COMPARE(below->mapTo(history, QPoint(0, 0)).x(), first->mapTo(history, QPoint(0, 0)).x());
-        QTRY_COMPARE(below->mapTo(history, QPoint(0, 0)).y(),
-                 first->mapTo(history, QPoint(0, 0)).y() + ApplyReceiveCaseHistoryPage::kCardHeight + 20);
+        // Each look finds the cards anew: a later page may lay the grid anew meanwhile.
+        const auto at = [history](int i) { return history->cards().at(i)->mapTo(history, QPoint(0, 0)); };
+        QTRY_COMPARE(at(columns).x(), at(0).x());
+        QTRY_COMPARE(at(columns).y(), at(0).y() + ApplyReceiveCaseHistoryPage::kCardHeight + 20);
         _app->resize(667, 375);
         // The grid is laid anew for the narrower window (two columns): each look finds the cards anew.
         const auto gapBetween = [history] {

@@ -1,0 +1,184 @@
+#pragma once
+// The resize sweep's window: the signed-in main window over the demo's data set (as the a11y harness builds
+// it), and the sweep a page on show goes through: the window resized from 1400x900 down to 667x375 and back,
+// through the widths where a layout of the window changes (one pixel either side of each) and the heights
+// between, each step left to settle. At every step nothing may enter its own resize again, nothing may lay out
+// more than once, and the window must come back (a watchdog ends a hang); back at 1400x900 the window holds no
+// more widgets than before. Each page swept is named on the console (qInfo).
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QTest>
+#include <algorithm>
+#include <memory>
+
+#include "config/build_config.h"
+#include "manager/sp_helper.h"
+#include "manager/storage_manager.h"
+#include "model/entity/user_info.h"
+#include "support/demo_platform.h"
+#include "support/resize_watch.h"
+#include "support/task_runner.h"
+#include "support/test_env.h"
+#include "ui/app/my_app.h"
+#include "ui/pages/root/tab_page.h"
+#include "ui/router/app_router.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/settled_layout.h"
+#include "ui/widgets/toast.h"
+
+namespace testsupport {
+
+class ResizeSweep {
+public:
+    static constexpr QSize kLargest{1400, 900};
+    static constexpr QSize kSmallest{667, 375};
+
+    // Call from initTestCase with the demo's data folder (it may fail the test).
+    void start(const QString &dataDir) {
+        testenv::isolateSettings();
+        AppRouter::registerAll();
+        StorageManager::setKeychainService(testenv::uniqueKeychainService());
+        QVERIFY(QCoro::waitFor(StorageManager::init()));
+        PageStack::setAnimationsEnabled(false);
+        ToastLayer::setDurations(60000, 60000);
+        QString error;
+        QVERIFY2(demo.startAsPlatform(dataDir, &error), qPrintable(error));
+        BuildConfig::setBaseUrlOverrideForTesting(demo.baseUrl());
+        UserInfo user;
+        user.id = QStringLiteral("demo-user-1");
+        user.accessToken = QStringLiteral("demo-access-token");
+        user.employeeName = QStringLiteral("张律师");
+        user.mobile = demo.mobile();
+        user.role = QStringLiteral("0");
+        QVERIFY(testsupport::runTask(SpHelper::saveUser(user)).finished);
+        app = std::make_unique<MyApp>();
+        app->resize(kLargest);
+        app->openInitialRoute(QStringLiteral("/"));
+        app->show();
+        QVERIFY(QTest::qWaitForWindowExposed(app.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(tabs() && tabs()->isVisible(), 30000);
+        QVERIFY(settleLayouts());
+        (void)ResizeWatchApplication::instance()->takeReentered();
+    }
+    void stop() {
+        app.reset();
+        StorageManager::resetForTesting();
+    }
+
+    TabPage *tabs() const {
+        Route *r = app ? app->rootStack()->top() : nullptr;
+        if (auto *t = r ? qobject_cast<TabPage *>(r->widget()) : nullptr)
+            return t;
+        return app ? app->findChild<TabPage *>() : nullptr;
+    }
+
+    // Goes through the sweep with what the window shows now, named `name`; fails the test at the first
+    // step that goes wrong. The widths a layout tells apart are looked for inside `focus` (the page or
+    // overlay swept); every layout of the window is watched all the same.
+    void sweep(const QString &name, QWidget *focus = nullptr) {
+        watchdog.arm(name + QStringLiteral(" at 1400x900"), 90);
+        app->resize(kLargest);
+        QVERIFY2(settleLayouts(30000), qPrintable(name + QStringLiteral(": a layout keeps asking again")));
+        watchdog.disarm();
+        (void)ResizeWatchApplication::instance()->takeReentered();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const int widgetsBefore = int(app->findChildren<QWidget *>().size());
+        const QList<QSize> down = sizesDown(focus ? focus : app.get());
+        QList<QSize> steps = down;
+        for (auto it = down.crbegin(); it != down.crend(); ++it)
+            if (*it != kSmallest)
+                steps << *it;
+        int layouts = 0;
+        for (const QSize size : std::as_const(steps)) {
+            step(name, size, &layouts, focus);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        // Nothing keeps growing: one more cycle down and back leaves as many widgets as the first did.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const int widgetsCycled = int(app->findChildren<QWidget *>().size());
+        for (const QSize size : {kSmallest, kLargest}) {
+            step(name, size, &layouts, focus);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const int widgetsAfter = int(app->findChildren<QWidget *>().size());
+        qInfo().noquote() << "resize sweep:" << name << "-" << steps.size() + 2 << "sizes," << layouts << "layouts,"
+                          << widgetsBefore << "->" << widgetsCycled << "->" << widgetsAfter << "widgets";
+        // (A page may finish a load in the first cycle, hence a little room; a rebuild that leaks leaves
+        // hundreds.)
+        QVERIFY2(
+            widgetsAfter <= widgetsCycled + 20,
+            qPrintable(
+                name +
+                QStringLiteral(": %1 widgets after a cycle, %2 after the next").arg(widgetsCycled).arg(widgetsAfter)));
+    }
+
+    DemoPlatform demo;
+    std::unique_ptr<MyApp> app;
+    Watchdog watchdog;
+
+private:
+    // Every layout of the window is watched for entering its resize again; those of the page on show
+    // (`focus`, else the whole window) for laying out more than once.
+    void step(const QString &name, QSize size, int *layouts, const QWidget *focus) {
+        const QWidget *shown = focus ? focus : app.get();
+        const auto before = layoutCounts(shown);
+        const QString what = QStringLiteral("%1 at %2x%3").arg(name).arg(size.width()).arg(size.height());
+        watchdog.arm(what, 90);
+        app->resize(size);
+        const bool settled = settleLayouts(30000);
+        watchdog.disarm();
+        QVERIFY2(settled, qPrintable(what + QStringLiteral(": a layout keeps asking again: ") +
+                                     pendingLayouts(app.get()).join(QStringLiteral("; "))));
+        const QStringList reentered = ResizeWatchApplication::instance()->takeReentered();
+        QVERIFY2(reentered.isEmpty(), qPrintable(what + QStringLiteral(": entered its own resize again: ") +
+                                                 reentered.join(QStringLiteral("; "))));
+        const QStringList twice = laidOutTwice(before, shown);
+        QVERIFY2(twice.isEmpty(), qPrintable(what + QStringLiteral(": ") + twice.join(QStringLiteral("; "))));
+        for (const SettledLayout *l : shown->findChildren<SettledLayout *>())
+            *layouts += l->sizeLayouts() - before.value(l, 0);
+    }
+
+    // The height that goes with a width on the way from the largest window to the smallest.
+    static int heightFor(int width) {
+        return kSmallest.height() + (width - kSmallest.width()) * (kLargest.height() - kSmallest.height()) /
+                                        (kLargest.width() - kSmallest.width());
+    }
+
+    // The widths from the largest window down to the smallest: even steps, and one pixel either side of every
+    // width where a layout on show changes what it does (its key), each with its height.
+    QList<QSize> sizesDown(const QWidget *focus) const {
+        QList<int> widths{1400, 1300, 1200, 1100, 1024, 960, 900, 840, 780, 720, 667};
+        const QList<SettledLayout *> layouts = focus->findChildren<SettledLayout *>();
+        for (const SettledLayout *l : std::as_const(layouts)) {
+            auto *owner = qobject_cast<QWidget *>(l->parent());
+            if (!owner || !owner->isVisible() || !l->followsWidth())
+                continue;
+            const int offset = app->width() - l->width();
+            QList<int> borders;
+            for (int w = kSmallest.width() - offset + 1; w <= kLargest.width() - offset; ++w)
+                if (l->keyAt(w) != l->keyAt(w - 1))
+                    borders << w + offset;
+            // A layout that follows every pixel (a card's width) is sampled.
+            if (borders.size() > 8) {
+                QList<int> sampled;
+                for (int i = 0; i < 8; ++i)
+                    sampled << borders[i * borders.size() / 8];
+                borders = sampled;
+            }
+            for (int b : std::as_const(borders))
+                widths << b - 1 << b << b + 1;
+        }
+        std::sort(widths.begin(), widths.end(), std::greater<int>());
+        widths.erase(std::unique(widths.begin(), widths.end()), widths.end());
+        QList<QSize> sizes;
+        for (int w : std::as_const(widths))
+            if (w >= kSmallest.width() && w <= kLargest.width())
+                sizes << QSize(w, heightFor(w));
+        return sizes;
+    }
+};
+
+} // namespace testsupport

@@ -1,0 +1,178 @@
+// 案件 → 诉讼 → 待接单 over the demo's data, resized across the widths where its grid changes its columns
+// (one pixel either side of each, and the width the scroll bar takes): the window comes back from every
+// resize, nothing enters its own resize again, a size change rebuilds the grid at most once, and the
+// cards then fit the grid's width in the columns it tells. With the notice "完善个人信息" over the lists
+// too. (The grid used to rebuild inside its resize: the rows changed the scroll bar, the scroll bar the
+// width, and the resize came back inside the rebuild until the client crashed.)
+#include <QtTest>
+
+#include "../../../../view_model/case/case_fixture.h"
+#include "support/demo_platform.h"
+#include "support/platform_server.h"
+#include "support/resize_watch.h"
+#include "ui/app/my_app.h"
+#include "ui/pages/case/case_page.h"
+#include "ui/pages/case/dialog/receive_order_info_settings_notify_dialog.h"
+#include "ui/pages/case/litigation/litigation_pending_list_page.h"
+#include "ui/pages/case/widget/litigation_pending_item.h"
+#include "ui/router/app_router.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/refresh_list_view.h"
+#include "ui/widgets/settled_layout.h"
+#include "ui/widgets/toast.h"
+#include "view_model/root/tab_model.h"
+
+#include <QScrollBar>
+#include <QStyle>
+
+using namespace casefixture;
+
+namespace {
+Company demoFirm() {
+    Company c = lawFirm(QStringLiteral("demo-org-1"));
+    c.companyName = QStringLiteral("杭州明衡律师事务所");
+    return c;
+}
+} // namespace
+
+class TestLitigationPendingListPage : public QObject {
+    Q_OBJECT
+    DemoPlatform _demo;
+    MyApp *_app = nullptr;
+    std::unique_ptr<TabModel> _tabs;
+    std::unique_ptr<CompanySelectModel> _companies;
+    QPointer<CasePage> _page;
+    testsupport::Watchdog _watchdog;
+
+    LitigationPendingListPage *pending() const {
+        return _page ? qobject_cast<LitigationPendingListPage *>(_page->currentListPage()) : nullptr;
+    }
+    // Resizes the window and waits until it has settled; fails on a resize that entered itself, a
+    // rebuild more than once, or cards that do not fit the columns the width tells.
+    void resizeTo(QSize size) {
+        const auto before = testsupport::layoutCounts(_app);
+        _watchdog.arm(QStringLiteral("resizing 待接单 to %1x%2").arg(size.width()).arg(size.height()), 60);
+        _app->resize(size);
+        QVERIFY2(testsupport::settleLayouts(), "a layout keeps asking to be laid out again");
+        _watchdog.disarm();
+        const QStringList reentered = testsupport::ResizeWatchApplication::instance()->takeReentered();
+        QVERIFY2(reentered.isEmpty(), qPrintable(QStringLiteral("%1x%2: entered its own resize again: %3")
+                                                     .arg(size.width())
+                                                     .arg(size.height())
+                                                     .arg(reentered.join(QStringLiteral("; ")))));
+        const QStringList twice = testsupport::laidOutTwice(before, _app);
+        QVERIFY2(twice.isEmpty(), qPrintable(twice.join(QStringLiteral("; "))));
+        checkCards();
+    }
+    void checkCards() {
+        LitigationPendingListPage *page = pending();
+        QVERIFY(page);
+        RefreshListView *grid = page->grid();
+        const QList<LitigationPendingItem *> cards = page->cards();
+        QVERIFY(!cards.isEmpty());
+        auto *helper = grid->findChild<SettledLayout *>();
+        QVERIFY(helper);
+        const int width = helper->width();
+        for (LitigationPendingItem *card : cards) {
+            QCOMPARE(card->width(), LitigationPendingListPage::cardWidthFor(width));
+            // Whole across the grid, whether or not the scroll bar shows.
+            if (card->isVisible())
+                QVERIFY2(card->mapTo(grid->viewport(), QPoint(card->width(), 0)).x() <= grid->viewport()->width(),
+                         qPrintable(QStringLiteral("a card reaches past the grid at %1").arg(_app->width())));
+        }
+        QVERIFY(LitigationPendingListPage::columnsFor(width) >= 1);
+    }
+    // The window widths at which the grid's columns change, one pixel either side of each, and again the
+    // scroll bar's width off each (where the bar's coming or going moves the grid across the border).
+    QList<int> columnBorders() const {
+        RefreshListView *grid = pending()->grid();
+        const int offset = _app->width() - SettledLayout::roomyWidth(grid);
+        const int bar = grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid->verticalScrollBar());
+        QList<int> widths;
+        for (int columns = 5; columns >= 1; --columns) {
+            const int border = columns * 280 + offset;
+            for (int w : {border + 1, border, border - 1, border + bar, border - bar})
+                if (w >= 667 && w <= 1400)
+                    widths << w;
+        }
+        return widths;
+    }
+
+private slots:
+    void initTestCase() {
+        testenv::isolateSettings();
+        AppRouter::registerAll();
+        PageStack::setAnimationsEnabled(false);
+        ToastLayer::setDurations(60000, 60000);
+        freshStore({{"id", "demo-user-1"}, {"employeeName", "张律师"}});
+        QString error;
+        QVERIFY2(_demo.startAsPlatform(QStringLiteral(DEMO_DATA_DIR), &error), qPrintable(error));
+        _app = new MyApp;
+        _app->rootStack()->push(new QWidget, RouteTransition::none);
+        _app->resize(1400, 900);
+        _app->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_app));
+    }
+    void cleanupTestCase() {
+        delete _app;
+        StorageManager::resetForTesting();
+    }
+    void cleanup() {
+        _app->rootStack()->pushAndRemoveAll(new QWidget, RouteTransition::none);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        _page.clear();
+    }
+
+    void resizeAcrossColumns_data() {
+        QTest::addColumn<QSize>("start");
+        QTest::addColumn<QList<QSize>>("sizes");
+        QTest::addColumn<bool>("notice");
+        const QList<QSize> down{{900, 650}, {667, 375}, {900, 650}, {1400, 900}};
+        const QList<QSize> up{{900, 650}, {1400, 900}, {667, 375}, {900, 650}};
+        QTest::newRow("1400x900 to 900x650 and on") << QSize(1400, 900) << down << false;
+        QTest::newRow("667x375 to 900x650 and on") << QSize(667, 375) << up << false;
+        QTest::newRow("under 完善个人信息") << QSize(1400, 900) << down << true;
+    }
+    void resizeAcrossColumns() {
+        QFETCH(QSize, start);
+        QFETCH(QList<QSize>, sizes);
+        QFETCH(bool, notice);
+        if (notice) // a member without a bank card of his own: the notice covers the lists (the last row: it stays)
+            _demo.server().replyEnvelope("GET", "/user-service/bankCard/getBankCard", json::array());
+        _tabs = std::make_unique<TabModel>([](int) {});
+        _companies = std::make_unique<CompanySelectModel>();
+        _companies->setSelectedCompanies({demoFirm()}, false);
+        _tabs->changeSelectPage(1);
+        _app->resize(start);
+        _page = new CasePage(_tabs.get(), _companies.get());
+        _app->rootStack()->push(_page, RouteTransition::none);
+        QTRY_VERIFY(pending());
+        QTRY_VERIFY(!pending()->cards().isEmpty());
+        if (notice)
+            QTRY_VERIFY(_page->findChild<ReceiveOrderInfoSettingsNotify *>()->isVisible());
+        QVERIFY(testsupport::settleLayouts());
+        (void)testsupport::ResizeWatchApplication::instance()->takeReentered();
+        const int widgets = _app->findChildren<QWidget *>().size();
+
+        for (const QSize size : sizes) {
+            resizeTo(size);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        // Across every width where the columns change, at the height where the scroll bar comes and goes.
+        for (int height : {650, 375}) {
+            for (int width : columnBorders()) {
+                resizeTo({width, height});
+                if (QTest::currentTestFailed())
+                    return;
+            }
+        }
+        resizeTo(start);
+        // Nothing keeps growing: back at the start, the window holds as many widgets as it did there.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(_app->findChildren<QWidget *>().size(), widgets);
+    }
+};
+
+RESIZE_WATCH_TEST_MAIN(TestLitigationPendingListPage)
+#include "tst_litigation_pending_list_page.moc"

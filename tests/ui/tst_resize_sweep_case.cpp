@@ -1,0 +1,94 @@
+// The resize sweep (tests/support/resize_sweep.h) over the case tab of the signed-in window over the demo's
+// data: under each of the user's organisations, each section and each status tab.
+#include <QtTest>
+
+#include "support/resize_sweep.h"
+#include "ui/pages/address_list/address_book_page.h"
+#include "ui/pages/case/case_page.h"
+#include "ui/pages/case/widget/status_chip_bar.h"
+#include "ui/pages/message/message_page.h"
+#include "ui/pages/mine/mine_page.h"
+#include "ui/widgets/view_state_widget.h"
+#include "view_model/base/company_select_model.h"
+#include "view_model/root/tab_model.h"
+
+class TestResizeSweepCase : public QObject {
+    Q_OBJECT
+    testsupport::ResizeSweep _sweep;
+
+    TabPage *tabs() const { return _sweep.tabs(); }
+    void select(int tab) {
+        tabs()->changeSelectPage(tab);
+        QTRY_VERIFY(tabs()->navigator(tab)->isVisible());
+        waitLoaded();
+    }
+    // Until the pages on show have their data (no busy view left), or a while.
+    void waitLoaded() {
+        (void)QTest::qWaitFor(
+            [this] {
+                for (auto *busy : _sweep.app->findChildren<ViewStateBusyWidget *>())
+                    if (busy->isVisible())
+                        return false;
+                return true;
+            },
+            15000);
+        QVERIFY(testsupport::settleLayouts());
+    }
+    template <class T>
+    T *shown() const {
+        for (T *p : _sweep.app->findChildren<T *>())
+            if (p->isVisible())
+                return p;
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase() { _sweep.start(QStringLiteral(DEMO_DATA_DIR)); }
+    void cleanupTestCase() { _sweep.stop(); }
+
+    // The case tab under each organisation, each section and each status tab.
+    void caseTab_data() {
+        QTest::addColumn<int>("organisation");
+        for (int i = 0; i < 4; ++i)
+            QTest::newRow(qPrintable(QStringLiteral("organisation %1").arg(i))) << i;
+    }
+    void caseTab() {
+        QFETCH(int, organisation);
+        select(1);
+        CasePage *page = nullptr;
+        QTRY_VERIFY((page = shown<CasePage>()));
+        // The user's organisations, once loaded.
+        QTRY_VERIFY_WITH_TIMEOUT(CompanySelectModel::instance().companies().size() > organisation, 15000);
+        const QList<Company> companies = CompanySelectModel::instance().companies();
+        {
+            const Company company = companies.at(organisation);
+            CompanySelectModel::instance().upSelectedCompany(company);
+            QTRY_VERIFY(CompanySelectModel::sCompany() && CompanySelectModel::sCompany()->id == company.id);
+            waitLoaded();
+            const int sections = std::max<int>(1, int(page->sectionTabs().size()));
+            for (int s = 0; s < sections; ++s) {
+                if (!page->sectionTabs().isEmpty()) {
+                    QTest::mouseClick(page->sectionTabs().at(s), Qt::LeftButton);
+                    QTRY_VERIFY(page->sectionTabs().at(s)->isCurrent());
+                }
+                const int chips = int(page->statusTabs()->chips().size());
+                for (int c = 0; c < std::max(1, chips); ++c) {
+                    if (chips > 0)
+                        page->statusTabs()->chips().at(c)->click();
+                    waitLoaded();
+                    const QString name =
+                        QStringLiteral("案件 %1 %2 %3")
+                            .arg(company.id,
+                                 page->sectionTabs().isEmpty() ? QString() : page->sectionTabs().at(s)->text(),
+                                 chips > 0 ? page->statusTabs()->chips().at(c)->text() : QString());
+                    _sweep.sweep(name, page);
+                    if (QTest::currentTestFailed())
+                        return;
+                }
+            }
+        }
+    }
+};
+
+RESIZE_WATCH_TEST_MAIN(TestResizeSweepCase)
+#include "tst_resize_sweep_case.moc"

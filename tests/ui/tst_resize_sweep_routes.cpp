@@ -1,0 +1,50 @@
+// The resize sweep (tests/support/resize_sweep.h) over every page the route table opens, each pushed on the
+// signed-in window over the demo's data.
+#include <QtTest>
+
+#include "support/resize_sweep.h"
+#include "support/resize_sweep_routes.h"
+#include "ui/widgets/route_registry.h"
+#include "ui/widgets/view_state_widget.h"
+
+class TestResizeSweepRoutes : public QObject {
+    Q_OBJECT
+    testsupport::ResizeSweep _sweep;
+
+    // Until the page has its data (no busy view left), or a while.
+    void waitLoaded() {
+        (void)QTest::qWaitFor(
+            [this] {
+                for (auto *busy : _sweep.app->findChildren<ViewStateBusyWidget *>())
+                    if (busy->isVisible())
+                        return false;
+                return true;
+            },
+            15000);
+        QVERIFY(testsupport::settleLayouts());
+    }
+
+private slots:
+    void initTestCase() { _sweep.start(QStringLiteral(DEMO_DATA_DIR)); }
+    void cleanupTestCase() { _sweep.stop(); }
+
+    void eachRoute_data() { testsupport::addRouteRows(); }
+    void eachRoute() {
+        QFETCH(int, route);
+        const testsupport::SweptRoute r = testsupport::sweptRoutes().at(route);
+        PageStack *stack = _sweep.app->rootStack();
+        const int depth = stack->depth();
+        Route *pushed = routes::push(stack, r.name, r.arguments);
+        QVERIFY(pushed);
+        QTRY_VERIFY(pushed->widget() && pushed->widget()->isVisible());
+        waitLoaded();
+        _sweep.sweep(QStringLiteral("route ") + r.name, pushed->widget());
+        // Back to the window, whatever the page opened on top of itself.
+        while (stack->depth() > depth)
+            stack->pop();
+        QVERIFY(testsupport::settleLayouts());
+    }
+};
+
+RESIZE_WATCH_TEST_MAIN(TestResizeSweepRoutes)
+#include "tst_resize_sweep_routes.moc"
