@@ -188,6 +188,14 @@ inline QByteArray afterFirstScan(const QByteArray &jpeg, const QByteArray &inser
     return jpeg;
 }
 
+// The JPEG with `insert` just before its scan header number `index` (from 0), after the tables before it.
+inline QByteArray beforeScan(const QByteArray &jpeg, int index, const QByteArray &insert) {
+    for (const Segment &s : segments(jpeg))
+        if (s.marker == 0xDA && index-- == 0)
+            return jpeg.left(s.start) + insert + jpeg.mid(s.start);
+    return jpeg;
+}
+
 // The JPEG's Huffman tables (its DHT segments), for scans placed before the ones that brought them.
 inline QByteArray huffmanTables(const QByteArray &jpeg) {
     QByteArray out;

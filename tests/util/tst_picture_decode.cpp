@@ -268,7 +268,7 @@ private slots:
             << hostilepictures::declaring(baseline, {320, 480}) << true << true;
         QTest::newRow("two padding bytes between header segments") << paddedHeader(baseline, 2) << false << false;
         QTest::newRow("two stray bytes between two scans")
-            << afterFirstScan(progressive, QByteArray(2, '\0')) << false << false;
+            << beforeScan(progressive, 1, QByteArray("\x00\x01", 2)) << false << false;
     }
     void cutPicturesShowWhatTheyHold() {
         QFETCH(QByteArray, bytes);
