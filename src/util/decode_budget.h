@@ -31,7 +31,7 @@ namespace picturedecode {
 #if !defined(__OPTIMIZE__)
 inline constexpr qint64 kOwnLoopSlowness = 24;
 #elif defined(PICTURE_DECODE_SANITIZED)
-inline constexpr qint64 kOwnLoopSlowness = 4;
+inline constexpr qint64 kOwnLoopSlowness = 2;
 #else
 inline constexpr qint64 kOwnLoopSlowness = 1;
 #endif
