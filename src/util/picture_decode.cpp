@@ -84,10 +84,14 @@ Plan plan(QSize full, const PictureTarget &target) {
 // at 24 megapixels in well under a second; a machine busy on every core charges the same work up to
 // twice as much. 300 MiB holds what libjpeg keeps of the largest of them (the coefficients of a
 // 40-megapixel progressive photo in full chroma, 229 MiB) and the image shown beside them.
-Budget Budget::full() { return {2'500'000'000, 300LL * 1024 * 1024}; }
+Budget Budget::full() {
+    return {2'500'000'000, 300LL * 1024 * 1024};
+}
 // A fiftieth of that: the pictures of lists and avatars, a few megapixels at most, decode in a few
 // milliseconds; a picture that needs more waits for the costly lane.
-Budget Budget::quick() { return {50'000'000, 64LL * 1024 * 1024}; }
+Budget Budget::quick() {
+    return {50'000'000, 64LL * 1024 * 1024};
+}
 
 Result decodeWithin(QByteArrayView bytes, const PictureTarget &target, const Budget &budget) {
     Meter meter(budget);

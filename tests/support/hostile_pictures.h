@@ -66,8 +66,9 @@ inline QByteArray photoPng(QSize size, bool deep = false) {
             unsigned char rgb[3];
             jpegfixtures::photoPixel(x, y, size, rgb);
             if (deep) // the low byte of each sample a little grain of its own
-                deepLine[x] = QRgba64::fromRgba64(quint16(rgb[0] << 8 | (x * 7 & 0xFF)), quint16(rgb[1] << 8 | (y * 5 & 0xFF)),
-                                                  quint16(rgb[2] << 8 | ((x + y) & 0xFF)), 0xFFFF);
+                deepLine[x] =
+                    QRgba64::fromRgba64(quint16(rgb[0] << 8 | (x * 7 & 0xFF)), quint16(rgb[1] << 8 | (y * 5 & 0xFF)),
+                                        quint16(rgb[2] << 8 | ((x + y) & 0xFF)), 0xFFFF);
             else
                 line[x] = qRgb(rgb[0], rgb[1], rgb[2]);
         }

@@ -332,10 +332,10 @@ private slots:
         picturedecode::Meter meter(picturedecode::Budget::full());
         picturedecode::jpeg::Report report;
         const QImage image = picturedecode::jpeg::decode(bytes, {box, Qt::KeepAspectRatio}, meter, &report);
-        QVERIFY2(report.outcome == picturedecode::jpeg::Outcome::decoded,
-                 qPrintable(QStringLiteral("outcome %1 after %2 ms")
-                                .arg(int(report.outcome))
-                                .arg(meter.cpuNanos() / 1'000'000)));
+        QVERIFY2(
+            report.outcome == picturedecode::jpeg::Outcome::decoded,
+            qPrintable(
+                QStringLiteral("outcome %1 after %2 ms").arg(int(report.outcome)).arg(meter.cpuNanos() / 1'000'000)));
         QCOMPARE(image.format(), QImage::Format_RGB32);
         if (expected.isValid()) {
             QCOMPARE(image.size(), expected);
@@ -400,7 +400,8 @@ private slots:
         QCOMPARE(image.size(), p.scaled);
         // Only at a scale libjpeg decodes with SIMD: at 3/8, 5/8, 6/8 and 7/8 its IDCT is plain C, and
         // 7/8 cost twice 8/8.
-        QVERIFY2(QList<int>({1, 2, 4, 8}).contains(report.scaleEighths), qPrintable(QString::number(report.scaleEighths)));
+        QVERIFY2(QList<int>({1, 2, 4, 8}).contains(report.scaleEighths),
+                 qPrintable(QString::number(report.scaleEighths)));
         const QImage whole = QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32);
         const QImage expected = whole.copy(p.clip).scaled(p.scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         qint64 difference = 0;
