@@ -4,11 +4,13 @@
 // client uses (a list's tile, a news cover, a preview on a 4K screen, the picture's own size).
 //   - everyday photos (camera-like 40 megapixels, progressive and baseline, 4:2:0 and 4:4:4, four
 //     colours, grey, every EXIF orientation, a 16-bit PNG, arithmetic coding at 24 megapixels): each
-//     must decode within the full budget, its charge (what the meter counts) printed beside it;
+//     must decode, charged (what the meter counts) at most two thirds of the full budget: room for a
+//     machine busier still, which charges the same work half as much again (a machine at a load of 24
+//     charged twice what an idle one does);
 //   - photos turned a quarter (orientations 5 to 8) at their own size beside the same photo turned a
-//     half (3, which takes the same way through a row but writes each row whole): goal at most 40 %
-//     more (written a pixel to an image row each, a quarter turn cost 60 % more); and beside it
-//     upright (written by libjpeg straight into the image), for the record;
+//     half (3, which takes the same way through a row but writes each row whole): goal at most 35 %
+//     more (written a pixel to an image row each, a quarter turn cost 40 to 60 % more); and beside
+//     it upright (written by libjpeg straight into the image), for the record;
 //   - hostile pictures (each once costing seconds or hundreds of megabytes): each must stop, or
 //     decode, within 3 s of the thread's whole processor time and 250 MB resident at its peak (300 MB
 //     for those that keep libjpeg's coefficients of a 40-megapixel photo in full chroma).
@@ -48,7 +50,8 @@ using picturedecode::Result;
 using picturedecode::Status;
 
 constexpr double kHostileCpuMs = 3000;
-constexpr double kTurnedGoal = 1.4; // a quarter turn's time over a half turn's, at the photo's own size
+constexpr double kTurnedGoal = 1.35;
+constexpr double kEverydayShare = 2.0 / 3; // of the full budget, at most, for an everyday photo // a quarter turn's time over a half turn's, at the photo's own size
 
 // Sets the peak to the present resident size (Linux 4.0 and later).
 void resetPeak() {
@@ -199,8 +202,11 @@ Measured measure(const Picture &picture, const QByteArray &bytes, const Target &
     bool met = false;
     QString goal;
     if (picture.kind == Kind::everyday) {
-        met = allDecoded;
-        goal = QStringLiteral("charged %1 ms of %2").arg(bestCharged, 6, 'f', 0).arg(budgetMs, 0, 'f', 0);
+        met = allDecoded && bestCharged <= budgetMs * kEverydayShare;
+        goal = QStringLiteral("charged %1 ms of %2 (goal %3)")
+                   .arg(bestCharged, 6, 'f', 0)
+                   .arg(budgetMs, 0, 'f', 0)
+                   .arg(budgetMs * kEverydayShare, 0, 'f', 0);
     } else {
         met = bestCpu <= kHostileCpuMs && peakMB <= picture.goalMB;
         goal = QStringLiteral("goal %1 ms, %2 MB").arg(kHostileCpuMs, 0, 'f', 0).arg(picture.goalMB, 0, 'f', 0);
@@ -251,9 +257,10 @@ int main(int argc, char **argv) {
         {QStringLiteral("own"), {QSize(), Qt::KeepAspectRatio}},
     };
     std::printf("each picture in a process of its own%s; the decoding thread's whole processor time, best of %d runs; "
-                "budget %.0f ms charged (the kernel's zeroing of fresh memory aside); everyday photos decoded, hostile "
-                "ones within %.0f ms and their memory\n\n",
-                idle ? "" : ", a busy loop on every core", runs, ms(Budget::full().cpuNanos), kHostileCpuMs);
+                "budget %.0f ms charged (the kernel's zeroing of fresh memory aside); everyday photos decoded within %.0f "
+                "ms of it, hostile ones within %.0f ms and their memory\n\n",
+                idle ? "" : ", a busy loop on every core", runs, ms(Budget::full().cpuNanos),
+                ms(Budget::full().cpuNanos) * kEverydayShare, kHostileCpuMs);
     std::fflush(stdout);
     const QList<pid_t> busy = idle ? QList<pid_t>() : busyEveryCore();
     int missed = 0, measured = 0;
