@@ -1,6 +1,6 @@
 // One input is one picture's bytes, decoded for one of the targets the client uses, within the quick
-// lane's budget or the full one's memory and a second of processor time (chosen by the input's length,
-// so that each picture meets each of them across a run). Any crash, any sanitizer report, an
+// lane's budget or the full one (chosen by the input's length, so that each picture meets each of them
+// across a run). Any crash, any sanitizer report, an
 // allocation above -malloc_limit_mb, a run above -timeout or a result that breaks the decoder's
 // promises is a finding.
 #include <QImage>
@@ -18,9 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         {QSize(44, 44), Qt::IgnoreAspectRatio},            // an attachment's thumbnail, filled
         {QSize(), Qt::KeepAspectRatio},                    // the picture's own size
     };
-    // The full budget's memory with a second of time whatever the build (this one is sanitized and
-    // would be given eight), and the quick lane's share.
-    static const Budget budgets[] = {{1'000'000'000, Budget::full().memoryBytes}, Budget::quick()};
+    // The full budget and the quick lane's share, as the build users run has them: the libraries are
+    // not sanitized, and the decoders' own loops are charged at what they cost there.
+    static const Budget budgets[] = {Budget::full(), Budget::quick()};
     const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const Budget &budget = budgets[size / 4 % 2];
     const Result result = decodeWithin(bytes, targets[size % 4], budget);

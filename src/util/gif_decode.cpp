@@ -1,7 +1,9 @@
 // GIF through giflib itself: the first frame only, composed on the picture's screen and reduced to
 // the target as its rows are decoded. Records after the first frame (the rest of an animation, its
-// comments and application blocks) are never read. The decode's meter is read at every row and every
-// few blocks of LZW data (a frame's codes may make no pixel at all).
+// comments and application blocks) are never read. The decode's meter is read at every row and as
+// giflib reads the picture's bytes, every few kilobytes or few thousand reads: the records before the
+// first frame (millions of empty comments or sub-blocks of a byte) and a frame's codes that make no
+// pixel at all stop at the budget too.
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -25,12 +27,27 @@ constexpr qint64 kMaxGifPixels = 16'000'000;
 
 struct GifSource {
     QByteArrayView bytes;
+    picturedecode::Meter &meter;
     qsizetype at = 0;
+    qsizetype checkedAt = 0; // where the meter was last read
+    int readsUnchecked = 0;
 };
 
-// The bytes from memory; a short read at their end, which giflib takes as an error.
+// giflib reads a record's parts a byte or a sub-block at a time: the meter is read once this many
+// bytes or reads have passed, either of which costs more than a reading of the clock.
+constexpr qsizetype kBytesPerReading = 4096;
+constexpr int kReadsPerReading = 2048;
+
+// The bytes from memory; a short read at their end, which giflib takes as an error, and none once the
+// decode has passed its budget.
 int readBytes(GifFileType *gif, GifByteType *out, int length) {
     auto *source = static_cast<GifSource *>(gif->UserData);
+    if (source->at - source->checkedAt >= kBytesPerReading || ++source->readsUnchecked >= kReadsPerReading) {
+        source->checkedAt = source->at;
+        source->readsUnchecked = 0;
+        if (!source->meter.withinTime())
+            return 0;
+    }
     const int n = int(std::min<qsizetype>(std::max(length, 0), source->bytes.size() - source->at));
     if (n > 0)
         std::memcpy(out, source->bytes.data() + source->at, size_t(n));
@@ -45,12 +62,8 @@ int readBytes(GifFileType *gif, GifByteType *out, int length) {
 // work is bounded by the frame's bytes and its pixels.
 class LzwRows {
 public:
-    // The meter is read every this many data blocks (of up to 255 bytes, some 700 codes at most).
-    static constexpr int kBlocksPerReading = 16;
-
     // False when the frame's data does not start.
-    bool start(GifFileType *gif, picturedecode::Meter *meter) {
-        _meter = meter;
+    bool start(GifFileType *gif) {
         int codeSize = 0;
         GifByteType *block = nullptr;
         if (DGifGetCode(gif, &codeSize, &block) == GIF_ERROR || codeSize < 1 || codeSize > 8)
@@ -128,8 +141,6 @@ private:
                 GifByteType *block = nullptr;
                 if (!_at || DGifGetCodeNext(_gif, &block) == GIF_ERROR || !block)
                     return false;
-                if (++_blocks % kBlocksPerReading == 0 && !_meter->withinTime())
-                    return false;
                 take(block);
                 continue;
             }
@@ -143,8 +154,6 @@ private:
     }
 
     GifFileType *_gif = nullptr;
-    picturedecode::Meter *_meter = nullptr;
-    qint64 _blocks = 0;
     const GifByteType *_at = nullptr, *_blockEnd = nullptr;
     quint32 _bits = 0;
     int _bitCount = 0;
@@ -220,7 +229,7 @@ QImage decodeFirstFrame(GifFileType *gif, const PictureTarget &target, picturede
     RowReducer reducer;
     LzwRows lzw;
     if (!reducer.start(plan.clip, plan.scaled, alpha, frame.Interlace, meter, frameRect.size() == screen) ||
-        !meter.hold(qint64(frame.Width) * qint64(sizeof(GifPixelType) + 4)) || !lzw.start(gif, &meter))
+        !meter.hold(qint64(frame.Width) * qint64(sizeof(GifPixelType) + 4)) || !lzw.start(gif))
         return {};
     std::vector<GifPixelType> indices(size_t(frame.Width));
     std::vector<Bgra> pixels(size_t(frame.Width));
@@ -240,7 +249,10 @@ QImage decodeFirstFrame(GifFileType *gif, const PictureTarget &target, picturede
             const int y = frame.Top + r;
             if (last && y >= reducer.endRow())
                 break;
-            if (!meter.withinTimeAfter(frame.Width) || !lzw.read(indices.data(), frame.Width))
+            if (!meter.withinTimeAfter(frame.Width))
+                return {};
+            const picturedecode::Meter::OwnLoop own(meter);
+            if (!lzw.read(indices.data(), frame.Width))
                 return {};
             if (!reducer.wantsRow(y))
                 continue;
@@ -257,7 +269,7 @@ QImage decodeFirstFrame(GifFileType *gif, const PictureTarget &target, picturede
 namespace picturedecode::codec {
 
 Result decodeGif(QByteArrayView bytes, const PictureTarget &target, Meter &meter) {
-    GifSource source{bytes, 0};
+    GifSource source{bytes, meter};
     int error = 0;
     GifFileType *gif = DGifOpen(&source, readBytes, &error);
     if (!gif)

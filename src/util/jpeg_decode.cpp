@@ -8,8 +8,9 @@
 #include <deque>
 #include <optional>
 #include <vector>
-#if defined(Q_OS_LINUX)
-#include <sys/mman.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 #include <jerror.h>
@@ -34,19 +35,29 @@ using jpeg::Outcome;
 #endif
 
 // Places the decoded rows of the picture as it is stored (BGRX, `stored` pixels) into the image
-// upright, as its EXIF orientation says (a mirror or flip, then a quarter turn clockwise), each row
-// as it comes: the picture is never held a second time to be turned.
+// upright, as its EXIF orientation says (a mirror or flip, then a quarter turn clockwise), as the rows
+// come: the picture is never held a second time to be turned. A quarter turn takes kBand rows at a
+// time and writes each stored column of them as one piece of an image row: row by row, each pixel of
+// a stored row went to a row of its own, a write that missed the cache for every pixel (adding half of
+// the decode of a large photo at its own size).
 class Upright {
 public:
-    Upright(QImage *image, QSize stored, int orientation)
-        : _image(image), _w(stored.width()), _h(stored.height()), _o(orientation) {}
+    static constexpr int kBand = 16;
 
-    PIXEL_LOOP void put(int y, const uchar *bgrx) const {
+    Upright(QImage *image, QSize stored, int orientation)
+        : _image(image), _w(stored.width()), _h(stored.height()), _o(orientation) {
+        if (_o >= 5)
+            _band.resize(size_t(kBand) * size_t(_w));
+    }
+
+    // What it holds, in bytes, for a picture of `stored` pixels.
+    static qint64 bytesFor(QSize stored, int orientation) {
+        return orientation >= 5 ? qint64(kBand) * stored.width() * 4 : 0;
+    }
+
+    // Stored row y, the rows given top to bottom.
+    PIXEL_LOOP void put(int y, const uchar *bgrx) {
         const auto *from = reinterpret_cast<const quint32 *>(bgrx);
-        uchar *bits = _image->bits();
-        const qsizetype stride = _image->bytesPerLine();
-        const auto line = [&](int row) { return reinterpret_cast<quint32 *>(bits + stride * row); };
-        // The pixel (x, y) of the stored picture goes to column `col(x)` of row `row(x)`.
         switch (_o) {
         case 2: {
             quint32 *to = line(y);
@@ -63,21 +74,13 @@ public:
         case 4:
             std::memcpy(line(_h - 1 - y), from, size_t(_w) * 4);
             return;
-        case 5: // transposed
-            for (int x = 0; x < _w; ++x)
-                line(x)[y] = from[x];
-            return;
-        case 6: // a quarter turn clockwise
-            for (int x = 0; x < _w; ++x)
-                line(x)[_h - 1 - y] = from[x];
-            return;
-        case 7: // transversed
-            for (int x = 0; x < _w; ++x)
-                line(_w - 1 - x)[_h - 1 - y] = from[x];
-            return;
-        case 8: // a quarter turn anticlockwise
-            for (int x = 0; x < _w; ++x)
-                line(_w - 1 - x)[y] = from[x];
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+            std::memcpy(_band.data() + size_t(y % kBand) * size_t(_w), from, size_t(_w) * 4);
+            if (y % kBand == kBand - 1 || y == _h - 1)
+                turnBand(y - y % kBand, y % kBand + 1);
             return;
         default:
             std::memcpy(line(y), from, size_t(_w) * 4);
@@ -88,8 +91,61 @@ public:
     static QSize shown(QSize stored, int orientation) { return orientation >= 5 ? stored.transposed() : stored; }
 
 private:
+    quint32 *line(int row) const {
+        return reinterpret_cast<quint32 *>(_image->bits() + _image->bytesPerLine() * qsizetype(row));
+    }
+
+    // The stored rows [y0, y0 + n), held in the band, turned: stored pixel (x, y) goes to image row x
+    // (5, 6) or _w - 1 - x (7, 8), column y (5, 8) or _h - 1 - y (6, 7). A whole band goes four
+    // columns by four rows at a time, each square turned in registers, which halves the time of the
+    // pixel-by-pixel walk.
+    PIXEL_LOOP void turnBand(int y0, int n) {
+        const bool down = _o == 5 || _o == 8; // the band's rows go left to right
+        const quint32 *band = _band.data();
+        const auto rowOf = [this](int x) { return line(_o <= 6 ? x : _w - 1 - x); };
+        int x = 0;
+#if defined(__SSE2__)
+        static_assert(kBand % 4 == 0);
+        for (; n == kBand && x + 4 <= _w; x += 4) {
+            quint32 *to[4] = {rowOf(x), rowOf(x + 1), rowOf(x + 2), rowOf(x + 3)};
+            for (int i = 0; i < n; i += 4) {
+                const quint32 *from = band + size_t(i) * size_t(_w) + x;
+                __m128 r0 = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from)));
+                __m128 r1 = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from + _w)));
+                __m128 r2 = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from + 2 * _w)));
+                __m128 r3 = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from + 3 * _w)));
+                _MM_TRANSPOSE4_PS(r0, r1, r2, r3); // r<k>: column x + k of the four rows
+                const __m128 columns[4] = {r0, r1, r2, r3};
+                for (int k = 0; k < 4; ++k) {
+                    __m128i c = _mm_castps_si128(columns[k]);
+                    if (down) {
+                        _mm_storeu_si128(reinterpret_cast<__m128i *>(to[k] + y0 + i), c);
+                    } else {
+                        c = _mm_shuffle_epi32(c, _MM_SHUFFLE(0, 1, 2, 3));
+                        _mm_storeu_si128(reinterpret_cast<__m128i *>(to[k] + (_h - 1 - y0 - i - 3)), c);
+                    }
+                }
+            }
+        }
+#endif
+        for (; x < _w; ++x) {
+            quint32 *to = rowOf(x);
+            const quint32 *from = band + x;
+            if (down) {
+                to += y0;
+                for (int i = 0; i < n; ++i, from += _w)
+                    to[i] = *from;
+            } else {
+                to += _h - 1 - y0;
+                for (int i = 0; i < n; ++i, from += _w)
+                    to[-i] = *from;
+            }
+        }
+    }
+
     QImage *_image;
     int _w, _h, _o;
+    std::vector<quint32> _band; // kBand stored rows, for a quarter turn
 };
 
 // Reduces rows of BGRX pixels as they arrive to `size` (never larger than the rows), each target pixel
@@ -99,7 +155,7 @@ private:
 // sum to one exactly.
 class RowScaler {
 public:
-    RowScaler(int srcWidth, int srcHeight, QSize size, const Upright *to)
+    RowScaler(int srcWidth, int srcHeight, QSize size, Upright *to)
         : _x(spans(srcWidth, size.width())), _y(spans(srcHeight, size.height())), _row(size_t(size.width()) * 3),
           _acc(size_t(size.width()) * 6), _line(size_t(size.width())), _height(size.height()), _to(to) {}
 
@@ -170,7 +226,7 @@ private:
     std::vector<quint32> _acc;  // the target rows _base and _base + 1, accumulating
     std::vector<quint32> _line; // the finished row, BGRX
     int _height;
-    const Upright *_to;
+    Upright *_to;
     int _srcRow = 0;
     int _base = 0;
 };
@@ -254,13 +310,21 @@ void onError(j_common_ptr cinfo) {
                                                                            : Outcome::broken);
 }
 
+// A marker that may follow a scan: the next scan, the tables or segments before it, or the end.
+bool betweenScans(int marker) {
+    return marker == JPEG_EOI || marker == 0xDA /* SOS */ || marker == 0xC4 /* DHT */ || marker == 0xDB /* DQT */ ||
+           marker == 0xDD /* DRI */ || marker == 0xCC /* DAC */ || marker == JPEG_COM ||
+           (marker >= JPEG_APP0 && marker <= JPEG_APP0 + 15);
+}
+
 // A warning is an error: libjpeg warns where the data is corrupt and then reads on, resynchronising
 // at the next marker it finds, and whatever it finds there is work nobody meant to send. Let through
 // are the warnings about what is around the data; stray bytes between the header's segments (an
-// encoder's padding) and before the end of the picture; and data that ends early, at the end of the
-// bytes or at the end marker (a cut upload, a camera that stopped writing): libjpeg decodes the rest
-// of the scan as blocks without detail, grey where no earlier scan gave them a colour, as other
-// viewers show it. A scan that runs into any other marker is corrupt.
+// encoder's padding) and after a scan, before a marker that may follow one (what an editor leaves
+// between two scans, or before the end); and data that ends early, at the end of the bytes or at the
+// end marker (a cut upload, a camera that stopped writing): libjpeg decodes the rest of the scan as
+// blocks without detail, grey where no earlier scan gave them a colour, as other viewers show it. A
+// scan that runs into any other marker is corrupt.
 void onMessage(j_common_ptr cinfo, int level) {
     if (level >= 0)
         return; // trace messages
@@ -268,7 +332,7 @@ void onMessage(j_common_ptr cinfo, int level) {
     const int code = cinfo->err->msg_code;
     if (code == JWRN_JFIF_MAJOR || code == JWRN_ADOBE_XFORM || code == JWRN_BOGUS_ICC)
         return;
-    if (code == JWRN_EXTRANEOUS_DATA && (d->inHeader || cinfo->err->msg_parm.i[1] == JPEG_EOI))
+    if (code == JWRN_EXTRANEOUS_DATA && (d->inHeader || betweenScans(cinfo->err->msg_parm.i[1])))
         return;
     if (code == JWRN_HIT_MARKER && (d->source.ended || d->cinfo.unread_marker == JPEG_EOI)) {
         d->cut = true;
@@ -383,11 +447,7 @@ JBLOCKARRAY allocBarray(j_common_ptr cinfo, int pool, JDIMENSION blocksPerRow, J
 void unmapArrays(Decode *d) {
     for (BlockArray &a : d->arrays) {
         if (a.blocks) {
-#if defined(Q_OS_LINUX)
-            munmap(a.blocks, a.bytes);
-#else
-            std::free(a.blocks);
-#endif
+            codec::unmapFresh(a.blocks, a.bytes);
             d->meter->release(qint64(a.bytes));
         }
     }
@@ -422,15 +482,7 @@ void realizeArrays(j_common_ptr cinfo) {
         const size_t bytes = size_t(a.blocksPerRow) * a.rows * sizeof(JBLOCK);
         if (!d->meter->hold(qint64(bytes)))
             fail(cinfo, Outcome::overBudget);
-#if defined(Q_OS_LINUX)
-        void *blocks = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (blocks == MAP_FAILED)
-            blocks = nullptr;
-        else
-            madvise(blocks, bytes, MADV_HUGEPAGE);
-#else
-        void *blocks = std::calloc(1, bytes);
-#endif
+        void *blocks = codec::mapFresh(bytes, *d->meter);
         if (!blocks) {
             d->meter->release(qint64(bytes));
             fail(cinfo, Outcome::tooMuchMemory);
@@ -594,6 +646,21 @@ JDIMENSION rowsPerBlockRow(const jpeg_decompress_struct &c) {
 #endif
 }
 
+// Row y of the decoded part, as libjpeg gave it (`width` pixels), made BGRX and handed to the image
+// from `from` on (nullptr: it is in the image already). The decoder's own loop, out of the frame that
+// libjpeg's errors jump to.
+void placeRow(Decode *d, int y, uchar *row, JDIMENSION width, const uchar *from) {
+    const Meter::OwnLoop own(*d->meter);
+    if (d->cmyk)
+        cmykToBgrx(row, width);
+    if (!from)
+        return;
+    if (d->scaler)
+        d->scaler->push(from);
+    else
+        d->upright->put(y, from);
+}
+
 // Decodes the rows of d->crop at d->eighths into d->image, turned upright: straight into the image's
 // rows where the decoded part is the image as stored, else through one row (and the scaler).
 bool decodeRows(Decode *d) {
@@ -628,7 +695,7 @@ bool decodeRows(Decode *d) {
     const bool straight = exact && d->orientation == 1 && left == JDIMENSION(d->crop.left()) &&
                           width == JDIMENSION(d->crop.width());
     if (!straight) {
-        const qint64 held = qint64(width) * 4 +
+        const qint64 held = qint64(width) * 4 + Upright::bytesFor(d->plan.scaled, d->orientation) +
                             (exact ? 0 : RowScaler::bytesFor(d->crop.width(), d->crop.height(), d->plan.scaled));
         if (!d->meter->hold(held))
             fail(common, Outcome::overBudget);
@@ -641,14 +708,7 @@ bool decodeRows(Decode *d) {
         JSAMPROW row = straight ? d->image.scanLine(y) : d->row.data();
         if (jpeg_read_scanlines(&c, &row, 1) != 1) // reports its progress: the meter is read
             fail(common, Outcome::broken);
-        if (d->cmyk)
-            cmykToBgrx(row, width);
-        if (straight)
-            continue;
-        if (exact)
-            d->upright->put(y, row + skip);
-        else
-            d->scaler->push(row + skip);
+        placeRow(d, y, row, width, straight ? nullptr : row + skip);
     }
     return true;
 }
@@ -717,9 +777,11 @@ QImage jpeg::decode(QByteArrayView bytes, const PictureTarget &target, Meter &me
             }
         }
         if (ok) {
-            // The smallest DCT scale whose decoded part is at least the size shown; the rest is a smooth
-            // reduction of at most about two.
-            for (d.eighths = 1; d.eighths < 8; ++d.eighths) {
+            // The smallest DCT scale whose decoded part is at least the size shown, of those libjpeg
+            // decodes with SIMD (1, 2, 4 and 8 eighths); the rest is a smooth reduction of at most
+            // about two. The others cost more than decoding at the next of these and reducing: 7/8
+            // twice 8/8.
+            for (d.eighths = 1; d.eighths < 8; d.eighths *= 2) {
                 const QSize part = scaledCrop(d.plan.clip, full, d.eighths).size();
                 if (part.width() >= d.plan.scaled.width() && part.height() >= d.plan.scaled.height())
                     break;

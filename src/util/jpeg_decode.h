@@ -22,8 +22,8 @@ inline constexpr int kMaxScans = 32;
 // The coefficients a decode may keep whole: a progressive (or multi-scan) JPEG keeps all of them, 128
 // bytes a block, whatever size it is shown at. A 40-megapixel photo needs 114 MiB of them in the
 // usual 4:2:0 chroma and 229 MiB in full chroma (4:4:4), with the blocks' padding at most this. They
-// are mapped for the decode alone (in huge pages where the system gives them, so that the first touch
-// of each page is not most of the decode's time) and go back when it ends, and are held on its meter
+// are mapped for the decode alone and taken whole before libjpeg writes to them (codec::mapFresh: the
+// kernel's zeroing of them is not the decode's work), go back when it ends, and are held on its meter
 // with everything else it allocates.
 inline constexpr qint64 kMaxMemory = 240LL * 1024 * 1024;
 

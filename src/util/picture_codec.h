@@ -17,6 +17,10 @@
 
 namespace picturedecode::codec {
 
+// The picture decoded by the decoder its first bytes tell, on `meter` (decodeWithin without its lanes:
+// refused, never over a budget).
+Result decodeOn(QByteArrayView bytes, const PictureTarget &target, Meter &meter);
+
 Result decodeJpeg(QByteArrayView bytes, const PictureTarget &target, Meter &meter);
 Result decodePng(QByteArrayView bytes, const PictureTarget &target, Meter &meter);
 // The first frame only.
@@ -44,5 +48,10 @@ inline Result ended(QImage image, const Meter &meter, Refusal why) {
 // `meter`: a large one is mapped for itself, so it goes back to the system as it is freed. A null
 // image when it cannot be had or would pass the meter's budget.
 QImage newImage(QSize size, QImage::Format format, Meter &meter);
+
+// `bytes` of zeroed memory mapped for the decode alone (null when none is to be had), its pages taken
+// whole before the decoder writes to it, aside from `meter`; given back by unmapFresh.
+void *mapFresh(size_t bytes, Meter &meter);
+void unmapFresh(void *memory, size_t bytes);
 
 } // namespace picturedecode::codec

@@ -4,6 +4,7 @@
 #include <QIODevice>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #if defined(Q_OS_LINUX)
 #include <sys/mman.h>
 #endif
@@ -77,42 +78,24 @@ Plan plan(QSize full, const PictureTarget &target) {
     return out;
 }
 
-// A build with the address sanitizer or without optimisation (the test suite's) runs the decoders' own
-// loops around the libraries several times slower than the build users run: its budgets of time are as
-// many times longer, so that the same pictures pass in it.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PICTURE_DECODE_SANITIZED
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(PICTURE_DECODE_SANITIZED) || !defined(__OPTIMIZE__)
-constexpr qint64 kBuildSlowness = 8;
-#else
-constexpr qint64 kBuildSlowness = 1;
-#endif
-
-// A second of one core: a 40-megapixel photo in any everyday form (progressive, full chroma, four
-// colours, arithmetic coding) decodes in well under it, and 300 MiB holds what libjpeg keeps of the
-// largest of them (the coefficients of a 40-megapixel progressive photo in full chroma, 229 MiB) and
-// the image shown beside them.
-Budget Budget::full() { return {1'000'000'000 * kBuildSlowness, 300LL * 1024 * 1024}; }
-// A twentieth of that: the pictures of lists and avatars, a few megapixels at most, decode in a few
+// Two and a half seconds of one core in user mode: every everyday photo up to the pixel bound
+// (progressive, full chroma, four colours, turned by its EXIF orientation, a 16-bit PNG) decodes in a
+// fifth to a third of it on an idle machine, and arithmetic coding, which libjpeg decodes without SIMD,
+// at 24 megapixels in well under a second; a machine busy on every core charges the same work up to
+// twice as much. 300 MiB holds what libjpeg keeps of the largest of them (the coefficients of a
+// 40-megapixel progressive photo in full chroma, 229 MiB) and the image shown beside them.
+Budget Budget::full() {
+    return {2'500'000'000, 300LL * 1024 * 1024};
+}
+// A fiftieth of that: the pictures of lists and avatars, a few megapixels at most, decode in a few
 // milliseconds; a picture that needs more waits for the costly lane.
-Budget Budget::quick() { return {50'000'000 * kBuildSlowness, 64LL * 1024 * 1024}; }
+Budget Budget::quick() {
+    return {50'000'000, 64LL * 1024 * 1024};
+}
 
 Result decodeWithin(QByteArrayView bytes, const PictureTarget &target, const Budget &budget) {
-    Result out;
-    const Decoder decoder = decoderFor(bytes);
-    if (!decoder) {
-        out.why = Refusal::format;
-        return out;
-    }
-    if (bytes.size() > kMaxBytes) {
-        out.why = Refusal::size;
-        return out;
-    }
     Meter meter(budget);
-    out = decoder(bytes, target, meter);
+    Result out = codec::decodeOn(bytes, target, meter);
     if (out.status != Status::decoded) {
         out.image = QImage();
         // A smaller budget than the full one says nothing of the picture yet: the full one may do.
@@ -147,21 +130,62 @@ QImage decodeFile(const QString &path, const PictureTarget &target) {
 
 namespace codec {
 
-// A large image gets memory mapped for it alone and asked of the kernel in huge pages where it offers
-// them: it goes back as the image is freed either way, and a fresh 4 KiB page costs a fault each (some
-// 25,000 for a 100 MB image, about half a second in a virtual machine), a huge page one for 512 of them.
+Result decodeOn(QByteArrayView bytes, const PictureTarget &target, Meter &meter) {
+    Result out;
+    const Decoder decoder = decoderFor(bytes);
+    if (!decoder) {
+        out.why = Refusal::format;
+        return out;
+    }
+    if (bytes.size() > kMaxBytes) {
+        out.why = Refusal::size;
+        return out;
+    }
+    return decoder(bytes, target, meter);
+}
+
+// Large memory is mapped for the decode alone and asked of the kernel in huge pages where it offers
+// them: it goes back as it is freed, and a fresh 4 KiB page costs a fault each (some 25,000 for a
+// 100 MB image, about half a second in a virtual machine), a huge page one for 512 of them. Every page
+// is touched here, aside from the meter: the kernel zeroes it now rather than where the decoder first
+// writes to it, which would charge the decode with work the memory budget bounds already.
+void *mapFresh(size_t bytes, Meter &meter) {
+#if defined(Q_OS_LINUX)
+    void *memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return nullptr;
+    madvise(memory, bytes, MADV_HUGEPAGE);
+    const Meter::Aside aside(meter);
+    auto *page = static_cast<volatile uchar *>(memory);
+    for (size_t at = 0; at < bytes; at += 4096)
+        page[at] = 0;
+    return memory;
+#else
+    (void)meter;
+    return std::calloc(1, bytes);
+#endif
+}
+
+void unmapFresh(void *memory, size_t bytes) {
+#if defined(Q_OS_LINUX)
+    if (memory)
+        munmap(memory, bytes);
+#else
+    (void)bytes;
+    std::free(memory);
+#endif
+}
+
 QImage newImage(QSize size, QImage::Format format, Meter &meter) {
     const size_t bytes = size_t(size.width()) * 4 * size_t(size.height());
     if (size.isEmpty() || !meter.hold(qint64(bytes)))
         return {};
-#if defined(Q_OS_LINUX)
     if (bytes >= size_t(4) << 20) {
-        void *pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (pixels == MAP_FAILED) {
+        void *pixels = mapFresh(bytes, meter);
+        if (!pixels) {
             meter.release(qint64(bytes));
             return {};
         }
-        madvise(pixels, bytes, MADV_HUGEPAGE);
         struct Mapping {
             void *pixels;
             size_t bytes;
@@ -171,12 +195,11 @@ QImage newImage(QSize size, QImage::Format format, Meter &meter) {
             format,
             [](void *info) {
                 auto *m = static_cast<Mapping *>(info);
-                munmap(m->pixels, m->bytes);
+                unmapFresh(m->pixels, m->bytes);
                 delete m;
             },
             new Mapping{pixels, bytes});
     }
-#endif
     QImage image(size, format);
     if (image.isNull())
         meter.release(qint64(bytes));

@@ -60,16 +60,17 @@ struct Plan {
 Plan plan(QSize full, const PictureTarget &target);
 
 // What one decode may spend, measured while it works (never predicted from the header): the decoding
-// thread's own processor time, read each time the library reports progress, and the memory the decode
-// holds. One budget for every format.
+// thread's own processor time, read each time the library reports progress, and the
+// memory the decode holds. One budget for every format.
 struct Budget {
     qint64 cpuNanos;
     qint64 memoryBytes;
-    // The bound of every decode: a second of one core and 300 MiB (in a build with the address
-    // sanitizer or without optimisation, whose own loops are slower, eight seconds).
+    // The bound of every decode: two and a half seconds of one core and 300 MiB. The same in every
+    // build: only the decoders' own loops, slower in a sanitized or unoptimised build, are charged
+    // at what they cost in the build users run (decode_budget.h).
     static Budget full();
     // The share a decode on the quick lane may spend before it is stopped and handed to the costly
-    // lane: a twentieth of the time, 64 MiB.
+    // lane: 50 milliseconds, 64 MiB.
     static Budget quick();
 };
 
@@ -86,7 +87,9 @@ enum class Refusal {
             // space other than grey, YCbCr, RGB or four colours)
     size,   // past kMaxBytes or kMaxPixels (a GIF's screen: past 16 megapixels)
     damage, // broken bytes (a PNG or GIF cut short; a JPEG cut short is shown, what it lacks grey)
-    cost,   // past the budget: the processor time, the memory, or the coefficients libjpeg may keep
+    cost,   // past the budget: the processor time, the memory, or the coefficients libjpeg may keep. Only
+            // the time depends on the machine (a busy one charges the same work more); the memory
+            // refusals are the picture's own, and are refused again at once
 };
 
 struct Result {

@@ -92,6 +92,13 @@ void release(png_structp png, png_voidp p) {
 
 void onWarning(png_structp, png_const_charp) {}
 
+// A row libpng gave, added to the reduced image: the decoder's own loop, out of the frame that
+// libpng's errors jump to.
+void addRow(PngRead &read, int y, int x0, int step, int count) {
+    const picturedecode::Meter::OwnLoop own(read.meter);
+    read.reducer.addRow(y, read.row.data(), x0, step, count);
+}
+
 // The rows decoded into read.reducer. Holds no object with a destructor: libpng's errors jump out
 // of it (everything that lives across them stays in `read`, owned by the caller).
 bool decodeRows(png_structp png, png_infop info, PngRead &read) {
@@ -172,7 +179,7 @@ bool decodeRows(png_structp png, png_infop info, PngRead &read) {
             const bool wanted = read.reducer.wantsRow(y);
             png_read_row(png, wanted ? row : nullptr, nullptr);
             if (wanted)
-                read.reducer.addRow(y, row, x0, xStep, int(cols));
+                addRow(read, y, x0, xStep, int(cols));
         }
     }
     return true;

@@ -56,15 +56,21 @@ inline QByteArray sound(QSize size, const char *format) {
     return bytes;
 }
 
-// A PNG of the photo-like picture of `size` (see jpegfixtures::photoPixel), in 24 bits.
-inline QByteArray photoPng(QSize size) {
-    QImage image(size, QImage::Format_RGB32);
+// A PNG of the photo-like picture of `size` (see jpegfixtures::photoPixel), in 24 bits (or 48: `deep`).
+inline QByteArray photoPng(QSize size, bool deep = false) {
+    QImage image(size, deep ? QImage::Format_RGBX64 : QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        auto *deepLine = reinterpret_cast<QRgba64 *>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             unsigned char rgb[3];
             jpegfixtures::photoPixel(x, y, size, rgb);
-            line[x] = qRgb(rgb[0], rgb[1], rgb[2]);
+            if (deep) // the low byte of each sample a little grain of its own
+                deepLine[x] =
+                    QRgba64::fromRgba64(quint16(rgb[0] << 8 | (x * 7 & 0xFF)), quint16(rgb[1] << 8 | (y * 5 & 0xFF)),
+                                        quint16(rgb[2] << 8 | ((x + y) & 0xFF)), 0xFFFF);
+            else
+                line[x] = qRgb(rgb[0], rgb[1], rgb[2]);
         }
     }
     QByteArray bytes;

@@ -36,6 +36,7 @@ struct Spec {
     QList<Scan> script;      // a scan script of its own (else libjpeg's own, for `progressive`)
     int orientation = 0;     // an EXIF orientation to write (0: none)
     bool photo = true;       // a smooth picture with some grain, compressed like a photo; else one flat colour
+    int grain = 16;          // the grain's levels: 16 a scan, 64 the detail of a camera's photo at its finest
 };
 
 // The EXIF segment body holding only an orientation.
@@ -48,10 +49,10 @@ inline QByteArray exifOrientation(int orientation) {
     return QByteArray("Exif\0\0", 6) + tiff;
 }
 
-// A pixel of the photo-like picture: a diagonal gradient with a little grain.
-inline void photoPixel(int x, int y, QSize size, unsigned char *rgb) {
+// A pixel of the photo-like picture: a diagonal gradient with a grain of `levels`.
+inline void photoPixel(int x, int y, QSize size, unsigned char *rgb, int levels = 16) {
     const unsigned h = unsigned(x) * 2654435761u ^ unsigned(y) * 40503u;
-    const int grain = int((h >> 13) & 15) - 8;
+    const int grain = int((h >> 13) % unsigned(levels)) - levels / 2;
     rgb[0] = (unsigned char)std::clamp(x * 255 / std::max(1, size.width() - 1) + grain, 0, 255);
     rgb[1] = (unsigned char)std::clamp(y * 255 / std::max(1, size.height() - 1) + grain, 0, 255);
     rgb[2] = (unsigned char)std::clamp(160 - (x + y) % 97 + grain, 0, 255);
@@ -129,7 +130,7 @@ inline QByteArray write(const Spec &spec) {
         for (int x = 0; x < spec.size.width(); ++x) {
             unsigned char rgb[3] = {0x62, 0xB9, 0xF6};
             if (spec.photo)
-                photoPixel(x, y, spec.size, rgb);
+                photoPixel(x, y, spec.size, rgb, spec.grain);
             unsigned char *p = row.data() + size_t(x) * size_t(c.input_components);
             if (grey) {
                 p[0] = (unsigned char)((rgb[0] * 3 + rgb[1] * 6 + rgb[2]) / 10);
@@ -184,6 +185,14 @@ inline QByteArray afterFirstScan(const QByteArray &jpeg, const QByteArray &inser
     for (const Segment &s : segments(jpeg))
         if (s.marker == 0xDA)
             return jpeg.left(s.end) + insert + jpeg.mid(s.end);
+    return jpeg;
+}
+
+// The JPEG with `insert` just before its scan header number `index` (from 0), after the tables before it.
+inline QByteArray beforeScan(const QByteArray &jpeg, int index, const QByteArray &insert) {
+    for (const Segment &s : segments(jpeg))
+        if (s.marker == 0xDA && index-- == 0)
+            return jpeg.left(s.start) + insert + jpeg.mid(s.start);
     return jpeg;
 }
 

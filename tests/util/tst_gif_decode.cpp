@@ -245,6 +245,29 @@ private slots:
         QCOMPARE(picturedecode::codec::decodeGif(bytes, box(248, 140)).size(), QSize(140, 140));
     }
 
+    // The quick lane's budget holds for every record giflib reads before the first frame, not only for
+    // the frame's rows: millions of empty comments, one comment of millions of one-byte sub-blocks, or
+    // millions of graphic control extensions before a 4 x 4 frame each took most of a second.
+    void recordsBeforeTheFrameStopAtTheBudget_data() {
+        QTest::addColumn<QByteArray>("records");
+        QTest::newRow("3 M empty comments") << QByteArray("\x21\xFE\x00", 3).repeated(3'000'000);
+        QTest::newRow("a comment of 4 M one-byte sub-blocks")
+            << QByteArray("\x21\xFE", 2) + QByteArray("\x01x", 2).repeated(4'000'000) + '\0';
+        QTest::newRow("2 M graphic control extensions")
+            << QByteArray("\x21\xF9\x04\x00\x00\x00\x00\x00", 8).repeated(2'000'000);
+    }
+    void recordsBeforeTheFrameStopAtTheBudget() {
+        QFETCH(QByteArray, records);
+        const QByteArray bytes =
+            screenRecords({4, 4}, kColours) + records + frameRecords(plain({0, 0, 4, 4}, 1), kColours) + '\x3B';
+        const picturedecode::Budget quick = picturedecode::Budget::quick();
+        picturedecode::Meter meter(quick);
+        const picturedecode::Result result = picturedecode::codec::decodeGif(bytes, box(4, 4), meter);
+        QVERIFY(result.image.isNull());
+        QCOMPARE(int(result.why), int(picturedecode::Refusal::cost));
+        QVERIFY2(meter.cpuNanos() < 4 * quick.cpuNanos, qPrintable(QString::number(meter.cpuNanos())));
+    }
+
     // Cut anywhere before its first frame's last pixels, a GIF gives no image (and the sanitizer
     // sees no read past the bytes); cut after them (in the code that ends the data, or later), the
     // frame is whole and shown.

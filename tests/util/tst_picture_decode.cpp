@@ -250,8 +250,8 @@ private slots:
     }
 
     // A JPEG cut short (a cut upload, a camera that stopped writing) shows what it holds, the rows its
-    // data did not reach grey, as other viewers show it; padding between the header's segments is read
-    // past. A scan that runs into another marker stays broken (above).
+    // data did not reach grey, as other viewers show it; padding between the header's segments, or
+    // between two scans, is read past. A scan that runs into another marker stays broken (above).
     void cutPicturesShowWhatTheyHold_data() {
         using namespace jpegfixtures;
         QTest::addColumn<QByteArray>("bytes");
@@ -267,6 +267,8 @@ private slots:
         QTest::newRow("a frame declaring more rows than its data")
             << hostilepictures::declaring(baseline, {320, 480}) << true << true;
         QTest::newRow("two padding bytes between header segments") << paddedHeader(baseline, 2) << false << false;
+        QTest::newRow("two stray bytes between two scans")
+            << beforeScan(progressive, 1, QByteArray("\x00\x01", 2)) << false << false;
     }
     void cutPicturesShowWhatTheyHold() {
         QFETCH(QByteArray, bytes);
@@ -286,9 +288,13 @@ private slots:
         QVERIFY(!picturedecode::decode(bytes, {QSize(100, 100), Qt::KeepAspectRatio}).isNull());
     }
 
-    // Everyday photos decode whatever their chroma, coding or scan script, up to the pixel bound:
-    // progressive photos in full chroma above 22 megapixels were refused by a prediction of their
-    // coefficients, and arithmetic coding, restart markers and four colours are photos too.
+    // Everyday photos decode whatever their chroma, coding or scan script, up to the pixel bound, within
+    // the full budget: progressive photos in full chroma above 22 megapixels were refused by a
+    // prediction of their coefficients, and arithmetic coding (24 megapixels: a second of libjpeg's
+    // work without SIMD, refused on a busy machine), restart markers and four colours are photos too.
+    // The budget is the one users have: libjpeg is not sanitized, and the decoder's own loops are
+    // charged at what they cost in the build users run, so the photos here decode in a fifth to a half
+    // of it (less than a busy machine takes of it: bench_picture_decode).
     void everydayPhotosDecode_data() {
         using namespace jpegfixtures;
         QTest::addColumn<QByteArray>("bytes");
@@ -308,6 +314,9 @@ private slots:
             << write({{1600, 1200}, Chroma::yuv420, true, true, 90, 0, 0, {}, 0, true}) << preview << QSize(1066, 800);
         QTest::newRow("arithmetic baseline 4:4:4")
             << write({{1600, 1200}, Chroma::yuv444, false, true, 90, 0, 0, {}, 0, true}) << preview << QSize(1066, 800);
+        QTest::newRow("arithmetic baseline 4:2:0, 24 megapixels")
+            << write({{6000, 4000}, Chroma::yuv420, false, true, 92, 0, 0, {}, 0, true, 64}) << preview
+            << QSize(1200, 800);
         QTest::newRow("a restart marker every row of blocks")
             << write({{1600, 1200}, Chroma::yuv420, false, false, 90, 1, 0, {}, 0, true}) << QSize(300, 100)
             << QSize(133, 100);
@@ -320,9 +329,13 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QSize, box);
         QFETCH(QSize, expected);
+        picturedecode::Meter meter(picturedecode::Budget::full());
         picturedecode::jpeg::Report report;
-        const QImage image = decodeJpeg(bytes, {box, Qt::KeepAspectRatio}, &report);
-        QCOMPARE(int(report.outcome), int(picturedecode::jpeg::Outcome::decoded));
+        const QImage image = picturedecode::jpeg::decode(bytes, {box, Qt::KeepAspectRatio}, meter, &report);
+        QVERIFY2(
+            report.outcome == picturedecode::jpeg::Outcome::decoded,
+            qPrintable(
+                QStringLiteral("outcome %1 after %2 ms").arg(int(report.outcome)).arg(meter.cpuNanos() / 1'000'000)));
         QCOMPARE(image.format(), QImage::Format_RGB32);
         if (expected.isValid()) {
             QCOMPARE(image.size(), expected);
@@ -363,13 +376,15 @@ private slots:
     }
 
     // The decoder's own scaling and cutting show what Qt shows of the same picture scaled smoothly:
-    // the DCT scale, the cut aligned to the blocks and the last smooth reduction put the right part
-    // of the picture in the right place.
+    // the DCT scale, the cut aligned to the blocks and the last smooth reduction (of up to about two)
+    // put the right part of the picture in the right place.
     void scaledLikeTheWholePictureScaled_data() {
         QTest::addColumn<QSize>("box");
         QTest::addColumn<int>("fit");
         QTest::newRow("contain, an eighth and a bit") << QSize(190, 190) << int(Qt::KeepAspectRatio);
         QTest::newRow("contain, just under the whole") << QSize(1500, 1500) << int(Qt::KeepAspectRatio);
+        QTest::newRow("contain, seven eighths") << QSize(1300, 1300) << int(Qt::KeepAspectRatio);
+        QTest::newRow("contain, five eighths") << QSize(990, 990) << int(Qt::KeepAspectRatio);
         QTest::newRow("cover, cut at an odd offset") << QSize(333, 91) << int(Qt::KeepAspectRatioByExpanding);
         QTest::newRow("fill") << QSize(501, 77) << int(Qt::IgnoreAspectRatio);
     }
@@ -379,9 +394,14 @@ private slots:
         const QByteArray bytes =
             jpegfixtures::write({{1601, 1203}, jpegfixtures::Chroma::yuv420, true, false, 95, 0, 0, {}, 0, true});
         const PictureTarget target{box, Qt::AspectRatioMode(fit)};
-        const QImage image = picturedecode::decode(bytes, target);
+        picturedecode::jpeg::Report report;
+        const QImage image = decodeJpeg(bytes, target, &report);
         const picturedecode::Plan p = picturedecode::plan({1601, 1203}, target);
         QCOMPARE(image.size(), p.scaled);
+        // Only at a scale libjpeg decodes with SIMD: at 3/8, 5/8, 6/8 and 7/8 its IDCT is plain C, and
+        // 7/8 cost twice 8/8.
+        QVERIFY2(QList<int>({1, 2, 4, 8}).contains(report.scaleEighths),
+                 qPrintable(QString::number(report.scaleEighths)));
         const QImage whole = QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32);
         const QImage expected = whole.copy(p.clip).scaled(p.scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         qint64 difference = 0;
@@ -398,15 +418,20 @@ private slots:
 
     // Each EXIF orientation turns the picture upright as Qt turns it; the orientation is read from the
     // segment as it passes, nothing of it kept.
+    // A quarter turn takes the stored rows in bands: one whose last band is partial shows every row too.
     void orientationAsQtShowsIt_data() {
         QTest::addColumn<int>("orientation");
-        for (int o = 1; o <= 8; ++o)
-            QTest::addRow("%d", o) << o;
+        QTest::addColumn<QSize>("size");
+        for (int o = 1; o <= 8; ++o) {
+            QTest::addRow("%d", o) << o << QSize(96, 48);
+            QTest::addRow("%d, 203 x 37", o) << o << QSize(203, 37);
+        }
     }
     void orientationAsQtShowsIt() {
         QFETCH(int, orientation);
+        QFETCH(QSize, size);
         const QByteArray bytes =
-            jpegfixtures::write({{96, 48}, jpegfixtures::Chroma::yuv444, false, false, 100, 0, 0, {}, orientation, true});
+            jpegfixtures::write({size, jpegfixtures::Chroma::yuv444, false, false, 100, 0, 0, {}, orientation, true});
         QByteArray copy = bytes;
         QBuffer buffer(&copy);
         QImageReader reader(&buffer, "jpeg");
@@ -416,10 +441,12 @@ private slots:
         const QImage image = decodeJpeg(bytes, {}, &report);
         QCOMPARE(report.orientation, orientation);
         QCOMPARE(image.size(), expected.size());
-        for (const QPoint at : {QPoint(2, 2), QPoint(image.width() - 3, 2), QPoint(2, image.height() - 3)}) {
-            const QRgb a = image.pixel(at), b = expected.pixel(at);
-            QVERIFY(qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b)) <= 6);
-        }
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb a = image.pixel(x, y), b = expected.pixel(x, y);
+                QVERIFY2(qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b)) <= 6,
+                         qPrintable(QStringLiteral("at %1, %2").arg(x).arg(y)));
+            }
     }
 
     // A picture stored turned is turned as its rows arrive, into the one image: the decode holds no
