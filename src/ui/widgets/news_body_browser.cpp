@@ -49,6 +49,8 @@ struct SplitHtml {
     QString text;        // the HTML, each tag replaced by one object character
     QStringList tags;    // the `<img ...>` tags taken out
     QList<bool> joining; // each tag stands where Qt's import adds a picture to the paragraph before
+    QList<bool> unkept;  // each tag stands where Qt's import keeps no text: a title, the head, a table's
+                         // frame outside its cells (there Qt places a picture of its own, or none)
 };
 
 // The elements Qt's import makes paragraphs of (or closes them with).
@@ -128,6 +130,9 @@ SplitHtml splitPictures(const QString &source) {
                 afterParagraph = false;
     };
     qsizetype textFrom = 0;
+    // Where the tags stand: inside a title or the head, and for each table open, whether a cell is.
+    bool inTitle = false, inHead = false;
+    QList<bool> tables;
     for (qsizetype i = html.indexOf(u'<'); i >= 0 && i < html.size(); i = html.indexOf(u'<', i)) {
         sawText(textFrom, i);
         if (QStringView(html).mid(i, 4) == QLatin1String("<!--")) {
@@ -162,15 +167,54 @@ SplitHtml splitPictures(const QString &source) {
             out.text += QChar::ObjectReplacementCharacter;
             out.tags.append(html.mid(i, end - i));
             out.joining.append(afterParagraph);
+            out.unkept.append(inTitle || inHead || (!tables.isEmpty() && !tables.last()));
             copied = end;
-        } else if (isBlockElement(tagName(html, i))) {
-            afterParagraph = html.at(i + 1) == u'/';
+        } else {
+            const QString name = tagName(html, i).toString().toLower();
+            const bool closing = html.at(i + 1) == u'/';
+            if (isBlockElement(name))
+                afterParagraph = closing;
+            if (name == QLatin1String("title")) {
+                inTitle = !closing;
+            } else if (name == QLatin1String("head")) {
+                inHead = !closing;
+            } else if (name == QLatin1String("body")) {
+                inHead = false;
+            } else if (name == QLatin1String("table")) {
+                if (!closing)
+                    tables.append(false);
+                else if (!tables.isEmpty())
+                    tables.removeLast();
+            } else if (!tables.isEmpty() &&
+                       (name == QLatin1String("td") || name == QLatin1String("th") || name == QLatin1String("caption") ||
+                        name == QLatin1String("tr"))) {
+                tables.last() = !closing && name != QLatin1String("tr");
+            }
         }
         i = end;
         textFrom = end;
     }
     out.text += QStringView(html).mid(copied);
     return out;
+}
+
+// Where a body longer than the bound is cut: at the bound, or before the tag or the character
+// reference that it would split (a pair of surrogates stays whole).
+qsizetype bodyCut(const QString &html, qsizetype bound) {
+    if (html.size() <= bound)
+        return html.size();
+    qsizetype at = bound;
+    if (html.at(at - 1).isHighSurrogate())
+        --at;
+    const qsizetype open = html.lastIndexOf(u'<', at - 1);
+    if (open >= 0 && open > html.lastIndexOf(u'>', at - 1))
+        at = open;
+    // A reference is a few characters (the longest names, a code point's digits): an `&` close
+    // before the cut with no `;` after it begins one.
+    const qsizetype amp = html.lastIndexOf(u'&', at - 1);
+    if (amp >= 0 && at - amp <= 32 && !QStringView(html).mid(amp, at - amp).contains(u';'))
+        at = amp;
+    return at;
 }
 
 // The format Qt's import gives a tag of plain attributes (a source, sizes in numbers, a title and an
@@ -356,7 +400,13 @@ void NewsBodyBrowser::setBody(const QString &html) {
     _requested.clear();
     _askedOnce.clear();
     document()->documentLayout()->registerHandler(QTextFormat::ImageObject, this);
-    importHtml(html);
+    const qsizetype cut = bodyCut(html, kMaxBodyChars);
+    if (cut < html.size()) {
+        importHtml(html.left(cut));
+        appendCutNote();
+    } else {
+        importHtml(html);
+    }
     collectPictures();
     scheduleNearPass();
 }
@@ -369,12 +419,16 @@ void NewsBodyBrowser::importHtml(const QString &source) {
         return;
     }
     const SplitHtml split = splitPictures(source);
-    const QList<QTextCharFormat> formats = pictureFormats(split.tags);
+    QList<QTextCharFormat> formats = pictureFormats(split.tags);
     if (formats.size() != split.tags.size()) {
         setHtml(source); // a tag that is not one picture to Qt: its own import, whatever it costs
         return;
     }
-    // A floating picture goes back into the HTML, for Qt's import to give it its frame.
+    for (qsizetype t = 0; t < formats.size(); ++t)
+        if (split.unkept.at(t))
+            formats[t] = QTextCharFormat();
+    // A floating picture goes back into the HTML, for Qt's import to give it its frame; so does one
+    // where Qt keeps no text, for Qt to place it as its own import does (or leave it out).
     QString html;
     QList<QTextCharFormat> inline_;
     QList<bool> joining;
@@ -444,6 +498,19 @@ void NewsBodyBrowser::importHtml(const QString &source) {
     }
     cursor.endEditBlock();
     _setInPlace = int(marks.size());
+}
+
+QString NewsBodyBrowser::cutNote() { return QStringLiteral("正文过长，其后的内容未显示。"); }
+
+void NewsBodyBrowser::appendCutNote() {
+    // A paragraph of its own at the body's end, outside any table or list the cut left open.
+    QTextCursor cursor = document()->rootFrame()->lastCursorPosition();
+    QTextBlockFormat block;
+    block.setTopMargin(12);
+    QTextCharFormat text;
+    text.setForeground(QColor::fromRgba(Colours::kTextSecondary));
+    cursor.insertBlock(block, text);
+    cursor.insertText(cutNote(), text);
 }
 
 QVariant NewsBodyBrowser::loadResource(int, const QUrl &) {

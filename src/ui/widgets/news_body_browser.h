@@ -54,6 +54,12 @@ public:
     static constexpr qint64 kMaxHeldPixels = 48'000'000;
     // The side of the place a picture that cannot be shown takes when the HTML gives it no size.
     static constexpr int kErrorPlace = 24;
+    // The most of a body's HTML imported, in characters: what Qt's import takes on the UI thread in
+    // well under a tenth of a second, and an article many times longer than any written. A longer body
+    // is cut there (before a tag or a character reference the bound would split) and ends with
+    // cutNote(), so the reader knows the rest is not shown.
+    static constexpr qsizetype kMaxBodyChars = 400'000;
+    static QString cutNote();
 
     explicit NewsBodyBrowser(QWidget *parent = nullptr);
     ~NewsBodyBrowser() override;
@@ -139,6 +145,7 @@ private:
     qint64 expectedPixels(const Picture &p) const;
     bool fits(const Picture &p) const;
     void importHtml(const QString &html);
+    void appendCutNote();
     void collectPictures();
     void scheduleNearPass();
     void nearPass();

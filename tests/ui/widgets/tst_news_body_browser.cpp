@@ -16,6 +16,8 @@
 #include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
+#include "ui/widgets/file_tile.h"
+#include "ui/widgets/icon_store.h"
 #include "ui/widgets/news_body_browser.h"
 
 namespace {
@@ -430,13 +432,39 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(body.pictureRefused(url), 30000);
         QTRY_COMPARE(body.picturePlace(url).size().toSize(), place);
         const QRect rect = body.picturePlace(url).toAlignedRect();
-        const QImage screen = body.viewport()->grab().toImage().scaled(body.viewport()->size());
-        const QRgb background = screen.pixel(rect.right() + 40, rect.center().y());
-        int marked = 0;
-        for (int y = rect.top(); y <= rect.bottom(); ++y)
-            for (int x = rect.left(); x <= rect.right(); ++x)
-                marked += screen.pixel(x, y) != background ? 1 : 0;
-        QVERIFY2(marked >= 20, qPrintable(QStringLiteral("%1 pixels of the error picture").arg(marked)));
+        // What the place should show: the error picture, centred, on the body's background (a
+        // placeholder or an empty place shows something else).
+        const int side = std::min({NewsBodyBrowser::kErrorPlace, place.width(), place.height()});
+        const QRect mark(rect.center() - QPoint(side / 2, side / 2) + QPoint(1, 1), QSize(side, side));
+        QImage screen;
+        const auto matching = [&] {
+            screen = body.viewport()->grab().toImage().scaled(body.viewport()->size());
+            QImage want(screen.size(), QImage::Format_RGB32);
+            want.fill(screen.pixel(rect.right() + 40, rect.center().y()));
+            QPainter painter(&want);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            const QPixmap error = IconStore::pixmap(FileImages::imageError, QSize(side, side), 1.0);
+            painter.drawPixmap(QRectF(body.picturePlace(url).center() - QPointF(side / 2.0, side / 2.0),
+                                      QSizeF(side, side)),
+                               error, QRectF(error.rect()));
+            painter.end();
+            int same = 0, coloured = 0;
+            for (int y = mark.top(); y <= mark.bottom(); ++y) {
+                for (int x = mark.left(); x <= mark.right(); ++x) {
+                    const QColor a = QColor::fromRgb(screen.pixel(x, y)), b = QColor::fromRgb(want.pixel(x, y));
+                    same += qAbs(a.red() - b.red()) < 40 && qAbs(a.green() - b.green()) < 40 &&
+                                    qAbs(a.blue() - b.blue()) < 40
+                                ? 1
+                                : 0;
+                    coloured += want.pixel(x, y) != want.pixel(rect.right() + 40, rect.center().y()) ? 1 : 0;
+                }
+            }
+            // The picture has strokes of its own, and the place shows them.
+            return coloured >= 20 && same * 10 >= mark.width() * mark.height() * 9;
+        };
+        QTRY_VERIFY2(matching(), qPrintable(QStringLiteral("the place at %1,%2 does not show the error picture")
+                                                .arg(rect.left())
+                                                .arg(rect.top())));
     }
 
     // The body's document is the one Qt's own import makes of the same HTML: the same paragraphs, the
@@ -487,6 +515,21 @@ private slots:
                               "border=1><img src></p>")
             << 4 << 0;
         QTest::newRow("no picture") << QStringLiteral("<p>a &lt;img&gt; b</p><p><imgx>c</p>") << 0 << 0;
+        // Where Qt keeps no text: the pictures there are Qt's to place (or leave out), the others are
+        // set in place still.
+        QTest::newRow("a picture in the title")
+            << QStringLiteral("<html><head><title>题<img src=\"/p/ta.png\">目</title></head><body><p>正<img "
+                              "src=\"/p/tb.png\">文</p></body></html>")
+            << 1 << 0;
+        QTest::newRow("a picture in a table's frame")
+            << QStringLiteral("<table><img src=\"/p/fa.png\"><tr><td>格<img src=\"/p/fb.png\"></td></tr></table>")
+            << 1 << 0;
+        QTest::newRow("pictures in the head and between cells")
+            << QStringLiteral("<head><meta name=\"a\" content=\"b\"><img src=\"/p/ha.png\"></head><table><tr><td>a</td>"
+                              "<img src=\"/p/fc.png\"></tr><tr><th>b<table><img src=\"/p/fd.png\"><tr><td><img "
+                              "src=\"/p/fe.png\"></td></tr></table><img src=\"/p/ff.png\"></th></tr></table><p>x<img "
+                              "src=\"/p/fg.png\"></p>")
+            << 3 << 0;
     }
     void importKeepsQtsDocument() {
         QFETCH(QString, html);
@@ -498,6 +541,8 @@ private slots:
         QCOMPARE(body.picturesSetInPlace(), setInPlace);
         QTextDocument reference;
         reference.setHtml(html);
+        QCOMPARE(body.document()->metaInformation(QTextDocument::DocumentTitle),
+                 reference.metaInformation(QTextDocument::DocumentTitle));
         QCOMPARE(body.document()->blockCount(), reference.blockCount());
         QTextBlock mine = body.document()->begin();
         int lineEnds = 0;
@@ -517,6 +562,51 @@ private slots:
             QCOMPARE(formats, charFormats(theirs));
         }
         QCOMPARE(lineEnds, joined);
+    }
+
+    // A body past the bound is imported up to it, never into a tag or a character reference, and ends
+    // with the note that the rest is not shown; one within the bound is shown whole.
+    void longBodyIsCutAndSaysSo_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<bool>("cut");
+        const qsizetype bound = NewsBodyBrowser::kMaxBodyChars;
+        const auto repeated = [](const QString &unit, qsizetype chars) {
+            QString html;
+            while (html.size() < chars)
+                html += unit;
+            return html;
+        };
+        const QString text = QStringLiteral("<p>正文的一段文字，讲一件事。</p>");
+        QTest::newRow("paragraphs of text") << repeated(text, bound + bound / 2) << true;
+        QTest::newRow("within the bound") << repeated(text, bound - 100) << false;
+        // Paragraphs up to a few characters before the bound (the unit divides it), then what crosses it.
+        const QString before = repeated(text, bound - 60) + QStringLiteral("<p>");
+        QTest::newRow("a tag across the bound")
+            << before + QStringLiteral("<a href=\"http://x.test/%1\">链</a></p>").arg(QString(200, u'a')) + text << true;
+        QTest::newRow("a reference across the bound")
+            << before + QString(54, u'文') + QStringLiteral("&amp;&lt;</p>") + text << true;
+        QTest::newRow("pictures and text")
+            << repeated(QStringLiteral("<p>图<img src=\"/pic/cut.png\" width=\"2\" height=\"2\"></p>"), 2 * bound)
+            << true;
+    }
+    void longBodyIsCutAndSaysSo() {
+        QFETCH(QString, html);
+        QFETCH(bool, cut);
+        NewsBodyBrowser body;
+        body.resize(800, 600);
+        body.setBody(html);
+        const QString shown = body.document()->toPlainText();
+        const QString last = body.document()->lastBlock().text();
+        QCOMPARE(last == NewsBodyBrowser::cutNote(), cut);
+        QCOMPARE(shown.contains(NewsBodyBrowser::cutNote()), cut);
+        if (!cut)
+            return;
+        QVERIFY(shown.size() < NewsBodyBrowser::kMaxBodyChars);
+        QVERIFY2(!shown.contains(u'<') && !shown.contains(u'&'), qPrintable(shown.right(80)));
+        // What comes before the cut is there, up to near the bound.
+        QVERIFY(body.document()->blockCount() > 1000);
+        if (html.contains(QLatin1String("<img")))
+            QVERIFY(body.picturesSetInPlace() > 1000);
     }
 
     // Many pictures in one paragraph are set in place after the import, in one edit: Qt's import never
