@@ -838,8 +838,15 @@ PictureTarget NewsBodyBrowser::targetFor(const Picture &p) const {
     if (shaped.isEmpty())
         return {sized.isEmpty() ? QSize(1, 1) : sized, Qt::IgnoreAspectRatio};
     shaped = shaped.expandedTo(sized);
-    if (!p.decoded.isValid())
+    if (!p.decoded.isValid()) {
         shaped.setHeight(std::min(shaped.height(), kFirstDecodeHeight));
+    } else if (!p.decoded.isEmpty() && !p.wholeWidth) {
+        // Its shape known: a decode past kMaxDecodePixels is asked narrower (the place keeps its size).
+        const QSize fitted = p.decoded.scaled(shaped, Qt::KeepAspectRatio);
+        const qint64 pixels = qint64(fitted.width()) * fitted.height();
+        if (pixels > kMaxDecodePixels)
+            shaped.setWidth(std::max(1, int(fitted.width() * std::sqrt(double(kMaxDecodePixels) / double(pixels)))));
+    }
     return {shaped, Qt::KeepAspectRatio};
 }
 

@@ -25,7 +25,8 @@ Q_DECLARE_INTERFACE(QTextObjectInterface, "org.qt-project.Qt.QTextObjectInterfac
 // Every picture is drawn whole, at the body's width or its own, whichever is smaller, in the body's
 // (logical) pixels, at any screen scale; it is decoded at the screen's pixels for the place it really
 // takes, never for what its file or the HTML's sizes alone would ask (a tall picture in a 1 x 1 place
-// is decoded at a pixel). The body draws its pictures itself: the document holds a place of the
+// is decoded at a pixel), and a long picture past kMaxDecodePixels at that width narrower, drawn
+// widened. The body draws its pictures itself: the document holds a place of the
 // picture's size for each `<img>`, and a picture that arrives is painted into its place, so it costs
 // the body a relayout of its own paragraph when its size differs from the place it had, and nothing
 // more. Memory is bounded by what is near the view: the pictures within a screen above and below the
@@ -49,6 +50,11 @@ public:
     static constexpr int kFirstDecodeHeight = 3240;
     // Window resizes settle before the pictures near the view are decoded again at the new width.
     static constexpr int kResizeSettleMs = 200;
+    // The most pixels one decode of a picture asks for: a long picture past them is decoded narrower
+    // and drawn widened into its place. A picture the decoder refuses for its cost (a slow or busy
+    // machine) stays refused for the run, at any size; a decode of well under what the decoder
+    // accepts stays well inside its budget.
+    static constexpr qint64 kMaxDecodePixels = 16'000'000;
     // The most pixels the body holds decoded at once: a few screens, and at least one picture of the
     // largest the decoder accepts shown whole.
     static constexpr qint64 kMaxHeldPixels = 48'000'000;

@@ -184,6 +184,10 @@ private slots:
             const QSize held = body.pictureSize(s.url);
             QVERIFY2(qAbs(held.height() - qRound(held.width() * double(s.own.height()) / s.own.width())) <= 1,
                      qPrintable(QStringLiteral("%1: %2x%3").arg(s.path).arg(held.width()).arg(held.height())));
+            // Never asked for more than one decode affords on a slow machine: a picture refused for
+            // its cost would stay refused, at any width.
+            QVERIFY2(qint64(held.width()) * held.height() <= NewsBodyBrowser::kMaxDecodePixels,
+                     qPrintable(QStringLiteral("%1: %2x%3").arg(s.path).arg(held.width()).arg(held.height())));
             // Drawn: its first and its last rows fill the width of its place, and no more. (A decode
             // that changed its size a little leaves it without a place until its paragraph is laid out.)
             QRectF place;
