@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QCoroTask>
 #include <QDesktopServices>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
@@ -1008,8 +1009,61 @@ void NewsBodyBrowser::relayoutMoved() {
         document()->markContentsDirty(moved.at(i), moved.at(last) - moved.at(i) + 1);
         i = last + 1;
     }
+    breakBeforePictures(moved);
     viewport()->update();
     scheduleNearPass();
+}
+
+void NewsBodyBrowser::breakBeforePictures(const QList<int> &positions) {
+    // A picture too wide for what is left of its text's line stands on a line of its own, as a browser
+    // draws it. Qt's line breaking moves it to the next line, but lends its height to the text's line:
+    // the text stands in the middle of a blank as tall as the picture. A line's end before it keeps
+    // the text's line to the text.
+    QList<int> breaks;
+    for (const int pos : positions) {
+        const QTextBlock block = document()->findBlock(pos);
+        const QTextLayout *layout = block.layout();
+        const int at = pos - block.position();
+        if (!layout || at == 0)
+            continue;
+        const QTextLine line = layout->lineForTextPosition(at);
+        if (!line.isValid() || line.lineNumber() == 0 || line.textStart() != at)
+            continue; // beside what comes before it, or first in its paragraph
+        const QString text = block.text();
+        int before = at - 1;
+        while (before > 0 && text.at(before).isSpace() && text.at(before) != QChar::LineSeparator)
+            --before;
+        const QChar c = text.at(before);
+        if (c == QChar::LineSeparator || c == QChar::ObjectReplacementCharacter)
+            continue; // after a line's end, or a picture among pictures
+        const QTextLine above = layout->lineAt(line.lineNumber() - 1);
+        QTextCursor format(document());
+        format.setPosition(block.position() + before + 1);
+        if (above.height() <= QFontMetricsF(format.charFormat().font()).height() + 1)
+            continue; // no taller than its text: nothing lent
+        breaks.append(pos);
+    }
+    if (breaks.isEmpty())
+        return;
+    std::sort(breaks.begin(), breaks.end());
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    for (qsizetype i = breaks.size(); i-- > 0;) {
+        cursor.setPosition(breaks.at(i));
+        cursor.insertText(QString(QChar::LineSeparator), cursor.charFormat());
+    }
+    // Every place after a line's end moves by the ends before it.
+    const auto shifted = [&breaks](int pos) {
+        return pos + int(std::upper_bound(breaks.cbegin(), breaks.cend(), pos) - breaks.cbegin());
+    };
+    for (auto &place : _places)
+        place.first = shifted(place.first);
+    for (Picture &p : _pictures)
+        for (Place &place : p.places)
+            place.pos = shifted(place.pos);
+    for (int &pos : _moved)
+        pos = shifted(pos);
+    cursor.endEditBlock();
 }
 
 bool NewsBodyBrowser::hasPicture(const QUrl &url) const {

@@ -159,6 +159,7 @@ private:
     void arrived(const QString &key, int request, QImage image);
     void release(Picture &p);
     void relayoutMoved();
+    void breakBeforePictures(const QList<int> &positions);
     void markMoved(Picture &p);
     Place *placeOf(Picture &p, int pos);
     void dropPictures();

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextObject>
 #include <QtTest>
 #include <memory>
@@ -296,6 +297,31 @@ private slots:
                                  60000);
         for (int x = 0; x < screen.width(); ++x)
             QVERIFY(!nearColour(screen.pixel(x, int(place.top()) - 4), kBlue));
+    }
+
+    // A picture after text in its paragraph, too wide for what is left of the text's line, stands on a
+    // line of its own right below the text, as a browser draws it: the text's line keeps the text's
+    // height (Qt's line breaking lent it the picture's, the text drawn in the middle of a blank).
+    void widePictureAfterTextStandsBelowIt() {
+        const QUrl url = serve(QStringLiteral("/pic/after-text.jpg"), hostilepictures::longJpeg({2000, 300}, 75));
+        NewsBodyBrowser body;
+        body.resize(800, 600);
+        body.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&body));
+        body.setBody(QStringLiteral("<p>文字<img src=\"/pic/after-text.jpg\"></p><p>后文</p>"));
+        QTRY_VERIFY_WITH_TIMEOUT(body.picturePlace(url).width() == body.pictureWidth(), 60000);
+        const QRectF place = body.picturePlace(url);
+        const QFontMetricsF metrics(body.document()->defaultFont());
+        QVERIFY2(place.top() < 2 * metrics.height(), qPrintable(QString::number(place.top())));
+        const QTextLayout *layout = body.document()->begin().layout();
+        QVERIFY(layout->lineCount() >= 2);
+        QVERIFY2(layout->lineAt(0).height() < 2 * metrics.height(), qPrintable(QString::number(layout->lineAt(0).height())));
+        // The picture's line is as tall as the picture, and it is drawn there.
+        QVERIFY(qAbs(layout->lineAt(layout->lineCount() - 1).ascent() - place.height()) <= 1);
+        QImage screen;
+        QTRY_VERIFY_WITH_TIMEOUT((screen = body.viewport()->grab().toImage(),
+                                  nearColour(screen.pixel(int(place.center().x()), int(place.top()) + 4), kBlue)),
+                                 60000);
     }
 
     // A picture is drawn at the body's width, or its own if narrower, in the body's pixels, at a
