@@ -401,6 +401,10 @@ void NewsBodyBrowser::setBody(const QString &html) {
     _requested.clear();
     _askedOnce.clear();
     document()->documentLayout()->registerHandler(QTextFormat::ImageObject, this);
+    // Nothing is laid out while the body is made (an edit at its end would lay out all of it at once):
+    // the whole is laid out afterwards, as Qt lays out a new document, in steps from its top.
+    const QSizeF page = document()->pageSize();
+    document()->setPageSize(QSizeF(0, 0));
     const qsizetype cut = bodyCut(html, kMaxBodyChars);
     if (cut < html.size()) {
         importHtml(html.left(cut));
@@ -408,6 +412,7 @@ void NewsBodyBrowser::setBody(const QString &html) {
     } else {
         importHtml(html);
     }
+    document()->setPageSize(page);
     collectPictures();
     scheduleNearPass();
 }

@@ -64,7 +64,7 @@ public:
     // well under a tenth of a second, and an article many times longer than any written. A longer body
     // is cut there (before a tag or a character reference the bound would split) and ends with
     // cutNote(), so the reader knows the rest is not shown.
-    static constexpr qsizetype kMaxBodyChars = 400'000;
+    static constexpr qsizetype kMaxBodyChars = 250'000;
     static QString cutNote();
 
     explicit NewsBodyBrowser(QWidget *parent = nullptr);
