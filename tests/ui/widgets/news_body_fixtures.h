@@ -85,6 +85,16 @@ protected:
         return html + QStringLiteral("</p>");
     }
 
+    // The body in an 800 x 600 window, shown, `html` set in it.
+    static bool showBody(NewsBodyBrowser &body, const QString &html) {
+        body.resize(800, 600);
+        body.show();
+        if (!QTest::qWaitForWindowExposed(&body))
+            return false;
+        body.setBody(html);
+        return true;
+    }
+
     static void scrollTo(NewsBodyBrowser &body, const QUrl &url) {
         QTRY_VERIFY(!body.picturePlace(url).isNull());
         body.verticalScrollBar()->setValue(int(body.picturePlace(url).top()));

@@ -104,10 +104,7 @@ private slots:
         }
         Interests interests;
         NewsBodyBrowser body;
-        body.resize(800, 600);
-        body.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&body));
-        body.setBody(html);
+        QVERIFY(showBody(body, html));
         for (const Shown &s : pictures) {
             scrollTo(body, s.url);
             // Its place: the width it is shown at, its whole height (the body's width is settled once
@@ -191,10 +188,7 @@ private slots:
     void arrivingPictureStaysInItsLine() {
         const QUrl url = serve(QStringLiteral("/pic/arriving.jpg"), hostilepictures::longJpeg({1600, 1200}, 75));
         NewsBodyBrowser body;
-        body.resize(800, 600);
-        body.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&body));
-        body.setBody(QStringLiteral("<p>前文</p><p><img src=\"/pic/arriving.jpg\"></p>"));
+        QVERIFY(showBody(body, QStringLiteral("<p>前文</p><p><img src=\"/pic/arriving.jpg\"></p>")));
         const int above = int(body.document()->documentLayout()->blockBoundingRect(body.document()->begin()).bottom());
         const auto blueAbove = [&](const QImage &screen) {
             for (int y = 0; y < above; ++y)
@@ -232,10 +226,7 @@ private slots:
         QFETCH(QString, html);
         const QUrl url = serve(QStringLiteral("/pic/below.jpg"), hostilepictures::longJpeg({1600, 1200}, 75));
         NewsBodyBrowser body;
-        body.resize(800, 600);
-        body.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&body));
-        body.setBody(html);
+        QVERIFY(showBody(body, html));
         QTRY_VERIFY_WITH_TIMEOUT(body.picturePlace(url).width() == body.pictureWidth(), 60000);
         const QRectF place = body.picturePlace(url);
         const QFontMetricsF metrics(body.document()->defaultFont());
@@ -255,10 +246,7 @@ private slots:
     void widePictureAfterTextStandsBelowIt() {
         const QUrl url = serve(QStringLiteral("/pic/after-text.jpg"), hostilepictures::longJpeg({2000, 300}, 75));
         NewsBodyBrowser body;
-        body.resize(800, 600);
-        body.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&body));
-        body.setBody(QStringLiteral("<p>文字<img src=\"/pic/after-text.jpg\"></p><p>后文</p>"));
+        QVERIFY(showBody(body, QStringLiteral("<p>文字<img src=\"/pic/after-text.jpg\"></p><p>后文</p>")));
         QTRY_VERIFY_WITH_TIMEOUT(body.picturePlace(url).width() == body.pictureWidth(), 60000);
         const QRectF place = body.picturePlace(url);
         const QFontMetricsF metrics(body.document()->defaultFont());
@@ -325,10 +313,7 @@ private slots:
         const QString path = QStringLiteral("/pic/broken-%1.png").arg(place.width());
         const QUrl url = serve(path, QByteArray("no picture at all"), "image/png");
         NewsBodyBrowser body;
-        body.resize(800, 600);
-        body.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&body));
-        body.setBody(QStringLiteral("<p>前<img src=\"%1\" %2>后</p>").arg(path, sizes));
+        QVERIFY(showBody(body, QStringLiteral("<p>前<img src=\"%1\" %2>后</p>").arg(path, sizes)));
         QTRY_VERIFY_WITH_TIMEOUT(body.pictureRefused(url), 30000);
         QTRY_COMPARE(body.picturePlace(url).size().toSize(), place);
         const QRect rect = body.picturePlace(url).toAlignedRect();
@@ -541,10 +526,7 @@ private slots:
     void resizedBodyRedrawsAtItsNewWidth() {
         const QUrl photo = serve(QStringLiteral("/pic/resize.jpg"), hostilepictures::longJpeg({1600, 1200}));
         NewsBodyBrowser body;
-        body.resize(800, 600);
-        body.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&body));
-        body.setBody(QStringLiteral("<p>文</p><img src=\"/pic/resize.jpg\"><p>文</p>"));
+        QVERIFY(showBody(body, QStringLiteral("<p>文</p><img src=\"/pic/resize.jpg\"><p>文</p>")));
         QTRY_VERIFY_WITH_TIMEOUT(body.hasPicture(photo) && body.pictureSize(photo).width() == body.pictureWidth(),
                                  30000);
         body.resize(500, 600);

@@ -37,10 +37,7 @@ private slots:
         QList<QUrl> urls;
         const QString html = pictureParagraphs(stem, 6, QLatin1Char(' ') + sizes, 6, &urls);
         NewsBodyBrowser body;
-        body.resize(800, 600);
-        body.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&body));
-        body.setBody(html);
+        QVERIFY(showBody(body, html));
         const auto shown = [&] {
             int n = 0;
             for (const QUrl &u : urls)
