@@ -1034,11 +1034,11 @@ void NewsBodyBrowser::breakBeforePictures(const QList<int> &positions) {
         const QTextLine line = layout->lineForTextPosition(at);
         if (!line.isValid() || line.lineNumber() == 0 || line.textStart() != at)
             continue; // beside what comes before it, or first in its paragraph
-        const QString text = block.text();
         int before = at - 1;
-        while (before > 0 && text.at(before).isSpace() && text.at(before) != QChar::LineSeparator)
+        while (before > 0 && document()->characterAt(block.position() + before).isSpace() &&
+               document()->characterAt(block.position() + before) != QChar::LineSeparator)
             --before;
-        const QChar c = text.at(before);
+        const QChar c = document()->characterAt(block.position() + before);
         if (c == QChar::LineSeparator || c == QChar::ObjectReplacementCharacter)
             continue; // after a line's end, or a picture among pictures
         const QTextLine above = layout->lineAt(line.lineNumber() - 1);
