@@ -6,10 +6,17 @@
 //     bottom a screen at a time, every picture in view waited for: the resident memory the body took
 //     at its peak and keeps after it is closed, beside the most pixels it held decoded at once;
 //   - 5,000 distinct 1 x 1 pictures in one paragraph, 5,000 distinct 2 x 2 ones, 5,000 distinct
-//     16 x 16 ones, and 5,000 1 x 1 ones each after a paragraph of text: the UI thread's longest gap from the body being set until every picture is drawn
-//     (the import on that thread counted), beside the goal (under 500 ms; aimed at 100 ms).
-// Usage: bench_news_body [runs [--small-only]]   (the best of `runs` for the times; bench_news_body --serve is its
-// server process)
+//     16 x 16 ones, and 5,000 1 x 1 ones each after a paragraph of text: the UI thread's longest gap from the body
+//     being set until every picture is drawn (the import on that thread counted), beside the goal (under 500 ms; aimed
+//     at 100 ms);
+//   - the same 5,000 1 x 1 pictures after a picture in the `<title>`, and after one in a table's frame:
+//     the import beside that of the body without it (goal: no more), and the UI's longest gap;
+//   - 65 MB of text (no picture): the UI thread's longest gap from the body being set until it is
+//     drawn (goal: under 100 ms, the body cut with the reader told where it is longer than the body
+//     takes), and the resident memory once it is closed beside before (goal: within 20 MB).
+// Every goal is judged met or NOT met; the last line counts those not met, as does the exit status.
+// Usage: bench_news_body [runs [--small-only | --text-only]]   (the best of `runs` for the times; bench_news_body
+// --serve is its server process)
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -38,6 +45,13 @@
 namespace {
 
 constexpr int kSmallCount = 5000;
+int g_notMet = 0; // goals judged NOT met
+
+// "met" or "NOT met", counted.
+QString judged(bool met) {
+    g_notMet += met ? 0 : 1;
+    return met ? QStringLiteral("met") : QStringLiteral("NOT met");
+}
 
 // A photograph's worth of bytes: a gradient with grain, as a camera's JPEG compresses.
 QByteArray photoJpeg() {
@@ -135,10 +149,12 @@ struct Body {
     QList<QUrl> urls;
 };
 
-Body makeBody(const QString &stem, int count, const QString &ext, bool paragraphs, const QString &attributes = {}) {
+Body makeBody(const QString &stem, int count, const QString &ext, bool paragraphs, const QString &attributes = {},
+              const QString &before = {}) {
     Body b;
+    b.html = before;
     if (!paragraphs)
-        b.html = QStringLiteral("<p>");
+        b.html += QStringLiteral("<p>");
     for (int i = 0; i < count; ++i) {
         const QString path = QStringLiteral("/pic/%1-%2.%3").arg(stem).arg(i).arg(ext);
         if (paragraphs)
@@ -260,21 +276,26 @@ void tinyPlaces(QTextStream &out, const QString &title, const QString &stem, con
                .arg(refused ? QStringLiteral("  (%1 refused)").arg(refused) : QString())
                .arg(mostPixels * 4 / 1024.0, 0, 'f', 1);
     out << QStringLiteral("  resident: peak %1 while open, %2 two seconds later (goal: under 256 MB: %3)\n")
-               .arg(mib(peak - before), mib(later - before),
-                    worstMiB * 1.048576 < 256 ? QStringLiteral("met") : QStringLiteral("NOT met"));
+               .arg(mib(peak - before), mib(later - before), judged(worstMiB * 1.048576 < 256));
     out.flush();
 }
 
+// What a body of many small pictures cost: the best of the runs.
+struct SmallCost {
+    double gapMs = 0;    // the UI's longest gap until all are drawn
+    double importMs = 0; // setting the body
+};
+
 // Every picture of a body of many small ones: the time until all are drawn, the UI's longest gap.
-void smallPictures(QTextStream &out, const QString &stem, const QString &title, int runs, int windowHeight,
-                   bool paragraphs = false) {
+SmallCost smallPictures(QTextStream &out, const QString &stem, const QString &title, int runs, int windowHeight,
+                        bool paragraphs = false, const QString &before = {}) {
     double bestMs = 1e12, bestGap = 1e12, worstGap = 0;
     int relayouts = 0, over100 = 0;
     double setMs = 1e12;
     bool all = true;
     for (int run = 0; run < runs; ++run) {
-        const Body body =
-            makeBody(QStringLiteral("%1%2").arg(stem).arg(run), kSmallCount, QStringLiteral("png"), paragraphs);
+        const Body body = makeBody(QStringLiteral("%1%2").arg(stem).arg(run), kSmallCount, QStringLiteral("png"),
+                                   paragraphs, {}, before);
         auto *browser = new NewsBodyBrowser;
         browser->resize(800, windowHeight);
         browser->show();
@@ -318,13 +339,91 @@ void smallPictures(QTextStream &out, const QString &stem, const QString &title, 
                .arg(worstGap, 0, 'f', 1)
                .arg(bestGap < 100   ? QStringLiteral("aim met")
                     : bestGap < 500 ? QStringLiteral("goal met")
-                                    : QStringLiteral("NOT met"))
+                                    : judged(false))
                .arg(over100);
     out << QStringLiteral("  all drawn (in view) in %1 s, %2 places laid out again%3; the body imported in %4 ms\n")
                .arg(bestMs / 1000, 0, 'f', 2)
                .arg(relayouts)
                .arg(all ? QString() : QStringLiteral("  (not all arrived)"))
                .arg(setMs, 0, 'f', 1);
+    out.flush();
+    return {bestGap, setMs};
+}
+
+// A body of many pictures after one more where Qt's import keeps no text, beside the same body without it.
+void unkeptPicture(QTextStream &out, const QString &where, const QString &before, const SmallCost &plain, int runs) {
+    const SmallCost with = smallPictures(out, QStringLiteral("dot%1").arg(where.size()),
+                                         QStringLiteral("the same 5,000 1x1 pictures after a picture in %1").arg(where),
+                                         runs, 700, false, before);
+    // What the picture could cost is the import (Qt's own import of the whole body took seconds); the
+    // longest gap follows the pictures' arrival, on a shared machine. A fifth more, and 10 ms, count as
+    // the same.
+    const bool met = with.importMs <= plain.importMs * 1.2 + 10;
+    out << QStringLiteral("  beside the body without it: import %1 ms against %2 ms (goal: no more: %3); longest gap "
+                          "%4 ms against %5 ms\n")
+               .arg(with.importMs, 0, 'f', 1)
+               .arg(plain.importMs, 0, 'f', 1)
+               .arg(judged(met))
+               .arg(with.gapMs, 0, 'f', 1)
+               .arg(plain.gapMs, 0, 'f', 1);
+    out.flush();
+}
+
+// 65 MB of text: the UI's longest gap while it is set and drawn, and what memory it leaves once closed.
+void longText(QTextStream &out) {
+    const QString paragraph =
+        QStringLiteral("<p>第%1段：本公司受委托对该笔债务进行催收，债务人应于收到通知之日起十日内与我方联系。"
+                       "The debtor shall contact us within ten days of receiving this notice.</p>\n");
+    // 65 MB as the platform sends it (UTF-8): a Chinese character takes three bytes.
+    const qsizetype paragraphBytes = paragraph.arg(100000).toUtf8().size();
+    QString html;
+    for (int i = 0; qint64(i) * paragraphBytes < 65LL * 1000 * 1000; ++i)
+        html += paragraph.arg(i);
+    const double mb = html.toUtf8().size() / 1e6;
+    {
+        // The fonts the text needs are loaded once per run, as the client's own pages load them first.
+        NewsBodyBrowser warm;
+        warm.resize(800, 700);
+        warm.show();
+        warm.setBody(paragraph.arg(0));
+        warm.viewport()->repaint();
+    }
+    QCoreApplication::processEvents();
+    const long before = benchResidentKiB();
+    resetPeak();
+    auto *browser = new NewsBodyBrowser;
+    browser->resize(800, 700);
+    browser->show();
+    QCoreApplication::processEvents();
+    Ticker ticker;
+    ticker.start();
+    QElapsedTimer t;
+    t.start();
+    browser->setBody(html);
+    const double setMs = t.nsecsElapsed() / 1e6;
+    // Drawn, scrolled to its end (what is laid out only as it is reached, laid out there) and drawn again.
+    browser->viewport()->repaint();
+    spin([] { return false; }, 300);
+    browser->verticalScrollBar()->setValue(browser->verticalScrollBar()->maximum());
+    spin([] { return false; }, 300);
+    browser->viewport()->repaint();
+    const double gap = ticker.stopMs();
+    const bool told = browser->document()->lastBlock().text() == NewsBodyBrowser::cutNote();
+    const long open = benchResidentKiB();
+    const long peak = benchPeakKiB();
+    delete browser;
+    spin([] { return false; }, 500);
+    const long closed = benchResidentKiB();
+    out << QStringLiteral("\n%1 MB of text, no picture\n").arg(mb, 0, 'f', 1);
+    out << QStringLiteral("  the UI's longest gap while it is set and drawn: %1 ms (set in %2 ms)%3 (goal: under 100 "
+                          "ms: %4)\n")
+               .arg(gap, 0, 'f', 1)
+               .arg(setMs, 0, 'f', 1)
+               .arg(told ? QStringLiteral(", cut with the reader told at its end") : QStringLiteral(", shown whole"))
+               .arg(judged(gap < 100));
+    out << QStringLiteral("  resident: peak %1, while open %2, after close %3 (goal: within 20 MB of before: %4)\n")
+               .arg(mib(peak - before), mib(open - before), mib(closed - before),
+                    judged(std::abs(closed - before) * 1.024 < 20 * 1000));
     out.flush();
 }
 
@@ -349,6 +448,12 @@ int main(int argc, char **argv) {
     QTextStream out(stdout);
     out << "news body, 800 x 700 window; the server in a process of its own\n";
     const bool smallOnly = argc > 2 && QByteArray(argv[2]) == "--small-only"; // for a profiler
+    if (argc > 2 && QByteArray(argv[2]) == "--text-only") {
+        longText(out);
+        serverProcess.kill();
+        serverProcess.waitForFinished();
+        return g_notMet == 0 ? 0 : 1;
+    }
     if (!smallOnly) {
         tinyPlaces(out, QStringLiteral("twenty 1000x40000 PNGs in 1 x 1 places, one paragraph"), QStringLiteral("strip"),
                    QStringLiteral("width=\"1\" height=\"1\""));
@@ -361,8 +466,12 @@ int main(int argc, char **argv) {
         scrolled(out, QStringLiteral("forty 1600x1200 photos, scrolled top to bottom"),
                  makeBody(QStringLiteral("photo"), 40, QStringLiteral("jpg"), true));
     }
-    smallPictures(out, QStringLiteral("dot"), QStringLiteral("5,000 distinct 1x1 pictures in one paragraph"), runs,
-                  700);
+    const SmallCost dots = smallPictures(out, QStringLiteral("dot"),
+                                         QStringLiteral("5,000 distinct 1x1 pictures in one paragraph"), runs, 700);
+    unkeptPicture(out, QStringLiteral("the title"),
+                  QStringLiteral("<html><head><title>公告<img src=\"/pic/dot-title.png\"></title></head>"), dots, runs);
+    unkeptPicture(out, QStringLiteral("a table's frame"),
+                  QStringLiteral("<table><img src=\"/pic/dot-frame.png\"><tr><td>表</td></tr></table>"), dots, runs);
     smallPictures(out, QStringLiteral("speck"), QStringLiteral("5,000 distinct 2x2 pictures in one paragraph"), runs,
                   700);
     smallPictures(out, QStringLiteral("dotp"),
@@ -371,7 +480,11 @@ int main(int argc, char **argv) {
         out, QStringLiteral("icon"),
         QStringLiteral("5,000 distinct 16x16 pictures in one paragraph (an 800 x 2400 window: all of them near)"), runs,
         2400);
+    if (!smallOnly)
+        longText(out);
     serverProcess.kill();
     serverProcess.waitForFinished();
-    return 0;
+    out << (g_notMet == 0 ? QStringLiteral("\nall goals met\n") : QStringLiteral("\n%1 goals NOT met\n").arg(g_notMet));
+    out.flush();
+    return g_notMet == 0 ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QCoroTask>
 #include <QDesktopServices>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
@@ -49,6 +50,8 @@ struct SplitHtml {
     QString text;        // the HTML, each tag replaced by one object character
     QStringList tags;    // the `<img ...>` tags taken out
     QList<bool> joining; // each tag stands where Qt's import adds a picture to the paragraph before
+    QList<bool> unkept;  // each tag stands where Qt's import keeps no text: a title, the head, a table's
+                         // frame outside its cells (there Qt places a picture of its own, or none)
 };
 
 // The elements Qt's import makes paragraphs of (or closes them with).
@@ -128,6 +131,9 @@ SplitHtml splitPictures(const QString &source) {
                 afterParagraph = false;
     };
     qsizetype textFrom = 0;
+    // Where the tags stand: inside a title or the head, and for each table open, whether a cell is.
+    bool inTitle = false, inHead = false;
+    QList<bool> tables;
     for (qsizetype i = html.indexOf(u'<'); i >= 0 && i < html.size(); i = html.indexOf(u'<', i)) {
         sawText(textFrom, i);
         if (QStringView(html).mid(i, 4) == QLatin1String("<!--")) {
@@ -162,15 +168,54 @@ SplitHtml splitPictures(const QString &source) {
             out.text += QChar::ObjectReplacementCharacter;
             out.tags.append(html.mid(i, end - i));
             out.joining.append(afterParagraph);
+            out.unkept.append(inTitle || inHead || (!tables.isEmpty() && !tables.last()));
             copied = end;
-        } else if (isBlockElement(tagName(html, i))) {
-            afterParagraph = html.at(i + 1) == u'/';
+        } else {
+            const QString name = tagName(html, i).toString().toLower();
+            const bool closing = html.at(i + 1) == u'/';
+            if (isBlockElement(name))
+                afterParagraph = closing;
+            if (name == QLatin1String("title")) {
+                inTitle = !closing;
+            } else if (name == QLatin1String("head")) {
+                inHead = !closing;
+            } else if (name == QLatin1String("body")) {
+                inHead = false;
+            } else if (name == QLatin1String("table")) {
+                if (!closing)
+                    tables.append(false);
+                else if (!tables.isEmpty())
+                    tables.removeLast();
+            } else if (!tables.isEmpty() &&
+                       (name == QLatin1String("td") || name == QLatin1String("th") || name == QLatin1String("caption") ||
+                        name == QLatin1String("tr"))) {
+                tables.last() = !closing && name != QLatin1String("tr");
+            }
         }
         i = end;
         textFrom = end;
     }
     out.text += QStringView(html).mid(copied);
     return out;
+}
+
+// Where a body longer than the bound is cut: at the bound, or before the tag or the character
+// reference that it would split (a pair of surrogates stays whole).
+qsizetype bodyCut(const QString &html, qsizetype bound) {
+    if (html.size() <= bound)
+        return html.size();
+    qsizetype at = bound;
+    if (html.at(at - 1).isHighSurrogate())
+        --at;
+    const qsizetype open = html.lastIndexOf(u'<', at - 1);
+    if (open >= 0 && open > html.lastIndexOf(u'>', at - 1))
+        at = open;
+    // A reference is a few characters (the longest names, a code point's digits): an `&` close
+    // before the cut with no `;` after it begins one.
+    const qsizetype amp = html.lastIndexOf(u'&', at - 1);
+    if (amp >= 0 && at - amp <= 32 && !QStringView(html).mid(amp, at - amp).contains(u';'))
+        at = amp;
+    return at;
 }
 
 // The format Qt's import gives a tag of plain attributes (a source, sizes in numbers, a title and an
@@ -356,7 +401,18 @@ void NewsBodyBrowser::setBody(const QString &html) {
     _requested.clear();
     _askedOnce.clear();
     document()->documentLayout()->registerHandler(QTextFormat::ImageObject, this);
-    importHtml(html);
+    // Nothing is laid out while the body is made (an edit at its end would lay out all of it at once):
+    // the whole is laid out afterwards, as Qt lays out a new document, in steps from its top.
+    const QSizeF page = document()->pageSize();
+    document()->setPageSize(QSizeF(0, 0));
+    const qsizetype cut = bodyCut(html, kMaxBodyChars);
+    if (cut < html.size()) {
+        importHtml(html.left(cut));
+        appendCutNote();
+    } else {
+        importHtml(html);
+    }
+    document()->setPageSize(page);
     collectPictures();
     scheduleNearPass();
 }
@@ -369,12 +425,16 @@ void NewsBodyBrowser::importHtml(const QString &source) {
         return;
     }
     const SplitHtml split = splitPictures(source);
-    const QList<QTextCharFormat> formats = pictureFormats(split.tags);
+    QList<QTextCharFormat> formats = pictureFormats(split.tags);
     if (formats.size() != split.tags.size()) {
         setHtml(source); // a tag that is not one picture to Qt: its own import, whatever it costs
         return;
     }
-    // A floating picture goes back into the HTML, for Qt's import to give it its frame.
+    for (qsizetype t = 0; t < formats.size(); ++t)
+        if (split.unkept.at(t))
+            formats[t] = QTextCharFormat();
+    // A floating picture goes back into the HTML, for Qt's import to give it its frame; so does one
+    // where Qt keeps no text, for Qt to place it as its own import does (or leave it out).
     QString html;
     QList<QTextCharFormat> inline_;
     QList<bool> joining;
@@ -444,6 +504,19 @@ void NewsBodyBrowser::importHtml(const QString &source) {
     }
     cursor.endEditBlock();
     _setInPlace = int(marks.size());
+}
+
+QString NewsBodyBrowser::cutNote() { return QStringLiteral("正文过长，其后的内容未显示。"); }
+
+void NewsBodyBrowser::appendCutNote() {
+    // A paragraph of its own at the body's end, outside any table or list the cut left open.
+    QTextCursor cursor = document()->rootFrame()->lastCursorPosition();
+    QTextBlockFormat block;
+    block.setTopMargin(12);
+    QTextCharFormat text;
+    text.setForeground(QColor::fromRgba(Colours::kTextSecondary));
+    cursor.insertBlock(block, text);
+    cursor.insertText(cutNote(), text);
 }
 
 QVariant NewsBodyBrowser::loadResource(int, const QUrl &) {
@@ -771,8 +844,15 @@ PictureTarget NewsBodyBrowser::targetFor(const Picture &p) const {
     if (shaped.isEmpty())
         return {sized.isEmpty() ? QSize(1, 1) : sized, Qt::IgnoreAspectRatio};
     shaped = shaped.expandedTo(sized);
-    if (!p.decoded.isValid())
+    if (!p.decoded.isValid()) {
         shaped.setHeight(std::min(shaped.height(), kFirstDecodeHeight));
+    } else if (!p.decoded.isEmpty() && !p.wholeWidth) {
+        // Its shape known: a decode past kMaxDecodePixels is asked narrower (the place keeps its size).
+        const QSize fitted = p.decoded.scaled(shaped, Qt::KeepAspectRatio);
+        const qint64 pixels = qint64(fitted.width()) * fitted.height();
+        if (pixels > kMaxDecodePixels)
+            shaped.setWidth(std::max(1, int(fitted.width() * std::sqrt(double(kMaxDecodePixels) / double(pixels)))));
+    }
     return {shaped, Qt::KeepAspectRatio};
 }
 
@@ -934,8 +1014,61 @@ void NewsBodyBrowser::relayoutMoved() {
         document()->markContentsDirty(moved.at(i), moved.at(last) - moved.at(i) + 1);
         i = last + 1;
     }
+    breakBeforePictures(moved);
     viewport()->update();
     scheduleNearPass();
+}
+
+void NewsBodyBrowser::breakBeforePictures(const QList<int> &positions) {
+    // A picture too wide for what is left of its text's line stands on a line of its own, as a browser
+    // draws it. Qt's line breaking moves it to the next line, but lends its height to the text's line:
+    // the text stands in the middle of a blank as tall as the picture. A line's end before it keeps
+    // the text's line to the text.
+    QList<int> breaks;
+    for (const int pos : positions) {
+        const QTextBlock block = document()->findBlock(pos);
+        const QTextLayout *layout = block.layout();
+        const int at = pos - block.position();
+        if (!layout || at == 0)
+            continue;
+        const QTextLine line = layout->lineForTextPosition(at);
+        if (!line.isValid() || line.lineNumber() == 0 || line.textStart() != at)
+            continue; // beside what comes before it, or first in its paragraph
+        int before = at - 1;
+        while (before > 0 && document()->characterAt(block.position() + before).isSpace() &&
+               document()->characterAt(block.position() + before) != QChar::LineSeparator)
+            --before;
+        const QChar c = document()->characterAt(block.position() + before);
+        if (c == QChar::LineSeparator || c == QChar::ObjectReplacementCharacter)
+            continue; // after a line's end, or a picture among pictures
+        const QTextLine above = layout->lineAt(line.lineNumber() - 1);
+        QTextCursor format(document());
+        format.setPosition(block.position() + before + 1);
+        if (above.height() <= QFontMetricsF(format.charFormat().font()).height() + 1)
+            continue; // no taller than its text: nothing lent
+        breaks.append(pos);
+    }
+    if (breaks.isEmpty())
+        return;
+    std::sort(breaks.begin(), breaks.end());
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    for (qsizetype i = breaks.size(); i-- > 0;) {
+        cursor.setPosition(breaks.at(i));
+        cursor.insertText(QString(QChar::LineSeparator), cursor.charFormat());
+    }
+    // Every place after a line's end moves by the ends before it.
+    const auto shifted = [&breaks](int pos) {
+        return pos + int(std::upper_bound(breaks.cbegin(), breaks.cend(), pos) - breaks.cbegin());
+    };
+    for (auto &place : _places)
+        place.first = shifted(place.first);
+    for (Picture &p : _pictures)
+        for (Place &place : p.places)
+            place.pos = shifted(place.pos);
+    for (int &pos : _moved)
+        pos = shifted(pos);
+    cursor.endEditBlock();
 }
 
 bool NewsBodyBrowser::hasPicture(const QUrl &url) const {

@@ -25,7 +25,8 @@ Q_DECLARE_INTERFACE(QTextObjectInterface, "org.qt-project.Qt.QTextObjectInterfac
 // Every picture is drawn whole, at the body's width or its own, whichever is smaller, in the body's
 // (logical) pixels, at any screen scale; it is decoded at the screen's pixels for the place it really
 // takes, never for what its file or the HTML's sizes alone would ask (a tall picture in a 1 x 1 place
-// is decoded at a pixel). The body draws its pictures itself: the document holds a place of the
+// is decoded at a pixel), and a long picture past kMaxDecodePixels at that width narrower, drawn
+// widened. The body draws its pictures itself: the document holds a place of the
 // picture's size for each `<img>`, and a picture that arrives is painted into its place, so it costs
 // the body a relayout of its own paragraph when its size differs from the place it had, and nothing
 // more. Memory is bounded by what is near the view: the pictures within a screen above and below the
@@ -49,11 +50,22 @@ public:
     static constexpr int kFirstDecodeHeight = 3240;
     // Window resizes settle before the pictures near the view are decoded again at the new width.
     static constexpr int kResizeSettleMs = 200;
+    // The most pixels one decode of a picture asks for: a long picture past them is decoded narrower
+    // and drawn widened into its place. A picture the decoder refuses for its cost (a slow or busy
+    // machine) stays refused for the run, at any size; a decode of well under what the decoder
+    // accepts stays well inside its budget.
+    static constexpr qint64 kMaxDecodePixels = 16'000'000;
     // The most pixels the body holds decoded at once: a few screens, and at least one picture of the
     // largest the decoder accepts shown whole.
     static constexpr qint64 kMaxHeldPixels = 48'000'000;
     // The side of the place a picture that cannot be shown takes when the HTML gives it no size.
     static constexpr int kErrorPlace = 24;
+    // The most of a body's HTML imported, in characters: what Qt's import takes on the UI thread in
+    // well under a tenth of a second, and an article many times longer than any written. A longer body
+    // is cut there (before a tag or a character reference the bound would split) and ends with
+    // cutNote(), so the reader knows the rest is not shown.
+    static constexpr qsizetype kMaxBodyChars = 250'000;
+    static QString cutNote();
 
     explicit NewsBodyBrowser(QWidget *parent = nullptr);
     ~NewsBodyBrowser() override;
@@ -139,6 +151,7 @@ private:
     qint64 expectedPixels(const Picture &p) const;
     bool fits(const Picture &p) const;
     void importHtml(const QString &html);
+    void appendCutNote();
     void collectPictures();
     void scheduleNearPass();
     void nearPass();
@@ -146,6 +159,7 @@ private:
     void arrived(const QString &key, int request, QImage image);
     void release(Picture &p);
     void relayoutMoved();
+    void breakBeforePictures(const QList<int> &positions);
     void markMoved(Picture &p);
     Place *placeOf(Picture &p, int pos);
     void dropPictures();

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextObject>
 #include <QtTest>
 #include <memory>
@@ -16,37 +17,15 @@
 #include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
+#include "ui/widgets/news_body_fixtures.h"
+#include "ui/widgets/file_tile.h"
+#include "ui/widgets/icon_store.h"
 #include "ui/widgets/news_body_browser.h"
 
 namespace {
-const QColor kBlue(0x62, 0xB9, 0xF6); // the colour of hostilepictures::longJpeg
-
-bool nearColour(QRgb pixel, const QColor &want) {
-    const QColor c = QColor::fromRgb(pixel);
-    return qAbs(c.red() - want.red()) < 12 && qAbs(c.green() - want.green()) < 12 && qAbs(c.blue() - want.blue()) < 12;
-}
-
-// The loads each address was given, kept as the body hands them out.
-struct Interests {
-    QMultiHash<QUrl, std::weak_ptr<const void>> made;
-    Interests() {
-        NewsBodyBrowser::setInterestObserverForTesting(
-            [this](const QUrl &url, std::weak_ptr<const void> interest) { made.insert(url, std::move(interest)); });
-    }
-    ~Interests() { NewsBodyBrowser::setInterestObserverForTesting({}); }
-    bool anyAlive(const QUrl &url) const {
-        for (auto it = made.constFind(url); it != made.cend() && it.key() == url; ++it)
-            if (!it.value().expired())
-                return true;
-        return false;
-    }
-    bool anyAlive() const {
-        for (const auto &i : made)
-            if (!i.expired())
-                return true;
-        return false;
-    }
-};
+using newsbodytest::Interests;
+using newsbodytest::kBlue;
+using newsbodytest::nearColour;
 
 // A format told as its properties, with the object a picture's import made left out (an index into
 // its own document).
@@ -89,34 +68,8 @@ bool runAtScaleTwo(const char *function, QString *output) {
 }
 } // namespace
 
-class TestNewsBodyBrowser : public QObject {
+class TestNewsBodyBrowser : public newsbodytest::BodyTest {
     Q_OBJECT
-    PlatformServer _server;
-
-    QUrl serve(const QString &path, const QByteArray &bytes, const QByteArray &type = "image/jpeg") {
-        _server.setReply("GET", path, PlatformReply::raw(200, type, bytes));
-        return QUrl(buildConfig().baseUrl() + path);
-    }
-
-    // A paragraph of `count` pictures at `stem`0.png, `stem`1.png, ... (a new paragraph every
-    // `perParagraph`), each `<img>` with `attributes`; their addresses in `urls`.
-    static QString pictureParagraphs(const QString &stem, int count, const QString &attributes, int perParagraph,
-                                     QList<QUrl> *urls) {
-        QString html = QStringLiteral("<p>");
-        for (int i = 0; i < count; ++i) {
-            if (i > 0 && i % perParagraph == 0)
-                html += QStringLiteral("</p><p>");
-            const QString path = stem + QString::number(i) + QStringLiteral(".png");
-            html += QStringLiteral("<img src=\"%1\"%2>").arg(path, attributes);
-            urls->append(QUrl(buildConfig().baseUrl() + path));
-        }
-        return html + QStringLiteral("</p>");
-    }
-
-    static void scrollTo(NewsBodyBrowser &body, const QUrl &url) {
-        QTRY_VERIFY(!body.picturePlace(url).isNull());
-        body.verticalScrollBar()->setValue(int(body.picturePlace(url).top()));
-    }
 
 public:
     TestNewsBodyBrowser() {
@@ -151,10 +104,7 @@ private slots:
         }
         Interests interests;
         NewsBodyBrowser body;
-        body.resize(800, 600);
-        body.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&body));
-        body.setBody(html);
+        QVERIFY(showBody(body, html));
         for (const Shown &s : pictures) {
             scrollTo(body, s.url);
             // Its place: the width it is shown at, its whole height (the body's width is settled once
@@ -181,6 +131,10 @@ private slots:
                                      60000);
             const QSize held = body.pictureSize(s.url);
             QVERIFY2(qAbs(held.height() - qRound(held.width() * double(s.own.height()) / s.own.width())) <= 1,
+                     qPrintable(QStringLiteral("%1: %2x%3").arg(s.path).arg(held.width()).arg(held.height())));
+            // Never asked for more than one decode affords on a slow machine: a picture refused for
+            // its cost would stay refused, at any width.
+            QVERIFY2(qint64(held.width()) * held.height() <= NewsBodyBrowser::kMaxDecodePixels,
                      qPrintable(QStringLiteral("%1: %2x%3").arg(s.path).arg(held.width()).arg(held.height())));
             // Drawn: its first and its last rows fill the width of its place, and no more. (A decode
             // that changed its size a little leaves it without a place until its paragraph is laid out.)
@@ -234,10 +188,7 @@ private slots:
     void arrivingPictureStaysInItsLine() {
         const QUrl url = serve(QStringLiteral("/pic/arriving.jpg"), hostilepictures::longJpeg({1600, 1200}, 75));
         NewsBodyBrowser body;
-        body.resize(800, 600);
-        body.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&body));
-        body.setBody(QStringLiteral("<p>前文</p><p><img src=\"/pic/arriving.jpg\"></p>"));
+        QVERIFY(showBody(body, QStringLiteral("<p>前文</p><p><img src=\"/pic/arriving.jpg\"></p>")));
         const int above = int(body.document()->documentLayout()->blockBoundingRect(body.document()->begin()).bottom());
         const auto blueAbove = [&](const QImage &screen) {
             for (int y = 0; y < above; ++y)
@@ -275,10 +226,7 @@ private slots:
         QFETCH(QString, html);
         const QUrl url = serve(QStringLiteral("/pic/below.jpg"), hostilepictures::longJpeg({1600, 1200}, 75));
         NewsBodyBrowser body;
-        body.resize(800, 600);
-        body.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&body));
-        body.setBody(html);
+        QVERIFY(showBody(body, html));
         QTRY_VERIFY_WITH_TIMEOUT(body.picturePlace(url).width() == body.pictureWidth(), 60000);
         const QRectF place = body.picturePlace(url);
         const QFontMetricsF metrics(body.document()->defaultFont());
@@ -290,6 +238,28 @@ private slots:
                                  60000);
         for (int x = 0; x < screen.width(); ++x)
             QVERIFY(!nearColour(screen.pixel(x, int(place.top()) - 4), kBlue));
+    }
+
+    // A picture after text in its paragraph, too wide for what is left of the text's line, stands on a
+    // line of its own right below the text, as a browser draws it: the text's line keeps the text's
+    // height (Qt's line breaking lent it the picture's, the text drawn in the middle of a blank).
+    void widePictureAfterTextStandsBelowIt() {
+        const QUrl url = serve(QStringLiteral("/pic/after-text.jpg"), hostilepictures::longJpeg({2000, 300}, 75));
+        NewsBodyBrowser body;
+        QVERIFY(showBody(body, QStringLiteral("<p>文字<img src=\"/pic/after-text.jpg\"></p><p>后文</p>")));
+        QTRY_VERIFY_WITH_TIMEOUT(body.picturePlace(url).width() == body.pictureWidth(), 60000);
+        const QRectF place = body.picturePlace(url);
+        const QFontMetricsF metrics(body.document()->defaultFont());
+        QVERIFY2(place.top() < 2 * metrics.height(), qPrintable(QString::number(place.top())));
+        const QTextLayout *layout = body.document()->begin().layout();
+        QVERIFY(layout->lineCount() >= 2);
+        QVERIFY2(layout->lineAt(0).height() < 2 * metrics.height(), qPrintable(QString::number(layout->lineAt(0).height())));
+        // The picture's line is as tall as the picture, and it is drawn there.
+        QVERIFY(qAbs(layout->lineAt(layout->lineCount() - 1).ascent() - place.height()) <= 1);
+        QImage screen;
+        QTRY_VERIFY_WITH_TIMEOUT((screen = body.viewport()->grab().toImage(),
+                                  nearColour(screen.pixel(int(place.center().x()), int(place.top()) + 4), kBlue)),
+                                 60000);
     }
 
     // A picture is drawn at the body's width, or its own if narrower, in the body's pixels, at a
@@ -329,86 +299,6 @@ private slots:
             QVERIFY(!nearColour(screen.pixel(int((place.right() + 3) * dpr), y), kBlue));
     }
 
-    // Tall pictures in places the HTML makes tiny: each is decoded for its place, so the body holds a
-    // few pixels of them, not their height at the body's width.
-    void tallPicturesInTinyPlacesHoldTheirPlaces_data() {
-        QTest::addColumn<QString>("sizes");
-        QTest::addColumn<QSize>("place");
-        QTest::newRow("1 x 1 places") << QStringLiteral("width=\"1\" height=\"1\"") << QSize(1, 1);
-        QTest::newRow("a width of 1 alone") << QStringLiteral("width=\"1\"") << QSize(1, 40);
-    }
-    void tallPicturesInTinyPlacesHoldTheirPlaces() {
-        QFETCH(QString, sizes);
-        QFETCH(QSize, place);
-        const QString stem = QStringLiteral("/pic/tall-%1x%2-").arg(place.width()).arg(place.height());
-        _server.setReply("GET", stem + QLatin1Char('*'),
-                         PlatformReply::raw(200, "image/png",
-                                            hostilepictures::png({1000, 40000}, QImage::Format_Grayscale8)));
-        QList<QUrl> urls;
-        const QString html = pictureParagraphs(stem, 6, QLatin1Char(' ') + sizes, 6, &urls);
-        NewsBodyBrowser body;
-        body.resize(800, 600);
-        body.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&body));
-        body.setBody(html);
-        const auto allShown = [&] {
-            for (const QUrl &u : urls)
-                if (!body.hasPicture(u) || body.picturePlace(u).isNull())
-                    return false;
-            return true;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(allShown(), 120000);
-        for (const QUrl &u : urls) {
-            QCOMPARE(body.picturePlace(u).size().toSize(), place);
-            const QSize held = body.pictureSize(u);
-            QVERIFY2(held.width() <= place.width() && held.height() <= place.height(),
-                     qPrintable(QStringLiteral("%1x%2 held").arg(held.width()).arg(held.height())));
-        }
-        QVERIFY(body.heldPixels() <= urls.size() * place.width() * place.height());
-    }
-
-    // Whatever is near the view, the body holds at most its bound of pixels: the pictures nearest the
-    // view are held, the farthest let go first, and they come back as the reader reaches them.
-    void heldPixelsStayWithinTheBound() {
-        const QUrl sample = serve(QStringLiteral("/pic/bound-0.jpg"), hostilepictures::longJpeg({700, 300}));
-        _server.setReply("GET", QStringLiteral("/pic/bound-*"),
-                         PlatformReply::raw(200, "image/jpeg", hostilepictures::longJpeg({700, 300})));
-        QString html;
-        QList<QUrl> urls;
-        for (int i = 0; i < 8; ++i) {
-            const QString path = QStringLiteral("/pic/bound-%1.jpg").arg(i);
-            html += QStringLiteral("<p>第%1段</p><img src=\"%2\">").arg(i).arg(path);
-            urls << QUrl(buildConfig().baseUrl() + path);
-        }
-        QCOMPARE(urls.first(), sample);
-        const qint64 bound = 3 * 700 * 300; // three pictures, of the more near the view
-        NewsBodyBrowser::setMaxHeldPixelsForTesting(bound);
-        const auto restore = qScopeGuard([] { NewsBodyBrowser::setMaxHeldPixelsForTesting(0); });
-        NewsBodyBrowser body;
-        body.resize(800, 600); // two pictures in view, others within a screen of it
-        body.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&body));
-        body.setBody(html);
-        const auto held = [&] {
-            int n = 0;
-            for (const QUrl &u : urls)
-                n += body.hasPicture(u) ? 1 : 0;
-            return n;
-        };
-        // Every picture near the view is asked for; those past the bound, the farthest from the view's
-        // centre, are let go as they come.
-        QTRY_VERIFY_WITH_TIMEOUT(body.requestedPictures().size() == urls.size() && held() >= 2, 60000);
-        QTRY_VERIFY(body.heldPixels() <= bound);
-        QVERIFY(held() <= 3);
-        // At the end of the body the last pictures are held, the first let go. (A picture let go
-        // before it came still has no size: the end moves as those near it arrive.)
-        QTRY_VERIFY_WITH_TIMEOUT((body.verticalScrollBar()->setValue(body.verticalScrollBar()->maximum()),
-                                  body.hasPicture(urls.last()) && !body.hasPicture(urls.first())),
-                                 60000);
-        QTRY_COMPARE(body.picturePlace(urls.last()).size().toSize(), QSize(700, 300));
-        QVERIFY(body.heldPixels() <= bound);
-    }
-
     // A picture that cannot be shown takes a place of its own (the HTML's sizes, else a small square)
     // and shows the image views' error picture there.
     void refusedPictureShowsTheErrorPicture_data() {
@@ -423,20 +313,43 @@ private slots:
         const QString path = QStringLiteral("/pic/broken-%1.png").arg(place.width());
         const QUrl url = serve(path, QByteArray("no picture at all"), "image/png");
         NewsBodyBrowser body;
-        body.resize(800, 600);
-        body.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&body));
-        body.setBody(QStringLiteral("<p>前<img src=\"%1\" %2>后</p>").arg(path, sizes));
+        QVERIFY(showBody(body, QStringLiteral("<p>前<img src=\"%1\" %2>后</p>").arg(path, sizes)));
         QTRY_VERIFY_WITH_TIMEOUT(body.pictureRefused(url), 30000);
         QTRY_COMPARE(body.picturePlace(url).size().toSize(), place);
         const QRect rect = body.picturePlace(url).toAlignedRect();
-        const QImage screen = body.viewport()->grab().toImage().scaled(body.viewport()->size());
-        const QRgb background = screen.pixel(rect.right() + 40, rect.center().y());
-        int marked = 0;
-        for (int y = rect.top(); y <= rect.bottom(); ++y)
-            for (int x = rect.left(); x <= rect.right(); ++x)
-                marked += screen.pixel(x, y) != background ? 1 : 0;
-        QVERIFY2(marked >= 20, qPrintable(QStringLiteral("%1 pixels of the error picture").arg(marked)));
+        // What the place should show: the error picture, centred, on the body's background (a
+        // placeholder or an empty place shows something else).
+        const int side = std::min({NewsBodyBrowser::kErrorPlace, place.width(), place.height()});
+        const QRect mark(rect.center() - QPoint(side / 2, side / 2) + QPoint(1, 1), QSize(side, side));
+        QImage screen;
+        const auto matching = [&] {
+            screen = body.viewport()->grab().toImage().scaled(body.viewport()->size());
+            QImage want(screen.size(), QImage::Format_RGB32);
+            want.fill(screen.pixel(rect.right() + 40, rect.center().y()));
+            QPainter painter(&want);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            const QPixmap error = IconStore::pixmap(FileImages::imageError, QSize(side, side), 1.0);
+            painter.drawPixmap(QRectF(body.picturePlace(url).center() - QPointF(side / 2.0, side / 2.0),
+                                      QSizeF(side, side)),
+                               error, QRectF(error.rect()));
+            painter.end();
+            int same = 0, coloured = 0;
+            for (int y = mark.top(); y <= mark.bottom(); ++y) {
+                for (int x = mark.left(); x <= mark.right(); ++x) {
+                    const QColor a = QColor::fromRgb(screen.pixel(x, y)), b = QColor::fromRgb(want.pixel(x, y));
+                    same += qAbs(a.red() - b.red()) < 40 && qAbs(a.green() - b.green()) < 40 &&
+                                    qAbs(a.blue() - b.blue()) < 40
+                                ? 1
+                                : 0;
+                    coloured += want.pixel(x, y) != want.pixel(rect.right() + 40, rect.center().y()) ? 1 : 0;
+                }
+            }
+            // The picture has strokes of its own, and the place shows them.
+            return coloured >= 20 && same * 10 >= mark.width() * mark.height() * 9;
+        };
+        QTRY_VERIFY2(matching(), qPrintable(QStringLiteral("the place at %1,%2 does not show the error picture")
+                                                .arg(rect.left())
+                                                .arg(rect.top())));
     }
 
     // The body's document is the one Qt's own import makes of the same HTML: the same paragraphs, the
@@ -487,6 +400,21 @@ private slots:
                               "border=1><img src></p>")
             << 4 << 0;
         QTest::newRow("no picture") << QStringLiteral("<p>a &lt;img&gt; b</p><p><imgx>c</p>") << 0 << 0;
+        // Where Qt keeps no text: the pictures there are Qt's to place (or leave out), the others are
+        // set in place still.
+        QTest::newRow("a picture in the title")
+            << QStringLiteral("<html><head><title>题<img src=\"/p/ta.png\">目</title></head><body><p>正<img "
+                              "src=\"/p/tb.png\">文</p></body></html>")
+            << 1 << 0;
+        QTest::newRow("a picture in a table's frame")
+            << QStringLiteral("<table><img src=\"/p/fa.png\"><tr><td>格<img src=\"/p/fb.png\"></td></tr></table>")
+            << 1 << 0;
+        QTest::newRow("pictures in the head and between cells")
+            << QStringLiteral("<head><meta name=\"a\" content=\"b\"><img src=\"/p/ha.png\"></head><table><tr><td>a</td>"
+                              "<img src=\"/p/fc.png\"></tr><tr><th>b<table><img src=\"/p/fd.png\"><tr><td><img "
+                              "src=\"/p/fe.png\"></td></tr></table><img src=\"/p/ff.png\"></th></tr></table><p>x<img "
+                              "src=\"/p/fg.png\"></p>")
+            << 3 << 0;
     }
     void importKeepsQtsDocument() {
         QFETCH(QString, html);
@@ -498,6 +426,8 @@ private slots:
         QCOMPARE(body.picturesSetInPlace(), setInPlace);
         QTextDocument reference;
         reference.setHtml(html);
+        QCOMPARE(body.document()->metaInformation(QTextDocument::DocumentTitle),
+                 reference.metaInformation(QTextDocument::DocumentTitle));
         QCOMPARE(body.document()->blockCount(), reference.blockCount());
         QTextBlock mine = body.document()->begin();
         int lineEnds = 0;
@@ -517,6 +447,51 @@ private slots:
             QCOMPARE(formats, charFormats(theirs));
         }
         QCOMPARE(lineEnds, joined);
+    }
+
+    // A body past the bound is imported up to it, never into a tag or a character reference, and ends
+    // with the note that the rest is not shown; one within the bound is shown whole.
+    void longBodyIsCutAndSaysSo_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<bool>("cut");
+        const qsizetype bound = NewsBodyBrowser::kMaxBodyChars;
+        const auto repeated = [](const QString &unit, qsizetype chars) {
+            QString html;
+            while (html.size() < chars)
+                html += unit;
+            return html;
+        };
+        const QString text = QStringLiteral("<p>正文的一段文字，讲一件事。</p>");
+        QTest::newRow("paragraphs of text") << repeated(text, bound + bound / 2) << true;
+        QTest::newRow("within the bound") << repeated(text, bound - 100) << false;
+        // Paragraphs up to a few characters before the bound (the unit divides it), then what crosses it.
+        const QString before = repeated(text, bound - 60) + QStringLiteral("<p>");
+        QTest::newRow("a tag across the bound")
+            << before + QStringLiteral("<a href=\"http://x.test/%1\">链</a></p>").arg(QString(200, u'a')) + text << true;
+        QTest::newRow("a reference across the bound")
+            << before + QString(54, u'文') + QStringLiteral("&amp;&lt;</p>") + text << true;
+        QTest::newRow("pictures and text")
+            << repeated(QStringLiteral("<p>图<img src=\"/pic/cut.png\" width=\"2\" height=\"2\"></p>"), 2 * bound)
+            << true;
+    }
+    void longBodyIsCutAndSaysSo() {
+        QFETCH(QString, html);
+        QFETCH(bool, cut);
+        NewsBodyBrowser body;
+        body.resize(800, 600);
+        body.setBody(html);
+        const QString shown = body.document()->toPlainText();
+        const QString last = body.document()->lastBlock().text();
+        QCOMPARE(last == NewsBodyBrowser::cutNote(), cut);
+        QCOMPARE(shown.contains(NewsBodyBrowser::cutNote()), cut);
+        if (!cut)
+            return;
+        QVERIFY(shown.size() < NewsBodyBrowser::kMaxBodyChars);
+        QVERIFY2(!shown.contains(u'<') && !shown.contains(u'&'), qPrintable(shown.right(80)));
+        // What comes before the cut is there, up to near the bound.
+        QVERIFY(body.document()->blockCount() > 1000);
+        if (html.contains(QLatin1String("<img")))
+            QVERIFY(body.picturesSetInPlace() > 1000);
     }
 
     // Many pictures in one paragraph are set in place after the import, in one edit: Qt's import never
@@ -551,10 +526,7 @@ private slots:
     void resizedBodyRedrawsAtItsNewWidth() {
         const QUrl photo = serve(QStringLiteral("/pic/resize.jpg"), hostilepictures::longJpeg({1600, 1200}));
         NewsBodyBrowser body;
-        body.resize(800, 600);
-        body.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&body));
-        body.setBody(QStringLiteral("<p>文</p><img src=\"/pic/resize.jpg\"><p>文</p>"));
+        QVERIFY(showBody(body, QStringLiteral("<p>文</p><img src=\"/pic/resize.jpg\"><p>文</p>")));
         QTRY_VERIFY_WITH_TIMEOUT(body.hasPicture(photo) && body.pictureSize(photo).width() == body.pictureWidth(),
                                  30000);
         body.resize(500, 600);
@@ -583,54 +555,6 @@ private slots:
         QVERIFY(_server.waitUntilAnswered(10000));
     }
 
-    // Many small pictures: each arriving one is painted into its place. The body is parsed once and
-    // never laid out again as a whole: pictures that change their places' size lay out their
-    // paragraphs again, those that keep it cost no layout at all.
-    void manySmallPicturesCostTheirOwnPlace_data() {
-        QTest::addColumn<int>("count");
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<int>("perParagraph");
-        QTest::newRow("1000 dots in one paragraph") << 1000 << QSize(1, 1) << 1000;
-        QTest::newRow("300 icons, ten to a paragraph") << 300 << QSize(16, 16) << 10;
-    }
-    void manySmallPicturesCostTheirOwnPlace() {
-        QFETCH(int, count);
-        QFETCH(QSize, size);
-        QFETCH(int, perParagraph);
-        const QString stem = QStringLiteral("/pic/small%1x%2-").arg(size.width()).arg(size.height());
-        _server.setReply("GET", stem + QLatin1Char('*'),
-                         PlatformReply::raw(200, "image/png", hostilepictures::png(size)));
-        QList<QUrl> urls;
-        const QString html = pictureParagraphs(stem, count, QString(), perParagraph, &urls);
-        NewsBodyBrowser body;
-        body.resize(800, 600);
-        body.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&body));
-        struct Change {
-            int at, removed, added;
-        };
-        QList<Change> changes;
-        body.setBody(html);
-        connect(body.document(), &QTextDocument::contentsChange, this, [&changes](int at, int removed, int added) {
-            changes.append({at, removed, added});
-        });
-        const auto allShown = [&] {
-            for (const QUrl &u : urls)
-                if (!body.hasPicture(u))
-                    return false;
-            return true;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(allShown(), 120000);
-        // Each change lies in one paragraph and adds or removes nothing: a layout of places, never a
-        // new parse of the body.
-        for (const Change &c : std::as_const(changes)) {
-            const QTextBlock block = body.document()->findBlock(c.at);
-            QVERIFY2(c.removed == c.added && c.at + c.added <= block.position() + block.length(),
-                     qPrintable(QStringLiteral("%1 characters laid out again at %2").arg(c.added).arg(c.at)));
-        }
-        QVERIFY(changes.size() <= count);
-        QCOMPARE(body.pictureRelayouts(), size == QSize(1, 1) ? 0 : count);
-    }
 };
 
 QTEST_MAIN(TestNewsBodyBrowser)

@@ -1,0 +1,104 @@
+#pragma once
+// What the news body's test programs share: the loopback platform serving their pictures, the colour
+// of the long test pictures, the loads the body hands out, and a wait that lasts while pictures come.
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QScrollBar>
+#include <QTest>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+#include "config/build_config.h"
+#include "support/platform_server.h"
+#include "ui/widgets/news_body_browser.h"
+
+namespace newsbodytest {
+
+inline const QColor kBlue(0x62, 0xB9, 0xF6); // the colour of hostilepictures::longJpeg
+
+inline bool nearColour(QRgb pixel, const QColor &want) {
+    const QColor c = QColor::fromRgb(pixel);
+    return qAbs(c.red() - want.red()) < 12 && qAbs(c.green() - want.green()) < 12 && qAbs(c.blue() - want.blue()) < 12;
+}
+
+// The loads each address was given, kept as the body hands them out.
+struct Interests {
+    QMultiHash<QUrl, std::weak_ptr<const void>> made;
+    Interests() {
+        NewsBodyBrowser::setInterestObserverForTesting(
+            [this](const QUrl &url, std::weak_ptr<const void> interest) { made.insert(url, std::move(interest)); });
+    }
+    ~Interests() { NewsBodyBrowser::setInterestObserverForTesting({}); }
+    bool anyAlive(const QUrl &url) const {
+        for (auto it = made.constFind(url); it != made.cend() && it.key() == url; ++it)
+            if (!it.value().expired())
+                return true;
+        return false;
+    }
+    bool anyAlive() const {
+        for (const auto &i : made)
+            if (!i.expired())
+                return true;
+        return false;
+    }
+};
+
+// Waits for `done` as long as `arrived` (how many pictures came) keeps growing: a loaded machine costs
+// time, never a failure; a body that gets no picture for `stallMs` fails.
+inline bool waitWhileArriving(const std::function<bool()> &done, const std::function<int()> &arrived,
+                              int stallMs = 60000) {
+    int last = arrived();
+    while (!QTest::qWaitFor(done, stallMs)) {
+        const int now = arrived();
+        if (now == last)
+            return false;
+        last = now;
+    }
+    return true;
+}
+
+// The base of a news body test: the platform that serves the pictures, and how a test asks for them.
+class BodyTest : public QObject {
+protected:
+    PlatformServer _server;
+
+    QUrl serve(const QString &path, const QByteArray &bytes, const QByteArray &type = "image/jpeg") {
+        _server.setReply("GET", path, PlatformReply::raw(200, type, bytes));
+        return QUrl(buildConfig().baseUrl() + path);
+    }
+
+    // A paragraph of `count` pictures at `stem`0.png, `stem`1.png, ... (a new paragraph every
+    // `perParagraph`), each `<img>` with `attributes`; their addresses in `urls`.
+    static QString pictureParagraphs(const QString &stem, int count, const QString &attributes, int perParagraph,
+                                     QList<QUrl> *urls) {
+        QString html = QStringLiteral("<p>");
+        for (int i = 0; i < count; ++i) {
+            if (i > 0 && i % perParagraph == 0)
+                html += QStringLiteral("</p><p>");
+            const QString path = stem + QString::number(i) + QStringLiteral(".png");
+            html += QStringLiteral("<img src=\"%1\"%2>").arg(path, attributes);
+            urls->append(QUrl(buildConfig().baseUrl() + path));
+        }
+        return html + QStringLiteral("</p>");
+    }
+
+    // The body in an 800 x 600 window, shown, `html` set in it.
+    static bool showBody(NewsBodyBrowser &body, const QString &html) {
+        body.resize(800, 600);
+        body.show();
+        if (!QTest::qWaitForWindowExposed(&body))
+            return false;
+        body.setBody(html);
+        return true;
+    }
+
+    static void scrollTo(NewsBodyBrowser &body, const QUrl &url) {
+        QTRY_VERIFY(!body.picturePlace(url).isNull());
+        body.verticalScrollBar()->setValue(int(body.picturePlace(url).top()));
+    }
+};
+
+} // namespace newsbodytest
