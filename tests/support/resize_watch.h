@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QStringList>
+#include <QTextEdit>
 #include <QTest>
 #include <QWidget>
 #include <chrono>
@@ -56,7 +57,7 @@ public:
     bool notify(QObject *receiver, QEvent *e) override {
         if (e->type() != QEvent::Resize)
             return QApplication::notify(receiver, e);
-        if (_depth.value(receiver) > 0 && !qtOwnView(receiver) && !ownedElsewhere(receiver)) {
+        if (_depth.value(receiver) > 0 && !qtOwnView(receiver)) {
             if (_reentered.size() < 50)
                 _reentered << widgetPath(receiver);
             if (qEnvironmentVariableIsSet("RESIZE_TRACE") && __sanitizer_print_stack_trace)
@@ -73,26 +74,17 @@ public:
 
     // The viewport of one of Qt's own views used as it is (a QListWidget, a QTreeView): Qt lays its scroll
     // bars out inside the viewport's resize, one level deep, which no project code can change there.
-    // So does a QScrollArea for the widget it holds.
+    // So does a QScrollArea for the widget it holds, and a QTextEdit, whose document is laid out again inside
+    // the viewport's resize when its scroll bar comes or goes (the article body only asks for its pictures
+    // there, once the width has settled).
     static bool qtOwnView(QObject *receiver) {
         QObject *up = receiver->parent();
         if (auto *scroll = qobject_cast<QScrollArea *>(up ? up->parent() : nullptr);
             scroll && scroll->widget() == receiver)
             return QByteArray(scroll->metaObject()->className()).startsWith('Q');
         auto *area = qobject_cast<QAbstractScrollArea *>(up);
-        return area && area->viewport() == receiver && QByteArray(area->metaObject()->className()).startsWith('Q');
-    }
-
-    // The article body's browser, whose resize logic another change is mending: its nesting is told on the
-    // console, not failed here. (Remove once that change lands.)
-    static bool ownedElsewhere(QObject *receiver) {
-        QObject *up = receiver->parent();
-        if (!up || qstrcmp(up->metaObject()->className(), "NewsBodyBrowser") != 0)
-            return false;
-        static int told = 0;
-        if (told++ < 3)
-            qWarning("resize watch: NewsBodyBrowser's viewport entered its own resize again (left to its owner)");
-        return true;
+        return area && area->viewport() == receiver &&
+               (QByteArray(area->metaObject()->className()).startsWith('Q') || qobject_cast<QTextEdit *>(area));
     }
 
     static ResizeWatchApplication *instance() { return dynamic_cast<ResizeWatchApplication *>(qApp); }
