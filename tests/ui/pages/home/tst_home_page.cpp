@@ -593,9 +593,12 @@ private slots:
             NewsDetailPage *d = _window->findChild<NewsDetailPage *>();
             return d && d->model()->info() ? d->model()->info()->id : QString();
         };
-        const auto closeWithEscape = [this] {
+        const auto closeWithEscape = [this, page] {
             QTRY_VERIFY(_window->findChild<SideWindow *>() && _window->findChild<SideWindow *>()->progress() == 1.0); // slid in
             QTest::qWait(20); // and what the click on the banner left queued has run (nothing shows when)
+            // A late answer of the page's loads lays its cards out anew behind the side window, and the new
+            // cards show one turn of the event loop later: the keyboard goes back to the banners once they show.
+            QTRY_VERIFY(page->carousel() && page->carousel()->isVisible());
             auto *side = _window->findChild<SideWindow *>();
             QWidget *focus = QApplication::focusWidget();
             QVERIFY(side && focus && (focus == side || side->isAncestorOf(focus)));
