@@ -81,17 +81,43 @@ class TestHomePage : public QObject {
             CompanySelectModel::instance().upSelectedCompany(companies.first(), false);
     }
 
+    // Opens the home page and waits until every load it starts has been answered and shown: each answer
+    // lays the cards out anew, and one that lands while a test clicks or measures (a loaded machine
+    // answers late) changes the page under it. Answers the fixture withholds (an empty organisation
+    // list) are not waited for; a test that withholds more waits out the time-out here.
     HomePage *openPage() {
         auto *page = new HomePage(_tabs.get());
         _stack->push(page, RouteTransition::none);
-        (void)QTest::qWaitFor(
-            [page] {
-                return page->model() && page->model()->noticeLoaded() &&
-                       page->findChild<QWidget *>(QStringLiteral("distributionCard"));
-            },
-            5000);
-        QTest::qWait(300); // the quiet loads answer
+        (void)QTest::qWaitFor([page] { return loadsShown(page); }, 10000);
         return page;
+    }
+
+    static bool loadsShown(HomePage *page) {
+        const HomeModel *m = page->model();
+        if (!m || !m->noticeLoaded() || CompanySelectModel::instance().isLoading() || m->bannerList().isEmpty() ||
+            m->informationList().isEmpty() || m->scrollPanelList().isEmpty())
+            return false;
+        if (CompanySelectModel::sCompany()) {
+            if (isExternalMediation()) {
+                if (!m->mediationDistributionInfo())
+                    return false;
+            } else {
+                const PageCaseStatusInfo &tree = m->pageCaseStatusInfo();
+                qint64 counted = 0;
+                for (const PageCaseStatus *group : {&tree.pending, &tree.process, &tree.completed}) {
+                    counted += group->count;
+                    for (const PageCaseStatus &child : group->children)
+                        counted += child.count;
+                }
+                if (m->totalAmount() == 0.0 || counted == 0)
+                    return false;
+            }
+        }
+        // The cards of the last answer are on screen.
+        for (QWidget *w : page->findChildren<QWidget *>(QStringLiteral("distributionCard")))
+            if (w->isVisible())
+                return true;
+        return false;
     }
 
 private slots:
@@ -159,9 +185,13 @@ private slots:
         if (notices)
             QTRY_COMPARE(visibleCount<QWidget>(page, "noticeRow"), 2);
         if (earnings) {
-            auto *month = page->findChild<QWidget *>(QStringLiteral("monthAmount"));
-            QVERIFY(month);
-            QCOMPARE(month->accessibleName(), QStringLiteral("本月预估收益(元) 1,234.50"));
+            const auto shownMonth = [page] {
+                for (QWidget *w : page->findChildren<QWidget *>(QStringLiteral("monthAmount")))
+                    if (w->isVisible())
+                        return w->accessibleName();
+                return QString();
+            };
+            QTRY_COMPARE(shownMonth(), QStringLiteral("本月预估收益(元) 1,234.50"));
         }
         if (type == "2")
             QTRY_COMPARE(countOn(page, QStringLiteral("已立案")), 3);
@@ -471,6 +501,9 @@ private slots:
         QTRY_VERIFY(page->dynamics() && !page->dynamics()->dynamics().isEmpty());
         QTRY_VERIFY(visibleCount<StatusTile>(page) == 20);
         QVERIFY(testsupport::laidOutAt(_window.get(), size));
+        // The rows follow their sections' measures once the event loop is free.
+        for (int i = 0; i < list->sectionCount(); ++i)
+            QTRY_COMPARE(list->section(i)->height(), list->sectionHeight(i));
         for (int i = 0; i < list->sectionCount(); ++i) {
             QWidget *section = list->section(i);
             QCOMPARE(section->height(), list->sectionHeight(i));
