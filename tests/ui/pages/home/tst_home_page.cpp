@@ -345,8 +345,13 @@ private slots:
         QTest::mouseClick(tileNamed(page, QStringLiteral("判决生效")), Qt::LeftButton);
         QCOMPARE(_tabs->index(), 1);
         QCOMPARE(_tabs->getInitLitigationStatus(true), std::optional(LitigationStatus::judgmentTakesEffect));
+        _server.clearRequests();
         _tabs->changeSelectPage(0);
-        QTest::qWait(400); // the reload the home tab starts answers
+        // The reload the home tab starts is answered and shown before a tile is pressed: an answer that
+        // lands later lays the tiles out anew under the key.
+        QTRY_VERIFY(!_server.requestsTo(totalPath("c1")).isEmpty() && !_server.requestsTo(kScrollPanel).isEmpty());
+        QVERIFY(_server.waitUntilAnswered());
+        QTRY_VERIFY(loadsShown(page));
         QTRY_VERIFY(tileNamed(page, QStringLiteral("待接单")));
         // A zero count leads on as well.
         QCOMPARE(tileNamed(page, QStringLiteral("待接单"))->count(), 0);
