@@ -211,10 +211,10 @@ private slots:
         clock.start();
         auto *page = new HomePage(_tabs.get());
         _stack->push(page, RouteTransition::none);
-        QTest::qWait(700); // elapsed time is the point: no dialog before its delay
-        QCOMPARE(_window->findChildren<NewestInformationDialog *>().size(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(_window->findChildren<NewestInformationDialog *>().size(), 1, 3000);
-        QVERIFY(clock.elapsed() >= 1000);
+        // Looked for from the start, so the time it is seen is the time it showed: not before its delay (a
+        // coarse timer may fire up to 5 % early). A loaded machine only shows it later.
+        QVERIFY(QTest::qWaitFor([this] { return _window->findChildren<NewestInformationDialog *>().size() == 1; }));
+        QVERIFY2(clock.elapsed() >= 950, qPrintable(QString::number(clock.elapsed())));
         auto *dialog = _window->findChildren<NewestInformationDialog *>().first();
         QVERIFY(_server.requestsTo(QStringLiteral("/user-service/informationI/getLastInformation/c1")).size() == 1);
         // The first paragraph's text, cut at 180 characters.
