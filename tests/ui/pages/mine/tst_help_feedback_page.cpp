@@ -125,9 +125,8 @@ private slots:
         // QScroller follows the pointer on its own frame timer; a loaded machine may miss a pull.
         for (int attempt = 0; attempt < 3 && spy.isEmpty(); ++attempt) {
             // Held at the end until the header says "松开刷新", as a hand waits for it.
-            testsupport::handDrag(list->rowWidget(0), QPoint(200, 10), QPoint(200, 290), 20, [&] {
-                return list->headerState() == RefreshListView::HeaderState::armed;
-            });
+            testsupport::handDrag(list->rowWidget(0), QPoint(200, 10), QPoint(200, 290), 20,
+                                  [&] { return list->headerState() == RefreshListView::HeaderState::armed; });
             (void)QTest::qWaitFor([&] { return !spy.isEmpty(); }, 3000);
         }
         QCOMPARE(spy.count(), 1);
