@@ -118,17 +118,20 @@ int WheelPicker::targetIndex() const {
 
 bool WheelPicker::isMoving() const { return _anim || _dragging; }
 
-void WheelPicker::setPosition(double pos) {
+void WheelPicker::setPosition(double pos, bool passRows) {
     _pos = pos;
     if (!_items.isEmpty()) {
         const int idx = std::clamp(int(std::lround(pos)), 0, count() - 1);
-        if (idx != _current) {
-            _current = idx;
+        while (idx != _current) {
+            const int next = passRows && _current >= 0 ? _current + (idx > _current ? 1 : -1) : idx;
+            _current = next;
             if (QAccessible::isActive()) {
-                QAccessibleValueChangeEvent ev(this, idx);
+                QAccessibleValueChangeEvent ev(this, next);
                 QAccessible::updateAccessibility(&ev);
             }
-            emit currentIndexChanged(idx);
+            emit currentIndexChanged(next);
+            if (_current != next || idx >= count())
+                break; // a listener has set the wheel elsewhere, or given it other rows
         }
     }
     update();
@@ -173,7 +176,7 @@ void WheelPicker::setCurrentIndex(int index) {
     if (_items.isEmpty())
         return;
     stopAnimation();
-    setPosition(std::clamp(index, 0, count() - 1));
+    setPosition(std::clamp(index, 0, count() - 1), false);
 }
 
 void WheelPicker::animateToIndex(int index, int durationMs, QEasingCurve curve) {

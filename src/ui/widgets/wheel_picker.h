@@ -67,7 +67,9 @@ protected:
     void focusOutEvent(QFocusEvent *e) override;
 
 private:
-    void setPosition(double pos);
+    // Moves the wheel to `pos`. A turn (passRows) reports every row it passes, in order, however far one frame
+    // of a late animation or one move of the pointer carried it; a jump reports only the row it lands on.
+    void setPosition(double pos, bool passRows = true);
     void stopAnimation();
     void animateToPosition(double pos, int durationMs, QEasingCurve curve);
     void stepBy(int rows);

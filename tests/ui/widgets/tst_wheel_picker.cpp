@@ -93,11 +93,18 @@ private slots:
         QCOMPARE(_wheel->currentIndex(), 1);
     }
 
+    // Drag up by 3.4 rows slowly (no flick): it rests on row 3, having reported 1, 2, 3, whether the pointer's
+    // moves come in small steps or, as a busy machine hands them over, nearly all in one.
+    void dragSnapsToARow_data() {
+        QTest::addColumn<int>("step");
+        QTest::newRow("4 px a move") << 4;
+        QTest::newRow("one long move") << 132;
+    }
     void dragSnapsToARow() {
+        QFETCH(int, step);
         QSignalSpy spy(_wheel, &WheelPicker::currentIndexChanged);
-        // Drag up by 3.4 rows slowly (no flick): it rests on row 3, having reported 1, 2, 3.
         QTest::mousePress(_wheel, Qt::LeftButton, {}, QPoint(40, 180));
-        for (int y = 176; y >= 44; y -= 4) {
+        for (int y = 176; y >= 44; y -= step) {
             QMouseEvent move(QEvent::MouseMove, QPointF(40, y), _wheel->mapToGlobal(QPointF(40, y)), Qt::NoButton,
                              Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(_wheel, &move);

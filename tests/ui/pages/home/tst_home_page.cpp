@@ -81,17 +81,43 @@ class TestHomePage : public QObject {
             CompanySelectModel::instance().upSelectedCompany(companies.first(), false);
     }
 
+    // Opens the home page and waits until every load it starts has been answered and shown: each answer
+    // lays the cards out anew, and one that lands while a test clicks or measures (a loaded machine
+    // answers late) changes the page under it. Answers the fixture withholds (an empty organisation
+    // list) are not waited for; a test that withholds more waits out the time-out here.
     HomePage *openPage() {
         auto *page = new HomePage(_tabs.get());
         _stack->push(page, RouteTransition::none);
-        (void)QTest::qWaitFor(
-            [page] {
-                return page->model() && page->model()->noticeLoaded() &&
-                       page->findChild<QWidget *>(QStringLiteral("distributionCard"));
-            },
-            5000);
-        QTest::qWait(300); // the quiet loads answer
+        (void)QTest::qWaitFor([page] { return loadsShown(page); }, 10000);
         return page;
+    }
+
+    static bool loadsShown(HomePage *page) {
+        const HomeModel *m = page->model();
+        if (!m || !m->noticeLoaded() || CompanySelectModel::instance().isLoading() || m->bannerList().isEmpty() ||
+            m->informationList().isEmpty() || m->scrollPanelList().isEmpty())
+            return false;
+        if (CompanySelectModel::sCompany()) {
+            if (isExternalMediation()) {
+                if (!m->mediationDistributionInfo())
+                    return false;
+            } else {
+                const PageCaseStatusInfo &tree = m->pageCaseStatusInfo();
+                qint64 counted = 0;
+                for (const PageCaseStatus *group : {&tree.pending, &tree.process, &tree.completed}) {
+                    counted += group->count;
+                    for (const PageCaseStatus &child : group->children)
+                        counted += child.count;
+                }
+                if (m->totalAmount() == 0.0 || counted == 0)
+                    return false;
+            }
+        }
+        // The cards of the last answer are on screen.
+        for (QWidget *w : page->findChildren<QWidget *>(QStringLiteral("distributionCard")))
+            if (w->isVisible())
+                return true;
+        return false;
     }
 
 private slots:
@@ -159,9 +185,13 @@ private slots:
         if (notices)
             QTRY_COMPARE(visibleCount<QWidget>(page, "noticeRow"), 2);
         if (earnings) {
-            auto *month = page->findChild<QWidget *>(QStringLiteral("monthAmount"));
-            QVERIFY(month);
-            QCOMPARE(month->accessibleName(), QStringLiteral("本月预估收益(元) 1,234.50"));
+            const auto shownMonth = [page] {
+                for (QWidget *w : page->findChildren<QWidget *>(QStringLiteral("monthAmount")))
+                    if (w->isVisible())
+                        return w->accessibleName();
+                return QString();
+            };
+            QTRY_COMPARE(shownMonth(), QStringLiteral("本月预估收益(元) 1,234.50"));
         }
         if (type == "2")
             QTRY_COMPARE(countOn(page, QStringLiteral("已立案")), 3);
@@ -181,10 +211,10 @@ private slots:
         clock.start();
         auto *page = new HomePage(_tabs.get());
         _stack->push(page, RouteTransition::none);
-        QTest::qWait(700); // elapsed time is the point: no dialog before its delay
-        QCOMPARE(_window->findChildren<NewestInformationDialog *>().size(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(_window->findChildren<NewestInformationDialog *>().size(), 1, 3000);
-        QVERIFY(clock.elapsed() >= 1000);
+        // Looked for from the start, so the time it is seen is the time it showed: not before its delay (a
+        // coarse timer may fire up to 5 % early). A loaded machine only shows it later.
+        QVERIFY(QTest::qWaitFor([this] { return _window->findChildren<NewestInformationDialog *>().size() == 1; }));
+        QVERIFY2(clock.elapsed() >= 950, qPrintable(QString::number(clock.elapsed())));
         auto *dialog = _window->findChildren<NewestInformationDialog *>().first();
         QVERIFY(_server.requestsTo(QStringLiteral("/user-service/informationI/getLastInformation/c1")).size() == 1);
         // The first paragraph's text, cut at 180 characters.
@@ -315,8 +345,13 @@ private slots:
         QTest::mouseClick(tileNamed(page, QStringLiteral("判决生效")), Qt::LeftButton);
         QCOMPARE(_tabs->index(), 1);
         QCOMPARE(_tabs->getInitLitigationStatus(true), std::optional(LitigationStatus::judgmentTakesEffect));
+        _server.clearRequests();
         _tabs->changeSelectPage(0);
-        QTest::qWait(400); // the reload the home tab starts answers
+        // The reload the home tab starts is answered and shown before a tile is pressed: an answer that
+        // lands later lays the tiles out anew under the key.
+        QTRY_VERIFY(!_server.requestsTo(totalPath("c1")).isEmpty() && !_server.requestsTo(kScrollPanel).isEmpty());
+        QVERIFY(_server.waitUntilAnswered());
+        QTRY_VERIFY(loadsShown(page));
         QTRY_VERIFY(tileNamed(page, QStringLiteral("待接单")));
         // A zero count leads on as well.
         QCOMPARE(tileNamed(page, QStringLiteral("待接单"))->count(), 0);
@@ -471,6 +506,9 @@ private slots:
         QTRY_VERIFY(page->dynamics() && !page->dynamics()->dynamics().isEmpty());
         QTRY_VERIFY(visibleCount<StatusTile>(page) == 20);
         QVERIFY(testsupport::laidOutAt(_window.get(), size));
+        // The rows follow their sections' measures once the event loop is free.
+        for (int i = 0; i < list->sectionCount(); ++i)
+            QTRY_COMPARE(list->section(i)->height(), list->sectionHeight(i));
         for (int i = 0; i < list->sectionCount(); ++i) {
             QWidget *section = list->section(i);
             QCOMPARE(section->height(), list->sectionHeight(i));
@@ -593,9 +631,12 @@ private slots:
             NewsDetailPage *d = _window->findChild<NewsDetailPage *>();
             return d && d->model()->info() ? d->model()->info()->id : QString();
         };
-        const auto closeWithEscape = [this] {
+        const auto closeWithEscape = [this, page] {
             QTRY_VERIFY(_window->findChild<SideWindow *>() && _window->findChild<SideWindow *>()->progress() == 1.0); // slid in
             QTest::qWait(20); // and what the click on the banner left queued has run (nothing shows when)
+            // A late answer of the page's loads lays its cards out anew behind the side window, and the new
+            // cards show one turn of the event loop later: the keyboard goes back to the banners once they show.
+            QTRY_VERIFY(page->carousel() && page->carousel()->isVisible());
             auto *side = _window->findChild<SideWindow *>();
             QWidget *focus = QApplication::focusWidget();
             QVERIFY(side && focus && (focus == side || side->isAncestorOf(focus)));

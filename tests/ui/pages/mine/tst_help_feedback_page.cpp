@@ -124,12 +124,9 @@ private slots:
         QSignalSpy spy(list, &RefreshListView::refreshRequested);
         // QScroller follows the pointer on its own frame timer; a loaded machine may miss a pull.
         for (int attempt = 0; attempt < 3 && spy.isEmpty(); ++attempt) {
-            QWidget *on = list->rowWidget(0);
-            QTest::mousePress(on, Qt::LeftButton, {}, QPoint(200, 10));
-            for (int i = 1; i <= 20; ++i)
-                QTest::mouseMove(on, QPoint(200, 10 + 14 * i), 16);
-            QTest::qWait(30);
-            QTest::mouseRelease(on, Qt::LeftButton, {}, QPoint(200, 290), 16);
+            // Held at the end until the header says "松开刷新", as a hand waits for it.
+            testsupport::handDrag(list->rowWidget(0), QPoint(200, 10), QPoint(200, 290), 20,
+                                  [&] { return list->headerState() == RefreshListView::HeaderState::armed; });
             (void)QTest::qWaitFor([&] { return !spy.isEmpty(); }, 3000);
         }
         QCOMPARE(spy.count(), 1);
