@@ -1120,18 +1120,20 @@ private slots:
     // The send time-out covers a stall, not the whole body: a long upload whose data keeps flowing
     // succeeds.
     void flowingUploadOutlastsTheSendTimeout() {
-        _client->setTimeouts({5000, 400, 5000});
+        // The send time-out is long enough that a loaded machine's pause between two pieces stays within it,
+        // and the body flows for about twice as long.
+        _client->setTimeouts({5000, 1500, 5000});
         _server.replyEnvelope("POST", "/file-service/x", 1);
-        _server.setReadRate(256 * 1024, 20); // about 12 MB/s
-        const QString big(24 * 1024 * 1024, u'a');
+        _server.setReadRate(256 * 1024, 50); // about 5 MB/s
+        const QString big(16 * 1024 * 1024, u'a');
         QElapsedTimer clock;
         clock.start();
-        const auto out = runTask(_client->post(QStringLiteral("/file-service/x"), big), 30000);
+        const auto out = runTask(_client->post(QStringLiteral("/file-service/x"), big), 60000);
         const qint64 took = clock.elapsed();
         _server.setReadRate(0, 0);
         QVERIFY(out.finished);
         QVERIFY2(!out.error, qPrintable(errorText(out.error)));
-        QVERIFY2(took > 400, "the upload should outlast the send time-out for this check to mean anything");
+        QVERIFY2(took > 1500, "the upload should outlast the send time-out for this check to mean anything");
     }
 
     // A call ended by its time-out or by the reply limit ends with the reply's abort(), which

@@ -34,6 +34,10 @@
 #include <sys/stat.h>
 
 namespace {
+// What the loader is waited for: downloads and decodes that take a moment on an idle machine can take many
+// seconds on a loaded one, and a wait that gave up early would leave the test's callbacks writing into locals
+// of a test function that has returned.
+constexpr int kLoadedWait = 60000;
 
 QByteArray encoded(QSize size, const char *format) { return hostilepictures::sound(size, format); }
 
@@ -383,7 +387,7 @@ private slots:
         QCOMPARE(reply.value->data.as_object().at("id").as_int64(), 7);
         QVERIFY(!pictureDone); // the picture was indeed held
         held.release();
-        QTRY_VERIFY(pictureDone);
+        QTRY_VERIFY_WITH_TIMEOUT(pictureDone, kLoadedWait);
         QCOMPARE(picture, QSize(2000, 1000));
     }
 
@@ -408,10 +412,10 @@ private slots:
         [](QString id, QSize *shown) -> QCoro::Task<void> {
             *shown = (co_await PictureLoader::load(id)).size();
         }(slow, &slowShown);
-        QTRY_COMPARE(PictureLoader::queuedBytes(), smallButSlow().size());
+        QTRY_COMPARE_WITH_TIMEOUT(PictureLoader::queuedBytes(), smallButSlow().size(), kLoadedWait);
         int done = 0;
         askForLargePictures(QStringLiteral("large"), 20, &done);
-        QTRY_COMPARE(PictureLoader::queuedBytes(), 20 * large.size() + smallButSlow().size());
+        QTRY_COMPARE_WITH_TIMEOUT(PictureLoader::queuedBytes(), 20 * large.size() + smallButSlow().size(), kLoadedWait);
         QCOMPARE(queuedFiles(), 0); // unnamed
         const auto stored = testsupport::runTask(PictureLoader::load(avatar), 10000);
         QVERIFY2(stored.finished, "the stored picture waited behind the large ones");
@@ -438,8 +442,8 @@ private slots:
         PictureWorkerHeld held;
         int shown = 0;
         askForLargePictures(QStringLiteral("queued"), 10, &shown);
-        QTRY_COMPARE(PictureLoader::queuedBytes(), 3 * large.size());
-        QTRY_COMPARE(_server.requests().size(), 10);
+        QTRY_COMPARE_WITH_TIMEOUT(PictureLoader::queuedBytes(), 3 * large.size(), kLoadedWait);
+        QTRY_COMPARE_WITH_TIMEOUT(_server.requests().size(), 10, kLoadedWait);
         QCOMPARE(queuedFiles(), 0); // unnamed
         held.release();
         QTRY_COMPARE_WITH_TIMEOUT(shown, 10, 60000);
@@ -474,12 +478,12 @@ private slots:
                 shown->append((co_await PictureLoader::load(id, {}, interest)).size());
             }(id, interests.back(), &shown);
         }
-        QTRY_COMPARE(PictureLoader::queuedBytes(), large.size()); // one copy waits, whatever the views
+        QTRY_COMPARE_WITH_TIMEOUT(PictureLoader::queuedBytes(), large.size(), kLoadedWait); // one copy waits, whatever the views
         for (int i = 0; i < closed; ++i)
             interests[size_t(i)].reset();
         const int decodesBefore = PictureLoader::decodesForTesting();
         held.release();
-        QTRY_COMPARE(shown.size(), views);
+        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), views, kLoadedWait);
         const bool anyOpen = closed < views;
         QCOMPARE(PictureLoader::decodesForTesting() - decodesBefore, anyOpen ? 1 : 0);
         QCOMPARE(shown.count(QSize(2000, 1000)), anyOpen ? views : 0);
@@ -644,7 +648,7 @@ private slots:
         const qint64 bound = budgetBytes > 0 ? budgetBytes : PictureLoader::kCacheBytes;
         QTRY_VERIFY2_WITH_TIMEOUT(storeDiskUse(&files) <= bound,
                                   qPrintable(QStringLiteral("%1 bytes on disk").arg(storeDiskUse())), 30000);
-        QTRY_VERIFY(storeDiskUse(&files) <= PictureLoader::storeDiskBytes());
+        QTRY_VERIFY_WITH_TIMEOUT(storeDiskUse(&files) <= PictureLoader::storeDiskBytes(), kLoadedWait);
         if (budgetEntries > 0)
             QVERIFY2(files <= budgetEntries, qPrintable(QString::number(files)));
         QVERIFY(files > 25);                                               // the newest of the old entries stay
@@ -680,7 +684,7 @@ private slots:
         QVERIFY2(stored.finished, "the stored picture waited behind the quick lane's work");
         QCOMPARE(stored.value->size(), QSize(30, 20));
         QCOMPARE(_server.requests().size(), 1);
-        QTRY_COMPARE(decodeworker::quickPicturePool().activeThreadCount(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(decodeworker::quickPicturePool().activeThreadCount(), 0, kLoadedWait);
     }
 
     // The store's upkeep holds up no read: neither its listing (a folder an earlier run let grow to
@@ -741,8 +745,8 @@ private slots:
         QCOMPARE(_server.requests().size(), 1);
         gate->release(1000);
         int files = 0;
-        QTRY_VERIFY((storeDiskUse(&files), files <= 50));
-        QTRY_VERIFY(storeDiskUse(&files) <= PictureLoader::storeDiskBytes());
+        QTRY_VERIFY_WITH_TIMEOUT((storeDiskUse(&files), files <= 50), kLoadedWait);
+        QTRY_VERIFY_WITH_TIMEOUT(storeDiskUse(&files) <= PictureLoader::storeDiskBytes(), kLoadedWait);
         QVERIFY(QFileInfo::exists(entryPath(avatar)));
     }
 
@@ -798,7 +802,7 @@ private slots:
         PictureWorkerHeld held;
         int shown = 0;
         askForLargePictures(QStringLiteral("fault"), 30, &shown);
-        QTRY_COMPARE(PictureLoader::queuedBytes(), 30 * large.size());
+        QTRY_COMPARE_WITH_TIMEOUT(PictureLoader::queuedBytes(), 30 * large.size(), kLoadedWait);
         held.release();
         QTRY_COMPARE_WITH_TIMEOUT(shown, 30, 60000);
         QCOMPARE(_server.requests().size(), 30);
@@ -820,7 +824,7 @@ private slots:
         PictureWorkerHeld held;
         int shown = 0;
         askForLargePictures(QStringLiteral("waiting"), 20, &shown);
-        QTRY_COMPARE(PictureLoader::queuedBytes(), 20 * large.size());
+        QTRY_COMPARE_WITH_TIMEOUT(PictureLoader::queuedBytes(), 20 * large.size(), kLoadedWait);
         const QString queue = FileUtil::imageCacheDir() + QStringLiteral("/pictures/queued");
         if (meanwhile == QLatin1String("clear")) {
             QVERIFY(testsupport::runTask(FileUtil::clearCache(), 30000).value.value_or(false));
@@ -855,10 +859,10 @@ private slots:
             }(id, width, &shown);
         };
         ask(1000);
-        QTRY_COMPARE(PictureLoader::queuedBytes(), large.size()); // downloaded, waiting
+        QTRY_COMPARE_WITH_TIMEOUT(PictureLoader::queuedBytes(), large.size(), kLoadedWait); // downloaded, waiting
         for (int width = 100; width < 1000; width += 100)
             ask(width);
-        QTRY_COMPARE(PictureLoader::queuedBytes(), large.size());
+        QTRY_COMPARE_WITH_TIMEOUT(PictureLoader::queuedBytes(), large.size(), kLoadedWait);
         held.release();
         QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 10, 60000);
         for (const QSize size : std::as_const(shown))
@@ -889,9 +893,9 @@ private slots:
         ask(nullptr, &withoutView, 30);
         closed.reset();
         viewLane.release();
-        QTRY_COMPARE(fromView.size(), 5);
-        QTRY_COMPARE(withoutView.size(), 2);
-        QTRY_COMPARE(fromClosed.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(fromView.size(), 5, kLoadedWait);
+        QTRY_COMPARE_WITH_TIMEOUT(withoutView.size(), 2, kLoadedWait);
+        QTRY_COMPARE_WITH_TIMEOUT(fromClosed.size(), 1, kLoadedWait);
         QCOMPARE(fromView, (QList<QSize>{QSize(0, 0), QSize(0, 0), QSize(0, 0), QSize(0, 0), QSize(50, 33)}));
         QCOMPARE(fromClosed, QList<QSize>{QSize(0, 0)});
         QCOMPARE(withoutView, (QList<QSize>{QSize(20, 13), QSize(30, 20)}));
@@ -1046,7 +1050,7 @@ private slots:
                 if (!(co_await PictureLoader::load(id)).isNull())
                     *when = *earlierShown;
             }(newest, &earlierShown, &earlierWhenNewestShown);
-            QTRY_COMPARE(PictureLoader::quickLaneWaitingForTesting(), 201);
+            QTRY_COMPARE_WITH_TIMEOUT(PictureLoader::quickLaneWaitingForTesting(), 201, kLoadedWait);
         }
         QTRY_COMPARE_WITH_TIMEOUT(earlierShown, 200, 60000);
         QCOMPARE(earlierWhenNewestShown, 0);
@@ -1077,9 +1081,9 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(PictureLoader::quickLaneWaitingForTesting(), 101, 60000);
             closed.reset();
         }
-        QTRY_COMPARE(wantedShown, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(wantedShown, 1, kLoadedWait);
         QCOMPARE(goneEndedWhenWantedShown, 100);
-        QTRY_COMPARE(goneEnded, 100);
+        QTRY_COMPARE_WITH_TIMEOUT(goneEnded, 100, kLoadedWait);
     }
 
     // A picture without a source asks for nothing (a view then shows its default picture).
