@@ -25,6 +25,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/settled_layout.h"
 #include "ui/widgets/toast.h"
+#include "ui/widgets/view_state_widget.h"
 
 namespace testsupport {
 
@@ -70,6 +71,32 @@ public:
         if (auto *t = r ? qobject_cast<TabPage *>(r->widget()) : nullptr)
             return t;
         return app ? app->findChild<TabPage *>() : nullptr;
+    }
+
+    // Until the pages on show have their data (no busy view left), or a while; then every layout settled.
+    bool waitLoaded() const {
+        (void)QTest::qWaitFor(
+            [this] {
+                for (auto *busy : app->findChildren<ViewStateBusyWidget *>())
+                    if (busy->isVisible())
+                        return false;
+                return true;
+            },
+            15000);
+        return settleLayouts();
+    }
+    // Shows the window's tab `tab` with its data.
+    bool selectTab(int tab) const {
+        tabs()->changeSelectPage(tab);
+        return QTest::qWaitFor([&] { return tabs()->navigator(tab)->isVisible(); }) && waitLoaded();
+    }
+    // The first widget of type T on show.
+    template <class T>
+    T *shown() const {
+        for (T *p : app->findChildren<T *>())
+            if (p->isVisible())
+                return p;
+        return nullptr;
     }
 
     // Goes through the sweep with what the window shows now, named `name`; fails the test at the first

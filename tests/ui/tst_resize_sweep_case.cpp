@@ -17,30 +17,9 @@ class TestResizeSweepCase : public QObject {
     testsupport::ResizeSweep _sweep;
 
     TabPage *tabs() const { return _sweep.tabs(); }
-    void select(int tab) {
-        tabs()->changeSelectPage(tab);
-        QTRY_VERIFY(tabs()->navigator(tab)->isVisible());
-        waitLoaded();
-    }
-    // Until the pages on show have their data (no busy view left), or a while.
-    void waitLoaded() {
-        (void)QTest::qWaitFor(
-            [this] {
-                for (auto *busy : _sweep.app->findChildren<ViewStateBusyWidget *>())
-                    if (busy->isVisible())
-                        return false;
-                return true;
-            },
-            15000);
-        QVERIFY(testsupport::settleLayouts());
-    }
+    void select(int tab) { QVERIFY(_sweep.selectTab(tab)); }
     template <class T>
-    T *shown() const {
-        for (T *p : _sweep.app->findChildren<T *>())
-            if (p->isVisible())
-                return p;
-        return nullptr;
-    }
+    T *shown() const { return _sweep.shown<T>(); }
 
 private slots:
     void initTestCase() { _sweep.start(QStringLiteral(DEMO_DATA_DIR)); }
@@ -64,7 +43,7 @@ private slots:
             const Company company = companies.at(organisation);
             CompanySelectModel::instance().upSelectedCompany(company);
             QTRY_VERIFY(CompanySelectModel::sCompany() && CompanySelectModel::sCompany()->id == company.id);
-            waitLoaded();
+            QVERIFY(_sweep.waitLoaded());
             const int sections = std::max<int>(1, int(page->sectionTabs().size()));
             for (int s = 0; s < sections; ++s) {
                 if (!page->sectionTabs().isEmpty()) {
@@ -75,7 +54,7 @@ private slots:
                 for (int c = 0; c < std::max(1, chips); ++c) {
                     if (chips > 0)
                         page->statusTabs()->chips().at(c)->click();
-                    waitLoaded();
+                    QVERIFY(_sweep.waitLoaded());
                     const QString name =
                         QStringLiteral("案件 %1 %2 %3")
                             .arg(company.id,

@@ -23,17 +23,6 @@ class TestResizeSweepOverlays : public QObject {
     Q_OBJECT
     testsupport::ResizeSweep _sweep;
 
-    void waitLoaded() {
-        (void)QTest::qWaitFor(
-            [this] {
-                for (auto *busy : _sweep.app->findChildren<ViewStateBusyWidget *>())
-                    if (busy->isVisible())
-                        return false;
-                return true;
-            },
-            15000);
-        QVERIFY(testsupport::settleLayouts());
-    }
     // The page the overlays open over: the window's current tab.
     QWidget *opener() const { return _sweep.tabs(); }
     ModalOverlay *topOverlay() const {
@@ -47,7 +36,7 @@ class TestResizeSweepOverlays : public QObject {
     void sweepOverlay(const QString &name) {
         ModalOverlay *overlay = nullptr;
         QTRY_VERIFY((overlay = topOverlay()));
-        waitLoaded();
+        QVERIFY(_sweep.waitLoaded());
         _sweep.sweep(name, overlay);
         // Closed, and whatever opened on top of it (by their own stacks).
         for (int i = 0; i < 10 && topOverlay(); ++i) {

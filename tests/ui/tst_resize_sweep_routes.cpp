@@ -11,18 +11,6 @@ class TestResizeSweepRoutes : public QObject {
     Q_OBJECT
     testsupport::ResizeSweep _sweep;
 
-    // Until the page has its data (no busy view left), or a while.
-    void waitLoaded() {
-        (void)QTest::qWaitFor(
-            [this] {
-                for (auto *busy : _sweep.app->findChildren<ViewStateBusyWidget *>())
-                    if (busy->isVisible())
-                        return false;
-                return true;
-            },
-            15000);
-        QVERIFY(testsupport::settleLayouts());
-    }
 
 private slots:
     void initTestCase() { _sweep.start(QStringLiteral(DEMO_DATA_DIR)); }
@@ -37,7 +25,7 @@ private slots:
         Route *pushed = routes::push(stack, r.name, r.arguments);
         QVERIFY(pushed);
         QTRY_VERIFY(pushed->widget() && pushed->widget()->isVisible());
-        waitLoaded();
+        QVERIFY(_sweep.waitLoaded());
         _sweep.sweep(QStringLiteral("route ") + r.name, pushed->widget());
         // Back to the window, whatever the page opened on top of itself.
         while (stack->depth() > depth)

@@ -18,30 +18,9 @@ class TestResizeSweepTabs : public QObject {
     testsupport::ResizeSweep _sweep;
 
     TabPage *tabs() const { return _sweep.tabs(); }
-    void select(int tab) {
-        tabs()->changeSelectPage(tab);
-        QTRY_VERIFY(tabs()->navigator(tab)->isVisible());
-        waitLoaded();
-    }
-    // Until the pages on show have their data (no busy view left), or a while.
-    void waitLoaded() {
-        (void)QTest::qWaitFor(
-            [this] {
-                for (auto *busy : _sweep.app->findChildren<ViewStateBusyWidget *>())
-                    if (busy->isVisible())
-                        return false;
-                return true;
-            },
-            15000);
-        QVERIFY(testsupport::settleLayouts());
-    }
+    void select(int tab) { QVERIFY(_sweep.selectTab(tab)); }
     template <class T>
-    T *shown() const {
-        for (T *p : _sweep.app->findChildren<T *>())
-            if (p->isVisible())
-                return p;
-        return nullptr;
-    }
+    T *shown() const { return _sweep.shown<T>(); }
 
 private slots:
     void initTestCase() { _sweep.start(QStringLiteral(DEMO_DATA_DIR)); }
@@ -64,7 +43,7 @@ private slots:
         QTRY_VERIFY((page = shown<MessagePage>()));
         for (int entry : {0, 1}) {
             page->selectEntry(entry);
-            waitLoaded();
+            QVERIFY(_sweep.waitLoaded());
             _sweep.sweep(QStringLiteral("消息 entry %1").arg(entry), page);
             if (QTest::currentTestFailed())
                 return;
@@ -79,7 +58,7 @@ private slots:
         const QStringList titles = page->menuTitles();
         for (int i = 0; i < titles.size(); ++i) {
             page->selectMenu(i);
-            waitLoaded();
+            QVERIFY(_sweep.waitLoaded());
             _sweep.sweep(QStringLiteral("我的 ") + titles[i], page);
             if (QTest::currentTestFailed())
                 return;
