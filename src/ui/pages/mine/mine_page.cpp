@@ -295,6 +295,7 @@ QWidget *MinePage::build(MineModel *) {
         _panel = nullptr;
         _menus.clear();
         _rows.clear();
+        _rowsKey.clear();
         _pagesMade = false;
         // The header's cards go with the content.
         _userName = _account = nullptr;
@@ -348,6 +349,8 @@ QWidget *MinePage::build(MineModel *) {
         menuWidget->setStyleSheet(QStringLiteral("#mineMenu{background:white;}"));
         _menuBox = menuWidget;
         _menuColumn = new QVBoxLayout(menuWidget);
+        _rows.clear(); // the rows of an earlier content went with it
+        _rowsKey.clear();
         _menuColumn->setContentsMargins(8, 0, 8, 0);
         _menuColumn->setSpacing(2);
         ml->addWidget(menuWidget, 0, Qt::AlignTop);
@@ -711,6 +714,18 @@ void MinePage::initMenus() {
 void MinePage::rebuildMenuRows() {
     if (!_menuColumn)
         return;
+    // An answer that changes nothing the rows show (a reload of the organisations, the reminder asked
+    // again) keeps them: rows made anew would lose the pointer resting on one and a reader's place.
+    const bool pending = CaseIndexRegisterNotifyModel::instance().caseIndexNotify().has_value();
+    QStringList key{pending ? QStringLiteral("1") : QStringLiteral("0")};
+    for (const auto &m : std::as_const(_menus))
+        key << m.entry.title << m.entry.icon << QString::number(m.entry.width.value_or(-1));
+    if (key == _rowsKey && _rows.size() == _menus.size()) {
+        for (int i = 0; i < _rows.size(); ++i)
+            _rows.at(i)->setSelected(i == _selectedMenuIndex);
+        return;
+    }
+    _rowsKey = key;
     const bool hadFocus = std::any_of(_rows.cbegin(), _rows.cend(), [](ListCellTitle *r) { return r->hasFocus(); });
     while (QLayoutItem *item = _menuColumn->takeAt(0)) {
         if (QWidget *w = item->widget()) {
@@ -720,7 +735,6 @@ void MinePage::rebuildMenuRows() {
         delete item;
     }
     _rows.clear();
-    const bool pending = CaseIndexRegisterNotifyModel::instance().caseIndexNotify().has_value();
     for (int i = 0; i < _menus.size(); ++i) {
         const MineMenuEntry &e = _menus.at(i).entry;
         ListCellTitleOptions o;

@@ -133,6 +133,7 @@ private:
     QWidget *_viewPayable = nullptr;
     QList<Entry> _menus;
     QList<ListCellTitle *> _rows;
+    QStringList _rowsKey; // what the rows show (see rebuildMenuRows)
     QString _pagesCompanyId; // the organisation the panel's pages were made for
     bool _pagesMade = false;
     int _selectedMenuIndex = 0;

@@ -457,6 +457,11 @@ private slots:
 
         // The pointer rests on "系统设置"; the column scrolls under it: only the chosen entry looks selected.
         QPointer<ListCellTitle> settings = _page->menuRows().at(7);
+        // A late answer that changes nothing the rows show (the reminder asked again) keeps them: rows made
+        // anew would lose the pointer resting on one.
+        emit CaseIndexRegisterNotifyModel::instance().changed();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(settings);
         QTRY_VERIFY(settings && inView(settings));
         QTest::mouseMove(settings, settings->rect().center());
         if (!settings->underMouse()) {
