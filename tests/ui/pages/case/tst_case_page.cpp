@@ -359,7 +359,7 @@ private slots:
             QVERIFY(b->isVisible());
             QVERIFY(list->viewport()->rect().contains(QRect(b->mapTo(list->viewport(), QPoint(0, 0)), b->size())));
             // The button lies where the card shows it.
-            QCOMPARE(b->geometry(), list->buttonRect(row));
+            QTRY_COMPARE(b->geometry(), list->buttonRect(row)); // once the grid has settled at its width
         }
         shot(QStringLiteral("cooperation_cases_667x375_focus_last"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
