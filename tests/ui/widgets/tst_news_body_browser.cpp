@@ -3,6 +3,7 @@
 // the place it takes; the others let go and decoded again when they come back; an arriving picture
 // costs the body its own place, never the whole body again; a picture that cannot be shown shows the
 // error picture; the body's document is the one Qt's import makes of its HTML.
+#include <QPainter>
 #include <QProcess>
 #include <QScrollBar>
 #include <QTextBlock>
