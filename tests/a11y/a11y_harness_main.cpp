@@ -185,13 +185,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     BuildConfig::setBaseUrlOverrideForTesting(demo.baseUrl());
-    // The demo account, signed in as the sign-in page leaves it.
-    UserInfo user;
-    user.id = QStringLiteral("demo-user-1");
-    user.accessToken = QStringLiteral("demo-access-token");
-    user.employeeName = QStringLiteral("张律师");
-    user.mobile = demo.mobile();
-    user.role = QStringLiteral("0");
+    const UserInfo user = demo.signedInUser();
     if (!testsupport::runTask(SpHelper::saveUser(user)).finished) {
         err << "a11y_harness: the user was not saved" << Qt::endl;
         return 1;

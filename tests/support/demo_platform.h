@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "model/entity/user_info.h"
 #include "util/json.h"
 
 class PlatformServer;
@@ -42,6 +43,16 @@ public:
     QString baseUrl() const; // "http://127.0.0.1:<port>/api"
     QString smsCode() const { return _smsCode; }
     QString mobile() const { return _mobile; }
+    // The demo account as the sign-in page leaves it stored: what a signed-in window starts from.
+    UserInfo signedInUser() const {
+        UserInfo user;
+        user.id = QStringLiteral("demo-user-1");
+        user.accessToken = QStringLiteral("demo-access-token");
+        user.employeeName = QStringLiteral("张律师");
+        user.mobile = mobile();
+        user.role = QStringLiteral("0");
+        return user;
+    }
     // The number of the account that is not real-name verified and has no qualification (empty when
     // the data set has none): signing in with it leads through the qualification from its first step.
     QString unverifiedMobile() const { return _unverifiedMobile; }

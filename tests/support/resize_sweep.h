@@ -45,12 +45,7 @@ public:
         QString error;
         QVERIFY2(demo.startAsPlatform(dataDir, &error), qPrintable(error));
         BuildConfig::setBaseUrlOverrideForTesting(demo.baseUrl());
-        UserInfo user;
-        user.id = QStringLiteral("demo-user-1");
-        user.accessToken = QStringLiteral("demo-access-token");
-        user.employeeName = QStringLiteral("张律师");
-        user.mobile = demo.mobile();
-        user.role = QStringLiteral("0");
+        const UserInfo user = demo.signedInUser();
         QVERIFY(testsupport::runTask(SpHelper::saveUser(user)).finished);
         app = std::make_unique<MyApp>();
         app->resize(kLargest);

@@ -17,9 +17,6 @@ class TestResizeSweepCase : public QObject {
     testsupport::ResizeSweep _sweep;
 
     TabPage *tabs() const { return _sweep.tabs(); }
-    void select(int tab) { QVERIFY(_sweep.selectTab(tab)); }
-    template <class T>
-    T *shown() const { return _sweep.shown<T>(); }
 
 private slots:
     void initTestCase() { _sweep.start(QStringLiteral(DEMO_DATA_DIR)); }
@@ -33,9 +30,9 @@ private slots:
     }
     void caseTab() {
         QFETCH(int, organisation);
-        select(1);
+        QVERIFY(_sweep.selectTab(1));
         CasePage *page = nullptr;
-        QTRY_VERIFY((page = shown<CasePage>()));
+        QTRY_VERIFY((page = _sweep.shown<CasePage>()));
         // The user's organisations, once loaded.
         QTRY_VERIFY_WITH_TIMEOUT(CompanySelectModel::instance().companies().size() > organisation, 15000);
         const QList<Company> companies = CompanySelectModel::instance().companies();

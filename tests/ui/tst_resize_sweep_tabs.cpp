@@ -18,9 +18,6 @@ class TestResizeSweepTabs : public QObject {
     testsupport::ResizeSweep _sweep;
 
     TabPage *tabs() const { return _sweep.tabs(); }
-    void select(int tab) { QVERIFY(_sweep.selectTab(tab)); }
-    template <class T>
-    T *shown() const { return _sweep.shown<T>(); }
 
 private slots:
     void initTestCase() { _sweep.start(QStringLiteral(DEMO_DATA_DIR)); }
@@ -33,14 +30,14 @@ private slots:
     }
     void eachTab() {
         QFETCH(int, tab);
-        select(tab);
+        QVERIFY(_sweep.selectTab(tab));
         _sweep.sweep(TabPage::tabLabel(tab), tabs()->navigator(tab));
     }
 
     void messageEntries() {
-        select(3);
+        QVERIFY(_sweep.selectTab(3));
         MessagePage *page = nullptr;
-        QTRY_VERIFY((page = shown<MessagePage>()));
+        QTRY_VERIFY((page = _sweep.shown<MessagePage>()));
         for (int entry : {0, 1}) {
             page->selectEntry(entry);
             QVERIFY(_sweep.waitLoaded());
@@ -51,9 +48,9 @@ private slots:
     }
 
     void mineMenu() {
-        select(4);
+        QVERIFY(_sweep.selectTab(4));
         MinePage *page = nullptr;
-        QTRY_VERIFY((page = shown<MinePage>()));
+        QTRY_VERIFY((page = _sweep.shown<MinePage>()));
         QTRY_VERIFY(!page->menuRows().isEmpty());
         const QStringList titles = page->menuTitles();
         for (int i = 0; i < titles.size(); ++i) {
