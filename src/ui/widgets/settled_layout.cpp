@@ -158,10 +158,6 @@ void SettledLayout::settle() {
     const qint64 key = _key ? _key(w) : w;
     if (_laidOut && key == _laidKey)
         return;
-    // Grown by less than the band (an outer scroll bar that went away with this layout's own result):
-    // the layout made for the narrower width still fits.
-    if (_laidOut && w > _laidWidth && w - _laidWidth <= _band)
-        return;
     if (_counted)
         ++_sizeLayouts;
     run(w);
@@ -180,7 +176,6 @@ void SettledLayout::run(int w) {
         return; // a layout never starts inside itself
     _running = true;
     _laidOut = true;
-    _laidWidth = w;
     _laidKey = _key ? _key(w) : w;
     ++_layouts;
     if (tracing())

@@ -9,7 +9,7 @@
 // only when what the layout tells apart at the width (its key: the columns, a card's width) differs from
 // the last layout's. The width it reads does not flip with the scroll bar its own result brings: a scroll
 // area's is its viewport's with the scroll bar's room always kept (roomyWidth), and a widget whose width
-// an outer scroll bar changes keeps that bar's room too (or a band of hysteresis, setBand).
+// an outer scroll bar changes keeps that bar's room too.
 //
 // The checks of one turn run together, outer layouts first (after the layouts Qt has pending), so that a
 // page inside a column that settles reads its final width and lays out once; an inner layout whose outer
@@ -42,9 +42,6 @@ public:
     bool followsWidth() const { return !_width; }
     // What the layout tells apart at a width (a test looks for the widths where it changes).
     qint64 keyAt(int width) const { return _key ? _key(width) : width; }
-    // A widget whose width an outer scroll bar changes keeps its layout while it grows by at most this
-    // much (the scroll bar's extent, say); a narrower width always lays out again.
-    void setBand(int pixels) { _band = pixels; }
     // A helper that only follows Qt's geometry (a list's scroll bars and rows), which may run again as the
     // viewport settles, is not counted among the layouts a size change brings.
     void setCounted(bool counted) { _counted = counted; }
@@ -69,12 +66,10 @@ private:
     std::function<void(int)> _layout;
     std::function<qint64(int)> _key;
     std::function<int()> _width;
-    int _band = 0;
     bool _counted = true;
     bool _pending = false;
     bool _laidOut = false;
     bool _running = false;
-    int _laidWidth = 0;
     qint64 _laidKey = 0;
     int _layouts = 0;
     int _sizeLayouts = 0;
