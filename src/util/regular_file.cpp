@@ -58,8 +58,8 @@ Picked::Status whyNotOpened(int error) {
     switch (error) {
     case ENOENT:
     case ENOTDIR:
-    case ELOOP:
     case ENAMETOOLONG: return Picked::missing;
+    case ELOOP: return Picked::linkLoop;
     case EINVAL:
     case ENXIO: return Picked::notAFile; // ENXIO: a socket, or a device with nothing behind it
     case EACCES:
