@@ -1,4 +1,5 @@
-// Reading a file that might be anything: what a picked path turns out to be.
+// Reading a file that might be anything: what a picked path turns out to be, and a file read into one
+// buffer of its own size.
 #include "util/regular_file.h"
 
 #include <QDir>
@@ -75,6 +76,40 @@ private slots:
         QCOMPARE(picked.status, status);
         if (status == Picked::read)
             QCOMPARE(picked.bytes.size(), 1000);
+    }
+
+    // A file is read into one buffer of its own size, from where the descriptor stands, to the limit:
+    // no more memory is held than the bytes read.
+    void readUpToHoldsTheFileOnce_data() {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<qint64>("from");
+        QTest::addColumn<qint64>("limit");
+        QTest::newRow("empty") << qint64(0) << qint64(0) << qint64(1 << 20);
+        QTest::newRow("one byte") << qint64(1) << qint64(0) << qint64(1 << 20);
+        QTest::newRow("64 KiB and one") << qint64(65537) << qint64(0) << qint64(1 << 20);
+        QTest::newRow("3 MiB and 5") << qint64(3 * 1024 * 1024 + 5) << qint64(0) << qint64(48 << 20);
+        QTest::newRow("3 MiB from the middle") << qint64(3 * 1024 * 1024) << qint64(1234567) << qint64(48 << 20);
+        QTest::newRow("past the limit") << qint64(3 * 1024 * 1024) << qint64(0) << qint64(2 * 1024 * 1024 + 3);
+    }
+    void readUpToHoldsTheFileOnce() {
+        QFETCH(qint64, bytes);
+        QFETCH(qint64, from);
+        QFETCH(qint64, limit);
+        const QString path = write(_dir, QStringLiteral("read_%1_%2").arg(bytes).arg(from), bytes);
+        QFile whole(path);
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        const QByteArray expected = whole.readAll().mid(from, limit);
+        struct stat st {};
+        const int fd = regularfile::open(path, regularfile::Links::refuse, &st);
+        QVERIFY(fd >= 0);
+        const auto closeIt = qScopeGuard([fd] { ::close(fd); });
+        QCOMPARE(::lseek(fd, off_t(from), SEEK_SET), off_t(from));
+        const std::optional<QByteArray> read = regularfile::readUpTo(fd, limit);
+        QVERIFY(read);
+        QCOMPARE(read->size(), expected.size());
+        QVERIFY(*read == expected);
+        QVERIFY2(read->capacity() <= read->size() + 64,
+                 qPrintable(QStringLiteral("%1 bytes held for %2 read").arg(read->capacity()).arg(read->size())));
     }
 };
 
