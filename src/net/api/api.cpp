@@ -791,7 +791,7 @@ QCoro::Task<HttpResponse> BaseHttp::run(std::shared_ptr<Transfer> t) {
         // The chain sees the failure before the caller does (a 401 signs out first).
         for (auto &interceptor : shared->interceptors) {
             try {
-                interceptor->onError(*failure);
+                interceptor->onError(*failure, options);
             } catch (...) {
             }
         }
