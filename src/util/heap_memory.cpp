@@ -1,8 +1,8 @@
 #include "util/heap_memory.h"
 
-// <cstddef> pulls in the C library's own configuration first, which is what defines __GLIBC__: testing it
-// before any header (as this file once did) compiled giveBack() to nothing in every build without
-// precompiled headers.
+// <cstddef> pulls in the C library's own configuration first, which is what defines __GLIBC__: tested
+// before any header, the macro would be missing in a build without precompiled headers, and giveBack()
+// would compile to nothing there.
 #include <cstddef>
 
 #if defined(__GLIBC__)

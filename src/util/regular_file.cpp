@@ -38,7 +38,13 @@ int open(const QString &path, Links links, struct stat *st) {
 }
 
 std::optional<QByteArray> readUpTo(int fd, qint64 limit) {
+    // The buffer takes what is left of the file at once: a picture of many MB is not grown piece by
+    // piece, each growth copying what came before. One that grows meanwhile is read on, to the limit.
+    struct stat st {};
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    const qint64 left = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && at >= 0 ? qint64(st.st_size) - at : 0;
     QByteArray out;
+    out.reserve(qsizetype(std::clamp<qint64>(left, 0, limit)));
     char chunk[64 * 1024];
     while (out.size() < limit) {
         const ssize_t got = ::read(fd, chunk, size_t(std::min<qint64>(sizeof chunk, limit - out.size())));
@@ -58,8 +64,8 @@ Picked::Status whyNotOpened(int error) {
     switch (error) {
     case ENOENT:
     case ENOTDIR:
-    case ELOOP:
     case ENAMETOOLONG: return Picked::missing;
+    case ELOOP: return Picked::linkLoop;
     case EINVAL:
     case ENXIO: return Picked::notAFile; // ENXIO: a socket, or a device with nothing behind it
     case EACCES:

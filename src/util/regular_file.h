@@ -34,6 +34,7 @@ struct Picked {
     enum Status {
         read,     // bytes: the whole file
         missing,  // nothing there (or a link to nothing)
+        linkLoop, // a link that leads back to itself, or a chain of more links than the system follows
         notAFile, // a folder, a pipe, a socket or a device
         denied,   // the user may not read it
         failed,   // it could not be read (a disk error, no descriptor to spare)

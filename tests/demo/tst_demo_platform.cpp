@@ -816,19 +816,41 @@ private slots:
         }
     }
 
-    // The repayment list's chips count the cards it shows.
-    void repaymentChipsCountTheCards() {
+    // The repayment list's chips count the cards it shows, and each status chip lists only the bills
+    // of its own status (a void bill reads as 已作废), for every organisation with a 还款 section.
+    void repaymentChipsListTheirOwnBills_data() {
+        QTest::addColumn<QString>("businessType");
+        QTest::addColumn<QString>("company");
+        QTest::newRow("杭州明衡律师事务所") << u"2"_s << kLawFirm;
+        QTest::newRow("西湖区人民调解委员会") << u"1"_s << u"demo-org-2"_s;
+        QTest::newRow("浙江之江律师事务所") << u"2"_s << u"1002"_s;
+    }
+    void repaymentChipsListTheirOwnBills() {
+        QFETCH(QString, businessType);
+        QFETCH(QString, company);
         const auto condition =
-            testsupport::runTask(caseService().getRepaymentSearchCondition(u"2"_s, kLawFirm, QString()));
+            testsupport::runTask(caseService().getRepaymentSearchCondition(businessType, company, QString()));
         QVERIFY(condition.finished && !condition.error);
-        const auto cards =
-            testsupport::runTask(caseService().getRepaymentList(u"2"_s, kLawFirm, 1, QString(), QString()));
-        QVERIFY(cards.finished && !cards.error);
-        QCOMPARE(condition.value->totalElements, qint64(cards.value->size()));
-        qint64 byStatus = 0;
-        for (const auto &[status, n] : condition.value->processNumber)
-            byStatus += n;
-        QCOMPARE(byStatus, qint64(cards.value->size()));
+        const auto all =
+            testsupport::runTask(caseService().getRepaymentList(businessType, company, 1, QString(), QString()));
+        QVERIFY(all.finished && !all.error);
+        QCOMPARE(condition.value->totalElements, qint64(all.value->size()));
+        QSet<QString> listed;
+        for (const auto &[status, n] : condition.value->processNumber) {
+            const QString code = getCaseRepaymentStatusCode(status).value_or(QString());
+            const auto cards =
+                testsupport::runTask(caseService().getRepaymentList(businessType, company, 1, QString(), code));
+            QVERIFY(cards.finished && !cards.error);
+            QVERIFY2(qint64(cards.value->size()) == n,
+                     qPrintable(u"%1(%2) lists %3"_s.arg(getCaseRepaymentStatusDesc(status)).arg(n).arg(cards.value->size())));
+            for (const CaseRepaymentInfo &bill : *cards.value) {
+                QVERIFY2(bill.repaymentStatus == status,
+                         qPrintable(u"%1 lists %2 (%3)"_s.arg(getCaseRepaymentStatusDesc(status), textOf(bill.caseId),
+                                                              getCaseRepaymentStatusDesc(bill.repaymentStatus))));
+                listed.insert(textOf(bill.caseId));
+            }
+        }
+        QCOMPARE(qint64(listed.size()), qint64(all.value->size())); // every bill has its chip
     }
 
     // The demo build's download address ("软件下载", "立即更新") is the demo's own page, beside its API.

@@ -522,7 +522,8 @@ private slots:
 
     // A toast shown while a side window is open stands over it, centred on it, its text within it: over
     // the main window's root page and over a page of a tab's own stack (the 个人信息 form, a case's
-    // 案件状态更新). Without one it is centred on the window.
+    // 案件状态更新). The busy ring of a task started there (the avatar's upload) stands where its toast
+    // does. Without one both are centred on the window.
     void toastStandsOverItsSideWindow_data() {
         QTest::addColumn<QString>("opener"); // "none", "root page", "tab page"
         QTest::newRow("no side window") << "none";
@@ -551,6 +552,20 @@ private slots:
             QTRY_VERIFY((side = _app->findChild<SideWindow *>()) && side->isVisible() && side->progress() >= 1);
             area = QRect(side->mapToGlobal(side->contentRect().topLeft()), side->contentRect().size());
             QVERIFY(area.width() < _app->width() / 2); // the window's centre lies outside it
+        }
+        const auto describe = [](const QRect &r) {
+            return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        };
+        {
+            LoadingOverlay::Hold busy(QStringLiteral("上传中 42%"));
+            LoadingOverlay *overlay = _app->loading();
+            QVERIFY(overlay->isVisible());
+            const QRect box(overlay->mapToGlobal(overlay->boxRect().topLeft().toPoint()),
+                            overlay->boxRect().size().toSize());
+            QVERIFY2(area.contains(box),
+                     qPrintable(QStringLiteral("ring at %1 over %2").arg(describe(box), describe(area))));
+            QVERIFY(std::abs(box.center().x() - area.center().x()) <= 1);
+            QVERIFY(std::abs(box.center().y() - area.center().y()) <= 1);
         }
         MyToast::showInfo(QStringLiteral("请上传身份证正面照片，并确认照片中的文字清晰可辨、没有反光"));
         const auto toasts = _app->toasts()->visibleToasts();

@@ -737,9 +737,7 @@ QCoro::Task<HttpResponse> BaseHttp::run(std::shared_ptr<Transfer> t) {
     const std::shared_ptr<Shared> shared = _shared;
     const quint64 session = theUploadSession;
     const auto sessionEnded = [&t, session] { return t->form && session != theUploadSession; };
-    const auto endedBySignOut = [] {
-        return RequestError(RequestErrorKind::cancelled, QStringLiteral("The upload was stopped: the session ended."));
-    };
+    const auto endedBySignOut = [] { return RequestError::sessionEnded(); };
     t->replyLimit = _replyLimit;
     if (const auto own = t->options.replyLimit; own && *own > 0 && (t->replyLimit <= 0 || *own < t->replyLimit))
         t->replyLimit = *own;
@@ -791,7 +789,7 @@ QCoro::Task<HttpResponse> BaseHttp::run(std::shared_ptr<Transfer> t) {
         // The chain sees the failure before the caller does (a 401 signs out first).
         for (auto &interceptor : shared->interceptors) {
             try {
-                interceptor->onError(*failure);
+                interceptor->onError(*failure, options);
             } catch (...) {
             }
         }

@@ -37,6 +37,12 @@ RequestError RequestError::wrap(std::exception_ptr inner, std::shared_ptr<const 
     return e;
 }
 
+RequestError RequestError::sessionEnded() {
+    RequestError e(RequestErrorKind::cancelled, QStringLiteral("已退出登录，上传已停止"));
+    e._endedWithSession = true;
+    return e;
+}
+
 bool RequestError::isTimeout() const {
     return _kind == RequestErrorKind::connectTimeout || _kind == RequestErrorKind::sendTimeout ||
            _kind == RequestErrorKind::receiveTimeout;
@@ -60,4 +66,16 @@ QString errorText(std::exception_ptr error) {
     } catch (...) {
     }
     return QStringLiteral("unknown error");
+}
+
+bool endedWithSession(std::exception_ptr error) {
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const RequestError &e) {
+        return e.endedWithSession();
+    } catch (...) {
+    }
+    return false;
 }

@@ -74,6 +74,8 @@ public:
     RequestError(RequestErrorKind kind, QString message, std::shared_ptr<const HttpResponse> response = {});
     // An otherError wrapping the error that was raised; message becomes that error's text form.
     static RequestError wrap(std::exception_ptr inner, std::shared_ptr<const HttpResponse> response = {});
+    // The cancellation of an upload whose signed-in session ended (a sign-out, a 401) while it ran.
+    static RequestError sessionEnded();
 
     RequestErrorKind kind() const { return _kind; }
     // The reply (status, headers and decoded body) for badResponse; may be set for otherError.
@@ -100,6 +102,9 @@ public:
     const NotSuccessException *notSuccess() const { return errorAs<NotSuccessException>(); }
     const NetworkSocketError *socketFailure() const { return errorAs<NetworkSocketError>(); }
     bool isTimeout() const;
+    // The upload was stopped because its session ended: the sign-out has told the user, and nothing
+    // more is to be told of it.
+    bool endedWithSession() const { return _endedWithSession; }
 
     // "RequestError [kind]: message" for diagnostics and technical texts.
     QString toString() const;
@@ -112,7 +117,10 @@ private:
     std::exception_ptr _error;
     QString _message;
     std::string _what;
+    bool _endedWithSession = false;
 };
 
 // The text form of any caught error: toString() of the client's own errors, what() of the rest.
 QString errorText(std::exception_ptr error);
+// Whether the error is a RequestError of an upload stopped by its session's end.
+bool endedWithSession(std::exception_ptr error);

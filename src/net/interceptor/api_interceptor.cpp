@@ -27,10 +27,14 @@ void ApiInterceptor::onResponse(HttpResponse &response) {
     response.data = std::move(envelope.data);
 }
 
-void ApiInterceptor::onError(const RequestError &error) {
+void ApiInterceptor::onError(const RequestError &error, const RequestOptions &request) {
     const HttpResponse *response = error.response();
     const int status = response ? response->statusCode : 500;
     if (status != 401)
+        return;
+    // A refusal of an earlier session's token arriving after a new sign-in is no word on the new one.
+    const HttpEnvironment &env = HttpEnvironment::current();
+    if (request.token != (env.userToken ? env.userToken() : QString()))
         return;
     // The token is refused: no upload goes on with it, whether or not anyone listens for the sign-out.
     BaseHttp::endSession();
@@ -43,7 +47,7 @@ void ApiInterceptor::onError(const RequestError &error) {
         }
     }
     try {
-        if (const auto &logout = HttpEnvironment::current().logout)
+        if (const auto &logout = env.logout)
             logout(message);
     } catch (...) {
         // The listener's failure must not replace the error the caller is about to see.

@@ -12,6 +12,7 @@ QCoro::Task<void> HeaderInterceptor::onRequest(RequestOptions &options) {
         co_await env.userTokenReady();
     }
     QString token = env.userToken ? env.userToken() : QString();
+    options.token = token;
     if (!UserInfo::isUsableToken(token)) {
         // Never a header built from it: the request goes out as a signed-out one.
         qWarning().noquote() << "HeaderInterceptor: the stored access token holds control characters; sent without it";

@@ -25,4 +25,4 @@ void RequestOptions::removeHeader(QByteArrayView name) {
 
 QCoro::Task<void> Interceptor::onRequest(RequestOptions &) { co_return; }
 void Interceptor::onResponse(HttpResponse &) {}
-void Interceptor::onError(const RequestError &) {}
+void Interceptor::onError(const RequestError &, const RequestOptions &) {}

@@ -22,6 +22,9 @@ struct RequestOptions {
     int sendTimeoutMs = 0;
     int receiveTimeoutMs = 0;
     ResponseType responseType = ResponseType::json;
+    // The access token of the session the request was made in (empty when signed out), whether or
+    // not it went out with it: a reply refusing it is about that session only.
+    QString token;
 
     QByteArray header(QByteArrayView name) const;
     bool hasHeader(QByteArrayView name) const;
@@ -35,5 +38,6 @@ public:
     virtual QCoro::Task<void> onRequest(RequestOptions &options);
     // May throw to turn an accepted reply into a failure.
     virtual void onResponse(HttpResponse &response);
-    virtual void onError(const RequestError &error);
+    // `request` is the request as it went out (its failure before that: as far as it was made).
+    virtual void onError(const RequestError &error, const RequestOptions &request);
 };

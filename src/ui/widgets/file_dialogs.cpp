@@ -9,11 +9,14 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QListView>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QTreeView>
@@ -70,6 +73,42 @@ void showColumnsWhole(QFileDialog *dialog) {
     refit();
 }
 
+// Qt's side bar opens narrower than the names of its places ("Computer", the home folder's name, the
+// folders visited last): they are cut, under a scroll bar across them. Once the dialog is shown, and
+// whenever its places change, the bar takes the width of its widest place, up to a third of the dialog.
+void showSidebarWhole(QFileDialog *dialog) {
+    auto *sidebar = dialog->findChild<QListView *>(QStringLiteral("sidebar"));
+    auto *splitter = dialog->findChild<QSplitter *>(QStringLiteral("splitter"));
+    if (!sidebar || !sidebar->model() || !splitter || splitter->count() < 2 || splitter->indexOf(sidebar) != 0)
+        return;
+    auto *pending = new QTimer(sidebar);
+    pending->setSingleShot(true);
+    QObject::connect(pending, &QTimer::timeout, sidebar, [sidebar, splitter] {
+        QAbstractItemModel *places = sidebar->model();
+        int widest = 0;
+        for (int r = 0; r < places->rowCount(); ++r)
+            widest = std::max(widest,
+                              static_cast<QAbstractItemView *>(sidebar)->sizeHintForIndex(places->index(r, 0)).width());
+        QList<int> sizes = splitter->sizes();
+        int total = 0;
+        for (int s : sizes)
+            total += s;
+        const int bar = sidebar->verticalScrollBar()->isVisible() ? sidebar->verticalScrollBar()->width() : 0;
+        const int need = std::min(widest + 2 * sidebar->frameWidth() + bar, total / 3);
+        if (sizes.size() < 2 || sizes[0] >= need)
+            return;
+        sizes[1] -= need - sizes[0];
+        sizes[0] = need;
+        splitter->setSizes(sizes);
+    });
+    const auto refit = [pending] { pending->start(0); };
+    QAbstractItemModel *places = sidebar->model();
+    QObject::connect(places, &QAbstractItemModel::rowsInserted, pending, refit);
+    QObject::connect(places, &QAbstractItemModel::dataChanged, pending, refit);
+    QObject::connect(places, &QAbstractItemModel::modelReset, pending, refit);
+    refit();
+}
+
 // The folder of the last file chosen in the open-file dialog during this run.
 QString &lastOpenFolder() {
     static QString folder;
@@ -84,6 +123,7 @@ QCoro::Task<QStringList> openDialog(QString filter, bool multiple) {
     dialog->setNameFilter(filter);
     dialog->setDirectory(FileDialogs::openFolder()); // not the folder the client happened to be started from
     dialog->setWindowModality(Qt::ApplicationModal);
+    showSidebarWhole(dialog); // first: the columns share what the side bar leaves
     showColumnsWhole(dialog);
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
@@ -143,6 +183,7 @@ QCoro::Task<std::optional<QString>> getSavePath(QWidget *parent, QString fileNam
     dialog->setDirectory(saveFolder()); // not the folder the client happened to be started from
     dialog->selectFile(proposal);
     dialog->setWindowModality(Qt::ApplicationModal);
+    showSidebarWhole(dialog); // first: the columns share what the side bar leaves
     showColumnsWhole(dialog);
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);

@@ -9,6 +9,7 @@
 
 #include "res/theme.h"
 #include "ui/widgets/app_shell.h"
+#include "ui/widgets/page_stack.h"
 #include "ui/widgets/toast.h"
 
 LoadingOverlay::LoadingOverlay(QWidget *parent) : QWidget(parent) {
@@ -56,21 +57,32 @@ LoadingOverlay::Hold::~Hold() {
     _overlay->release();
 }
 
+QFont LoadingOverlay::statusFont() const {
+    QFont f = font();
+    f.setPixelSize(int(Dimens::font_sp13));
+    return f;
+}
+
+QRectF LoadingOverlay::boxRect() const {
+    const int textWidth = _status.isEmpty() ? 0 : QFontMetrics(statusFont()).horizontalAdvance(_status);
+    const qreal w = std::max(90.0, textWidth + 32.0);
+    const qreal h = _status.isEmpty() ? 90.0 : 110.0;
+    const QRect area = PageStack::workArea(AppShell::instance() ? AppShell::instance()->rootStack() : nullptr, this);
+    const QPointF centre = QRectF(area).center();
+    return {centre.x() - w / 2, centre.y() - h / 2, w, h};
+}
+
 void LoadingOverlay::paintEvent(QPaintEvent *) {
     // A message shown while the overlay is up takes the spinner's place: the box would hide the
     // toast beneath it in the middle of the window.
     if (AppShell::instance() && AppShell::instance()->toasts() && !AppShell::instance()->toasts()->visibleToasts().isEmpty())
         return;
-    // No mask: the page stays visible; only the box in the middle is drawn.
+    // No mask: the page stays visible; only the box is drawn.
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool withStatus = !_status.isEmpty();
-    QFont font = p.font();
-    font.setPixelSize(int(Dimens::font_sp13));
-    const int textWidth = withStatus ? QFontMetrics(font).horizontalAdvance(_status) : 0;
-    const qreal w = std::max(90.0, textWidth + 32.0);
-    const qreal h = withStatus ? 110.0 : 90.0;
-    const QRectF box(width() / 2.0 - w / 2, height() / 2.0 - h / 2, w, h);
+    const QFont font = statusFont();
+    const QRectF box = boxRect();
     QPainterPath path;
     path.addRoundedRect(box, 10, 10);
     p.fillPath(path, Colours::argb(Colours::kBarrier));

@@ -19,6 +19,9 @@ public:
     void release();
     int holders() const { return _holders; }
     QString status() const { return _status; }
+    // Where the box with the ring stands, in the overlay's coordinates: centred on what the user works
+    // in (the side window or dialog on top, else the window), where its task's toasts stand too.
+    QRectF boxRect() const;
 
     class Hold {
     public:
@@ -42,6 +45,7 @@ protected:
 
 private:
     void setStatus(const QString &status);
+    QFont statusFont() const;
     int _holders = 0;
     QString _status;
     int _angle = 0;

@@ -132,16 +132,8 @@ void ToastLayer::add(Toast::Kind kind, const QString &text, int ms) {
 
 QRect ToastLayer::ownerArea() const {
     // The overlay on top of the window's innermost stack covers every page under it: a toast shown while
-    // it is open comes from it (a form's check, a save's failure), and stands over it, not half outside.
-    auto *stack = qobject_cast<PageStack *>(parentWidget());
-    PageStack *inner = stack ? PageStack::innermostOf(stack) : nullptr;
-    Route *top = inner ? inner->top() : nullptr;
-    auto *overlay = top && top->isOverlay() ? qobject_cast<ModalOverlay *>(top->widget()) : nullptr;
-    if (!overlay || !overlay->isVisible())
-        return rect();
-    const QRect content = overlay->contentRect();
-    const QRect area = QRect(mapFromGlobal(overlay->mapToGlobal(content.topLeft())), content.size()).intersected(rect());
-    return area.isEmpty() ? rect() : area;
+    // it is open comes from it (a form's check, a save's failure).
+    return PageStack::workArea(qobject_cast<PageStack *>(parentWidget()), this);
 }
 
 void ToastLayer::relayout() {

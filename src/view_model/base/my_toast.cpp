@@ -51,8 +51,10 @@ std::optional<QString> MyToast::errorText(std::exception_ptr error, const std::o
         switch (e.kind()) {
         case RequestErrorKind::connectTimeout:
         case RequestErrorKind::sendTimeout:
-        case RequestErrorKind::receiveTimeout:
+        case RequestErrorKind::receiveTimeout: return timeoutText;
         case RequestErrorKind::cancelled:
+            if (e.endedWithSession())
+                return std::nullopt; // the sign-out has said so
             return timeoutText;
         case RequestErrorKind::badResponse:
             return e.message();

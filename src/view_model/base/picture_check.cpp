@@ -86,6 +86,7 @@ QString unreadMessage(Unread why, const QStringList &extensions) {
     switch (why) {
     case Unread::none: return {};
     case Unread::missing: return QStringLiteral("文件不存在，可能已被移动或删除，请重新选择");
+    case Unread::linkLoop: return QStringLiteral("所选文件的链接循环或层数过多，无法读取，请重新选择");
     case Unread::notAFile: return QStringLiteral("所选项目不是普通文件，无法读取") + accepted;
     case Unread::denied: return QStringLiteral("没有读取该文件的权限，请重新选择");
     case Unread::failed: return QStringLiteral("文件读取失败，请重新选择");
@@ -105,6 +106,7 @@ Verdict checkFileNow(const QString &path, const QStringList &extensions) {
     case regularfile::Picked::read:
     case regularfile::Picked::tooLong: break;
     case regularfile::Picked::missing: return unread(Unread::missing);
+    case regularfile::Picked::linkLoop: return unread(Unread::linkLoop);
     case regularfile::Picked::notAFile: return unread(Unread::notAFile);
     case regularfile::Picked::denied: return unread(Unread::denied);
     case regularfile::Picked::failed: return unread(Unread::failed);

@@ -39,6 +39,7 @@ QString refusalMessage(picturedecode::Refusal why, const QStringList &extensions
 enum class Unread {
     none,
     missing,  // gone since it was picked (moved, deleted, a link to nothing)
+    linkLoop, // a link that leads back to itself, or a chain of more links than the system follows
     notAFile, // a folder, a pipe, a socket or a device
     denied,   // the user may not read it
     failed,   // the disk would not give it

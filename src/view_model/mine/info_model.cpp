@@ -2,9 +2,10 @@
 
 #include <QPointer>
 
+#include "manager/sp_helper.h"
+#include "net/api/request_error.h"
 #include "net/service/file_service.h"
 #include "net/service/user_service.h"
-#include "manager/sp_helper.h"
 #include "util/k_file_picker.h"
 #include "view_model/base/my_toast.h"
 #include "view_model/base/picture_check.h"
@@ -55,7 +56,8 @@ QCoro::Task<void> InfoModel::loadAuthStatus() {
 
 void InfoModel::fail(std::exception_ptr error) {
     setError(error);
-    if (viewStateError())
+    // An avatar upload stopped by a sign-out tells nothing more: the sign-in page says why.
+    if (viewStateError() && !endedWithSession(error))
         MyToast::show(viewStateError()->message);
 }
 

@@ -8,9 +8,11 @@
 
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QListView>
 #include <QScreen>
-#include <QTreeView>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <optional>
 
@@ -106,7 +108,8 @@ private slots:
     }
 
     // Qt's dialogs open at a size that shows their list's columns whole: every file's size, type and
-    // date (as "2026/12/16 20:31") within its column, every column within the list, the dialog on its screen.
+    // date (as "2026/12/16 20:31") within its column, every column within the list, the dialog on its
+    // screen, and the places of its side bar whole.
     void columnsShowWhole_data() {
         QTest::addColumn<bool>("save");
         QTest::newRow("open") << false;
@@ -154,6 +157,21 @@ private slots:
             dialog->grab().save(dir + (save ? QStringLiteral("/save_dialog.png") : QStringLiteral("/open_dialog.png")));
         const QSize screen = dialog->screen()->availableGeometry().size();
         QVERIFY(dialog->width() <= screen.width() && dialog->height() <= screen.height());
+        // The side bar's places (home, the computer, the folders last visited) show whole, with no
+        // scroll bar across them.
+        auto *sidebar = dialog->findChild<QListView *>(QStringLiteral("sidebar"));
+        QVERIFY(sidebar && sidebar->isVisible());
+        QVERIFY(sidebar->model()->rowCount() >= 2);
+        QTRY_VERIFY([&] {
+            for (int r = 0; r < sidebar->model()->rowCount(); ++r) {
+                const QModelIndex place = sidebar->model()->index(r, 0);
+                if (static_cast<QAbstractItemView *>(sidebar)->sizeHintForIndex(place).width() >
+                    sidebar->viewport()->width())
+                    return false;
+            }
+            return true;
+        }());
+        QVERIFY(!sidebar->horizontalScrollBar()->isVisible());
         dialog->reject();
         if (save)
             QTRY_VERIFY(saved.has_value());

@@ -41,6 +41,8 @@ private slots:
         QTest::newRow("send time-out") << ptr(RequestError(RequestErrorKind::sendTimeout, "")) << fallback << timeout;
         QTest::newRow("receive time-out") << ptr(RequestError(RequestErrorKind::receiveTimeout, "")) << kNull << timeout;
         QTest::newRow("cancelled") << ptr(RequestError(RequestErrorKind::cancelled, "")) << fallback << timeout;
+        QTest::newRow("an upload stopped by the session's end tells nothing")
+            << ptr(RequestError::sessionEnded()) << fallback << kNull;
         QTest::newRow("bad status shows its message")
             << ptr(RequestError(RequestErrorKind::badResponse, "Http status error [502]")) << fallback
             << "Http status error [502]";

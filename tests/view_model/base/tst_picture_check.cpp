@@ -32,6 +32,11 @@ QString link(const QTemporaryDir &dir, const QString &name, const QString &targe
     return QFile::link(target, path) ? path : QString();
 }
 
+// Links at `a` and `b` in `dir` that lead to each other; the path of `a`.
+QString linkLoop(const QTemporaryDir &dir, const QString &a, const QString &b) {
+    return link(dir, b, dir.filePath(a)).isEmpty() ? QString() : link(dir, a, dir.filePath(b));
+}
+
 // A pipe at `name` in `dir`: opened for reading the ordinary way it waits for a writer for good.
 QString pipe(const QTemporaryDir &dir, const QString &name) {
     const QString path = dir.filePath(name);
@@ -94,6 +99,7 @@ private slots:
             << (QDir(_dir.path()).mkdir("相册.jpg") ? _dir.filePath("相册.jpg") : QString()) << photos << Refusal::none;
         QTest::newRow("socket named .jpg") << socketFile(_dir, "s.jpg") << photos << Refusal::none;
         QTest::newRow("device named .jpg") << link(_dir, "设备.jpg", "/dev/zero") << photos << Refusal::none;
+        QTest::newRow("link loop named .jpg") << linkLoop(_dir, "环1.jpg", "环2.jpg") << photos << Refusal::none;
     }
     // What each row gives when the file was not read at all (the rows above: none).
     static Unread unreadOf(const QByteArray &row) {
@@ -101,6 +107,8 @@ private slots:
             return Unread::missing;
         if (row == "folder named .jpg" || row == "socket named .jpg" || row == "device named .jpg")
             return Unread::notAFile;
+        if (row == "link loop named .jpg")
+            return Unread::linkLoop;
         return Unread::none;
     }
     void verdict() {
@@ -164,6 +172,8 @@ private slots:
         QTest::addColumn<Unread>("why");
         QTest::addColumn<QString>("message");
         QTest::newRow("missing") << Unread::missing << QStringLiteral("文件不存在，可能已被移动或删除，请重新选择");
+        QTest::newRow("link loop") << Unread::linkLoop
+                                   << QStringLiteral("所选文件的链接循环或层数过多，无法读取，请重新选择");
         QTest::newRow("not a file") << Unread::notAFile
                                     << QStringLiteral("所选项目不是普通文件，无法读取（支持%1）").arg(kPhotos);
         QTest::newRow("denied") << Unread::denied << QStringLiteral("没有读取该文件的权限，请重新选择");

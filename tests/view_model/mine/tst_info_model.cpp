@@ -5,11 +5,12 @@
 
 #include "../model_test_support.h"
 #include "mine_fixture.h"
+#include "net/api/api.h"
 #include "support/loopback_platform.h"
 #include "support/picked_files.h"
 #include "support/test_env.h"
-#include "view_model/mine/info_model.h"
 #include "view_model/base/picture_check.h"
+#include "view_model/mine/info_model.h"
 #include "view_model/mine/view_data/practice_year_type.h"
 
 using namespace minefixture;
@@ -150,6 +151,30 @@ private slots:
         QVERIFY(!reports.isEmpty());
         QCOMPARE(reports.last().first, reports.last().second);
         QVERIFY(reports.last().second > QFileInfo(path).size());
+    }
+
+    // An avatar upload stopped by a sign-out (the user's own, or a 401) tells nothing more: the sign-in
+    // page says why the session ended, and the upload's end is no failure of its own.
+    void avatarUploadEndedBySignOutTellsNothing() {
+        RecordingToastSink toasts;
+        _server.setReply("POST", kUpload,
+                         PlatformReply::envelope(js("{'fileId':'avatar-2','fileName':'头像.png'}")).delayed(30000));
+        InfoModel model;
+        const UserInfo before = model.userInfo();
+        bool done = false, ok = true;
+        const auto upload = [&]() -> QCoro::Task<void> {
+            ok = co_await model.upAvatar(_photo);
+            done = true;
+        };
+        QCoro::Task<void> running = upload();
+        QTRY_VERIFY_WITH_TIMEOUT(!sentTo(_server, kUpload).isEmpty(), 20000);
+        QVERIFY(!done);
+        BaseHttp::endSession(); // as signing out does
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        QVERIFY(!ok);
+        QCOMPARE(toasts.shown, QStringList());
+        QVERIFY(sentTo(_server, kUpdateProfile).isEmpty());
+        QCOMPARE(model.userInfo(), before);
     }
 
     // A refused value is not kept as if it were saved: the copy keeps the value it had.

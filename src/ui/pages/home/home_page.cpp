@@ -305,7 +305,7 @@ void HomePage::rebuildSections() {
     if (focusClass.isEmpty())
         return;
     // The keyboard goes back once the new cards are shown (and measured).
-    // (Taking the old controls away moved it to the next control of the page, as Qt does; a window
+    // (Taking the old controls away moves it to the next control of the page, as Qt does; a window
     // or side window opened meanwhile keeps it.)
     QPointer<HomeSectionList> list(_list);
     QPointer<HomePage> self(this);

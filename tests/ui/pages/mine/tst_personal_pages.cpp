@@ -6,6 +6,7 @@
 #include "mine_ui_fixture.h"
 #include "support/picked_files.h"
 #include "ui/dialog/address_select_dialog.h"
+#include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/dialogs.h"
 #include "ui/dialog/pickers.h"
 #include "ui/pages/mine/auth_qualification_idcard_page.h"
@@ -387,6 +388,13 @@ private slots:
         clickRow(page, QStringLiteral("修改头像"));
         QTRY_VERIFY_WITH_TIMEOUT(LoadingOverlay::instance()->status().startsWith(QStringLiteral("上传中 ")), 10000);
         shot(_app, QStringLiteral("avatar_uploading_1400"));
+        // The ring stands over the side window, where the upload's toasts stand too.
+        auto *side = _app->findChild<SideWindow *>();
+        QVERIFY(side);
+        const QRect area(side->mapToGlobal(side->contentRect().topLeft()), side->contentRect().size());
+        const QPoint ring =
+            LoadingOverlay::instance()->mapToGlobal(LoadingOverlay::instance()->boxRect().center().toPoint());
+        QVERIFY(std::abs(ring.x() - area.center().x()) <= 1 && std::abs(ring.y() - area.center().y()) <= 1);
         QTRY_VERIFY_WITH_TIMEOUT(toastShown(_app, QStringLiteral("修改成功")), 30000);
         _server.setReadRate(0, 0);
         QCOMPARE(sentTo(_server, kUpload).size(), 1);

@@ -53,8 +53,8 @@ QSize CaseFactsCard::sizeHint() const { return {480, heightForWidth(480)}; }
 
 void CaseFactsCard::resizeEvent(QResizeEvent *) {
     // The cells move at once (nothing outside follows them); the card's least height, which its parent
-    // lays out by, follows once the width has settled: setting it here resized the card inside its own
-    // resize.
+    // lays out by, follows once the width has settled: set here, it would resize the card inside its
+    // own resize.
     placeCells(width());
     if (!_heightFit)
         _heightFit = new SettledLayout(
