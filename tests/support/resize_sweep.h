@@ -7,6 +7,8 @@
 // more widgets than before. Each page swept is named on the console (qInfo).
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QListView>
+#include <QScrollBar>
 #include <QTest>
 #include <algorithm>
 #include <memory>
@@ -68,9 +70,10 @@ public:
         return app ? app->findChild<TabPage *>() : nullptr;
     }
 
-    // Until the pages on show have their data (no busy view left), or a while; then every layout settled.
+    // Until the pages on show have their data (no busy view left), then every layout settled; false when a
+    // page is still busy after a while.
     bool waitLoaded() const {
-        (void)QTest::qWaitFor(
+        const bool loaded = QTest::qWaitFor(
             [this] {
                 for (auto *busy : app->findChildren<ViewStateBusyWidget *>())
                     if (busy->isVisible())
@@ -78,8 +81,86 @@ public:
                 return true;
             },
             15000);
-        return settleLayouts();
+        if (!loaded)
+            for (auto *busy : app->findChildren<ViewStateBusyWidget *>())
+                if (busy->isVisible())
+                    qWarning().noquote() << "still loading:" << testsupport::widgetPath(busy);
+        return settleLayouts() && loaded;
     }
+    // Closes every side window and dialog on show, and what opened on top of each (by their own stacks).
+    bool closeOverlays() const {
+        const auto top = [this]() -> ModalOverlay * {
+            ModalOverlay *shown = nullptr;
+            for (ModalOverlay *o : app->findChildren<ModalOverlay *>())
+                if (o->isVisible())
+                    shown = o;
+            return shown;
+        };
+        for (int i = 0; i < 20 && top(); ++i) {
+            ModalOverlay *overlay = top();
+            if (!PageStack::popFrom(overlay))
+                overlay->hide();
+            if (!QTest::qWaitFor([&] { return top() != overlay; }))
+                return false;
+        }
+        return !top() && settleLayouts();
+    }
+    // Whether what `root` shows is the error view of a load that failed.
+    static bool showsError(const QWidget *root) {
+        const auto errors = root->findChildren<ViewStateErrorWidget *>();
+        return std::any_of(errors.cbegin(), errors.cend(), [](const QWidget *w) { return w->isVisible(); });
+    }
+
+    // The widgets on show under `root` that reach past the window's left or right edge, where no scroll
+    // area that scrolls sideways brings them into view.
+    QStringList outsideWindow(const QWidget *root) const {
+        QStringList out;
+        const int right = app->width();
+        for (const QWidget *w : root->findChildren<QWidget *>()) {
+            if (!w->isVisible() || w->width() <= 0 || w->isWindow() || reachedSideways(w, root))
+                continue;
+            const QPoint at = w->mapTo(app.get(), QPoint(0, 0));
+            if (at.x() < 0 || at.x() + w->width() > right)
+                out << testsupport::widgetPath(w) + QStringLiteral(" spans %1..%2 in a window %3 wide")
+                                                        .arg(at.x())
+                                                        .arg(at.x() + w->width())
+                                                        .arg(right);
+            if (out.size() >= 5)
+                break;
+        }
+        return out;
+    }
+
+    // The lists on show under `root` whose rows are not laid out at their viewport's width: a list of rows
+    // (not a grid of cards) gives each row the viewport's width, and a row's widget stands where its row is.
+    static QStringList rowsOffWidth(const QWidget *root) {
+        QStringList out;
+        for (const QListView *list : root->findChildren<QListView *>()) {
+            if (!list->isVisible() || !list->model() || list->viewMode() != QListView::ListMode || list->isWrapping() ||
+                list->flow() != QListView::TopToBottom || list->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+                continue;
+            const int width = list->viewport()->width() - 2 * list->spacing();
+            const int rows = list->model()->rowCount(list->rootIndex());
+            for (int r = 0; r < rows; ++r) {
+                const QModelIndex index = list->model()->index(r, list->modelColumn(), list->rootIndex());
+                const QRect drawn = list->visualRect(index);
+                const QWidget *widget = list->indexWidget(index);
+                const bool widgetOff = widget && widget->isVisible() && widget->geometry() != drawn;
+                if (drawn.width() != width || widgetOff) {
+                    out << testsupport::widgetPath(list) +
+                               QStringLiteral(": row %1 drawn %2 wide%3 in a viewport %4 wide")
+                                   .arg(r)
+                                   .arg(drawn.width())
+                                   .arg(widgetOff ? QStringLiteral(", its widget %1 wide").arg(widget->width())
+                                                  : QString())
+                                   .arg(width);
+                    break;
+                }
+            }
+        }
+        return out;
+    }
+
     // Shows the window's tab `tab` with its data.
     bool selectTab(int tab) const {
         tabs()->changeSelectPage(tab);
@@ -142,6 +223,15 @@ public:
     Watchdog watchdog;
 
 private:
+    // Whether `w` lies inside a scroll area (below `root`) whose content scrolls sideways.
+    static bool reachedSideways(const QWidget *w, const QWidget *root) {
+        for (const QWidget *p = w->parentWidget(); p && p != root; p = p->parentWidget())
+            if (auto *area = qobject_cast<const QAbstractScrollArea *>(p))
+                if (area->horizontalScrollBar()->maximum() > 0)
+                    return true;
+        return false;
+    }
+
     // Every layout of the window is watched for entering its resize again; those of the page on show
     // (`focus`, else the whole window) for laying out more than once.
     void step(const QString &name, QSize size, int *layouts, const QWidget *focus) {

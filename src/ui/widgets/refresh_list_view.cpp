@@ -139,6 +139,14 @@ bool RefreshListView::contentFillsViewport() const { return contentHeight() > vi
 bool RefreshListView::footerShown() const { return _pullUp && contentFillsViewport(); }
 
 void RefreshListView::updateGeometries() {
+    // Rows are laid out at the viewport's width: at another width (the list was resized) they are laid out
+    // again and drawn anew, not left at the old width until the pointer passes over them. (Laying the items
+    // out comes back here, at the width it laid them out at.)
+    if (viewport()->width() != _rowsWidth && model()) {
+        _rowsWidth = viewport()->width();
+        doItemsLayout();
+        return;
+    }
     QListView::updateGeometries();
     // The footer takes one row of space after the last card; it is hidden while the list does not
     // fill its viewport.

@@ -195,7 +195,8 @@ class NewsDelegate : public QStyledItemDelegate {
 public:
     NewsDelegate(InformationList *owner, ItemListAdapter<InformationInfo> *adapter)
         : QStyledItemDelegate(owner), _owner(owner), _adapter(adapter) {}
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {375, kNewsRowHeight}; }
+    // As wide as the list: a row follows the list's width, never holds it wider.
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {1, kNewsRowHeight}; }
     void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &idx) const override {
         const InformationInfo *info = _adapter->itemAt(idx.row());
         if (!info)

@@ -160,10 +160,12 @@ QRect PackageColumn::groupVolumeRect(int row) const {
 }
 
 void PackageColumn::resizeEvent(QResizeEvent *e) {
-    // QListView places its scroll bars inside the resize, which resized the viewport again inside its own
-    // resize when the bar came or went: the geometries follow once the event loop is free.
+    // QListView places its scroll bars inside the resize, which would resize the viewport again inside its
+    // own resize when the bar comes or goes: the rows are laid out at the new width and drawn again once the
+    // event loop is free (the geometries alone would leave the rows drawn at the old width).
     QAbstractScrollArea::resizeEvent(e);
-    QMetaObject::invokeMethod(this, "updateGeometries", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { doItemsLayout(); }, Qt::QueuedConnection);
 }
 
 void PackageColumn::mouseReleaseEvent(QMouseEvent *e) {
