@@ -1,10 +1,12 @@
 #pragma once
 // The resize sweep's window: the signed-in main window over the demo's data set (as the a11y harness builds
 // it), and the sweep a page on show goes through: the window resized from 1400x900 down to 667x375 and back,
-// through the widths where a layout of the window changes (one pixel either side of each) and the heights
-// between, each step left to settle. At every step nothing may enter its own resize again, nothing may lay out
-// more than once, and the window must come back (a watchdog ends a hang); back at 1400x900 the window holds no
-// more widgets than before. Each page swept is named on the console (qInfo).
+// through even steps and one pixel either side of each width where a layout of the page changes what it does,
+// with the heights between, each step left to settle. A page is swept only once it has loaded (no busy view,
+// no error view). At every step nothing may enter its own resize again, nothing may lay out more than once,
+// nothing on show may reach past the window's edge, every list lays its rows out at its viewport's width, and
+// the window must come back (a watchdog ends a hang); back at 1400x900 the window holds no more widgets than
+// before. Each page swept is named on the console (qInfo) with the sizes and borders it went through.
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QListView>
@@ -121,10 +123,12 @@ public:
                 continue;
             const QPoint at = w->mapTo(app.get(), QPoint(0, 0));
             if (at.x() < 0 || at.x() + w->width() > right)
-                out << testsupport::widgetPath(w) + QStringLiteral(" spans %1..%2 in a window %3 wide")
-                                                        .arg(at.x())
-                                                        .arg(at.x() + w->width())
-                                                        .arg(right);
+                out << testsupport::widgetPath(w) +
+                           QStringLiteral(" spans %1..%2 in a window %3 wide")
+                               .arg(at.x())
+                               .arg(at.x() + w->width())
+                               .arg(right) +
+                           (out.isEmpty() ? QStringLiteral(", held wide by ") + widenedBy(w) : QString());
             if (out.size() >= 5)
                 break;
         }
@@ -186,7 +190,12 @@ public:
         (void)ResizeWatchApplication::instance()->takeReentered();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const int widgetsBefore = int(app->findChildren<QWidget *>().size());
-        const QList<QSize> down = sizesDown(focus ? focus : app.get());
+        const QWidget *shown = focus ? focus : app.get();
+        if (showsError(shown)) {
+            QFAIL(qPrintable(name + QStringLiteral(": shows the error view of a load that failed")));
+        }
+        int borders = 0;
+        const QList<QSize> down = sizesDown(shown, &borders);
         QList<QSize> steps = down;
         for (auto it = down.crbegin(); it != down.crend(); ++it)
             if (*it != kSmallest)
@@ -207,8 +216,9 @@ public:
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const int widgetsAfter = int(app->findChildren<QWidget *>().size());
-        qInfo().noquote() << "resize sweep:" << name << "-" << steps.size() + 2 << "sizes," << layouts << "layouts,"
-                          << widgetsBefore << "->" << widgetsCycled << "->" << widgetsAfter << "widgets";
+        qInfo().noquote() << "resize sweep:" << name << "- loaded," << steps.size() + 2 << "sizes," << borders
+                          << "borders," << layouts << "layouts," << widgetsBefore << "->" << widgetsCycled << "->"
+                          << widgetsAfter << "widgets";
         // (A page may finish a load in the first cycle, hence a little room; a rebuild that leaks leaves
         // hundreds.)
         QVERIFY2(
@@ -223,6 +233,29 @@ public:
     Watchdog watchdog;
 
 private:
+    // The children, one inside the next, whose least widths hold `w` wide: where a page wider than its window
+    // takes its width from.
+    static QString widenedBy(const QWidget *w) {
+        QStringList chain;
+        for (int depth = 0; w && depth < 16; ++depth) {
+            const QWidget *widest = nullptr;
+            int most = -1;
+            for (const QWidget *c : w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                const int least = std::max(c->minimumSizeHint().width(), c->minimumWidth());
+                if (c->isVisible() && !c->isWindow() && least > most) {
+                    most = least;
+                    widest = c;
+                }
+            }
+            if (widest)
+                chain << QString::fromLatin1(widest->metaObject()->className()) +
+                             (widest->objectName().isEmpty() ? QString() : QLatin1Char('#') + widest->objectName()) +
+                             QStringLiteral(" (%1)").arg(most);
+            w = widest;
+        }
+        return chain.join(QStringLiteral(" > "));
+    }
+
     // Whether `w` lies inside a scroll area (below `root`) whose content scrolls sideways.
     static bool reachedSideways(const QWidget *w, const QWidget *root) {
         for (const QWidget *p = w->parentWidget(); p && p != root; p = p->parentWidget())
@@ -249,6 +282,10 @@ private:
                                                  reentered.join(QStringLiteral("; "))));
         const QStringList twice = laidOutTwice(before, shown);
         QVERIFY2(twice.isEmpty(), qPrintable(what + QStringLiteral(": ") + twice.join(QStringLiteral("; "))));
+        const QStringList outside = outsideWindow(shown);
+        const QStringList rows = rowsOffWidth(shown);
+        QVERIFY2(outside.isEmpty() && rows.isEmpty(),
+                 qPrintable(what + QStringLiteral(": ") + (rows + outside).join(QStringLiteral("; "))));
         for (const SettledLayout *l : shown->findChildren<SettledLayout *>())
             *layouts += l->sizeLayouts() - before.value(l, 0);
     }
@@ -261,7 +298,7 @@ private:
 
     // The widths from the largest window down to the smallest: even steps, and one pixel either side of every
     // width where a layout on show changes what it does (its key), each with its height.
-    QList<QSize> sizesDown(const QWidget *focus) const {
+    QList<QSize> sizesDown(const QWidget *focus, int *bordersFound) const {
         QList<int> widths{1400, 1300, 1200, 1100, 1024, 960, 900, 840, 780, 720, 667};
         const QList<SettledLayout *> layouts = focus->findChildren<SettledLayout *>();
         for (const SettledLayout *l : std::as_const(layouts)) {
@@ -280,6 +317,7 @@ private:
                     sampled << borders[i * borders.size() / 8];
                 borders = sampled;
             }
+            *bordersFound += int(borders.size());
             for (int b : std::as_const(borders))
                 widths << b - 1 << b << b + 1;
         }
