@@ -4,8 +4,10 @@
 #include <QtTest>
 
 #include "support/resize_sweep.h"
+#include "support/window_sizes.h"
 #include "ui/pages/case/case_page.h"
 #include "ui/pages/case/litigation/litigation_list_page.h"
+#include "ui/pages/case/widget/case_table_view.h"
 #include "ui/pages/case/widget/status_chip_bar.h"
 #include "ui/pages/home/newest_information_dialog.h"
 #include "ui/pages/message/message_routes.h"
@@ -65,9 +67,9 @@ class TestResizeSweepFit : public QObject {
         return testsupport::settleLayouts() && _sweep.waitLoaded();
     }
 
-    // The case tab's 诉讼 section on its 处置中 tab, its packages loaded; a change of section builds the lists
+    // The case tab's 诉讼 section on its 处置中 tab, its cases loaded; a change of section builds the lists
     // afresh, so with `fresh` the section is left and entered again first.
-    PackageColumn *openPackages(bool fresh) {
+    LitigationListPage *openDoing(bool fresh) {
         if (!_sweep.selectTab(1))
             return nullptr;
         auto *page = _sweep.shown<CasePage>();
@@ -99,13 +101,17 @@ class TestResizeSweepFit : public QObject {
         if (!QTest::qWaitFor(
                 [&] {
                     list = _sweep.shown<LitigationListPage>();
-                    return list && list->packageColumn() && list->packageColumn()->isVisible() &&
-                           list->packageColumn()->model()->rowCount() > 0;
+                    return list && list->caseTable() && list->caseTable()->isVisible() &&
+                           list->caseTable()->tableModel()->rowCount() > 0;
                 },
                 15000) ||
             !_sweep.waitLoaded())
             return nullptr;
-        return list->packageColumn();
+        return list;
+    }
+    PackageColumn *openPackages(bool fresh) {
+        LitigationListPage *list = openDoing(fresh);
+        return list && list->packageColumn() && list->packageColumn()->isVisible() ? list->packageColumn() : nullptr;
     }
 
     // 热门资讯 pushed on the window, its 推荐 list loaded.
@@ -147,16 +153,20 @@ private slots:
     // as wide as its viewport, without the pointer passing over them first.
     void rowsFollowShrink_data() {
         QTest::addColumn<bool>("news");
-        QTest::newRow("处置中 packages") << false;
-        QTest::newRow("热门资讯") << true;
+        QTest::addColumn<QSize>("size");
+        // (At 900x650 the case table beside the package column would be too narrow: the page shows its
+        // narrow form without the column, see tableTakesNarrowForm.)
+        QTest::newRow("处置中 packages at 1100x700") << false << QSize(1100, 700);
+        QTest::newRow("热门资讯 at 900x650") << true << kShrunk;
     }
     void rowsFollowShrink() {
         QFETCH(bool, news);
+        QFETCH(QSize, size);
         QVERIFY(resizeTo(testsupport::ResizeSweep::kLargest));
         QListView *list = news ? static_cast<QListView *>(openNews()) : openPackages(false);
         QVERIFY(list);
         const RowGeometry wide = rowGeometry(list);
-        QVERIFY(resizeTo(kShrunk));
+        QVERIFY(resizeTo(size));
         QVERIFY(list->viewport()->width() < wide.viewportWidth);
         const RowGeometry shrunk = rowGeometry(list);
         const QImage shrunkPixels = shownPixels(list);
@@ -182,6 +192,31 @@ private slots:
             }
             QVERIFY2(freshPixels == shrunkPixels, "the shrunk list shows other pixels than a fresh one");
         }
+    }
+
+    // Every column the 处置中 table shows is wide enough to read (four characters): where the table beside the
+    // member and package columns could not show them all so, the page takes its narrow form.
+    void tableColumnsReadable_data() {
+        testsupport::addWindowSizeRows({{1400, 900}, {1100, 700}, {900, 650}, {667, 375}});
+    }
+    void tableColumnsReadable() {
+        QFETCH(QSize, size);
+        QVERIFY(resizeTo(size));
+        LitigationListPage *list = openDoing(false);
+        QVERIFY(list);
+        QVERIFY(resizeTo(size));
+        CaseTableView *table = list->caseTable();
+        const QList<QRect> columns = table->columnRects(table->visualRect(table->tableModel()->index(0)));
+        const int readable = 4 * QFontMetrics(table->font()).horizontalAdvance(QChar(0x4E2D));
+        for (int c = 0; c < columns.size(); ++c)
+            if (!table->hiddenColumns().contains(c))
+                QVERIFY2(columns[c].width() >= readable,
+                         qPrintable(QStringLiteral("column %1 is %2 wide, the table %3 (narrow form: %4)")
+                                        .arg(c)
+                                        .arg(columns[c].width())
+                                        .arg(table->viewport()->width())
+                                        .arg(list->isNarrow())));
+        QCOMPARE(list->packageColumn()->isVisible(), !list->isNarrow());
     }
 
     // 我的 at 900x650 with a wide panel page chosen, reached by a shrink or opened at that size: the page, its

@@ -525,7 +525,19 @@ int LitigationListPage::packageColumnWidth() const {
     return width() >= 1000 ? 320 : std::max(150, width() * 30 / 100);
 }
 
-bool LitigationListPage::isNarrow() const { return width() < kNarrowWidth; }
+bool LitigationListPage::isNarrow() const {
+    // The table's own width decides, not the window's: beside the member and package columns a window of
+    // middling width leaves the table too little to show its columns, which the narrow form shows whole.
+    if (width() < kNarrowWidth)
+        return true;
+    return _table && wideTableWidth() < _table->readableWidth();
+}
+
+int LitigationListPage::wideTableWidth() const {
+    // The panes' margins, the member column where shown (the panes then share one card) and the package column.
+    const bool members = !model()->memberList().isEmpty();
+    return width() - 2 * 10 - (members ? _members->width() : 10) - packageColumnWidth();
+}
 
 void LitigationListPage::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
