@@ -15,6 +15,7 @@
 #include "ui/pages/mine/mine_page.h"
 #include "ui/widgets/refresh_list_view.h"
 #include "ui/widgets/route_registry.h"
+#include "view_model/base/company_select_model.h"
 
 namespace {
 constexpr QSize kShrunk{900, 650};
@@ -186,37 +187,57 @@ private slots:
         // a news row's thumbnail comes when its picture has loaded).
         if (!news) {
             const QImage freshPixels = shownPixels(again);
-            if (freshPixels != shrunkPixels && qEnvironmentVariableIsSet("RESIZE_PICTURES")) {
-                shrunkPixels.save(QStringLiteral("shrunk.png"));
-                freshPixels.save(QStringLiteral("fresh.png"));
+            if (const QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
+                !dir.isEmpty() && freshPixels != shrunkPixels) {
+                shrunkPixels.save(dir + QStringLiteral("/packages_shrunk.png"));
+                freshPixels.save(dir + QStringLiteral("/packages_fresh.png"));
             }
             QVERIFY2(freshPixels == shrunkPixels, "the shrunk list shows other pixels than a fresh one");
         }
     }
 
     // Every column the 处置中 table shows is wide enough to read (four characters): where the table beside the
-    // member and package columns could not show them all so, the page takes its narrow form.
+    // member and package columns could not show them all so, the page takes its narrow form. Under each of
+    // the user's organisations (an administrator's has the member column).
     void tableColumnsReadable_data() {
         testsupport::addWindowSizeRows({{1400, 900}, {1100, 700}, {900, 650}, {667, 375}});
     }
     void tableColumnsReadable() {
         QFETCH(QSize, size);
         QVERIFY(resizeTo(size));
-        LitigationListPage *list = openDoing(false);
-        QVERIFY(list);
-        QVERIFY(resizeTo(size));
-        CaseTableView *table = list->caseTable();
-        const QList<QRect> columns = table->columnRects(table->visualRect(table->tableModel()->index(0)));
-        const int readable = 4 * QFontMetrics(table->font()).horizontalAdvance(QChar(0x4E2D));
-        for (int c = 0; c < columns.size(); ++c)
-            if (!table->hiddenColumns().contains(c))
-                QVERIFY2(columns[c].width() >= readable,
-                         qPrintable(QStringLiteral("column %1 is %2 wide, the table %3 (narrow form: %4)")
-                                        .arg(c)
-                                        .arg(columns[c].width())
-                                        .arg(table->viewport()->width())
-                                        .arg(list->isNarrow())));
-        QCOMPARE(list->packageColumn()->isVisible(), !list->isNarrow());
+        QVERIFY(_sweep.selectTab(1));
+        QTRY_VERIFY_WITH_TIMEOUT(!CompanySelectModel::instance().companies().isEmpty(), 15000);
+        bool members = false;
+        // A copy: choosing an organisation reloads the list.
+        const QList<Company> companies = CompanySelectModel::instance().companies();
+        for (const Company &company : companies) {
+            if (company.companyType() != CompanyType::lawFirm)
+                continue;
+            CompanySelectModel::instance().upSelectedCompany(company);
+            QTRY_VERIFY(CompanySelectModel::sCompany() && CompanySelectModel::sCompany()->id == company.id);
+            QVERIFY(_sweep.waitLoaded());
+            LitigationListPage *list = openDoing(false);
+            QVERIFY2(list, qPrintable(company.id));
+            QVERIFY(resizeTo(size));
+            members = members || !list->model()->memberList().isEmpty();
+            CaseTableView *table = list->caseTable();
+            const QList<QRect> columns = table->columnRects(table->visualRect(table->tableModel()->index(0)));
+            const int readable = CaseTableView::cellWidth(QString(4, QChar(0x4E2D)), table->font());
+            for (int c = 0; c < columns.size(); ++c)
+                if (!table->hiddenColumns().contains(c))
+                    QVERIFY2(columns[c].width() >= readable,
+                             qPrintable(QStringLiteral("%1: column %2 is %3 wide, the table %4 (narrow form: %5)")
+                                            .arg(company.id)
+                                            .arg(c)
+                                            .arg(columns[c].width())
+                                            .arg(table->viewport()->width())
+                                            .arg(list->isNarrow())));
+            QCOMPARE(list->packageColumn()->isVisible(), !list->isNarrow());
+            if (const QString dir = qEnvironmentVariable("SCREENSHOT_DIR"); !dir.isEmpty())
+                _sweep.app->grab().save(
+                    dir + QStringLiteral("/doing_%1_%2x%3.png").arg(company.id).arg(size.width()).arg(size.height()));
+        }
+        QVERIFY2(members, "no organisation of the demo shows the member column");
     }
 
     // 我的 at 900x650 with a wide panel page chosen, reached by a shrink or opened at that size: the page, its

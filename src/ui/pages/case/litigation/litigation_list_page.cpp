@@ -414,8 +414,13 @@ QWidget *LitigationListPage::makePanes(LitigationListModel *m) {
         choosers->addWidget(_groupVolumeButton);
     }
     tableCol->addWidget(_chooserRow);
-    _table = new CaseTableView({{QStringLiteral("债权方"), 2}, {QStringLiteral("债务人")}, {QStringLiteral("管辖地址")},
-                                {QStringLiteral("起诉金额")}, {QStringLiteral("案件状态")},
+    // An amount cut short reads as another figure: its column keeps the width of a six-figure amount.
+    const int amountWidth = CaseTableView::cellWidth(QStringLiteral("528000.0元"), font());
+    _table = new CaseTableView({{QStringLiteral("债权方"), 2},
+                                {QStringLiteral("债务人")},
+                                {QStringLiteral("管辖地址")},
+                                {QStringLiteral("起诉金额"), 1, Qt::AlignCenter, amountWidth},
+                                {QStringLiteral("案件状态")},
                                 {QStringLiteral("操作"), 1, Qt::AlignCenter, doing ? 96 : 56}},
                                tableBox);
     _table->setObjectName(QStringLiteral("caseTable"));
