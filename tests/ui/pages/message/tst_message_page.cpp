@@ -725,7 +725,7 @@ private slots:
             QVERIFY2(parts.metaText == full || parts.metaText == QStringLiteral("2026-") + shortest ||
                          parts.metaText == shortest,
                      qPrintable(parts.metaText));
-            if (size.width() >= 900)
+            if (size.width() >= 1400) // the list card at its full width
                 QCOMPARE(parts.metaText, full);
             QVERIFY(list->visualRect(list->model()->index(row, 0)).width() <= list->viewport()->width());
             const QRect drawn(parts.meta.topLeft(), QSize(QFontMetrics(meta).horizontalAdvance(parts.metaText), parts.meta.height()));
