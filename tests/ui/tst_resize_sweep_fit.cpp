@@ -240,8 +240,9 @@ private slots:
         QVERIFY2(members, "no organisation of the demo shows the member column");
     }
 
-    // 我的 at 900x650 with a wide panel page chosen, reached by a shrink or opened at that size: the page, its
-    // column and the bill card's 累计收益 stay inside the window.
+    // 我的 at 900x650 with a wide panel page chosen, reached by a shrink or opened at that size, under each of
+    // the user's organisations: the page, its column and everything on show (the bill card's 累计收益, the
+    // system settings' switches) stay inside the window, on the chosen page and on every page chosen after it.
     void mineFitsItsWindow_data() {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<bool>("shrunk");
@@ -254,33 +255,46 @@ private slots:
     void mineFitsItsWindow() {
         QFETCH(QString, entry);
         QFETCH(bool, shrunk);
-        QVERIFY(resizeTo(shrunk ? testsupport::ResizeSweep::kLargest : kShrunk));
         QVERIFY(_sweep.selectTab(4));
-        MinePage *page = nullptr;
-        QTRY_VERIFY((page = _sweep.shown<MinePage>()));
-        QTRY_VERIFY(!page->menuRows().isEmpty());
-        const int index = int(page->menuTitles().indexOf(entry));
-        QVERIFY2(index >= 0, qPrintable(page->menuTitles().join(QLatin1Char(' '))));
-        page->selectMenu(index);
-        QVERIFY(_sweep.waitLoaded());
-        if (shrunk)
-            QVERIFY(resizeTo(kShrunk));
-        QVERIFY(resizeTo(kShrunk)); // settled once more: nothing asks for another layout
-        const int windowWidth = _sweep.app->width();
-        QVERIFY2(page->width() <= windowWidth, qPrintable(QString::number(page->width())));
-        // The pull area's one row is the column of cards: as wide as the area's viewport.
-        RefreshListView *area = page->pullArea();
-        QVERIFY(area);
-        const QModelIndex row = area->model()->index(0, 0);
-        QWidget *column = area->indexWidget(row);
-        QVERIFY(column);
-        QVERIFY2(
-            column->width() <= area->viewport()->width(),
-            qPrintable(
-                QStringLiteral("column %1 in a viewport of %2").arg(column->width()).arg(area->viewport()->width())));
-        // The bill card's entry to 累计收益 and everything else on show lie inside the window.
-        const QStringList outside = _sweep.outsideWindow(page);
-        QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral("; "))));
+        QTRY_VERIFY_WITH_TIMEOUT(!CompanySelectModel::instance().companies().isEmpty(), 15000);
+        // A copy: choosing an organisation reloads the list.
+        const QList<Company> companies = CompanySelectModel::instance().companies();
+        for (const Company &company : companies) {
+            QVERIFY(resizeTo(shrunk ? testsupport::ResizeSweep::kLargest : kShrunk));
+            CompanySelectModel::instance().upSelectedCompany(company);
+            QTRY_VERIFY(CompanySelectModel::sCompany() && CompanySelectModel::sCompany()->id == company.id);
+            QVERIFY(_sweep.waitLoaded());
+            MinePage *page = nullptr;
+            QTRY_VERIFY((page = _sweep.shown<MinePage>()));
+            QTRY_VERIFY(!page->menuRows().isEmpty());
+            const QStringList titles = page->menuTitles();
+            const int index = int(titles.indexOf(entry));
+            if (index < 0)
+                continue; // not offered under this organisation
+            page->selectMenu(index);
+            QVERIFY(_sweep.waitLoaded());
+            if (shrunk)
+                QVERIFY(resizeTo(kShrunk));
+            for (int next = index; next < titles.size(); ++next) {
+                if (next != index)
+                    page->selectMenu(next);
+                QVERIFY(resizeTo(kShrunk)); // settled: nothing asks for another layout
+                const QString what = company.id + QLatin1Char(' ') + titles.at(next);
+                QVERIFY2(page->width() <= _sweep.app->width(), qPrintable(what));
+                // The pull area's one row is the column of cards: as wide as the area's viewport.
+                RefreshListView *area = page->pullArea();
+                QVERIFY(area);
+                QWidget *column = area->indexWidget(area->model()->index(0, 0));
+                QVERIFY(column);
+                QVERIFY2(column->width() <= area->viewport()->width(),
+                         qPrintable(what + QStringLiteral(": column %1 in a viewport of %2")
+                                               .arg(column->width())
+                                               .arg(area->viewport()->width())));
+                const QStringList outside = _sweep.outsideWindow(page);
+                QVERIFY2(outside.isEmpty(),
+                         qPrintable(what + QStringLiteral(": ") + outside.join(QStringLiteral("; "))));
+            }
+        }
     }
 };
 
