@@ -348,10 +348,10 @@ void RefreshListView::keyPressEvent(QKeyEvent *e) {
 
 void RefreshListView::resizeEvent(QResizeEvent *e) {
     // QListView places its scroll bars inside the resize (updateGeometries lays the children out at
-    // once), so a bar that comes or goes resized the viewport again inside its own resize; and a list that
-    // lays its items out again on a resize (wrapping, adjusting) did so a tenth of a second later, after
-    // the layouts inside its rows had read their widths. The list's items, scroll bars and rows follow once
-    // the size has settled instead, before the layouts inside its rows read their widths.
+    // once), so a bar that comes or goes would resize the viewport again inside its own resize; and a list
+    // that lays its items out again on a resize (wrapping, adjusting) does so a tenth of a second later,
+    // after the layouts inside its rows have read their widths. The list's items, scroll bars and rows
+    // follow once the size has settled instead, before the layouts inside its rows read their widths.
     if (!isVisible()) {
         QListView::resizeEvent(e);
     } else {
