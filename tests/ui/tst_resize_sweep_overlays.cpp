@@ -52,6 +52,8 @@ class TestResizeSweepOverlays : public QObject {
 private slots:
     void initTestCase() { _sweep.start(QStringLiteral(DEMO_DATA_DIR)); }
     void cleanupTestCase() { _sweep.stop(); }
+    // A sweep that failed leaves its overlay open: closed, so the next row opens over the window alone.
+    void cleanup() { QVERIFY(_sweep.closeOverlays()); }
 
     void sideWindow_data() { testsupport::addRouteRows(); }
     void sideWindow() {

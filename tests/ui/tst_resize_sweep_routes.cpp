@@ -25,7 +25,12 @@ private slots:
         Route *pushed = routes::push(stack, r.name, r.arguments);
         QVERIFY(pushed);
         QTRY_VERIFY(pushed->widget() && pushed->widget()->isVisible());
-        QVERIFY(_sweep.waitLoaded());
+        _sweep.demo.clearMisses();
+        const bool loaded = _sweep.waitLoaded();
+        // What the page asked for that the demo does not hold (a record's id it lacks) names the fault.
+        QVERIFY2(
+            loaded && !testsupport::ResizeSweep::showsError(pushed->widget()),
+            qPrintable(r.name + QStringLiteral(" did not load: ") + _sweep.demo.misses().join(QStringLiteral("; "))));
         _sweep.sweep(QStringLiteral("route ") + r.name, pushed->widget());
         // Back to the window, whatever the page opened on top of itself.
         while (stack->depth() > depth)

@@ -139,6 +139,14 @@ bool RefreshListView::contentFillsViewport() const { return contentHeight() > vi
 bool RefreshListView::footerShown() const { return _pullUp && contentFillsViewport(); }
 
 void RefreshListView::updateGeometries() {
+    // Rows are laid out at the viewport's width: at another width (the list was resized) they are laid out
+    // again and drawn anew, not left at the old width until the pointer passes over them. (Laying the items
+    // out comes back here, at the width it laid them out at.)
+    if (viewport()->width() != _rowsWidth && model()) {
+        _rowsWidth = viewport()->width();
+        doItemsLayout();
+        return;
+    }
     QListView::updateGeometries();
     // The footer takes one row of space after the last card; it is hidden while the list does not
     // fill its viewport.
@@ -340,10 +348,10 @@ void RefreshListView::keyPressEvent(QKeyEvent *e) {
 
 void RefreshListView::resizeEvent(QResizeEvent *e) {
     // QListView places its scroll bars inside the resize (updateGeometries lays the children out at
-    // once), so a bar that comes or goes resized the viewport again inside its own resize; and a list that
-    // lays its items out again on a resize (wrapping, adjusting) did so a tenth of a second later, after
-    // the layouts inside its rows had read their widths. The list's items, scroll bars and rows follow once
-    // the size has settled instead, before the layouts inside its rows read their widths.
+    // once), so a bar that comes or goes would resize the viewport again inside its own resize; and a list
+    // that lays its items out again on a resize (wrapping, adjusting) does so a tenth of a second later,
+    // after the layouts inside its rows have read their widths. The list's items, scroll bars and rows
+    // follow once the size has settled instead, before the layouts inside its rows read their widths.
     if (!isVisible()) {
         QListView::resizeEvent(e);
     } else {

@@ -79,6 +79,7 @@ private:
     bool _pullDown = true;
     bool _pullUp = true;
     SettledLayout *_geometries = nullptr; // a resize's updateGeometries, once the size has settled
+    int _rowsWidth = -1;                  // the viewport's width the rows were last laid out at
     int _pull = 0; // how far the list is pulled past its top (> 0) or bottom (< 0)
     QScroller::State _scrollerState = QScroller::Inactive;
     QLabel *_headerLabel = nullptr;

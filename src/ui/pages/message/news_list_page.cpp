@@ -92,10 +92,17 @@ QString metaOf(const InformationInfo &i, const QString &dateFormat = QStringLite
 // A picture source of a thumbnail: an address when it begins with "http", else a stored file's id.
 QUrl thumbnailUrl(const QString &imgUrl) { return PictureLoader::addressFor(imgUrl); }
 
-// Where a row's thumbnail lies: 124 by 70 at the right, 15 in from the row's edges.
+// The room the text column keeps for the line under the title in its shortest form with the date
+// ("12-14  999阅读  99赞" at 11 pixels).
+constexpr int kMetaLeastRoom = 112;
+
+// Where a row's thumbnail lies: 124 by 70 at the right, 15 in from the row's edges. In a list narrower than
+// a row is meant to be the picture narrows (down to half, its shape kept) before the text column gives up
+// the room its date needs.
 QRect thumbnailRect(const QRect &row) {
     const QRect r = row.adjusted(15, 15, -15, -15);
-    return {r.right() - 124, r.top(), 124, 70};
+    const int width = std::clamp(r.width() - 15 - kMetaLeastRoom, 62, 124);
+    return {r.right() - width, r.top(), width, width * 70 / 124};
 }
 
 // A click on a row's thumbnail opens the picture in the big-image viewer instead of selecting the
@@ -195,7 +202,8 @@ class NewsDelegate : public QStyledItemDelegate {
 public:
     NewsDelegate(InformationList *owner, ItemListAdapter<InformationInfo> *adapter)
         : QStyledItemDelegate(owner), _owner(owner), _adapter(adapter) {}
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {375, kNewsRowHeight}; }
+    // As wide as the list: a row follows the list's width, never holds it wider.
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {1, kNewsRowHeight}; }
     void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &idx) const override {
         const InformationInfo *info = _adapter->itemAt(idx.row());
         if (!info)
@@ -317,9 +325,11 @@ InformationList::RowLayout InformationList::rowLayout(const QRect &row, const In
     out.title = QRect(r.left(), r.top(), std::max(0, out.thumbnail.left() - 15 - r.left()), 36);
     out.meta = QRect(r.left(), r.top() + 36 + 25 - 8, out.title.width(), 16);
     const QFontMetrics fm(metaFont);
+    // Shorter forms where the column is short of room: narrower gaps, then the date without its year; the
+    // date stays (the counts are cut at the end before it goes).
     const QString compact = QStringLiteral("  ");
     for (const QString &form : {metaOf(info), metaOf(info, QStringLiteral("yyyy-MM-dd"), compact),
-                                metaOf(info, QStringLiteral("MM-dd"), compact), metaOf(info, QString(), compact)}) {
+                                metaOf(info, QStringLiteral("MM-dd"), compact)}) {
         out.metaText = form;
         if (fm.horizontalAdvance(form) <= out.meta.width())
             return out;

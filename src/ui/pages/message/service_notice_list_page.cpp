@@ -96,7 +96,8 @@ class NoticeDelegate : public QStyledItemDelegate {
 public:
     NoticeDelegate(ItemListAdapter<MessageInfo> *adapter, QObject *parent)
         : QStyledItemDelegate(parent), _adapter(adapter) {}
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {400, kRowHeight}; }
+    // As wide as the list: a row follows the list's width, never holds it wider.
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {1, kRowHeight}; }
     void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &idx) const override {
         const MessageInfo *m = _adapter->itemAt(idx.row());
         if (!m)

@@ -153,8 +153,8 @@ public:
     // The focus moves while the widgets go: not to this area any more.
     ~MinePullArea() override { disconnect(_followFocus); }
     // The one row is the whole content: "bringing the row into view" would only ever scroll back to its top
-    // (a chosen menu entry did, from the foot of the column). The control that takes the keyboard comes into
-    // sight instead (see followFocus).
+    // (a menu entry chosen at the foot of the column would jump there). The control that takes the keyboard
+    // comes into sight instead (see followFocus).
     void scrollTo(const QModelIndex &, ScrollHint) override {}
 
     void remeasure() {
@@ -446,7 +446,7 @@ void MinePage::fitWidth() {
     _billRow->setAlignment(_viewPayable, split ? Qt::AlignLeft : Qt::AlignVCenter);
     // The column has room for two tiles side by side only with the label under the icon: beside it, the
     // label would be cut after two characters, and the card, wider than the column, would be given the
-    // height of a wider column (the values of the user card lost their second line).
+    // height of a wider column (the values of the user card would lose their second line).
     for (QBoxLayout *tile : std::as_const(_tileRows)) {
         tile->setDirection(split ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
         tile->setContentsMargins(split ? 4 : 12, 8, split ? 4 : 12, 8);

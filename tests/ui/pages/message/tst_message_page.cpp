@@ -705,7 +705,7 @@ private slots:
     }
 
     // A row's line of date, reads and likes lies beside the thumbnail, whole, with its date, at every
-    // window size.
+    // window size: in full where the row has the room, else in a shorter form that keeps the date.
     void newsRowCountsBesideTheThumbnail_data() {
         testsupport::addWindowSizeRows({{667, 375}, {900, 650}, {1400, 900}});
     }
@@ -720,7 +720,14 @@ private slots:
         for (int row = 0; row < 3; ++row) {
             const InformationInfo &info = page->list(0)->model()->list().at(row);
             const auto parts = InformationList::rowLayout(list->visualRect(list->model()->index(row, 0)), info, meta);
-            QCOMPARE(parts.metaText, QStringLiteral("2026-12-14    %1阅读    5赞").arg(86 + row));
+            const QString full = QStringLiteral("2026-12-14    %1阅读    5赞").arg(86 + row);
+            const QString shortest = QStringLiteral("12-14  %1阅读  5赞").arg(86 + row);
+            QVERIFY2(parts.metaText == full || parts.metaText == QStringLiteral("2026-") + shortest ||
+                         parts.metaText == shortest,
+                     qPrintable(parts.metaText));
+            if (size.width() >= 1400) // the list card at its full width
+                QCOMPARE(parts.metaText, full);
+            QVERIFY(list->visualRect(list->model()->index(row, 0)).width() <= list->viewport()->width());
             const QRect drawn(parts.meta.topLeft(), QSize(QFontMetrics(meta).horizontalAdvance(parts.metaText), parts.meta.height()));
             QVERIFY2(!drawn.intersects(parts.thumbnail), qPrintable(parts.metaText));
             QVERIFY(drawn.left() >= 0 && drawn.right() < list->viewport()->width());
@@ -731,29 +738,39 @@ private slots:
         }
     }
 
-    // Where a row is narrow its line closes up, then shortens the date, then leaves it out, never the
-    // counts: each row is just wide enough for the form it should show, and too narrow for a longer one.
-    void newsRowShortensTheDateBeforeTheCounts_data() {
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("room for all") << "2026-12-14    86阅读    5赞";
-        QTest::newRow("closed up") << "2026-12-14  86阅读  5赞";
-        QTest::newRow("month and day") << "12-14  86阅读  5赞";
-        QTest::newRow("counts alone") << "86阅读  5赞";
-    }
-    void newsRowShortensTheDateBeforeTheCounts() {
-        QFETCH(QString, shown);
+    // Where a row is narrow its line closes up, then shortens the date, and the picture narrows (its shape
+    // kept, down to half) before the date would go: from the widest row to one narrower than any list, each
+    // row shows the date, and the shorter forms come in order.
+    void newsRowShortensBeforeItDropsTheDate() {
         InformationInfo info;
         info.readeNum = 86;
         info.likes = 5;
         info.createTime = QStringLiteral("2026-12-14 09:30:00");
         QFont meta;
         meta.setPixelSize(11);
-        // What of a row's width the line does not get: its margins and the thumbnail.
-        const int besides = 1000 - InformationList::rowLayout(QRect(0, 0, 1000, 100), info, meta).meta.width();
-        const int rowWidth = QFontMetrics(meta).horizontalAdvance(shown) + besides;
-        const auto parts = InformationList::rowLayout(QRect(0, 0, rowWidth, 100), info, meta);
-        QCOMPARE(parts.metaText, shown);
-        QVERIFY(parts.meta.right() < parts.thumbnail.left());
+        const QFontMetrics fm(meta);
+        const QStringList forms{QStringLiteral("2026-12-14    86阅读    5赞"),
+                                QStringLiteral("2026-12-14  86阅读  5赞"), QStringLiteral("12-14  86阅读  5赞")};
+        QList<bool> seen(forms.size(), false);
+        int shortest = 0;
+        for (int width = 1000; width >= 200; width -= 2) {
+            const auto parts = InformationList::rowLayout(QRect(0, 0, width, 100), info, meta);
+            const QString at = QStringLiteral("%1 wide: %2").arg(width).arg(parts.metaText);
+            QVERIFY2(parts.metaText.startsWith(QStringLiteral("12-14")) ||
+                         parts.metaText.startsWith(QStringLiteral("2026-12-14")),
+                     qPrintable(at));
+            QVERIFY2(fm.horizontalAdvance(parts.metaText) <= parts.meta.width(), qPrintable(at));
+            QVERIFY2(parts.meta.right() < parts.thumbnail.left(), qPrintable(at));
+            QVERIFY(parts.thumbnail.width() >= 62 && parts.thumbnail.width() <= 124);
+            QCOMPARE(parts.thumbnail.height(), parts.thumbnail.width() * 70 / 124);
+            const int form = int(forms.indexOf(parts.metaText));
+            if (form >= 0) {
+                QVERIFY2(form >= shortest, qPrintable(at));
+                shortest = form;
+                seen[form] = true;
+            }
+        }
+        QCOMPARE(seen, QList<bool>(forms.size(), true));
     }
 
     // A click on a news thumbnail opens its picture in the big-image viewer instead of selecting the

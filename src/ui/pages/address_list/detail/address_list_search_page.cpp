@@ -146,7 +146,11 @@ void AddressListSearchPage::rebuild() {
                 member.myRole = org.role;
                 auto *cell = new RowButton(row);
                 cell->setObjectName(QStringLiteral("searchMember"));
-                cell->setFixedSize(cellWidth, kCellHeight - 10);
+                // The width counted for the columns at most: a list narrowed short of the next count of columns
+                // narrows its cells with it, never pushes them past its edge.
+                cell->setFixedHeight(kCellHeight - 10);
+                cell->setMaximumWidth(cellWidth);
+                cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
                 auto *ch = new QHBoxLayout(cell);
                 ch->setContentsMargins(10, 0, 10, 0);
                 ch->setSpacing(10);
@@ -161,11 +165,14 @@ void AddressListSearchPage::rebuild() {
                 cell->setAccessibleName(name->text());
                 cell->setAccessibleDescription(title);
                 connect(cell, &QAbstractButton::clicked, this, [this, s, m] { openMember(s, m); });
-                h->addWidget(cell);
+                h->addWidget(cell, 1);
                 _cells << cell;
                 names << name->text();
             }
-            h->addStretch(1);
+            // An unfilled place keeps the cells of the last row their width.
+            for (int m = int(org.empList.size()); m < at + _columns; ++m)
+                h->addStretch(1);
+            h->addStretch(0);
             _list->addRow(row, kCellHeight, names.join(QLatin1Char(' ')));
         }
     }

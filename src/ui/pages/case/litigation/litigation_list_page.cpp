@@ -160,10 +160,12 @@ QRect PackageColumn::groupVolumeRect(int row) const {
 }
 
 void PackageColumn::resizeEvent(QResizeEvent *e) {
-    // QListView places its scroll bars inside the resize, which resized the viewport again inside its own
-    // resize when the bar came or went: the geometries follow once the event loop is free.
+    // QListView places its scroll bars inside the resize, which would resize the viewport again inside its
+    // own resize when the bar comes or goes: the rows are laid out at the new width and drawn again once the
+    // event loop is free (the geometries alone would leave the rows drawn at the old width).
     QAbstractScrollArea::resizeEvent(e);
-    QMetaObject::invokeMethod(this, "updateGeometries", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { doItemsLayout(); }, Qt::QueuedConnection);
 }
 
 void PackageColumn::mouseReleaseEvent(QMouseEvent *e) {
@@ -412,8 +414,13 @@ QWidget *LitigationListPage::makePanes(LitigationListModel *m) {
         choosers->addWidget(_groupVolumeButton);
     }
     tableCol->addWidget(_chooserRow);
-    _table = new CaseTableView({{QStringLiteral("债权方"), 2}, {QStringLiteral("债务人")}, {QStringLiteral("管辖地址")},
-                                {QStringLiteral("起诉金额")}, {QStringLiteral("案件状态")},
+    // An amount cut short reads as another figure: its column keeps the width of a six-figure amount.
+    const int amountWidth = CaseTableView::cellWidth(QStringLiteral("528000.0元"), font());
+    _table = new CaseTableView({{QStringLiteral("债权方"), 2},
+                                {QStringLiteral("债务人")},
+                                {QStringLiteral("管辖地址")},
+                                {QStringLiteral("起诉金额"), 1, Qt::AlignCenter, amountWidth},
+                                {QStringLiteral("案件状态")},
                                 {QStringLiteral("操作"), 1, Qt::AlignCenter, doing ? 96 : 56}},
                                tableBox);
     _table->setObjectName(QStringLiteral("caseTable"));
@@ -523,7 +530,19 @@ int LitigationListPage::packageColumnWidth() const {
     return width() >= 1000 ? 320 : std::max(150, width() * 30 / 100);
 }
 
-bool LitigationListPage::isNarrow() const { return width() < kNarrowWidth; }
+bool LitigationListPage::isNarrow() const {
+    // The table's own width decides, not the window's: beside the member and package columns a window of
+    // middling width leaves the table too little to show its columns, which the narrow form shows whole.
+    if (width() < kNarrowWidth)
+        return true;
+    return _table && wideTableWidth() < _table->readableWidth();
+}
+
+int LitigationListPage::wideTableWidth() const {
+    // The panes' margins, the member column where shown (the panes then share one card) and the package column.
+    const bool members = !model()->memberList().isEmpty();
+    return width() - 2 * 10 - (members ? _members->width() : 10) - packageColumnWidth();
+}
 
 void LitigationListPage::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);

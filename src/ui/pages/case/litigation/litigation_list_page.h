@@ -62,9 +62,12 @@ public:
     // Null while the list shows its busy, error or empty view.
     PackageColumn *packageColumn() const { return _packages; }
     CaseTableView *caseTable() const { return _table; }
-    // In a narrow window the member and package columns give way to two choosers above the table,
-    // and the table keeps the debtor, the status and the actions.
+    // Where the case table beside the member and package columns could not show its columns readable (and
+    // always in a narrow window), those columns give way to two choosers above the table, and the table
+    // keeps the debtor, the status and the actions.
     bool isNarrow() const;
+    // The width the case table has in the wide arrangement.
+    int wideTableWidth() const;
     QComboBox *packageChooser() const { return _packageChooser; }
     QComboBox *memberChooser() const { return _memberChooser; }
     // "组卷" of the narrow layout (处置中 only): the chosen package's case-file assembly.

@@ -373,6 +373,13 @@ int CaseTableView::contentWidth() const {
     return sum;
 }
 
+int CaseTableView::readableWidth() const {
+    int sum = 0;
+    for (const CaseTableColumn &c : _columns)
+        sum += leastWidth(c, font());
+    return sum;
+}
+
 QRect CaseTableView::pinnedRect(const QRect &row) const {
     const int offset = _sideways ? horizontalScrollBar()->value() : 0;
     if (offset <= 0 || _columns.size() < 2 || _hidden.contains(0))

@@ -60,6 +60,8 @@ public:
     bool scrollsSideways() const { return _sideways; }
     // The width of a row when the table scrolls sideways (every column at its least width), else 0.
     int contentWidth() const;
+    // The least width at which every column, none hidden, shows its title and a readable share.
+    int readableWidth() const;
     // Where the first column lies while the table is scrolled sideways (it stays at the left edge).
     QRect pinnedRect(const QRect &row) const;
     // Where the last column, the actions, lies across a row: while the table scrolls sideways it stays
