@@ -164,6 +164,8 @@ private:
     Place *placeOf(Picture &p, int pos);
     void dropPictures();
     void watchScrollingAncestors();
+    void rememberPlace();
+    void restorePlace();
 
     QHash<QString, Picture> _pictures;            // by the `<img>`'s source
     QHash<QUrl, QString> _keyOfUrl;               // a picture's address to its source
@@ -184,4 +186,9 @@ private:
     QTimer _resizeTimer;
     QTimer _relayoutTimer;
     QList<int> _moved; // places whose size changed, laid out again together
+    // The reader's place across resizes: the first character of the line at the top of the view, and
+    // how far into that line the view begins; -1 while the view stands where the reader left it.
+    int _placePos = -1;
+    qreal _placeOffset = 0;
+    bool _keepingPlace = false; // the view is moved to the reader's place (or resized): not a scroll of the reader's
 };
