@@ -315,7 +315,8 @@ private slots:
         }
         QFETCH(QSize, sizes);
         const QString path = QStringLiteral("/pic/sized-%1x%2.jpg").arg(sizes.width()).arg(sizes.height());
-        const QUrl url = serve(path, hostilepictures::longJpeg(sizes));
+        // The picture as large as the place's screen pixels (the decoder gives no more than a picture has).
+        const QUrl url = serve(path, hostilepictures::longJpeg(sizes * 2));
         NewsBodyBrowser body;
         QVERIFY(showBody(body, QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\">")
                                    .arg(path)
