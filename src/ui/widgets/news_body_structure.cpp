@@ -1,131 +1,174 @@
 #include "ui/widgets/news_body_structure.h"
 
 #include <QHash>
-#include <QSet>
 #include <QStringView>
+#include <algorithm>
 #include <initializer_list>
 #include <vector>
 
 namespace newsbodystructure {
 namespace {
 
-bool isOneOf(const QString &name, std::initializer_list<QLatin1StringView> names) {
-    for (const QLatin1StringView n : names)
-        if (name == n)
-            return true;
-    return false;
+// The elements the bounds know, by number (each body numbers the others it holds after these).
+enum Known : int {
+    kTable,
+    kTr,
+    kTd,
+    kTh,
+    kThead,
+    kTbody,
+    kTfoot,
+    kCaption,
+    kUl,
+    kOl,
+    kLi,
+    kDl,
+    kDt,
+    kDd,
+    kP,
+    kBody,
+    kHead,
+    kImg,
+    kBr,
+    kHr,
+    kMeta,
+    kKnownCount
+};
+const char *const kKnownNames[kKnownCount] = {"table",   "tr",   "td",   "th",  "thead", "tbody", "tfoot",
+                                              "caption", "ul",   "ol",   "li",  "dl",    "dt",    "dd",
+                                              "p",       "body", "head", "img", "br",    "hr",    "meta"};
+
+enum Flag : quint8 {
+    kBlock = 1,  // nests in blocks, each level a margin or an indent of its own
+    kBreaks = 2, // its text stands apart from what is around it: set flat, it begins a line
+    kInline = 4, // set inline by Qt's import (whatever a style sheet says, when it has no attribute)
+    kVoid = 8,   // Qt's import gives it no children: it opens nothing
+};
+
+quint8 flagsOf(const QString &name) {
+    static const QHash<QString, quint8> flags{{QStringLiteral("div"), kBlock | kBreaks},
+                                              {QStringLiteral("blockquote"), kBlock | kBreaks},
+                                              {QStringLiteral("center"), kBlock | kBreaks},
+                                              {QStringLiteral("p"), kBlock | kBreaks},
+                                              {QStringLiteral("pre"), kBlock | kBreaks},
+                                              {QStringLiteral("address"), kBlock | kBreaks},
+                                              {QStringLiteral("h1"), kBlock | kBreaks},
+                                              {QStringLiteral("h2"), kBlock | kBreaks},
+                                              {QStringLiteral("h3"), kBlock | kBreaks},
+                                              {QStringLiteral("h4"), kBlock | kBreaks},
+                                              {QStringLiteral("h5"), kBlock | kBreaks},
+                                              {QStringLiteral("h6"), kBlock | kBreaks},
+                                              {QStringLiteral("dl"), kBlock | kBreaks},
+                                              {QStringLiteral("dt"), kBlock | kBreaks},
+                                              {QStringLiteral("dd"), kBlock | kBreaks},
+                                              {QStringLiteral("table"), kBreaks},
+                                              {QStringLiteral("tr"), kBreaks},
+                                              {QStringLiteral("caption"), kBreaks},
+                                              {QStringLiteral("thead"), kBreaks},
+                                              {QStringLiteral("tbody"), kBreaks},
+                                              {QStringLiteral("tfoot"), kBreaks},
+                                              {QStringLiteral("ul"), kBreaks},
+                                              {QStringLiteral("ol"), kBreaks},
+                                              {QStringLiteral("li"), kBreaks},
+                                              {QStringLiteral("html"), kBreaks},
+                                              {QStringLiteral("body"), kBreaks},
+                                              {QStringLiteral("hr"), kBreaks | kVoid},
+                                              {QStringLiteral("img"), kVoid},
+                                              {QStringLiteral("br"), kVoid},
+                                              {QStringLiteral("meta"), kVoid},
+                                              {QStringLiteral("a"), kInline},
+                                              {QStringLiteral("b"), kInline},
+                                              {QStringLiteral("i"), kInline},
+                                              {QStringLiteral("u"), kInline},
+                                              {QStringLiteral("s"), kInline},
+                                              {QStringLiteral("em"), kInline},
+                                              {QStringLiteral("strong"), kInline},
+                                              {QStringLiteral("span"), kInline},
+                                              {QStringLiteral("font"), kInline},
+                                              {QStringLiteral("small"), kInline},
+                                              {QStringLiteral("big"), kInline},
+                                              {QStringLiteral("sub"), kInline},
+                                              {QStringLiteral("sup"), kInline},
+                                              {QStringLiteral("code"), kInline},
+                                              {QStringLiteral("tt"), kInline},
+                                              {QStringLiteral("kbd"), kInline},
+                                              {QStringLiteral("samp"), kInline},
+                                              {QStringLiteral("var"), kInline},
+                                              {QStringLiteral("cite"), kInline},
+                                              {QStringLiteral("dfn"), kInline},
+                                              {QStringLiteral("nobr"), kInline},
+                                              {QStringLiteral("q"), kInline},
+                                              {QStringLiteral("abbr"), kInline}};
+    return flags.value(name, 0);
 }
 
-bool isCell(const QString &name) {
-    return isOneOf(name, {QLatin1StringView("td"), QLatin1StringView("th")});
-}
-bool isList(const QString &name) {
-    return isOneOf(name, {QLatin1StringView("ul"), QLatin1StringView("ol")});
-}
-
-// Elements Qt's import gives no children: they open nothing.
-bool isVoid(const QString &name) {
-    return isOneOf(
-        name, {QLatin1StringView("img"), QLatin1StringView("br"), QLatin1StringView("hr"), QLatin1StringView("meta")});
-}
-
-// Blocks that nest in blocks (each level a margin or an indent of its own).
-bool isBlock(const QString &name) {
-    static const QSet<QString> blocks{QStringLiteral("div"), QStringLiteral("blockquote"), QStringLiteral("center"),
-                                      QStringLiteral("p"),   QStringLiteral("pre"),        QStringLiteral("address"),
-                                      QStringLiteral("h1"),  QStringLiteral("h2"),         QStringLiteral("h3"),
-                                      QStringLiteral("h4"),  QStringLiteral("h5"),         QStringLiteral("h6"),
-                                      QStringLiteral("dl"),  QStringLiteral("dt"),         QStringLiteral("dd")};
-    return blocks.contains(name);
-}
-
-// Elements whose text stands apart from what comes before and after it: set flat, they begin a line.
-bool breaksLine(const QString &name) {
-    static const QSet<QString> breaking{QStringLiteral("table"), QStringLiteral("tr"),    QStringLiteral("caption"),
-                                        QStringLiteral("thead"), QStringLiteral("tbody"), QStringLiteral("tfoot"),
-                                        QStringLiteral("ul"),    QStringLiteral("ol"),    QStringLiteral("li"),
-                                        QStringLiteral("html"),  QStringLiteral("body"),  QStringLiteral("hr")};
-    return isBlock(name) || breaking.contains(name);
-}
-
-// Elements Qt's import sets inline, whatever a style sheet would say only when they carry no attribute.
-bool isInline(const QString &name) {
-    static const QSet<QString> inlines{
-        QStringLiteral("a"),    QStringLiteral("b"),     QStringLiteral("i"),      QStringLiteral("u"),
-        QStringLiteral("s"),    QStringLiteral("em"),    QStringLiteral("strong"), QStringLiteral("span"),
-        QStringLiteral("font"), QStringLiteral("small"), QStringLiteral("big"),    QStringLiteral("sub"),
-        QStringLiteral("sup"),  QStringLiteral("code"),  QStringLiteral("tt"),     QStringLiteral("kbd"),
-        QStringLiteral("samp"), QStringLiteral("var"),   QStringLiteral("cite"),   QStringLiteral("dfn"),
-        QStringLiteral("nobr"), QStringLiteral("q"),     QStringLiteral("abbr")};
-    return inlines.contains(name);
+bool isCell(int id) {
+    return id == kTd || id == kTh;
 }
 
 // One tag as Qt's importer reads it.
 struct Tag {
     qsizetype from = 0, to = 0; // its text, `<` to past its `>`
-    QString name;               // lower case; empty for a tag Qt makes no element of
+    int id = -1;                // its element's number; -1 for a tag Qt makes no element of
     bool closing = false;
     bool selfClosed = false; // a `/` before its `>`: Qt ends it at once
     bool bare = false;       // no attribute
-    bool other = false;      // a comment or a declaration
 };
 
-// The elements open in the body as Qt's import has them (what it passes on).
+// An element open in the body as Qt's import has it (what this passes on).
 struct Open {
-    QString name;
+    int id = -1;
     bool bareInline = false;
     int tables = 0, lists = 0, blocks = 0; // how many of each are open up to and including it
 };
 
-// What is open in the part set flat, with the nearest of each name at hand: a body may hold
+// What is open in the part set flat, with the nearest of each element at hand: a body may hold
 // thousands of them.
 class FlatStack {
 public:
-    bool isEmpty() const { return _names.empty(); }
-    qsizetype size() const { return qsizetype(_names.size()); }
-    const QString &top() const { return _names.back(); }
-    void push(const QString &name) {
-        _at[name].push_back(size());
-        _names.push_back(name);
+    bool isEmpty() const { return _ids.empty(); }
+    qsizetype size() const { return qsizetype(_ids.size()); }
+    int top() const { return _ids.back(); }
+    void push(int id) {
+        if (id >= int(_at.size()))
+            _at.resize(id + 1);
+        _at[id].push_back(size());
+        _ids.push_back(id);
     }
-    qsizetype nearest(std::initializer_list<QLatin1StringView> names) const {
+    qsizetype nearest(int id) const { return id < int(_at.size()) && !_at[id].empty() ? _at[id].back() : -1; }
+    qsizetype nearest(std::initializer_list<int> ids) const {
         qsizetype best = -1;
-        for (const QLatin1StringView n : names) {
-            const auto it = _at.constFind(QString(n));
-            if (it != _at.cend() && !it->empty())
-                best = std::max(best, it->back());
-        }
+        for (const int id : ids)
+            best = std::max(best, nearest(id));
         return best;
-    }
-    qsizetype nearest(const QString &name) const {
-        const auto it = _at.constFind(name);
-        return it == _at.cend() || it->empty() ? -1 : it->back();
     }
     // Everything from `index` on is closed.
     void popFrom(qsizetype index) {
         while (size() > index) {
-            _at[_names.back()].pop_back();
-            _names.pop_back();
+            _at[_ids.back()].pop_back();
+            _ids.pop_back();
         }
     }
     void clear() { popFrom(0); }
-    // `names` go below what is open here (a table closed where it was, its rest set flat).
-    void prepend(const std::vector<QString> &names) {
-        std::vector<QString> all = names;
-        all.insert(all.end(), _names.begin(), _names.end());
+    // `ids` go below what is open here (a table closed where it was, its rest set flat).
+    void prepend(const std::vector<int> &ids) {
+        std::vector<int> all = ids;
+        all.insert(all.end(), _ids.begin(), _ids.end());
         clear();
-        for (const QString &n : all)
-            push(n);
+        for (const int id : all)
+            push(id);
     }
 
 private:
-    std::vector<QString> _names;
-    QHash<QString, std::vector<qsizetype>> _at;
+    std::vector<int> _ids;
+    std::vector<std::vector<qsizetype>> _at;
 };
 
 class Bounder {
 public:
     explicit Bounder(const QString &html) : _in(html), _n(html.size()) {
+        for (const char *name : kKnownNames)
+            intern(QString::fromLatin1(name));
         // A style sheet may set any element as a block, which changes what a paragraph closes: with
         // one, a paragraph is taken to close nothing but the paragraph it stands in.
         _paragraphsCloseInline = !html.contains(QLatin1String("<style"), Qt::CaseInsensitive) &&
@@ -133,7 +176,7 @@ public:
     }
 
     QString run() {
-        _out.reserve(_n);
+        _out.reserve(_n + _n / 8);
         qsizetype at = 0;
         while (at < _n) {
             const qsizetype lt = _in.indexOf(u'<', at);
@@ -146,43 +189,57 @@ public:
             tag(t);
             at = t.to;
         }
+        closeFlatBlock();
         return _out;
     }
 
 private:
+    int intern(const QString &name) {
+        const auto it = _ids.constFind(name);
+        if (it != _ids.cend())
+            return *it;
+        const int id = int(_names.size());
+        _ids.insert(name, id);
+        _names.push_back(name);
+        _flags.push_back(flagsOf(name));
+        return id;
+    }
+    bool has(int id, Flag flag) const { return id >= 0 && (_flags[id] & flag) != 0; }
+
     bool space(qsizetype i) const { return i < _n && _in.at(i).isSpace() && _in.at(i) != QChar::ParagraphSeparator; }
 
-    // A word of a tag (its name, an attribute's name or value), quoted or not; where it ends.
+    // A word of a tag (its name, an attribute's name or value), quoted or not: where it ends, and
+    // what it holds in `out` when asked.
     qsizetype word(qsizetype p, QString *out) const {
-        if (p < _n && _in.at(p) == u'"') {
+        const qsizetype from = p;
+        if (p < _n && (_in.at(p) == u'"' || _in.at(p) == u'\'')) {
+            const QChar quote = _in.at(p);
             for (++p; p < _n;) {
                 const QChar c = _in.at(p++);
-                if (c == u'"')
+                if (c == quote && (quote == u'"' || _in.at(p - 2) != u'\\'))
                     break;
-                *out += c;
+                if (out)
+                    *out += c;
             }
-        } else if (p < _n && _in.at(p) == u'\'') {
-            for (++p; p < _n;) {
-                const QChar c = _in.at(p++);
-                if (c == u'\'' && _in.at(p - 2) != u'\\')
-                    break;
-                *out += c;
-            }
-        } else {
-            for (; p < _n; ++p) {
-                const QChar c = _in.at(p);
-                if (c == u'>' || (c == u'/' && p + 1 < _n && _in.at(p + 1) == u'>') || c == u'<' || c == u'=' ||
-                    c.isSpace())
-                    break;
-                *out += c;
-            }
+            return p;
         }
+        while (p < _n) {
+            const QChar c = _in.at(p);
+            if (c == u'>' || (c == u'/' && p + 1 < _n && _in.at(p + 1) == u'>') || c == u'<' || c == u'=' ||
+                c.isSpace())
+                break;
+            ++p;
+        }
+        if (out)
+            *out = _in.mid(from, p - from);
         return p;
     }
 
-    Tag readTag(qsizetype at) const {
+    // The tag at `at`; `other` when it is a comment or a declaration.
+    Tag readTag(qsizetype at, bool *other) {
         Tag t;
         t.from = at;
+        *other = false;
         qsizetype p = at + 1;
         while (space(p))
             ++p;
@@ -191,7 +248,7 @@ private:
             return gt < 0 ? _n : gt + 1;
         };
         if (p < _n && _in.at(p) == u'!') {
-            t.other = true;
+            *other = true;
             if (p + 2 < _n && _in.at(p + 1) == u'-' && _in.at(p + 2) == u'-') {
                 const qsizetype end = _in.indexOf(QLatin1String("-->"), p + 3);
                 t.to = end < 0 ? _n : end + 3;
@@ -200,15 +257,18 @@ private:
             }
             return t;
         }
+        QString name;
         if (p < _n && _in.at(p) == u'/') {
             t.closing = true;
-            p = word(p + 1, &t.name);
-            t.name = t.name.toLower().trimmed();
+            p = word(p + 1, &name);
+            name = name.toLower().trimmed();
+            t.id = name.isEmpty() ? -1 : intern(name);
             t.to = pastNext(p);
             return t;
         }
-        p = word(p, &t.name);
-        t.name = t.name.toLower();
+        p = word(p, &name);
+        name = name.toLower();
+        t.id = name.isEmpty() ? -1 : intern(name);
         const qsizetype nameEnd = p;
         if (p < _n && _in.at(p).isSpace()) {
             for (;;) {
@@ -216,9 +276,9 @@ private:
                     ++p;
                 if (p >= _n || _in.at(p) == u'>' || _in.at(p) == u'/')
                     break;
-                QString key;
-                p = word(p, &key);
-                if (key.isEmpty())
+                const qsizetype key = p;
+                p = word(p, nullptr);
+                if (p == key)
                     break;
                 while (space(p))
                     ++p;
@@ -226,14 +286,13 @@ private:
                     ++p;
                     while (space(p))
                         ++p;
-                    QString value;
-                    p = word(p, &value);
+                    p = word(p, nullptr);
                 }
             }
         }
         t.bare = true;
-        for (qsizetype i = nameEnd; i < p; ++i)
-            t.bare = t.bare && _in.at(i).isSpace();
+        for (qsizetype i = nameEnd; i < p && t.bare; ++i)
+            t.bare = _in.at(i).isSpace();
         while (p < _n && _in.at(p) != u'>') {
             if (_in.at(p) == u'/')
                 t.selfClosed = true;
@@ -242,13 +301,38 @@ private:
         t.to = p < _n ? p + 1 : _n;
         return t;
     }
+    Tag readTag(qsizetype at) {
+        bool other = false;
+        Tag t = readTag(at, &other);
+        if (other)
+            t.id = -1;
+        return t;
+    }
 
     void copy(const Tag &t) { _out += QStringView(_in).mid(t.from, t.to - t.from); }
 
     // Before text or a picture: the line or the space that a part set flat left owing.
     void separate() {
+        // A long line of cells set flat goes on in a block of its own now and then, for the same reason.
+        if (_contentSinceBreak && _pendingSpace && !_flat.isEmpty() && _flatChars > kCharsPerBlock)
+            _pendingBreak = true;
         if (_contentSinceBreak && _pendingBreak) {
-            _out += QLatin1String("<br>");
+            if (!_flat.isEmpty()) {
+                // The lines in blocks of a few: Qt lays a body out a few blocks at a time, but one block
+                // whole, and each block costs its import. In a table a line costs what a row does.
+                charge(kRowWork * weight(tablesOpen()));
+                if (!_flatBlockOpen || _flatLines >= kLinesPerBlock || _flatChars > kCharsPerBlock) {
+                    _out += _flatBlockOpen ? QLatin1String("</div><div>") : QLatin1String("<div>");
+                    _flatBlockOpen = true;
+                    _flatLines = 0;
+                    _flatChars = 0;
+                } else {
+                    _out += QLatin1String("&#8232;"); // a line's end, as `<br>` gives, without an element
+                }
+                ++_flatLines;
+            } else {
+                _out += QLatin1String("<br>");
+            }
         } else if (_contentSinceBreak && _pendingSpace) {
             _out += u' ';
         }
@@ -258,19 +342,20 @@ private:
 
     // A new block of the body: nothing owed.
     void newBlock() {
+        _flatChars = 0;
         _contentSinceBreak = false;
         _pendingBreak = _pendingSpace = false;
     }
 
-    void owe(const QString &name) {
-        if (breaksLine(name))
+    void owe(int id) {
+        if (has(id, kBreaks))
             _pendingBreak = true;
-        else if (isCell(name))
+        else if (isCell(id))
             _pendingSpace = true;
     }
 
     int tablesOpen() const { return _open.empty() ? 0 : _open.back().tables; }
-    qint64 weight(int tables) const { return tables <= 0 ? 0 : qint64(1) << std::min(tables - 1, 30); }
+    static qint64 weight(int tables) { return tables <= 0 ? 0 : qint64(1) << std::min(tables - 1, 30); }
 
     // Work inside the open tables: false when it passes what they may take (they are closed first).
     bool charge(qint64 work) {
@@ -290,27 +375,21 @@ private:
         qsizetype outer = 0;
         while (outer < qsizetype(_open.size()) && _open[outer].tables == 0)
             ++outer;
-        std::vector<QString> moved;
+        closeFlatBlock();
         for (qsizetype k = qsizetype(_open.size()); k-- > outer;)
-            _out += QLatin1String("</") + _open[k].name + u'>';
+            _out += QLatin1String("</") + _names[_open[k].id] + u'>';
+        std::vector<int> moved;
         for (qsizetype k = outer; k < qsizetype(_open.size()); ++k)
-            moved.push_back(_open[k].name);
+            moved.push_back(_open[k].id);
         _open.resize(outer);
         _flat.prepend(moved);
         _tableWork = 0;
         newBlock();
     }
 
-    qsizetype keptNearest(std::initializer_list<QLatin1StringView> names) const {
+    qsizetype keptNearest(std::initializer_list<int> ids) const {
         for (qsizetype k = qsizetype(_open.size()); k-- > 0;)
-            if (isOneOf(_open[k].name, names))
-                return k;
-        return -1;
-    }
-
-    qsizetype keptNamed(const QString &name) const {
-        for (qsizetype k = qsizetype(_open.size()); k-- > 0;)
-            if (_open[k].name == name)
+            if (std::find(ids.begin(), ids.end(), _open[k].id) != ids.end())
                 return k;
         return -1;
     }
@@ -323,7 +402,14 @@ private:
 
     void endFlat() {
         _flat.clear();
+        closeFlatBlock();
         _pendingBreak = true;
+    }
+
+    void closeFlatBlock() {
+        if (_flatBlockOpen)
+            _out += QLatin1String("</div>");
+        _flatBlockOpen = false;
     }
 
     void text(qsizetype from, qsizetype to) {
@@ -333,20 +419,21 @@ private:
         if (content) {
             charge((to - from) * weight(tablesOpen()));
             separate();
+            _flatChars += to - from;
         }
         _out += QStringView(_in).mid(from, to - from);
     }
 
     void tag(const Tag &t) {
-        if (t.other || t.name.isEmpty()) {
-            copy(t);
+        if (t.id < 0) {
+            _out += QStringView(_in).mid(t.from, t.to - t.from);
             return;
         }
         if (t.closing) {
             close(t);
             return;
         }
-        if (isVoid(t.name)) {
+        if (has(t.id, kVoid)) {
             voidTag(t);
             return;
         }
@@ -356,66 +443,63 @@ private:
     }
 
     void voidTag(const Tag &t) {
-        if (t.name == QLatin1String("img")) {
+        if (t.id == kImg) {
             charge(kCellWork * weight(tablesOpen()));
             separate();
             copy(t);
-        } else if (t.name == QLatin1String("br")) {
+        } else if (t.id == kBr) {
             copy(t);
             _contentSinceBreak = false;
             _pendingBreak = _pendingSpace = false;
         } else if (_flat.isEmpty()) {
             copy(t);
-            if (t.name == QLatin1String("hr"))
+            if (t.id == kHr)
                 newBlock();
         } else {
-            owe(t.name); // a rule set flat: a line's end
+            owe(t.id); // a rule set flat: a line's end
         }
     }
 
     // An element opened in the part set flat; false when it ends that part (it belongs to an
     // element open outside it), to be opened there.
     bool openFlat(const Tag &t) {
-        const QString &x = t.name;
-        const auto within = [&](std::initializer_list<QLatin1StringView> parents, bool rootOtherwise) {
-            // Its parent: the nearest of `parents` inside the flat part; one outside ends the part, as
-            // does none at all when the element would go to the body's root.
+        const int x = t.id;
+        // Its parent: the nearest of `parents` inside the flat part. One outside ends the part, as does
+        // none at all when Qt's import would set it at the body's root.
+        const auto within = [&](std::initializer_list<int> parents, bool rootOtherwise) {
             const qsizetype i = _flat.nearest(parents);
             if (i >= 0) {
                 _flat.popFrom(i + 1);
                 return true;
             }
-            return !(keptNearest(parents) >= 0 || rootOtherwise);
-        };
-        const auto leave = [this] {
-            endFlat();
-            return false;
+            if (keptNearest(parents) >= 0 || rootOtherwise) {
+                endFlat();
+                return false;
+            }
+            return true;
         };
         if (isCell(x)) {
-            if (!within({QLatin1StringView("tr")}, false))
-                return leave();
-            if (_flat.nearest(QStringLiteral("tr")) < 0) {
-                _flat.push(QStringLiteral("table"));
-                _flat.push(QStringLiteral("tr"));
+            if (!within({kTr}, false))
+                return false;
+            if (_flat.nearest(kTr) < 0) {
+                _flat.push(kTable);
+                _flat.push(kTr);
             }
-        } else if (x == QLatin1String("tr")) {
-            if (!within({QLatin1StringView("table"), QLatin1StringView("thead"), QLatin1StringView("tbody"),
-                         QLatin1StringView("tfoot")},
-                        false))
-                return leave();
-            if (_flat.nearest(QStringLiteral("table")) < 0)
-                _flat.push(QStringLiteral("table"));
-        } else if (isOneOf(x, {QLatin1StringView("thead"), QLatin1StringView("tbody"), QLatin1StringView("tfoot"),
-                               QLatin1StringView("caption")})) {
-            if (!within({QLatin1StringView("table")}, true))
-                return leave();
-        } else if (x == QLatin1String("dd")) {
-            if (!within({QLatin1StringView("dt"), QLatin1StringView("dl")}, true))
-                return leave();
-        } else if (x == QLatin1String("dt")) {
-            if (!within({QLatin1StringView("dl")}, true))
-                return leave();
-        } else if ((x == QLatin1String("li") || x == QLatin1String("p")) && _flat.top() == x) {
+        } else if (x == kTr) {
+            if (!within({kTable, kThead, kTbody, kTfoot}, false))
+                return false;
+            if (_flat.nearest(kTable) < 0)
+                _flat.push(kTable);
+        } else if (x == kThead || x == kTbody || x == kTfoot || x == kCaption) {
+            if (!within({kTable}, true))
+                return false;
+        } else if (x == kDd) {
+            if (!within({kDt, kDl}, true))
+                return false;
+        } else if (x == kDt) {
+            if (!within({kDl}, true))
+                return false;
+        } else if ((x == kLi || x == kP) && _flat.top() == x) {
             _flat.popFrom(_flat.size() - 1);
         }
         if (!t.selfClosed)
@@ -426,58 +510,74 @@ private:
         return true;
     }
 
+    Open nest(const Open &parent, int id) const {
+        Open o;
+        o.id = id;
+        o.tables = parent.tables + (id == kTable ? 1 : 0);
+        o.lists = parent.lists + (id == kUl || id == kOl ? 1 : 0);
+        o.blocks = parent.blocks + (has(id, kBlock) ? 1 : 0);
+        return o;
+    }
+
+    static qint64 unitWork(int id) {
+        if (id == kTable)
+            return kTableWork;
+        if (id == kTr)
+            return kRowWork;
+        if (isCell(id))
+            return kCellWork;
+        return 0;
+    }
+
     void openKept(const Tag &t) {
-        const QString &x = t.name;
+        const int x = t.id;
         const qsizetype depth = qsizetype(_open.size());
-        qsizetype keep = depth;       // what stays open under it: Qt's import ends the rest
-        std::vector<QString> implied; // what Qt's import opens for it first
+        qsizetype keep = depth;   // what stays open under it: Qt's import ends the rest
+        std::vector<int> implied; // what Qt's import opens for it first
         if (isCell(x)) {
-            const qsizetype row = keptNearest({QLatin1StringView("tr")});
+            const qsizetype row = keptNearest({kTr});
             if (row >= 0)
                 keep = row + 1;
             else
-                implied = {QStringLiteral("table"), QStringLiteral("tr")};
-        } else if (x == QLatin1String("tr")) {
-            if (keptNearest({QLatin1StringView("table")}) < 0)
-                implied = {QStringLiteral("table")};
+                implied = {kTable, kTr};
+        } else if (x == kTr) {
+            if (keptNearest({kTable}) < 0)
+                implied = {kTable};
             else
-                keep = keptNearest({QLatin1StringView("table"), QLatin1StringView("thead"), QLatin1StringView("tbody"),
-                                    QLatin1StringView("tfoot")}) +
-                       1;
-        } else if (isOneOf(x, {QLatin1StringView("thead"), QLatin1StringView("tbody"), QLatin1StringView("tfoot"),
-                               QLatin1StringView("caption")})) {
-            keep = keptNearest({QLatin1StringView("table")}) + 1;
-        } else if (x == QLatin1String("dd")) {
-            keep = keptNearest({QLatin1StringView("dt"), QLatin1StringView("dl")}) + 1;
-        } else if (x == QLatin1String("dt")) {
-            keep = keptNearest({QLatin1StringView("dl")}) + 1;
-        } else if (x == QLatin1String("body")) {
-            if (depth > 0 && _open.back().name == QLatin1String("head"))
+                keep = keptNearest({kTable, kThead, kTbody, kTfoot}) + 1;
+        } else if (x == kThead || x == kTbody || x == kTfoot || x == kCaption) {
+            keep = keptNearest({kTable}) + 1;
+        } else if (x == kDd) {
+            keep = keptNearest({kDt, kDl}) + 1;
+        } else if (x == kDt) {
+            keep = keptNearest({kDl}) + 1;
+        } else if (x == kBody) {
+            if (depth > 0 && _open.back().id == kHead)
                 keep = depth - 1;
-        } else if (x == QLatin1String("p")) {
+        } else if (x == kP) {
             // A paragraph ends the paragraph it stands in, with the inline elements opened since.
             for (qsizetype k = depth; k-- > 0;) {
-                if (_open[k].name == QLatin1String("p")) {
+                if (_open[k].id == kP) {
                     keep = k;
                     break;
                 }
                 if (!_paragraphsCloseInline || !_open[k].bareInline)
                     break;
             }
-        } else if (x == QLatin1String("li")) {
-            if (depth > 0 && _open.back().name == x)
+        } else if (x == kLi) {
+            if (depth > 0 && _open.back().id == kLi)
                 keep = depth - 1;
         }
         // What it would be opened within, and whether that stays inside the bounds.
         Open within = keep > 0 ? _open[keep - 1] : Open{};
         std::vector<Open> opened;
-        for (const QString &name : implied) {
-            within = nest(within, name);
+        for (const int id : implied) {
+            within = nest(within, id);
             opened.push_back(within);
         }
         Open self = nest(within, x);
-        self.bareInline = t.bare && isInline(x);
-        const bool newTable = x == QLatin1String("table") || !implied.empty();
+        self.bareInline = t.bare && has(x, kInline);
+        const bool newTable = x == kTable || !implied.empty();
         const bool bounded = keep + qsizetype(implied.size()) + 1 <= kMaxDepth && self.tables <= kMaxTableDepth &&
                              self.lists <= kMaxListDepth && self.blocks <= kMaxBlockDepth &&
                              !(newTable && _bodyTableWork >= kMaxBodyTableWork);
@@ -485,13 +585,11 @@ private:
             startFlat(t, implied);
             return;
         }
-        qint64 work = 0;
-        for (const QString &name : implied)
-            work += unitWork(name);
-        work += unitWork(x);
+        qint64 work = unitWork(x);
+        for (const int id : implied)
+            work += unitWork(id);
         if (self.tables > 0 && work > 0) {
-            const int before = keep > 0 ? _open[keep - 1].tables : 0;
-            if (before == 0)
+            if ((keep > 0 ? _open[keep - 1].tables : 0) == 0)
                 _tableWork = 0; // a table of its own
             if (!charge(work * weight(self.tables))) {
                 // The table it belongs to took its share: its rest, this included, follows it flat.
@@ -501,72 +599,56 @@ private:
             }
         }
         closeKeptFrom(keep);
-        for (Open &o : opened)
+        for (const Open &o : opened)
             _open.push_back(o);
         _open.push_back(self);
         copy(t);
-        if (breaksLine(x) || isCell(x))
+        if (has(x, kBreaks) || isCell(x))
             newBlock();
         if (t.selfClosed)
             _open.pop_back();
     }
 
     // Set flat inside what is open now: Qt never sees it, so nothing it would end is ended.
-    void startFlat(const Tag &t, const std::vector<QString> &implied) {
-        for (const QString &name : implied)
-            _flat.push(name);
+    void startFlat(const Tag &t, const std::vector<int> &implied) {
+        for (const int id : implied)
+            _flat.push(id);
         if (!t.selfClosed)
-            _flat.push(t.name);
-        owe(t.name);
+            _flat.push(t.id);
+        owe(t.id);
         if (_flat.isEmpty())
             endFlat();
     }
 
-    static qint64 unitWork(const QString &name) {
-        if (name == QLatin1String("table"))
-            return kTableWork;
-        if (name == QLatin1String("tr"))
-            return kRowWork;
-        if (isCell(name))
-            return kCellWork;
-        return 0;
-    }
-
-    static Open nest(const Open &parent, const QString &name) {
-        Open o;
-        o.name = name;
-        o.tables = parent.tables + (name == QLatin1String("table") ? 1 : 0);
-        o.lists = parent.lists + (isList(name) ? 1 : 0);
-        o.blocks = parent.blocks + (isBlock(name) ? 1 : 0);
-        return o;
-    }
-
     void close(const Tag &t) {
         if (!_flat.isEmpty()) {
-            const qsizetype i = _flat.nearest(t.name);
+            const qsizetype i = _flat.nearest(t.id);
             if (i >= 0) {
                 _flat.popFrom(i);
-                owe(t.name);
+                owe(t.id);
                 if (_flat.isEmpty())
                     endFlat();
                 return;
             }
-            if (keptNamed(t.name) < 0)
+            if (keptNearest({t.id}) < 0)
                 return; // ends nothing open: Qt's import passes over it
             endFlat();
         }
-        const qsizetype k = keptNamed(t.name);
+        const qsizetype k = keptNearest({t.id});
         copy(t);
         if (k < 0)
             return; // ends nothing open: Qt's import passes over it
         closeKeptFrom(k);
-        if (breaksLine(t.name) || isCell(t.name))
+        if (has(t.id, kBreaks) || isCell(t.id))
             newBlock();
     }
 
     const QString &_in;
     const qsizetype _n;
     QString _out;
+    QHash<QString, int> _ids;    // each element's number
+    std::vector<QString> _names; // and its name, by number
+    std::vector<quint8> _flags;
     std::vector<Open> _open;
     FlatStack _flat;
     qint64 _tableWork = 0;     // of the outermost table open
@@ -575,6 +657,11 @@ private:
     bool _contentSinceBreak = false; // text or a picture since the last line's end
     bool _pendingBreak = false;      // a part set flat ended a line: the next text begins a new one
     bool _pendingSpace = false;      // a cell set flat ended: the next text stands apart
+    bool _flatBlockOpen = false;     // the block this gave the current lines of the part set flat
+    int _flatLines = 0;              // and how many it holds
+    qsizetype _flatChars = 0;        // the text since the last block began
+    static constexpr int kLinesPerBlock = 16;
+    static constexpr qsizetype kCharsPerBlock = 2000;
 };
 
 } // namespace

@@ -10,10 +10,10 @@
 // bounded() reads the HTML as Qt's importer does (its tags, their implied ends) and passes it on as
 // it is while it stays within these bounds. Past them, the elements that would go deeper are set
 // flat: their tags are left out, their text is kept in its order, a row or an item or a block
-// beginning on a line of its own and the cells of a row apart by a space; pictures and line breaks
-// are kept. A table whose contents pass the work one table may take is closed there, and what is
-// left of it follows it flat; once the tables of the body have taken the work a body may take,
-// later tables are set flat.
+// beginning a line of its own (the lines in plain blocks of a few, so that Qt still lays them out a
+// few blocks at a time) and the cells of a row apart by a space; pictures and line breaks are kept. A table whose
+// contents pass the work one table may take is closed there, and what is left of it follows it flat; once the tables of
+// the body have taken the work a body may take, later tables are set flat.
 #include <QString>
 
 namespace newsbodystructure {
@@ -32,9 +32,9 @@ inline constexpr int kMaxDepth = 48;
 // them out well under a tenth of a second.
 inline constexpr int kTableWork = 10;
 inline constexpr int kRowWork = 20;
-inline constexpr int kCellWork = 10;
-inline constexpr qint64 kMaxTableWork = 16'000;
-inline constexpr qint64 kMaxBodyTableWork = 32'000;
+inline constexpr int kCellWork = 20;
+inline constexpr qint64 kMaxTableWork = 12'000;
+inline constexpr qint64 kMaxBodyTableWork = 16'000;
 
 // The HTML within the bounds: `html` itself when it is within them already.
 QString bounded(const QString &html);
