@@ -380,6 +380,24 @@ void unkeptPicture(QTextStream &out, const QString &where, const QString &before
     out.flush();
 }
 
+// A body in an 800 x 700 window, shown.
+NewsBodyBrowser *shownBody() {
+    auto *browser = new NewsBodyBrowser;
+    browser->resize(800, 700);
+    browser->show();
+    QCoreApplication::processEvents();
+    return browser;
+}
+
+// The fonts `html` needs, loaded once per run, as the client's own pages load them first.
+void loadFonts(const QString &html) {
+    NewsBodyBrowser warm;
+    warm.resize(800, 700);
+    warm.show();
+    warm.setBody(html);
+    warm.viewport()->repaint();
+}
+
 // A body of structure set in a shown body, laid out to its end and drawn, `runs` times: the UI's longest
 // gap of each run, judged on the worst.
 void structured(QTextStream &out, const QString &title, const QString &html, int runs) {
@@ -389,10 +407,7 @@ void structured(QTextStream &out, const QString &title, const QString &html, int
     bool cut = false;
     double setMs = 0, paintMs = 0;
     for (int run = 0; run < runs; ++run) {
-        auto *browser = new NewsBodyBrowser;
-        browser->resize(800, 700);
-        browser->show();
-        QCoreApplication::processEvents();
+        auto *browser = shownBody();
         Ticker ticker;
         ticker.start();
         QElapsedTimer set;
@@ -445,14 +460,7 @@ void structured(QTextStream &out, const QString &title, const QString &html, int
 // Nested tables, lists, quotes and divisions from 10 to 10,000 deep, a row of 25,000 cells, and what the
 // bounds let through at their limits.
 void structures(QTextStream &out, int runs) {
-    {
-        // The fonts the text needs are loaded once per run, as the client's own pages load them first.
-        NewsBodyBrowser warm;
-        warm.resize(800, 700);
-        warm.show();
-        warm.setBody(QStringLiteral("<table><tr><td>表〔1〕</td></tr></table><ul><li>项</li></ul>"));
-        warm.viewport()->repaint();
-    }
+    loadFonts(QStringLiteral("<table><tr><td>表〔1〕</td></tr></table><ul><li>项</li></ul>"));
     const QString names[][2] = {{QStringLiteral("table"), QStringLiteral("tables")},
                                 {QStringLiteral("list"), QStringLiteral("lists")},
                                 {QStringLiteral("blockquote"), QStringLiteral("quotes")},
@@ -495,21 +503,11 @@ void longText(QTextStream &out) {
     for (int i = 0; qint64(i) * paragraphBytes < 65LL * 1000 * 1000; ++i)
         html += paragraph.arg(i);
     const double mb = html.toUtf8().size() / 1e6;
-    {
-        // The fonts the text needs are loaded once per run, as the client's own pages load them first.
-        NewsBodyBrowser warm;
-        warm.resize(800, 700);
-        warm.show();
-        warm.setBody(paragraph.arg(0));
-        warm.viewport()->repaint();
-    }
+    loadFonts(paragraph.arg(0));
     QCoreApplication::processEvents();
     const long before = benchResidentKiB();
     resetPeak();
-    auto *browser = new NewsBodyBrowser;
-    browser->resize(800, 700);
-    browser->show();
-    QCoreApplication::processEvents();
+    auto *browser = shownBody();
     Ticker ticker;
     ticker.start();
     QElapsedTimer t;
