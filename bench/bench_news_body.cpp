@@ -7,16 +7,21 @@
 //     at its peak and keeps after it is closed, beside the most pixels it held decoded at once;
 //   - 5,000 distinct 1 x 1 pictures in one paragraph, 5,000 distinct 2 x 2 ones, 5,000 distinct
 //     16 x 16 ones, and 5,000 1 x 1 ones each after a paragraph of text: the UI thread's longest gap from the body
-//     being set until every picture is drawn (the import on that thread counted), beside the goal (under 500 ms; aimed
-//     at 100 ms);
+//     being set until every picture is drawn (the import on that thread counted) in every run, judged on the worst
+//     (goal: under 500 ms; aimed at 100 ms);
 //   - the same 5,000 1 x 1 pictures after a picture in the `<title>`, and after one in a table's frame:
-//     the import beside that of the body without it (goal: no more), and the UI's longest gap;
+//     the import beside that of the body without it (goal: no more; the fastest import of the runs each), and the
+//     UI's longest gap;
+//   - bodies of structure: tables, lists, quotes and divisions nested 10 to 10,000 deep, one row of 25,000
+//     cells, and the bodies that take what the bounds allow (an article in one table, in tables four deep,
+//     thousands of small tables): the UI thread's longest gap from the body being set until it is laid out to
+//     its end and drawn, in every run, judged on the worst (goal: at most 100 ms);
 //   - 65 MB of text (no picture): the UI thread's longest gap from the body being set until it is
 //     drawn (goal: under 100 ms, the body cut with the reader told where it is longer than the body
 //     takes), and the resident memory once it is closed beside before (goal: within 20 MB).
 // Every goal is judged met or NOT met; the last line counts those not met, as does the exit status.
-// Usage: bench_news_body [runs [--small-only | --text-only]]   (the best of `runs` for the times; bench_news_body
-// --serve is its server process)
+// Usage: bench_news_body [runs [--small-only | --text-only | --structure-only]]   (3 runs unless told;
+// bench_news_body --serve is its server process)
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -28,7 +33,9 @@
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextFrame>
 #include <QTextStream>
+#include <QTextTable>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -41,6 +48,7 @@
 #include "support/platform_server.h"
 #include "support/test_env.h"
 #include "ui/widgets/news_body_browser.h"
+#include "ui/widgets/news_body_fixtures.h"
 #include "util/file_util.h"
 
 namespace {
@@ -281,16 +289,17 @@ void tinyPlaces(QTextStream &out, const QString &title, const QString &stem, con
     out.flush();
 }
 
-// What a body of many small pictures cost: the best of the runs.
+// What a body of many small pictures cost.
 struct SmallCost {
-    double gapMs = 0;    // the UI's longest gap until all are drawn
-    double importMs = 0; // setting the body
+    double gapMs = 0;    // the UI's longest gap until all are drawn: the worst run's
+    double importMs = 0; // setting the body: the fastest run's
 };
 
 // Every picture of a body of many small ones: the time until all are drawn, the UI's longest gap.
 SmallCost smallPictures(QTextStream &out, const QString &stem, const QString &title, int runs, int windowHeight,
                         bool paragraphs = false, const QString &before = {}) {
     double bestMs = 1e12, bestGap = 1e12, worstGap = 0;
+    QStringList gaps;
     int relayouts = 0, over100 = 0;
     double setMs = 1e12;
     bool all = true;
@@ -327,20 +336,21 @@ SmallCost smallPictures(QTextStream &out, const QString &stem, const QString &ti
         const double gap = ticker.stopMs();
         bestGap = std::min(bestGap, gap);
         worstGap = std::max(worstGap, gap);
-        over100 = run == 0 ? ticker.over100 : std::min(over100, ticker.over100);
+        gaps << QString::number(gap, 'f', 1);
+        over100 = std::max(over100, ticker.over100);
         bestMs = std::min(bestMs, ms);
         relayouts = browser->pictureRelayouts();
         delete browser;
         QCoreApplication::processEvents();
     }
     out << "\n" << title << "\n";
-    out << QStringLiteral("  the UI's longest gap from the body set until all are drawn: %1 ms (worst run %2 ms; goal: "
-                          "under 500 ms, aim 100 ms: %3), %4 gaps over 100 ms\n")
-               .arg(bestGap, 0, 'f', 1)
+    out << QStringLiteral(
+               "  the UI's longest gap from the body set until all are drawn, each run: %1 ms; the worst %2 ms "
+               "(goal: under 500 ms: %3; aim: 100 ms: %4), at most %5 gaps over 100 ms in a run\n")
+               .arg(gaps.join(QStringLiteral(", ")))
                .arg(worstGap, 0, 'f', 1)
-               .arg(bestGap < 100   ? QStringLiteral("aim met")
-                    : bestGap < 500 ? QStringLiteral("goal met")
-                                    : judged(false))
+               .arg(judged(worstGap < 500))
+               .arg(worstGap < 100 ? QStringLiteral("met") : QStringLiteral("not reached"))
                .arg(over100);
     out << QStringLiteral("  all drawn (in view) in %1 s, %2 places laid out again%3; the body imported in %4 ms\n")
                .arg(bestMs / 1000, 0, 'f', 2)
@@ -348,7 +358,7 @@ SmallCost smallPictures(QTextStream &out, const QString &stem, const QString &ti
                .arg(all ? QString() : QStringLiteral("  (not all arrived)"))
                .arg(setMs, 0, 'f', 1);
     out.flush();
-    return {bestGap, setMs};
+    return {worstGap, setMs};
 }
 
 // A body of many pictures after one more where Qt's import keeps no text, beside the same body without it.
@@ -370,6 +380,118 @@ void unkeptPicture(QTextStream &out, const QString &where, const QString &before
     out.flush();
 }
 
+// A body in an 800 x 700 window, shown.
+NewsBodyBrowser *shownBody() {
+    auto *browser = new NewsBodyBrowser;
+    browser->resize(800, 700);
+    browser->show();
+    QCoreApplication::processEvents();
+    return browser;
+}
+
+// The fonts `html` needs, loaded once per run, as the client's own pages load them first.
+void loadFonts(const QString &html) {
+    NewsBodyBrowser warm;
+    warm.resize(800, 700);
+    warm.show();
+    warm.setBody(html);
+    warm.viewport()->repaint();
+}
+
+// A body of structure set in a shown body, laid out to its end and drawn, `runs` times: the UI's longest
+// gap of each run, judged on the worst.
+void structured(QTextStream &out, const QString &title, const QString &html, int runs) {
+    QStringList gaps;
+    double worst = 0;
+    int tables = 0, blocks = 0;
+    bool cut = false;
+    double setMs = 0, paintMs = 0;
+    for (int run = 0; run < runs; ++run) {
+        auto *browser = shownBody();
+        Ticker ticker;
+        ticker.start();
+        QElapsedTimer set;
+        set.start();
+        browser->setBody(html);
+        setMs = std::max(setMs, set.nsecsElapsed() / 1e6);
+        browser->viewport()->repaint();
+        paintMs = std::max(paintMs, set.nsecsElapsed() / 1e6);
+        // Qt lays the rest out in steps from the top, as the event loop turns: once its height stays put,
+        // the reader goes to its end.
+        QScrollBar *bar = browser->verticalScrollBar();
+        int steady = 0, last = -1;
+        spin([&] {
+            steady = bar->maximum() == last ? steady + 1 : 0;
+            last = bar->maximum();
+            return steady >= 30;
+        });
+        bar->setValue(bar->maximum());
+        browser->viewport()->repaint();
+        spin([] { return false; }, 50);
+        const double gap = ticker.stopMs();
+        gaps << QString::number(gap, 'f', 1);
+        worst = std::max(worst, gap);
+        tables = 0;
+        for (QTextFrame *f : browser->document()->rootFrame()->childFrames())
+            tables += qobject_cast<QTextTable *>(f) ? 1 : 0;
+        blocks = browser->document()->blockCount();
+        cut = browser->document()->lastBlock().text() == NewsBodyBrowser::cutNote();
+        delete browser;
+        QCoreApplication::processEvents();
+    }
+    out << "\n"
+        << title
+        << QStringLiteral(" (%1 characters%2; set as %3 blocks, %4 tables at its top)\n")
+               .arg(html.size())
+               .arg(cut ? QStringLiteral(", cut at the body's bound") : QString())
+               .arg(blocks)
+               .arg(tables);
+    out << QStringLiteral(
+               "  the UI's longest gap from the body set until laid out and drawn, each run: %1 ms; the worst "
+               "%2 ms (goal: at most 100 ms: %3); set in at most %4 ms, drawn first %5 ms after\n")
+               .arg(gaps.join(QStringLiteral(", ")))
+               .arg(worst, 0, 'f', 1)
+               .arg(judged(worst <= 100))
+               .arg(setMs, 0, 'f', 1)
+               .arg(paintMs, 0, 'f', 1);
+    out.flush();
+}
+
+// Nested tables, lists, quotes and divisions from 10 to 10,000 deep, a row of 25,000 cells, and what the
+// bounds let through at their limits.
+void structures(QTextStream &out, int runs) {
+    loadFonts(QStringLiteral("<table><tr><td>表〔1〕</td></tr></table><ul><li>项</li></ul>"));
+    const QString names[][2] = {{QStringLiteral("table"), QStringLiteral("tables")},
+                                {QStringLiteral("list"), QStringLiteral("lists")},
+                                {QStringLiteral("blockquote"), QStringLiteral("quotes")},
+                                {QStringLiteral("div"), QStringLiteral("divisions")}};
+    for (const auto &[kind, plural] : names)
+        for (const int depth : {10, 20, 50, 100, 1000, 10000})
+            structured(out, QStringLiteral("%1 nested %2 deep").arg(plural).arg(depth),
+                       newsbodytest::nestedBody(kind, depth).html, runs);
+    structured(out, QStringLiteral("one row of 25,000 cells"), newsbodytest::cellRow(25000).html, runs);
+    // What the bounds let through: as much text as a body takes, in one table and in tables four deep.
+    QString article;
+    for (int i = 0; article.size() < NewsBodyBrowser::kMaxBodyChars - 200; ++i)
+        article +=
+            QStringLiteral("<p>第%1段：本公司受委托对该笔债务进行催收，债务人应于收到通知之日起十日内与我方联系。</p>")
+                .arg(i);
+    structured(out, QStringLiteral("an article of paragraphs in one table"),
+               QStringLiteral("<table><tr><td>") + article + QStringLiteral("</td></tr></table>"), runs);
+    structured(out, QStringLiteral("the same article in tables four deep"),
+               QStringLiteral("<table><tr><td>").repeated(4) + article +
+                   QStringLiteral("</td></tr></table>").repeated(4),
+               runs);
+    QString small;
+    for (int t = 0; small.size() < NewsBodyBrowser::kMaxBodyChars - 100; ++t)
+        small += QStringLiteral("<table><tr><td>%1</td><td>值</td></tr></table>").arg(t);
+    structured(out, QStringLiteral("thousands of small tables"), small, runs);
+    QString rows = QStringLiteral("<table>");
+    for (int r = 0; rows.size() < NewsBodyBrowser::kMaxBodyChars - 100; ++r)
+        rows += QStringLiteral("<tr><td>%1<td>甲<td>乙").arg(r);
+    structured(out, QStringLiteral("one table of thousands of rows"), rows + QStringLiteral("</table>"), runs);
+}
+
 // 65 MB of text: the UI's longest gap while it is set and drawn, and what memory it leaves once closed.
 void longText(QTextStream &out) {
     const QString paragraph =
@@ -381,21 +503,11 @@ void longText(QTextStream &out) {
     for (int i = 0; qint64(i) * paragraphBytes < 65LL * 1000 * 1000; ++i)
         html += paragraph.arg(i);
     const double mb = html.toUtf8().size() / 1e6;
-    {
-        // The fonts the text needs are loaded once per run, as the client's own pages load them first.
-        NewsBodyBrowser warm;
-        warm.resize(800, 700);
-        warm.show();
-        warm.setBody(paragraph.arg(0));
-        warm.viewport()->repaint();
-    }
+    loadFonts(paragraph.arg(0));
     QCoreApplication::processEvents();
     const long before = benchResidentKiB();
     resetPeak();
-    auto *browser = new NewsBodyBrowser;
-    browser->resize(800, 700);
-    browser->show();
-    QCoreApplication::processEvents();
+    auto *browser = shownBody();
     Ticker ticker;
     ticker.start();
     QElapsedTimer t;
@@ -449,10 +561,16 @@ int main(int argc, char **argv) {
     QTextStream out(stdout);
     out << "news body, 800 x 700 window; the server in a process of its own\n";
     const bool smallOnly = argc > 2 && QByteArray(argv[2]) == "--small-only"; // for a profiler
-    if (argc > 2 && QByteArray(argv[2]) == "--text-only") {
-        longText(out);
+    if (argc > 2 && (QByteArray(argv[2]) == "--text-only" || QByteArray(argv[2]) == "--structure-only")) {
+        if (QByteArray(argv[2]) == "--text-only")
+            longText(out);
+        else
+            structures(out, runs);
         serverProcess.kill();
         serverProcess.waitForFinished();
+        out << (g_notMet == 0 ? QStringLiteral("\nall goals met\n")
+                              : QStringLiteral("\n%1 goals NOT met\n").arg(g_notMet));
+        out.flush();
         return g_notMet == 0 ? 0 : 1;
     }
     if (!smallOnly) {
@@ -481,8 +599,10 @@ int main(int argc, char **argv) {
         out, QStringLiteral("icon"),
         QStringLiteral("5,000 distinct 16x16 pictures in one paragraph (an 800 x 2400 window: all of them near)"), runs,
         2400);
-    if (!smallOnly)
+    if (!smallOnly) {
+        structures(out, runs);
         longText(out);
+    }
     serverProcess.kill();
     serverProcess.waitForFinished();
     out << (g_notMet == 0 ? QStringLiteral("\nall goals met\n") : QStringLiteral("\n%1 goals NOT met\n").arg(g_notMet));

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -21,6 +22,7 @@
 #include "res/theme.h"
 #include "ui/widgets/file_tile.h"
 #include "ui/widgets/icon_store.h"
+#include "ui/widgets/news_body_structure.h"
 #include "view_model/message/news_picture.h"
 
 namespace {
@@ -360,6 +362,12 @@ NewsBodyBrowser::NewsBodyBrowser(QWidget *parent) : QTextBrowser(parent) {
     _relayoutTimer.setInterval(kRelayoutMs);
     connect(&_relayoutTimer, &QTimer::timeout, this, &NewsBodyBrowser::relayoutMoved);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &NewsBodyBrowser::scheduleNearPass);
+    // A scroll of the reader's (or of the program's) makes where the view stands the reader's place.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!_keepingPlace)
+            _placePos = -1;
+    });
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &NewsBodyBrowser::restorePlace);
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &NewsBodyBrowser::scheduleNearPass);
 }
@@ -397,6 +405,7 @@ void NewsBodyBrowser::setBody(const QString &html) {
         return; // the same body again (a refresh) keeps what it shows, and where
     ++_generation;
     _html = html;
+    _placePos = -1;
     dropPictures();
     _requested.clear();
     _askedOnce.clear();
@@ -405,12 +414,13 @@ void NewsBodyBrowser::setBody(const QString &html) {
     // the whole is laid out afterwards, as Qt lays out a new document, in steps from its top.
     const QSizeF page = document()->pageSize();
     document()->setPageSize(QSizeF(0, 0));
+    // The import and the layout cost what the body's length and its structure ask: both are bounded.
     const qsizetype cut = bodyCut(html, kMaxBodyChars);
     if (cut < html.size()) {
-        importHtml(html.left(cut));
+        importHtml(newsbodystructure::bounded(html.left(cut)));
         appendCutNote();
     } else {
-        importHtml(html);
+        importHtml(newsbodystructure::bounded(html));
     }
     document()->setPageSize(page);
     collectPictures();
@@ -672,10 +682,48 @@ void NewsBodyBrowser::drawObject(QPainter *painter, const QRectF &rect, QTextDoc
 }
 
 void NewsBodyBrowser::resizeEvent(QResizeEvent *e) {
-    QTextBrowser::resizeEvent(e);
+    // The reader's place is the text at the top of the view: kept across the new width's layout (the
+    // same pixel offset would show other text), and across every resize until the reader scrolls.
+    if (_placePos < 0)
+        rememberPlace();
+    {
+        const QScopedValueRollback resizing(_keepingPlace, true);
+        QTextBrowser::resizeEvent(e);
+    }
+    restorePlace();
     if (!_pictures.isEmpty() && deviceWidth() != _laidOutWidth)
         _resizeTimer.start(); // the pictures are decoded anew once the width settles
     scheduleNearPass();
+}
+
+void NewsBodyBrowser::rememberPlace() {
+    _placePos = -1;
+    const int scroll = verticalScrollBar()->value();
+    if (scroll <= 0)
+        return; // the top stays the top
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    const int pos = layout->hitTest(QPointF(0, scroll), Qt::FuzzyHit);
+    const QTextBlock block = document()->findBlock(std::max(0, pos));
+    if (pos < 0 || !block.isValid() || !block.layout())
+        return;
+    const QTextLine line = block.layout()->lineForTextPosition(pos - block.position());
+    const qreal top = layout->blockBoundingRect(block).top() + (line.isValid() ? line.y() : 0);
+    _placePos = line.isValid() ? block.position() + line.textStart() : block.position();
+    _placeOffset = std::max<qreal>(0, scroll - top);
+}
+
+void NewsBodyBrowser::restorePlace() {
+    if (_placePos < 0 || _placePos >= document()->characterCount())
+        return;
+    // Its block's place lays the body out as far as it (Qt lays out the rest in steps); the scroll
+    // range that grows with those steps brings the view back to it (rangeChanged).
+    const QTextBlock block = document()->findBlock(_placePos);
+    const QRectF rect = document()->documentLayout()->blockBoundingRect(block);
+    const QTextLine line =
+        block.layout() ? block.layout()->lineForTextPosition(_placePos - block.position()) : QTextLine();
+    const qreal top = rect.top() + (line.isValid() ? line.y() + std::min(_placeOffset, line.height()) : 0);
+    const QScopedValueRollback keeping(_keepingPlace, true);
+    verticalScrollBar()->setValue(qRound(top));
 }
 
 void NewsBodyBrowser::showEvent(QShowEvent *e) {
@@ -840,6 +888,13 @@ PictureTarget NewsBodyBrowser::targetFor(const Picture &p) const {
         const int w = place.width > 0 ? std::min(body, device(place.width)) : body;
         const int h = place.height > 0 ? device(place.height) : kWholeHeight;
         shaped = shaped.expandedTo(QSize(w, h));
+    }
+    // A place of the HTML's own sizes is decoded for its box within kMaxDecodePixels too: a larger box
+    // (a long place at a high screen scale) is decoded smaller and drawn widened into it.
+    const qint64 sizedPixels = qint64(sized.width()) * sized.height();
+    if (sizedPixels > kMaxDecodePixels) {
+        const double shrink = std::sqrt(double(kMaxDecodePixels) / double(sizedPixels));
+        sized = QSize(std::max(1, int(sized.width() * shrink)), std::max(1, int(sized.height() * shrink)));
     }
     if (shaped.isEmpty())
         return {sized.isEmpty() ? QSize(1, 1) : sized, Qt::IgnoreAspectRatio};

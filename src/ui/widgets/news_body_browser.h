@@ -36,6 +36,14 @@ Q_DECLARE_INTERFACE(QTextObjectInterface, "org.qt-project.Qt.QTextObjectInterfac
 // away before it was decoded is not decoded at all (its loader's interest is gone). A picture that
 // cannot be shown takes a small place of its own with the error picture of the image views.
 //
+// The body's cost is bounded by its structure as well as its length (news_body_structure.h): tables,
+// lists and blocks nested past what a reader follows are set flat with their text in order, and a
+// table past its share of layout work is closed with the rest of it following, so that the import
+// and every step of the layout stay well under a tenth of a second on the UI thread.
+//
+// Across a resize the view keeps the reader's place, the text at its top, not its pixel offset; it
+// does so through every resize until the reader scrolls.
+//
 // Qt's HTML import costs a paragraph of inline pictures the square of their count (it moves a cursor
 // across the paragraph for each). The body imports its HTML with each inline `<img>` as one character,
 // and makes those characters the pictures afterwards, in one edit of the document: the same document
@@ -61,7 +69,8 @@ public:
     // The side of the place a picture that cannot be shown takes when the HTML gives it no size.
     static constexpr int kErrorPlace = 24;
     // The most of a body's HTML imported, in characters: what Qt's import takes on the UI thread in
-    // well under a tenth of a second, and an article many times longer than any written. A longer body
+    // well under a tenth of a second (with its structure bounded as well), and an article many times
+    // longer than any written. A longer body
     // is cut there (before a tag or a character reference the bound would split) and ends with
     // cutNote(), so the reader knows the rest is not shown.
     static constexpr qsizetype kMaxBodyChars = 250'000;
@@ -164,6 +173,8 @@ private:
     Place *placeOf(Picture &p, int pos);
     void dropPictures();
     void watchScrollingAncestors();
+    void rememberPlace();
+    void restorePlace();
 
     QHash<QString, Picture> _pictures;            // by the `<img>`'s source
     QHash<QUrl, QString> _keyOfUrl;               // a picture's address to its source
@@ -184,4 +195,9 @@ private:
     QTimer _resizeTimer;
     QTimer _relayoutTimer;
     QList<int> _moved; // places whose size changed, laid out again together
+    // The reader's place across resizes: the first character of the line at the top of the view, and
+    // how far into that line the view begins; -1 while the view stands where the reader left it.
+    int _placePos = -1;
+    qreal _placeOffset = 0;
+    bool _keepingPlace = false; // the view is moved to the reader's place (or resized): not a scroll of the reader's
 };

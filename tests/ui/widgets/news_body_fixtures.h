@@ -6,8 +6,10 @@
 #include <QList>
 #include <QObject>
 #include <QScrollBar>
+#include <QStringList>
 #include <QTest>
 #include <QUrl>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -58,6 +60,66 @@ inline bool waitWhileArriving(const std::function<bool()> &done, const std::func
         last = now;
     }
     return true;
+}
+
+// A body of one structure nested `depth` deep ("table", "list", "blockquote" or "div"): a marked word
+// before what a level holds and another after it (at every level of a shallow body, at five hundred
+// spread over a deep one, so that the body stays within NewsBodyBrowser::kMaxBodyChars), and those
+// words in the order they are read.
+struct NestedBody {
+    QString html;
+    QStringList words;
+};
+
+inline NestedBody nestedBody(const QString &kind, int depth) {
+    QString open, mid, close;
+    if (kind == QLatin1String("table")) {
+        open = QStringLiteral("<table><tr><td>");
+        mid = QStringLiteral("</td><td>");
+        close = QStringLiteral("</td></tr></table>");
+    } else if (kind == QLatin1String("list")) {
+        open = QStringLiteral("<ul><li>");
+        close = QStringLiteral("</li></ul>");
+    } else {
+        open = QStringLiteral("<%1>").arg(kind);
+        close = QStringLiteral("</%1>").arg(kind);
+    }
+    const int step = std::max(1, depth / 500);
+    NestedBody b;
+    for (int i = 0; i < depth; ++i) {
+        b.html += open;
+        if (i % step == 0 || i == depth - 1) {
+            b.words << QStringLiteral("〔%1〕").arg(i);
+            b.html += b.words.last();
+        }
+    }
+    for (int i = depth; i-- > 0;) {
+        b.html += mid;
+        if (i % step == 0 || i == depth - 1) {
+            b.words << QStringLiteral("〔尾%1〕").arg(i);
+            b.html += b.words.last();
+        }
+        b.html += close;
+    }
+    return b;
+}
+
+// One table of one row of `cells` cells, as a table is often written (no cell's end): a marked word in
+// every hundredth cell and the last two, a full stop in the others.
+inline NestedBody cellRow(int cells) {
+    NestedBody b;
+    b.html = QStringLiteral("<table><tr>");
+    for (int i = 0; i < cells; ++i) {
+        b.html += QStringLiteral("<td>");
+        if (i % 100 == 0 || i >= cells - 2) {
+            b.words << QStringLiteral("〔格%1〕").arg(i);
+            b.html += b.words.last();
+        } else {
+            b.html += u'.';
+        }
+    }
+    b.html += QStringLiteral("</tr></table>");
+    return b;
 }
 
 // The base of a news body test: the platform that serves the pictures, and how a test asks for them.

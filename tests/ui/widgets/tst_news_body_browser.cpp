@@ -3,6 +3,7 @@
 // the place it takes; the others let go and decoded again when they come back; an arriving picture
 // costs the body its own place, never the whole body again; a picture that cannot be shown shows the
 // error picture; the body's document is the one Qt's import makes of its HTML.
+#include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QProcess>
 #include <QScrollBar>
@@ -298,6 +299,77 @@ private slots:
         QVERIFY(nearColour(screen.pixel(int((place.right() - 3) * dpr), y), kBlue));
         if ((place.right() + 4) * dpr < screen.width())
             QVERIFY(!nearColour(screen.pixel(int((place.right() + 3) * dpr), y), kBlue));
+    }
+
+    // A place whose HTML gives both sizes is decoded for its box within the pixels one decode may ask,
+    // however long the place and whatever the screen's scale: a long one is drawn widened into it.
+    void sizedPlaceDecodedWithinTheBound_data() {
+        QTest::addColumn<QSize>("sizes");
+        QTest::newRow("796 x 12500 at scale 2") << QSize(796, 12500);
+    }
+    void sizedPlaceDecodedWithinTheBound() {
+        if (!atScaleTwo()) {
+            QString output;
+            QVERIFY2(runAtScaleTwo("sizedPlaceDecodedWithinTheBound", &output), qPrintable(output));
+            return;
+        }
+        QFETCH(QSize, sizes);
+        const QString path = QStringLiteral("/pic/sized-%1x%2.jpg").arg(sizes.width()).arg(sizes.height());
+        // The picture as large as the place's screen pixels (the decoder gives no more than a picture has).
+        const QUrl url = serve(path, hostilepictures::longJpeg(sizes * 2));
+        NewsBodyBrowser body;
+        QVERIFY(showBody(body, QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\">")
+                                   .arg(path)
+                                   .arg(sizes.width())
+                                   .arg(sizes.height())));
+        QCOMPARE(body.devicePixelRatioF(), 2.0);
+        QTRY_VERIFY_WITH_TIMEOUT(body.hasPicture(url) || body.pictureRefused(url), 60000);
+        QVERIFY(body.hasPicture(url));
+        const QSize held = body.pictureSize(url);
+        QVERIFY2(qint64(held.width()) * held.height() <= NewsBodyBrowser::kMaxDecodePixels,
+                 qPrintable(QStringLiteral("%1x%2").arg(held.width()).arg(held.height())));
+        // Its place keeps the HTML's sizes (within the body's width), and it fills it.
+        QTRY_VERIFY(!body.picturePlace(url).isNull());
+        const QRectF place = body.picturePlace(url);
+        QCOMPARE(int(place.width()), std::min(sizes.width(), body.pictureWidth()));
+        QVERIFY(qAbs(held.width() / place.width() - held.height() / place.height()) < 0.01);
+        const QImage screen = body.viewport()->grab().toImage();
+        const qreal dpr = screen.devicePixelRatio();
+        QVERIFY(nearColour(screen.pixel(int((place.right() - 3) * dpr), int((place.top() + 20) * dpr)), kBlue));
+    }
+
+    // The reader's place across resizes is the text at the top of the view, not its offset in pixels: the
+    // same paragraph stands at the top at every new width.
+    void resizeKeepsTheReadersPlace() {
+        QString html;
+        for (int i = 0; i < 400; ++i)
+            html +=
+                QStringLiteral("<p>〔段%1〕本公司受委托对该笔债务进行催收，债务人应于收到通知之日起十日内与我方联系。"
+                               "The debtor shall contact us within ten days of receiving this notice.</p>")
+                    .arg(i);
+        NewsBodyBrowser body;
+        QVERIFY(showBody(body, html));
+        QAbstractTextDocumentLayout *layout = body.document()->documentLayout();
+        const auto topParagraph = [&] {
+            const int pos = layout->hitTest(QPointF(0, body.verticalScrollBar()->value()), Qt::FuzzyHit);
+            return body.document()->findBlock(pos).blockNumber();
+        };
+        const qreal top = layout->blockBoundingRect(body.document()->findBlockByNumber(200)).top();
+        QTRY_VERIFY(body.verticalScrollBar()->maximum() > top);
+        body.verticalScrollBar()->setValue(int(top) + 2);
+        QCOMPARE(topParagraph(), 200);
+        for (const int width : {420, 1100, 800, 667}) {
+            body.resize(width, 600);
+            QTRY_COMPARE(body.width(), width);
+            QTRY_COMPARE(topParagraph(), 200);
+        }
+        // The reader scrolls on: the new place is kept from there.
+        body.verticalScrollBar()->setValue(
+            int(layout->blockBoundingRect(body.document()->findBlockByNumber(50)).top()) + 2);
+        QCOMPARE(topParagraph(), 50);
+        body.resize(1000, 600);
+        QTRY_COMPARE(body.width(), 1000);
+        QTRY_COMPARE(topParagraph(), 50);
     }
 
     // A picture that cannot be shown takes a place of its own (the HTML's sizes, else a small square)
