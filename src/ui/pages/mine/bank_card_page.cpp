@@ -124,12 +124,13 @@ void BankCardTile::resizeEvent(QResizeEvent *e) {
     _surface->setGeometry(rect());
     // The halves stand one above the other in a narrow tile, decided once the width has settled.
     if (!_direction)
-        _direction = new SettledLayout(
-            this,
-            [this](int width) {
-                _halves->setDirection(width < kNarrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-            },
-            [](int width) { return width < kNarrow ? 1 : 0; }, [this] { return this->width(); });
+        _direction = new SettledLayout(this, {.measure = SettledLayout::Measure::ownWidth,
+                                              .key = [](int width) { return width < kNarrow ? 1 : 0; },
+                                              .layout =
+                                                  [this](int width) {
+                                                      _halves->setDirection(width < kNarrow ? QBoxLayout::TopToBottom
+                                                                                            : QBoxLayout::LeftToRight);
+                                                  }});
     _direction->schedule();
 }
 

@@ -158,8 +158,8 @@ private slots:
         QCOMPARE(first->mapTo(history, QPoint(0, 0)).y(), second->mapTo(history, QPoint(0, 0)).y());
         QVERIFY(second->mapTo(history, QPoint(0, 0)).x() > first->mapTo(history, QPoint(0, 0)).x() + first->width());
         QCOMPARE(first->height(), ApplyReceiveCaseHistoryPage::kCardHeight);
-        // The columns of the grid's width with its scroll bar's room kept (ui/widgets/settled_layout.h).
-        const int columns = ApplyReceiveCaseHistoryPage::columnsFor(SettledLayout::roomyWidth(history->grid()));
+        // The columns of the list area's whole width, the scroll bar's room not taken off.
+        const int columns = ApplyReceiveCaseHistoryPage::columnsFor(history->grid()->contentsRect().width());
         QVERIFY(columns >= 5);
         // Each look finds the cards anew: a later page may lay the grid anew meanwhile.
         const auto at = [history](int i) { return history->cards().at(i)->mapTo(history, QPoint(0, 0)); };
