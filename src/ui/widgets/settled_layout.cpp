@@ -106,12 +106,18 @@ void SettledLayout::runBatch() {
     // Outer layouts first: a window whose rail or column settles gives the pages inside it their width
     // before they lay out, so a size change lays each out once. Each runs at most once a turn: one that
     // asks again after its check waits for the next turn (schedule()), and so do the layouts inside it.
+    int flushedAt = -1; // the depth of the layouts checked since Qt's pending layouts were last done
     for (;;) {
         // The layouts Qt still has to do (an outer layout's new arrangement) first, so that every widget
-        // has its width before the layouts inside it read theirs.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        if (asked().empty())
-            break;
+        // has its width before the layouts inside it read theirs. Layouts of one depth lie beside each other,
+        // not inside: they run one after the other, and Qt's layouts are done once after them (doing them
+        // between every two would lay their parent out again for each).
+        if (asked().empty() || asked().top().depth != flushedAt) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            if (asked().empty())
+                break;
+            flushedAt = asked().top().depth;
+        }
         const QPointer<SettledLayout> next = asked().top().layout;
         asked().pop();
         if (!next)
