@@ -175,8 +175,12 @@ int SettledLayout::width() const {
         return std::max(0, own - outerBarsRoom(_owner, true));
     }
     case Measure::areaWidth: {
+        // An area not shown yet (behind a busy view) has no width of its own: it will take the owner's.
         const QAbstractScrollArea *area = _o.area ? _o.area() : nullptr;
-        return area && area->viewport()->width() > 0 ? roomyWidth(area) : _owner->width();
+        if (!area)
+            return _owner->width();
+        return area->isVisible() && area->viewport()->width() > 0 ? roomyWidth(area)
+                                                                  : std::max(0, _owner->width() - barRoomOf(area));
     }
     case Measure::ownWidth: return _owner->width();
     case Measure::ownerHeight: return _owner->height();
@@ -192,7 +196,7 @@ int SettledLayout::barRoom() const {
     }
     case Measure::areaWidth: {
         const QAbstractScrollArea *area = _o.area ? _o.area() : nullptr;
-        return area && area->viewport()->width() > 0 ? barRoomOf(area) : 0;
+        return area ? barRoomOf(area) : 0;
     }
     case Measure::ownWidth:
     case Measure::ownerHeight: break;

@@ -32,8 +32,8 @@ public:
         // The owner's width (a scroll area's viewport's, see roomyWidth), less the room of the scroll bars
         // around it that do not show.
         ownerWidth,
-        // The roomy width of the scroll area that Options::area gives; the owner's own width while there is
-        // none or it has no width yet.
+        // The roomy width of the scroll area that Options::area gives; while it is not shown, the owner's width
+        // with the area's scroll bar's room kept (the owner's width alone while there is no area).
         areaWidth,
         // The owner's width as it stands, for a layout that must match its real geometry (a height for its
         // width).

@@ -64,18 +64,15 @@ AddressListSearchPage::AddressListSearchPage(QWidget *parent)
             model->showErrorMessage();
         }(self, _search->field()->text());
     });
-    // The cells' columns follow the list's width (with its scroll bar's room kept) once it has settled.
+    // The cells' columns follow the list's width once it has settled; new results are laid out through the
+    // same helper, so it knows the columns they were laid out in.
     _widthLayout =
         new SettledLayout(this, {.measure = SettledLayout::Measure::areaWidth,
                                  .area = [this] { return _list; },
                                  .key = [this](int width) { return _widthLayout->grid(width, kCellWidth).columns; },
-                                 .layout =
-                                     [this](int) {
-                                         if (!_cells.isEmpty())
-                                             rebuild();
-                                     }});
-    connect(_model, &BaseModel::changed, this, &AddressListSearchPage::rebuild);
-    rebuild();
+                                 .layout = [this](int) { rebuild(); }});
+    connect(_model, &BaseModel::changed, _widthLayout, &SettledLayout::layoutNow);
+    _widthLayout->layoutNow();
     (void)_model->initData();
 }
 
