@@ -10,10 +10,14 @@ ColumnGrid::ColumnGrid(int columnWidth, int hSpacing, int vSpacing, QWidget *par
     _grid->setHorizontalSpacing(hSpacing);
     _grid->setVerticalSpacing(vSpacing);
     place(1);
-    // The columns follow the width once it has settled.
-    _columnsLayout = new SettledLayout(
-        this, [this](int width) { place(std::max(1, width / _columnWidth)); },
-        [this](int width) { return std::max(1, width / _columnWidth); });
+    // The columns follow the width once it has settled, counted from the width the scroll bar around the
+    // grid leaves it when it does not show: the bar's coming does not change them.
+    _columnsLayout = new SettledLayout(this, {.key = [this](int width) { return columnsAt(width); },
+                                              .layout = [this](int width) { place(columnsAt(width)); }});
+}
+
+int ColumnGrid::columnsAt(int width) const {
+    return _columnsLayout->grid(width, _columnWidth).columns;
 }
 
 void ColumnGrid::setCellHeight(int height) {

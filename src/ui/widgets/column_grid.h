@@ -1,6 +1,7 @@
 #pragma once
-// Cells in as many columns as a given width fits into the grid's own width (at least one), filled row
-// by row; the column count follows every resize.
+// Cells in as many columns as a given width fits into the grid's width (at least one, the width of a
+// scroll bar around it not taken off), filled row by row; the column count follows every resize once it
+// has settled.
 #include <QWidget>
 
 class QGridLayout;
@@ -20,6 +21,7 @@ protected:
 
 private:
     void place(int columns);
+    int columnsAt(int width) const;
     class SettledLayout *_columnsLayout = nullptr;
     int _columnWidth;
     int _columns = 0;

@@ -357,15 +357,16 @@ void RefreshListView::resizeEvent(QResizeEvent *e) {
     } else {
         QAbstractScrollArea::resizeEvent(e);
         if (!_geometries) {
+            // Besides the width, the viewport's own size: the scroll bars and rows follow it exactly.
             _geometries = new SettledLayout(
-                this,
-                [this](int) {
-                    if (isWrapping() || resizeMode() == QListView::Adjust)
-                        doItemsLayout();
-                    else
-                        updateGeometries();
-                },
-                [this](int) { return qint64(viewport()->width()) << 20 | viewport()->height(); });
+                this, {.mode = [this] { return qint64(viewport()->width()) << 20 | viewport()->height(); },
+                       .layout =
+                           [this](int) {
+                               if (isWrapping() || resizeMode() == QListView::Adjust)
+                                   doItemsLayout();
+                               else
+                                   updateGeometries();
+                           }});
             _geometries->setCounted(false);
         }
         _geometries->schedule();

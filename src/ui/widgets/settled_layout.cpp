@@ -3,19 +3,48 @@
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QHash>
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
 #include <QWidget>
+#include <queue>
+#include <vector>
 
 namespace {
 int g_pending = 0;
-// The helpers asked for, checked together once the event loop is free.
-QList<QPointer<SettledLayout>> &queue() {
-    static QList<QPointer<SettledLayout>> q;
+bool g_batchPosted = false;
+bool g_inBatch = false;
+quint64 g_turn = 0;  // the turn running now, or the last one
+quint64 g_asked = 0; // the order of asking, which breaks ties of depth
+
+// One layout asked for: checked in the order of depth, and of asking within one depth.
+struct Asked {
+    int depth;
+    quint64 order;
+    QPointer<SettledLayout> layout;
+};
+struct OuterFirst {
+    bool operator()(const Asked &a, const Asked &b) const {
+        return a.depth != b.depth ? a.depth > b.depth : a.order > b.order;
+    }
+};
+std::priority_queue<Asked, std::vector<Asked>, OuterFirst> &asked() {
+    static std::priority_queue<Asked, std::vector<Asked>, OuterFirst> q;
     return q;
 }
-bool g_batchPosted = false;
+// Those that wait for the next turn: asked again after their check in this one, or inside one that was.
+std::vector<QPointer<SettledLayout>> &nextTurn() {
+    static std::vector<QPointer<SettledLayout>> q;
+    return q;
+}
+// The owners of the layouts of this turn that asked again after their check: a layout inside one of them
+// waits for the next turn too.
+QHash<const QWidget *, int> &waitingOwners() {
+    static QHash<const QWidget *, int> owners;
+    return owners;
+}
+
 // SETTLED_TRACE=1 tells on the console what asks, what runs and at which width (for finding a layout that
 // runs twice).
 bool tracing() {
@@ -29,58 +58,88 @@ int depthOf(const QObject *o) {
         ++depth;
     return depth;
 }
+
+void postBatch(void (*batch)()) {
+    if (g_batchPosted)
+        return;
+    g_batchPosted = true;
+    QMetaObject::invokeMethod(qApp, batch, Qt::QueuedConnection);
+}
+
+// Whether the owner, or a widget around it in its window, belongs to a layout waiting for the next turn.
+bool insideWaiting(const QWidget *owner) {
+    if (waitingOwners().isEmpty())
+        return false;
+    for (const QWidget *w = owner; w; w = w->isWindow() ? nullptr : w->parentWidget())
+        if (waitingOwners().contains(w))
+            return true;
+    return false;
+}
+
+// The room the vertical scroll bars of the scroll areas around a widget take when they show: a widget whose
+// width follows an outer viewport loses it when the bar its own layout brings comes. `hiddenOnly`: only the
+// bars that do not show now (whose room the width still has to give).
+int outerBarsRoom(const QWidget *w, bool hiddenOnly) {
+    int room = 0;
+    for (const QWidget *p = w->parentWidget(); p; p = p->isWindow() ? nullptr : p->parentWidget()) {
+        const auto *area = qobject_cast<const QAbstractScrollArea *>(p);
+        if (!area || !area->viewport()->isAncestorOf(w))
+            continue;
+        const int bar = SettledLayout::barRoomOf(area);
+        if (bar > 0 && !(hiddenOnly && area->verticalScrollBar()->isVisibleTo(area)))
+            room += bar;
+    }
+    return room;
+}
 } // namespace
 
 void SettledLayout::runBatch() {
     g_batchPosted = false;
+    ++g_turn;
+    g_inBatch = true;
+    waitingOwners().clear();
+    for (const QPointer<SettledLayout> &l : std::exchange(nextTurn(), {}))
+        if (l)
+            asked().push({depthOf(l.data()), ++g_asked, l});
     if (tracing())
-        qDebug() << "SettledLayout batch" << queue().size();
+        qDebug() << "SettledLayout batch" << asked().size();
     // Outer layouts first: a window whose rail or column settles gives the pages inside it their width
     // before they lay out, so a size change lays each out once. Each runs at most once a turn: one that
-    // asks again after its layout is checked in the next turn.
-    QList<SettledLayout *> ran;
+    // asks again after its check waits for the next turn (schedule()), and so do the layouts inside it.
+    int flushedAt = -1; // the depth of the layouts checked since Qt's pending layouts were last done
     for (;;) {
         // The layouts Qt still has to do (an outer layout's new arrangement) first, so that every widget
-        // has its width before the layouts inside it read theirs.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        SettledLayout *next = nullptr;
-        int nextDepth = 0;
-        // A layout whose outer layout asked again after its run waits with it for the next turn: the
-        // outer one first, then the inner one once, at its final width.
-        const auto waitsForOuter = [&ran](const SettledLayout *l) {
-            for (const QPointer<SettledLayout> &outer : std::as_const(queue()))
-                if (outer && outer != l && ran.contains(outer.data()) &&
-                    (outer->_owner == l->_owner || outer->_owner->isAncestorOf(l->_owner)))
-                    return true;
-            return false;
-        };
-        for (const QPointer<SettledLayout> &l : std::as_const(queue())) {
-            if (!l || ran.contains(l.data()) || waitsForOuter(l.data()))
-                continue;
-            const int depth = depthOf(l.data());
-            if (!next || depth < nextDepth) {
-                next = l.data();
-                nextDepth = depth;
-            }
+        // has its width before the layouts inside it read theirs. Layouts of one depth lie beside each other,
+        // not inside: they run one after the other, and Qt's layouts are done once after them (doing them
+        // between every two would lay their parent out again for each).
+        if (asked().empty() || asked().top().depth != flushedAt) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            if (asked().empty())
+                break;
+            flushedAt = asked().top().depth;
         }
+        const QPointer<SettledLayout> next = asked().top().layout;
+        asked().pop();
         if (!next)
-            break;
-        queue().removeAll(QPointer<SettledLayout>(next));
-        ran << next;
+            continue;
+        if (insideWaiting(next->_owner)) {
+            nextTurn().push_back(next);
+            continue;
+        }
+        next->_queued = false;
+        next->_ranTurn = g_turn;
         if (tracing())
             qDebug() << "SettledLayout settle" << next->_owner << next->_pending;
         next->settle();
     }
-    queue().removeAll(QPointer<SettledLayout>());
-    if (!queue().isEmpty()) {
-        g_batchPosted = true;
-        QMetaObject::invokeMethod(qApp, &SettledLayout::runBatch, Qt::QueuedConnection);
-    }
+    g_inBatch = false;
+    waitingOwners().clear();
+    std::erase_if(nextTurn(), [](const QPointer<SettledLayout> &l) { return l.isNull(); });
+    if (!nextTurn().empty())
+        postBatch(&SettledLayout::runBatch);
 }
 
-SettledLayout::SettledLayout(QWidget *owner, std::function<void(int)> layout, std::function<qint64(int)> key,
-                             std::function<int()> width)
-    : QObject(owner), _owner(owner), _layout(std::move(layout)), _key(std::move(key)), _width(std::move(width)) {
+SettledLayout::SettledLayout(QWidget *owner, Options options) : QObject(owner), _owner(owner), _o(std::move(options)) {
     setObjectName(QStringLiteral("settledLayout"));
 }
 
@@ -93,42 +152,60 @@ int SettledLayout::pendingCount() {
     return g_pending;
 }
 
-int SettledLayout::roomyWidth(const QAbstractScrollArea *area) {
-    const int viewport = area->viewport()->width();
+int SettledLayout::barRoomOf(const QAbstractScrollArea *area) {
     const QScrollBar *bar = area->verticalScrollBar();
     // A bar that is always off, or one the style lays over the content, takes no room.
     if (area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff ||
         area->style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, bar))
-        return viewport;
-    // The bar that shows has taken its room from the viewport already; one that does not is given it.
-    return bar->isVisibleTo(area) ? viewport : std::max(0, viewport - bar->sizeHint().width());
+        return 0;
+    return bar->sizeHint().width();
 }
 
-namespace {
-// The room the vertical scroll bars of the scroll areas around a widget take when they show: a widget whose
-// width follows an outer viewport loses it when the bar its own layout brings comes. Kept whether or not
-// the bars show, so that the width a layout reads does not flip with them.
-int outerBarsRoom(const QWidget *w) {
-    int room = 0;
-    for (const QWidget *p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
-        const auto *area = qobject_cast<const QAbstractScrollArea *>(p);
-        if (!area || !area->viewport()->isAncestorOf(w) || area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
-            continue;
-        const QScrollBar *bar = area->verticalScrollBar();
-        if (area->style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, bar) || bar->isVisibleTo(area))
-            continue;
-        room += bar->sizeHint().width();
-    }
-    return room;
+int SettledLayout::roomyWidth(const QAbstractScrollArea *area) {
+    const int viewport = area->viewport()->width();
+    // The bar that shows has taken its room from the viewport already; one that does not is given it.
+    return area->verticalScrollBar()->isVisibleTo(area) ? viewport : std::max(0, viewport - barRoomOf(area));
 }
-} // namespace
 
 int SettledLayout::width() const {
-    if (_width)
-        return _width();
-    const int own = qobject_cast<QAbstractScrollArea *>(_owner) ? roomyWidth(static_cast<QAbstractScrollArea *>(_owner))
-                                                                : _owner->width();
-    return std::max(0, own - outerBarsRoom(_owner));
+    switch (_o.measure) {
+    case Measure::ownerWidth: {
+        const auto *area = qobject_cast<const QAbstractScrollArea *>(_owner);
+        const int own = area ? roomyWidth(area) : _owner->width();
+        return std::max(0, own - outerBarsRoom(_owner, true));
+    }
+    case Measure::areaWidth: {
+        // An area not shown yet (behind a busy view) has no width of its own: it will take the owner's.
+        const QAbstractScrollArea *area = _o.area ? _o.area() : nullptr;
+        if (!area)
+            return _owner->width();
+        return area->isVisible() && area->viewport()->width() > 0 ? roomyWidth(area)
+                                                                  : std::max(0, _owner->width() - barRoomOf(area));
+    }
+    case Measure::ownWidth: return _owner->width();
+    case Measure::ownerHeight: return _owner->height();
+    }
+    return _owner->width();
+}
+
+int SettledLayout::barRoom() const {
+    switch (_o.measure) {
+    case Measure::ownerWidth: {
+        const auto *area = qobject_cast<const QAbstractScrollArea *>(_owner);
+        return (area ? barRoomOf(area) : 0) + outerBarsRoom(_owner, false);
+    }
+    case Measure::areaWidth: {
+        const QAbstractScrollArea *area = _o.area ? _o.area() : nullptr;
+        return area ? barRoomOf(area) : 0;
+    }
+    case Measure::ownWidth:
+    case Measure::ownerHeight: break;
+    }
+    return 0;
+}
+
+SettledLayout::Grid SettledLayout::grid(int extent, int slot) const {
+    return {columnsFor(extent + barRoom(), slot), extent};
 }
 
 void SettledLayout::schedule() {
@@ -142,11 +219,18 @@ void SettledLayout::schedule() {
         return;
     _pending = true;
     ++g_pending;
-    queue() << QPointer<SettledLayout>(this);
-    if (!g_batchPosted) {
-        g_batchPosted = true;
-        QMetaObject::invokeMethod(qApp, &SettledLayout::runBatch, Qt::QueuedConnection);
+    if (!_queued) {
+        _queued = true;
+        if (g_inBatch && _ranTurn == g_turn) {
+            // Checked in this turn already: the next turn checks it, with the layouts inside it.
+            nextTurn().push_back(this);
+            ++waitingOwners()[_owner];
+        } else {
+            asked().push({depthOf(this), ++g_asked, this});
+        }
     }
+    if (!g_inBatch)
+        postBatch(&SettledLayout::runBatch);
 }
 
 void SettledLayout::settle() {
@@ -155,10 +239,9 @@ void SettledLayout::settle() {
     _pending = false;
     --g_pending;
     const int w = width();
-    const qint64 key = _key ? _key(w) : w;
-    if (_laidOut && key == _laidKey)
+    if (_laidOut && !_forced && keyAt(w) == _laidKey && modeNow() == _laidMode)
         return;
-    if (_counted)
+    if (_counted && !_forced)
         ++_sizeLayouts;
     run(w);
 }
@@ -172,20 +255,33 @@ void SettledLayout::layoutNow() {
 }
 
 void SettledLayout::run(int w) {
-    if (_running)
-        return; // a layout never starts inside itself
+    if (_running) {
+        // A layout never starts inside itself: it runs again once this one ends.
+        _again = true;
+        return;
+    }
     _running = true;
-    _laidOut = true;
-    _laidKey = _key ? _key(w) : w;
-    ++_layouts;
-    if (tracing())
-        qDebug() << "SettledLayout" << _owner << w << _layouts << _owner->width() << outerBarsRoom(_owner)
-                 << (qobject_cast<QAbstractScrollArea *>(_owner)
-                         ? qobject_cast<QAbstractScrollArea *>(_owner)->viewport()->width()
-                         : -1)
-                 << (qobject_cast<QAbstractScrollArea *>(_owner)
-                         ? qobject_cast<QAbstractScrollArea *>(_owner)->verticalScrollBar()->isVisibleTo(_owner)
-                         : false);
-    _layout(w);
+    _forced = false;
+    for (int round = 0;; ++round) {
+        _again = false;
+        _laidOut = true;
+        _laidKey = keyAt(w);
+        _laidMode = modeNow();
+        ++_layouts;
+        if (tracing())
+            qDebug() << "SettledLayout" << _owner << w << _layouts << _owner->width() << barRoom();
+        _o.layout(w);
+        if (!_again)
+            break;
+        if (round > 0) {
+            // Asked again by its own second run: the next check lays it out, whatever its key, rather than
+            // an unbounded loop here.
+            _running = false;
+            _forced = true;
+            schedule();
+            return;
+        }
+        w = width();
+    }
     _running = false;
 }

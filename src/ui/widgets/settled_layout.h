@@ -4,17 +4,21 @@
 //
 // Laying out again inside resizeEvent feeds back: the new rows change the content's height, the scroll
 // bar comes or goes, the viewport's width changes and the resize comes back inside the layout, with no
-// bound (the 待接单 grid nested 2,494 rebuilds and crashed). Here a resize only asks (schedule()); the
-// check runs once the event loop is free, at most once per turn however many resizes came, and lays out
-// only when what the layout tells apart at the width (its key: the columns, a card's width) differs from
-// the last layout's. The width it reads does not flip with the scroll bar its own result brings: a scroll
-// area's is its viewport's with the scroll bar's room always kept (roomyWidth), and a widget whose width
-// an outer scroll bar changes keeps that bar's room too.
+// bound. Here a resize only asks (schedule()); the check runs once the event loop is free, at most once
+// per turn however many resizes came, and lays out only when what the layout tells apart at the width
+// (its key: the columns, a card's width) differs from the last layout's. The width it reads does not flip
+// with the scroll bar its own result brings: a scroll area's is its viewport's with the scroll bar's room
+// always kept (roomyWidth), and a widget whose width an outer scroll bar changes keeps that bar's room too.
+// A grid counts its columns from the width with that room given back (grid()), so the bar's coming changes
+// neither its columns nor its cells.
 //
 // The checks of one turn run together, outer layouts first (after the layouts Qt has pending), so that a
 // page inside a column that settles reads its final width and lays out once; an inner layout whose outer
-// one asks again waits with it for the next turn. SETTLED_TRACE=1 tells on the console what asks and runs.
+// one asks again waits with it for the next turn. A turn costs O(n log n) in the layouts asked: they are
+// ordered once by depth, and what ran is marked on the helper itself. SETTLED_TRACE=1 tells on the console
+// what asks and runs.
 #include <QObject>
+#include <algorithm>
 #include <functional>
 
 class QAbstractScrollArea;
@@ -23,25 +27,64 @@ class QWidget;
 class SettledLayout : public QObject {
     Q_OBJECT
 public:
-    // `layout(width)` lays the owner out at a width. `key(width)` tells apart what the layout does at that
-    // width (by default the width itself). `width()` is the width the layout reads (by default the owner's,
-    // or for a scroll area the viewport's with the scroll bar's room kept).
-    SettledLayout(QWidget *owner, std::function<void(int width)> layout, std::function<qint64(int width)> key = {},
-                  std::function<int()> width = {});
+    // What a layout reads once the size has settled (its extent).
+    enum class Measure {
+        // The owner's width (a scroll area's viewport's, see roomyWidth), less the room of the scroll bars
+        // around it that do not show.
+        ownerWidth,
+        // The roomy width of the scroll area that Options::area gives; while it is not shown, the owner's width
+        // with the area's scroll bar's room kept (the owner's width alone while there is no area).
+        areaWidth,
+        // The owner's width as it stands, for a layout that must match its real geometry (a height for its
+        // width).
+        ownWidth,
+        // The owner's height (a rail that follows the window's height).
+        ownerHeight,
+    };
+
+    struct Options {
+        Measure measure = Measure::ownerWidth;
+        // For Measure::areaWidth: the scroll area whose width is read (it may come and go).
+        std::function<const QAbstractScrollArea *()> area;
+        // Besides the extent, a state the layout follows (the sign-in form's orientation): a check lays out
+        // again when it differs from the last layout's.
+        std::function<qint64()> mode;
+        // What the layout tells apart at an extent, a function of the extent alone (by default the extent).
+        std::function<qint64(int extent)> key;
+        // Lays the owner out at the extent.
+        std::function<void(int extent)> layout;
+    };
+
+    // A grid's count at a width: columns = ⌊W ÷ slot⌋, at least one, where W is the full width (the scroll
+    // bars' room given back, so their coming does not change it); the cells share `room`, the width that
+    // keeps the bars' room, so they fit whether or not a bar shows.
+    struct Grid {
+        int columns = 1;
+        int room = 0;
+    };
+
+    SettledLayout(QWidget *owner, Options options);
     ~SettledLayout() override;
 
     // From resizeEvent (or a viewport's Resize): a check once the event loop is free. Calls within one
     // turn of the loop fold into one.
     void schedule();
-    // Lays out now at the settled width (new content); a pending check is dropped.
+    // Lays out now at the settled extent (new content); a pending check is dropped. Asked during a layout,
+    // it lays out again right after that layout ends.
     void layoutNow();
-    // The width the layout reads now: by default the owner's (a scroll area's viewport's, see roomyWidth),
-    // less the room of the scroll bars around it that do not show.
+    // The extent the layout reads now (see Measure).
     int width() const;
-    // Whether it follows the owner's width (not a width or height of its own choosing).
-    bool followsWidth() const { return !_width; }
-    // What the layout tells apart at a width (a test looks for the widths where it changes).
-    qint64 keyAt(int width) const { return _key ? _key(width) : width; }
+    // The room taken off width() for scroll bars, whether or not they show (0 where no bar can come).
+    int barRoom() const;
+    // The grid of `slot`-wide columns at an extent (the measured one by default).
+    Grid grid(int extent, int slot) const;
+    Grid grid(int slot) const { return grid(width(), slot); }
+    // ⌊full ÷ slot⌋, at least one: the count every grid uses.
+    static int columnsFor(int fullWidth, int slot) { return slot > 0 ? std::max(1, fullWidth / slot) : 1; }
+    // Whether it measures the owner's width (Measure::ownerWidth), which follows the window's.
+    bool followsWidth() const { return _o.measure == Measure::ownerWidth; }
+    // What the layout tells apart at an extent (a test looks for the widths where it changes).
+    qint64 keyAt(int extent) const { return _o.key ? _o.key(extent) : extent; }
     // A helper that only follows Qt's geometry (a list's scroll bars and rows), which may run again as the
     // viewport settles, is not counted among the layouts a size change brings.
     void setCounted(bool counted) { _counted = counted; }
@@ -56,21 +99,28 @@ public:
     // The viewport's width with the vertical scroll bar's room kept whether or not the bar shows (none
     // where the bar is always off).
     static int roomyWidth(const QAbstractScrollArea *area);
+    // The room a scroll area's vertical bar takes when it shows (0 when it is always off or lies over the
+    // content).
+    static int barRoomOf(const QAbstractScrollArea *area);
 
 private:
     static void runBatch();
     void settle();
-    void run(int width);
+    void run(int extent);
+    qint64 modeNow() const { return _o.mode ? _o.mode() : 0; }
 
     QWidget *_owner;
-    std::function<void(int)> _layout;
-    std::function<qint64(int)> _key;
-    std::function<int()> _width;
+    Options _o;
     bool _counted = true;
     bool _pending = false;
+    bool _queued = false; // in the queue of the coming turn
     bool _laidOut = false;
     bool _running = false;
+    bool _again = false;  // layoutNow() came during a layout
+    bool _forced = false; // the next check lays out whatever the key (new content that waited)
+    quint64 _ranTurn = 0; // the turn it last ran in
     qint64 _laidKey = 0;
+    qint64 _laidMode = 0;
     int _layouts = 0;
     int _sizeLayouts = 0;
 };

@@ -12,7 +12,7 @@
 WidgetRowList::WidgetRowList(QWidget *parent)
     : RefreshListView(parent), _rows(new QStandardItemModel(this)),
       // Rows are measured at the list's width with the scroll bar's room kept, once the width has settled.
-      _widthLayout(new SettledLayout(this, [this](int) { remeasure(); })) {
+      _widthLayout(new SettledLayout(this, {.layout = [this](int) { remeasure(); }})) {
     // Before anything asks for the list's accessibility interface (the model's reset does).
     setRowsAreWidgets(true);
     setUniformItemSizes(false);

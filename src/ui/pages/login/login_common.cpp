@@ -85,9 +85,10 @@ void LoginFrame::setReorientDelayForTesting(int ms) { g_reorient = ms; }
 LoginFrame::LoginFrame(QWidget *form, LoginFrameSpacing spacing, QWidget *parent)
     : QWidget(parent), _form(form), _spacing(spacing) {
     // The form's width follows the page's once it has settled.
-    _formFit = new SettledLayout(
-        this, [this](int) { fitFormWidth(); }, {},
-        [this] { return _scroll ? SettledLayout::roomyWidth(_scroll) * 2 + (_isVertical ? 1 : 0) : 0; });
+    _formFit = new SettledLayout(this, {.measure = SettledLayout::Measure::areaWidth,
+                                        .area = [this] { return _scroll; },
+                                        .mode = [this] { return _isVertical ? 1 : 0; },
+                                        .layout = [this](int) { fitFormWidth(); }});
     setFocusPolicy(Qt::ClickFocus);
     fillBackground(this, Qt::white);
     auto *outer = new QVBoxLayout(this);

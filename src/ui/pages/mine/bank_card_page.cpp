@@ -22,12 +22,13 @@
 
 namespace {
 constexpr int kNarrow = 460; // below this the masked number goes under the bank's name
+constexpr int kSide = 15;    // a tile's margin at either side of its row
 
 QWidget *framed(QWidget *tile) {
     auto *row = new QWidget;
     row->setAttribute(Qt::WA_TranslucentBackground);
     auto *l = new QVBoxLayout(row);
-    l->setContentsMargins(15, 0, 15, 12);
+    l->setContentsMargins(kSide, 0, kSide, 12);
     l->addWidget(tile);
     return row;
 }
@@ -117,20 +118,21 @@ QSize BankCardTile::sizeHint() const { return {kNarrow, heightForWidth(kNarrow)}
 
 QString BankCardTile::maskedNumber() const { return StringUtils::maskBankCardNo(_card.bankCardNo); }
 
-int BankCardTile::heightForWidth(int w) const { return w < kNarrow ? 118 : 76; }
+bool BankCardTile::narrowAt(int width) {
+    return width < kNarrow;
+}
+
+int BankCardTile::heightForWidth(int w) const {
+    return narrowAt(w) ? 118 : 76;
+}
+
+void BankCardTile::setNarrow(bool narrow) {
+    _halves->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+}
 
 void BankCardTile::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
     _surface->setGeometry(rect());
-    // The halves stand one above the other in a narrow tile, decided once the width has settled.
-    if (!_direction)
-        _direction = new SettledLayout(
-            this,
-            [this](int width) {
-                _halves->setDirection(width < kNarrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-            },
-            [](int width) { return width < kNarrow ? 1 : 0; }, [this] { return this->width(); });
-    _direction->schedule();
 }
 
 // ---- BankCardPage ---------------------------------------------------------------------------------
@@ -140,6 +142,20 @@ BankCardPage::BankCardPage(QWidget *parent) : QWidget(parent) {
     fillBackground(this, QColor::fromRgba(Colours::kDivider));
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 12, 0, 0);
+    // The tiles are equally wide: one layout decides for all of them, once the list's width has settled,
+    // whether their halves stand side by side (at the width that keeps the scroll bar's room, which the
+    // list measures their heights at).
+    _tilesLayout =
+        new SettledLayout(this, {.measure = SettledLayout::Measure::areaWidth,
+                                 .area = [this] { return _cardList.data(); },
+                                 .key = [](int width) { return BankCardTile::narrowAt(tileWidthAt(width)) ? 1 : 0; },
+                                 .layout =
+                                     [this](int width) {
+                                         const bool narrow = BankCardTile::narrowAt(tileWidthAt(width));
+                                         for (BankCardTile *tile : _tiles)
+                                             if (tile)
+                                                 tile->setNarrow(narrow);
+                                     }});
     _provider = new ProviderWidget<BankCardModel>(
         new BankCardModel,
         [this](ProviderWidget<BankCardModel> *, BankCardModel *m, QWidget *current) { return build(m, current); },
@@ -149,7 +165,25 @@ BankCardPage::BankCardPage(QWidget *parent) : QWidget(parent) {
     connect(&CompanySelectModel::instance(), &BaseModel::changed, this, [this] { _provider->rebuild(); });
 }
 
-FinanceRowList *BankCardPage::list() const { return qobject_cast<FinanceRowList *>(_provider->content()); }
+int BankCardPage::tileWidthAt(int listWidth) {
+    return listWidth - 2 * kSide;
+}
+
+void BankCardPage::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    _tilesLayout->schedule();
+}
+
+bool BankCardPage::eventFilter(QObject *o, QEvent *e) {
+    // The list takes its width after it is filled, and its scroll bar changes its viewport's.
+    if (e->type() == QEvent::Resize && o == _cardViewport.data())
+        _tilesLayout->schedule();
+    return QWidget::eventFilter(o, e);
+}
+
+FinanceRowList *BankCardPage::list() const {
+    return _provider ? qobject_cast<FinanceRowList *>(_provider->content()) : nullptr;
+}
 
 QList<BankCardTile *> BankCardPage::cardTiles() const {
     QList<BankCardTile *> out;
@@ -197,6 +231,12 @@ QWidget *BankCardPage::build(BankCardModel *m, QWidget *current) {
 
 void BankCardPage::fillList(FinanceRowList *list, BankCardModel *m) {
     QList<FinanceRowList::Row> rows;
+    if (_cardList != list) {
+        _cardList = list;
+        _cardViewport = list->viewport();
+        list->viewport()->installEventFilter(this);
+    }
+    _tiles.clear();
     _addCompany = addTile(QStringLiteral("添加机构账户"), QStringLiteral("用于平台结算代理费"),
                           [this] { (void)openAdd(BankCardType::company); });
     rows.append({framed(_addCompany), QStringLiteral("添加机构账户 用于平台结算代理费")});
@@ -209,10 +249,12 @@ void BankCardPage::fillList(FinanceRowList *list, BankCardModel *m) {
     for (const BankCardInfo &card : m->list()) {
         auto *tile = new BankCardTile(
             card, [this, card] { (void)openDetail(card); }, [this, card] { (void)unbind(card); });
+        _tiles << tile;
         rows.append({framed(tile), card.bankName + QLatin1Char(' ') + convertBankCardTypeLabel(card.type) +
                                        QLatin1Char(' ') + card.bankAccountName + QLatin1Char(' ') + tile->maskedNumber()});
     }
     list->setRows(rows);
+    _tilesLayout->layoutNow();
 }
 
 QCoro::Task<void> BankCardPage::unbind(BankCardInfo card) {

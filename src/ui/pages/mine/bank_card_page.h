@@ -13,7 +13,7 @@ class FinanceRowList;
 class QAbstractButton;
 
 // One bound card: icon, bank, type and holder at the left; the masked number and "解绑" at the right
-// (below each other in a narrow panel).
+// (below each other in a narrow tile: the page decides it once for all its tiles, which are equally wide).
 class BankCardTile : public QWidget {
     Q_OBJECT
 public:
@@ -26,12 +26,14 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override;
     QSize sizeHint() const override;
+    // Whether a tile this wide stands its halves one above the other.
+    static bool narrowAt(int width);
+    void setNarrow(bool narrow);
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    class SettledLayout *_direction = nullptr;
     BankCardInfo _card;
     RippleWidget *_surface;
     QAbstractButton *_unbind;
@@ -53,10 +55,21 @@ public:
     QCoro::Task<void> openAdd(BankCardType type);
     QCoro::Task<void> openDetail(BankCardInfo card);
 
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
 private:
+    // The tiles' width in a list this wide.
+    static int tileWidthAt(int listWidth);
+    class SettledLayout *_tilesLayout = nullptr;
+    // The list the tiles lie in, and the tiles.
+    QPointer<FinanceRowList> _cardList;
+    QPointer<QObject> _cardViewport; // compared only: events come while it is being destroyed
+    QList<QPointer<BankCardTile>> _tiles;
     QWidget *build(BankCardModel *m, QWidget *current);
     void fillList(FinanceRowList *list, BankCardModel *m);
-    ProviderWidget<BankCardModel> *_provider;
+    ProviderWidget<BankCardModel> *_provider = nullptr;
     QPointer<RippleWidget> _addCompany;
     QPointer<RippleWidget> _addPerson;
 };

@@ -56,7 +56,7 @@ private:
         }
     }
 
-    SettledLayout *_fit = new SettledLayout(this, [this](int) { fit(); });
+    SettledLayout *_fit = new SettledLayout(this, {.layout = [this](int) { fit(); }});
 };
 } // namespace
 

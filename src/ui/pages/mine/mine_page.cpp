@@ -217,7 +217,7 @@ private:
     // Measured again once the size has settled, at the width that keeps the scroll bar's room (the bar
     // the content's height brings does not change its height again), and whenever the height changes.
     SettledLayout *_layout = new SettledLayout(
-        this, [this](int) { remeasure(); }, [this](int width) { return (qint64(width) << 20) | viewport()->height(); });
+        this, {.mode = [this] { return viewport()->height(); }, .layout = [this](int) { remeasure(); }});
     QMetaObject::Connection _followFocus;
     bool _pending = false;
 };
@@ -227,14 +227,18 @@ MinePage::MinePage(TabModel *tabModel, QWidget *parent) : QWidget(parent), _tabM
     setObjectName(QStringLiteral("MinePage"));
     // The column or the card beside the menu, decided once the size has settled; the panel inside takes
     // its width in the same turn.
-    _fitLayout = new SettledLayout(
-        this,
-        [this](int) {
-            fitWidth();
-            if (layout())
-                layout()->activate();
-        },
-        [this](int width) { return (isSplit() ? 2 : 0) | (width < Dimens::narrow_page_w ? 1 : 0); });
+    _fitLayout = new SettledLayout(this, {.mode = [this] { return height() < kSplitBelowHeight ? 1 : 0; },
+                                          .key =
+                                              [](int width) {
+                                                  return (width >= kSplitColumnWidth + 260 ? 2 : 0) |
+                                                         (width < Dimens::narrow_page_w ? 1 : 0);
+                                              },
+                                          .layout =
+                                              [this](int) {
+                                                  fitWidth();
+                                                  if (layout())
+                                                      layout()->activate();
+                                              }});
     setAccessibleName(QStringLiteral("我的"));
     // A click on the page's free space gives it the keyboard (F5 reloads); Tab passes it by: it would show
     // nothing focused.

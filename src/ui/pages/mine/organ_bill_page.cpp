@@ -120,13 +120,13 @@ OrganMemberGrid::OrganMemberGrid(const QList<OrganBillRankItem> &members, QWidge
     place(1);
     // The columns, and the cells' texts beside or under their figures, follow the grid's width once it has
     // settled.
-    _widthLayout = new SettledLayout(this, [this](int width) { fit(width); });
+    _widthLayout = new SettledLayout(this, {.layout = [this](int width) { fit(width); }});
 }
 
 int OrganMemberGrid::heightFor(int w) const {
     if (_cells.isEmpty())
         return 0;
-    const int columns = OrganBillModel::columnsFor(w);
+    const int columns = columnsAt(w);
     const int rows = int((_cells.size() + columns - 1) / columns);
     return rows * kCellHeight + (rows - 1) * kGap;
 }
@@ -156,8 +156,13 @@ void OrganMemberGrid::resizeEvent(QResizeEvent *e) {
     _widthLayout->schedule();
 }
 
+int OrganMemberGrid::columnsAt(int width) const {
+    // The columns of the width with the scroll bar's room given back: the bar's coming does not change them.
+    return OrganBillModel::columnsFor(width + _widthLayout->barRoom());
+}
+
 void OrganMemberGrid::fit(int width) {
-    const int columns = OrganBillModel::columnsFor(width);
+    const int columns = columnsAt(width);
     place(columns);
     // Decided by the grid's width (not by the cells' own, which their layout changes), for all the cells at
     // once, so they read alike.

@@ -29,6 +29,7 @@ protected:
 private:
     void place(int columns);
     void fit(int width);
+    int columnsAt(int width) const;
     QList<QWidget *> _cells;
     class SettledLayout *_widthLayout = nullptr;
     QGridLayout *_grid;

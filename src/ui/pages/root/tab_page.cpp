@@ -169,8 +169,8 @@ QString TabPage::tabLabel(int index) {
 
 TabPage::TabPage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TabPage"));
-    _railLayout = new SettledLayout(
-        this, [this](int) { fitRail(); }, {}, [this] { return height(); });
+    _railLayout =
+        new SettledLayout(this, {.measure = SettledLayout::Measure::ownerHeight, .layout = [this](int) { fitRail(); }});
     QPointer<TabPage> self(this);
     _model = new TabModel([self](int index) {
         // The watermark lies over the window exactly while the case tab is shown.

@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QScrollBar>
 
 using namespace addresspages;
 
@@ -143,6 +144,43 @@ private slots:
         QFETCH(int, width);
         QFETCH(int, columns);
         QCOMPARE(AddressListSearchPage::columnsFor(width), columns);
+    }
+
+    // The page shows those columns of its list's whole width W, its scroll bar shown or not.
+    void columnsOnThePage_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("bar");
+        QTest::addColumn<int>("columns");
+        for (const bool bar : {false, true}) {
+            QTest::addRow("539%s", bar ? ", bar" : "") << 539 << bar << 1;
+            QTest::addRow("540%s", bar ? ", bar" : "") << 540 << bar << 2;
+            QTest::addRow("809%s", bar ? ", bar" : "") << 809 << bar << 2;
+        }
+    }
+    void columnsOnThePage() {
+        QFETCH(int, width);
+        QFETCH(bool, bar);
+        QFETCH(int, columns);
+        auto *page = open();
+        QTRY_COMPARE(page->cells().size(), 8);
+        WidgetRowList *list = page->list();
+        if (bar)
+            list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        // The page as wide as gives its list that width.
+        page->setFixedWidth(page->width() + width - list->contentsRect().width());
+        QTRY_COMPARE(list->contentsRect().width(), width);
+        QCOMPARE(list->verticalScrollBar()->isVisible(), bar);
+        // The first row holds as many cells (its organisation has more), the last one inside the list.
+        const auto firstRow = [page] {
+            QList<QAbstractButton *> row;
+            for (QAbstractButton *cell : page->cells())
+                if (cell->parentWidget() == page->cells().first()->parentWidget())
+                    row << cell;
+            return row;
+        };
+        QTRY_COMPARE(int(firstRow().size()), columns);
+        QAbstractButton *last = firstRow().last();
+        QTRY_VERIFY(last->mapTo(list->viewport(), QPoint(last->width(), 0)).x() <= list->viewport()->width());
     }
 
     // A member found in two organisations opens with the viewer's role of each; cells answer the keyboard.

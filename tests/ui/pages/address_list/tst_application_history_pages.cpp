@@ -144,7 +144,7 @@ private slots:
         QVERIFY(grid->model()->index(0, 0).data().toString().endsWith(QStringLiteral("审核不通过")));
         QCOMPARE(grid->model()->index(1, 0).data().toString(), QStringLiteral("加入机构 杭州明衡律师事务所 审核中"));
         QCOMPARE(grid->model()->index(2, 0).data().toString(), QStringLiteral("加入机构 西湖区人民调解委员会 审核通过"));
-        QCOMPARE(grid->columns(), ApplicationGridView::columnsFor(grid->viewport()->width()));
+        QCOMPARE(grid->columns(), ApplicationGridView::columnsFor(grid->contentsRect().width()));
         QVERIFY(grid->columns() >= 3);
         QCOMPARE(ApplicationGridView::columnsFor(270), 1);
         QCOMPARE(ApplicationGridView::columnsFor(560), 2);
@@ -159,7 +159,7 @@ private slots:
         _w.shot(QStringLiteral("history_1400x900"));
         _w.app->resize(667, 375);
         _w.host->layout()->setContentsMargins(0, 0, 0, 0);
-        QTRY_COMPARE(grid->columns(), ApplicationGridView::columnsFor(grid->viewport()->width()));
+        QTRY_COMPARE(grid->columns(), ApplicationGridView::columnsFor(grid->contentsRect().width()));
         _w.shot(QStringLiteral("history_667x375"));
     }
 

@@ -28,7 +28,9 @@ constexpr int kCellHeight = 78;
 constexpr int kHeaderHeight = 40;
 } // namespace
 
-int AddressListSearchPage::columnsFor(int width) { return std::max(1, width / kCellWidth); }
+int AddressListSearchPage::columnsFor(int width) {
+    return SettledLayout::columnsFor(width, kCellWidth);
+}
 
 AddressListSearchPage::AddressListSearchPage(QWidget *parent)
     : QWidget(parent), _model(new AddressListSearchModel(this)) {
@@ -62,17 +64,15 @@ AddressListSearchPage::AddressListSearchPage(QWidget *parent)
             model->showErrorMessage();
         }(self, _search->field()->text());
     });
-    // The cells' columns follow the list's width (with its scroll bar's room kept) once it has settled.
-    _widthLayout = new SettledLayout(
-        this,
-        [this](int) {
-            if (!_cells.isEmpty())
-                rebuild();
-        },
-        [](int width) { return columnsFor(width); },
-        [this] { return _list->viewport()->width() > 0 ? SettledLayout::roomyWidth(_list) : width(); });
-    connect(_model, &BaseModel::changed, this, &AddressListSearchPage::rebuild);
-    rebuild();
+    // The cells' columns follow the list's width once it has settled; new results are laid out through the
+    // same helper, so it knows the columns they were laid out in.
+    _widthLayout =
+        new SettledLayout(this, {.measure = SettledLayout::Measure::areaWidth,
+                                 .area = [this] { return _list; },
+                                 .key = [this](int width) { return _widthLayout->grid(width, kCellWidth).columns; },
+                                 .layout = [this](int) { rebuild(); }});
+    connect(_model, &BaseModel::changed, _widthLayout, &SettledLayout::layoutNow);
+    _widthLayout->layoutNow();
     (void)_model->initData();
 }
 
@@ -117,8 +117,10 @@ void AddressListSearchPage::rebuild() {
         return;
     }
     _stack->setCurrentWidget(_list);
-    const int available = _widthLayout->width();
-    _columns = columnsFor(available);
+    // The columns of the list's whole width; the cells share the width that keeps the scroll bar's room.
+    const SettledLayout::Grid grid = _widthLayout->grid(kCellWidth);
+    const int available = grid.room;
+    _columns = grid.columns;
     const int cellWidth = std::max(80, (available - 2 * 15 - (_columns - 1) * kGap) / _columns);
     for (int s = 0; s < _model->list().size(); ++s) {
         const AddressListItem &org = _model->list().at(s);

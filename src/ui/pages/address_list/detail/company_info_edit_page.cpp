@@ -35,9 +35,9 @@ public:
     StackWhenNarrow(QWidget *row, QBoxLayout *layout, QLabel *label, QLabel *value)
         : QObject(row), _layout(layout), _label(label), _value(value),
           // Decided once the row's width has settled, not inside its resize.
-          _fit(new SettledLayout(
-              row, [this](int width) { apply(width); }, [this](int width) { return needed() > width ? 1 : 0; },
-              [row] { return row->width(); })) {
+          _fit(new SettledLayout(row, {.measure = SettledLayout::Measure::ownWidth,
+                                       .key = [this](int width) { return needed() > width ? 1 : 0; },
+                                       .layout = [this](int width) { apply(width); }})) {
         row->installEventFilter(this);
     }
     bool eventFilter(QObject *watched, QEvent *e) override {

@@ -47,8 +47,8 @@ CompanyInfoPage::CompanyInfoPage(AddressListItem item, AddressListModel *book, Q
       _isLawFirm(_item.company.companyType() == CompanyType::lawFirm),
       _manager(CompanyInfoModel::isManager(_item.empList)) {
     // The tiles' place follows the page's width once it has settled.
-    _narrowLayout = new SettledLayout(
-        this, [this](int width) { placeTiles(width); }, [](int width) { return width < 560 ? 1 : 0; });
+    _narrowLayout = new SettledLayout(this, {.key = [](int width) { return width < 560 ? 1 : 0; },
+                                             .layout = [this](int width) { placeTiles(width); }});
     setObjectName(QStringLiteral("CompanyInfoPage"));
     _model = new CompanyInfoModel(_item.company, _manager, this);
 

@@ -117,7 +117,7 @@ private:
 } // namespace
 
 ApplicationGridView::ApplicationGridView(QWidget *parent) : RefreshListView(parent) {
-    _widthLayout = new SettledLayout(this, [this](int) { relayout(); });
+    _widthLayout = new SettledLayout(this, {.layout = [this](int) { relayout(); }});
     setViewMode(QListView::IconMode);
     setFlow(QListView::LeftToRight);
     setWrapping(true);
@@ -129,7 +129,9 @@ ApplicationGridView::ApplicationGridView(QWidget *parent) : RefreshListView(pare
     relayout();
 }
 
-int ApplicationGridView::columnsFor(int width) { return std::max(1, width / kColumnWidth); }
+int ApplicationGridView::columnsFor(int width) {
+    return SettledLayout::columnsFor(width, kColumnWidth);
+}
 
 void ApplicationGridView::resizeEvent(QResizeEvent *e) {
     RefreshListView::resizeEvent(e);
@@ -139,9 +141,10 @@ void ApplicationGridView::resizeEvent(QResizeEvent *e) {
 void ApplicationGridView::relayout() {
     // The width with the room of a vertical scroll bar kept free, so a row never wraps early when one
     // appears and the columns do not change with it.
-    const int w = _widthLayout->width();
     // The columns of the width without the bar, which the bar's coming does not change either.
-    _columns = columnsFor(w + verticalScrollBar()->sizeHint().width());
+    const SettledLayout::Grid grid = _widthLayout->grid(kColumnWidth);
+    const int w = grid.room;
+    _columns = grid.columns;
     // 15 inside the list at either side, less the half gap every card keeps around itself.
     const int room = w - 2 * (kInsetX - kGapX / 2);
     setGridSize(QSize(std::max(1, room / _columns), kCellHeight));

@@ -9,22 +9,22 @@
 CellGrid::CellGrid(QList<QPair<QString, QString>> cells, int slot, bool small, QWidget *parent)
     : QWidget(parent), _cells(std::move(cells)), _slot(slot), _small(small), _grid(new QGridLayout(this)) {
     _grid->setContentsMargins(0, 0, 0, 0);
-    _grid->setHorizontalSpacing(10);
+    _grid->setHorizontalSpacing(kGap);
     _grid->setVerticalSpacing(0);
     lay(1);
     // The columns follow the width once it has settled.
-    _columnsLayout = new SettledLayout(
-        this,
-        [this](int width) {
-            const int columns = columnsFor(width);
-            if (columns != _columns)
-                lay(columns);
-        },
-        [this](int width) { return columnsFor(width); });
+    _columnsLayout = new SettledLayout(this, {.key = [this](int width) { return columnsFor(width); },
+                                              .layout =
+                                                  [this](int width) {
+                                                      const int columns = columnsFor(width);
+                                                      if (columns != _columns)
+                                                          lay(columns);
+                                                  }});
 }
 
 int CellGrid::columnsFor(int width) const {
-    return std::max(1, (width + 10) / _slot);
+    // A slot holds a column and the gap after it; the last column needs no gap.
+    return _columnsLayout->grid(width + kGap, _slot).columns;
 }
 
 void CellGrid::resizeEvent(QResizeEvent *e) {

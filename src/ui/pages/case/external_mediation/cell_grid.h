@@ -20,6 +20,7 @@ protected:
 private:
     void lay(int columns);
     int columnsFor(int width) const;
+    static constexpr int kGap = 10;
     SettledLayout *_columnsLayout = nullptr;
     QList<QPair<QString, QString>> _cells;
     int _slot;

@@ -138,7 +138,13 @@ void ControlRowList::keyPressEvent(QKeyEvent *e) {
 
 // ---- "待接单"
 
-int ExternalMediatePendingListPage::columnsFor(int width) { return std::max(1, (width - kGap) / (kSlot + kGap)); }
+int ExternalMediatePendingListPage::columnsFor(int width) {
+    return SettledLayout::columnsFor(width, kSlot);
+}
+
+int ExternalMediatePendingListPage::cardWidthFor(SettledLayout::Grid grid) {
+    return std::max(1, (grid.room - kGap * (grid.columns + 1)) / grid.columns);
+}
 
 ExternalMediatePendingListPage::ExternalMediatePendingListPage(std::function<void()> onReceived,
                                                                extmed::CompanyGetter company, QWidget *parent)
@@ -152,16 +158,19 @@ ExternalMediatePendingListPage::ExternalMediatePendingListPage(std::function<voi
     _list->setAccessibleName(QStringLiteral("待接单"));
     _list->setStyleSheet(QStringLiteral("QListView{background:" QSS_DIVIDER ";} QListView::item{border:none;}"));
     l->addWidget(_list);
+    // What the cards tell apart: their columns and width, and the state view's height. The columns are
+    // those of the list's whole width, the cards share the width that keeps the scroll bar's room: the
+    // bar's coming and going lays nothing anew.
     _relay = new SettledLayout(
-        this, [this](int width) { relayIfNeeded(width); },
-        [this](int width) {
-            // What the cards tell apart: their columns and width, and the state view's height.
-            const int columns = columnsFor(width);
-            const int card = std::max(1, (width - kGap * (columns + 1)) / columns);
-            const int state = _stateHeight > 0 ? std::max(200, _list->viewport()->height()) : 0;
-            return qint64(columns) << 40 | qint64(card) << 20 | state;
-        },
-        [this] { return gridWidth(); });
+        this, {.measure = SettledLayout::Measure::areaWidth,
+               .area = [this] { return _list; },
+               .mode = [this] { return _stateHeight > 0 ? std::max(200, _list->viewport()->height()) : 0; },
+               .key =
+                   [this](int width) {
+                       const SettledLayout::Grid grid = _relay->grid(width, kSlot);
+                       return qint64(grid.columns) << 32 | cardWidthFor(grid);
+                   },
+               .layout = [this](int width) { relayIfNeeded(width); }});
     _list->viewport()->installEventFilter(this);
     _model->refreshController().attach(_list);
     // Everything the tab shows, its busy, error and empty views too, can be pulled down.
@@ -201,9 +210,9 @@ void ExternalMediatePendingListPage::rebuild() {
         return;
     }
     _list->setFocusPolicy(Qt::NoFocus); // the cards' "接单" take the focus
-    const int width = gridWidth();
-    _columns = columnsFor(width);
-    const int cardWidth = std::max(1, (width - kGap * (_columns + 1)) / _columns);
+    const SettledLayout::Grid grid = _relay->grid(kSlot);
+    _columns = grid.columns;
+    const int cardWidth = cardWidthFor(grid);
     _list->setEnablePullUp(!_model->list().isEmpty());
     for (int at = 0; at < _model->list().size(); at += _columns) {
         auto *row = new QWidget;
@@ -247,12 +256,6 @@ void ExternalMediatePendingListPage::rebuild() {
     _list->restoreScroll(scrolled);
 }
 
-int ExternalMediatePendingListPage::gridWidth() const {
-    // The scroll bar's room is kept whether it shows or not: its coming and going would otherwise lay
-    // the cards anew, which moves the scroll bar again.
-    return std::max(1, _list->contentsRect().width() - _list->verticalScrollBar()->sizeHint().width());
-}
-
 bool ExternalMediatePendingListPage::eventFilter(QObject *o, QEvent *e) {
     if (o != _list->viewport() || e->type() != QEvent::Resize)
         return QWidget::eventFilter(o, e);
@@ -262,8 +265,9 @@ bool ExternalMediatePendingListPage::eventFilter(QObject *o, QEvent *e) {
 }
 
 void ExternalMediatePendingListPage::relayIfNeeded(int width) {
-    const bool columnsChanged = !_cards.isEmpty() && columnsFor(width) != _columns;
-    const bool cardsWider = !_cards.isEmpty() && _cards.first()->width() != std::max(1, (width - kGap * (_columns + 1)) / _columns);
+    const SettledLayout::Grid grid = _relay->grid(width, kSlot);
+    const bool columnsChanged = !_cards.isEmpty() && grid.columns != _columns;
+    const bool cardsWider = !_cards.isEmpty() && _cards.first()->width() != cardWidthFor(grid);
     const bool stateTaller = _stateHeight > 0 && _stateHeight != std::max(200, _list->viewport()->height());
     if (columnsChanged || cardsWider || stateTaller)
         rebuild();
@@ -513,13 +517,12 @@ ExternalMediateListPage::ExternalMediateListPage(ExternalMediationCaseStatus sta
     _layout = new QVBoxLayout(this);
     _layout->setContentsMargins(0, 0, 0, 0);
     // The narrow and wide arrangements, once the width has settled.
-    _widthLayout = new SettledLayout(
-        this,
-        [this](int) {
-            applyWidth();
-            _layout->activate();
-        },
-        [](int width) { return width < kNarrowWidth ? 1 : 0; });
+    _widthLayout = new SettledLayout(this, {.key = [](int width) { return width < kNarrowWidth ? 1 : 0; },
+                                            .layout =
+                                                [this](int) {
+                                                    applyWidth();
+                                                    _layout->activate();
+                                                }});
     connect(_model, &BaseModel::changed, this, &ExternalMediateListPage::rebuild);
     connect(&CompanySelectModel::instance(), &BaseModel::changed, this, [this] { refresh(); });
     rebuild();

@@ -4,8 +4,9 @@
 // packages on the left with the selected package's cases on the right. Every list sits on the
 // recycling pull-to-refresh list (pull down or F5 to reload, the "more" footer for the next page).
 // Below a page width of 760 the package pane gives way to a package chooser above the case table.
-#include "ui/widgets/widget_row_list.h"
 #include "ui/pages/case/case_list_slot.h"
+#include "ui/widgets/settled_layout.h"
+#include "ui/widgets/widget_row_list.h"
 #include "view_model/case/external_mediation/external_mediation_list_models.h"
 
 #include <QComboBox>
@@ -17,7 +18,6 @@
 class QAbstractButton;
 class QStackedLayout;
 class QVBoxLayout;
-class SettledLayout;
 class CaseTableView;
 
 using SearchGetter = std::function<QString()>;
@@ -60,6 +60,7 @@ public:
     // "接单" on the package of a card.
     void receive(int index);
 
+    // The columns of a list area W wide (the scroll bar's room not taken off): ⌊W ÷ 280⌋, at least one.
     static int columnsFor(int width);
 
 protected:
@@ -67,7 +68,7 @@ protected:
 
 private:
     void rebuild();
-    int gridWidth() const;
+    static int cardWidthFor(SettledLayout::Grid grid);
     ExternalMediationPendingListModel *_model;
     extmed::CompanyGetter _company;
     std::function<void()> _onReceived;

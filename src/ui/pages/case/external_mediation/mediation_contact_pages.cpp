@@ -52,13 +52,14 @@ MediationContactListPage::MediationContactListPage(QString relatedIdCard, bool r
     : QWidget(parent), _relatedIdCard(std::move(relatedIdCard)), _readOnly(readOnly),
       _company(company ? company : CompanySelectModel::sCompany()), _model(new MediationContactModel(this)),
       _layout(new QVBoxLayout(this)) {
-    _widthLayout = new SettledLayout(
-        this,
-        [this](int width) {
-            if (_list && (width < kTwoLineWidth) != _twoLines)
-                rebuild();
-        },
-        [](int width) { return width < kTwoLineWidth ? 1 : 0; }, [this] { return cardsWidth(); });
+    _widthLayout = new SettledLayout(this, {.measure = SettledLayout::Measure::areaWidth,
+                                            .area = [this] { return _list; },
+                                            .key = [](int width) { return width < kTwoLineWidth ? 1 : 0; },
+                                            .layout =
+                                                [this](int width) {
+                                                    if (_list && (width < kTwoLineWidth) != _twoLines)
+                                                        rebuild();
+                                                }});
     _layout->setContentsMargins(0, 0, 0, 0);
     _layout->setSpacing(0);
     // Contacts hang on the debtor's identity number: a case without one has none to load or add.

@@ -146,7 +146,7 @@ private:
         const int focusedAt = int(_tiles.indexOf(const_cast<HistoryTile *>(static_cast<const HistoryTile *>(focused))));
         // A page added by "more" keeps the place the user scrolled to.
         const int scrolled = verticalScrollBar()->value();
-        _columns = ApplyReceiveCaseHistoryPage::columnsFor(width);
+        _columns = _layout->grid(width, ApplyReceiveCaseHistoryPage::kColumnWidth).columns;
         _tiles.clear();
         _rows->clear();
         for (int at = 0; at < _packages.size(); at += _columns) {
@@ -199,15 +199,18 @@ private:
     QStandardItemModel *_rows;
     // The columns follow the grid's width once it has settled (the tiles share the row's width themselves).
     SettledLayout *_layout = new SettledLayout(
-        this, [this](int width) { rebuild(width); },
-        [](int width) { return ApplyReceiveCaseHistoryPage::columnsFor(width); });
+        this,
+        {.key = [this](int width) { return _layout->grid(width, ApplyReceiveCaseHistoryPage::kColumnWidth).columns; },
+         .layout = [this](int width) { rebuild(width); }});
     QList<CaseAssetPackageInfo> _packages;
     QList<HistoryTile *> _tiles;
     int _columns = 0;
     std::function<bool()> _mayHaveMore;
 };
 
-int ApplyReceiveCaseHistoryPage::columnsFor(int width) { return std::max(1, width / kColumnWidth); }
+int ApplyReceiveCaseHistoryPage::columnsFor(int width) {
+    return SettledLayout::columnsFor(width, kColumnWidth);
+}
 
 ApplyReceiveCaseHistoryPage::ApplyReceiveCaseHistoryPage(QWidget *parent)
     : QWidget(parent), _model(new ApplyReceiveCaseHistoryModel) {

@@ -208,12 +208,13 @@ LitigationListPage::LitigationListPage(CaseStatus status, bool execution, std::f
     // The narrow and wide arrangements, and the package column's width, once the width has settled.
     _widthLayout = new SettledLayout(
         this,
-        [this](int) {
-            applyWidth();
-            if (layout())
-                layout()->activate();
-        },
-        [this](int) { return (isNarrow() ? 1 : 0) | qint64(packageColumnWidth()) << 1; });
+        {.key = [](int width) { return (width < kNarrowWidth ? 1 : 0) | qint64(packageColumnWidthAt(width)) << 1; },
+         .layout =
+             [this](int) {
+                 applyWidth();
+                 if (layout())
+                     layout()->activate();
+             }});
     if (!_tabModel)
         _tabModel = TabModel::mainWindowModel();
     auto *row = new QHBoxLayout(this);
@@ -525,9 +526,13 @@ void LitigationListPage::syncPanes(bool appended) {
     syncChoosers();
 }
 
-int LitigationListPage::packageColumnWidth() const {
+int LitigationListPage::packageColumnWidthAt(int width) {
     // 320 down to the default window; below that the case table keeps the larger share.
-    return width() >= 1000 ? 320 : std::max(150, width() * 30 / 100);
+    return width >= 1000 ? 320 : std::max(150, width * 30 / 100);
+}
+
+int LitigationListPage::packageColumnWidth() const {
+    return packageColumnWidthAt(width());
 }
 
 bool LitigationListPage::isNarrow() const {

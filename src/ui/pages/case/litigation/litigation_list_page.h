@@ -90,6 +90,7 @@ protected:
 private:
     SettledLayout *_widthLayout = nullptr;
     int packageColumnWidth() const;
+    static int packageColumnWidthAt(int width);
     QWidget *build(LitigationListModel *m, QWidget *current);
     QWidget *makePanes(LitigationListModel *m);
     void syncSide();

@@ -33,9 +33,10 @@ class PendingGridView : public RefreshListView {
 public:
     PendingGridView(LitigationPendingListPage *page, QWidget *parent = nullptr)
         : RefreshListView(parent), _page(page), _rows(new QStandardItemModel(this)),
-          // The cards' columns and width follow the grid's width with the scroll bar's room kept, once
-          // the size has settled.
-          _layout(new SettledLayout(this, [this](int width) { rebuild(width); })) {
+          // The cards' columns and width follow the grid's width once the size has settled: the columns
+          // that the list area's whole width holds, the cards sharing the width that keeps the scroll bar's
+          // room.
+          _layout(new SettledLayout(this, {.layout = [this](int width) { rebuild(_layout->grid(width, kMinCard)); }})) {
         setObjectName(QStringLiteral("pendingGrid"));
         setAccessibleName(QStringLiteral("待接单"));
         setUniformItemSizes(false);
@@ -102,9 +103,9 @@ private:
             setIndexWidget(item->index(), row);
         }
     }
-    void rebuild(int width) {
-        _columns = LitigationPendingListPage::columnsFor(width);
-        _cardWidth = LitigationPendingListPage::cardWidthFor(width);
+    void rebuild(SettledLayout::Grid grid) {
+        _columns = grid.columns;
+        _cardWidth = LitigationPendingListPage::cardWidthFor(grid.room, grid.columns);
         _cards.clear();
         _headers.clear();
         _rows->clear();
@@ -131,10 +132,8 @@ private:
     int _cardWidth = 0;
 };
 
-int LitigationPendingListPage::columnsFor(int width) { return std::max(1, width / kMinCard); }
-int LitigationPendingListPage::cardWidthFor(int width) {
-    const int n = columnsFor(width);
-    return std::max(1, (width - kGap * n - kGap) / n);
+int LitigationPendingListPage::cardWidthFor(int room, int columns) {
+    return std::max(1, (room - kGap * columns - kGap) / columns);
 }
 
 QString LitigationPendingListPage::actionText(const CaseAssetPackageInfo &package) {

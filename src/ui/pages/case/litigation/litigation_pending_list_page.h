@@ -42,9 +42,8 @@ public:
     // The action a card offers: "接单", "申请代理案件" or "查看申领详情".
     static QString actionText(const CaseAssetPackageInfo &package);
 
-    // Grid metrics for a list area W wide: the columns and the width of one card.
-    static int columnsFor(int width);
-    static int cardWidthFor(int width);
+    // The width of one card of `columns` sharing `room`.
+    static int cardWidthFor(int room, int columns);
 
 private:
     QWidget *build(LitigationListModel *m, QWidget *current);

@@ -394,7 +394,7 @@ QVariant MediateCardModel::data(const QModelIndex &index, int role) const {
 
 MediateCardList::MediateCardList(CaseStatus status, QWidget *parent)
     : RefreshListView(parent), _model(new MediateCardModel(this)), _status(status) {
-    _widthLayout = new SettledLayout(this, [this](int) { relayout(); });
+    _widthLayout = new SettledLayout(this, {.layout = [this](int) { relayout(); }});
     static const bool installed = [] {
         QAccessible::installFactory(mediateCardListFactory);
         return true;
@@ -492,10 +492,8 @@ void MediateCardList::announceFocusedCard() {
 }
 
 void MediateCardList::relayout() {
-    // The width with the scroll bar's room kept: the bar the rows bring does not change the columns.
-    const int w = _widthLayout->width();
-    const int columns = std::max(1, (w - 2 * kSide + kGap) / (kMinCard + kGap));
-    _model->setColumns(columns);
+    // The columns of the list's whole width: the bar the rows bring does not change them.
+    _model->setColumns(_widthLayout->grid(kMinCard).columns);
     viewport()->update();
 }
 

@@ -106,7 +106,7 @@ private:
 // ---- CaseReviewGridView
 
 CaseReviewGridView::CaseReviewGridView(QWidget *parent) : RefreshListView(parent) {
-    _widthLayout = new SettledLayout(this, [this](int) { relayout(); });
+    _widthLayout = new SettledLayout(this, {.layout = [this](int) { relayout(); }});
     setObjectName(QStringLiteral("reviewGrid"));
     setAccessibleName(QStringLiteral("案件审核"));
     setViewMode(QListView::IconMode);
@@ -119,7 +119,9 @@ CaseReviewGridView::CaseReviewGridView(QWidget *parent) : RefreshListView(parent
     relayout();
 }
 
-int CaseReviewGridView::columnsFor(int width) { return std::max(1, width / kColumnWidth); }
+int CaseReviewGridView::columnsFor(int width) {
+    return SettledLayout::columnsFor(width, kColumnWidth);
+}
 
 void CaseReviewGridView::resizeEvent(QResizeEvent *e) {
     RefreshListView::resizeEvent(e);
@@ -129,9 +131,10 @@ void CaseReviewGridView::resizeEvent(QResizeEvent *e) {
 void CaseReviewGridView::relayout() {
     // The room of a vertical scroll bar stays free, so a row never wraps early when one appears and the
     // columns do not change with it.
-    const int w = _widthLayout->width();
     // The columns of the width without the bar, which the bar's coming does not change either.
-    _columns = columnsFor(w + verticalScrollBar()->sizeHint().width());
+    const SettledLayout::Grid grid = _widthLayout->grid(kColumnWidth);
+    const int w = grid.room;
+    _columns = grid.columns;
     const int room = w;
     setGridSize(QSize(std::max(1, room / _columns), kCardHeight + kGap));
 }

@@ -300,7 +300,7 @@ QVariant CaseCardModel::data(const QModelIndex &index, int role) const {
 
 CaseCardList::CaseCardList(int lineCount, QWidget *parent)
     : RefreshListView(parent), _model(new CaseCardModel(this)), _lineCount(lineCount) {
-    _widthLayout = new SettledLayout(this, [this](int) { layGrid(); });
+    _widthLayout = new SettledLayout(this, {.layout = [this](int) { layGrid(); }});
     static const bool installed = [] {
         QAccessible::installFactory(cardListFactory);
         return true;
@@ -404,9 +404,11 @@ void CaseCardList::setGrid(int minCardWidth, int gap) {
 void CaseCardList::layGrid() {
     if (_minCardWidth <= 0)
         return;
-    // The width with the scroll bar's room kept: the bar the cards bring does not change the columns.
-    const int w = _widthLayout->width();
-    _columns = std::max(1, (w - _gridGap) / (_minCardWidth + _gridGap));
+    // The columns of the list's whole width, the cells sharing the width that keeps the scroll bar's room:
+    // the bar the cards bring changes neither.
+    const SettledLayout::Grid grid = _widthLayout->grid(_minCardWidth);
+    const int w = grid.room;
+    _columns = grid.columns;
     // Each cell holds a card and the gap before it; the gap after the last column is what is left.
     const QSize cell(std::max(1, (w - _gridGap) / _columns), _gridGap + 2 * kPadding + kTitle + _lineCount * kLine);
     if (gridSize() != cell)

@@ -57,9 +57,9 @@ void CaseFactsCard::resizeEvent(QResizeEvent *) {
     // own resize.
     placeCells(width());
     if (!_heightFit)
-        _heightFit = new SettledLayout(
-            this, [this](int width) { relayout(width); }, [this](int width) { return heightForWidth(width); },
-            [this] { return this->width(); });
+        _heightFit = new SettledLayout(this, {.measure = SettledLayout::Measure::ownWidth,
+                                              .key = [this](int width) { return heightForWidth(width); },
+                                              .layout = [this](int width) { relayout(width); }});
     _heightFit->schedule();
 }
 

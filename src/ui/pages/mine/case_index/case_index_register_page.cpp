@@ -297,20 +297,26 @@ CaseIndexCardList::CaseIndexCardList(QWidget *parent) : RefreshListView(parent) 
     setStyleSheet(QStringLiteral("QListView{background:white;border:none;}"));
     setViewportMargins(0, 0, 0, 0);
     setGridSize(QSize(kMinColumnWidth, kCardHeight + kGap));
+    // The columns of the list's whole width, the cells sharing the width that keeps the scroll bar's
+    // room, once the size has settled: the bar's coming and going changes neither.
+    _cells = new SettledLayout(this, {.layout = [this](int width) { layCells(_cells->grid(width, kMinColumnWidth)); }});
 }
 
-int CaseIndexCardList::columnsFor(int width) { return std::max(1, width / kMinColumnWidth); }
+int CaseIndexCardList::columnsFor(int width) {
+    return SettledLayout::columnsFor(width, kMinColumnWidth);
+}
 
-void CaseIndexCardList::resizeEvent(QResizeEvent *e) {
-    // Columns by the list's width; the cells share what the list lays out in, which keeps room for
-    // the scroll bar.
-    const int width = viewport()->width();
-    _columns = columnsFor(width);
-    const int usable = width - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+void CaseIndexCardList::layCells(SettledLayout::Grid grid) {
+    _columns = grid.columns;
     // The view wraps a cell that would reach the last pixel, hence the one pixel less.
-    const QSize cell(std::max(1, (usable - 1) / _columns), kCardHeight + kGap);
+    const QSize cell(std::max(1, (grid.room - 1) / _columns), kCardHeight + kGap);
     if (gridSize() != cell)
         setGridSize(cell);
+}
+
+void CaseIndexCardList::resizeEvent(QResizeEvent *e) {
+    // Asked before the list's own geometry, so the cells are sized before the items are laid out.
+    _cells->schedule();
     RefreshListView::resizeEvent(e);
 }
 

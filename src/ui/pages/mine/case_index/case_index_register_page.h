@@ -11,6 +11,7 @@
 
 #include "ui/widgets/provider_widget.h"
 #include "ui/widgets/refresh_list_view.h"
+#include "ui/widgets/settled_layout.h"
 #include "view_model/mine/case_index/case_index_register_model.h"
 
 class QLabel;
@@ -65,13 +66,15 @@ public:
 
     explicit CaseIndexCardList(QWidget *parent = nullptr);
     int columns() const { return _columns; }
-    // Columns for a list area of this width: width / 296, at least one.
+    // Columns for a list area of this width (the scroll bar's room not taken off): width / 296, at least one.
     static int columnsFor(int width);
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
+    void layCells(SettledLayout::Grid grid);
+    SettledLayout *_cells = nullptr;
     int _columns = 1;
 };
 

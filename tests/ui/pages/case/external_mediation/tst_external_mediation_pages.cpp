@@ -377,9 +377,11 @@ private slots:
         QTRY_VERIFY((pending = qobject_cast<ExternalMediatePendingListPage *>(page->currentListPage())));
         QTRY_COMPARE(pending->receiveButtons().size(), 2);
         QVERIFY(testsupport::laidOutAt(_app, window));
-        // The scroll bar's room is kept whether it shows or not.
-        const int gridWidth = pending->list()->contentsRect().width() - pending->list()->verticalScrollBar()->sizeHint().width();
-        QCOMPARE(pending->columns(), ExternalMediatePendingListPage::columnsFor(gridWidth));
+        // The columns of the list area's whole width; the cards keep the scroll bar's room whether it shows
+        // or not.
+        const int area = pending->list()->contentsRect().width();
+        QCOMPARE(pending->columns(), std::max(1, area / 280));
+        const int gridWidth = area - pending->list()->verticalScrollBar()->sizeHint().width();
         for (QWidget *card : pending->cards()) {
             const QRect r(card->mapTo(pending->list()->viewport(), QPoint()), card->size());
             QVERIFY2(r.left() >= 20 && r.right() < gridWidth - 19, qPrintable(QStringLiteral("%1-%2 of %3").arg(r.left()).arg(r.right()).arg(gridWidth)));

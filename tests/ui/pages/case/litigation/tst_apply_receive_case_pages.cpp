@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <QScrollBar>
+
 #include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
@@ -141,6 +143,48 @@ private slots:
         _app = nullptr;
     }
 
+    // A history grid W wide shows ⌊W ÷ 260⌋ columns whether or not its scroll bar shows: three applications
+    // leave it hidden, forty bring it.
+    void historyColumnsAtItsWidth_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("packages");
+        QTest::addColumn<int>("columns");
+        for (const int packages : {3, 40}) {
+            const char *bar = packages == 3 ? "no bar" : "bar";
+            QTest::addRow("519, %s", bar) << 519 << packages << 1;
+            QTest::addRow("520, %s", bar) << 520 << packages << 2;
+            QTest::addRow("779, %s", bar) << 779 << packages << 2;
+            QTest::addRow("780, %s", bar) << 780 << packages << 3;
+        }
+    }
+    void historyColumnsAtItsWidth() {
+        QFETCH(int, width);
+        QFETCH(int, packages);
+        QFETCH(int, columns);
+        _server.setHandler("POST", kHistory, [this, packages](const RecordedRequest &) {
+            json::array content;
+            for (int i = 0; i < packages; ++i)
+                content.push_back(json::object{{"id", jsonutil::fromQString(QStringLiteral("a%1").arg(i))},
+                                               {"assetPackage", package(QStringLiteral("p%1").arg(i))}});
+            return PlatformReply::envelope(json::object{{"content", content}});
+        });
+        auto *history = new ApplyReceiveCaseHistoryPage;
+        _app->rootStack()->push(history, RouteTransition::none);
+        QTRY_VERIFY(history->grid());
+        QTRY_COMPARE(history->cards().size(), packages);
+        RefreshListView *grid = history->grid();
+        grid->setFixedWidth(width + grid->width() - grid->contentsRect().width());
+        QVERIFY(testsupport::laidOutAt(_app, _app->size()));
+        QCOMPARE(grid->contentsRect().width(), width);
+        QCOMPARE(grid->verticalScrollBar()->isVisible(), packages > 3);
+        // The cards of the first row stand beside each other, the next one under the first.
+        const auto at = [history](int i) { return history->cards().at(i)->mapTo(history, QPoint(0, 0)); };
+        for (int i = 1; i < std::min(columns, packages); ++i)
+            QTRY_COMPARE(at(i).y(), at(0).y());
+        if (columns < packages)
+            QTRY_VERIFY(at(columns).y() > at(0).y());
+    }
+
     // The history leaves out applications without a package and still offers more; a row opens
     // the application in the side window.
     void historyToDetail() {
@@ -158,8 +202,8 @@ private slots:
         QCOMPARE(first->mapTo(history, QPoint(0, 0)).y(), second->mapTo(history, QPoint(0, 0)).y());
         QVERIFY(second->mapTo(history, QPoint(0, 0)).x() > first->mapTo(history, QPoint(0, 0)).x() + first->width());
         QCOMPARE(first->height(), ApplyReceiveCaseHistoryPage::kCardHeight);
-        // The columns of the grid's width with its scroll bar's room kept (ui/widgets/settled_layout.h).
-        const int columns = ApplyReceiveCaseHistoryPage::columnsFor(SettledLayout::roomyWidth(history->grid()));
+        // The columns of the list area's whole width, the scroll bar's room not taken off.
+        const int columns = ApplyReceiveCaseHistoryPage::columnsFor(history->grid()->contentsRect().width());
         QVERIFY(columns >= 5);
         // Each look finds the cards anew: a later page may lay the grid anew meanwhile.
         const auto at = [history](int i) { return history->cards().at(i)->mapTo(history, QPoint(0, 0)); };

@@ -33,6 +33,7 @@
 #include "ui/widgets/center_alert.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/settled_layout.h"
 #include "ui/widgets/titled_text_field.h"
 #include "ui/widgets/toast.h"
 #include "ui/widgets/view_state_widget.h"
@@ -325,7 +326,7 @@ private slots:
         open({667, 375});
         auto *pending = qobject_cast<LitigationPendingListPage *>(_page->currentListPage());
         QTRY_COMPARE(pending->cards().size(), 3);
-        QCOMPARE(LitigationPendingListPage::columnsFor(200), 1);
+        QCOMPARE(SettledLayout::columnsFor(200, 280), 1);
         shot(QStringLiteral("litigation_pending_667x375"));
         _page->statusTabs()->chips()[1]->click();
         auto *list = qobject_cast<LitigationListPage *>(_page->currentListPage());

@@ -1,9 +1,10 @@
 // 案件 → 诉讼 → 待接单 over the demo's data, resized across the widths where its grid changes its columns
 // (one pixel either side of each, and the width the scroll bar takes): the window comes back from every
-// resize, nothing enters its own resize again, a size change rebuilds the grid at most once, and the
-// cards then fit the grid's width in the columns it tells. With the notice "完善个人信息" over the lists
-// too. (The grid used to rebuild inside its resize: the rows changed the scroll bar, the scroll bar the
-// width, and the resize came back inside the rebuild until the client crashed.)
+// resize, nothing enters its own resize again (a rebuild inside the resize would change the scroll bar,
+// the bar the width, and bring the resize back inside the rebuild), a size change rebuilds the grid at most
+// once, and the grid shows ⌊W ÷ 280⌋ columns of the list area's width W, its cards sharing the width that
+// keeps the scroll bar's room, whether or not the bar shows. With the notice "完善个人信息" over the lists
+// too.
 #include <QtTest>
 
 #include "../../../../view_model/case/case_fixture.h"
@@ -22,7 +23,9 @@
 #include "ui/widgets/toast.h"
 #include "view_model/root/tab_model.h"
 
+#include <QHash>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyle>
 
 using namespace casefixture;
@@ -64,23 +67,56 @@ class TestLitigationPendingListPage : public QObject {
         QVERIFY2(twice.isEmpty(), qPrintable(twice.join(QStringLiteral("; "))));
         checkCards();
     }
+    // The list area's whole width, its scroll bar's included.
+    int listWidth() const { return pending()->grid()->contentsRect().width(); }
     void checkCards() {
         LitigationPendingListPage *page = pending();
         QVERIFY(page);
         RefreshListView *grid = page->grid();
         const QList<LitigationPendingItem *> cards = page->cards();
         QVERIFY(!cards.isEmpty());
-        auto *helper = grid->findChild<SettledLayout *>();
-        QVERIFY(helper);
-        const int width = helper->width();
+        // n = ⌊W ÷ 280⌋ columns; each card (W − 20·n − 20) ÷ n wide, W less the bar's room whether it shows
+        // or not.
+        const int w = listWidth();
+        const int columns = std::max(1, w / 280);
+        const int bar = grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid->verticalScrollBar());
+        QSet<int> lefts;
+        QHash<QWidget *, int> perRow;
         for (LitigationPendingItem *card : cards) {
-            QCOMPARE(card->width(), LitigationPendingListPage::cardWidthFor(width));
+            QCOMPARE(card->width(), (w - bar - 20 * columns - 20) / columns);
+            lefts << card->mapTo(grid->viewport(), QPoint(0, 0)).x();
+            ++perRow[card->parentWidget()];
             // Whole across the grid, whether or not the scroll bar shows.
             if (card->isVisible())
                 QVERIFY2(card->mapTo(grid->viewport(), QPoint(card->width(), 0)).x() <= grid->viewport()->width(),
                          qPrintable(QStringLiteral("a card reaches past the grid at %1").arg(_app->width())));
         }
-        QVERIFY(LitigationPendingListPage::columnsFor(width) >= 1);
+        // No row holds more cards than the columns, and the cards stand in the widest row's columns.
+        int widest = 0;
+        for (const int n : std::as_const(perRow))
+            widest = std::max(widest, n);
+        QVERIFY(widest <= columns);
+        QCOMPARE(int(lefts.size()), widest);
+    }
+    // Resizes the window until the list area is `width` wide.
+    void listTo(int width, int height) {
+        for (int attempt = 0; attempt < 3 && listWidth() != width; ++attempt) {
+            resizeTo({_app->width() + width - listWidth(), height});
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QCOMPARE(listWidth(), width);
+    }
+    void open(QSize size) {
+        _tabs = std::make_unique<TabModel>([](int) {});
+        _companies = std::make_unique<CompanySelectModel>();
+        _companies->setSelectedCompanies({demoFirm()}, false);
+        _tabs->changeSelectPage(1);
+        _app->resize(size);
+        _page = new CasePage(_tabs.get(), _companies.get());
+        _app->rootStack()->push(_page, RouteTransition::none);
+        QTRY_VERIFY(pending());
+        QTRY_VERIFY(!pending()->cards().isEmpty());
     }
     // The window widths at which the grid's columns change, one pixel either side of each, and again the
     // scroll bar's width off each (where the bar's coming or going moves the grid across the border).
@@ -139,15 +175,7 @@ private slots:
         QFETCH(bool, notice);
         if (notice) // a member without a bank card of his own: the notice covers the lists (the last row: it stays)
             _demo.server().replyEnvelope("GET", "/user-service/bankCard/getBankCard", json::array());
-        _tabs = std::make_unique<TabModel>([](int) {});
-        _companies = std::make_unique<CompanySelectModel>();
-        _companies->setSelectedCompanies({demoFirm()}, false);
-        _tabs->changeSelectPage(1);
-        _app->resize(start);
-        _page = new CasePage(_tabs.get(), _companies.get());
-        _app->rootStack()->push(_page, RouteTransition::none);
-        QTRY_VERIFY(pending());
-        QTRY_VERIFY(!pending()->cards().isEmpty());
+        open(start);
         if (notice)
             QTRY_VERIFY(_page->findChild<ReceiveOrderInfoSettingsNotify *>()->isVisible());
         QVERIFY(testsupport::settleLayouts());
@@ -171,6 +199,37 @@ private slots:
         // Nothing keeps growing: back at the start, the window holds as many widgets as it did there.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(_app->findChildren<QWidget *>().size(), widgets);
+    }
+
+    // The list area's width W gives ⌊W ÷ 280⌋ columns, with the scroll bar shown (a low window) and not.
+    void columnsOfTheListWidth_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("columns");
+        for (const int height : {900, 375}) {
+            const char *bar = height == 900 ? "no bar" : "bar";
+            QTest::addRow("840, %s", bar) << 840 << height << 3;
+            QTest::addRow("839, %s", bar) << 839 << height << 2;
+            QTest::addRow("1120, %s", bar) << 1120 << height << 4;
+            QTest::addRow("1119, %s", bar) << 1119 << height << 3;
+        }
+    }
+    void columnsOfTheListWidth() {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, columns);
+        open({1400, height});
+        QVERIFY(testsupport::settleLayouts());
+        listTo(width, height);
+        if (QTest::currentTestFailed())
+            return;
+        RefreshListView *grid = pending()->grid();
+        QCOMPARE(grid->verticalScrollBar()->isVisible(), height < 900);
+        QSet<int> lefts;
+        for (LitigationPendingItem *card : pending()->cards())
+            lefts << card->mapTo(grid->viewport(), QPoint(0, 0)).x();
+        QCOMPARE(int(lefts.size()), std::min(columns, 3)); // the demo's widest group has three packages
+        checkCards();
     }
 };
 

@@ -197,10 +197,10 @@ private slots:
         auto *list = listOf(page, 0);
         QVERIFY(list);
         MediateCardList *cards = list->cardList();
-        // As many 260-wide columns as fit, with 20 between them and at the sides.
+        // As many columns as 260 fits into the list's width W (the scroll bar's room not taken off).
         QTRY_VERIFY(cards->width() > 1300);
-        QTRY_COMPARE(cards->columns(), (cards->viewport()->width() - 40 + 20) / 280);
-        QCOMPARE(cards->columns(), 4);
+        QTRY_COMPARE(cards->columns(), cards->contentsRect().width() / 260);
+        QCOMPARE(cards->columns(), 5);
         QVERIFY(list->receiveButton()->isHidden());
         clickCard(cards, 2);
         QTRY_VERIFY(list->receiveButton()->isVisible());
@@ -656,7 +656,7 @@ private slots:
         auto *list = listOf(page, tab);
         QVERIFY(list);
         MediateCardList *cards = list->cardList();
-        QTRY_COMPARE(cards->columns(), 4); // the three cards share one row of the list
+        QTRY_COMPARE(cards->columns(), 5); // the three cards share one row of the list
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(cards);
         QVERIFY(iface);
         QCOMPARE(iface->role(), QAccessible::List);

@@ -3,6 +3,7 @@
 
 #include "ui/pages/case/litigation/litigation_pending_list_page.h"
 #include "ui/pages/case/widget/litigation_pending_item.h"
+#include "ui/widgets/settled_layout.h"
 
 namespace {
 CaseAssetPackageInfo package(const json::object &o) { return CaseAssetPackageInfo::fromJson(o); }
@@ -65,8 +66,8 @@ private slots:
         QFETCH(int, width);
         QFETCH(int, columns);
         QFETCH(int, cardWidth);
-        QCOMPARE(LitigationPendingListPage::columnsFor(width), columns);
-        QCOMPARE(LitigationPendingListPage::cardWidthFor(width), cardWidth);
+        QCOMPARE(SettledLayout::columnsFor(width, 280), columns);
+        QCOMPARE(LitigationPendingListPage::cardWidthFor(width, columns), cardWidth);
     }
 };
 

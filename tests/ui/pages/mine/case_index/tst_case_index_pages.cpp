@@ -266,26 +266,35 @@ private slots:
         shot(page, QStringLiteral("case_index_empty_667x375"));
     }
 
+    // A list area W wide shows ⌊W ÷ 296⌋ columns, its scroll bar shown or not, once the size has settled.
     void columnsFollowTheWidth_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("columns");
-        QTest::newRow("295") << 295 << 1;
-        QTest::newRow("592") << 592 << 2;
-        QTest::newRow("900") << 900 << 3;
+        QTest::addColumn<bool>("bar");
+        for (const bool bar : {false, true}) {
+            QTest::addRow("295%s", bar ? ", bar" : "") << 295 << 1 << bar;
+            QTest::addRow("592%s", bar ? ", bar" : "") << 592 << 2 << bar;
+            QTest::addRow("900%s", bar ? ", bar" : "") << 900 << 3 << bar;
+        }
     }
     void columnsFollowTheWidth() {
         QFETCH(int, width);
         QFETCH(int, columns);
+        QFETCH(bool, bar);
         QCOMPARE(CaseIndexCardList::columnsFor(width), columns);
         CaseIndexRegisterPage *page = openPage();
         CaseIndexCardList *list = page->cardList();
         QVERIFY(list);
-        list->setFixedWidth(width + (list->width() - list->viewport()->width()));
+        if (bar)
+            list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        list->setFixedWidth(width + (list->width() - list->contentsRect().width()));
+        QVERIFY(testsupport::laidOutAt(_app, _app->size()));
+        QCOMPARE(list->contentsRect().width(), width);
+        QCOMPARE(list->verticalScrollBar()->isVisible(), bar);
         QTRY_COMPARE(list->columns(), columns);
         // Cards of one row side by side when there is room for two.
         const QRect first = list->visualRect(list->model()->index(0, 0));
-        const QRect second = list->visualRect(list->model()->index(1, 0));
-        QCOMPARE(second.top() == first.top(), columns > 1);
+        QTRY_COMPARE(list->visualRect(list->model()->index(1, 0)).top() == first.top(), columns > 1);
     }
 
     // Cards: an editable one opens the form filled with its values; closing without saving reloads
