@@ -101,23 +101,4 @@ public:
     static qint64 storeDiskBytes();
     // The bytes of downloaded pictures waiting for the costly lane (as files or in memory).
     static qint64 queuedBytes();
-    // How many decodes wait for the quick lane.
-    static qsizetype quickLaneWaitingForTesting();
-    // Tests lower the bound of those bytes (0 restores it).
-    static void setQueueBoundForTesting(qint64 bytes);
-    // How many pictures were decoded so far (tests count the decodes a load caused).
-    static int decodesForTesting();
-    // Tests lower the cache's bounds (0 restores each), and count how often its folder was listed.
-    static void setStoreBoundsForTesting(qint64 bytes, qsizetype entries);
-    static int storeListingsForTesting();
-    // Tests stop chosen pictures on the quick lane as if they had passed its share of the budget
-    // (an empty function restores the measure alone).
-    static void setQuickLaneStopForTesting(std::function<bool(QByteArrayView)> stops);
-    // Tests refuse chosen pictures on the costly lane for their cost, as a busy machine's decode
-    // past the full budget would be (an empty function restores the measure alone).
-    static void setCostlyLaneStopForTesting(std::function<bool(QByteArrayView)> stops);
-    // Tests hold the store's listing (run on the listing's thread before the folder is read).
-    static void setStoreListingHookForTesting(std::function<void()> hook);
-    // Tests hold the listing once it has read the folder, while it chooses the entries past the bounds.
-    static void setStoreTrimHookForTesting(std::function<void()> hook);
 };

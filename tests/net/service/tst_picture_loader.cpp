@@ -8,6 +8,7 @@
 #include "net/api/decode_worker.h"
 #include "net/api/http_environment.h"
 #include "net/service/picture_loader.h"
+#include "net/service/picture_loader_testing.h"
 #include "support/fill_freed_memory.h"
 #include "support/hostile_pictures.h"
 #include "support/loopback_platform.h"
@@ -171,7 +172,7 @@ private slots:
         QVERIFY(_other.listen());
         HttpEnvironment::current().userToken = [this] { return _token; };
         // The pictures that take long on the quick lane, whatever the machine.
-        PictureLoader::setQuickLaneStopForTesting([](QByteArrayView bytes) {
+        pictureloadertesting::setQuickLaneStop([](QByteArrayView bytes) {
             return bytes == largePicture() || bytes == smallButSlow() || bytes == costlyPicture();
         });
     }
@@ -185,7 +186,7 @@ private slots:
     }
     void cleanupTestCase() {
         PictureLoader::setMaxBytes(0);
-        PictureLoader::setQuickLaneStopForTesting({});
+        pictureloadertesting::setQuickLaneStop({});
     }
 
     // What a run that was killed left in the queue folder (its waiting pictures, anything else put
@@ -437,8 +438,8 @@ private slots:
     void aFullQueueIsWaitedFor() {
         PictureLoader::setMaxBytes(4 * 1024 * 1024);
         const QByteArray large = largePicture();
-        PictureLoader::setQueueBoundForTesting(3 * large.size());
-        const auto restore = qScopeGuard([] { PictureLoader::setQueueBoundForTesting(0); });
+        pictureloadertesting::setQueueBound(3 * large.size());
+        const auto restore = qScopeGuard([] { pictureloadertesting::setQueueBound(0); });
         PictureWorkerHeld held;
         int shown = 0;
         askForLargePictures(QStringLiteral("queued"), 10, &shown);
@@ -481,11 +482,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(PictureLoader::queuedBytes(), large.size(), kLoadedWait); // one copy waits, whatever the views
         for (int i = 0; i < closed; ++i)
             interests[size_t(i)].reset();
-        const int decodesBefore = PictureLoader::decodesForTesting();
+        const int decodesBefore = pictureloadertesting::decodes();
         held.release();
         QTRY_COMPARE_WITH_TIMEOUT(shown.size(), views, kLoadedWait);
         const bool anyOpen = closed < views;
-        QCOMPARE(PictureLoader::decodesForTesting() - decodesBefore, anyOpen ? 1 : 0);
+        QCOMPARE(pictureloadertesting::decodes() - decodesBefore, anyOpen ? 1 : 0);
         QCOMPARE(shown.count(QSize(2000, 1000)), anyOpen ? views : 0);
         QCOMPARE(QFileInfo::exists(entryPath(id)), anyOpen);
         QCOMPARE(_server.requests().size(), 1);
@@ -536,8 +537,8 @@ private slots:
     // bound as well, once they appear.
     void twoWritersKeepTheFolderWithinItsBound() {
         constexpr qint64 kBound = 512 * 1024;
-        PictureLoader::setStoreBoundsForTesting(kBound, 0);
-        const auto restore = qScopeGuard([] { PictureLoader::setStoreBoundsForTesting(0, 0); });
+        pictureloadertesting::setStoreBounds(kBound, 0);
+        const auto restore = qScopeGuard([] { pictureloadertesting::setStoreBounds(0, 0); });
         _server.setReply("GET", "*", PlatformReply::raw(200, "image/png", encoded({30, 20}, "PNG")));
         QCOMPARE(load(fresh(QStringLiteral("mine"))).size(), QSize(30, 20));
         QVERIFY(storeDiskUse() <= kBound);
@@ -620,8 +621,8 @@ private slots:
     void storeKeepsTheDiskWithinItsBound() {
         QFETCH(qint64, budgetBytes);
         QFETCH(int, budgetEntries);
-        PictureLoader::setStoreBoundsForTesting(budgetBytes, budgetEntries);
-        const auto restore = qScopeGuard([] { PictureLoader::setStoreBoundsForTesting(0, 0); });
+        pictureloadertesting::setStoreBounds(budgetBytes, budgetEntries);
+        const auto restore = qScopeGuard([] { pictureloadertesting::setStoreBounds(0, 0); });
         QVERIFY(QDir(FileUtil::imageCacheDir()).removeRecursively());
         QVERIFY(load(fresh(QStringLiteral("missing"))).isNull()); // the loader finds no store
         const QString folder = FileUtil::imageCacheDir() + QStringLiteral("/pictures");
@@ -634,7 +635,7 @@ private slots:
             f.write(QByteArray(100, 'x'));
             f.setFileTime(old.addSecs(i), QFileDevice::FileModificationTime);
         }
-        const int listedBefore = PictureLoader::storeListingsForTesting();
+        const int listedBefore = pictureloadertesting::storeListings();
         const QByteArray png = encoded({30, 20}, "PNG");
         _server.setReply("GET", "*", PlatformReply::raw(200, "image/png", png));
         QStringList sources;
@@ -642,7 +643,7 @@ private slots:
             sources << fresh(QStringLiteral("new"));
             QCOMPARE(load(sources.last()).size(), QSize(30, 20));
         }
-        QCOMPARE(PictureLoader::storeListingsForTesting(), listedBefore + 1);
+        QCOMPARE(pictureloadertesting::storeListings(), listedBefore + 1);
         // The many old entries are removed beside the pictures, not before them.
         int files = 0;
         const qint64 bound = budgetBytes > 0 ? budgetBytes : PictureLoader::kCacheBytes;
@@ -661,7 +662,7 @@ private slots:
         QCOMPARE(load(fresh(QStringLiteral("after"))).size(), QSize(30, 20));
         QVERIFY(storeDiskUse() <= PictureLoader::storeDiskBytes());
         QVERIFY(PictureLoader::storeDiskBytes() <= 8 * 1024);
-        QCOMPARE(PictureLoader::storeListingsForTesting(), listedBefore + 1);
+        QCOMPARE(pictureloadertesting::storeListings(), listedBefore + 1);
     }
 
     // A stored picture waits for no decode: with the costly lane held and the quick lane full of
@@ -700,8 +701,8 @@ private slots:
     void storeUpkeepHoldsUpNoRead() {
         QFETCH(bool, trim);
         QFETCH(int, older);
-        PictureLoader::setStoreBoundsForTesting(0, 50);
-        const auto bounds = qScopeGuard([] { PictureLoader::setStoreBoundsForTesting(0, 0); });
+        pictureloadertesting::setStoreBounds(0, 50);
+        const auto bounds = qScopeGuard([] { pictureloadertesting::setStoreBounds(0, 0); });
         const QString avatar = fresh(QStringLiteral("avatar"));
         _server.setReply("GET", "/file-service/file/preview/" + avatar,
                          PlatformReply::raw(200, "image/png", encoded({30, 20}, "PNG")));
@@ -713,7 +714,7 @@ private slots:
             gate->acquire();
         };
         const auto setHook =
-            trim ? &PictureLoader::setStoreTrimHookForTesting : &PictureLoader::setStoreListingHookForTesting;
+            trim ? &pictureloadertesting::setStoreTrimHook : &pictureloadertesting::setStoreListingHook;
         setHook(hold);
         const auto release = qScopeGuard([gate, setHook] {
             setHook({});
@@ -760,13 +761,13 @@ private slots:
         const QString second = fresh(QStringLiteral("refused"));
         for (const QString &id : {first, second})
             _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", refused));
-        const int decodesBefore = PictureLoader::decodesForTesting();
+        const int decodesBefore = pictureloadertesting::decodes();
         QVERIFY(load(first).isNull());
         for (const QSize box : {QSize(), QSize(100, 100), QSize(40, 30)})
             QVERIFY(testsupport::runTask(PictureLoader::load(first, {box}), 10000).value->isNull());
         QVERIFY(load(second).isNull());
         QVERIFY(load(second).isNull());
-        QCOMPARE(PictureLoader::decodesForTesting() - decodesBefore, 1);
+        QCOMPARE(pictureloadertesting::decodes() - decodesBefore, 1);
         QCOMPARE(_server.requests().size(), 2); // each address once
     }
 
@@ -930,9 +931,9 @@ private slots:
         for (const QString &id : {first, second})
             _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", costly));
         auto busy = std::make_shared<std::atomic<bool>>(true);
-        PictureLoader::setCostlyLaneStopForTesting(
+        pictureloadertesting::setCostlyLaneStop(
             [busy](QByteArrayView bytes) { return busy->load() && bytes == costlyPicture(); });
-        const auto restore = qScopeGuard([] { PictureLoader::setCostlyLaneStopForTesting({}); });
+        const auto restore = qScopeGuard([] { pictureloadertesting::setCostlyLaneStop({}); });
         QVERIFY(load(first).isNull());
         *busy = false; // the machine is idle again
         QCOMPARE(load(first).size(), QSize(1500, 1000));
@@ -1045,12 +1046,12 @@ private slots:
                     if (!(co_await PictureLoader::load(id)).isNull())
                         ++*shown;
                 }(stem + QString::number(i), &earlierShown);
-            QTRY_COMPARE_WITH_TIMEOUT(PictureLoader::quickLaneWaitingForTesting(), 200, 60000);
+            QTRY_COMPARE_WITH_TIMEOUT(pictureloadertesting::quickLaneWaiting(), 200, 60000);
             [](QString id, int *earlierShown, int *when) -> QCoro::Task<void> {
                 if (!(co_await PictureLoader::load(id)).isNull())
                     *when = *earlierShown;
             }(newest, &earlierShown, &earlierWhenNewestShown);
-            QTRY_COMPARE_WITH_TIMEOUT(PictureLoader::quickLaneWaitingForTesting(), 201, kLoadedWait);
+            QTRY_COMPARE_WITH_TIMEOUT(pictureloadertesting::quickLaneWaiting(), 201, kLoadedWait);
         }
         QTRY_COMPARE_WITH_TIMEOUT(earlierShown, 200, 60000);
         QCOMPARE(earlierWhenNewestShown, 0);
@@ -1078,7 +1079,7 @@ private slots:
                     *when = *goneEnded;
                 }
             }(stem + QStringLiteral("open"), open, &wantedShown, &goneEnded, &goneEndedWhenWantedShown);
-            QTRY_COMPARE_WITH_TIMEOUT(PictureLoader::quickLaneWaitingForTesting(), 101, 60000);
+            QTRY_COMPARE_WITH_TIMEOUT(pictureloadertesting::quickLaneWaiting(), 101, 60000);
             closed.reset();
         }
         QTRY_COMPARE_WITH_TIMEOUT(wantedShown, 1, kLoadedWait);
