@@ -36,8 +36,8 @@
 
 namespace {
 // What the loader is waited for: downloads and decodes that take a moment on an idle machine can take many
-// seconds on a loaded one, and a wait that gave up early would leave the test's callbacks writing into locals
-// of a test function that has returned.
+// seconds on a loaded one. The loads a case starts and does not await report into state they share with the
+// case (a shared_ptr each holds), never into its locals: a wait that gives up leaves them nothing to outlive.
 constexpr int kLoadedWait = 60000;
 
 QByteArray encoded(QSize size, const char *format) { return hostilepictures::sound(size, format); }
@@ -153,11 +153,11 @@ class TestPictureLoader : public QObject {
     QString fresh(const QString &stem) { return stem + QString::number(++_serial); }
 
     // Asks for `count` large pictures of fresh sources, each counted in *shown once shown whole.
-    void askForLargePictures(const QString &stem, int count, int *shown) {
+    void askForLargePictures(const QString &stem, int count, std::shared_ptr<int> shown) {
         for (int i = 0; i < count; ++i) {
             const QString id = fresh(stem);
             _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", largePicture()));
-            [](QString id, int *shown) -> QCoro::Task<void> {
+            [](QString id, std::shared_ptr<int> shown) -> QCoro::Task<void> {
                 if ((co_await PictureLoader::load(id)).size() == QSize(2000, 1000))
                     ++*shown;
             }(id, shown);
@@ -376,20 +376,20 @@ private slots:
         _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", largePicture()));
         _server.setReply("GET", "/user-service/one", PlatformReply::envelope(json::object{{"id", 7}}));
         PictureWorkerHeld held;
-        QSize picture;
-        bool pictureDone = false;
-        [](QString id, QSize *size, bool *done) -> QCoro::Task<void> {
+        const auto picture = std::make_shared<QSize>();
+        const auto pictureDone = std::make_shared<bool>(false);
+        [](QString id, std::shared_ptr<QSize> size, std::shared_ptr<bool> done) -> QCoro::Task<void> {
             *size = (co_await PictureLoader::load(id)).size();
             *done = true;
-        }(id, &picture, &pictureDone);
+        }(id, picture, pictureDone);
         auto reply = testsupport::runTask(apiClient().get(QStringLiteral("/user-service/one")), 10000);
         QVERIFY(reply.finished);
         QVERIFY(reply.value);
         QCOMPARE(reply.value->data.as_object().at("id").as_int64(), 7);
-        QVERIFY(!pictureDone); // the picture was indeed held
+        QVERIFY(!*pictureDone); // the picture was indeed held
         held.release();
-        QTRY_VERIFY_WITH_TIMEOUT(pictureDone, kLoadedWait);
-        QCOMPARE(picture, QSize(2000, 1000));
+        QTRY_VERIFY_WITH_TIMEOUT(*pictureDone, kLoadedWait);
+        QCOMPARE(*picture, QSize(2000, 1000));
     }
 
     // No picture waits behind another of a different kind: while the costly lane is held (a slow
@@ -409,13 +409,13 @@ private slots:
         QCOMPARE(load(avatar).size(), QSize(30, 20)); // stored now
         const QByteArray large = largePicture();
         PictureWorkerHeld held;
-        QSize slowShown;
-        [](QString id, QSize *shown) -> QCoro::Task<void> {
+        const auto slowShown = std::make_shared<QSize>();
+        [](QString id, std::shared_ptr<QSize> shown) -> QCoro::Task<void> {
             *shown = (co_await PictureLoader::load(id)).size();
-        }(slow, &slowShown);
+        }(slow, slowShown);
         QTRY_COMPARE_WITH_TIMEOUT(PictureLoader::queuedBytes(), smallButSlow().size(), kLoadedWait);
-        int done = 0;
-        askForLargePictures(QStringLiteral("large"), 20, &done);
+        const auto done = std::make_shared<int>(0);
+        askForLargePictures(QStringLiteral("large"), 20, done);
         QTRY_COMPARE_WITH_TIMEOUT(PictureLoader::queuedBytes(), 20 * large.size() + smallButSlow().size(), kLoadedWait);
         QCOMPARE(queuedFiles(), 0); // unnamed
         const auto stored = testsupport::runTask(PictureLoader::load(avatar), 10000);
@@ -424,11 +424,11 @@ private slots:
         const auto downloaded = testsupport::runTask(PictureLoader::load(small), 10000);
         QVERIFY2(downloaded.finished, "the small picture waited behind the large ones");
         QCOMPARE(downloaded.value->size(), QSize(30, 20));
-        QCOMPARE(done, 0); // the large ones were indeed held
-        QVERIFY(!slowShown.isValid());
+        QCOMPARE(*done, 0); // the large ones were indeed held
+        QVERIFY(!slowShown->isValid());
         held.release();
-        QTRY_COMPARE_WITH_TIMEOUT(done, 20, 60000);
-        QCOMPARE(slowShown, QSize(31, 21));
+        QTRY_COMPARE_WITH_TIMEOUT(*done, 20, 60000);
+        QCOMPARE(*slowShown, QSize(31, 21));
         QCOMPARE(PictureLoader::queuedBytes(), 0);
         QCOMPARE(queuedFiles(), 0);
     }
@@ -441,13 +441,13 @@ private slots:
         pictureloadertesting::setQueueBound(3 * large.size());
         const auto restore = qScopeGuard([] { pictureloadertesting::setQueueBound(0); });
         PictureWorkerHeld held;
-        int shown = 0;
-        askForLargePictures(QStringLiteral("queued"), 10, &shown);
+        const auto shown = std::make_shared<int>(0);
+        askForLargePictures(QStringLiteral("queued"), 10, shown);
         QTRY_COMPARE_WITH_TIMEOUT(PictureLoader::queuedBytes(), 3 * large.size(), kLoadedWait);
         QTRY_COMPARE_WITH_TIMEOUT(_server.requests().size(), 10, kLoadedWait);
         QCOMPARE(queuedFiles(), 0); // unnamed
         held.release();
-        QTRY_COMPARE_WITH_TIMEOUT(shown, 10, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(*shown, 10, 60000);
         QVERIFY(_server.requests().size() > 10); // the ones that found no room were asked again
         QCOMPARE(PictureLoader::queuedBytes(), 0);
         QCOMPARE(queuedFiles(), 0);
@@ -472,22 +472,23 @@ private slots:
         _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", large));
         PictureWorkerHeld held;
         std::vector<PictureLoader::Interest> interests;
-        QList<QSize> shown;
+        const auto shown = std::make_shared<QList<QSize>>();
         for (int i = 0; i < views; ++i) {
             interests.push_back(PictureLoader::newInterest());
-            [](QString id, std::weak_ptr<const void> interest, QList<QSize> *shown) -> QCoro::Task<void> {
+            [](QString id, std::weak_ptr<const void> interest,
+               std::shared_ptr<QList<QSize>> shown) -> QCoro::Task<void> {
                 shown->append((co_await PictureLoader::load(id, {}, interest)).size());
-            }(id, interests.back(), &shown);
+            }(id, interests.back(), shown);
         }
         QTRY_COMPARE_WITH_TIMEOUT(PictureLoader::queuedBytes(), large.size(), kLoadedWait); // one copy waits, whatever the views
         for (int i = 0; i < closed; ++i)
             interests[size_t(i)].reset();
         const int decodesBefore = pictureloadertesting::decodes();
         held.release();
-        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), views, kLoadedWait);
+        QTRY_COMPARE_WITH_TIMEOUT(shown->size(), views, kLoadedWait);
         const bool anyOpen = closed < views;
         QCOMPARE(pictureloadertesting::decodes() - decodesBefore, anyOpen ? 1 : 0);
-        QCOMPARE(shown.count(QSize(2000, 1000)), anyOpen ? views : 0);
+        QCOMPARE(shown->count(QSize(2000, 1000)), anyOpen ? views : 0);
         QCOMPARE(QFileInfo::exists(entryPath(id)), anyOpen);
         QCOMPARE(_server.requests().size(), 1);
         QCOMPARE(PictureLoader::queuedBytes(), 0);
@@ -506,18 +507,18 @@ private slots:
         const QByteArray large = largePicture();
         _server.setReply("GET", "*", PlatformReply::raw(200, "image/png", small));
         constexpr int kPictures = 300;
-        int done = 0;
+        const auto done = std::make_shared<int>(0);
         for (int i = 0; i < kPictures; ++i) {
             const QString id = fresh(i % 10 == 0 ? QStringLiteral("clearedLarge") : QStringLiteral("cleared"));
             if (i % 10 == 0)
                 _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", large));
-            [](QString id, int *done) -> QCoro::Task<void> {
+            [](QString id, std::shared_ptr<int> done) -> QCoro::Task<void> {
                 (void)co_await PictureLoader::load(id);
                 ++*done;
-            }(id, &done);
+            }(id, done);
         }
         int clearings = 0;
-        while (done < kPictures) {
+        while (*done < kPictures) {
             const auto cleared = testsupport::runTask(FileUtil::clearCache(), 30000);
             QVERIFY(cleared.finished);
             QVERIFY2(*cleared.value, qPrintable(QStringLiteral("clearing %1 left files behind").arg(clearings)));
@@ -801,11 +802,11 @@ private slots:
             QVERIFY(inPlace.open(QIODevice::WriteOnly));
         }
         PictureWorkerHeld held;
-        int shown = 0;
-        askForLargePictures(QStringLiteral("fault"), 30, &shown);
+        const auto shown = std::make_shared<int>(0);
+        askForLargePictures(QStringLiteral("fault"), 30, shown);
         QTRY_COMPARE_WITH_TIMEOUT(PictureLoader::queuedBytes(), 30 * large.size(), kLoadedWait);
         held.release();
-        QTRY_COMPARE_WITH_TIMEOUT(shown, 30, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(*shown, 30, 60000);
         QCOMPARE(_server.requests().size(), 30);
         QCOMPARE(PictureLoader::queuedBytes(), 0);
     }
@@ -823,8 +824,8 @@ private slots:
         PictureLoader::setMaxBytes(4 * 1024 * 1024);
         const QByteArray large = largePicture();
         PictureWorkerHeld held;
-        int shown = 0;
-        askForLargePictures(QStringLiteral("waiting"), 20, &shown);
+        const auto shown = std::make_shared<int>(0);
+        askForLargePictures(QStringLiteral("waiting"), 20, shown);
         QTRY_COMPARE_WITH_TIMEOUT(PictureLoader::queuedBytes(), 20 * large.size(), kLoadedWait);
         const QString queue = FileUtil::imageCacheDir() + QStringLiteral("/pictures/queued");
         if (meanwhile == QLatin1String("clear")) {
@@ -839,7 +840,7 @@ private slots:
             }
         }
         held.release();
-        QTRY_COMPARE_WITH_TIMEOUT(shown, 20, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(*shown, 20, 60000);
         QCOMPARE(_server.requests().size(), 20);
         QCOMPARE(PictureLoader::queuedBytes(), 0);
         QDir(queue).removeRecursively();
@@ -853,11 +854,11 @@ private slots:
         const QByteArray large = largePicture();
         _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", large));
         PictureWorkerHeld held;
-        QList<QSize> shown;
+        const auto shown = std::make_shared<QList<QSize>>();
         const auto ask = [&](int width) {
-            [](QString id, int width, QList<QSize> *shown) -> QCoro::Task<void> {
+            [](QString id, int width, std::shared_ptr<QList<QSize>> shown) -> QCoro::Task<void> {
                 shown->append((co_await PictureLoader::load(id, {QSize(width, width)})).size());
-            }(id, width, &shown);
+            }(id, width, shown);
         };
         ask(1000);
         QTRY_COMPARE_WITH_TIMEOUT(PictureLoader::queuedBytes(), large.size(), kLoadedWait); // downloaded, waiting
@@ -865,8 +866,8 @@ private slots:
             ask(width);
         QTRY_COMPARE_WITH_TIMEOUT(PictureLoader::queuedBytes(), large.size(), kLoadedWait);
         held.release();
-        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 10, 60000);
-        for (const QSize size : std::as_const(shown))
+        QTRY_COMPARE_WITH_TIMEOUT(shown->size(), 10, 60000);
+        for (const QSize size : std::as_const(*shown))
             QVERIFY2(size.width() >= 100 && size.width() == 2 * size.height(), qPrintable(QString::number(size.width())));
         QCOMPARE(_server.requests().size(), 1);
         QCOMPARE(PictureLoader::queuedBytes(), 0);
@@ -881,25 +882,27 @@ private slots:
         PictureWorkerHeld viewLane(decodeworker::viewPicturePool());
         QObject view;
         auto closed = std::make_unique<QObject>();
-        QList<QSize> fromView, fromClosed, withoutView;
-        const auto ask = [&](const QObject *from, QList<QSize> *into, int width) {
-            [](QByteArray bytes, const QObject *from, QList<QSize> *into, int width) -> QCoro::Task<void> {
+        const auto fromView = std::make_shared<QList<QSize>>(), fromClosed = std::make_shared<QList<QSize>>(),
+                   withoutView = std::make_shared<QList<QSize>>();
+        const auto ask = [&](const QObject *from, std::shared_ptr<QList<QSize>> into, int width) {
+            [](QByteArray bytes, const QObject *from, std::shared_ptr<QList<QSize>> into,
+               int width) -> QCoro::Task<void> {
                 into->append((co_await PictureLoader::decodeForView(bytes, {QSize(width, width)}, from)).size());
             }(picture, from, into, width);
         };
         for (int width = 10; width <= 50; width += 10)
-            ask(&view, &fromView, width);
-        ask(closed.get(), &fromClosed, 30);
-        ask(nullptr, &withoutView, 20);
-        ask(nullptr, &withoutView, 30);
+            ask(&view, fromView, width);
+        ask(closed.get(), fromClosed, 30);
+        ask(nullptr, withoutView, 20);
+        ask(nullptr, withoutView, 30);
         closed.reset();
         viewLane.release();
-        QTRY_COMPARE_WITH_TIMEOUT(fromView.size(), 5, kLoadedWait);
-        QTRY_COMPARE_WITH_TIMEOUT(withoutView.size(), 2, kLoadedWait);
-        QTRY_COMPARE_WITH_TIMEOUT(fromClosed.size(), 1, kLoadedWait);
-        QCOMPARE(fromView, (QList<QSize>{QSize(0, 0), QSize(0, 0), QSize(0, 0), QSize(0, 0), QSize(50, 33)}));
-        QCOMPARE(fromClosed, QList<QSize>{QSize(0, 0)});
-        QCOMPARE(withoutView, (QList<QSize>{QSize(20, 13), QSize(30, 20)}));
+        QTRY_COMPARE_WITH_TIMEOUT(fromView->size(), 5, kLoadedWait);
+        QTRY_COMPARE_WITH_TIMEOUT(withoutView->size(), 2, kLoadedWait);
+        QTRY_COMPARE_WITH_TIMEOUT(fromClosed->size(), 1, kLoadedWait);
+        QCOMPARE(*fromView, (QList<QSize>{QSize(0, 0), QSize(0, 0), QSize(0, 0), QSize(0, 0), QSize(50, 33)}));
+        QCOMPARE(*fromClosed, QList<QSize>{QSize(0, 0)});
+        QCOMPARE(*withoutView, (QList<QSize>{QSize(20, 13), QSize(30, 20)}));
         // A picked file the same way; the costly lane is still held.
         QTemporaryDir dir;
         QFile file(dir.filePath(QStringLiteral("picked.png")));
@@ -1006,16 +1009,16 @@ private slots:
         QCOMPARE(::setrlimit(RLIMIT_NOFILE, &desktop), 0);
         const auto restore = qScopeGuard([&] { ::setrlimit(RLIMIT_NOFILE, &was); });
         constexpr int kWaiting = 2500;
-        int shown = 0;
+        const auto shown = std::make_shared<int>(0);
         {
             PictureWorkerHeld held;
             for (int i = 0; i < kWaiting; ++i)
-                [](QString id, int *shown) -> QCoro::Task<void> {
+                [](QString id, std::shared_ptr<int> shown) -> QCoro::Task<void> {
                     if ((co_await PictureLoader::load(id)).size() == QSize(31, 21))
                         ++*shown;
-                }(stem + QString::number(i), &shown);
+                }(stem + QString::number(i), shown);
             QTRY_VERIFY_WITH_TIMEOUT(_server.requests().size() > kWaiting, 120000); // each asked once
-            QCOMPARE(shown, 0);
+            QCOMPARE(*shown, 0);
             const auto stored = testsupport::runTask(PictureLoader::load(avatar), 30000);
             QVERIFY(stored.finished);
             QCOMPARE(stored.value->size(), QSize(30, 20));
@@ -1025,7 +1028,7 @@ private slots:
                                    [&](const RecordedRequest &r) { return r.path.endsWith(avatar); }),
                      1);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(shown, kWaiting, 300000);
+        QTRY_COMPARE_WITH_TIMEOUT(*shown, kWaiting, 300000);
         QCOMPARE(PictureLoader::queuedBytes(), 0);
     }
 
@@ -1038,23 +1041,23 @@ private slots:
         const QString newest = fresh(QStringLiteral("newest"));
         _server.setReply("GET", "/file-service/file/preview/" + newest,
                          PlatformReply::raw(200, "image/png", encoded({1, 1}, "PNG")));
-        int earlierShown = 0, earlierWhenNewestShown = -1;
+        const auto earlierShown = std::make_shared<int>(0), earlierWhenNewestShown = std::make_shared<int>(-1);
         {
             PictureWorkerHeld quick(decodeworker::quickPicturePool());
             for (int i = 0; i < 200; ++i)
-                [](QString id, int *shown) -> QCoro::Task<void> {
+                [](QString id, std::shared_ptr<int> shown) -> QCoro::Task<void> {
                     if (!(co_await PictureLoader::load(id)).isNull())
                         ++*shown;
-                }(stem + QString::number(i), &earlierShown);
+                }(stem + QString::number(i), earlierShown);
             QTRY_COMPARE_WITH_TIMEOUT(pictureloadertesting::quickLaneWaiting(), 200, 60000);
-            [](QString id, int *earlierShown, int *when) -> QCoro::Task<void> {
+            [](QString id, std::shared_ptr<int> earlierShown, std::shared_ptr<int> when) -> QCoro::Task<void> {
                 if (!(co_await PictureLoader::load(id)).isNull())
                     *when = *earlierShown;
-            }(newest, &earlierShown, &earlierWhenNewestShown);
+            }(newest, earlierShown, earlierWhenNewestShown);
             QTRY_COMPARE_WITH_TIMEOUT(pictureloadertesting::quickLaneWaiting(), 201, kLoadedWait);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(earlierShown, 200, 60000);
-        QCOMPARE(earlierWhenNewestShown, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(*earlierShown, 200, 60000);
+        QCOMPARE(*earlierWhenNewestShown, 0);
     }
 
     // A picture whose view has gone is dropped from the quick lane at once, ahead of the waiting
@@ -1063,28 +1066,29 @@ private slots:
         const QString stem = fresh(QStringLiteral("gone")) + QLatin1Char('-');
         _server.setReply("GET", "/file-service/file/preview/" + stem + "*",
                          PlatformReply::raw(200, "image/png", encoded({30, 20}, "PNG")));
-        int wantedShown = 0, goneEnded = 0, goneEndedWhenWantedShown = -1;
+        const auto wantedShown = std::make_shared<int>(0), goneEnded = std::make_shared<int>(0),
+                   goneEndedWhenWantedShown = std::make_shared<int>(-1);
         auto closed = PictureLoader::newInterest(), open = PictureLoader::newInterest();
         {
             PictureWorkerHeld quick(decodeworker::quickPicturePool());
             for (int i = 0; i < 100; ++i)
-                [](QString id, std::weak_ptr<const void> interest, int *ended) -> QCoro::Task<void> {
+                [](QString id, std::weak_ptr<const void> interest, std::shared_ptr<int> ended) -> QCoro::Task<void> {
                     (void)co_await PictureLoader::load(id, {}, interest);
                     ++*ended;
-                }(stem + QString::number(i), closed, &goneEnded);
-            [](QString id, std::weak_ptr<const void> interest, int *shown, int *goneEnded,
-               int *when) -> QCoro::Task<void> {
+                }(stem + QString::number(i), closed, goneEnded);
+            [](QString id, std::weak_ptr<const void> interest, std::shared_ptr<int> shown,
+               std::shared_ptr<int> goneEnded, std::shared_ptr<int> when) -> QCoro::Task<void> {
                 if (!(co_await PictureLoader::load(id, {}, interest)).isNull()) {
                     ++*shown;
                     *when = *goneEnded;
                 }
-            }(stem + QStringLiteral("open"), open, &wantedShown, &goneEnded, &goneEndedWhenWantedShown);
+            }(stem + QStringLiteral("open"), open, wantedShown, goneEnded, goneEndedWhenWantedShown);
             QTRY_COMPARE_WITH_TIMEOUT(pictureloadertesting::quickLaneWaiting(), 101, 60000);
             closed.reset();
         }
-        QTRY_COMPARE_WITH_TIMEOUT(wantedShown, 1, kLoadedWait);
-        QCOMPARE(goneEndedWhenWantedShown, 100);
-        QTRY_COMPARE_WITH_TIMEOUT(goneEnded, 100, kLoadedWait);
+        QTRY_COMPARE_WITH_TIMEOUT(*wantedShown, 1, kLoadedWait);
+        QCOMPARE(*goneEndedWhenWantedShown, 100);
+        QTRY_COMPARE_WITH_TIMEOUT(*goneEnded, 100, kLoadedWait);
     }
 
     // A picture without a source asks for nothing (a view then shows its default picture).
