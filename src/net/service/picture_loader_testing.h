@@ -10,6 +10,8 @@ namespace pictureloadertesting {
 
 // How many decodes wait for the quick lane.
 qsizetype quickLaneWaiting();
+// Moves the quick lane's clock on, so that what waits there has waited `ms` longer.
+void moveQuickLaneClock(qint64 ms);
 // Lowers the bound of the bytes that wait for the costly lane (0 restores it).
 void setQueueBound(qint64 bytes);
 // How many pictures were decoded so far (tests count the decodes a load caused).

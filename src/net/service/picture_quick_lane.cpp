@@ -4,12 +4,23 @@
 #include "net/service/picture_loader_testing.h"
 
 #include <atomic>
+#include <chrono>
 
 namespace quicklane {
 namespace {
 
 // Set when a view's interest goes: the lane then drops, first thing, what no view wants.
 std::atomic<bool> g_interestGone{false};
+
+// How long a job may wait behind jobs asked after it: the newest first keeps a page that is
+// scrolled on quick, and this keeps the views asked first from starving while asks keep coming.
+constexpr std::chrono::milliseconds kLongestWait{2000};
+
+// The lane's clock; tests move it on (see picture_loader_testing.h).
+std::atomic<qint64> g_clockAheadMs{0};
+std::chrono::steady_clock::time_point now() {
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(g_clockAheadMs.load());
+}
 
 class Lane {
 public:
@@ -20,7 +31,9 @@ public:
     void queue(std::shared_ptr<Wanted> wanted, std::function<void()> run, int priority) {
         {
             const QMutexLocker lock(&_mutex);
-            _waiting.emplace(std::pair(priority, ++_serial), Job{std::move(wanted), std::move(run)});
+            const auto key = std::pair(priority, ++_serial);
+            _waiting.emplace(key, Job{std::move(wanted), std::move(run), now()});
+            _byAge.emplace(key.second, key);
         }
         decodeworker::quickPicturePool().start([this] { turn(); }, priority);
     }
@@ -33,9 +46,27 @@ private:
     struct Job {
         std::shared_ptr<Wanted> wanted;
         std::function<void()> run;
+        std::chrono::steady_clock::time_point asked;
     };
+    using Key = std::pair<int, quint64>; // priority, then the order asked
+    // The job to run next: the oldest once it has waited its longest, else the newest of the highest
+    // priority.
+    std::map<Key, Job>::iterator next() {
+        if (const auto oldest = _byAge.begin(); oldest != _byAge.end()) {
+            const auto it = _waiting.find(oldest->second);
+            if (now() - it->second.asked >= kLongestWait)
+                return it;
+        }
+        return std::prev(_waiting.end());
+    }
+    Job take(std::map<Key, Job>::iterator it) {
+        Job job = std::move(it->second);
+        _byAge.erase(it->first.second);
+        _waiting.erase(it);
+        return job;
+    }
     // One turn of the lane's thread: the jobs no view wants (when a view went since the last look),
-    // else the newest of the highest priority.
+    // else the next one.
     void turn() {
         std::vector<Job> due;
         {
@@ -46,21 +77,19 @@ private:
                         ++it;
                         continue;
                     }
-                    due.push_back(std::move(it->second));
-                    it = _waiting.erase(it);
+                    const auto gone = it++;
+                    due.push_back(take(gone));
                 }
             }
-            if (due.empty() && !_waiting.empty()) {
-                const auto newest = std::prev(_waiting.end());
-                due.push_back(std::move(newest->second));
-                _waiting.erase(newest);
-            }
+            if (due.empty() && !_waiting.empty())
+                due.push_back(take(next()));
         }
         for (Job &job : due)
             job.run(); // a job no view wants ends at once, dropped
     }
     QMutex _mutex;
-    std::map<std::pair<int, quint64>, Job> _waiting; // by priority, then in the order asked
+    std::map<Key, Job> _waiting;
+    std::map<quint64, Key> _byAge; // the same jobs, oldest first
     quint64 _serial = 0;
 };
 
@@ -82,4 +111,8 @@ void detail::queue(std::shared_ptr<Wanted> wanted, std::function<void()> run, in
 
 qsizetype pictureloadertesting::quickLaneWaiting() {
     return quicklane::waiting();
+}
+
+void pictureloadertesting::moveQuickLaneClock(qint64 ms) {
+    quicklane::g_clockAheadMs += ms;
 }

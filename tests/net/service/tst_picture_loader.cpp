@@ -1033,7 +1033,8 @@ private slots:
     }
 
     // On the quick lane the picture asked last (what the user looks at now) goes first: a new picture
-    // asked behind 200 downloads waiting there is decoded before any of them.
+    // asked behind 200 downloads waiting there (none of them waiting long) is decoded before any of
+    // them.
     void quickLaneTakesTheNewestFirst() {
         const QString stem = fresh(QStringLiteral("queued")) + QLatin1Char('-');
         _server.setReply("GET", "/file-service/file/preview/" + stem + "*",
@@ -1055,9 +1056,38 @@ private slots:
                     *when = *earlierShown;
             }(newest, earlierShown, earlierWhenNewestShown);
             QTRY_COMPARE_WITH_TIMEOUT(pictureloadertesting::quickLaneWaiting(), 201, kLoadedWait);
+            // However long a loaded machine took to ask them, none has waited its longest yet.
+            pictureloadertesting::moveQuickLaneClock(-kLoadedWait);
         }
         QTRY_COMPARE_WITH_TIMEOUT(*earlierShown, 200, 60000);
         QCOMPARE(*earlierWhenNewestShown, 0);
+    }
+
+    // Newest first, but no view waits long behind the asks that follow it: a picture that has waited
+    // its longest on the quick lane goes before the twenty asked after it.
+    void quickLaneServesWhatWaitedLongFirst() {
+        const QString stem = fresh(QStringLiteral("later")) + QLatin1Char('-');
+        const QString first = fresh(QStringLiteral("first"));
+        _server.setReply("GET", "/file-service/file/preview/*",
+                         PlatformReply::raw(200, "image/png", encoded({30, 20}, "PNG")));
+        const auto order = std::make_shared<QStringList>();
+        const auto ask = [order](const QString &id) {
+            [](QString id, std::shared_ptr<QStringList> order) -> QCoro::Task<void> {
+                (void)co_await PictureLoader::load(id);
+                order->append(id);
+            }(id, order);
+        };
+        {
+            PictureWorkerHeld quick(decodeworker::quickPicturePool());
+            ask(first);
+            QTRY_COMPARE_WITH_TIMEOUT(pictureloadertesting::quickLaneWaiting(), 1, kLoadedWait);
+            pictureloadertesting::moveQuickLaneClock(5000); // the first has waited five seconds
+            for (int i = 0; i < 20; ++i)
+                ask(stem + QString::number(i));
+            QTRY_COMPARE_WITH_TIMEOUT(pictureloadertesting::quickLaneWaiting(), 21, kLoadedWait);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(order->size(), 21, kLoadedWait);
+        QCOMPARE(order->front(), first);
     }
 
     // A picture whose view has gone is dropped from the quick lane at once, ahead of the waiting
