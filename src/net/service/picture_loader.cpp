@@ -208,7 +208,7 @@ QCoro::Task<Outcome> decodeDownloadedQuickly(QString name, PictureTarget target,
                 return {};
             Outcome out = fromResult(pictureverdicts::decode(*bytes, held->hash(*bytes), target, Lane::quick, name));
             if (out.kind == Outcome::shown && held->firstToStore())
-                picturestore::keep(name, *bytes);
+                picturestore::keep(name, *bytes, held->hash(*bytes));
             if (out.kind != Outcome::costly)
                 return out;
         }
@@ -231,7 +231,7 @@ QCoro::Task<QImage> decodeDownloadedCostly(QString name, PictureTarget target, s
             return QImage();
         Outcome out = fromResult(pictureverdicts::decode(*bytes, held->hash(*bytes), target, Lane::costly, name));
         if (out.kind == Outcome::shown && held->firstToStore())
-            picturestore::keep(name, *bytes);
+            picturestore::keep(name, *bytes, held->hash(*bytes));
         return out.image;
     });
 }

@@ -2,6 +2,7 @@
 
 #include "net/service/picture_loader.h"
 #include "net/service/picture_loader_testing.h"
+#include "net/service/picture_verdicts.h"
 #include "util/file_util.h"
 #include "util/regular_file.h"
 
@@ -439,6 +440,41 @@ bool failedForTheProcess(int error) {
 }
 #endif
 
+// Behind the picture's bytes an entry keeps their hash (pictureverdicts::contentHash, 32 bytes),
+// their length (8 bytes, little-endian) and a mark of 8 bytes: an entry cut short or changed on the
+// disk (a crash while it was written back, a damaged block) is told before it is decoded, since a
+// JPEG cut short still decodes, grey where it lacks its end. An entry of any other form is not whole.
+constexpr qsizetype kHashBytes = 32;
+constexpr qsizetype kTrailerBytes = kHashBytes + 8 + 8;
+constexpr char kMark[] = "picture1";
+
+QByteArray trailerOf(qint64 length, const QByteArray &hash) {
+    QByteArray trailer = hash;
+    for (int i = 0; i < 8; ++i)
+        trailer += char((quint64(length) >> (8 * i)) & 0xff);
+    trailer += QByteArray(kMark, 8);
+    return trailer;
+}
+
+// The picture's bytes of an entry read whole, and their hash; nothing when the entry is not whole.
+std::optional<Look> unwrap(QByteArray entry) {
+    if (entry.size() < kTrailerBytes)
+        return std::nullopt;
+    const qsizetype length = entry.size() - kTrailerBytes;
+    const QByteArray hash = entry.mid(length, kHashBytes);
+    if (entry.sliced(length) != trailerOf(length, hash))
+        return std::nullopt;
+    entry.truncate(length);
+    if (pictureverdicts::contentHash(entry) != hash)
+        return std::nullopt;
+    return Look{Look::read, std::move(entry), hash};
+}
+
+// The picture's length of an entry of `size` bytes, as far as its size tells.
+qint64 pictureLength(qint64 size) {
+    return std::max<qint64>(0, size - kTrailerBytes);
+}
+
 Look lookEntry(StoreUse &store, const QString &name, qint64 readUpToBytes) {
     const QString path = entryPath(name);
 #if defined(Q_OS_UNIX)
@@ -452,45 +488,47 @@ Look lookEntry(StoreUse &store, const QString &name, qint64 readUpToBytes) {
         return {};
     }
     const auto closing = qScopeGuard([fd] { ::close(fd); });
-    if (st.st_size > PictureLoader::maxBytes()) {
+    if (pictureLength(st.st_size) > PictureLoader::maxBytes()) {
         dropEntry(store, name);
         return {};
     }
-    if (st.st_size > readUpToBytes)
-        return {Look::longer, {}};
+    if (pictureLength(st.st_size) > readUpToBytes)
+        return {Look::longer, {}, {}};
     // Bounded again, should the file have grown since it was measured.
-    std::optional<QByteArray> bytes = regularfile::readUpTo(fd, PictureLoader::maxBytes() + 1);
-    if (!bytes || bytes->size() > PictureLoader::maxBytes()) {
+    std::optional<QByteArray> bytes = regularfile::readUpTo(fd, PictureLoader::maxBytes() + kTrailerBytes + 1);
+    std::optional<Look> whole = bytes ? unwrap(std::move(*bytes)) : std::nullopt;
+    if (!whole || whole->bytes.size() > PictureLoader::maxBytes()) {
         dropEntry(store, name);
         return {};
     }
     ::futimens(fd, nullptr); // recently used
     store->note(name, diskBytes(st));
-    return {Look::read, std::move(*bytes)};
+    return std::move(*whole);
 #else
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink()) {
         store->forget(name);
         return {};
     }
-    if (info.isSymLink() || !info.isFile() || info.size() > PictureLoader::maxBytes()) {
+    if (info.isSymLink() || !info.isFile() || pictureLength(info.size()) > PictureLoader::maxBytes()) {
         dropEntry(store, name);
         return {};
     }
-    if (info.size() > readUpToBytes)
-        return {Look::longer, {}};
+    if (pictureLength(info.size()) > readUpToBytes)
+        return {Look::longer, {}, {}};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QByteArray bytes = file.read(PictureLoader::maxBytes() + 1);
-    if (bytes.size() > PictureLoader::maxBytes()) {
+    const qint64 size = info.size();
+    std::optional<Look> whole = unwrap(file.read(PictureLoader::maxBytes() + kTrailerBytes + 1));
+    if (!whole || whole->bytes.size() > PictureLoader::maxBytes()) {
         file.close();
         dropEntry(store, name);
         return {};
     }
     file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime); // recently used
-    store->note(name, diskBytes(path, bytes.size()));
-    return {Look::read, std::move(bytes)};
+    store->note(name, diskBytes(path, size));
+    return std::move(*whole);
 #endif
 }
 
@@ -501,7 +539,7 @@ void removeEntry(const QString &name) {
     store->ownChange();
 }
 
-void keepEntry(const QString &name, const QByteArray &bytes) {
+void keepEntry(const QString &name, const QByteArray &bytes, const QByteArray &hash) {
     if (bytes.size() > PictureLoader::maxBytes())
         return;
     StoreUse store;
@@ -510,8 +548,10 @@ void keepEntry(const QString &name, const QByteArray &bytes) {
     store->adoptNewFolder();
     const QString path = entryPath(name);
     QSaveFile file(path); // whole or not at all
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        store->note(name, diskBytes(path, bytes.size()));
+    const QByteArray trailer = trailerOf(bytes.size(), hash);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.write(trailer) == trailer.size() &&
+        file.commit())
+        store->note(name, diskBytes(path, bytes.size() + trailer.size()));
     store->trim();
     store->ownChange();
 }
@@ -541,8 +581,8 @@ Look look(const QString &name, qint64 readUpToBytes) {
     return lookEntry(store, name, readUpToBytes);
 }
 
-void keep(const QString &name, const QByteArray &bytes) {
-    keepEntry(name, bytes);
+void keep(const QString &name, const QByteArray &bytes, const QByteArray &hash) {
+    keepEntry(name, bytes, hash);
 }
 
 void remove(const QString &name) {

@@ -58,6 +58,20 @@ QByteArray noisyPng(QSize size) {
     return bytes;
 }
 
+// A JPEG of random pixels: a cut one still decodes, grey where it lacks its end.
+QByteArray noisyJpeg(QSize size) {
+    QImage image;
+    image.loadFromData(noisyPng(size), "PNG");
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 90);
+    return bytes;
+}
+
+// What the store keeps behind a picture's bytes: their hash, length and a mark.
+constexpr qint64 kEntryTrailer = 48;
+
 // A picture that decodes on the costly lane: two megapixels (of one colour, so a few kilobytes),
 // which the quick lane stops (see initTestCase) as its budget stops a picture that takes long.
 QByteArray largePicture() {
@@ -305,7 +319,7 @@ private slots:
         QCOMPARE(load(id).size(), QSize(30, 20));
         QCOMPARE(_server.requests().size(), 2);
         QVERIFY(QFileInfo(entry).isFile());
-        QCOMPARE(QFileInfo(entry).size(), qint64(picture.size()));
+        QCOMPARE(QFileInfo(entry).size(), picture.size() + kEntryTrailer);
     }
 
     // An entry an earlier form of the cache kept compressed (64 KB that inflate to 64 MB) is
@@ -944,13 +958,14 @@ private slots:
         QCOMPARE(_server.requests().size(), 3);
     }
 
-    // A stored entry that no longer decodes (the file damaged on the disk) is removed and the picture
+    // A stored entry that is not whole (cut short or damaged on the disk) is removed and the picture
     // downloaded again in the same showing, whether the entry is read on the quick lane or, long, on
-    // the costly one.
+    // the costly one; a JPEG cut short, which would decode grey where it lacks its end, too.
     void damagedStoredEntryIsFetchedAgain_data() {
         QTest::addColumn<QByteArray>("picture");
         QTest::newRow("small entry") << encoded({30, 20}, "PNG");
         QTest::newRow("long entry") << noisyPng({600, 600}); // about 1.1 MB: read on the costly lane
+        QTest::newRow("a JPEG, which decodes cut short") << noisyJpeg({300, 200});
     }
     void damagedStoredEntryIsFetchedAgain() {
         QFETCH(QByteArray, picture);
@@ -969,7 +984,7 @@ private slots:
         QCOMPARE(_server.requests().size(), 2);
         QFile entry(entryPath(id));
         QVERIFY(entry.open(QIODevice::ReadOnly));
-        QVERIFY(entry.readAll() == picture); // stored anew
+        QVERIFY(entry.readAll().chopped(kEntryTrailer) == picture); // stored anew
     }
 
     // One bound for a picture wherever it comes from: what the check of a picked picture accepts (a
