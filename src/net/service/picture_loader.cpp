@@ -3,6 +3,7 @@
 #include "net/api/api.h"
 #include "net/api/decode_worker.h"
 #include "net/api/http_environment.h"
+#include "net/api/request_error.h"
 #include "net/api/request_url.h"
 #include "net/service/file_service.h"
 #include "net/service/picture_costly_lane.h"
@@ -15,6 +16,7 @@
 #include <QHash>
 #include <QPromise>
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -34,12 +36,61 @@ bool isFetchable(const QUrl &url) {
     return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
+using Loaded = PictureLoader::Loaded;
+using Failure = PictureLoader::Loaded::Failure;
+
+// Requests of the loader handed to the transport at once, for each origin: as many as Qt opens
+// connections to one host. The rest wait here, in the order asked, rather than in Qt's queue, where
+// a request's connect time-out runs while it waits behind the loader's own requests: with 2,500
+// pictures asked at once of a slow server, the last ones would run out of time before they were sent.
+constexpr int kDownloadsPerOrigin = 6;
+
+class DownloadSlots {
+public:
+    static DownloadSlots &instance() {
+        static DownloadSlots downloadSlots;
+        return downloadSlots;
+    }
+    QCoro::Task<void> take(QString origin) {
+        if (_busy.value(origin) < kDownloadsPerOrigin) {
+            ++_busy[origin];
+            co_return;
+        }
+        auto waiter = std::make_shared<QPromise<void>>();
+        waiter->start();
+        _waiting[origin].push_back(waiter);
+        co_await waiter->future(); // the slot of a download that ended, handed on
+    }
+    void give(const QString &origin) {
+        if (const auto it = _waiting.find(origin); it != _waiting.end()) {
+            const std::shared_ptr<QPromise<void>> next = it->front();
+            it->pop_front();
+            if (it->empty())
+                _waiting.erase(it);
+            next->finish();
+            return;
+        }
+        if (--_busy[origin] <= 0)
+            _busy.remove(origin);
+    }
+
+private:
+    QHash<QString, int> _busy;
+    QHash<QString, std::deque<std::shared_ptr<QPromise<void>>>> _waiting;
+};
+
+// A download's bytes, or why there are none.
+struct Downloaded {
+    std::shared_ptr<costlylane::Held> held;
+    QString failure;
+};
+
 // The downloads under way, by address, and the bytes of those done that loads still use: a view that
 // asks for a picture whose download has started (the same banner in a carousel made again, the same
 // avatar twice on a page, a picture at another size) uses those bytes instead of fetching them a
-// second time. The empty result stands for a failed download. On the user-interface thread only.
-QHash<QString, QFuture<std::shared_ptr<costlylane::Held>>> &downloadsUnderWay() {
-    static QHash<QString, QFuture<std::shared_ptr<costlylane::Held>>> downloads;
+// second time. On the user-interface thread only.
+QHash<QString, QFuture<Downloaded>> &downloadsUnderWay() {
+    static QHash<QString, QFuture<Downloaded>> downloads;
     return downloads;
 }
 QHash<QString, std::weak_ptr<costlylane::Held>> &heldByAddress() {
@@ -47,39 +98,43 @@ QHash<QString, std::weak_ptr<costlylane::Held>> &heldByAddress() {
     return held;
 }
 
-QCoro::Task<std::shared_ptr<costlylane::Held>> download(QUrl address) {
+QCoro::Task<Downloaded> download(QUrl address) {
     const QString key = address.toString(QUrl::FullyEncoded);
     if (const auto it = heldByAddress().find(key); it != heldByAddress().end()) {
         if (std::shared_ptr<costlylane::Held> held = it->lock())
-            co_return held;
+            co_return Downloaded{held, {}};
         heldByAddress().erase(it);
     }
     if (const auto it = downloadsUnderWay().constFind(key); it != downloadsUnderWay().constEnd()) {
-        QFuture<std::shared_ptr<costlylane::Held>> underWay = *it;
+        QFuture<Downloaded> underWay = *it;
         co_return co_await underWay;
     }
-    QPromise<std::shared_ptr<costlylane::Held>> promise;
+    QPromise<Downloaded> promise;
     promise.start();
     downloadsUnderWay().insert(key, promise.future());
-    std::shared_ptr<costlylane::Held> held;
+    const QString origin =
+        address.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
+    co_await DownloadSlots::instance().take(origin);
+    Downloaded out;
     CallOptions options;
     options.responseType = ResponseType::pieces;
     options.replyLimit = PictureLoader::maxBytes();
     try {
         HttpResponse reply = co_await fileClient().get(key, {}, std::move(options));
-        held = std::make_shared<costlylane::Held>(std::move(reply.pieces));
+        out.held = std::make_shared<costlylane::Held>(std::move(reply.pieces));
     } catch (...) {
-        // the view shows its error picture; no toast comes from a picture
+        out.failure = errorText(std::current_exception());
     }
-    if (held) {
+    DownloadSlots::instance().give(origin);
+    if (out.held) {
         if (heldByAddress().size() > 64)
             heldByAddress().removeIf([](const auto &entry) { return entry.value().expired(); });
-        heldByAddress().insert(key, held);
+        heldByAddress().insert(key, out.held);
     }
     downloadsUnderWay().remove(key);
-    promise.addResult(held);
+    promise.addResult(out);
     promise.finish();
-    co_return held;
+    co_return out;
 }
 
 // The loads under way, by address and target: a view opened again while its pictures still wait
@@ -87,7 +142,7 @@ QCoro::Task<std::shared_ptr<costlylane::Held>> download(QUrl address) {
 // again.
 struct Pending {
     std::shared_ptr<Wanted> wanted;
-    QFuture<QImage> image;
+    QFuture<Loaded> loaded;
 };
 QHash<QString, Pending> &loadsUnderWay() {
     static QHash<QString, Pending> loads;
@@ -101,26 +156,44 @@ QString loadKey(const QUrl &address, const PictureTarget &target) {
                                                        .arg(int(target.fit));
 }
 
+Loaded refusedFor(picturedecode::Refusal why) {
+    return {{}, Failure::refused, why, {}};
+}
+Loaded dropped() {
+    return {{}, Failure::dropped, picturedecode::Refusal::none, {}};
+}
+
 // What a lane made of a picture, as the steps of a load below hand it on: shown (its image), costly
-// (past the quick lane's share: the costly lane's turn, with the bytes of a stored picture), refused,
-// dropped (no view wants it any more), missing (no stored entry, or one removed: the picture is
-// downloaded), parked (its bytes wait for the costly lane) or full (no room to wait there).
+// (past the quick lane's share: the costly lane's turn, with the bytes of a stored picture), refused
+// (and why), dropped (no view wants it any more), missing (no stored entry, or one removed: the
+// picture is downloaded), parked (its bytes wait for the costly lane) or full (no room to wait there).
 struct Outcome {
-    enum Kind { shown, costly, refused, dropped, missing, parked, full } kind = missing;
+    enum Kind { shown, costly, refused, dropped, missing, parked, full };
+    Outcome(Kind kind = missing, QImage image = {}, picturedecode::Refusal why = picturedecode::Refusal::none)
+        : kind(kind), image(std::move(image)), why(why) {}
+
+    Kind kind;
     QImage image;
+    picturedecode::Refusal why;
     QByteArray bytes; // a stored picture the quick lane stopped
+
+    Loaded loaded() && {
+        switch (kind) {
+        case shown: return {std::move(image), Failure::none, picturedecode::Refusal::none, {}};
+        case refused: return refusedFor(why);
+        default: return ::dropped();
+        }
+    }
 };
 
 Outcome fromResult(picturedecode::Result r) {
     switch (r.status) {
-    case picturedecode::Status::decoded:
-        return {Outcome::shown, std::move(r.image), {}};
-    case picturedecode::Status::overBudget:
-        return {Outcome::costly, {}, {}};
+    case picturedecode::Status::decoded: return {Outcome::shown, std::move(r.image)};
+    case picturedecode::Status::overBudget: return {Outcome::costly};
     case picturedecode::Status::refused:
         break;
     }
-    return {Outcome::refused, {}, {}};
+    return {Outcome::refused, {}, r.why};
 }
 
 // The store's entry of the picture, read on the store's lane, which decodes nothing. An entry
@@ -133,60 +206,62 @@ QCoro::Task<picturestore::Look> readStored(QString name) {
     });
 }
 
-// A stored picture on the quick lane, ahead of the downloaded ones. An entry refused is removed
-// (missing: the picture is downloaded again); one that passes the share is handed on with its bytes.
+// What a stored entry's decode leaves of it: an entry refused for its cost at this target is kept
+// (the picture decoded at another when it was stored, and its verdict here is remembered); one
+// refused otherwise is removed, and the picture is downloaded again (missing).
+Outcome keepOrRemove(const QString &name, Outcome out) {
+    if (out.kind == Outcome::refused && out.why != picturedecode::Refusal::cost) {
+        picturestore::remove(name);
+        return {};
+    }
+    return out;
+}
+
+// A stored picture on the quick lane, ahead of the downloaded ones. One that passes the share is
+// handed on with its bytes.
 QCoro::Task<Outcome> decodeStoredQuickly(QString name, PictureTarget target, std::shared_ptr<Wanted> wanted,
-                                         QByteArray bytes) {
+                                         picturestore::Look look) {
     co_return co_await quicklane::run(
         wanted,
-        [name, target, wanted, bytes = std::move(bytes)]() -> Outcome {
+        [name, target, wanted, look = std::move(look)]() -> Outcome {
             if (!wanted->claim())
-                return {Outcome::dropped, {}, {}};
-            Outcome out = fromResult(
-                pictureverdicts::decode(bytes, pictureverdicts::contentHash(bytes), target, Lane::quick, QString()));
-            if (out.kind == Outcome::refused) {
-                picturestore::remove(name);
-                return {};
-            }
+                return {Outcome::dropped};
+            Outcome out =
+                keepOrRemove(name, fromResult(pictureverdicts::decode(look.bytes, look.hash, target, Lane::quick, {})));
             if (out.kind == Outcome::costly)
-                out.bytes = bytes;
+                out.bytes = look.bytes;
             return out;
         },
         quicklane::kStoredFirst);
 }
 
 // A stored picture on the costly lane, in turn with the other costly ones; a long entry (`bytes`
-// null) is read there. One stopped for its cost is kept for the next showing; one refused otherwise
-// is removed (missing).
+// null) is read there.
 QCoro::Task<Outcome> decodeStoredCostly(QString name, PictureTarget target, std::shared_ptr<Wanted> wanted,
                                         QByteArray bytes) {
     co_return co_await decodeworker::runIn(
         decodeworker::picturePool(), [name, target, wanted, bytes = std::move(bytes)]() -> Outcome {
             if (!wanted->claim())
-                return {Outcome::dropped, {}, {}};
-            QByteArray read = bytes;
-            if (read.isNull()) {
-                picturestore::Look again = picturestore::look(name, PictureLoader::maxBytes());
-                if (again.kind != picturestore::Look::read)
-                    return {};
-                read = std::move(again.bytes);
-            }
-            const picturedecode::Result r =
-                pictureverdicts::decode(read, pictureverdicts::contentHash(read), target, Lane::costly, QString());
-            if (r.status == picturedecode::Status::decoded || r.why == picturedecode::Refusal::cost)
-                return fromResult(r);
-            picturestore::remove(name);
-            return {};
+                return {Outcome::dropped};
+            picturestore::Look look{picturestore::Look::read, bytes, {}};
+            if (bytes.isNull())
+                look = picturestore::look(name, PictureLoader::maxBytes());
+            if (look.kind != picturestore::Look::read)
+                return {};
+            if (look.hash.isEmpty())
+                look.hash = pictureverdicts::contentHash(look.bytes);
+            return keepOrRemove(name,
+                                fromResult(pictureverdicts::decode(look.bytes, look.hash, target, Lane::costly, {})));
         });
 }
 
-// The picture from the store: shown, refused, dropped, or missing when there is no entry or the
-// entry no longer decodes (a damaged file, removed: the picture is downloaded again).
+// The picture from the store: shown, refused, dropped, or missing when there is no whole entry or
+// the entry no longer decodes (removed: the picture is downloaded again).
 QCoro::Task<Outcome> showStored(QString name, PictureTarget target, std::shared_ptr<Wanted> wanted) {
     picturestore::Look look = co_await readStored(name);
     Outcome out;
     if (look.kind == picturestore::Look::read)
-        out = co_await decodeStoredQuickly(name, target, wanted, std::move(look.bytes));
+        out = co_await decodeStoredQuickly(name, target, wanted, std::move(look));
     else if (look.kind == picturestore::Look::longer)
         out.kind = Outcome::costly;
     if (out.kind == Outcome::costly)
@@ -202,10 +277,10 @@ QCoro::Task<Outcome> decodeDownloadedQuickly(QString name, PictureTarget target,
     co_return co_await quicklane::run(wanted, [name, target, wanted, held]() -> Outcome {
         if (held->length() <= kQuickBytes || !held->looksLikeAPicture()) {
             if (!wanted->claim())
-                return {Outcome::dropped, {}, {}};
+                return {Outcome::dropped};
             const std::optional<QByteArray> bytes = held->bytes();
             if (!bytes)
-                return {};
+                return {Outcome::dropped};
             Outcome out = fromResult(pictureverdicts::decode(*bytes, held->hash(*bytes), target, Lane::quick, name));
             if (out.kind == Outcome::shown && held->firstToStore())
                 picturestore::keep(name, *bytes, held->hash(*bytes));
@@ -213,84 +288,90 @@ QCoro::Task<Outcome> decodeDownloadedQuickly(QString name, PictureTarget target,
                 return out;
         }
         if (!wanted->any())
-            return {Outcome::dropped, {}, {}};
-        return {held->park() ? Outcome::parked : Outcome::full, {}, {}};
+            return {Outcome::dropped};
+        return {held->park() ? Outcome::parked : Outcome::full};
     });
 }
 
 // A parked picture on the costly lane. Its bytes are handed to the lane, and die there with the job
 // as a rule: closing a waiting file of 20 MiB frees its pages, which is no work for the
 // user-interface thread.
-QCoro::Task<QImage> decodeDownloadedCostly(QString name, PictureTarget target, std::shared_ptr<Wanted> wanted,
-                                           std::shared_ptr<costlylane::Held> held) {
-    co_return co_await decodeworker::runIn(decodeworker::picturePool(), [name, target, wanted, held = std::move(held)] {
-        if (!wanted->claim())
-            return QImage();
-        const std::optional<QByteArray> bytes = held->bytes();
-        if (!bytes)
-            return QImage();
-        Outcome out = fromResult(pictureverdicts::decode(*bytes, held->hash(*bytes), target, Lane::costly, name));
-        if (out.kind == Outcome::shown && held->firstToStore())
-            picturestore::keep(name, *bytes, held->hash(*bytes));
-        return out.image;
-    });
+QCoro::Task<Outcome> decodeDownloadedCostly(QString name, PictureTarget target, std::shared_ptr<Wanted> wanted,
+                                            std::shared_ptr<costlylane::Held> held) {
+    co_return co_await decodeworker::runIn(
+        decodeworker::picturePool(), [name, target, wanted, held = std::move(held)]() -> Outcome {
+            if (!wanted->claim())
+                return {Outcome::dropped};
+            const std::optional<QByteArray> bytes = held->bytes();
+            if (!bytes)
+                return {Outcome::dropped};
+            Outcome out = fromResult(pictureverdicts::decode(*bytes, held->hash(*bytes), target, Lane::costly, name));
+            if (out.kind == Outcome::shown && held->firstToStore())
+                picturestore::keep(name, *bytes, held->hash(*bytes));
+            return out;
+        });
 }
 
 // The picture downloaded (or joined to the bytes of its address another load downloaded), decoded on
 // the quick lane within its share, else waiting for the costly lane. A picture that finds no room to
 // wait lets go of its bytes, waits for room and is downloaded again.
-QCoro::Task<QImage> showDownloaded(QUrl address, QString name, PictureTarget target, std::shared_ptr<Wanted> wanted) {
+QCoro::Task<Loaded> showDownloaded(QUrl address, QString name, PictureTarget target, std::shared_ptr<Wanted> wanted) {
     costlylane::RoomTurn turn;
     for (;;) {
-        if (!wanted->any() || pictureverdicts::refusedAt(name))
-            co_return QImage();
-        std::shared_ptr<costlylane::Held> held = co_await download(address);
-        if (!held)
-            co_return QImage(); // the view shows its error picture; no toast comes from a picture
-        Outcome next = co_await decodeDownloadedQuickly(name, target, wanted, held);
+        if (!wanted->any())
+            co_return dropped();
+        if (const std::optional<picturedecode::Refusal> why = pictureverdicts::known(name, target))
+            co_return refusedFor(*why);
+        const Downloaded got = co_await download(address);
+        if (!got.held) // the view shows its error picture; no toast comes from a picture
+            co_return Loaded{{}, Failure::download, picturedecode::Refusal::none, got.failure};
+        Outcome next = co_await decodeDownloadedQuickly(name, target, wanted, got.held);
         if (next.kind == Outcome::parked) {
             turn.queued();
-            QImage image = co_await decodeDownloadedCostly(name, target, wanted, std::move(held));
+            Outcome out = co_await decodeDownloadedCostly(name, target, wanted, got.held);
             costlylane::roomMade();
-            co_return image;
+            co_return std::move(out).loaded();
         }
         if (next.kind != Outcome::full)
-            co_return std::move(next.image);
-        held.reset(); // its bytes go while this load waits
-        co_await turn.wait();
+            co_return std::move(next).loaded();
+        co_await turn.wait(); // `got` lets go of its bytes meanwhile
     }
 }
 
-QCoro::Task<QImage> loadOnce(QUrl address, PictureTarget target, std::shared_ptr<Wanted> wanted) {
+QCoro::Task<Loaded> loadOnce(QUrl address, PictureTarget target, std::shared_ptr<Wanted> wanted) {
     const QString name = picturestore::entryName(address);
-    if (pictureverdicts::refusedAt(name))
-        co_return QImage();
+    if (const std::optional<picturedecode::Refusal> why = pictureverdicts::known(name, target))
+        co_return refusedFor(*why);
     Outcome stored = co_await showStored(name, target, wanted);
     if (stored.kind != Outcome::missing)
-        co_return std::move(stored.image);
+        co_return std::move(stored).loaded();
     co_return co_await showDownloaded(address, name, target, wanted);
 }
 
-QCoro::Task<QImage> loadWanted(QUrl address, PictureTarget target, std::optional<std::weak_ptr<const void>> interest) {
+QCoro::Task<Loaded> loadWanted(QUrl address, PictureTarget target, std::optional<std::weak_ptr<const void>> interest) {
     if (!isFetchable(address))
-        co_return QImage();
+        co_return Loaded{{}, Failure::noAddress, picturedecode::Refusal::none, {}};
     if (interest && interest->expired())
-        co_return QImage();
+        co_return dropped();
     const QString key = loadKey(address, target);
     if (const auto it = loadsUnderWay().constFind(key); it != loadsUnderWay().cend() && it->wanted->add(interest)) {
-        QFuture<QImage> underWay = it->image;
+        QFuture<Loaded> underWay = it->loaded;
         co_return co_await underWay;
     }
     auto wanted = std::make_shared<Wanted>(interest);
-    QPromise<QImage> promise;
+    QPromise<Loaded> promise;
     promise.start();
     loadsUnderWay().insert(key, {wanted, promise.future()});
-    QImage image = co_await loadOnce(address, target, wanted);
+    Loaded loaded = co_await loadOnce(address, target, wanted);
     if (const auto it = loadsUnderWay().constFind(key); it != loadsUnderWay().cend() && it->wanted == wanted)
         loadsUnderWay().erase(it);
-    promise.addResult(image);
+    promise.addResult(loaded);
     promise.finish();
-    co_return image;
+    co_return loaded;
+}
+
+QCoro::Task<QImage> imageOf(QCoro::Task<Loaded> loading) {
+    co_return (co_await std::move(loading)).image;
 }
 
 } // namespace
@@ -322,7 +403,28 @@ bool PictureLoader::sendsToken(const QUrl &address) {
 }
 
 QCoro::Task<QImage> PictureLoader::load(QString source, PictureTarget target) {
+    return imageOf(loadWanted(addressFor(source), target, std::nullopt));
+}
+
+QCoro::Task<QImage> PictureLoader::load(QString source, PictureTarget target, std::weak_ptr<const void> interest) {
+    return imageOf(loadWanted(addressFor(source), target, std::move(interest)));
+}
+
+QCoro::Task<PictureLoader::Loaded> PictureLoader::loadResult(QString source, PictureTarget target) {
     return loadWanted(addressFor(source), target, std::nullopt);
+}
+
+QCoro::Task<PictureLoader::Loaded> PictureLoader::loadResult(QString source, PictureTarget target,
+                                                             std::weak_ptr<const void> interest) {
+    return loadWanted(addressFor(source), target, std::move(interest));
+}
+
+QCoro::Task<QImage> PictureLoader::loadAddress(QUrl address, PictureTarget target) {
+    return imageOf(loadWanted(std::move(address), target, std::nullopt));
+}
+
+QCoro::Task<QImage> PictureLoader::loadAddress(QUrl address, PictureTarget target, std::weak_ptr<const void> interest) {
+    return imageOf(loadWanted(std::move(address), target, std::move(interest)));
 }
 
 PictureLoader::Interest PictureLoader::newInterest() {
@@ -331,16 +433,4 @@ PictureLoader::Interest PictureLoader::newInterest() {
         delete interest;
         quicklane::interestGone();
     });
-}
-
-QCoro::Task<QImage> PictureLoader::load(QString source, PictureTarget target, std::weak_ptr<const void> interest) {
-    return loadWanted(addressFor(source), target, std::move(interest));
-}
-
-QCoro::Task<QImage> PictureLoader::loadAddress(QUrl address, PictureTarget target) {
-    return loadWanted(std::move(address), target, std::nullopt);
-}
-
-QCoro::Task<QImage> PictureLoader::loadAddress(QUrl address, PictureTarget target, std::weak_ptr<const void> interest) {
-    return loadWanted(std::move(address), target, std::move(interest));
 }

@@ -29,9 +29,10 @@
 //     thread. Nothing named is left behind in the queue folder, and what an earlier run left there
 //     is removed on first use.
 // A picture refused for itself (broken, past a cap) is remembered for the run, by its address and by
-// its bytes, and is neither downloaded nor decoded again; one stopped for its cost (past the budget,
-// which a busy machine can cause) is tried again when it is asked for again. A stored entry that no
-// longer decodes is removed and the picture downloaded again in the same showing. A load whose view
+// its bytes, and is neither downloaded nor decoded again; one refused for its cost (its counted work,
+// the same on any machine) is remembered so for the target it was refused at. A stored entry keeps
+// its length and a hash of its bytes: one that is not whole, or no longer decodes, is removed and the
+// picture downloaded again in the same showing. A load whose view
 // has gone (see Interest) is not decoded; the same picture asked for again while it waits joins the
 // load under way, and an address is downloaded once for every size it is asked at while any of them
 // waits.
@@ -76,6 +77,23 @@ public:
     using Interest = std::shared_ptr<const void>;
     static Interest newInterest();
     static QCoro::Task<QImage> load(QString source, PictureTarget target, std::weak_ptr<const void> interest);
+    // What a load came to: the picture, or why there is none. Nothing of a failure is printed or
+    // toasted (a view shows its error picture); a caller that tells the user reads it here.
+    struct Loaded {
+        enum class Failure {
+            none,      // shown
+            noAddress, // an empty source, or an address that is not http or https
+            dropped,   // no view wanted it any more
+            download,  // the transport's error, in `reason`
+            refused,   // the decoder's verdict, in `refusal`
+        };
+        QImage image;
+        Failure failure = Failure::none;
+        picturedecode::Refusal refusal = picturedecode::Refusal::none;
+        QString reason;
+    };
+    static QCoro::Task<Loaded> loadResult(QString source, PictureTarget target = {});
+    static QCoro::Task<Loaded> loadResult(QString source, PictureTarget target, std::weak_ptr<const void> interest);
     // The same for an address already resolved; only http and https addresses are fetched.
     static QCoro::Task<QImage> loadAddress(QUrl address, PictureTarget target = {});
     static QCoro::Task<QImage> loadAddress(QUrl address, PictureTarget target, std::weak_ptr<const void> interest);

@@ -2,6 +2,8 @@
 // What tests and benchmarks of the picture loader reach inside it: counts to wait on, bounds lowered
 // to a test's size, and stops and holds put where a decode or the store's upkeep would otherwise
 // depend on the machine's speed. Nothing of the client calls these.
+#include "util/picture_decode.h"
+
 #include <QByteArrayView>
 #include <QtGlobal>
 #include <functional>
@@ -23,9 +25,9 @@ int storeListings();
 // Stops chosen pictures on the quick lane as if they had passed its share of the budget (an empty
 // function restores the measure alone).
 void setQuickLaneStop(std::function<bool(QByteArrayView)> stops);
-// Refuses chosen pictures on the costly lane for their cost, as a decode past the full budget would
-// be (an empty function restores the measure alone).
-void setCostlyLaneStop(std::function<bool(QByteArrayView)> stops);
+// Refuses chosen pictures on the costly lane for their cost at chosen targets, as a decode whose
+// counted work passes the limit is (an empty function restores the count alone).
+void setCostlyLaneStop(std::function<bool(QByteArrayView, const PictureTarget &)> stops);
 // Holds the store's listing (run on the listing's thread before the folder is read).
 void setStoreListingHook(std::function<void()> hook);
 // Holds the listing once it has read the folder, while it chooses the entries past the bounds.

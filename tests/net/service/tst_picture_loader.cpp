@@ -197,6 +197,8 @@ private slots:
         _other.clearRequests();
         _token = QStringLiteral("secret-token");
         PictureLoader::setMaxBytes(256 * 1024);
+        // A reply read after it was closed (an abort closes it before it reports its end).
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("device not open")));
     }
     void cleanupTestCase() {
         PictureLoader::setMaxBytes(0);
@@ -939,23 +941,92 @@ private slots:
         QVERIFY(fromPipe.value->isNull());
     }
 
-    // A picture stopped for its cost (a decode past the full budget, which a busy machine can cause)
-    // is not remembered: asked for again, at its address or under another, it is decoded again.
-    void picturesStoppedForTheirCostAreTriedAgain() {
+    // A picture refused for its cost (its counted work past the limit, the same verdict on any
+    // machine) is remembered for the run at the target it was refused at: asked for there again, its
+    // address is not downloaded again, and the same bytes under another address are not decoded
+    // again. Shown smaller it is decoded and stored; its entry stays when the larger showing is
+    // refused again, from what is remembered of its bytes.
+    void picturesRefusedForTheirCostAreRemembered() {
         PictureLoader::setMaxBytes(4 * 1024 * 1024);
         const QByteArray costly = costlyPicture();
-        const QString first = fresh(QStringLiteral("busy")), second = fresh(QStringLiteral("busy"));
+        const QString first = fresh(QStringLiteral("costly")), second = fresh(QStringLiteral("costly"));
         for (const QString &id : {first, second})
             _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", costly));
-        auto busy = std::make_shared<std::atomic<bool>>(true);
-        pictureloadertesting::setCostlyLaneStop(
-            [busy](QByteArrayView bytes) { return busy->load() && bytes == costlyPicture(); });
+        pictureloadertesting::setCostlyLaneStop([](QByteArrayView bytes, const PictureTarget &target) {
+            return bytes == costlyPicture() && target.box.isEmpty();
+        });
         const auto restore = qScopeGuard([] { pictureloadertesting::setCostlyLaneStop({}); });
+        const int decodesBefore = pictureloadertesting::decodes();
+        const auto refused = testsupport::runTask(PictureLoader::loadResult(first), 30000);
+        QVERIFY(refused.finished);
+        QVERIFY(refused.value->image.isNull());
+        QCOMPARE(refused.value->failure, PictureLoader::Loaded::Failure::refused);
+        QCOMPARE(refused.value->refusal, picturedecode::Refusal::cost);
+        QCOMPARE(pictureloadertesting::decodes() - decodesBefore, 2); // the quick lane's share, then the full one
         QVERIFY(load(first).isNull());
-        *busy = false; // the machine is idle again
-        QCOMPARE(load(first).size(), QSize(1500, 1000));
-        QCOMPARE(load(second).size(), QSize(1500, 1000));
+        QVERIFY(load(second).isNull());
+        QCOMPARE(pictureloadertesting::decodes() - decodesBefore, 2);
+        QCOMPARE(_server.requests().size(), 2); // each address once
+        QCOMPARE(testsupport::runTask(PictureLoader::load(first, {QSize(150, 100)}), 30000).value->size(),
+                 QSize(150, 100));
+        QVERIFY(QFileInfo(entryPath(first)).isFile());
+        const int decodesSmaller = pictureloadertesting::decodes();
+        QVERIFY(load(first).isNull());
+        QCOMPARE(pictureloadertesting::decodes(), decodesSmaller);
+        QVERIFY(QFileInfo(entryPath(first)).isFile());
         QCOMPARE(_server.requests().size(), 3);
+    }
+
+    // A load that shows nothing says why: the transport's error, the decoder's verdict, or no address.
+    void aFailedLoadSaysWhy_data() {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<int>("failure");
+        QTest::newRow("not found") << "404" << int(PictureLoader::Loaded::Failure::download);
+        QTest::newRow("a page in a picture's place") << "page" << int(PictureLoader::Loaded::Failure::refused);
+        QTest::newRow("no source") << "none" << int(PictureLoader::Loaded::Failure::noAddress);
+    }
+    void aFailedLoadSaysWhy() {
+        QFETCH(QString, reply);
+        QFETCH(int, failure);
+        const QString id = reply == QLatin1String("none") ? QString() : fresh(QStringLiteral("failed"));
+        if (reply == QLatin1String("404"))
+            _server.setReply("GET", "/file-service/file/preview/" + id,
+                             PlatformReply::raw(404, "text/html", "<html/>"));
+        else
+            _server.setReply("GET", "/file-service/file/preview/" + id,
+                             PlatformReply::raw(200, "text/html", "<html>no picture</html>"));
+        const auto loaded = testsupport::runTask(PictureLoader::loadResult(id), 30000);
+        QVERIFY(loaded.finished);
+        QVERIFY(loaded.value->image.isNull());
+        QCOMPARE(int(loaded.value->failure), failure);
+        if (reply == QLatin1String("404"))
+            QVERIFY2(loaded.value->reason.contains(QLatin1String("404")), qPrintable(loaded.value->reason));
+        if (reply == QLatin1String("page"))
+            QCOMPARE(loaded.value->refusal, picturedecode::Refusal::format);
+    }
+
+    // The loader hands the transport no more requests to one origin than it opens connections there:
+    // forty pictures asked at once of a slow server all arrive, though most of them wait longer than
+    // the connect time-out behind the others, and nothing is printed on the console.
+    void manyPicturesOfASlowServerAllArrive() {
+        const ClientTimeouts was = fileClient().timeouts();
+        fileClient().setTimeouts({1500, was.sendMs, was.receiveMs});
+        const auto restore = qScopeGuard([was] { fileClient().setTimeouts(was); });
+        const QString stem = fresh(QStringLiteral("slowServer")) + QLatin1Char('-');
+        _server.setReply("GET", "/file-service/file/preview/" + stem + "*",
+                         PlatformReply::raw(200, "image/png", encoded({30, 20}, "PNG")).delayed(400));
+        const auto shown = std::make_shared<int>(0);
+        const auto failures = std::make_shared<QStringList>();
+        for (int i = 0; i < 40; ++i)
+            [](QString id, std::shared_ptr<int> shown, std::shared_ptr<QStringList> failures) -> QCoro::Task<void> {
+                const PictureLoader::Loaded loaded = co_await PictureLoader::loadResult(id);
+                if (loaded.image.isNull())
+                    failures->append(loaded.reason);
+                else
+                    ++*shown;
+            }(stem + QString::number(i), shown, failures);
+        QTRY_COMPARE_WITH_TIMEOUT(*shown + failures->size(), 40, kLoadedWait);
+        QVERIFY2(failures->isEmpty(), qPrintable(failures->join(QLatin1Char('\n'))));
     }
 
     // A stored entry that is not whole (cut short or damaged on the disk) is removed and the picture
