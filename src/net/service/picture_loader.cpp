@@ -269,21 +269,29 @@ QCoro::Task<Outcome> showStored(QString name, PictureTarget target, std::shared_
     co_return out;
 }
 
+// A downloaded picture decoded on `lane`, unless no view wants it any more (or its waiting bytes
+// cannot be read back). The first decode that shows the bytes stores them.
+Outcome decodeHeld(const QString &name, const PictureTarget &target, Wanted &wanted, costlylane::Held &held,
+                   Lane lane) {
+    if (!wanted.claim())
+        return {Outcome::dropped};
+    const std::optional<QByteArray> bytes = held.bytes();
+    if (!bytes)
+        return {Outcome::dropped};
+    const QByteArray hash = held.hash(*bytes);
+    Outcome out = fromResult(pictureverdicts::decode(*bytes, hash, target, lane, name));
+    if (out.kind == Outcome::shown && held.firstToStore())
+        picturestore::keep(name, *bytes, hash);
+    return out;
+}
+
 // A downloaded picture on the quick lane, within its share, unless it is too long for it. One that
 // passes the share, or is too long, is parked to wait for the costly lane (full: no room there).
-// The first decode that shows the bytes stores them.
 QCoro::Task<Outcome> decodeDownloadedQuickly(QString name, PictureTarget target, std::shared_ptr<Wanted> wanted,
                                              std::shared_ptr<costlylane::Held> held) {
     co_return co_await quicklane::run(wanted, [name, target, wanted, held]() -> Outcome {
         if (held->length() <= kQuickBytes || !held->looksLikeAPicture()) {
-            if (!wanted->claim())
-                return {Outcome::dropped};
-            const std::optional<QByteArray> bytes = held->bytes();
-            if (!bytes)
-                return {Outcome::dropped};
-            Outcome out = fromResult(pictureverdicts::decode(*bytes, held->hash(*bytes), target, Lane::quick, name));
-            if (out.kind == Outcome::shown && held->firstToStore())
-                picturestore::keep(name, *bytes, held->hash(*bytes));
+            Outcome out = decodeHeld(name, target, *wanted, *held, Lane::quick);
             if (out.kind != Outcome::costly)
                 return out;
         }
@@ -298,18 +306,10 @@ QCoro::Task<Outcome> decodeDownloadedQuickly(QString name, PictureTarget target,
 // user-interface thread.
 QCoro::Task<Outcome> decodeDownloadedCostly(QString name, PictureTarget target, std::shared_ptr<Wanted> wanted,
                                             std::shared_ptr<costlylane::Held> held) {
-    co_return co_await decodeworker::runIn(
-        decodeworker::picturePool(), [name, target, wanted, held = std::move(held)]() -> Outcome {
-            if (!wanted->claim())
-                return {Outcome::dropped};
-            const std::optional<QByteArray> bytes = held->bytes();
-            if (!bytes)
-                return {Outcome::dropped};
-            Outcome out = fromResult(pictureverdicts::decode(*bytes, held->hash(*bytes), target, Lane::costly, name));
-            if (out.kind == Outcome::shown && held->firstToStore())
-                picturestore::keep(name, *bytes, held->hash(*bytes));
-            return out;
-        });
+    co_return co_await decodeworker::runIn(decodeworker::picturePool(),
+                                           [name, target, wanted, held = std::move(held)]() -> Outcome {
+                                               return decodeHeld(name, target, *wanted, *held, Lane::costly);
+                                           });
 }
 
 // The picture downloaded (or joined to the bytes of its address another load downloaded), decoded on
