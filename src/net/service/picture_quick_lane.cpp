@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <utility>
 
 namespace quicklane {
 namespace {
@@ -12,8 +13,9 @@ namespace {
 // Set when a view's interest goes: the lane then drops, first thing, what no view wants.
 std::atomic<bool> g_interestGone{false};
 
-// How long a job may wait behind jobs asked after it: the newest first keeps a page that is
-// scrolled on quick, and this keeps the views asked first from starving while asks keep coming.
+// How long a job waits before it takes every other turn from the jobs asked after it: the newest
+// first keeps a page that is scrolled on quick, and this keeps the views asked first from starving
+// while asks keep coming.
 constexpr std::chrono::milliseconds kLongestWait{2000};
 
 // The lane's clock; tests move it on (see picture_loader_testing.h).
@@ -49,13 +51,17 @@ private:
         std::chrono::steady_clock::time_point asked;
     };
     using Key = std::pair<int, quint64>; // priority, then the order asked
-    // The job to run next: the oldest once it has waited its longest, else the newest of the highest
-    // priority.
+    // The job to run next: the newest of the highest priority, and every other turn the oldest once
+    // it has waited its longest. The oldest thus goes within a turn or two of its longest wait, and a
+    // picture just asked (a stored avatar above all) still waits one decode at most behind them.
     std::map<Key, Job>::iterator next() {
-        if (const auto oldest = _byAge.begin(); oldest != _byAge.end()) {
+        const bool oldestsTurn = !std::exchange(_oldestWent, false);
+        if (const auto oldest = _byAge.begin(); oldestsTurn && oldest != _byAge.end()) {
             const auto it = _waiting.find(oldest->second);
-            if (now() - it->second.asked >= kLongestWait)
+            if (now() - it->second.asked >= kLongestWait) {
+                _oldestWent = true;
                 return it;
+            }
         }
         return std::prev(_waiting.end());
     }
@@ -90,6 +96,7 @@ private:
     QMutex _mutex;
     std::map<Key, Job> _waiting;
     std::map<quint64, Key> _byAge; // the same jobs, oldest first
+    bool _oldestWent = false;      // the last turn went to the oldest
     quint64 _serial = 0;
 };
 

@@ -1,9 +1,10 @@
 #pragma once
 // The pictures' quick lane (decodeworker::quickPicturePool): small decodes, each within a small share
 // of a decode's budget, taken newest first: the picture asked last is what the user looks at now (a
-// page scrolled on, an avatar just opened). A picture that has waited two seconds goes first all the
-// same, the oldest first, so no view waits long behind the asks that follow it. A stored picture goes
-// ahead of downloaded ones; what no view wants any more is dropped at once, and its bytes with it.
+// page scrolled on, an avatar just opened). Once the oldest has waited two seconds, every other turn
+// is its own, so no view waits long behind the asks that follow it, and a picture just asked waits
+// one decode at most behind the old ones. A stored picture goes ahead of downloaded ones; what no
+// view wants any more is dropped at once, and its bytes with it.
 #include <QCoroFuture>
 #include <QCoroTask>
 #include <QFuture>
