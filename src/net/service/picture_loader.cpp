@@ -322,19 +322,20 @@ QCoro::Task<Loaded> showDownloaded(QUrl address, QString name, PictureTarget tar
             co_return dropped();
         if (const std::optional<picturedecode::Refusal> why = pictureverdicts::known(name, target))
             co_return refusedFor(*why);
-        const Downloaded got = co_await download(address);
+        Downloaded got = co_await download(address);
         if (!got.held) // the view shows its error picture; no toast comes from a picture
             co_return Loaded{{}, Failure::download, picturedecode::Refusal::none, got.failure};
         Outcome next = co_await decodeDownloadedQuickly(name, target, wanted, got.held);
         if (next.kind == Outcome::parked) {
             turn.queued();
-            Outcome out = co_await decodeDownloadedCostly(name, target, wanted, got.held);
+            Outcome out = co_await decodeDownloadedCostly(name, target, wanted, std::move(got.held));
             costlylane::roomMade();
             co_return std::move(out).loaded();
         }
         if (next.kind != Outcome::full)
             co_return std::move(next).loaded();
-        co_await turn.wait(); // `got` lets go of its bytes meanwhile
+        got.held.reset(); // its bytes go while this load waits
+        co_await turn.wait();
     }
 }
 
