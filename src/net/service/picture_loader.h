@@ -10,15 +10,18 @@
 // kCacheEntries files in all, whoever wrote them, and no file above maxBytes(); only a picture that
 // decodes is kept. A store read that fails for a reason of the process (no descriptor to spare)
 // keeps the entry; the store is counted and trimmed without holding up a read. A picture is
-// downloaded once per address, and no reply waits behind one.
+// downloaded once per address, and no reply waits behind one. At most six downloads of one origin
+// are handed to the transport at once (as many as it connects there), the rest waiting in turn, so a
+// request's time-outs never run while it waits behind the loader's own.
 //
 // No picture waits behind another of a different kind, and a lane follows what a decode was
 // measured to cost, never what a header or a length predicts:
 //   - the store is read on a lane of its own that decodes nothing, and the folder's listing (a
 //     store an earlier run let grow) is made beside it, so a stored picture never waits for either;
 //   - a picture is first decoded on the quick lane within a small share of a decode's budget (a
-//     stored one ahead of downloaded ones, the one asked last first: what the user looks at now;
-//     what no view wants any more is dropped at once); one that passes that share is stopped and
+//     stored one ahead of downloaded ones, the one asked last first: what the user looks at now,
+//     though one that has waited two seconds takes every other turn; what no view wants any more
+//     is dropped at once); one that passes that share is stopped and
 //     decoded again, in turn, on the costly lane within the full budget. Only a download too long to
 //     decode quickly goes to the costly lane at once;
 //   - while a picture waits for the costly lane its bytes wait in an unnamed file beside the store
@@ -32,10 +35,9 @@
 // its bytes, and is neither downloaded nor decoded again; one refused for its cost (its counted work,
 // the same on any machine) is remembered so for the target it was refused at. A stored entry keeps
 // its length and a hash of its bytes: one that is not whole, or no longer decodes, is removed and the
-// picture downloaded again in the same showing. A load whose view
-// has gone (see Interest) is not decoded; the same picture asked for again while it waits joins the
-// load under way, and an address is downloaded once for every size it is asked at while any of them
-// waits.
+// picture downloaded again in the same showing. A load whose view has gone (see Interest) is not
+// decoded; the same picture asked for again while it waits joins the load under way, and an address
+// is downloaded once for every size it is asked at while any of them waits.
 #include <QCoroTask>
 #include <QByteArrayView>
 #include <QImage>
