@@ -33,7 +33,8 @@ constexpr qint64 kQuickBytes = 512 * 1024;
 
 bool isFetchable(const QUrl &url) {
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
 using Loaded = PictureLoader::Loaded;
