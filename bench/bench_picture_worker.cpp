@@ -45,6 +45,7 @@
 #include "net/api/api.h"
 #include "net/api/decode_worker.h"
 #include "net/service/picture_loader.h"
+#include "net/service/picture_loader_testing.h"
 #include "support/hostile_pictures.h"
 #include "support/loopback_platform.h"
 #include "support/task_runner.h"
@@ -405,7 +406,7 @@ int main(int argc, char *argv[]) {
         (void)picturedecode::decode(costly, {});
         const double costlyMs = one.nsecsElapsed() / 1e6;
         auto interest = PictureLoader::newInterest();
-        const int decodesBefore = PictureLoader::decodesForTesting();
+        const int decodesBefore = pictureloadertesting::decodes();
         int costlyDone = 0;
         for (int i = 0; i < 200; ++i)
             loadCounted(QStringLiteral("costly-%1").arg(i), interest, &costlyDone);
@@ -415,7 +416,7 @@ int main(int argc, char *argv[]) {
         t.start();
         const auto stored = testsupport::runTask(PictureLoader::load(QStringLiteral("avatar")), 600000);
         const double storedMs = t.nsecsElapsed() / 1e6;
-        const int decodedBefore = PictureLoader::decodesForTesting() - decodesBefore;
+        const int decodedBefore = pictureloadertesting::decodes() - decodesBefore;
         interest.reset(); // the page closes: the rest are not decoded
         QElapsedTimer drain;
         drain.start();
@@ -429,7 +430,7 @@ int main(int argc, char *argv[]) {
                    .arg(decodedBefore);
         out << QStringLiteral("  page closed: its 200 loads ended %1 ms later, %2 of them decoded in all\n")
                    .arg(drain.elapsed())
-                   .arg(PictureLoader::decodesForTesting() - decodesBefore);
+                   .arg(pictureloadertesting::decodes() - decodesBefore);
 
         // 50 pictures padded to the cap, held behind a decode.
         QByteArray padded = hostilepictures::jpeg(QSize(4000, 3000), true, false);
@@ -731,7 +732,7 @@ int main(int argc, char *argv[]) {
                 loadCounted(QStringLiteral("behind-%1-%2").arg(run).arg(i), interest, &done);
             // All 200 downloaded: waiting on the quick lane, or past it.
             spin([&] {
-                return PictureLoader::quickLaneWaitingForTesting() + PictureLoader::queuedBytes() / slowSmall.size() +
+                return pictureloadertesting::quickLaneWaiting() + PictureLoader::queuedBytes() / slowSmall.size() +
                            done >=
                        199;
             });

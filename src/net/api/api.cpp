@@ -308,7 +308,7 @@ public:
     QList<QByteArray> takeBody() {
         if (!_sink || _holdForEnvelope)
             drainIntoSink();
-        QByteArray rest = _reply->readAll();
+        QByteArray rest = readReply();
         if (!rest.isEmpty())
             _pieces.append(std::move(rest));
         return std::exchange(_pieces, {});
@@ -463,13 +463,18 @@ private:
         }
     }
 
+    // What the reply holds for this thread. An abort (a time-out, a reply past the limit, the session's
+    // end stopping an upload) closes the reply before it reports its end, and a closed reply has
+    // nothing left to read: asked all the same, Qt prints a warning on the console.
+    QByteArray readReply() { return _reply->isOpen() ? _reply->readAll() : QByteArray(); }
+
     void drainIntoSink() {
         if (_tooLarge) {
-            (void)_reply->readAll(); // thrown away while the abort is on its way
+            (void)readReply(); // thrown away while the abort is on its way
             return;
         }
         if (!_sink) {
-            QByteArray piece = _reply->readAll();
+            QByteArray piece = readReply();
             const QByteArray fed = piece; // shared, not copied
             keep(std::move(piece));
             // A reply past the limit is on its way to the abort: the stream sees no more of it.
@@ -480,12 +485,12 @@ private:
         if (_writeFailed)
             return;
         if (!accepted()) {
-            keep(_reply->readAll()); // an error or redirect body is no part of the file
+            keep(readReply()); // an error or redirect body is no part of the file
             return;
         }
         if (!_decided)
             checkAnnouncedLength();
-        const QByteArray chunk = _reply->readAll();
+        const QByteArray chunk = readReply();
         if (_holdForEnvelope) {
             if (_replyLimit <= 0 || _kept + chunk.size() <= _replyLimit) {
                 _kept += chunk.size();
@@ -1058,8 +1063,8 @@ QCoro::Task<HttpResponse> BaseHttp::perform(QNetworkAccessManager *manager, std:
                 throw *refusal;
             break;
         case ResponseType::pieces:
-            // Handed over unjoined: forty pictures of 20 MiB, each copied into one block here, held
-            // this thread for seconds. The platform's refusal is a small body.
+            // Handed over unjoined: joining copies the whole body on this thread, and forty pictures of
+            // 20 MiB would hold it for seconds. The platform's refusal is a small body.
             if (replySize <= kEnvelopeProbeLimit) {
                 if (auto refusal = errorEnvelope(joinedBody(), bodyCheckFor(contentType)))
                     throw *refusal;

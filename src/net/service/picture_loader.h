@@ -10,15 +10,18 @@
 // kCacheEntries files in all, whoever wrote them, and no file above maxBytes(); only a picture that
 // decodes is kept. A store read that fails for a reason of the process (no descriptor to spare)
 // keeps the entry; the store is counted and trimmed without holding up a read. A picture is
-// downloaded once per address, and no reply waits behind one.
+// downloaded once per address, and no reply waits behind one. At most six downloads of one origin
+// are handed to the transport at once (as many as it connects there), the rest waiting in turn, so a
+// request's time-outs never run while it waits behind the loader's own.
 //
 // No picture waits behind another of a different kind, and a lane follows what a decode was
 // measured to cost, never what a header or a length predicts:
 //   - the store is read on a lane of its own that decodes nothing, and the folder's listing (a
 //     store an earlier run let grow) is made beside it, so a stored picture never waits for either;
 //   - a picture is first decoded on the quick lane within a small share of a decode's budget (a
-//     stored one ahead of downloaded ones, the one asked last first: what the user looks at now;
-//     what no view wants any more is dropped at once); one that passes that share is stopped and
+//     stored one ahead of downloaded ones, the one asked last first: what the user looks at now,
+//     though one that has waited two seconds takes every other turn; what no view wants any more
+//     is dropped at once); one that passes that share is stopped and
 //     decoded again, in turn, on the costly lane within the full budget. Only a download too long to
 //     decode quickly goes to the costly lane at once;
 //   - while a picture waits for the costly lane its bytes wait in an unnamed file beside the store
@@ -29,12 +32,12 @@
 //     thread. Nothing named is left behind in the queue folder, and what an earlier run left there
 //     is removed on first use.
 // A picture refused for itself (broken, past a cap) is remembered for the run, by its address and by
-// its bytes, and is neither downloaded nor decoded again; one stopped for its cost (past the budget,
-// which a busy machine can cause) is tried again when it is asked for again. A stored entry that no
-// longer decodes is removed and the picture downloaded again in the same showing. A load whose view
-// has gone (see Interest) is not decoded; the same picture asked for again while it waits joins the
-// load under way, and an address is downloaded once for every size it is asked at while any of them
-// waits.
+// its bytes, and is neither downloaded nor decoded again; one refused for its cost (its counted work,
+// the same on any machine) is remembered so for the target it was refused at. A stored entry keeps
+// its length and a hash of its bytes: one that is not whole, or no longer decodes, is removed and the
+// picture downloaded again in the same showing. A load whose view has gone (see Interest) is not
+// decoded; the same picture asked for again while it waits joins the load under way, and an address
+// is downloaded once for every size it is asked at while any of them waits.
 #include <QCoroTask>
 #include <QByteArrayView>
 #include <QImage>
@@ -76,6 +79,23 @@ public:
     using Interest = std::shared_ptr<const void>;
     static Interest newInterest();
     static QCoro::Task<QImage> load(QString source, PictureTarget target, std::weak_ptr<const void> interest);
+    // What a load came to: the picture, or why there is none. Nothing of a failure is printed or
+    // toasted (a view shows its error picture); a caller that tells the user reads it here.
+    struct Loaded {
+        enum class Failure {
+            none,      // shown
+            noAddress, // an empty source, or an address that is not http or https
+            dropped,   // no view wanted it any more
+            download,  // the transport's error, in `reason`
+            refused,   // the decoder's verdict, in `refusal`
+        };
+        QImage image;
+        Failure failure = Failure::none;
+        picturedecode::Refusal refusal = picturedecode::Refusal::none;
+        QString reason;
+    };
+    static QCoro::Task<Loaded> loadResult(QString source, PictureTarget target = {});
+    static QCoro::Task<Loaded> loadResult(QString source, PictureTarget target, std::weak_ptr<const void> interest);
     // The same for an address already resolved; only http and https addresses are fetched.
     static QCoro::Task<QImage> loadAddress(QUrl address, PictureTarget target = {});
     static QCoro::Task<QImage> loadAddress(QUrl address, PictureTarget target, std::weak_ptr<const void> interest);
@@ -101,23 +121,4 @@ public:
     static qint64 storeDiskBytes();
     // The bytes of downloaded pictures waiting for the costly lane (as files or in memory).
     static qint64 queuedBytes();
-    // How many decodes wait for the quick lane.
-    static qsizetype quickLaneWaitingForTesting();
-    // Tests lower the bound of those bytes (0 restores it).
-    static void setQueueBoundForTesting(qint64 bytes);
-    // How many pictures were decoded so far (tests count the decodes a load caused).
-    static int decodesForTesting();
-    // Tests lower the cache's bounds (0 restores each), and count how often its folder was listed.
-    static void setStoreBoundsForTesting(qint64 bytes, qsizetype entries);
-    static int storeListingsForTesting();
-    // Tests stop chosen pictures on the quick lane as if they had passed its share of the budget
-    // (an empty function restores the measure alone).
-    static void setQuickLaneStopForTesting(std::function<bool(QByteArrayView)> stops);
-    // Tests refuse chosen pictures on the costly lane for their cost, as a busy machine's decode
-    // past the full budget would be (an empty function restores the measure alone).
-    static void setCostlyLaneStopForTesting(std::function<bool(QByteArrayView)> stops);
-    // Tests hold the store's listing (run on the listing's thread before the folder is read).
-    static void setStoreListingHookForTesting(std::function<void()> hook);
-    // Tests hold the listing once it has read the folder, while it chooses the entries past the bounds.
-    static void setStoreTrimHookForTesting(std::function<void()> hook);
 };

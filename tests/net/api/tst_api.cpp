@@ -85,6 +85,9 @@ private slots:
     }
 
     void init() {
+        // A reply read after its abort closed it (a time-out, a reply past the limit, an upload the
+        // session's end stopped): Qt prints that on the console.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("device not open")));
         _server.clearRoutes();
         _server.clearRequests();
         _other.clearRoutes();

@@ -8,6 +8,7 @@
 #include "net/api/decode_worker.h"
 #include "net/api/http_environment.h"
 #include "net/service/picture_loader.h"
+#include "net/service/picture_loader_testing.h"
 #include "support/fill_freed_memory.h"
 #include "support/hostile_pictures.h"
 #include "support/loopback_platform.h"
@@ -35,8 +36,8 @@
 
 namespace {
 // What the loader is waited for: downloads and decodes that take a moment on an idle machine can take many
-// seconds on a loaded one, and a wait that gave up early would leave the test's callbacks writing into locals
-// of a test function that has returned.
+// seconds on a loaded one. The loads a case starts and does not await report into state they share with the
+// case (a shared_ptr each holds), never into its locals: a wait that gives up leaves them nothing to outlive.
 constexpr int kLoadedWait = 60000;
 
 QByteArray encoded(QSize size, const char *format) { return hostilepictures::sound(size, format); }
@@ -56,6 +57,20 @@ QByteArray noisyPng(QSize size) {
     image.save(&buffer, "PNG");
     return bytes;
 }
+
+// A JPEG of random pixels: a cut one still decodes, grey where it lacks its end.
+QByteArray noisyJpeg(QSize size) {
+    QImage image;
+    image.loadFromData(noisyPng(size), "PNG");
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 90);
+    return bytes;
+}
+
+// What the store keeps behind a picture's bytes: their hash, length and a mark.
+constexpr qint64 kEntryTrailer = 48;
 
 // A picture that decodes on the costly lane: two megapixels (of one colour, so a few kilobytes),
 // which the quick lane stops (see initTestCase) as its budget stops a picture that takes long.
@@ -152,11 +167,11 @@ class TestPictureLoader : public QObject {
     QString fresh(const QString &stem) { return stem + QString::number(++_serial); }
 
     // Asks for `count` large pictures of fresh sources, each counted in *shown once shown whole.
-    void askForLargePictures(const QString &stem, int count, int *shown) {
+    void askForLargePictures(const QString &stem, int count, std::shared_ptr<int> shown) {
         for (int i = 0; i < count; ++i) {
             const QString id = fresh(stem);
             _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", largePicture()));
-            [](QString id, int *shown) -> QCoro::Task<void> {
+            [](QString id, std::shared_ptr<int> shown) -> QCoro::Task<void> {
                 if ((co_await PictureLoader::load(id)).size() == QSize(2000, 1000))
                     ++*shown;
             }(id, shown);
@@ -171,7 +186,7 @@ private slots:
         QVERIFY(_other.listen());
         HttpEnvironment::current().userToken = [this] { return _token; };
         // The pictures that take long on the quick lane, whatever the machine.
-        PictureLoader::setQuickLaneStopForTesting([](QByteArrayView bytes) {
+        pictureloadertesting::setQuickLaneStop([](QByteArrayView bytes) {
             return bytes == largePicture() || bytes == smallButSlow() || bytes == costlyPicture();
         });
     }
@@ -182,10 +197,12 @@ private slots:
         _other.clearRequests();
         _token = QStringLiteral("secret-token");
         PictureLoader::setMaxBytes(256 * 1024);
+        // A reply read after it was closed (an abort closes it before it reports its end).
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("device not open")));
     }
     void cleanupTestCase() {
         PictureLoader::setMaxBytes(0);
-        PictureLoader::setQuickLaneStopForTesting({});
+        pictureloadertesting::setQuickLaneStop({});
     }
 
     // What a run that was killed left in the queue folder (its waiting pictures, anything else put
@@ -304,7 +321,7 @@ private slots:
         QCOMPARE(load(id).size(), QSize(30, 20));
         QCOMPARE(_server.requests().size(), 2);
         QVERIFY(QFileInfo(entry).isFile());
-        QCOMPARE(QFileInfo(entry).size(), qint64(picture.size()));
+        QCOMPARE(QFileInfo(entry).size(), picture.size() + kEntryTrailer);
     }
 
     // An entry an earlier form of the cache kept compressed (64 KB that inflate to 64 MB) is
@@ -375,20 +392,20 @@ private slots:
         _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", largePicture()));
         _server.setReply("GET", "/user-service/one", PlatformReply::envelope(json::object{{"id", 7}}));
         PictureWorkerHeld held;
-        QSize picture;
-        bool pictureDone = false;
-        [](QString id, QSize *size, bool *done) -> QCoro::Task<void> {
+        const auto picture = std::make_shared<QSize>();
+        const auto pictureDone = std::make_shared<bool>(false);
+        [](QString id, std::shared_ptr<QSize> size, std::shared_ptr<bool> done) -> QCoro::Task<void> {
             *size = (co_await PictureLoader::load(id)).size();
             *done = true;
-        }(id, &picture, &pictureDone);
+        }(id, picture, pictureDone);
         auto reply = testsupport::runTask(apiClient().get(QStringLiteral("/user-service/one")), 10000);
         QVERIFY(reply.finished);
         QVERIFY(reply.value);
         QCOMPARE(reply.value->data.as_object().at("id").as_int64(), 7);
-        QVERIFY(!pictureDone); // the picture was indeed held
+        QVERIFY(!*pictureDone); // the picture was indeed held
         held.release();
-        QTRY_VERIFY_WITH_TIMEOUT(pictureDone, kLoadedWait);
-        QCOMPARE(picture, QSize(2000, 1000));
+        QTRY_VERIFY_WITH_TIMEOUT(*pictureDone, kLoadedWait);
+        QCOMPARE(*picture, QSize(2000, 1000));
     }
 
     // No picture waits behind another of a different kind: while the costly lane is held (a slow
@@ -408,13 +425,13 @@ private slots:
         QCOMPARE(load(avatar).size(), QSize(30, 20)); // stored now
         const QByteArray large = largePicture();
         PictureWorkerHeld held;
-        QSize slowShown;
-        [](QString id, QSize *shown) -> QCoro::Task<void> {
+        const auto slowShown = std::make_shared<QSize>();
+        [](QString id, std::shared_ptr<QSize> shown) -> QCoro::Task<void> {
             *shown = (co_await PictureLoader::load(id)).size();
-        }(slow, &slowShown);
+        }(slow, slowShown);
         QTRY_COMPARE_WITH_TIMEOUT(PictureLoader::queuedBytes(), smallButSlow().size(), kLoadedWait);
-        int done = 0;
-        askForLargePictures(QStringLiteral("large"), 20, &done);
+        const auto done = std::make_shared<int>(0);
+        askForLargePictures(QStringLiteral("large"), 20, done);
         QTRY_COMPARE_WITH_TIMEOUT(PictureLoader::queuedBytes(), 20 * large.size() + smallButSlow().size(), kLoadedWait);
         QCOMPARE(queuedFiles(), 0); // unnamed
         const auto stored = testsupport::runTask(PictureLoader::load(avatar), 10000);
@@ -423,11 +440,11 @@ private slots:
         const auto downloaded = testsupport::runTask(PictureLoader::load(small), 10000);
         QVERIFY2(downloaded.finished, "the small picture waited behind the large ones");
         QCOMPARE(downloaded.value->size(), QSize(30, 20));
-        QCOMPARE(done, 0); // the large ones were indeed held
-        QVERIFY(!slowShown.isValid());
+        QCOMPARE(*done, 0); // the large ones were indeed held
+        QVERIFY(!slowShown->isValid());
         held.release();
-        QTRY_COMPARE_WITH_TIMEOUT(done, 20, 60000);
-        QCOMPARE(slowShown, QSize(31, 21));
+        QTRY_COMPARE_WITH_TIMEOUT(*done, 20, 60000);
+        QCOMPARE(*slowShown, QSize(31, 21));
         QCOMPARE(PictureLoader::queuedBytes(), 0);
         QCOMPARE(queuedFiles(), 0);
     }
@@ -437,16 +454,16 @@ private slots:
     void aFullQueueIsWaitedFor() {
         PictureLoader::setMaxBytes(4 * 1024 * 1024);
         const QByteArray large = largePicture();
-        PictureLoader::setQueueBoundForTesting(3 * large.size());
-        const auto restore = qScopeGuard([] { PictureLoader::setQueueBoundForTesting(0); });
+        pictureloadertesting::setQueueBound(3 * large.size());
+        const auto restore = qScopeGuard([] { pictureloadertesting::setQueueBound(0); });
         PictureWorkerHeld held;
-        int shown = 0;
-        askForLargePictures(QStringLiteral("queued"), 10, &shown);
+        const auto shown = std::make_shared<int>(0);
+        askForLargePictures(QStringLiteral("queued"), 10, shown);
         QTRY_COMPARE_WITH_TIMEOUT(PictureLoader::queuedBytes(), 3 * large.size(), kLoadedWait);
         QTRY_COMPARE_WITH_TIMEOUT(_server.requests().size(), 10, kLoadedWait);
         QCOMPARE(queuedFiles(), 0); // unnamed
         held.release();
-        QTRY_COMPARE_WITH_TIMEOUT(shown, 10, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(*shown, 10, 60000);
         QVERIFY(_server.requests().size() > 10); // the ones that found no room were asked again
         QCOMPARE(PictureLoader::queuedBytes(), 0);
         QCOMPARE(queuedFiles(), 0);
@@ -471,22 +488,23 @@ private slots:
         _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", large));
         PictureWorkerHeld held;
         std::vector<PictureLoader::Interest> interests;
-        QList<QSize> shown;
+        const auto shown = std::make_shared<QList<QSize>>();
         for (int i = 0; i < views; ++i) {
             interests.push_back(PictureLoader::newInterest());
-            [](QString id, std::weak_ptr<const void> interest, QList<QSize> *shown) -> QCoro::Task<void> {
+            [](QString id, std::weak_ptr<const void> interest,
+               std::shared_ptr<QList<QSize>> shown) -> QCoro::Task<void> {
                 shown->append((co_await PictureLoader::load(id, {}, interest)).size());
-            }(id, interests.back(), &shown);
+            }(id, interests.back(), shown);
         }
         QTRY_COMPARE_WITH_TIMEOUT(PictureLoader::queuedBytes(), large.size(), kLoadedWait); // one copy waits, whatever the views
         for (int i = 0; i < closed; ++i)
             interests[size_t(i)].reset();
-        const int decodesBefore = PictureLoader::decodesForTesting();
+        const int decodesBefore = pictureloadertesting::decodes();
         held.release();
-        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), views, kLoadedWait);
+        QTRY_COMPARE_WITH_TIMEOUT(shown->size(), views, kLoadedWait);
         const bool anyOpen = closed < views;
-        QCOMPARE(PictureLoader::decodesForTesting() - decodesBefore, anyOpen ? 1 : 0);
-        QCOMPARE(shown.count(QSize(2000, 1000)), anyOpen ? views : 0);
+        QCOMPARE(pictureloadertesting::decodes() - decodesBefore, anyOpen ? 1 : 0);
+        QCOMPARE(shown->count(QSize(2000, 1000)), anyOpen ? views : 0);
         QCOMPARE(QFileInfo::exists(entryPath(id)), anyOpen);
         QCOMPARE(_server.requests().size(), 1);
         QCOMPARE(PictureLoader::queuedBytes(), 0);
@@ -505,18 +523,18 @@ private slots:
         const QByteArray large = largePicture();
         _server.setReply("GET", "*", PlatformReply::raw(200, "image/png", small));
         constexpr int kPictures = 300;
-        int done = 0;
+        const auto done = std::make_shared<int>(0);
         for (int i = 0; i < kPictures; ++i) {
             const QString id = fresh(i % 10 == 0 ? QStringLiteral("clearedLarge") : QStringLiteral("cleared"));
             if (i % 10 == 0)
                 _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", large));
-            [](QString id, int *done) -> QCoro::Task<void> {
+            [](QString id, std::shared_ptr<int> done) -> QCoro::Task<void> {
                 (void)co_await PictureLoader::load(id);
                 ++*done;
-            }(id, &done);
+            }(id, done);
         }
         int clearings = 0;
-        while (done < kPictures) {
+        while (*done < kPictures) {
             const auto cleared = testsupport::runTask(FileUtil::clearCache(), 30000);
             QVERIFY(cleared.finished);
             QVERIFY2(*cleared.value, qPrintable(QStringLiteral("clearing %1 left files behind").arg(clearings)));
@@ -536,8 +554,8 @@ private slots:
     // bound as well, once they appear.
     void twoWritersKeepTheFolderWithinItsBound() {
         constexpr qint64 kBound = 512 * 1024;
-        PictureLoader::setStoreBoundsForTesting(kBound, 0);
-        const auto restore = qScopeGuard([] { PictureLoader::setStoreBoundsForTesting(0, 0); });
+        pictureloadertesting::setStoreBounds(kBound, 0);
+        const auto restore = qScopeGuard([] { pictureloadertesting::setStoreBounds(0, 0); });
         _server.setReply("GET", "*", PlatformReply::raw(200, "image/png", encoded({30, 20}, "PNG")));
         QCOMPARE(load(fresh(QStringLiteral("mine"))).size(), QSize(30, 20));
         QVERIFY(storeDiskUse() <= kBound);
@@ -620,8 +638,8 @@ private slots:
     void storeKeepsTheDiskWithinItsBound() {
         QFETCH(qint64, budgetBytes);
         QFETCH(int, budgetEntries);
-        PictureLoader::setStoreBoundsForTesting(budgetBytes, budgetEntries);
-        const auto restore = qScopeGuard([] { PictureLoader::setStoreBoundsForTesting(0, 0); });
+        pictureloadertesting::setStoreBounds(budgetBytes, budgetEntries);
+        const auto restore = qScopeGuard([] { pictureloadertesting::setStoreBounds(0, 0); });
         QVERIFY(QDir(FileUtil::imageCacheDir()).removeRecursively());
         QVERIFY(load(fresh(QStringLiteral("missing"))).isNull()); // the loader finds no store
         const QString folder = FileUtil::imageCacheDir() + QStringLiteral("/pictures");
@@ -634,7 +652,7 @@ private slots:
             f.write(QByteArray(100, 'x'));
             f.setFileTime(old.addSecs(i), QFileDevice::FileModificationTime);
         }
-        const int listedBefore = PictureLoader::storeListingsForTesting();
+        const int listedBefore = pictureloadertesting::storeListings();
         const QByteArray png = encoded({30, 20}, "PNG");
         _server.setReply("GET", "*", PlatformReply::raw(200, "image/png", png));
         QStringList sources;
@@ -642,7 +660,7 @@ private slots:
             sources << fresh(QStringLiteral("new"));
             QCOMPARE(load(sources.last()).size(), QSize(30, 20));
         }
-        QCOMPARE(PictureLoader::storeListingsForTesting(), listedBefore + 1);
+        QCOMPARE(pictureloadertesting::storeListings(), listedBefore + 1);
         // The many old entries are removed beside the pictures, not before them.
         int files = 0;
         const qint64 bound = budgetBytes > 0 ? budgetBytes : PictureLoader::kCacheBytes;
@@ -661,7 +679,7 @@ private slots:
         QCOMPARE(load(fresh(QStringLiteral("after"))).size(), QSize(30, 20));
         QVERIFY(storeDiskUse() <= PictureLoader::storeDiskBytes());
         QVERIFY(PictureLoader::storeDiskBytes() <= 8 * 1024);
-        QCOMPARE(PictureLoader::storeListingsForTesting(), listedBefore + 1);
+        QCOMPARE(pictureloadertesting::storeListings(), listedBefore + 1);
     }
 
     // A stored picture waits for no decode: with the costly lane held and the quick lane full of
@@ -700,8 +718,8 @@ private slots:
     void storeUpkeepHoldsUpNoRead() {
         QFETCH(bool, trim);
         QFETCH(int, older);
-        PictureLoader::setStoreBoundsForTesting(0, 50);
-        const auto bounds = qScopeGuard([] { PictureLoader::setStoreBoundsForTesting(0, 0); });
+        pictureloadertesting::setStoreBounds(0, 50);
+        const auto bounds = qScopeGuard([] { pictureloadertesting::setStoreBounds(0, 0); });
         const QString avatar = fresh(QStringLiteral("avatar"));
         _server.setReply("GET", "/file-service/file/preview/" + avatar,
                          PlatformReply::raw(200, "image/png", encoded({30, 20}, "PNG")));
@@ -713,7 +731,7 @@ private slots:
             gate->acquire();
         };
         const auto setHook =
-            trim ? &PictureLoader::setStoreTrimHookForTesting : &PictureLoader::setStoreListingHookForTesting;
+            trim ? &pictureloadertesting::setStoreTrimHook : &pictureloadertesting::setStoreListingHook;
         setHook(hold);
         const auto release = qScopeGuard([gate, setHook] {
             setHook({});
@@ -760,13 +778,13 @@ private slots:
         const QString second = fresh(QStringLiteral("refused"));
         for (const QString &id : {first, second})
             _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", refused));
-        const int decodesBefore = PictureLoader::decodesForTesting();
+        const int decodesBefore = pictureloadertesting::decodes();
         QVERIFY(load(first).isNull());
         for (const QSize box : {QSize(), QSize(100, 100), QSize(40, 30)})
             QVERIFY(testsupport::runTask(PictureLoader::load(first, {box}), 10000).value->isNull());
         QVERIFY(load(second).isNull());
         QVERIFY(load(second).isNull());
-        QCOMPARE(PictureLoader::decodesForTesting() - decodesBefore, 1);
+        QCOMPARE(pictureloadertesting::decodes() - decodesBefore, 1);
         QCOMPARE(_server.requests().size(), 2); // each address once
     }
 
@@ -800,11 +818,11 @@ private slots:
             QVERIFY(inPlace.open(QIODevice::WriteOnly));
         }
         PictureWorkerHeld held;
-        int shown = 0;
-        askForLargePictures(QStringLiteral("fault"), 30, &shown);
+        const auto shown = std::make_shared<int>(0);
+        askForLargePictures(QStringLiteral("fault"), 30, shown);
         QTRY_COMPARE_WITH_TIMEOUT(PictureLoader::queuedBytes(), 30 * large.size(), kLoadedWait);
         held.release();
-        QTRY_COMPARE_WITH_TIMEOUT(shown, 30, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(*shown, 30, 60000);
         QCOMPARE(_server.requests().size(), 30);
         QCOMPARE(PictureLoader::queuedBytes(), 0);
     }
@@ -822,8 +840,8 @@ private slots:
         PictureLoader::setMaxBytes(4 * 1024 * 1024);
         const QByteArray large = largePicture();
         PictureWorkerHeld held;
-        int shown = 0;
-        askForLargePictures(QStringLiteral("waiting"), 20, &shown);
+        const auto shown = std::make_shared<int>(0);
+        askForLargePictures(QStringLiteral("waiting"), 20, shown);
         QTRY_COMPARE_WITH_TIMEOUT(PictureLoader::queuedBytes(), 20 * large.size(), kLoadedWait);
         const QString queue = FileUtil::imageCacheDir() + QStringLiteral("/pictures/queued");
         if (meanwhile == QLatin1String("clear")) {
@@ -838,7 +856,7 @@ private slots:
             }
         }
         held.release();
-        QTRY_COMPARE_WITH_TIMEOUT(shown, 20, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(*shown, 20, 60000);
         QCOMPARE(_server.requests().size(), 20);
         QCOMPARE(PictureLoader::queuedBytes(), 0);
         QDir(queue).removeRecursively();
@@ -852,11 +870,11 @@ private slots:
         const QByteArray large = largePicture();
         _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", large));
         PictureWorkerHeld held;
-        QList<QSize> shown;
+        const auto shown = std::make_shared<QList<QSize>>();
         const auto ask = [&](int width) {
-            [](QString id, int width, QList<QSize> *shown) -> QCoro::Task<void> {
+            [](QString id, int width, std::shared_ptr<QList<QSize>> shown) -> QCoro::Task<void> {
                 shown->append((co_await PictureLoader::load(id, {QSize(width, width)})).size());
-            }(id, width, &shown);
+            }(id, width, shown);
         };
         ask(1000);
         QTRY_COMPARE_WITH_TIMEOUT(PictureLoader::queuedBytes(), large.size(), kLoadedWait); // downloaded, waiting
@@ -864,8 +882,8 @@ private slots:
             ask(width);
         QTRY_COMPARE_WITH_TIMEOUT(PictureLoader::queuedBytes(), large.size(), kLoadedWait);
         held.release();
-        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 10, 60000);
-        for (const QSize size : std::as_const(shown))
+        QTRY_COMPARE_WITH_TIMEOUT(shown->size(), 10, 60000);
+        for (const QSize size : std::as_const(*shown))
             QVERIFY2(size.width() >= 100 && size.width() == 2 * size.height(), qPrintable(QString::number(size.width())));
         QCOMPARE(_server.requests().size(), 1);
         QCOMPARE(PictureLoader::queuedBytes(), 0);
@@ -880,25 +898,27 @@ private slots:
         PictureWorkerHeld viewLane(decodeworker::viewPicturePool());
         QObject view;
         auto closed = std::make_unique<QObject>();
-        QList<QSize> fromView, fromClosed, withoutView;
-        const auto ask = [&](const QObject *from, QList<QSize> *into, int width) {
-            [](QByteArray bytes, const QObject *from, QList<QSize> *into, int width) -> QCoro::Task<void> {
+        const auto fromView = std::make_shared<QList<QSize>>(), fromClosed = std::make_shared<QList<QSize>>(),
+                   withoutView = std::make_shared<QList<QSize>>();
+        const auto ask = [&](const QObject *from, std::shared_ptr<QList<QSize>> into, int width) {
+            [](QByteArray bytes, const QObject *from, std::shared_ptr<QList<QSize>> into,
+               int width) -> QCoro::Task<void> {
                 into->append((co_await PictureLoader::decodeForView(bytes, {QSize(width, width)}, from)).size());
             }(picture, from, into, width);
         };
         for (int width = 10; width <= 50; width += 10)
-            ask(&view, &fromView, width);
-        ask(closed.get(), &fromClosed, 30);
-        ask(nullptr, &withoutView, 20);
-        ask(nullptr, &withoutView, 30);
+            ask(&view, fromView, width);
+        ask(closed.get(), fromClosed, 30);
+        ask(nullptr, withoutView, 20);
+        ask(nullptr, withoutView, 30);
         closed.reset();
         viewLane.release();
-        QTRY_COMPARE_WITH_TIMEOUT(fromView.size(), 5, kLoadedWait);
-        QTRY_COMPARE_WITH_TIMEOUT(withoutView.size(), 2, kLoadedWait);
-        QTRY_COMPARE_WITH_TIMEOUT(fromClosed.size(), 1, kLoadedWait);
-        QCOMPARE(fromView, (QList<QSize>{QSize(0, 0), QSize(0, 0), QSize(0, 0), QSize(0, 0), QSize(50, 33)}));
-        QCOMPARE(fromClosed, QList<QSize>{QSize(0, 0)});
-        QCOMPARE(withoutView, (QList<QSize>{QSize(20, 13), QSize(30, 20)}));
+        QTRY_COMPARE_WITH_TIMEOUT(fromView->size(), 5, kLoadedWait);
+        QTRY_COMPARE_WITH_TIMEOUT(withoutView->size(), 2, kLoadedWait);
+        QTRY_COMPARE_WITH_TIMEOUT(fromClosed->size(), 1, kLoadedWait);
+        QCOMPARE(*fromView, (QList<QSize>{QSize(0, 0), QSize(0, 0), QSize(0, 0), QSize(0, 0), QSize(50, 33)}));
+        QCOMPARE(*fromClosed, QList<QSize>{QSize(0, 0)});
+        QCOMPARE(*withoutView, (QList<QSize>{QSize(20, 13), QSize(30, 20)}));
         // A picked file the same way; the costly lane is still held.
         QTemporaryDir dir;
         QFile file(dir.filePath(QStringLiteral("picked.png")));
@@ -921,32 +941,102 @@ private slots:
         QVERIFY(fromPipe.value->isNull());
     }
 
-    // A picture stopped for its cost (a decode past the full budget, which a busy machine can cause)
-    // is not remembered: asked for again, at its address or under another, it is decoded again.
-    void picturesStoppedForTheirCostAreTriedAgain() {
+    // A picture refused for its cost (its counted work past the limit, the same verdict on any
+    // machine) is remembered for the run at the target it was refused at: asked for there again, its
+    // address is not downloaded again, and the same bytes under another address are not decoded
+    // again. Shown smaller it is decoded and stored; its entry stays when the larger showing is
+    // refused again, from what is remembered of its bytes.
+    void picturesRefusedForTheirCostAreRemembered() {
         PictureLoader::setMaxBytes(4 * 1024 * 1024);
         const QByteArray costly = costlyPicture();
-        const QString first = fresh(QStringLiteral("busy")), second = fresh(QStringLiteral("busy"));
+        const QString first = fresh(QStringLiteral("costly")), second = fresh(QStringLiteral("costly"));
         for (const QString &id : {first, second})
             _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", costly));
-        auto busy = std::make_shared<std::atomic<bool>>(true);
-        PictureLoader::setCostlyLaneStopForTesting(
-            [busy](QByteArrayView bytes) { return busy->load() && bytes == costlyPicture(); });
-        const auto restore = qScopeGuard([] { PictureLoader::setCostlyLaneStopForTesting({}); });
+        pictureloadertesting::setCostlyLaneStop([](QByteArrayView bytes, const PictureTarget &target) {
+            return bytes == costlyPicture() && target.box.isEmpty();
+        });
+        const auto restore = qScopeGuard([] { pictureloadertesting::setCostlyLaneStop({}); });
+        const int decodesBefore = pictureloadertesting::decodes();
+        const auto refused = testsupport::runTask(PictureLoader::loadResult(first), 30000);
+        QVERIFY(refused.finished);
+        QVERIFY(refused.value->image.isNull());
+        QCOMPARE(refused.value->failure, PictureLoader::Loaded::Failure::refused);
+        QCOMPARE(refused.value->refusal, picturedecode::Refusal::cost);
+        QCOMPARE(pictureloadertesting::decodes() - decodesBefore, 2); // the quick lane's share, then the full one
         QVERIFY(load(first).isNull());
-        *busy = false; // the machine is idle again
-        QCOMPARE(load(first).size(), QSize(1500, 1000));
-        QCOMPARE(load(second).size(), QSize(1500, 1000));
+        QVERIFY(load(second).isNull());
+        QCOMPARE(pictureloadertesting::decodes() - decodesBefore, 2);
+        QCOMPARE(_server.requests().size(), 2); // each address once
+        QCOMPARE(testsupport::runTask(PictureLoader::load(first, {QSize(150, 100)}), 30000).value->size(),
+                 QSize(150, 100));
+        QVERIFY(QFileInfo(entryPath(first)).isFile());
+        const int decodesSmaller = pictureloadertesting::decodes();
+        QVERIFY(load(first).isNull());
+        QCOMPARE(pictureloadertesting::decodes(), decodesSmaller);
+        QVERIFY(QFileInfo(entryPath(first)).isFile());
         QCOMPARE(_server.requests().size(), 3);
     }
 
-    // A stored entry that no longer decodes (the file damaged on the disk) is removed and the picture
+    // A load that shows nothing says why: the transport's error, the decoder's verdict, or no address.
+    void aFailedLoadSaysWhy_data() {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<int>("failure");
+        QTest::newRow("not found") << "404" << int(PictureLoader::Loaded::Failure::download);
+        QTest::newRow("a page in a picture's place") << "page" << int(PictureLoader::Loaded::Failure::refused);
+        QTest::newRow("no source") << "none" << int(PictureLoader::Loaded::Failure::noAddress);
+    }
+    void aFailedLoadSaysWhy() {
+        QFETCH(QString, reply);
+        QFETCH(int, failure);
+        const QString id = reply == QLatin1String("none") ? QString() : fresh(QStringLiteral("failed"));
+        if (reply == QLatin1String("404"))
+            _server.setReply("GET", "/file-service/file/preview/" + id,
+                             PlatformReply::raw(404, "text/html", "<html/>"));
+        else
+            _server.setReply("GET", "/file-service/file/preview/" + id,
+                             PlatformReply::raw(200, "text/html", "<html>no picture</html>"));
+        const auto loaded = testsupport::runTask(PictureLoader::loadResult(id), 30000);
+        QVERIFY(loaded.finished);
+        QVERIFY(loaded.value->image.isNull());
+        QCOMPARE(int(loaded.value->failure), failure);
+        if (reply == QLatin1String("404"))
+            QVERIFY2(loaded.value->reason.contains(QLatin1String("404")), qPrintable(loaded.value->reason));
+        if (reply == QLatin1String("page"))
+            QCOMPARE(loaded.value->refusal, picturedecode::Refusal::format);
+    }
+
+    // The loader hands the transport no more requests to one origin than it opens connections there:
+    // forty pictures asked at once of a slow server all arrive, though most of them wait longer than
+    // the connect time-out behind the others, and nothing is printed on the console.
+    void manyPicturesOfASlowServerAllArrive() {
+        const ClientTimeouts was = fileClient().timeouts();
+        fileClient().setTimeouts({1500, was.sendMs, was.receiveMs});
+        const auto restore = qScopeGuard([was] { fileClient().setTimeouts(was); });
+        const QString stem = fresh(QStringLiteral("slowServer")) + QLatin1Char('-');
+        _server.setReply("GET", "/file-service/file/preview/" + stem + "*",
+                         PlatformReply::raw(200, "image/png", encoded({30, 20}, "PNG")).delayed(400));
+        const auto shown = std::make_shared<int>(0);
+        const auto failures = std::make_shared<QStringList>();
+        for (int i = 0; i < 40; ++i)
+            [](QString id, std::shared_ptr<int> shown, std::shared_ptr<QStringList> failures) -> QCoro::Task<void> {
+                const PictureLoader::Loaded loaded = co_await PictureLoader::loadResult(id);
+                if (loaded.image.isNull())
+                    failures->append(loaded.reason);
+                else
+                    ++*shown;
+            }(stem + QString::number(i), shown, failures);
+        QTRY_COMPARE_WITH_TIMEOUT(*shown + failures->size(), 40, kLoadedWait);
+        QVERIFY2(failures->isEmpty(), qPrintable(failures->join(QLatin1Char('\n'))));
+    }
+
+    // A stored entry that is not whole (cut short or damaged on the disk) is removed and the picture
     // downloaded again in the same showing, whether the entry is read on the quick lane or, long, on
-    // the costly one.
+    // the costly one; a JPEG cut short, which would decode grey where it lacks its end, too.
     void damagedStoredEntryIsFetchedAgain_data() {
         QTest::addColumn<QByteArray>("picture");
         QTest::newRow("small entry") << encoded({30, 20}, "PNG");
         QTest::newRow("long entry") << noisyPng({600, 600}); // about 1.1 MB: read on the costly lane
+        QTest::newRow("a JPEG, which decodes cut short") << noisyJpeg({300, 200});
     }
     void damagedStoredEntryIsFetchedAgain() {
         QFETCH(QByteArray, picture);
@@ -965,7 +1055,7 @@ private slots:
         QCOMPARE(_server.requests().size(), 2);
         QFile entry(entryPath(id));
         QVERIFY(entry.open(QIODevice::ReadOnly));
-        QVERIFY(entry.readAll() == picture); // stored anew
+        QVERIFY(entry.readAll().chopped(kEntryTrailer) == picture); // stored anew
     }
 
     // One bound for a picture wherever it comes from: what the check of a picked picture accepts (a
@@ -1005,16 +1095,16 @@ private slots:
         QCOMPARE(::setrlimit(RLIMIT_NOFILE, &desktop), 0);
         const auto restore = qScopeGuard([&] { ::setrlimit(RLIMIT_NOFILE, &was); });
         constexpr int kWaiting = 2500;
-        int shown = 0;
+        const auto shown = std::make_shared<int>(0);
         {
             PictureWorkerHeld held;
             for (int i = 0; i < kWaiting; ++i)
-                [](QString id, int *shown) -> QCoro::Task<void> {
+                [](QString id, std::shared_ptr<int> shown) -> QCoro::Task<void> {
                     if ((co_await PictureLoader::load(id)).size() == QSize(31, 21))
                         ++*shown;
-                }(stem + QString::number(i), &shown);
+                }(stem + QString::number(i), shown);
             QTRY_VERIFY_WITH_TIMEOUT(_server.requests().size() > kWaiting, 120000); // each asked once
-            QCOMPARE(shown, 0);
+            QCOMPARE(*shown, 0);
             const auto stored = testsupport::runTask(PictureLoader::load(avatar), 30000);
             QVERIFY(stored.finished);
             QCOMPARE(stored.value->size(), QSize(30, 20));
@@ -1024,12 +1114,13 @@ private slots:
                                    [&](const RecordedRequest &r) { return r.path.endsWith(avatar); }),
                      1);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(shown, kWaiting, 300000);
+        QTRY_COMPARE_WITH_TIMEOUT(*shown, kWaiting, 300000);
         QCOMPARE(PictureLoader::queuedBytes(), 0);
     }
 
     // On the quick lane the picture asked last (what the user looks at now) goes first: a new picture
-    // asked behind 200 downloads waiting there is decoded before any of them.
+    // asked behind 200 downloads waiting there (none of them waiting long) is decoded before any of
+    // them.
     void quickLaneTakesTheNewestFirst() {
         const QString stem = fresh(QStringLiteral("queued")) + QLatin1Char('-');
         _server.setReply("GET", "/file-service/file/preview/" + stem + "*",
@@ -1037,23 +1128,52 @@ private slots:
         const QString newest = fresh(QStringLiteral("newest"));
         _server.setReply("GET", "/file-service/file/preview/" + newest,
                          PlatformReply::raw(200, "image/png", encoded({1, 1}, "PNG")));
-        int earlierShown = 0, earlierWhenNewestShown = -1;
+        const auto earlierShown = std::make_shared<int>(0), earlierWhenNewestShown = std::make_shared<int>(-1);
         {
             PictureWorkerHeld quick(decodeworker::quickPicturePool());
             for (int i = 0; i < 200; ++i)
-                [](QString id, int *shown) -> QCoro::Task<void> {
+                [](QString id, std::shared_ptr<int> shown) -> QCoro::Task<void> {
                     if (!(co_await PictureLoader::load(id)).isNull())
                         ++*shown;
-                }(stem + QString::number(i), &earlierShown);
-            QTRY_COMPARE_WITH_TIMEOUT(PictureLoader::quickLaneWaitingForTesting(), 200, 60000);
-            [](QString id, int *earlierShown, int *when) -> QCoro::Task<void> {
+                }(stem + QString::number(i), earlierShown);
+            QTRY_COMPARE_WITH_TIMEOUT(pictureloadertesting::quickLaneWaiting(), 200, 60000);
+            [](QString id, std::shared_ptr<int> earlierShown, std::shared_ptr<int> when) -> QCoro::Task<void> {
                 if (!(co_await PictureLoader::load(id)).isNull())
                     *when = *earlierShown;
-            }(newest, &earlierShown, &earlierWhenNewestShown);
-            QTRY_COMPARE_WITH_TIMEOUT(PictureLoader::quickLaneWaitingForTesting(), 201, kLoadedWait);
+            }(newest, earlierShown, earlierWhenNewestShown);
+            QTRY_COMPARE_WITH_TIMEOUT(pictureloadertesting::quickLaneWaiting(), 201, kLoadedWait);
+            // However long a loaded machine took to ask them, none has waited its longest yet.
+            pictureloadertesting::moveQuickLaneClock(-kLoadedWait);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(earlierShown, 200, 60000);
-        QCOMPARE(earlierWhenNewestShown, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(*earlierShown, 200, 60000);
+        QCOMPARE(*earlierWhenNewestShown, 0);
+    }
+
+    // Newest first, but no view waits long behind the asks that follow it: a picture that has waited
+    // its longest on the quick lane goes before the twenty asked after it.
+    void quickLaneServesWhatWaitedLongFirst() {
+        const QString stem = fresh(QStringLiteral("later")) + QLatin1Char('-');
+        const QString first = fresh(QStringLiteral("first"));
+        _server.setReply("GET", "/file-service/file/preview/*",
+                         PlatformReply::raw(200, "image/png", encoded({30, 20}, "PNG")));
+        const auto order = std::make_shared<QStringList>();
+        const auto ask = [order](const QString &id) {
+            [](QString id, std::shared_ptr<QStringList> order) -> QCoro::Task<void> {
+                (void)co_await PictureLoader::load(id);
+                order->append(id);
+            }(id, order);
+        };
+        {
+            PictureWorkerHeld quick(decodeworker::quickPicturePool());
+            ask(first);
+            QTRY_COMPARE_WITH_TIMEOUT(pictureloadertesting::quickLaneWaiting(), 1, kLoadedWait);
+            pictureloadertesting::moveQuickLaneClock(5000); // the first has waited five seconds
+            for (int i = 0; i < 20; ++i)
+                ask(stem + QString::number(i));
+            QTRY_COMPARE_WITH_TIMEOUT(pictureloadertesting::quickLaneWaiting(), 21, kLoadedWait);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(order->size(), 21, kLoadedWait);
+        QCOMPARE(order->front(), first);
     }
 
     // A picture whose view has gone is dropped from the quick lane at once, ahead of the waiting
@@ -1062,28 +1182,29 @@ private slots:
         const QString stem = fresh(QStringLiteral("gone")) + QLatin1Char('-');
         _server.setReply("GET", "/file-service/file/preview/" + stem + "*",
                          PlatformReply::raw(200, "image/png", encoded({30, 20}, "PNG")));
-        int wantedShown = 0, goneEnded = 0, goneEndedWhenWantedShown = -1;
+        const auto wantedShown = std::make_shared<int>(0), goneEnded = std::make_shared<int>(0),
+                   goneEndedWhenWantedShown = std::make_shared<int>(-1);
         auto closed = PictureLoader::newInterest(), open = PictureLoader::newInterest();
         {
             PictureWorkerHeld quick(decodeworker::quickPicturePool());
             for (int i = 0; i < 100; ++i)
-                [](QString id, std::weak_ptr<const void> interest, int *ended) -> QCoro::Task<void> {
+                [](QString id, std::weak_ptr<const void> interest, std::shared_ptr<int> ended) -> QCoro::Task<void> {
                     (void)co_await PictureLoader::load(id, {}, interest);
                     ++*ended;
-                }(stem + QString::number(i), closed, &goneEnded);
-            [](QString id, std::weak_ptr<const void> interest, int *shown, int *goneEnded,
-               int *when) -> QCoro::Task<void> {
+                }(stem + QString::number(i), closed, goneEnded);
+            [](QString id, std::weak_ptr<const void> interest, std::shared_ptr<int> shown,
+               std::shared_ptr<int> goneEnded, std::shared_ptr<int> when) -> QCoro::Task<void> {
                 if (!(co_await PictureLoader::load(id, {}, interest)).isNull()) {
                     ++*shown;
                     *when = *goneEnded;
                 }
-            }(stem + QStringLiteral("open"), open, &wantedShown, &goneEnded, &goneEndedWhenWantedShown);
-            QTRY_COMPARE_WITH_TIMEOUT(PictureLoader::quickLaneWaitingForTesting(), 101, 60000);
+            }(stem + QStringLiteral("open"), open, wantedShown, goneEnded, goneEndedWhenWantedShown);
+            QTRY_COMPARE_WITH_TIMEOUT(pictureloadertesting::quickLaneWaiting(), 101, 60000);
             closed.reset();
         }
-        QTRY_COMPARE_WITH_TIMEOUT(wantedShown, 1, kLoadedWait);
-        QCOMPARE(goneEndedWhenWantedShown, 100);
-        QTRY_COMPARE_WITH_TIMEOUT(goneEnded, 100, kLoadedWait);
+        QTRY_COMPARE_WITH_TIMEOUT(*wantedShown, 1, kLoadedWait);
+        QCOMPARE(*goneEndedWhenWantedShown, 100);
+        QTRY_COMPARE_WITH_TIMEOUT(*goneEnded, 100, kLoadedWait);
     }
 
     // A picture without a source asks for nothing (a view then shows its default picture).
