@@ -416,7 +416,7 @@ private slots:
         QTRY_VERIFY((list = qobject_cast<RepaymentListPage *>(page->currentListPage())));
         QTRY_VERIFY(list->cardList());
         QVERIFY(list->cardList()->cardModel()->cards().size() >= 3);
-        QTRY_COMPARE(list->toolbar()->chips()->chips().size(), 5);
+        QTRY_COMPARE(list->toolbar()->chips()->chips().size(), 6);
         shot(QStringLiteral("demo_repayment_list_") + businessType);
         auto *view = list->cardList();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(1, 0)).center());
