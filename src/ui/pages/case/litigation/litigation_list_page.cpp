@@ -208,7 +208,7 @@ LitigationListPage::LitigationListPage(CaseStatus status, bool execution, std::f
     // The narrow and wide arrangements, and the package column's width, once the width has settled.
     _widthLayout = new SettledLayout(
         this,
-        {.key = [](int width) { return (width < kNarrowWidth ? 1 : 0) | qint64(packageColumnWidthAt(width)) << 1; },
+        {.key = [this](int width) { return (isNarrowAt(width) ? 1 : 0) | qint64(packageColumnWidthAt(width)) << 1; },
          .layout =
              [this](int) {
                  applyWidth();
@@ -535,18 +535,18 @@ int LitigationListPage::packageColumnWidth() const {
     return packageColumnWidthAt(width());
 }
 
-bool LitigationListPage::isNarrow() const {
+bool LitigationListPage::isNarrowAt(int width) const {
     // The table's own width decides, not the window's: beside the member and package columns a window of
     // middling width leaves the table too little to show its columns, which the narrow form shows whole.
-    if (width() < kNarrowWidth)
+    if (width < kNarrowWidth)
         return true;
-    return _table && wideTableWidth() < _table->readableWidth();
+    return _table && wideTableWidthAt(width) < _table->readableWidth();
 }
 
-int LitigationListPage::wideTableWidth() const {
+int LitigationListPage::wideTableWidthAt(int width) const {
     // The panes' margins, the member column where shown (the panes then share one card) and the package column.
     const bool members = !model()->memberList().isEmpty();
-    return width() - 2 * 10 - (members ? _members->width() : 10) - packageColumnWidth();
+    return width - 2 * 10 - (members ? _members->width() : 10) - packageColumnWidthAt(width);
 }
 
 void LitigationListPage::resizeEvent(QResizeEvent *e) {

@@ -65,9 +65,12 @@ public:
     // Where the case table beside the member and package columns could not show its columns readable (and
     // always in a narrow window), those columns give way to two choosers above the table, and the table
     // keeps the debtor, the status and the actions.
-    bool isNarrow() const;
+    bool isNarrow() const { return isNarrowAt(width()); }
+    // Whether the page takes its narrow form at a width (with the member column as it is now).
+    bool isNarrowAt(int width) const;
     // The width the case table has in the wide arrangement.
-    int wideTableWidth() const;
+    int wideTableWidth() const { return wideTableWidthAt(width()); }
+    int wideTableWidthAt(int width) const;
     QComboBox *packageChooser() const { return _packageChooser; }
     QComboBox *memberChooser() const { return _memberChooser; }
     // "组卷" of the narrow layout (处置中 only): the chosen package's case-file assembly.
