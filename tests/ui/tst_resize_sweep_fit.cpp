@@ -240,27 +240,35 @@ private slots:
         QVERIFY2(members, "no organisation of the demo shows the member column");
     }
 
-    // 我的 at 900x650 with a wide panel page chosen, reached by a shrink or opened at that size, under each of
-    // the user's organisations: the page, its column and everything on show (the bill card's 累计收益, the
-    // system settings' switches) stay inside the window, on the chosen page and on every page chosen after it.
+    // 我的 with a wide panel page chosen, opened at 900x650 or reached by a shrink, under each of the user's
+    // organisations: the page, its column and everything on show (the bill card's 累计收益, the system settings'
+    // switches) stay inside the window, on the chosen page and on every page chosen after it. When only the width
+    // shrinks, the column's one row keeps the height it had (the content fits the list either way): the row must
+    // follow the width alone.
     void mineFitsItsWindow_data() {
         QTest::addColumn<QString>("entry");
-        QTest::addColumn<bool>("shrunk");
-        for (const char *entry : {"律师能力评估", "案件申领记录"})
-            for (bool shrunk : {false, true})
-                QTest::newRow(qPrintable(QString::fromUtf8(entry) +
-                                         (shrunk ? QStringLiteral(" after a shrink") : QStringLiteral(" at 900x650"))))
-                    << QString::fromUtf8(entry) << shrunk;
+        QTest::addColumn<QSize>("from"); // the size the panel page is chosen at
+        QTest::addColumn<QSize>("to");
+        const QSize tall{kShrunk.width(), testsupport::ResizeSweep::kLargest.height()};
+        for (const char *entry : {"律师能力评估", "案件申领记录"}) {
+            const QString name = QString::fromUtf8(entry);
+            QTest::newRow(qPrintable(name + QStringLiteral(" at 900x650"))) << name << kShrunk << kShrunk;
+            QTest::newRow(qPrintable(name + QStringLiteral(" after a shrink to 900x650")))
+                << name << testsupport::ResizeSweep::kLargest << kShrunk;
+            QTest::newRow(qPrintable(name + QStringLiteral(" after a shrink to 900x900")))
+                << name << testsupport::ResizeSweep::kLargest << tall;
+        }
     }
     void mineFitsItsWindow() {
         QFETCH(QString, entry);
-        QFETCH(bool, shrunk);
+        QFETCH(QSize, from);
+        QFETCH(QSize, to);
         QVERIFY(_sweep.selectTab(4));
         QTRY_VERIFY_WITH_TIMEOUT(!CompanySelectModel::instance().companies().isEmpty(), 15000);
         // A copy: choosing an organisation reloads the list.
         const QList<Company> companies = CompanySelectModel::instance().companies();
         for (const Company &company : companies) {
-            QVERIFY(resizeTo(shrunk ? testsupport::ResizeSweep::kLargest : kShrunk));
+            QVERIFY(resizeTo(from));
             CompanySelectModel::instance().upSelectedCompany(company);
             QTRY_VERIFY(CompanySelectModel::sCompany() && CompanySelectModel::sCompany()->id == company.id);
             QVERIFY(_sweep.waitLoaded());
@@ -273,12 +281,12 @@ private slots:
                 continue; // not offered under this organisation
             page->selectMenu(index);
             QVERIFY(_sweep.waitLoaded());
-            if (shrunk)
-                QVERIFY(resizeTo(kShrunk));
+            QVERIFY(resizeTo(to));
+            QCOMPARE(_sweep.app->size(), to);
             for (int next = index; next < titles.size(); ++next) {
                 if (next != index)
                     page->selectMenu(next);
-                QVERIFY(resizeTo(kShrunk)); // settled: nothing asks for another layout
+                QVERIFY(resizeTo(to)); // settled: nothing asks for another layout
                 const QString what = company.id + QLatin1Char(' ') + titles.at(next);
                 QVERIFY2(page->width() <= _sweep.app->width(), qPrintable(what));
                 // The pull area's one row is the column of cards: as wide as the area's viewport.
