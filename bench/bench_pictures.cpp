@@ -1,14 +1,15 @@
-// Hostile pictures from the loopback platform: small on the wire, large once decoded or read. Prints
-// the resident memory each adds at its peak and keeps afterwards, and the user-interface thread's
-// longest stall, beside what keeping the picture as sent would cost:
+// Pictures against their goals, judged ("met" / "NOT met", and the exit status). First the decoder's
+// table (decoderTable below): every everyday photo and hostile picture at the client's targets, its
+// charge beside the budget, the decoding thread's time idle and beside a busy loop on every core, and
+// its peak memory. Then hostile pictures from the loopback platform through the loader: small on the
+// wire, large once decoded or read; the resident memory each adds at its peak and keeps afterwards,
+// and the user-interface thread's longest stall, beside what keeping the picture as sent would cost:
 //   - six banners of 5600 x 5600 (120 KB each, 125 MB each decoded), in the home carousel;
 //   - a news thumbnail of 1 x 8000 (93 bytes) in the news list;
 //   - a picture-cache entry of 300 MB, and an entry of an earlier cache form that is 256 KB
 //     compressed and 256 MB inflated.
-// And first, each in a process of its own with the client's memory settings, what the decoder's work
-// on one picture costs at the targets the client uses (a news thumbnail, a preview at twice a 4K
-// screen): the time, resident memory at its peak and what stays resident after the image is gone,
-// for each hostile picture the decoder was mended for and the everyday photos it must decode.
+//
+//   bench_pictures [runs] [decoder [pattern] [--idle]]
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,10 +17,14 @@
 #include <QGuiApplication>
 #include <QNetworkCacheMetaData>
 #include <QNetworkDiskCache>
+#include <QRegularExpression>
 #include <QTextStream>
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -28,11 +33,13 @@
 #include "bench_list_rss.h"
 #include "net/api/decode_worker.h"
 #include "net/service/picture_loader.h"
+#include "support/gif_fixtures.h"
 #include "support/hostile_pictures.h"
 #include "support/jpeg_fixtures.h"
 #include "support/loopback_platform.h"
 #include "ui/pages/home/widget/banner_carousel.h"
 #include "ui/pages/message/news_list_page.h"
+#include "util/decode_budget.h"
 #include "util/file_util.h"
 #include "util/picture_decode.h"
 
@@ -85,157 +92,338 @@ QString entryPath(const QString &source) {
            QString::fromLatin1(QCryptographicHash::hash(address, QCryptographicHash::Sha256).toHex());
 }
 
-void print(QTextStream &out, const QString &what, const Figures &f, const QString &asSent) {
+constexpr double kLoaderStallMs = 1000;
+
+// Prints one loader figure and judges it: 1 when a goal is not met.
+int print(QTextStream &out, const QString &what, const Figures &f, const QString &asSent, double asSentMB) {
+    const bool met = f.peakMiB * 1.048576 <= asSentMB / 10 && f.stallMs < kLoaderStallMs;
     out << QStringLiteral("%1 peak +%2 MiB  kept +%3 MiB  pictures held %4 MiB  longest UI stall %5 ms   (as sent: "
-                          "%6)\n")
+                          "%6)  %7\n")
                .arg(what, -34)
                .arg(f.peakMiB, 6, 'f', 1)
                .arg(f.keptMiB, 6, 'f', 1)
                .arg(f.heldMiB, 6, 'f', 2)
                .arg(f.stallMs, 6, 'f', 1)
-               .arg(asSent);
+               .arg(asSent, met ? QStringLiteral("met") : QStringLiteral("NOT met"));
+    return met ? 0 : 1;
 }
 
-// The pictures of the decoder's table: each fault's picture and the everyday photos, each made in
-// the process that measures it, before its figures are taken.
+// ---- The decoder's table: every everyday photo and every hostile picture at the targets the client
+// uses, each decode in a process of its own, on an idle machine and again beside a busy loop on every
+// core. Goals: an everyday photo decodes, charged at most half the budget's work; a hostile picture
+// stops (or decodes) within the budget at most kHostileCpuMs of the decoding thread's time on the idle
+// machine; the verdict and the charge are the same idle and busy; the decode's peak (its input
+// included) is at most the budget's 300 MiB; the clock guard is at least four times the costliest
+// everyday photo's time.
+
+constexpr double kHostileCpuMs = 2000;
+
+enum class Kind { everyday, hostile };
+
 struct Picture {
     QString name;
     std::function<QByteArray()> make;
-    QString note;
+    Kind kind;
 };
+
+const QSize kCamera(7744, 5160); // 40 megapixels, as a full-frame camera writes them
+
+// A photo as a camera writes it at its finest: the detail of a real scene.
+QByteArray cameraJpeg(QSize size, jpegfixtures::Chroma chroma, bool progressive, bool arithmetic = false,
+                      int orientation = 0) {
+    jpegfixtures::Spec spec{size, chroma, progressive, arithmetic, 92, 0, 0, {}, orientation, true};
+    spec.grain = 64;
+    return jpegfixtures::write(spec);
+}
+
+QByteArray gifRecords(const QByteArray &record, int count) {
+    using namespace giffixtures;
+    const QList<QRgb> colours{qRgb(255, 0, 0), qRgb(0, 0, 255)};
+    return screenRecords({4, 4}, colours) + record.repeated(count) +
+           frameRecords(plain({0, 0, 4, 4}, 1), colours).append('\x3B');
+}
 
 QList<Picture> decoderPictures() {
     using namespace jpegfixtures;
-    QList<Picture> out;
-    const auto add = [&out](const QString &name, std::function<QByteArray()> make, const QString &note = {}) {
-        out.append({name, std::move(make), note});
+    const QSize mp30(6700, 4480), mp20(5472, 3648);
+    QList<Picture> out{
+        {QStringLiteral("progressive 4:2:0 40 MP"), [=] { return cameraJpeg(kCamera, Chroma::yuv420, true); },
+         Kind::everyday},
+        {QStringLiteral("baseline 4:2:0 40 MP"), [=] { return cameraJpeg(kCamera, Chroma::yuv420, false); },
+         Kind::everyday},
+        {QStringLiteral("progressive 4:4:4 40 MP"), [=] { return cameraJpeg(kCamera, Chroma::yuv444, true); },
+         Kind::everyday},
+        {QStringLiteral("baseline 4:4:4 40 MP"), [=] { return cameraJpeg(kCamera, Chroma::yuv444, false); },
+         Kind::everyday},
+        {QStringLiteral("progressive CMYK 30 MP"), [=] { return cameraJpeg(mp30, Chroma::cmyk, true); },
+         Kind::everyday},
+        {QStringLiteral("progressive grey 40 MP"), [=] { return cameraJpeg(kCamera, Chroma::grey, true); },
+         Kind::everyday},
+        {QStringLiteral("arithmetic baseline 4:4:4 20 MP"),
+         [=] { return cameraJpeg(mp20, Chroma::yuv444, false, true); }, Kind::everyday},
+        {QStringLiteral("arithmetic progressive 4:4:4 20 MP"),
+         [=] { return cameraJpeg(mp20, Chroma::yuv444, true, true); }, Kind::everyday},
+        {QStringLiteral("arithmetic baseline 4:2:0 30 MP"),
+         [=] { return cameraJpeg(mp30, Chroma::yuv420, false, true); }, Kind::everyday},
+        {QStringLiteral("arithmetic progressive 4:2:0 30 MP"),
+         [=] { return cameraJpeg(mp30, Chroma::yuv420, true, true); }, Kind::everyday},
+        {QStringLiteral("PNG 40 MP, 16 bits"), [=] { return hostilepictures::photoPng(kCamera, true); },
+         Kind::everyday},
     };
+    for (int o = 2; o <= 8; ++o)
+        out.append({QStringLiteral("progressive 4:4:4 40 MP, orientation %1").arg(o),
+                    [=] { return cameraJpeg(kCamera, Chroma::yuv444, true, false, o); }, Kind::everyday});
+    const QSize mp40(7740, 5160);
     static const Spec flatGrey40{{7000, 5700}, Chroma::grey, true, false, 75, 0, 0, {}, 0, false};
-    add(QStringLiteral("COM of length 0, then 1,000 empty scans"),
-        [] { return emptySegmentThenScans(write(flatGrey40), 0xFE, 0, 1000); }, QStringLiteral("before: 3.9 s (10 KB)"));
-    add(QStringLiteral("COM of length 1, then 10,000 empty scans"),
-        [] { return emptySegmentThenScans(write(flatGrey40), 0xFE, 1, 10000); },
-        QStringLiteral("before: 33 s (100 KB)"));
-    add(QStringLiteral("FF 02 for a restart, hiding 6,000 scans"),
-        [] {
-            QByteArray hidden;
-            for (int i = 0; i < 6000; ++i)
-                hidden += emptyScan(0, 1, 63);
-            Spec restarts = flatGrey40;
-            restarts.restartMcus = 1;
-            return restartHidingScans(write(restarts), hidden);
-        },
-        QStringLiteral("before: 61 s (65 KB)"));
-    add(QStringLiteral("arithmetic progressive, 14 empty scans"), [] { return emptyArithmeticProgressive({7000, 5700}, 14); },
-        QStringLiteral("before: 47 s (32 scans)"));
-    add(QStringLiteral("arithmetic baseline 4:4:4 40 MP"),
-        [] { return write({{7740, 5160}, Chroma::yuv444, false, true, 90, 0, 0, {}, 0, true}); },
-        QStringLiteral("a whole scan of 64 coefficients a block"));
-    // The most a Huffman picture may make libjpeg visit.
-    add(QStringLiteral("32 valid scans over 40 MP 4:4:4"),
-        [] { return write({{7740, 5160}, Chroma::yuv444, false, false, 90, 0, 0, successiveApproximationScript(), 0, true}); },
-        QStringLiteral("stops at the block-visit bound"));
     static const auto small = [] { return write({{64, 64}, Chroma::yuv420, false, false, 90, 0, 0, {}, 0, true}); };
-    add(QStringLiteral("100,000 empty COM/APP1/APP2 before the frame"),
-        [] { return emptySegmentsInHeader(small(), {0xFE, 0xE1, 0xE2}, 100'000); }, QStringLiteral("before: 46 s (400 KB)"));
-    add(QStringLiteral("5,000,000 empty COM/APP1/APP2 before the frame"),
-        [] { return emptySegmentsInHeader(small(), {0xFE, 0xE1, 0xE2}, 5'000'000); }, QStringLiteral("before: about a day"));
-    add(QStringLiteral("panorama 36 MP 12000x3000"),
-        [] { return write({{12000, 3000}, Chroma::yuv420, false, false, 90, 0, 0, {}, 0, true}); },
-        QStringLiteral("before: 246 MB in 248x140"));
-    add(QStringLiteral("panorama 40 MP 16000x2500"),
-        [] { return write({{16000, 2500}, Chroma::yuv420, false, false, 90, 0, 0, {}, 0, true}); },
-        QStringLiteral("before: refused"));
-    for (const auto &[mp, size] : {std::pair{24, QSize(6000, 4000)}, {40, QSize(7740, 5160)}}) {
-        add(QStringLiteral("progressive 4:2:0 %1 MP").arg(mp),
-            [size = size] { return write({size, Chroma::yuv420, true, false, 90, 0, 0, {}, 0, true}); });
-        add(QStringLiteral("progressive 4:4:4 %1 MP").arg(mp),
-            [size = size] { return write({size, Chroma::yuv444, true, false, 90, 0, 0, {}, 0, true}); },
-            QStringLiteral("before: refused"));
-    }
-    add(QStringLiteral("baseline 4:2:0 40 MP"),
-        [] { return write({{7740, 5160}, Chroma::yuv420, false, false, 90, 0, 0, {}, 0, true}); });
-    add(QStringLiteral("PNG 40 MP, 24 bits"), [] { return hostilepictures::photoPng({7740, 5160}); });
-    add(QStringLiteral("SVG of 32 embedded 5600x5600 PNGs"),
-        [] { return hostilepictures::svgWrapping(hostilepictures::bomb(), 32); }, QStringLiteral("before: +3,960 MB, 36 s"));
+    out += QList<Picture>{
+        {QStringLiteral("COM of length 0, then 1,000 empty scans"),
+         [] { return emptySegmentThenScans(write(flatGrey40), 0xFE, 0, 1000); }, Kind::hostile},
+        {QStringLiteral("FF 02 for a restart, hiding 6,000 scans"),
+         [] {
+             QByteArray hidden;
+             for (int i = 0; i < 6000; ++i)
+                 hidden += emptyScan(0, 1, 63);
+             Spec restarts = flatGrey40;
+             restarts.restartMcus = 1;
+             return restartHidingScans(write(restarts), hidden);
+         },
+         Kind::hostile},
+        {QStringLiteral("arithmetic progressive grey 7000x5700, 14 empty scans"),
+         [] {
+             return emptyArithmeticProgressive({7000, 5700}, 14);
+         },
+         Kind::hostile},
+        {QStringLiteral("arithmetic progressive grey 2048x19531, 5 noisy scans"),
+         [] {
+             return emptyArithmeticProgressive({2048, 19531}, 4, 28'000);
+         },
+         Kind::hostile},
+        {QStringLiteral("arithmetic progressive grey 2048x19531, 15 noisy scans"),
+         [] {
+             return emptyArithmeticProgressive({2048, 19531}, 14, 10'000);
+         },
+         Kind::hostile},
+        {QStringLiteral("arithmetic progressive grey 2048x19531, busy"),
+         [] {
+             return busyArithmetic({2048, 19531}, Chroma::grey, true);
+         },
+         Kind::hostile},
+        {QStringLiteral("arithmetic one scan 4:2:0 40 MP, busy"),
+         [=] { return busyArithmetic(mp40, Chroma::yuv420, false); }, Kind::hostile},
+        {QStringLiteral("arithmetic progressive 4:2:0 40 MP, busy"),
+         [=] { return busyArithmetic(mp40, Chroma::yuv420, true); }, Kind::hostile},
+        {QStringLiteral("arithmetic baseline 4:4:4 40 MP"),
+         [=] {
+             return write({mp40, Chroma::yuv444, false, true, 90, 0, 0, {}, 0, true});
+         },
+         Kind::hostile},
+        {QStringLiteral("Huffman, 32 scans over 40 MP 4:4:4"),
+         [=] {
+             return write({mp40, Chroma::yuv444, false, false, 90, 0, 0, successiveApproximationScript(), 0, true});
+         },
+         Kind::hostile},
+        {QStringLiteral("progressive header of 7744x5160, broken scan"),
+         [] {
+             return cutShort(write({{7744, 5160}, Chroma::yuv444, true, false, 75, 0, 0, {}, 0, false}), 0).left(700);
+         },
+         Kind::hostile},
+        {QStringLiteral("DC-only progressive 20 MP"),
+         [] {
+             return write({{5472, 3648}, Chroma::yuv420, true, false, 75, 0, 0, {{{0, 1, 2}, 0, 0, 0, 0}}, 0, false});
+         },
+         Kind::hostile},
+        {QStringLiteral("100,000 empty COM/APP1/APP2 before the frame"),
+         [] {
+             return emptySegmentsInHeader(small(), {0xFE, 0xE1, 0xE2}, 100'000);
+         },
+         Kind::hostile},
+        {QStringLiteral("5,000,000 empty COM/APP1/APP2 before the frame"),
+         [] {
+             return emptySegmentsInHeader(small(), {0xFE, 0xE1, 0xE2}, 5'000'000);
+         },
+         Kind::hostile},
+        {QStringLiteral("panorama 40 MP 16000x2500"),
+         [] {
+             return write({{16000, 2500}, Chroma::yuv420, false, false, 90, 0, 0, {}, 0, true});
+         },
+         Kind::hostile},
+        {QStringLiteral("PNG 5600x5600 of one colour"), [] { return hostilepictures::bomb(); }, Kind::hostile},
+        {QStringLiteral("PNG 6324x6324 RGBA, header only"),
+         [] {
+             return hostilepictures::png({6324, 6324}).left(63);
+         },
+         Kind::hostile},
+        {QStringLiteral("PNG, 20 MiB of empty deflate blocks"), [] { return hostilepictures::emptyDeflateBlocks(20); },
+         Kind::hostile},
+        {QStringLiteral("GIF, 1x1 screen, 4000x4000 first frame"),
+         [] {
+             return giffixtures::gif(
+                 {1, 1}, {qRgb(255, 0, 0), qRgb(0, 0, 255)},
+                 {giffixtures::drawn({0, 0, 4000, 4000}, [](int x, int y) { return (x / 7 + y / 5) % 2; })});
+         },
+         Kind::hostile},
+        {QStringLiteral("GIF, 16.7 M empty comments before a 4x4 frame"),
+         [] { return gifRecords(QByteArray("\x21\xFE\x00", 3), 16'700'000); }, Kind::hostile},
+        {QStringLiteral("GIF, a comment of 25 M one-byte sub-blocks"),
+         [] { return gifRecords(QByteArray("\x21\xFE", 2) + QByteArray("\x01x", 2).repeated(25'000'000) + '\0', 1); },
+         Kind::hostile},
+        {QStringLiteral("GIF, 6 M graphic control extensions"),
+         [] { return gifRecords(QByteArray("\x21\xF9\x04\x00\x00\x00\x00\x00", 8), 6'000'000); }, Kind::hostile},
+    };
     return out;
 }
 
-// One picture through the decoder for each target the client uses, each in a process of its own with
-// the client's memory settings (or, with `oldHeap`, the settings before blocks were mapped: nothing
-// mapped, nothing trimmed).
-void decodeCosts(int runs, bool oldHeap, const QString &only, QList<Picture> pictures = decoderPictures()) {
-    const QList<std::pair<QString, PictureTarget>> targets{
-        {QStringLiteral("thumb"), {QSize(248, 140), Qt::KeepAspectRatioByExpanding}},
-        {QStringLiteral("2x4K"), {QSize(7680, 4320), Qt::KeepAspectRatio}},
-    };
-    std::printf("one picture decoded, one process each, %s: peak of the first run, kept after the last (all "
-                "runs), time the best of %d (goal: about a second, 200 MB)\n",
-                oldHeap ? "the earlier heap settings (nothing mapped, nothing trimmed)" : "the client's heap settings",
-                runs);
+struct DecodeTarget {
+    const char *name;
+    PictureTarget target;
+};
+
+const DecodeTarget kDecodeTargets[] = {
+    {"list", {QSize(132, 132), Qt::KeepAspectRatioByExpanding}},
+    {"cover", {QSize(496, 280), Qt::KeepAspectRatioByExpanding}},
+    {"4K", {QSize(3840, 2160), Qt::KeepAspectRatio}},
+    {"own", {QSize(), Qt::KeepAspectRatio}},
+};
+
+// What one decode did, measured in the (forked) process that ran it.
+struct Decoded {
+    int status = -1, why = 0;
+    int width = 0, height = 0;
+    qint64 charged = 0, meterPeak = 0;
+    double cpuMs = 0;   // the decoding thread's processor time, the best of the runs
+    double peakMiB = 0; // the resident memory the decode added at its peak, plus its input
+};
+
+Decoded decodeInChild(const QByteArray &bytes, const PictureTarget &target, int runs) {
+    Decoded d;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return d;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        decodeworker::keepMemoryWarm();
+        Decoded m;
+        m.cpuMs = 1e12;
+        for (int run = 0; run < runs; ++run) {
+            resetPeak();
+            const long before = benchResidentKiB();
+            const qint64 start = picturedecode::Meter::threadNanos();
+            picturedecode::Result r = picturedecode::decodeWithin(bytes, target, picturedecode::Budget::full());
+            m.cpuMs = std::min(m.cpuMs, double(picturedecode::Meter::threadNanos() - start) / 1e6);
+            if (run == 0)
+                m.peakMiB = double(benchPeakKiB() - before) / 1024.0 + double(bytes.size()) / 1048576.0;
+            m.status = int(r.status);
+            m.why = int(r.why);
+            m.width = r.image.width();
+            m.height = r.image.height();
+            m.charged = r.charged;
+            m.meterPeak = r.peakBytes;
+        }
+        [[maybe_unused]] const auto written = write(fds[1], &m, sizeof m);
+        _exit(0);
+    }
+    close(fds[1]);
+    const bool got = child > 0 && read(fds[0], &d, sizeof d) == sizeof d;
+    close(fds[0]);
+    if (child > 0)
+        waitpid(child, nullptr, 0);
+    if (!got)
+        d.status = -1;
+    return d;
+}
+
+// One busy process per core until they are ended.
+QList<pid_t> busyEveryCore() {
+    QList<pid_t> out;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < cores; ++i) {
+        const pid_t child = fork();
+        if (child == 0) {
+            volatile quint64 x = 0;
+            for (;;)
+                x = x * 6364136223846793005ULL + 1;
+        }
+        if (child > 0)
+            out.append(child);
+    }
+    return out;
+}
+
+QString verdictText(const Decoded &d) {
+    if (d.status < 0)
+        return QStringLiteral("crashed");
+    if (d.status == int(picturedecode::Status::decoded))
+        return QStringLiteral("%1x%2").arg(d.width).arg(d.height);
+    static const char *why[] = {"none", "format", "size", "damage", "cost", "clock"};
+    return QStringLiteral("refused (%1)").arg(QString::fromLatin1(why[std::clamp(d.why, 0, 5)]));
+}
+
+// Prints the decoder's table and judges its goals; the number of goals not met.
+int decoderTable(int runs, const QString &only, bool busyToo) {
+    const picturedecode::Budget budget = picturedecode::Budget::full();
+    const double limitM = double(budget.work) / 1e6;
+    std::printf("the decoder: each picture at each target in a process of its own, the decoding thread's time the best "
+                "of %d runs; budget %.0f M units, %.0f MiB, guard %.0f ms\n"
+                "goals: everyday decoded at most %.0f M units; hostile stopped within %.0f ms idle; the same verdict "
+                "and charge idle and busy; peak at most %.0f MiB\n\n",
+                runs, limitM, double(budget.memoryBytes) / 1048576.0, double(budget.guardNanos) / 1e6, limitM / 2,
+                kHostileCpuMs, double(budget.memoryBytes) / 1048576.0);
+    std::printf("%-52s %-5s %8s %8s %-18s %9s %9s %8s  %s\n", "picture", "at", "KB", "M units", "verdict", "cpu idle",
+                "cpu busy", "peak MiB", "goals");
     std::fflush(stdout);
-    for (const Picture &picture : pictures) {
-        if (!picture.name.contains(only))
+    int missed = 0, goals = 0;
+    double costliestEverydayMs = 0;
+    for (const Picture &picture : decoderPictures()) {
+        if (!picture.name.contains(QRegularExpression(only)))
             continue;
-        for (const auto &[targetName, target] : targets) {
-            const pid_t child = fork();
-            if (child != 0) {
-                int status = 0;
-                if (child > 0)
-                    waitpid(child, &status, 0);
-                continue;
-            }
-            const QByteArray bytes = picture.make();
+        const QByteArray bytes = picture.make();
 #if defined(__GLIBC__)
-            malloc_trim(0); // what making the picture freed
-            if (oldHeap) {
-                mallopt(M_ARENA_MAX, 1);
-                mallopt(M_MMAP_MAX, 0);
-                mallopt(M_TRIM_THRESHOLD, 1 << 30);
-            } else {
-                decodeworker::keepMemoryWarm();
-            }
+        malloc_trim(0); // what making the picture freed
 #endif
-            double peakMiB = 0, keptMiB = 0, freeMiB = 0, bestMs = 1e9;
-            QString result;
-            const auto heapFree = [] {
-#if defined(__GLIBC__)
-                return double(mallinfo2().fordblks) / 1048576.0;
-#else
-                return 0.0;
-#endif
-            };
-            const long rss = benchResidentKiB();
-            const double freeBefore = heapFree();
-            for (int run = 0; run < runs; ++run) {
-                resetPeak();
-                const long start = benchResidentKiB();
-                QElapsedTimer timer;
-                timer.start();
-                QImage image = picturedecode::decode(bytes, target);
-                bestMs = std::min(bestMs, timer.nsecsElapsed() / 1e6);
-                result = image.isNull() ? QStringLiteral("refused")
-                                        : QStringLiteral("%1x%2").arg(image.width()).arg(image.height());
-                image = QImage();
-                if (run == 0)
-                    peakMiB = (benchPeakKiB() - start) / 1024.0;
+        for (const DecodeTarget &t : kDecodeTargets) {
+            const Decoded idle = decodeInChild(bytes, t.target, runs);
+            Decoded busy = idle;
+            if (busyToo) {
+                const QList<pid_t> loops = busyEveryCore();
+                busy = decodeInChild(bytes, t.target, runs);
+                for (const pid_t p : loops) {
+                    kill(p, SIGKILL);
+                    waitpid(p, nullptr, 0);
+                }
             }
-            keptMiB = (benchResidentKiB() - rss) / 1024.0;
-            freeMiB = heapFree() - freeBefore;
-            std::printf("%s\n", qPrintable(QStringLiteral("%1 %2 KB %3 %4 ms  peak +%5 MiB  kept +%6 MiB (free in the heap +%7)  %8  (%9)")
-                                               .arg(picture.name, -45)
-                                               .arg(bytes.size() / 1000, 6)
-                                               .arg(targetName, -6)
-                                               .arg(bestMs, 7, 'f', 1)
-                                               .arg(peakMiB, 6, 'f', 1)
-                                               .arg(keptMiB, 5, 'f', 1)
-                                               .arg(freeMiB, 5, 'f', 1)
-                                               .arg(result, -9)
-                                               .arg(picture.note)));
+            const bool decoded = idle.status == int(picturedecode::Status::decoded);
+            QStringList notMet;
+            if (picture.kind == Kind::everyday) {
+                if (!decoded || double(idle.charged) > double(budget.work) / 2)
+                    notMet << QStringLiteral("everyday");
+                costliestEverydayMs = std::max(costliestEverydayMs, idle.cpuMs);
+            } else if (idle.cpuMs > kHostileCpuMs || idle.status < 0) {
+                notMet << QStringLiteral("hostile time");
+            }
+            if (busy.status != idle.status || busy.why != idle.why || busy.charged != idle.charged)
+                notMet << QStringLiteral("same verdict");
+            if (idle.peakMiB > double(budget.memoryBytes) / 1048576.0 || idle.meterPeak > budget.memoryBytes)
+                notMet << QStringLiteral("peak");
+            goals += 4;
+            missed += int(notMet.size());
+            std::printf("%-52s %-5s %8lld %8.1f %-18s %9.0f %9.0f %8.1f  %s\n", qPrintable(picture.name), t.name,
+                        (long long)(bytes.size() / 1000), double(idle.charged) / 1e6, qPrintable(verdictText(idle)),
+                        idle.cpuMs, busy.cpuMs, idle.peakMiB,
+                        notMet.isEmpty() ? "met"
+                                         : qPrintable(QStringLiteral("NOT met: ") + notMet.join(QStringLiteral(", "))));
             std::fflush(stdout);
-            _exit(0);
         }
     }
+    const bool guardMet = double(budget.guardNanos) / 1e6 >= 4 * costliestEverydayMs;
+    std::printf("\nthe clock guard %.0f ms beside 4 x the costliest everyday photo's %.0f ms idle: %s\n",
+                double(budget.guardNanos) / 1e6, costliestEverydayMs, guardMet ? "met" : "NOT met");
+    ++goals;
+    missed += guardMet ? 0 : 1;
+    std::printf("the decoder: %d of %d goals met\n\n", goals - missed, goals);
+    std::fflush(stdout);
+    return missed;
 }
 
 } // namespace
@@ -243,32 +431,24 @@ void decodeCosts(int runs, bool oldHeap, const QString &only, QList<Picture> pic
 int main(int argc, char *argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    const int decodeRuns = argc > 1 ? std::max(1, QString::fromLatin1(argv[1]).toInt()) : 3;
-    // The decoder's costs, each picture in a child with the client's malloc settings, which the figures
-    // below are not taken with; forked before any thread runs. "decoder" prints only these, and
-    // "decoder-old-heap" the same under the heap settings before blocks were mapped; a third argument
-    // keeps the pictures whose name holds it. "file PATH" measures that picture alone.
-    const QString only = argc > 2 ? QString::fromLatin1(argv[2]) : QString();
-    if (only == QLatin1String("file") && argc > 3) { // a picture of one's own (a fuzz finding, say)
-        const QString path = QString::fromLocal8Bit(argv[3]);
-        decodeCosts(decodeRuns, false, {},
-                    {{path, [path] {
-                          QFile f(path);
-                          return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-                      }, QString()}});
-        return 0;
+    // bench_pictures [runs] [decoder [pattern] [--idle]]: "decoder" prints only the decoder's table (of
+    // the pictures whose name matches the pattern; --idle leaves out the busy machine).
+    const int decodeRuns = argc > 1 ? std::max(1, QString::fromLatin1(argv[1]).toInt()) : 2;
+    const QString section = argc > 2 ? QString::fromLatin1(argv[2]) : QString();
+    const QString only = argc > 3 && !QByteArray(argv[3]).startsWith("--") ? QString::fromUtf8(argv[3]) : QString();
+    const bool idleOnly = std::any_of(argv + 1, argv + argc, [](const char *a) { return QByteArray(a) == "--idle"; });
+    // Forked before any thread runs.
+    int missed = decoderTable(decodeRuns, only, !idleOnly);
+    if (section == QLatin1String("decoder")) {
+        std::printf("%s\n", missed == 0 ? "every goal met" : "NOT met: some goals");
+        return missed == 0 ? 0 : 1;
     }
-    decodeCosts(decodeRuns, only == QLatin1String("decoder-old-heap"), argc > 3 ? QString::fromUtf8(argv[3]) : QString());
-    std::printf("\n");
-    std::fflush(stdout);
-    if (only.startsWith(QLatin1String("decoder")))
-        return 0;
     QApplication app(argc, argv);
     PlatformServer server;
     if (!testsupport::startPlatformWithEmptyCache(server))
         return 1;
     QTextStream out(stdout);
-    const int runs = argc > 1 ? std::max(1, QString::fromLatin1(argv[1]).toInt()) : 3;
+    const int runs = decodeRuns;
 
     // Made before any figure is taken.
     const QByteArray bomb = hostilepictures::bomb();
@@ -375,12 +555,18 @@ int main(int argc, char *argv[]) {
         best(legacy, loadOnce(QStringLiteral("sound-old")));
         first = false;
     }
-    out << QStringLiteral("hostile pictures: memory of the first run, stall the best of %1 (goal: far below \"as "
-                          "sent\", no stall of a second)\n")
-               .arg(runs);
-    print(out, QStringLiteral("six 5600x5600 banners"), banners, QStringLiteral("6 x 125 MB decoded"));
-    print(out, QStringLiteral("1x8000 news thumbnail"), thumb, QStringLiteral("492 MB covering 248x140"));
-    print(out, QStringLiteral("300 MB picture-cache entry"), large, QStringLiteral("300 MB read"));
-    print(out, QStringLiteral("256 KB entry inflating to 256 MB"), legacy, QStringLiteral("256 MB inflated"));
-    return 0;
+    out << QStringLiteral("hostile pictures through the loader: memory of the first run, stall the best of %1 (goals: "
+                          "the peak at most a tenth of what keeping it as sent costs, no stall of %2 ms)\n")
+               .arg(runs)
+               .arg(kLoaderStallMs);
+    missed +=
+        print(out, QStringLiteral("six 5600x5600 banners"), banners, QStringLiteral("6 x 125 MB decoded"), 6 * 125);
+    missed +=
+        print(out, QStringLiteral("1x8000 news thumbnail"), thumb, QStringLiteral("492 MB covering 248x140"), 492);
+    missed += print(out, QStringLiteral("300 MB picture-cache entry"), large, QStringLiteral("300 MB read"), 300);
+    missed +=
+        print(out, QStringLiteral("256 KB entry inflating to 256 MB"), legacy, QStringLiteral("256 MB inflated"), 256);
+    out << (missed == 0 ? "every goal met\n" : "NOT met: some goals\n");
+    out.flush();
+    return missed == 0 ? 0 : 1;
 }
