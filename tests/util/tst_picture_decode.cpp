@@ -514,23 +514,26 @@ private slots:
     void thumbnailsAreTheAverageOfWhatTheyCover_data() {
         QTest::addColumn<QSize>("full");
         QTest::addColumn<PictureTarget>("target");
-        QTest::newRow("1001 x 601, contain") << QSize(1001, 601) << PictureTarget{QSize(125, 125), Qt::KeepAspectRatio};
+        QTest::addColumn<int>("down"); // the height of a stripe across
+        QTest::newRow("1001 x 601, contain")
+            << QSize(1001, 601) << PictureTarget{QSize(125, 125), Qt::KeepAspectRatio} << 24;
         QTest::newRow("1007 x 1003, list tile")
-            << QSize(1007, 1003) << PictureTarget{QSize(124, 124), Qt::KeepAspectRatioByExpanding};
-        QTest::newRow("1009 x 7, fill") << QSize(1009, 7) << PictureTarget{QSize(126, 1), Qt::IgnoreAspectRatio};
-        QTest::newRow("a strip 2 x 8000, cover")
-            << QSize(2, 8000) << PictureTarget{QSize(124, 70), Qt::KeepAspectRatioByExpanding};
+            << QSize(1007, 1003) << PictureTarget{QSize(124, 124), Qt::KeepAspectRatioByExpanding} << 24;
+        QTest::newRow("1009 x 7, fill") << QSize(1009, 7) << PictureTarget{QSize(126, 1), Qt::IgnoreAspectRatio} << 24;
+        QTest::newRow("a strip 1 x 8000, cover")
+            << QSize(1, 8000) << PictureTarget{QSize(124, 70), Qt::KeepAspectRatioByExpanding} << 3;
     }
     void thumbnailsAreTheAverageOfWhatTheyCover() {
         QFETCH(QSize, full);
         QFETCH(PictureTarget, target);
-        // Stripes of three blocks, across and down, in full chroma: a thumbnail pixel out of place by a
-        // fraction shows.
+        QFETCH(int, down);
+        // Stripes of three blocks across, of a few rows down, in full chroma: a thumbnail pixel out of
+        // place by a fraction, or a row averaged with its block's neighbours, shows.
         QImage source(full, QImage::Format_RGB32);
         for (int y = 0; y < full.height(); ++y)
             for (int x = 0; x < full.width(); ++x)
-                source.setPixel(x, y,
-                                qRgb((x / 24) % 2 ? 230 : 20, (y / 24) % 2 ? 220 : 30, ((x + y) / 40) % 2 ? 200 : 60));
+                source.setPixel(
+                    x, y, qRgb((x / 24) % 2 ? 230 : 20, (y / down) % 2 ? 220 : 30, ((x + y) / 40) % 2 ? 200 : 60));
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
