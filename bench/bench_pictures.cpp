@@ -128,14 +128,6 @@ struct Picture {
 
 const QSize kCamera(7744, 5160); // 40 megapixels, as a full-frame camera writes them
 
-// A photo as a camera writes it at its finest: the detail of a real scene.
-QByteArray cameraJpeg(QSize size, jpegfixtures::Chroma chroma, bool progressive, bool arithmetic = false,
-                      int orientation = 0) {
-    jpegfixtures::Spec spec{size, chroma, progressive, arithmetic, 92, 0, 0, {}, orientation, true};
-    spec.grain = 64;
-    return jpegfixtures::write(spec);
-}
-
 QByteArray gifRecords(const QByteArray &record, int count) {
     using namespace giffixtures;
     const QList<QRgb> colours{qRgb(255, 0, 0), qRgb(0, 0, 255)};
@@ -147,32 +139,32 @@ QList<Picture> decoderPictures() {
     using namespace jpegfixtures;
     const QSize mp30(6700, 4480), mp20(5472, 3648);
     QList<Picture> out{
-        {QStringLiteral("progressive 4:2:0 40 MP"), [=] { return cameraJpeg(kCamera, Chroma::yuv420, true); },
+        {QStringLiteral("progressive 4:2:0 40 MP"), [=] { return jpegfixtures::camera(kCamera, Chroma::yuv420, true); },
          Kind::everyday},
-        {QStringLiteral("baseline 4:2:0 40 MP"), [=] { return cameraJpeg(kCamera, Chroma::yuv420, false); },
+        {QStringLiteral("baseline 4:2:0 40 MP"), [=] { return jpegfixtures::camera(kCamera, Chroma::yuv420, false); },
          Kind::everyday},
-        {QStringLiteral("progressive 4:4:4 40 MP"), [=] { return cameraJpeg(kCamera, Chroma::yuv444, true); },
+        {QStringLiteral("progressive 4:4:4 40 MP"), [=] { return jpegfixtures::camera(kCamera, Chroma::yuv444, true); },
          Kind::everyday},
-        {QStringLiteral("baseline 4:4:4 40 MP"), [=] { return cameraJpeg(kCamera, Chroma::yuv444, false); },
+        {QStringLiteral("baseline 4:4:4 40 MP"), [=] { return jpegfixtures::camera(kCamera, Chroma::yuv444, false); },
          Kind::everyday},
-        {QStringLiteral("progressive CMYK 30 MP"), [=] { return cameraJpeg(mp30, Chroma::cmyk, true); },
+        {QStringLiteral("progressive CMYK 30 MP"), [=] { return jpegfixtures::camera(mp30, Chroma::cmyk, true); },
          Kind::everyday},
-        {QStringLiteral("progressive grey 40 MP"), [=] { return cameraJpeg(kCamera, Chroma::grey, true); },
+        {QStringLiteral("progressive grey 40 MP"), [=] { return jpegfixtures::camera(kCamera, Chroma::grey, true); },
          Kind::everyday},
         {QStringLiteral("arithmetic baseline 4:4:4 20 MP"),
-         [=] { return cameraJpeg(mp20, Chroma::yuv444, false, true); }, Kind::everyday},
+         [=] { return jpegfixtures::camera(mp20, Chroma::yuv444, false, true); }, Kind::everyday},
         {QStringLiteral("arithmetic progressive 4:4:4 20 MP"),
-         [=] { return cameraJpeg(mp20, Chroma::yuv444, true, true); }, Kind::everyday},
+         [=] { return jpegfixtures::camera(mp20, Chroma::yuv444, true, true); }, Kind::everyday},
         {QStringLiteral("arithmetic baseline 4:2:0 30 MP"),
-         [=] { return cameraJpeg(mp30, Chroma::yuv420, false, true); }, Kind::everyday},
+         [=] { return jpegfixtures::camera(mp30, Chroma::yuv420, false, true); }, Kind::everyday},
         {QStringLiteral("arithmetic progressive 4:2:0 30 MP"),
-         [=] { return cameraJpeg(mp30, Chroma::yuv420, true, true); }, Kind::everyday},
+         [=] { return jpegfixtures::camera(mp30, Chroma::yuv420, true, true); }, Kind::everyday},
         {QStringLiteral("PNG 40 MP, 16 bits"), [=] { return hostilepictures::photoPng(kCamera, true); },
          Kind::everyday},
     };
     for (int o = 2; o <= 8; ++o)
         out.append({QStringLiteral("progressive 4:4:4 40 MP, orientation %1").arg(o),
-                    [=] { return cameraJpeg(kCamera, Chroma::yuv444, true, false, o); }, Kind::everyday});
+                    [=] { return jpegfixtures::camera(kCamera, Chroma::yuv444, true, false, o); }, Kind::everyday});
     const QSize mp40(7740, 5160);
     static const Spec flatGrey40{{7000, 5700}, Chroma::grey, true, false, 75, 0, 0, {}, 0, false};
     static const auto small = [] { return write({{64, 64}, Chroma::yuv420, false, false, 90, 0, 0, {}, 0, true}); };

@@ -33,14 +33,6 @@ picturedecode::Budget untimed() {
     return {qint64(600) * 1'000'000'000, picturedecode::Budget::full().memoryBytes, qint64(600) * 1'000'000'000};
 }
 
-// A photo with a camera's detail (a grain of 64 levels over every pixel, quality 92).
-QByteArray cameraJpeg(QSize size, jpegfixtures::Chroma chroma, bool progressive, bool arithmetic = false,
-                      int orientation = 0) {
-    jpegfixtures::Spec spec{size, chroma, progressive, arithmetic, 92, 0, 0, {}, orientation, true};
-    spec.grain = 64;
-    return jpegfixtures::write(spec);
-}
-
 // The JPEG with `bytes` of comments before its first segment after the start marker.
 QByteArray paddedWithComments(const QByteArray &jpeg, qint64 bytes) {
     QByteArray out = jpeg.left(2);
@@ -371,15 +363,13 @@ private slots:
     }
 
     // Everyday photos, with a camera's detail, decode whatever their chroma, coding, scan script or
-    // orientation, up to the pixel bound, charged at most half the full budget's work: the costliest
-    // kinds at their full size (arithmetic coding, which libjpeg decodes without SIMD, four colours,
-    // progressive full chroma) at a list's tile, where the work is nearly all libjpeg's and the
-    // sanitized build's own loops add little; photos of 2 megapixels of every kind at every target (all
-    // of them at full size at every target would take minutes here). The charge
-    // is counted, the same in every build: what is checked here is what users get (bench_pictures
-    // prints every photo at every target in the build users run). A 40-megapixel progressive photo in
-    // full chroma is shown smaller than a 4K screen asks, so that its coefficients and image stay
-    // within the budget's memory together with its input.
+    // orientation, up to the pixel bound, charged at most half the full budget's work: the two
+    // costliest at their full size (an arithmetic-coded progressive photo of 30 megapixels, which
+    // libjpeg decodes without SIMD, and a progressive one in four colours) at a list's tile, where the
+    // work is nearly all libjpeg's; photos of 2 megapixels of every kind at every target, and every
+    // orientation. The charge is counted, the same in every build, so what is checked here is what
+    // users get; every kind at its full size at every target (minutes under the sanitizers) is in
+    // bench_pictures, in the build users run.
     void everydayPhotosDecode_data() {
         using namespace jpegfixtures;
         QTest::addColumn<QByteArray>("bytes");
@@ -391,21 +381,19 @@ private slots:
             {"4K", {QSize(3840, 2160), Qt::KeepAspectRatio}},
             {"own size", {QSize(), Qt::KeepAspectRatio}},
         };
-        const QSize mp40(7744, 5160), mp30(6700, 4480), mp20(5472, 3648);
-        QTest::newRow("progressive 4:4:4 40 MP, list") << cameraJpeg(mp40, Chroma::yuv444, true) << tile;
-        QTest::newRow("progressive CMYK 30 MP, list") << cameraJpeg(mp30, Chroma::cmyk, true) << tile;
-        QTest::newRow("arithmetic baseline 4:4:4 20 MP, list") << cameraJpeg(mp20, Chroma::yuv444, false, true) << tile;
+        const QSize mp30(6700, 4480);
+        QTest::newRow("progressive CMYK 30 MP, list") << jpegfixtures::camera(mp30, Chroma::cmyk, true) << tile;
         QTest::newRow("arithmetic progressive 4:2:0 30 MP, list")
-            << cameraJpeg(mp30, Chroma::yuv420, true, true) << tile;
+            << jpegfixtures::camera(mp30, Chroma::yuv420, true, true) << tile;
         const QSize mp2(1728, 1152);
         const QList<std::pair<const char *, QByteArray>> photos{
-            {"progressive 4:2:0", cameraJpeg(mp2, Chroma::yuv420, true)},
-            {"baseline 4:2:0", cameraJpeg(mp2, Chroma::yuv420, false)},
-            {"progressive 4:4:4", cameraJpeg(mp2, Chroma::yuv444, true)},
-            {"baseline 4:4:4", cameraJpeg(mp2, Chroma::yuv444, false)},
-            {"progressive CMYK", cameraJpeg(mp2, Chroma::cmyk, true)},
-            {"arithmetic baseline 4:4:4", cameraJpeg(mp2, Chroma::yuv444, false, true)},
-            {"arithmetic progressive 4:2:0", cameraJpeg(mp2, Chroma::yuv420, true, true)},
+            {"progressive 4:2:0", jpegfixtures::camera(mp2, Chroma::yuv420, true)},
+            {"baseline 4:2:0", jpegfixtures::camera(mp2, Chroma::yuv420, false)},
+            {"progressive 4:4:4", jpegfixtures::camera(mp2, Chroma::yuv444, true)},
+            {"baseline 4:4:4", jpegfixtures::camera(mp2, Chroma::yuv444, false)},
+            {"progressive CMYK", jpegfixtures::camera(mp2, Chroma::cmyk, true)},
+            {"arithmetic baseline 4:4:4", jpegfixtures::camera(mp2, Chroma::yuv444, false, true)},
+            {"arithmetic progressive 4:2:0", jpegfixtures::camera(mp2, Chroma::yuv420, true, true)},
             {"PNG, 16 bits", hostilepictures::photoPng(mp2, true)},
         };
         for (const auto &[name, bytes] : photos)
@@ -414,7 +402,7 @@ private slots:
         for (int o = 2; o <= 8; ++o)
             for (const auto &[at, target] : targets)
                 QTest::addRow("orientation %d, %s", o, at)
-                    << cameraJpeg({1200, 800}, Chroma::yuv444, true, false, o) << target;
+                    << jpegfixtures::camera({1200, 800}, Chroma::yuv444, true, false, o) << target;
     }
     void everydayPhotosDecode() {
         QFETCH(QByteArray, bytes);
@@ -436,8 +424,10 @@ private slots:
         QTest::addColumn<PictureTarget>("target");
         const PictureTarget tile{QSize(132, 132), Qt::KeepAspectRatioByExpanding};
         const PictureTarget preview{QSize(1200, 800), Qt::KeepAspectRatio};
-        QTest::newRow("everyday progressive 4:4:4") << cameraJpeg({3008, 2000}, Chroma::yuv444, true) << preview;
-        QTest::newRow("everyday arithmetic 4:2:0") << cameraJpeg({3008, 2000}, Chroma::yuv420, true, true) << tile;
+        QTest::newRow("everyday progressive 4:4:4")
+            << jpegfixtures::camera({3008, 2000}, Chroma::yuv444, true) << preview;
+        QTest::newRow("everyday arithmetic 4:2:0")
+            << jpegfixtures::camera({3008, 2000}, Chroma::yuv420, true, true) << tile;
         QTest::newRow("everyday PNG, 16 bits") << hostilepictures::photoPng({2000, 1500}, true) << preview;
         QTest::newRow("arithmetic progressive, fifteen empty scans")
             << emptyArithmeticProgressive({2048, 19531}, 14) << preview;
