@@ -9,7 +9,7 @@
 //   - a picture-cache entry of 300 MB, and an entry of an earlier cache form that is 256 KB
 //     compressed and 256 MB inflated.
 //
-//   bench_pictures [runs] [decoder [pattern] [--idle]]
+//   bench_pictures [runs] [decoder [pattern] [--idle] | loader]
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -423,14 +423,15 @@ int decoderTable(int runs, const QString &only, bool busyToo) {
 int main(int argc, char *argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // bench_pictures [runs] [decoder [pattern] [--idle]]: "decoder" prints only the decoder's table (of
-    // the pictures whose name matches the pattern; --idle leaves out the busy machine).
+    // bench_pictures [runs] [decoder [pattern] [--idle] | loader]: "decoder" prints only the decoder's
+    // table (of the pictures whose name matches the pattern; --idle leaves out the busy machine),
+    // "loader" only the loader's figures.
     const int decodeRuns = argc > 1 ? std::max(1, QString::fromLatin1(argv[1]).toInt()) : 2;
     const QString section = argc > 2 ? QString::fromLatin1(argv[2]) : QString();
     const QString only = argc > 3 && !QByteArray(argv[3]).startsWith("--") ? QString::fromUtf8(argv[3]) : QString();
     const bool idleOnly = std::any_of(argv + 1, argv + argc, [](const char *a) { return QByteArray(a) == "--idle"; });
     // Forked before any thread runs.
-    int missed = decoderTable(decodeRuns, only, !idleOnly);
+    int missed = section == QLatin1String("loader") ? 0 : decoderTable(decodeRuns, only, !idleOnly);
     if (section == QLatin1String("decoder")) {
         std::printf("%s\n", missed == 0 ? "every goal met" : "NOT met: some goals");
         return missed == 0 ? 0 : 1;

@@ -534,17 +534,20 @@ void realizeArrays(j_common_ptr cinfo) {
             total += qint64(a.blocksPerRow) * a.rows * qint64(sizeof(JBLOCK));
     if (total > jpeg::kMaxMemory)
         fail(cinfo, Outcome::tooMuchMemory);
+    // All of them held (and their pages charged) before any is mapped: a budget they pass together
+    // stops the decode before a page of them is touched.
+    if (!d->meter->hold(total))
+        fail(cinfo, Outcome::overBudget);
     for (BlockArray &a : d->arrays) {
         if (a.blocks)
             continue;
         const size_t bytes = size_t(a.blocksPerRow) * a.rows * sizeof(JBLOCK);
-        if (!d->meter->hold(qint64(bytes)))
-            fail(cinfo, Outcome::overBudget);
-        void *blocks = codec::mapFresh(bytes); // its pages charged by hold()
+        void *blocks = codec::mapFresh(bytes);
         if (!blocks) {
-            d->meter->release(qint64(bytes));
+            d->meter->release(total);
             fail(cinfo, Outcome::tooMuchMemory);
         }
+        total -= qint64(bytes);
         a.blocks = blocks;
         a.bytes = bytes;
         a.rowStarts.resize(a.rows);
