@@ -408,11 +408,13 @@ int decoderTable(int runs, const QString &only, bool busyToo) {
             std::fflush(stdout);
         }
     }
-    const bool guardMet = double(budget.guardNanos) / 1e6 >= 4 * costliestEverydayMs;
-    std::printf("\nthe clock guard %.0f ms beside 4 x the costliest everyday photo's %.0f ms idle: %s\n",
-                double(budget.guardNanos) / 1e6, costliestEverydayMs, guardMet ? "met" : "NOT met");
-    ++goals;
-    missed += guardMet ? 0 : 1;
+    if (costliestEverydayMs > 0) {
+        const bool guardMet = double(budget.guardNanos) / 1e6 >= 4 * costliestEverydayMs;
+        std::printf("\nthe clock guard %.0f ms beside 4 x the costliest everyday photo's %.0f ms idle: %s\n",
+                    double(budget.guardNanos) / 1e6, costliestEverydayMs, guardMet ? "met" : "NOT met");
+        ++goals;
+        missed += guardMet ? 0 : 1;
+    }
     std::printf("the decoder: %d of %d goals met\n\n", goals - missed, goals);
     std::fflush(stdout);
     return missed;
