@@ -56,7 +56,7 @@ inline constexpr qint64 kIdctBlock1 = 6, kIdctBlock2 = 10, kIdctBlock4 = 18, kId
 qint64 idctUnits(int eighths);
 inline constexpr qint64 kOutputPixel = 3;
 inline constexpr qint64 kOwnPixel = 3;
-inline constexpr qint64 kSkippedPixel = 0;
+inline constexpr qint64 kSkippedPixel = 1;
 
 enum class Outcome {
     decoded,
