@@ -71,7 +71,7 @@ enum class Outcome {
 struct Report {
     Outcome outcome = Outcome::broken;
     int scans = 0;          // the scans libjpeg started to read
-    qint64 blockVisits = 0; // blocks the scans started visited (weighted by the band for arithmetic coding)
+    qint64 blockVisits = 0; // blocks the scans started visit
     QSize full;             // the picture's size as its frame declares it
     int scaleEighths = 8;   // the DCT scale it was decoded at, in eighths
     QSize decoded;          // the part libjpeg decoded, at that scale (before the final smooth scale)
