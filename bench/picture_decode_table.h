@@ -2,10 +2,11 @@
 // The decoder's table, printed by bench_picture_decode and by bench_pictures: every everyday photo and hostile
 // picture at the targets the client uses, each decode in a process of its own, on the machine as it is and again
 // beside a busy loop on every core. Goals: an everyday photo decodes, charged at most half the budget's work; a
-// hostile picture stops (or decodes) within the budget in at most kHostileCpuMs of the decoding thread; the verdict
-// and the charge are the same idle and busy; the decode's peak (its input included) is at most the budget's memory;
-// the clock guard is at least four times the costliest everyday photo's time. The decoding thread's time is the
-// best of the runs, the peak that of the first.
+// hostile picture stops (or decodes) within the budget in at most kHostileCpuMs of the decoding thread (the least of
+// every run, idle or busy: a shared machine only ever lengthens it); the verdict and the charge are the same idle
+// and busy; the decode's peak (its input included) is at most the budget's memory; the clock guard is at least four
+// times the costliest everyday photo's time. The decoding thread's time is the best of the runs, the peak that of
+// the first.
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
@@ -316,7 +317,9 @@ inline int decoderTable(int runs, const QString &only, bool busyToo) {
                 if (!decoded || double(idle.charged) > double(budget.work) / 2)
                     notMet << QStringLiteral("everyday");
                 costliestEverydayMs = std::max(costliestEverydayMs, idle.cpuMs);
-            } else if (idle.cpuMs > kHostileCpuMs || idle.status < 0) {
+            } else if (std::min(idle.cpuMs, busy.cpuMs) > kHostileCpuMs || idle.status < 0) {
+                // The thread's time of the same work is only ever made longer by a busy machine: the least of
+                // every run is the nearest to an idle core's.
                 notMet << QStringLiteral("hostile time");
             }
             if (busy.status != idle.status || busy.why != idle.why || busy.charged != idle.charged)
