@@ -640,8 +640,7 @@ picturedecode::Result decodeMeasured(QByteArrayView bytes, const QByteArray &has
         if (const auto stops = seam(quick ? g_quickStop : g_fullStop); stops && stops(bytes))
             r = {{}, quick ? Status::overBudget : Status::refused, picturedecode::Refusal::cost};
     }
-    if (r.status == Status::refused && r.why != picturedecode::Refusal::format &&
-        r.why != picturedecode::Refusal::cost && r.why != picturedecode::Refusal::clock)
+    if (r.status == Status::refused && r.why != picturedecode::Refusal::format && r.why != picturedecode::Refusal::cost)
         Refusals::instance().remember(name, hash, r.why);
     return r;
 }
@@ -1130,9 +1129,8 @@ QCoro::Task<QImage> loadOnce(QUrl address, PictureTarget target, std::shared_ptr
                     read = std::move(again.bytes);
                 }
                 const picturedecode::Result r = decodeMeasured(read, contentHash(read), target, false, QString());
-                // Stopped for its cost, or by the clock's guard on a busy machine: kept for the next showing.
-                if (r.status == picturedecode::Status::decoded || r.why == picturedecode::Refusal::cost ||
-                    r.why == picturedecode::Refusal::clock)
+                // Stopped for its cost (a busy machine can do that): kept for the next showing.
+                if (r.status == picturedecode::Status::decoded || r.why == picturedecode::Refusal::cost)
                     return fromResult(r);
                 removeEntry(name);
                 return {};
