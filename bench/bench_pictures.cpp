@@ -1,14 +1,15 @@
-// Hostile pictures from the loopback platform: small on the wire, large once decoded or read. Prints
-// the resident memory each adds at its peak and keeps afterwards, and the user-interface thread's
+// Pictures against their goals, judged ("met" / "NOT met", and the exit status). First the decoder's
+// table (picture_decode_table.h, alone in bench_picture_decode): every everyday photo and hostile picture at the
+// client's targets, its charge beside the budget, the decoding thread's time idle and beside a busy loop on every core,
+// and its peak memory. Then hostile pictures from the loopback platform through the loader: small on the wire, large
+// once decoded or read; the resident memory each adds at its peak and keeps afterwards, and the user-interface thread's
 // longest stall, beside what keeping the picture as sent would cost:
 //   - six banners of 5600 x 5600 (120 KB each, 125 MB each decoded), in the home carousel;
 //   - a news thumbnail of 1 x 8000 (93 bytes) in the news list;
 //   - a picture-cache entry of 300 MB, and an entry of an earlier cache form that is 256 KB
 //     compressed and 256 MB inflated.
-// And first, each in a process of its own with the client's memory settings, what the decoder's work
-// on one picture costs at the targets the client uses (a news thumbnail, a preview at twice a 4K
-// screen): the time, resident memory at its peak and what stays resident after the image is gone,
-// for each hostile picture the decoder was mended for and the everyday photos it must decode.
+//
+//   bench_pictures [runs] [decoder [pattern] [--idle] | loader]
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,10 +17,14 @@
 #include <QGuiApplication>
 #include <QNetworkCacheMetaData>
 #include <QNetworkDiskCache>
+#include <QRegularExpression>
 #include <QTextStream>
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -28,11 +33,14 @@
 #include "bench_list_rss.h"
 #include "net/api/decode_worker.h"
 #include "net/service/picture_loader.h"
+#include "picture_decode_table.h"
+#include "support/gif_fixtures.h"
 #include "support/hostile_pictures.h"
 #include "support/jpeg_fixtures.h"
 #include "support/loopback_platform.h"
 #include "ui/pages/home/widget/banner_carousel.h"
 #include "ui/pages/message/news_list_page.h"
+#include "util/decode_budget.h"
 #include "util/file_util.h"
 #include "util/picture_decode.h"
 
@@ -40,12 +48,7 @@
 
 namespace {
 
-// Sets the peak to the present resident size (Linux 4.0 and later).
-void resetPeak() {
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
+using picturetable::resetPeak;
 
 struct Figures {
     double peakMiB = 0;
@@ -85,157 +88,20 @@ QString entryPath(const QString &source) {
            QString::fromLatin1(QCryptographicHash::hash(address, QCryptographicHash::Sha256).toHex());
 }
 
-void print(QTextStream &out, const QString &what, const Figures &f, const QString &asSent) {
+constexpr double kLoaderStallMs = 1000;
+
+// Prints one loader figure and judges it: 1 when a goal is not met.
+int print(QTextStream &out, const QString &what, const Figures &f, const QString &asSent, double asSentMB) {
+    const bool met = f.peakMiB * 1.048576 <= asSentMB / 10 && f.stallMs < kLoaderStallMs;
     out << QStringLiteral("%1 peak +%2 MiB  kept +%3 MiB  pictures held %4 MiB  longest UI stall %5 ms   (as sent: "
-                          "%6)\n")
+                          "%6)  %7\n")
                .arg(what, -34)
                .arg(f.peakMiB, 6, 'f', 1)
                .arg(f.keptMiB, 6, 'f', 1)
                .arg(f.heldMiB, 6, 'f', 2)
                .arg(f.stallMs, 6, 'f', 1)
-               .arg(asSent);
-}
-
-// The pictures of the decoder's table: each fault's picture and the everyday photos, each made in
-// the process that measures it, before its figures are taken.
-struct Picture {
-    QString name;
-    std::function<QByteArray()> make;
-    QString note;
-};
-
-QList<Picture> decoderPictures() {
-    using namespace jpegfixtures;
-    QList<Picture> out;
-    const auto add = [&out](const QString &name, std::function<QByteArray()> make, const QString &note = {}) {
-        out.append({name, std::move(make), note});
-    };
-    static const Spec flatGrey40{{7000, 5700}, Chroma::grey, true, false, 75, 0, 0, {}, 0, false};
-    add(QStringLiteral("COM of length 0, then 1,000 empty scans"),
-        [] { return emptySegmentThenScans(write(flatGrey40), 0xFE, 0, 1000); }, QStringLiteral("before: 3.9 s (10 KB)"));
-    add(QStringLiteral("COM of length 1, then 10,000 empty scans"),
-        [] { return emptySegmentThenScans(write(flatGrey40), 0xFE, 1, 10000); },
-        QStringLiteral("before: 33 s (100 KB)"));
-    add(QStringLiteral("FF 02 for a restart, hiding 6,000 scans"),
-        [] {
-            QByteArray hidden;
-            for (int i = 0; i < 6000; ++i)
-                hidden += emptyScan(0, 1, 63);
-            Spec restarts = flatGrey40;
-            restarts.restartMcus = 1;
-            return restartHidingScans(write(restarts), hidden);
-        },
-        QStringLiteral("before: 61 s (65 KB)"));
-    add(QStringLiteral("arithmetic progressive, 14 empty scans"), [] { return emptyArithmeticProgressive({7000, 5700}, 14); },
-        QStringLiteral("before: 47 s (32 scans)"));
-    add(QStringLiteral("arithmetic baseline 4:4:4 40 MP"),
-        [] { return write({{7740, 5160}, Chroma::yuv444, false, true, 90, 0, 0, {}, 0, true}); },
-        QStringLiteral("a whole scan of 64 coefficients a block"));
-    // The most a Huffman picture may make libjpeg visit.
-    add(QStringLiteral("32 valid scans over 40 MP 4:4:4"),
-        [] { return write({{7740, 5160}, Chroma::yuv444, false, false, 90, 0, 0, successiveApproximationScript(), 0, true}); },
-        QStringLiteral("stops at the block-visit bound"));
-    static const auto small = [] { return write({{64, 64}, Chroma::yuv420, false, false, 90, 0, 0, {}, 0, true}); };
-    add(QStringLiteral("100,000 empty COM/APP1/APP2 before the frame"),
-        [] { return emptySegmentsInHeader(small(), {0xFE, 0xE1, 0xE2}, 100'000); }, QStringLiteral("before: 46 s (400 KB)"));
-    add(QStringLiteral("5,000,000 empty COM/APP1/APP2 before the frame"),
-        [] { return emptySegmentsInHeader(small(), {0xFE, 0xE1, 0xE2}, 5'000'000); }, QStringLiteral("before: about a day"));
-    add(QStringLiteral("panorama 36 MP 12000x3000"),
-        [] { return write({{12000, 3000}, Chroma::yuv420, false, false, 90, 0, 0, {}, 0, true}); },
-        QStringLiteral("before: 246 MB in 248x140"));
-    add(QStringLiteral("panorama 40 MP 16000x2500"),
-        [] { return write({{16000, 2500}, Chroma::yuv420, false, false, 90, 0, 0, {}, 0, true}); },
-        QStringLiteral("before: refused"));
-    for (const auto &[mp, size] : {std::pair{24, QSize(6000, 4000)}, {40, QSize(7740, 5160)}}) {
-        add(QStringLiteral("progressive 4:2:0 %1 MP").arg(mp),
-            [size = size] { return write({size, Chroma::yuv420, true, false, 90, 0, 0, {}, 0, true}); });
-        add(QStringLiteral("progressive 4:4:4 %1 MP").arg(mp),
-            [size = size] { return write({size, Chroma::yuv444, true, false, 90, 0, 0, {}, 0, true}); },
-            QStringLiteral("before: refused"));
-    }
-    add(QStringLiteral("baseline 4:2:0 40 MP"),
-        [] { return write({{7740, 5160}, Chroma::yuv420, false, false, 90, 0, 0, {}, 0, true}); });
-    add(QStringLiteral("PNG 40 MP, 24 bits"), [] { return hostilepictures::photoPng({7740, 5160}); });
-    add(QStringLiteral("SVG of 32 embedded 5600x5600 PNGs"),
-        [] { return hostilepictures::svgWrapping(hostilepictures::bomb(), 32); }, QStringLiteral("before: +3,960 MB, 36 s"));
-    return out;
-}
-
-// One picture through the decoder for each target the client uses, each in a process of its own with
-// the client's memory settings (or, with `oldHeap`, the settings before blocks were mapped: nothing
-// mapped, nothing trimmed).
-void decodeCosts(int runs, bool oldHeap, const QString &only, QList<Picture> pictures = decoderPictures()) {
-    const QList<std::pair<QString, PictureTarget>> targets{
-        {QStringLiteral("thumb"), {QSize(248, 140), Qt::KeepAspectRatioByExpanding}},
-        {QStringLiteral("2x4K"), {QSize(7680, 4320), Qt::KeepAspectRatio}},
-    };
-    std::printf("one picture decoded, one process each, %s: peak of the first run, kept after the last (all "
-                "runs), time the best of %d (goal: about a second, 200 MB)\n",
-                oldHeap ? "the earlier heap settings (nothing mapped, nothing trimmed)" : "the client's heap settings",
-                runs);
-    std::fflush(stdout);
-    for (const Picture &picture : pictures) {
-        if (!picture.name.contains(only))
-            continue;
-        for (const auto &[targetName, target] : targets) {
-            const pid_t child = fork();
-            if (child != 0) {
-                int status = 0;
-                if (child > 0)
-                    waitpid(child, &status, 0);
-                continue;
-            }
-            const QByteArray bytes = picture.make();
-#if defined(__GLIBC__)
-            malloc_trim(0); // what making the picture freed
-            if (oldHeap) {
-                mallopt(M_ARENA_MAX, 1);
-                mallopt(M_MMAP_MAX, 0);
-                mallopt(M_TRIM_THRESHOLD, 1 << 30);
-            } else {
-                decodeworker::keepMemoryWarm();
-            }
-#endif
-            double peakMiB = 0, keptMiB = 0, freeMiB = 0, bestMs = 1e9;
-            QString result;
-            const auto heapFree = [] {
-#if defined(__GLIBC__)
-                return double(mallinfo2().fordblks) / 1048576.0;
-#else
-                return 0.0;
-#endif
-            };
-            const long rss = benchResidentKiB();
-            const double freeBefore = heapFree();
-            for (int run = 0; run < runs; ++run) {
-                resetPeak();
-                const long start = benchResidentKiB();
-                QElapsedTimer timer;
-                timer.start();
-                QImage image = picturedecode::decode(bytes, target);
-                bestMs = std::min(bestMs, timer.nsecsElapsed() / 1e6);
-                result = image.isNull() ? QStringLiteral("refused")
-                                        : QStringLiteral("%1x%2").arg(image.width()).arg(image.height());
-                image = QImage();
-                if (run == 0)
-                    peakMiB = (benchPeakKiB() - start) / 1024.0;
-            }
-            keptMiB = (benchResidentKiB() - rss) / 1024.0;
-            freeMiB = heapFree() - freeBefore;
-            std::printf("%s\n", qPrintable(QStringLiteral("%1 %2 KB %3 %4 ms  peak +%5 MiB  kept +%6 MiB (free in the heap +%7)  %8  (%9)")
-                                               .arg(picture.name, -45)
-                                               .arg(bytes.size() / 1000, 6)
-                                               .arg(targetName, -6)
-                                               .arg(bestMs, 7, 'f', 1)
-                                               .arg(peakMiB, 6, 'f', 1)
-                                               .arg(keptMiB, 5, 'f', 1)
-                                               .arg(freeMiB, 5, 'f', 1)
-                                               .arg(result, -9)
-                                               .arg(picture.note)));
-            std::fflush(stdout);
-            _exit(0);
-        }
-    }
+               .arg(asSent, met ? QStringLiteral("met") : QStringLiteral("NOT met"));
+    return met ? 0 : 1;
 }
 
 } // namespace
@@ -243,32 +109,25 @@ void decodeCosts(int runs, bool oldHeap, const QString &only, QList<Picture> pic
 int main(int argc, char *argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    const int decodeRuns = argc > 1 ? std::max(1, QString::fromLatin1(argv[1]).toInt()) : 3;
-    // The decoder's costs, each picture in a child with the client's malloc settings, which the figures
-    // below are not taken with; forked before any thread runs. "decoder" prints only these, and
-    // "decoder-old-heap" the same under the heap settings before blocks were mapped; a third argument
-    // keeps the pictures whose name holds it. "file PATH" measures that picture alone.
-    const QString only = argc > 2 ? QString::fromLatin1(argv[2]) : QString();
-    if (only == QLatin1String("file") && argc > 3) { // a picture of one's own (a fuzz finding, say)
-        const QString path = QString::fromLocal8Bit(argv[3]);
-        decodeCosts(decodeRuns, false, {},
-                    {{path, [path] {
-                          QFile f(path);
-                          return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-                      }, QString()}});
-        return 0;
+    // bench_pictures [runs] [decoder [pattern] [--idle] | loader]: "decoder" prints only the decoder's
+    // table (of the pictures whose name matches the pattern; --idle leaves out the busy machine),
+    // "loader" only the loader's figures.
+    const int decodeRuns = argc > 1 ? std::max(1, QString::fromLatin1(argv[1]).toInt()) : 2;
+    const QString section = argc > 2 ? QString::fromLatin1(argv[2]) : QString();
+    const QString only = argc > 3 && !QByteArray(argv[3]).startsWith("--") ? QString::fromUtf8(argv[3]) : QString();
+    const bool idleOnly = std::any_of(argv + 1, argv + argc, [](const char *a) { return QByteArray(a) == "--idle"; });
+    // Forked before any thread runs.
+    int missed = section == QLatin1String("loader") ? 0 : picturetable::decoderTable(decodeRuns, only, !idleOnly);
+    if (section == QLatin1String("decoder")) {
+        std::printf("%s\n", missed == 0 ? "every goal met" : "NOT met: some goals");
+        return missed == 0 ? 0 : 1;
     }
-    decodeCosts(decodeRuns, only == QLatin1String("decoder-old-heap"), argc > 3 ? QString::fromUtf8(argv[3]) : QString());
-    std::printf("\n");
-    std::fflush(stdout);
-    if (only.startsWith(QLatin1String("decoder")))
-        return 0;
     QApplication app(argc, argv);
     PlatformServer server;
     if (!testsupport::startPlatformWithEmptyCache(server))
         return 1;
     QTextStream out(stdout);
-    const int runs = argc > 1 ? std::max(1, QString::fromLatin1(argv[1]).toInt()) : 3;
+    const int runs = decodeRuns;
 
     // Made before any figure is taken.
     const QByteArray bomb = hostilepictures::bomb();
@@ -375,12 +234,18 @@ int main(int argc, char *argv[]) {
         best(legacy, loadOnce(QStringLiteral("sound-old")));
         first = false;
     }
-    out << QStringLiteral("hostile pictures: memory of the first run, stall the best of %1 (goal: far below \"as "
-                          "sent\", no stall of a second)\n")
-               .arg(runs);
-    print(out, QStringLiteral("six 5600x5600 banners"), banners, QStringLiteral("6 x 125 MB decoded"));
-    print(out, QStringLiteral("1x8000 news thumbnail"), thumb, QStringLiteral("492 MB covering 248x140"));
-    print(out, QStringLiteral("300 MB picture-cache entry"), large, QStringLiteral("300 MB read"));
-    print(out, QStringLiteral("256 KB entry inflating to 256 MB"), legacy, QStringLiteral("256 MB inflated"));
-    return 0;
+    out << QStringLiteral("hostile pictures through the loader: memory of the first run, stall the best of %1 (goals: "
+                          "the peak at most a tenth of what keeping it as sent costs, no stall of %2 ms)\n")
+               .arg(runs)
+               .arg(kLoaderStallMs);
+    missed +=
+        print(out, QStringLiteral("six 5600x5600 banners"), banners, QStringLiteral("6 x 125 MB decoded"), 6 * 125);
+    missed +=
+        print(out, QStringLiteral("1x8000 news thumbnail"), thumb, QStringLiteral("492 MB covering 248x140"), 492);
+    missed += print(out, QStringLiteral("300 MB picture-cache entry"), large, QStringLiteral("300 MB read"), 300);
+    missed +=
+        print(out, QStringLiteral("256 KB entry inflating to 256 MB"), legacy, QStringLiteral("256 MB inflated"), 256);
+    out << (missed == 0 ? "every goal met\n" : "NOT met: some goals\n");
+    out.flush();
+    return missed == 0 ? 0 : 1;
 }

@@ -1,14 +1,18 @@
 #pragma once
-// What one decode has spent against its budget, measured where the decoder works: the processor time
-// of the thread that decodes (its own clock, which neither other threads nor a loaded machine's
-// waiting add to), read each time a library reports progress (a row, a row of blocks, a piece of
-// input read), and the memory the decode holds (the coefficients, the image, its rows), counted as it
-// is taken. Once either passes the budget the meter stays passed, and the decoder stops at its next
-// report.
+// What one decode has spent against its budget, counted in units of work that do not depend on the
+// machine: each decoder charges what it makes its library and its own loops do (JPEG: the blocks each
+// scan visits, weighted by its coding, and the entropy-coded bytes read; PNG: the bytes inflated;
+// GIF: the LZW codes; every format: the rows written, scaled and turned) as it goes, and every piece
+// of fresh memory is charged by its pages before anything touches them. The same picture decoded for
+// the same target is charged the same on any machine, busy or idle, in any build; its verdict is the
+// picture's own. A unit is about a nanosecond of one core of the build users run (the weights are set
+// from measurement: docs/picture_budget.md).
 //
-// Not charged is the kernel's zeroing of the fresh memory a large picture is written into (a quarter
-// of a large photo's decode, more on a loaded machine): the decoder takes that memory whole before it
-// writes to it, aside from the meter (codec::mapFresh), and the memory budget bounds it.
+// The memory the decode holds (the input, the coefficients, the image, its rows) is counted as it is
+// taken. Far above the work any picture within the budget is charged, the decoding thread's processor
+// time stands as a last guard for work the count misses; a stop there is the machine's verdict, not
+// the picture's (Stop::clock). Once any bound is passed the meter stays passed, and the decoder stops
+// at its next charge.
 #include <QtGlobal>
 #include <ctime>
 
@@ -16,55 +20,86 @@
 
 namespace picturedecode {
 
-// How much slower the decoders' own loops around the libraries (turning, reducing, converting rows;
-// GIF's LZW) run in a build with the address sanitizer or without optimisation than in the build users
-// run. The libraries themselves are not sanitized and cost the same in every build, so only those
-// loops get the allowance: the test suite and the fuzzer see the budget users have.
-#if defined(__has_feature)
+// Whether this build runs the decoders' own loops slower than the build users run (the address
+// sanitizer, or no optimisation): the clock guard, which measures time rather than work, gives them
+// the room they need. Counted work is the same in every build.
+#if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
+inline constexpr bool kSlowBuild = true;
+#elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define PICTURE_DECODE_SANITIZED
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define PICTURE_DECODE_SANITIZED
-#endif
-#if !defined(__OPTIMIZE__)
-inline constexpr qint64 kOwnLoopSlowness = 24;
-#elif defined(PICTURE_DECODE_SANITIZED)
-inline constexpr qint64 kOwnLoopSlowness = 2;
+inline constexpr bool kSlowBuild = true;
 #else
-inline constexpr qint64 kOwnLoopSlowness = 1;
+inline constexpr bool kSlowBuild = false;
 #endif
+#else
+inline constexpr bool kSlowBuild = false;
+#endif
+
+// What stopped a decode, when something did.
+enum class Stop {
+    none,
+    work,   // the counted work passed the budget's
+    memory, // the memory held would have passed the budget's
+    clock,  // the last guard: the decoding thread's processor time (depends on the machine)
+};
 
 class Meter {
 public:
+    // The units a fresh page of memory (4 KiB) is charged: the kernel's fault and zeroing of it.
+    static constexpr qint64 kPageUnits = 1600;
+    static constexpr qint64 kPageBytes = 4096;
+
     explicit Meter(const Budget &budget)
-        : _cpuLimit(budget.cpuNanos), _memoryLimit(budget.memoryBytes), _start(threadNanos()) {}
+        : _workLimit(budget.work), _memoryLimit(budget.memoryBytes),
+          _clockLimit(kSlowBuild ? budget.guardNanos * 8 : budget.guardNanos), _start(threadNanos()) {}
 
-    // False once the decode has spent more processor time than its budget (or held more memory).
-    bool withinTime() {
-        ++_reports;
-        if (!_passed && cpuNanos() > _cpuLimit)
-            _passed = true;
-        return !_passed;
+    // Charges `units` of counted work; false once the decode is past its budget (of work, memory or
+    // the guard's time). The clock is read once kUnitsPerReading units have been charged since its last
+    // reading, so that reading it costs nothing beside the work.
+    static constexpr qint64 kUnitsPerReading = 1'000'000;
+    bool charge(qint64 units) {
+        if (_stop != Stop::none)
+            return false;
+        if (units < 0 || units > _workLimit - _charged) {
+            _charged = _workLimit + 1;
+            _stop = Stop::work;
+            return false;
+        }
+        _charged += units;
+        _unread += units;
+        if (_unread >= kUnitsPerReading) {
+            _unread = 0;
+            if (threadNanos() - _start > _clockLimit)
+                _stop = Stop::clock;
+        }
+        return _stop == Stop::none;
+    }
+    bool within() const { return _stop == Stop::none; }
+
+    // The work of `bytes` of fresh memory: its pages, each faulted in and zeroed by the kernel.
+    static qint64 pageUnits(qint64 bytes) {
+        return (qMax<qint64>(0, bytes) + kPageBytes - 1) / kPageBytes * kPageUnits;
     }
 
-    // Counts `units` of work (pixels, or the records and bytes read around them), and reads the clock
-    // once kUnitsPerReading of them have been since it was last read: at every row of a wide picture,
-    // every few rows of a narrow one, whose rows cost less than a reading of the clock.
-    static constexpr qint64 kUnitsPerReading = 4096;
-    bool withinTimeAfter(qint64 units) {
-        _units += units;
-        if (_units < kUnitsPerReading)
-            return !_passed;
-        _units = 0;
-        return withinTime();
-    }
-
-    // Counts `bytes` as held; false (and passed) when the decode would then hold more than its budget.
+    // Counts `bytes` as held, charging its pages as work before anything touches them; false (and
+    // passed) when the decode would then hold more than its budget or pass its work.
     bool hold(qint64 bytes) {
+        if (_stop != Stop::none)
+            return false;
         if (bytes < 0 || _held + bytes > _memoryLimit) {
-            _passed = true;
+            _stop = Stop::memory;
+            return false;
+        }
+        if (!charge(pageUnits(bytes)))
+            return false;
+        _held += bytes;
+        _peak = qMax(_peak, _held);
+        return true;
+    }
+    // Counts `bytes` as held without charging them as work: memory that is already there (the input).
+    bool holdPresent(qint64 bytes) {
+        if (bytes < 0 || _held + bytes > _memoryLimit) {
+            _stop = Stop::memory;
             return false;
         }
         _held += bytes;
@@ -73,44 +108,14 @@ public:
     }
     void release(qint64 bytes) { _held = qMax<qint64>(0, _held - bytes); }
 
-    bool passed() const { return _passed; }
-    // The processor time charged since the decode began: the thread's, but for the fresh memory taken
-    // aside and the own loops' beyond what they cost in the build users run.
-    qint64 cpuNanos() const { return threadNanos() - _start - _allowance; }
+    bool passed() const { return _stop != Stop::none; }
+    Stop stop() const { return _stop; }
+    // The work charged since the decode began, in units.
+    qint64 charged() const { return qMin(_charged, _workLimit + 1); }
+    qint64 workLimit() const { return _workLimit; }
     qint64 heldBytes() const { return _held; }
     qint64 peakBytes() const { return _peak; }
-    // How often the decoder reported progress (each a row, a row of blocks or a piece of input).
-    qint64 reports() const { return _reports; }
-
-    // A stretch of the decoder's own loop: in a slower build, all but its share at the users' speed
-    // is taken off what the decode is charged. Nothing in the build users run.
-    class OwnLoop {
-    public:
-        explicit OwnLoop(Meter &meter) : _meter(meter), _start(kOwnLoopSlowness > 1 ? threadNanos() : 0) {}
-        ~OwnLoop() {
-            if constexpr (kOwnLoopSlowness > 1)
-                _meter._allowance += (threadNanos() - _start) * (kOwnLoopSlowness - 1) / kOwnLoopSlowness;
-        }
-        OwnLoop(const OwnLoop &) = delete;
-        OwnLoop &operator=(const OwnLoop &) = delete;
-
-    private:
-        Meter &_meter;
-        qint64 _start;
-    };
-
-    // A stretch the decode is not charged for at all: the kernel zeroing fresh memory.
-    class Aside {
-    public:
-        explicit Aside(Meter &meter) : _meter(meter), _start(threadNanos()) {}
-        ~Aside() { _meter._allowance += threadNanos() - _start; }
-        Aside(const Aside &) = delete;
-        Aside &operator=(const Aside &) = delete;
-
-    private:
-        Meter &_meter;
-        qint64 _start;
-    };
+    qint64 memoryLimit() const { return _memoryLimit; }
 
     // The calling thread's processor time.
     static qint64 threadNanos() {
@@ -120,10 +125,10 @@ public:
     }
 
 private:
-    qint64 _cpuLimit, _memoryLimit, _start;
-    qint64 _allowance = 0;
-    qint64 _held = 0, _peak = 0, _reports = 0, _units = 0;
-    bool _passed = false;
+    qint64 _workLimit, _memoryLimit, _clockLimit, _start;
+    qint64 _charged = 0, _unread = 0;
+    qint64 _held = 0, _peak = 0;
+    Stop _stop = Stop::none;
 };
 
 } // namespace picturedecode

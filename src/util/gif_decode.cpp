@@ -1,9 +1,9 @@
 // GIF through giflib itself: the first frame only, composed on the picture's screen and reduced to
 // the target as its rows are decoded. Records after the first frame (the rest of an animation, its
-// comments and application blocks) are never read. The decode's meter is read at every row and as
-// giflib reads the picture's bytes, every few kilobytes or few thousand reads: the records before the
-// first frame (millions of empty comments or sub-blocks of a byte) and a frame's codes that make no
-// pixel at all stop at the budget too.
+// comments and application blocks) are never read. The decode is charged for each read giflib makes
+// of the picture's bytes, by its bytes, for each LZW code and for each pixel of a row: the records
+// before the first frame (millions of empty comments or sub-blocks of a byte) and a frame's codes that
+// make no pixel at all stop at the budget too.
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -29,25 +29,21 @@ struct GifSource {
     QByteArrayView bytes;
     picturedecode::Meter &meter;
     qsizetype at = 0;
-    qsizetype checkedAt = 0; // where the meter was last read
-    int readsUnchecked = 0;
 };
 
-// giflib reads a record's parts a byte or a sub-block at a time: the meter is read once this many
-// bytes or reads have passed, either of which costs more than a reading of the clock.
-constexpr qsizetype kBytesPerReading = 4096;
-constexpr int kReadsPerReading = 2048;
+// The counted work (decode_budget.h): a read giflib makes (a record's parts come a byte or a
+// sub-block at a time) and each byte of it, each LZW code, and each pixel made and reduced.
+constexpr qint64 kUnitsPerRead = 30;
+constexpr qint64 kUnitsPerByte = 1;
+constexpr qint64 kUnitsPerCode = 4;
+constexpr qint64 kUnitsPerPixel = 4;
 
 // The bytes from memory; a short read at their end, which giflib takes as an error, and none once the
 // decode has passed its budget.
 int readBytes(GifFileType *gif, GifByteType *out, int length) {
     auto *source = static_cast<GifSource *>(gif->UserData);
-    if (source->at - source->checkedAt >= kBytesPerReading || ++source->readsUnchecked >= kReadsPerReading) {
-        source->checkedAt = source->at;
-        source->readsUnchecked = 0;
-        if (!source->meter.withinTime())
-            return 0;
-    }
+    if (!source->meter.charge(kUnitsPerRead + qint64(std::max(length, 0)) * kUnitsPerByte))
+        return 0;
     const int n = int(std::min<qsizetype>(std::max(length, 0), source->bytes.size() - source->at));
     if (n > 0)
         std::memcpy(out, source->bytes.data() + source->at, size_t(n));
@@ -75,6 +71,9 @@ public:
         take(block);
         return true;
     }
+
+    // The codes read so far.
+    qint64 codes() const { return _codes; }
 
     // The next `n` indices; false when the data is broken or ends before them.
     bool read(GifPixelType *out, int n) {
@@ -148,6 +147,7 @@ private:
             _bitCount += 8;
         }
         code = int(_bits & ((1u << _width) - 1));
+        ++_codes;
         _bits >>= _width;
         _bitCount -= _width;
         return true;
@@ -162,6 +162,7 @@ private:
     std::array<GifPixelType, kCodes> _suffix{};
     std::array<GifPixelType, kCodes + 1> _stack{};
     int _pending = 0;
+    qint64 _codes = 0;
 };
 
 // The first frame's descriptor read, and its transparent colour (-1 for none) from the graphic
@@ -249,10 +250,14 @@ QImage decodeFirstFrame(GifFileType *gif, const PictureTarget &target, picturede
             const int y = frame.Top + r;
             if (last && y >= reducer.endRow())
                 break;
-            if (!meter.withinTimeAfter(frame.Width))
+            // A row's pixels are charged before they are made, the codes read for them after (a code
+            // makes one pixel or more, or none: a clear code), before the next row.
+            if (!meter.charge(qint64(frame.Width) * kUnitsPerPixel))
                 return {};
-            const picturedecode::Meter::OwnLoop own(meter);
+            const qint64 codesBefore = lzw.codes();
             if (!lzw.read(indices.data(), frame.Width))
+                return {};
+            if (!meter.charge((lzw.codes() - codesBefore) * kUnitsPerCode))
                 return {};
             if (!reducer.wantsRow(y))
                 continue;

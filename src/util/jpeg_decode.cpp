@@ -148,15 +148,26 @@ private:
     std::vector<quint32> _band; // kBand stored rows, for a quarter turn
 };
 
-// Reduces rows of BGRX pixels as they arrive to `size` (never larger than the rows), each target pixel
-// the average of the source area it covers, and hands each finished row on, so that a picture decoded
-// at a DCT scale between one and two times the target never needs a second whole copy of itself.
-// Weights are 16-bit fractions of a target pixel, cut at the same boundaries for neighbours, so they
-// sum to one exactly.
+// One side of the decoded part as the scaler reads it: `count` pixels from decoded pixel `first`, at a
+// DCT scale of `eighths`, of a picture `full` pixels long, of which the pixels [clipStart, clipEnd) are
+// kept. Each decoded pixel stands for 8 / eighths of the picture's pixels, but the last one of the
+// picture only for those the picture has (libjpeg's last partial block).
+struct Axis {
+    int first, count;
+    qint64 clipStart, clipEnd, full;
+    int eighths;
+};
+
+// Reduces rows of BGRX pixels as they arrive to `size` (never larger than the part kept), each target
+// pixel the average of the picture's pixels it covers, and hands each finished row on, so that a
+// picture decoded at a DCT scale between one and two times the target never needs a second whole copy
+// of itself. Each decoded pixel is weighted by the part of the kept picture it stands for, so a
+// partial last block or a clip that starts inside a block moves nothing. Weights are 16-bit fractions
+// of a target pixel, cut at the same boundaries for neighbours, so they sum to one exactly.
 class RowScaler {
 public:
-    RowScaler(int srcWidth, int srcHeight, QSize size, Upright *to)
-        : _x(spans(srcWidth, size.width())), _y(spans(srcHeight, size.height())), _row(size_t(size.width()) * 3),
+    RowScaler(const Axis &x, const Axis &y, QSize size, Upright *to)
+        : _x(spans(x, size.width())), _y(spans(y, size.height())), _row(size_t(size.width()) * 3),
           _acc(size_t(size.width()) * 6), _line(size_t(size.width())), _height(size.height()), _to(to) {}
 
     // What it holds, in bytes, for a picture of `srcWidth` x `srcHeight` reduced to `size`.
@@ -196,14 +207,23 @@ private:
         quint32 first; // its weight there
         quint32 second; // and in the next one
     };
-    static std::vector<Span> spans(int src, int dst) {
-        std::vector<Span> out(static_cast<size_t>(src));
-        const auto at = [&](qint64 i) { return i * dst * 65536 / src; }; // in target pixels, 16-bit fraction
-        for (int i = 0; i < src; ++i) {
-            const qint64 a = at(i), b = at(i + 1);
-            const int to = int(a >> 16);
-            const qint64 edge = qint64(to + 1) << 16;
-            out[size_t(i)] = b <= edge ? Span{to, quint32(b - a), 0} : Span{to, quint32(edge - a), quint32(b - edge)};
+    // Positions are in the picture's pixels times `eighths` (decoded pixel i spans [8i, 8i + 8)), cut
+    // to the part kept and mapped to target pixels in 16-bit fractions. The scale is chosen so that
+    // the part kept is at least the target at it (jpeg::decode), so a decoded pixel covers at most
+    // one target pixel's width and touches at most two.
+    static std::vector<Span> spans(const Axis &a, int dst) {
+        std::vector<Span> out(static_cast<size_t>(a.count));
+        const qint64 lo = a.clipStart * a.eighths, hi = a.clipEnd * a.eighths;
+        const auto at = [&](qint64 decoded) {
+            const qint64 u = std::clamp(decoded * 8, lo, std::min(hi, a.full * a.eighths));
+            return (u - lo) * dst * 65536 / (hi - lo);
+        };
+        for (int i = 0; i < a.count; ++i) {
+            const qint64 from = at(a.first + i), to = at(a.first + i + 1);
+            const int cell = std::min(dst - 1, int(from >> 16));
+            const qint64 edge = qint64(cell + 1) << 16;
+            out[size_t(i)] = to <= edge ? Span{cell, quint32(to - from), 0}
+                                        : Span{cell, quint32(edge - from), quint32(std::min<qint64>(to - edge, 65536))};
         }
         return out;
     }
@@ -241,6 +261,8 @@ struct Monitor {
     jpeg_progress_mgr pub;
     int scan = 0;
     qint64 visits = 0;
+    JDIMENSION rowsCharged = 0; // the scan's iMCU rows charged
+    qint64 unitsPerRow = 0;     // what an iMCU row of the scan is charged
 };
 
 // The picture's bytes handed to libjpeg a piece at a time, so that each piece it takes is a report
@@ -298,9 +320,9 @@ Decode *decodeOf(j_common_ptr cinfo) { return static_cast<Decode *>(cinfo->clien
     std::longjmp(error->jump, 1);
 }
 
-// Stops the decode once its meter has passed the budget.
-void checkTime(j_common_ptr cinfo) {
-    if (!decodeOf(cinfo)->meter->withinTime())
+// Charges `units` of counted work, and stops the decode once its meter has passed the budget.
+void charge(j_common_ptr cinfo, qint64 units) {
+    if (!decodeOf(cinfo)->meter->charge(units))
         fail(cinfo, Outcome::overBudget);
 }
 
@@ -341,22 +363,49 @@ void onMessage(j_common_ptr cinfo, int level) {
     fail(cinfo, Outcome::broken);
 }
 
-// Called by libjpeg before each row of blocks it decodes, and before each row it hands over: reads
-// the meter, and counts the scans it has started (and the blocks they visit, for the report).
+// What one block of the present scan is charged, by its coding: a sequential Huffman scan decodes
+// each block's coefficients at once; a progressive one visits each block once per scan, a refinement
+// walks the band's coefficients of every block; arithmetic coding decides each coefficient of the
+// band bit by bit. The entropy-coded bytes behind them are charged as they are read (kUnitsPerByte).
+qint64 unitsPerBlock(const jpeg_decompress_struct &c) {
+    const qint64 band = std::clamp(c.Se - c.Ss + 1, 1, DCTSIZE2);
+    if (c.arith_code)
+        return jpeg::kArithmeticBlock + band * jpeg::kArithmeticCoefficient;
+    if (!c.progressive_mode)
+        return jpeg::kSequentialBlock;
+    return c.Ah > 0 ? jpeg::kProgressiveBlock + band * jpeg::kRefinedCoefficient : jpeg::kProgressiveBlock;
+}
+
+// Called by libjpeg before each row of blocks it decodes (and before each row it hands over): counts
+// the scans it has started and charges each row of blocks of the scan before libjpeg decodes it, so
+// the decode stops before a row past its budget.
 void onProgress(j_common_ptr common) {
-    checkTime(common);
     auto *cinfo = reinterpret_cast<j_decompress_ptr>(common);
     auto *m = reinterpret_cast<Monitor *>(common->progress);
-    if (cinfo->input_scan_number == m->scan)
+    if (cinfo->input_scan_number != m->scan) {
+        m->scan = cinfo->input_scan_number;
+        if (m->scan > jpeg::kMaxScans)
+            fail(common, Outcome::tooManyScans);
+        // An iMCU row of an interleaved scan holds every component's blocks of its MCUs; of a scan of
+        // one component, that component's rows of blocks it samples in an iMCU row.
+        qint64 blocks = 0;
+        if (cinfo->comps_in_scan == 1)
+            blocks = qint64(cinfo->cur_comp_info[0]->width_in_blocks) * cinfo->cur_comp_info[0]->v_samp_factor;
+        else
+            blocks = qint64(cinfo->MCUs_per_row) * cinfo->blocks_in_MCU;
+        m->unitsPerRow = blocks * unitsPerBlock(*cinfo);
+        m->rowsCharged = 0;
+        for (int i = 0; i < cinfo->comps_in_scan; ++i)
+            m->visits += qint64(cinfo->cur_comp_info[i]->width_in_blocks) * cinfo->cur_comp_info[i]->height_in_blocks;
+    }
+    if (m->scan == 0)
         return;
-    m->scan = cinfo->input_scan_number;
-    if (m->scan > jpeg::kMaxScans)
-        fail(common, Outcome::tooManyScans);
-    for (int i = 0; i < cinfo->comps_in_scan; ++i)
-        m->visits += qint64(cinfo->cur_comp_info[i]->width_in_blocks) * cinfo->cur_comp_info[i]->height_in_blocks *
-                     (cinfo->arith_code && cinfo->progressive_mode ? std::max(1, cinfo->Se - cinfo->Ss + 1)
-                      : cinfo->arith_code                          ? DCTSIZE2
-                                                                   : 1);
+    const JDIMENSION next = std::min(cinfo->input_iMCU_row + 1, cinfo->total_iMCU_rows);
+    if (next > m->rowsCharged) {
+        const qint64 rows = qint64(next - m->rowsCharged);
+        m->rowsCharged = next;
+        charge(common, rows * m->unitsPerRow);
+    }
 }
 
 // ---- The source: the bytes in pieces, an end marker once they are all read.
@@ -368,8 +417,17 @@ const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
 void seek(j_decompress_ptr cinfo, size_t at) {
     Source &s = decodeOf(reinterpret_cast<j_common_ptr>(cinfo))->source;
     if (at >= s.pieceEnd || s.ended) {
-        checkTime(reinterpret_cast<j_common_ptr>(cinfo));
+        // Each piece handed over is charged by its bytes before libjpeg reads them; the end marker
+        // given past the bytes as a piece of its own.
         s.pieceEnd = std::min(s.size, at + Source::kPiece);
+        const jpeg_decompress_struct &c = *cinfo;
+        const bool framed = c.image_width > 0; // the frame's header read: its coding is known
+        const qint64 perByte = !framed              ? jpeg::kUnitsPerByte
+                               : c.arith_code       ? jpeg::kUnitsPerArithmeticByte
+                               : c.progressive_mode ? jpeg::kUnitsPerProgressiveByte
+                                                    : jpeg::kUnitsPerByte;
+        charge(reinterpret_cast<j_common_ptr>(cinfo),
+               jpeg::kUnitsPerPiece + qint64(s.pieceEnd > at ? s.pieceEnd - at : 0) * perByte);
     }
     if (at >= s.size || s.ended) {
         s.ended = true;
@@ -476,17 +534,20 @@ void realizeArrays(j_common_ptr cinfo) {
             total += qint64(a.blocksPerRow) * a.rows * qint64(sizeof(JBLOCK));
     if (total > jpeg::kMaxMemory)
         fail(cinfo, Outcome::tooMuchMemory);
+    // All of them held (and their pages charged) before any is mapped: a budget they pass together
+    // stops the decode before a page of them is touched.
+    if (!d->meter->hold(total))
+        fail(cinfo, Outcome::overBudget);
     for (BlockArray &a : d->arrays) {
         if (a.blocks)
             continue;
         const size_t bytes = size_t(a.blocksPerRow) * a.rows * sizeof(JBLOCK);
-        if (!d->meter->hold(qint64(bytes)))
-            fail(cinfo, Outcome::overBudget);
-        void *blocks = codec::mapFresh(bytes, *d->meter);
+        void *blocks = codec::mapFresh(bytes);
         if (!blocks) {
-            d->meter->release(qint64(bytes));
+            d->meter->release(total);
             fail(cinfo, Outcome::tooMuchMemory);
         }
+        total -= qint64(bytes);
         a.blocks = blocks;
         a.bytes = bytes;
         a.rowStarts.resize(a.rows);
@@ -650,7 +711,6 @@ JDIMENSION rowsPerBlockRow(const jpeg_decompress_struct &c) {
 // from `from` on (nullptr: it is in the image already). The decoder's own loop, out of the frame that
 // libjpeg's errors jump to.
 void placeRow(Decode *d, int y, uchar *row, JDIMENSION width, const uchar *from) {
-    const Meter::OwnLoop own(*d->meter);
     if (d->cmyk)
         cmykToBgrx(row, width);
     if (!from)
@@ -663,6 +723,9 @@ void placeRow(Decode *d, int y, uchar *row, JDIMENSION width, const uchar *from)
 
 // Decodes the rows of d->crop at d->eighths into d->image, turned upright: straight into the image's
 // rows where the decoded part is the image as stored, else through one row (and the scaler).
+// libjpeg's errors longjmp back to the setjmp here: this frame holds no object with a destructor
+// (everything that lives across libjpeg's calls is in `d`, in the caller's frame), and what it calls
+// that holds one (placeRow) returns before libjpeg is called again.
 bool decodeRows(Decode *d) {
     if (setjmp(d->error.jump))
         return false;
@@ -682,10 +745,11 @@ bool decodeRows(Decode *d) {
     const JDIMENSION step = rowsPerBlockRow(c);
     for (JDIMENSION skipped = 0, top = JDIMENSION(d->crop.top()); skipped < top;) {
         const JDIMENSION n = std::min(step, top - skipped);
+        charge(common, qint64(n) * c.output_width * jpeg::kSkippedPixel);
         if (jpeg_skip_scanlines(&c, n) != n)
             fail(common, Outcome::broken);
         skipped += n;
-        checkTime(common);
+        onProgress(common); // the rows of blocks a picture of one scan decoded to skip them
     }
     d->image = codec::newImage(Upright::shown(d->plan.scaled, d->orientation), QImage::Format_RGB32, *d->meter);
     if (d->image.isNull())
@@ -701,10 +765,31 @@ bool decodeRows(Decode *d) {
             fail(common, Outcome::overBudget);
         d->row.resize(size_t(width) * 4);
     }
-    if (!exact)
-        d->scaler.emplace(d->crop.width(), d->crop.height(), d->plan.scaled, &*d->upright);
+    if (!exact) {
+        const QRect &k = d->plan.clip;
+        const Axis x{d->crop.left(), d->crop.width(), k.left(), qint64(k.left()) + k.width(),
+                     c.image_width,  d->eighths};
+        const Axis y{d->crop.top(),  d->crop.height(), k.top(), qint64(k.top()) + k.height(),
+                     c.image_height, d->eighths};
+        d->scaler.emplace(x, y, d->plan.scaled, &*d->upright);
+    }
     const size_t skip = size_t(JDIMENSION(d->crop.left()) - left) * 4;
+    // Each row handed over is charged before libjpeg makes it: its share of the blocks turned back
+    // into pixels at the scale decoded, its pixels upsampled and converted, and what the decoder's
+    // own loops do with them (four colours converted, reduced, turned a quarter).
+    qint64 blocks = 0;
+    for (int i = 0; i < c.num_components; ++i)
+        blocks += qint64(c.comp_info[i].width_in_blocks) * c.comp_info[i].height_in_blocks;
+    const qint64 idct = blocks * jpeg::idctUnits(d->eighths) * qint64(width) / std::max<JDIMENSION>(1, c.output_width);
+    const qint64 perRow =
+        qint64(width) * (jpeg::kOutputPixel + (d->cmyk ? jpeg::kOwnPixel : 0) + (straight ? 0 : jpeg::kOwnPixel)) +
+        (d->orientation >= 5 ? qint64(d->plan.scaled.width()) * jpeg::kOwnPixel : 0);
+    const qint64 rows = std::max<JDIMENSION>(1, c.output_height);
+    qint64 idctCharged = 0;
     for (int y = 0; y < d->crop.height(); ++y) {
+        const qint64 idctDue = idct * std::min<qint64>(rows, qint64(c.output_scanline) + 1) / rows;
+        charge(common, perRow + std::max<qint64>(0, idctDue - idctCharged));
+        idctCharged = std::max(idctCharged, idctDue);
         JSAMPROW row = straight ? d->image.scanLine(y) : d->row.data();
         if (jpeg_read_scanlines(&c, &row, 1) != 1) // reports its progress: the meter is read
             fail(common, Outcome::broken);
@@ -734,6 +819,15 @@ qint64 coefficientBytes(const jpeg_decompress_struct &c) {
 }
 
 } // namespace
+
+qint64 jpeg::idctUnits(int eighths) {
+    switch (eighths) {
+    case 1: return kIdctBlock1;
+    case 2: return kIdctBlock2;
+    case 4: return kIdctBlock4;
+    default: return kIdctBlock8;
+    }
+}
 
 QImage jpeg::decode(QByteArrayView bytes, const PictureTarget &target, Meter &meter, Report *report) {
     Decode d{};
@@ -767,23 +861,32 @@ QImage jpeg::decode(QByteArrayView bytes, const PictureTarget &target, Meter &me
         }
         const qint64 kept = ok ? coefficientBytes(c) : 0;
         d.keptBytes = kept;
-        if (ok && kept > 0) {
-            const qint64 room = std::max(jpeg::kMinImageBytes, jpeg::kPeakBytes - kept);
+        if (ok) {
+            // The image gets what the budget's memory leaves beside what is held already (the input,
+            // libjpeg's tables), the coefficients kept and the rows on their way (jpeg::kRowRoom):
+            // never more than the target, smaller where a large progressive photo's coefficients leave
+            // less, so that no target takes the decode past its memory.
+            const qint64 room = meter.memoryLimit() - meter.heldBytes() - kept - jpeg::kRowRoom;
             const QSize s = d.plan.scaled;
             const qint64 imageBytes = qint64(s.width()) * s.height() * 4;
-            if (imageBytes > room) {
+            if (room < 4) {
+                d.error.outcome = Outcome::tooMuchMemory;
+                ok = false;
+            } else if (imageBytes > room) {
                 const double f = std::sqrt(double(room) / double(imageBytes));
                 d.plan.scaled = QSize(std::max(1, int(s.width() * f)), std::max(1, int(s.height() * f)));
             }
         }
         if (ok) {
-            // The smallest DCT scale whose decoded part is at least the size shown, of those libjpeg
-            // decodes with SIMD (1, 2, 4 and 8 eighths); the rest is a smooth reduction of at most
-            // about two. The others cost more than decoding at the next of these and reducing: 7/8
-            // twice 8/8.
+            // The smallest DCT scale at which the part kept is at least the size shown, of those
+            // libjpeg decodes with SIMD (1, 2, 4 and 8 eighths); the rest is a smooth reduction of at
+            // most about two. The others cost more than decoding at the next of these and reducing:
+            // 7/8 twice 8/8. The part kept counts at its own size (a strip of two pixels is two
+            // pixels, not the block of eight an eighth would decode).
+            const QRect &k = d.plan.clip;
             for (d.eighths = 1; d.eighths < 8; d.eighths *= 2) {
-                const QSize part = scaledCrop(d.plan.clip, full, d.eighths).size();
-                if (part.width() >= d.plan.scaled.width() && part.height() >= d.plan.scaled.height())
+                if (qint64(k.width()) * d.eighths >= qint64(d.plan.scaled.width()) * 8 &&
+                    qint64(k.height()) * d.eighths >= qint64(d.plan.scaled.height()) * 8)
                     break;
             }
             d.crop = scaledCrop(d.plan.clip, full, d.eighths);
@@ -828,7 +931,9 @@ Result codec::decodeJpeg(QByteArrayView bytes, const PictureTarget &target, Mete
     default:
         break;
     }
-    return codec::ended(std::move(image), meter, why);
+    Result out = codec::ended(std::move(image), meter, why);
+    out.cut = report.cut;
+    return out;
 }
 
 } // namespace picturedecode

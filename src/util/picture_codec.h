@@ -1,14 +1,14 @@
 #pragma once
 // The decoders behind picturedecode::decodeWithin, one per format, each bounded from inside where its
-// own library works: the processor time and the memory a picture costs are measured on the decode's
-// meter (decode_budget.h) while the library works, and the decode stops at the first report past the
+// own library works: the work and the memory a picture costs are charged on the decode's meter
+// (decode_budget.h) as the library does them, and the decode stops at the first charge past the
 // budget, never predicted from the header or by reading the bytes a second time. Each takes the whole
 // picture in memory (at most the loader's byte cap), decodes it for `target` (see
 // picturedecode::plan) and hands back only its pixels, in Format_RGB32, or
 // Format_ARGB32_Premultiplied where the picture has transparency: no text, profile or other metadata
 // of the picture stays with the image. A result without an image says why: Refusal::cost when the
-// meter passed its budget, Refusal::size past the pixel bound, Refusal::format for a kind of picture
-// of the format the client does not show, Refusal::damage for broken bytes.
+// meter passed its budget (Refusal::clock past its guard), Refusal::size past the pixel bound, Refusal::format for a
+// kind of picture of the format the client does not show, Refusal::damage for broken bytes.
 #include <QByteArrayView>
 #include <QImage>
 
@@ -39,7 +39,7 @@ inline Result ended(QImage image, const Meter &meter, Refusal why) {
         out.image = std::move(image);
         out.status = Status::decoded;
     } else {
-        out.why = meter.passed() ? Refusal::cost : why;
+        out.why = meter.stop() == Stop::clock ? Refusal::clock : meter.passed() ? Refusal::cost : why;
     }
     return out;
 }
@@ -50,8 +50,9 @@ inline Result ended(QImage image, const Meter &meter, Refusal why) {
 QImage newImage(QSize size, QImage::Format format, Meter &meter);
 
 // `bytes` of zeroed memory mapped for the decode alone (null when none is to be had), its pages taken
-// whole before the decoder writes to it, aside from `meter`; given back by unmapFresh.
-void *mapFresh(size_t bytes, Meter &meter);
+// whole before the decoder writes to it (charged when they were held on the meter); given back by
+// unmapFresh.
+void *mapFresh(size_t bytes);
 void unmapFresh(void *memory, size_t bytes);
 
 } // namespace picturedecode::codec

@@ -1,7 +1,5 @@
 #include "util/picture_decode.h"
 
-#include <QFile>
-#include <QIODevice>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -78,54 +76,46 @@ Plan plan(QSize full, const PictureTarget &target) {
     return out;
 }
 
-// Two and a half seconds of one core in user mode: every everyday photo up to the pixel bound
-// (progressive, full chroma, four colours, turned by its EXIF orientation, a 16-bit PNG) decodes in a
-// fifth to a third of it on an idle machine, and arithmetic coding, which libjpeg decodes without SIMD,
-// at 24 megapixels in well under a second; a machine busy on every core charges the same work up to
-// twice as much. 300 MiB holds what libjpeg keeps of the largest of them (the coefficients of a
-// 40-megapixel progressive photo in full chroma, 229 MiB) and the image shown beside them.
+// Set from the everyday photos (docs/picture_budget.md): the costliest of them, an arithmetic-coded
+// progressive 4:2:0 photo of 30 megapixels, is charged 1.85 billion units, under half of the work;
+// every hostile picture of the tests stops within it. 300 MiB holds the largest photo's input, what
+// libjpeg keeps of it (the coefficients of a 40-megapixel progressive photo in full chroma, 229 MiB)
+// and the image shown beside them. The guard, ten seconds of the decoding thread, is more than four
+// times what the costliest everyday photo takes.
 Budget Budget::full() {
-    return {2'500'000'000, 300LL * 1024 * 1024};
+    return {4'000'000'000, 300LL * 1024 * 1024, 10'000'000'000};
 }
-// A fiftieth of that: the pictures of lists and avatars, a few megapixels at most, decode in a few
-// milliseconds; a picture that needs more waits for the costly lane.
+// A fiftieth of the work: the pictures of lists and avatars, a few megapixels at most, decode within
+// it; a picture that needs more waits for the costly lane.
 Budget Budget::quick() {
-    return {50'000'000, 64LL * 1024 * 1024};
+    return {80'000'000, 64LL * 1024 * 1024, 1'000'000'000};
 }
 
 Result decodeWithin(QByteArrayView bytes, const PictureTarget &target, const Budget &budget) {
     Meter meter(budget);
-    Result out = codec::decodeOn(bytes, target, meter);
+    Result out;
+    if (bytes.size() > kMaxBytes) {
+        out.why = formatOf(bytes) == Format::other ? Refusal::format : Refusal::size;
+    } else if (meter.holdPresent(bytes.size())) { // the input is held for as long as the decode runs
+        out = codec::decodeOn(bytes, target, meter);
+    } else {
+        out.why = Refusal::cost;
+    }
+    out.charged = meter.charged();
+    out.peakBytes = meter.peakBytes();
     if (out.status != Status::decoded) {
         out.image = QImage();
         // A smaller budget than the full one says nothing of the picture yet: the full one may do.
         const Budget full = Budget::full();
-        if (out.why == Refusal::cost && (budget.cpuNanos < full.cpuNanos || budget.memoryBytes < full.memoryBytes))
-            out.status = Status::overBudget;
-        else
-            out.status = Status::refused;
+        const bool smaller = budget.work < full.work || budget.memoryBytes < full.memoryBytes;
+        out.status =
+            smaller && (out.why == Refusal::cost || out.why == Refusal::clock) ? Status::overBudget : Status::refused;
     }
     return out;
 }
 
-QImage decode(QIODevice *device, const PictureTarget &target) {
-    if (!device || !device->isReadable())
-        return {};
-    const QByteArray bytes = device->read(kMaxBytes + 1);
-    if (bytes.size() > kMaxBytes)
-        return {};
-    return decode(bytes, target);
-}
-
 QImage decode(const QByteArray &bytes, const PictureTarget &target) {
     return decodeWithin(bytes, target, Budget::full()).image;
-}
-
-QImage decodeFile(const QString &path, const PictureTarget &target) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxBytes)
-        return {};
-    return decode(&file, target);
 }
 
 namespace codec {
@@ -141,27 +131,27 @@ Result decodeOn(QByteArrayView bytes, const PictureTarget &target, Meter &meter)
         out.why = Refusal::size;
         return out;
     }
-    return decoder(bytes, target, meter);
+    out = decoder(bytes, target, meter);
+    out.charged = meter.charged();
+    out.peakBytes = meter.peakBytes();
+    return out;
 }
 
 // Large memory is mapped for the decode alone and asked of the kernel in huge pages where it offers
-// them: it goes back as it is freed, and a fresh 4 KiB page costs a fault each (some 25,000 for a
-// 100 MB image, about half a second in a virtual machine), a huge page one for 512 of them. Every page
-// is touched here, aside from the meter: the kernel zeroes it now rather than where the decoder first
-// writes to it, which would charge the decode with work the memory budget bounds already.
-void *mapFresh(size_t bytes, Meter &meter) {
+// them: it goes back as it is freed, and a fresh 4 KiB page costs a fault each, a huge page one for
+// 512 of them. Its pages were charged when it was held (Meter::hold); they are touched here, at once,
+// so that the kernel takes them in huge pages rather than one at a time where the decoder writes.
+void *mapFresh(size_t bytes) {
 #if defined(Q_OS_LINUX)
     void *memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED)
         return nullptr;
     madvise(memory, bytes, MADV_HUGEPAGE);
-    const Meter::Aside aside(meter);
     auto *page = static_cast<volatile uchar *>(memory);
     for (size_t at = 0; at < bytes; at += 4096)
         page[at] = 0;
     return memory;
 #else
-    (void)meter;
     return std::calloc(1, bytes);
 #endif
 }
@@ -181,7 +171,7 @@ QImage newImage(QSize size, QImage::Format format, Meter &meter) {
     if (size.isEmpty() || !meter.hold(qint64(bytes)))
         return {};
     if (bytes >= size_t(4) << 20) {
-        void *pixels = mapFresh(bytes, meter);
+        void *pixels = mapFresh(bytes);
         if (!pixels) {
             meter.release(qint64(bytes));
             return {};

@@ -14,9 +14,6 @@
 #include <QImage>
 #include <QRect>
 #include <QSize>
-#include <QString>
-
-class QIODevice;
 
 // Where a picture is shown: the box in device pixels and how the picture fits it. An empty box keeps
 // the picture's own size (still bounded by kMaxPixels).
@@ -59,24 +56,24 @@ struct Plan {
 };
 Plan plan(QSize full, const PictureTarget &target);
 
-// What one decode may spend, measured while it works (never predicted from the header): the decoding
-// thread's own processor time, read each time the library reports progress, and the
-// memory the decode holds. One budget for every format.
+// What one decode may spend, counted while it works (never predicted from the header): units of
+// counted work (decode_budget.h), which are the same on every machine, and the memory the decode
+// holds, the input included. The decoding thread's processor time is a last guard far above.
 struct Budget {
-    qint64 cpuNanos;
-    qint64 memoryBytes;
-    // The bound of every decode: two and a half seconds of one core and 300 MiB. The same in every
-    // build: only the decoders' own loops, slower in a sanitized or unoptimised build, are charged
-    // at what they cost in the build users run (decode_budget.h).
+    qint64 work;        // units of counted work
+    qint64 memoryBytes; // held at once, the picture's bytes included
+    qint64 guardNanos;  // the decoding thread's processor time, for work the count misses
+    // The bound of every decode: four billion units (the costliest everyday photo is charged under
+    // half of it) and 300 MiB, the guard ten seconds of one core (picture_decode.cpp).
     static Budget full();
     // The share a decode on the quick lane may spend before it is stopped and handed to the costly
-    // lane: 50 milliseconds, 64 MiB.
+    // lane: a fiftieth of the work, 64 MiB.
     static Budget quick();
 };
 
 enum class Status {
     decoded,
-    refused,    // no picture, broken, past a cap, or past the full budget: not worth a second try
+    refused,    // no picture, broken, past a cap, or past the full budget
     overBudget, // stopped for passing a budget smaller than the full one: may be tried with the full one
 };
 
@@ -87,26 +84,37 @@ enum class Refusal {
             // space other than grey, YCbCr, RGB or four colours)
     size,   // past kMaxBytes or kMaxPixels (a GIF's screen: past 16 megapixels)
     damage, // broken bytes (a PNG or GIF cut short; a JPEG cut short is shown, what it lacks grey)
-    cost,   // past the budget: the processor time, the memory, or the coefficients libjpeg may keep. Only
-            // the time depends on the machine (a busy one charges the same work more); the memory
-            // refusals are the picture's own, and are refused again at once
+    cost,   // past the budget's counted work or memory, or the coefficients libjpeg may keep: the
+            // picture's own, for the target it was decoded for, on every machine
+    clock,  // stopped by the last guard, the decoding thread's processor time: the machine's verdict
 };
+
+// Whether a refusal is the picture's own, the same on any machine and at any time, so that the same
+// bytes may be refused again without a decode. Refusal::cost holds for the target it was given at
+// (a smaller target costs less; see dependsOnTarget); Refusal::clock never does.
+inline constexpr bool isDeterministic(Refusal why) {
+    return why == Refusal::format || why == Refusal::size || why == Refusal::damage || why == Refusal::cost;
+}
+// Whether the same bytes may be decoded for another target although refused for this one.
+inline constexpr bool dependsOnTarget(Refusal why) {
+    return why == Refusal::cost;
+}
 
 struct Result {
     QImage image;
     Status status = Status::refused;
     Refusal why = Refusal::none;
+    qint64 charged = 0;   // the units of counted work the decode was charged
+    qint64 peakBytes = 0; // the most memory it held, the input included
+    bool cut = false;     // its data ended before the picture did (a JPEG shown with what it lacks grey)
 };
 
-// The picture decoded for `target` within `budget`. Past a budget smaller than the full one the
-// decode stops as soon as it passes it (Status::overBudget, Refusal::cost); past the full one the
-// picture is refused for its cost.
+// The picture decoded for `target` within `budget`, the bytes held on it from the start. Past a
+// budget smaller than the full one the decode stops as soon as it passes it (Status::overBudget);
+// past the full one the picture is refused for its cost (or, past the guard, Refusal::clock).
 Result decodeWithin(QByteArrayView bytes, const PictureTarget &target, const Budget &budget);
 
-// The picture decoded for `target` within the full budget, or a null image (see above). The device is
-// read from where it stands, at most kMaxBytes of it; a picture longer than that is refused.
-QImage decode(QIODevice *device, const PictureTarget &target);
+// The picture decoded for `target` within the full budget, or a null image (see above).
 QImage decode(const QByteArray &bytes, const PictureTarget &target);
-QImage decodeFile(const QString &path, const PictureTarget &target);
 
 } // namespace picturedecode

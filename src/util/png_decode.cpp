@@ -1,9 +1,9 @@
 // PNG through libpng itself, bounded where libpng does the work: its own limits on the picture's
 // size and on what a chunk may allocate, every chunk the client does not draw skipped unread, and
 // the rows reduced to the target as libpng hands them over, 16-bit samples already cut to 8. The
-// decode's meter is read as libpng reads its input (at every piece of image data, at most 8 KiB, so
-// that deflate data that inflates to nothing stops too) and at every row, and holds what libpng
-// allocates, the row and the image.
+// decode is charged for each read of its input by the bytes read (so that deflate data that inflates
+// to nothing stops too) and for each row by the bytes inflated and the pixels made, before libpng
+// does the work; the meter holds what libpng allocates, the row and the image.
 #include <png.h>
 
 #include <algorithm>
@@ -35,24 +35,20 @@ struct PngRead {
     RowReducer reducer;
     std::vector<png_byte> row;
     bool tooLarge = false;
-    qsizetype checkedAt = 0; // where the meter was last read
-    int readsUnchecked = 0;
 };
 
-constexpr qsizetype kBytesPerReading = 4096;
-constexpr int kReadsPerReading = 32;
+// The counted work (decode_budget.h): a read of the input and each byte of it, each byte inflated,
+// and each pixel of a row made B, G, R, A and reduced.
+constexpr qint64 kUnitsPerRead = 40;
+constexpr qint64 kUnitsPerByte = 2;
+constexpr qint64 kUnitsPerInflatedByte = 2;
+constexpr qint64 kUnitsPerPixel = 4;
 
 // The bytes from memory; asking past their end is an error, never a wait or a short read.
 void readBytes(png_structp png, png_bytep out, size_t length) {
     auto *read = static_cast<PngRead *>(png_get_io_ptr(png));
-    // The meter is read at every piece of image data (libpng asks for 8 KiB at a time), and every few
-    // reads of the small pieces around chunks, which cost less than a reading of the clock.
-    if (read->at - read->checkedAt >= kBytesPerReading || ++read->readsUnchecked >= kReadsPerReading) {
-        read->checkedAt = read->at;
-        read->readsUnchecked = 0;
-        if (!read->meter.withinTime())
-            png_error(png, "past the budget");
-    }
+    if (!read->meter.charge(kUnitsPerRead + qint64(length) * kUnitsPerByte))
+        png_error(png, "past the budget");
     if (length > size_t(read->bytes.size() - read->at))
         png_error(png, "unexpected end of data");
     if (length > 0)
@@ -95,7 +91,6 @@ void onWarning(png_structp, png_const_charp) {}
 // A row libpng gave, added to the reduced image: the decoder's own loop, out of the frame that
 // libpng's errors jump to.
 void addRow(PngRead &read, int y, int x0, int step, int count) {
-    const picturedecode::Meter::OwnLoop own(read.meter);
     read.reducer.addRow(y, read.row.data(), x0, step, count);
 }
 
@@ -130,6 +125,9 @@ bool decodeRows(png_structp png, png_infop info, PngRead &read) {
         read.tooLarge = true;
         return false;
     }
+
+    // The bits of a pixel as stored, before the transforms below.
+    const qint64 rawBits = qint64(depth) * png_get_channels(png, info);
 
     // Each row as 8-bit B, G, R, A whatever the picture's own format.
     const bool alpha = (colour & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
@@ -174,7 +172,9 @@ bool decodeRows(png_structp png, png_infop info, PngRead &read) {
             // Below the part kept, the last pass need not be read on.
             if (pass == lastPass && y >= read.reducer.endRow())
                 break;
-            if (!read.meter.withinTimeAfter(cols))
+            // The row's filter byte and samples as stored, inflated, and its pixels made.
+            const qint64 inflated = 1 + (qint64(cols) * rawBits + 7) / 8;
+            if (!read.meter.charge(inflated * kUnitsPerInflatedByte + qint64(cols) * kUnitsPerPixel))
                 return false;
             const bool wanted = read.reducer.wantsRow(y);
             png_read_row(png, wanted ? row : nullptr, nullptr);

@@ -151,6 +151,14 @@ inline QByteArray write(const Spec &spec) {
     return compressor.finish();
 }
 
+// A photo as a camera writes it at its finest: the detail of a real scene over every pixel (a grain of
+// 64 levels), quality 92.
+inline QByteArray camera(QSize size, Chroma chroma, bool progressive, bool arithmetic = false, int orientation = 0) {
+    Spec spec{size, chroma, progressive, arithmetic, 92, 0, 0, {}, orientation, true};
+    spec.grain = 64;
+    return write(spec);
+}
+
 using jpegsegments::Segment;
 using jpegsegments::segments;
 

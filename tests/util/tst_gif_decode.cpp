@@ -216,32 +216,28 @@ private slots:
         Frame pixels = plain({0, 0, 1000, 800}, 1); // 800,000 codes of a pixel each, and a clear every two
         pixels.compressed = false;
         const QByteArray coded = gif({1000, 1000}, kColours, {pixels});
-        // The least processor time of a few decodes, and what the last one gave.
+        // The work a decode is charged, and what it gave.
         const auto cost = [](const QByteArray &bytes, picturedecode::Result &result) {
-            qint64 least = std::numeric_limits<qint64>::max();
-            for (int i = 0; i < 3; ++i) {
-                picturedecode::Meter meter(picturedecode::Budget::full());
-                result = picturedecode::codec::decodeGif(bytes, box(100, 100), meter);
-                least = std::min(least, meter.cpuNanos());
-            }
-            return least;
+            picturedecode::Meter meter(picturedecode::Budget::full());
+            result = picturedecode::codec::decodeGif(bytes, box(100, 100), meter);
+            return meter.charged();
         };
         picturedecode::Result cleared, decoded;
         const qint64 clearing = cost(clears, cleared), decoding = cost(coded, decoded);
         QCOMPARE(int(cleared.why), int(picturedecode::Refusal::damage));
         QVERIFY(!decoded.image.isNull());
-        QVERIFY2(clearing < 2 * decoding + 5'000'000,
-                 qPrintable(QStringLiteral("clear codes %1 ns, pixels %2 ns").arg(clearing).arg(decoding)));
+        QVERIFY2(clearing < 2 * decoding,
+                 qPrintable(QStringLiteral("clear codes %1 units, pixels %2 units").arg(clearing).arg(decoding)));
     }
 
-    // A frame much larger than the screen it claims is decoded at what it is, measured while its rows
-    // are decoded: past a small budget it is stopped, within a row of the budget.
+    // A frame much larger than the screen it claims is decoded at what it is, charged while its rows
+    // are decoded: past a small budget it is stopped, before the row that would pass it.
     void largeFrameStopsAtItsBudget() {
         const QByteArray bytes = gif({1, 1}, kColours, {plain({0, 0, 4000, 4000}, 2)});
-        picturedecode::Meter meter({1'000'000, picturedecode::Budget::full().memoryBytes});
+        picturedecode::Meter meter({1'000'000, picturedecode::Budget::full().memoryBytes, 600'000'000'000});
         const picturedecode::Result result = picturedecode::codec::decodeGif(bytes, box(248, 140), meter);
         QCOMPARE(int(result.why), int(picturedecode::Refusal::cost));
-        QVERIFY2(meter.cpuNanos() < 100'000'000, qPrintable(QString::number(meter.cpuNanos())));
+        QVERIFY2(meter.charged() <= 1'000'001, qPrintable(QString::number(meter.charged())));
         QCOMPARE(picturedecode::codec::decodeGif(bytes, box(248, 140)).size(), QSize(140, 140));
     }
 
@@ -265,7 +261,7 @@ private slots:
         const picturedecode::Result result = picturedecode::codec::decodeGif(bytes, box(4, 4), meter);
         QVERIFY(result.image.isNull());
         QCOMPARE(int(result.why), int(picturedecode::Refusal::cost));
-        QVERIFY2(meter.cpuNanos() < 4 * quick.cpuNanos, qPrintable(QString::number(meter.cpuNanos())));
+        QVERIFY2(meter.charged() <= quick.work + 1, qPrintable(QString::number(meter.charged())));
     }
 
     // Cut anywhere before its first frame's last pixels, a GIF gives no image (and the sanitizer

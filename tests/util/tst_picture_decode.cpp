@@ -1,8 +1,8 @@
 // The one picture decoder: the size comes from the header first, a picture above the pixel bound is
 // refused before it is decoded, and a picture is decoded at the size its view shows (contain, cover
 // cut to the box's shape, fill), never enlarged. Only JPEG, PNG and GIF are decoded, told by their
-// bytes. A decode is bounded while it works by its budget of processor time and memory, measured on
-// its meter; a JPEG also by the scans libjpeg reads and its corrupt-data warnings. What it did is read
+// bytes. A decode is bounded while it works by its budget of counted work and memory, charged on its
+// meter; a JPEG also by the scans libjpeg reads and its corrupt-data warnings. What it did is read
 // from the decoder's report and its meter.
 #include "support/decoded_pixels.h"
 #include "support/hostile_pictures.h"
@@ -17,6 +17,8 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 using hostilepictures::declaring;
 using hostilepictures::jpeg;
@@ -25,11 +27,81 @@ using hostilepictures::withScans;
 
 namespace {
 
-// A budget of time far above any picture's here, and the full budget's memory: for the tests of what
-// a decode gives, which the benchmark times.
+// A budget of work far above any picture's here, and the full budget's memory: for the tests of what
+// a decode gives.
 picturedecode::Budget untimed() {
-    return {qint64(600) * 1'000'000'000, picturedecode::Budget::full().memoryBytes};
+    return {qint64(600) * 1'000'000'000, picturedecode::Budget::full().memoryBytes, qint64(600) * 1'000'000'000};
 }
+
+// The JPEG with `bytes` of comments before its first segment after the start marker.
+QByteArray paddedWithComments(const QByteArray &jpeg, qint64 bytes) {
+    QByteArray out = jpeg.left(2);
+    for (; bytes > 4; bytes -= 65537) {
+        const int body = int(std::min<qint64>(65533, bytes - 4));
+        out += jpegfixtures::segment(0xFE, QByteArray(body, 'x'));
+    }
+    return out + jpeg.mid(2);
+}
+
+// The exact area average of `whole`'s pixels in `clip` over a grid of `size` cells, each picture pixel
+// weighted by the part of it a cell covers.
+QImage boxAverage(const QImage &whole, const QRect &clip, QSize size) {
+    QImage out(size, QImage::Format_RGB32);
+    const double sx = double(clip.width()) / size.width(), sy = double(clip.height()) / size.height();
+    for (int j = 0; j < size.height(); ++j) {
+        const double y0 = clip.top() + j * sy, y1 = y0 + sy;
+        for (int i = 0; i < size.width(); ++i) {
+            const double x0 = clip.left() + i * sx, x1 = x0 + sx;
+            double sum[3] = {}, area = 0;
+            for (int y = int(y0); y < int(std::ceil(y1)); ++y) {
+                const double wy = std::min(y1, y + 1.0) - std::max(y0, double(y));
+                for (int x = int(x0); x < int(std::ceil(x1)); ++x) {
+                    const double w = wy * (std::min(x1, x + 1.0) - std::max(x0, double(x)));
+                    const QRgb p = whole.pixel(x, y);
+                    sum[0] += w * qRed(p);
+                    sum[1] += w * qGreen(p);
+                    sum[2] += w * qBlue(p);
+                    area += w;
+                }
+            }
+            out.setPixel(i, j, qRgb(int(sum[0] / area + 0.5), int(sum[1] / area + 0.5), int(sum[2] / area + 0.5)));
+        }
+    }
+    return out;
+}
+
+// The mean difference of two images of one size, a level a channel.
+double meanDifference(const QImage &a, const QImage &b) {
+    qint64 difference = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            difference += qAbs(qRed(p) - qRed(q)) + qAbs(qGreen(p) - qGreen(q)) + qAbs(qBlue(p) - qBlue(q));
+        }
+    return double(difference) / (3.0 * a.width() * a.height());
+}
+
+// A busy loop on every core of the machine for as long as it lives.
+class BusyEveryCore {
+public:
+    BusyEveryCore() {
+        for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
+            _threads.emplace_back([this] {
+                volatile quint64 x = 0;
+                while (!_stop.load(std::memory_order_relaxed))
+                    x = x * 6364136223846793005ULL + 1;
+            });
+    }
+    ~BusyEveryCore() {
+        _stop = true;
+        for (std::thread &t : _threads)
+            t.join();
+    }
+
+private:
+    std::atomic<bool> _stop{false};
+    std::vector<std::thread> _threads;
+};
 
 QImage decodeJpeg(const QByteArray &bytes, const PictureTarget &target, picturedecode::jpeg::Report *report) {
     picturedecode::Meter meter(untimed());
@@ -167,12 +239,12 @@ private slots:
         QCOMPARE(int(result.why), int(picturedecode::Refusal::damage));
     }
 
-    // What a picture costs is measured while libjpeg works, at each row of blocks, whatever its header,
-    // its coding or its count of coefficients predicts: a few hundred bytes of arithmetic coding that
+    // What a picture costs is counted while libjpeg works, at each row of blocks, whatever its header
+    // or its count of coefficients predicts: a few hundred bytes of arithmetic coding that
     // cost libjpeg many seconds, and a Huffman script that visits every block of a large picture 32
     // times, stop as soon as they pass their budget. Within a smaller budget than the full one the
     // picture may be tried again with the full one; past the full one it is refused for its cost.
-    void costIsMeasuredWhileLibjpegWorks_data() {
+    void costIsCountedWhileLibjpegWorks_data() {
         using namespace jpegfixtures;
         QTest::addColumn<QByteArray>("bytes");
         // 158 million coefficients of a DC scan and four AC scans over 40 megapixels of grey.
@@ -183,7 +255,7 @@ private slots:
         QTest::newRow("Huffman, 32 scans of successive approximation over 40 megapixels in full chroma")
             << write({{7740, 5160}, Chroma::yuv444, false, false, 75, 0, 0, successiveApproximationScript(), 0, false});
     }
-    void costIsMeasuredWhileLibjpegWorks() {
+    void costIsCountedWhileLibjpegWorks() {
         QFETCH(QByteArray, bytes);
         const PictureTarget preview{QSize(1200, 800), Qt::KeepAspectRatio};
         // The quick lane's share: stopped, to be tried with the full budget.
@@ -191,14 +263,16 @@ private slots:
         QCOMPARE(int(quick.status), int(picturedecode::Status::overBudget));
         QCOMPARE(int(quick.why), int(picturedecode::Refusal::cost));
         QVERIFY(quick.image.isNull());
-        // On its own meter: stopped within a row of blocks of its budget, long before its work was done.
-        const picturedecode::Budget budget{100'000'000, picturedecode::Budget::full().memoryBytes};
+        // On its own meter: stopped before the row of blocks that would pass its budget.
+        const picturedecode::Budget budget{100'000'000, picturedecode::Budget::full().memoryBytes,
+                                           qint64(600) * 1'000'000'000};
         picturedecode::Meter meter(budget);
         picturedecode::jpeg::Report report;
         QVERIFY(picturedecode::jpeg::decode(bytes, preview, meter, &report).isNull());
         QCOMPARE(int(report.outcome), int(picturedecode::jpeg::Outcome::overBudget));
         QVERIFY(meter.passed());
-        QVERIFY2(meter.cpuNanos() < 3 * budget.cpuNanos, qPrintable(QString::number(meter.cpuNanos())));
+        QCOMPARE(int(meter.stop()), int(picturedecode::Stop::work));
+        QVERIFY2(meter.charged() <= budget.work + 1, qPrintable(QString::number(meter.charged())));
     }
 
     // The memory a decode holds is counted as it is taken: the coefficients libjpeg keeps of a
@@ -221,10 +295,10 @@ private slots:
             QVERIFY2(decodedpixels::HeapWatch::peak < report.keptBytes / 4,
                      qPrintable(QString::number(decodedpixels::HeapWatch::peak)));
 
-        picturedecode::Meter small({qint64(600) * 1'000'000'000, report.keptBytes});
+        picturedecode::Meter small({qint64(600) * 1'000'000'000, report.keptBytes, qint64(600) * 1'000'000'000});
         picturedecode::jpeg::Report stopped;
         QVERIFY(picturedecode::jpeg::decode(bytes, preview, small, &stopped).isNull());
-        QCOMPARE(int(stopped.outcome), int(picturedecode::jpeg::Outcome::overBudget));
+        QCOMPARE(int(stopped.outcome), int(picturedecode::jpeg::Outcome::tooMuchMemory));
         QCOMPARE(stopped.blockVisits, 0);
         const picturedecode::Result quick = picturedecode::decodeWithin(
             jpegfixtures::write({{6000, 4000}, jpegfixtures::Chroma::yuv420, true, false, 75, 0, 0, {}, 0, false}),
@@ -288,65 +362,182 @@ private slots:
         QVERIFY(!picturedecode::decode(bytes, {QSize(100, 100), Qt::KeepAspectRatio}).isNull());
     }
 
-    // Everyday photos decode whatever their chroma, coding or scan script, up to the pixel bound, within
-    // the full budget: progressive photos in full chroma above 22 megapixels were refused by a
-    // prediction of their coefficients, and arithmetic coding (24 megapixels: a second of libjpeg's
-    // work without SIMD, refused on a busy machine), restart markers and four colours are photos too.
-    // The budget is the one users have: libjpeg is not sanitized, and the decoder's own loops are
-    // charged at what they cost in the build users run, so the photos here decode in a fifth to a half
-    // of it (less than a busy machine takes of it: bench_picture_decode).
+    // Everyday photos, with a camera's detail, decode whatever their chroma, coding, scan script or
+    // orientation, up to the pixel bound, charged at most half the full budget's work: the two
+    // costliest at their full size (an arithmetic-coded progressive photo of 30 megapixels, which
+    // libjpeg decodes without SIMD, and a progressive one in four colours) at a list's tile, where the
+    // work is nearly all libjpeg's; photos of 2 megapixels of every kind at every target, and every
+    // orientation. The charge is counted, the same in every build, so what is checked here is what
+    // users get; every kind at its full size at every target (minutes under the sanitizers) is in
+    // bench_pictures, in the build users run.
     void everydayPhotosDecode_data() {
         using namespace jpegfixtures;
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QSize>("box");
-        QTest::addColumn<QSize>("expected");
-        const QSize preview(1200, 800);
-        QTest::newRow("progressive 4:4:4, 24 megapixels")
-            << write({{6000, 4000}, Chroma::yuv444, true, false, 90, 0, 0, {}, 0, false}) << preview << QSize(1200, 800);
-        QTest::newRow("progressive 4:4:4, 40 megapixels")
-            << write({{7740, 5160}, Chroma::yuv444, true, false, 90, 0, 0, {}, 0, false}) << preview << QSize(1200, 800);
-        const QByteArray progressive40 = write({{7740, 5160}, Chroma::yuv420, true, false, 90, 0, 0, {}, 0, false});
-        QTest::newRow("progressive 4:2:0, 40 megapixels") << progressive40 << preview << QSize(1200, 800);
-        // Its 114 MiB of coefficients and a 28-megapixel image would be held together: shown smaller.
-        QTest::newRow("progressive 4:2:0, 40 megapixels, at twice a 4K screen")
-            << progressive40 << QSize(7680, 4320) << QSize();
-        QTest::newRow("arithmetic progressive 4:2:0")
-            << write({{1600, 1200}, Chroma::yuv420, true, true, 90, 0, 0, {}, 0, true}) << preview << QSize(1066, 800);
-        QTest::newRow("arithmetic baseline 4:4:4")
-            << write({{1600, 1200}, Chroma::yuv444, false, true, 90, 0, 0, {}, 0, true}) << preview << QSize(1066, 800);
-        QTest::newRow("arithmetic baseline 4:2:0, 24 megapixels")
-            << write({{6000, 4000}, Chroma::yuv420, false, true, 92, 0, 0, {}, 0, true, 64}) << preview
-            << QSize(1200, 800);
-        QTest::newRow("a restart marker every row of blocks")
-            << write({{1600, 1200}, Chroma::yuv420, false, false, 90, 1, 0, {}, 0, true}) << QSize(300, 100)
-            << QSize(133, 100);
-        QTest::newRow("four colours") << write({{640, 480}, Chroma::cmyk, true, false, 90, 0, 0, {}, 0, true}) << preview
-                                      << QSize(640, 480);
-        QTest::newRow("grey, no box") << write({{640, 480}, Chroma::grey, false, false, 90, 0, 0, {}, 0, true})
-                                      << QSize() << QSize(640, 480);
+        QTest::addColumn<PictureTarget>("target");
+        const PictureTarget tile{QSize(132, 132), Qt::KeepAspectRatioByExpanding};
+        const QList<std::pair<const char *, PictureTarget>> targets{
+            {"list", tile},
+            {"cover", {QSize(496, 280), Qt::KeepAspectRatioByExpanding}},
+            {"4K", {QSize(3840, 2160), Qt::KeepAspectRatio}},
+            {"own size", {QSize(), Qt::KeepAspectRatio}},
+        };
+        const QSize mp30(6700, 4480);
+        QTest::newRow("progressive CMYK 30 MP, list") << jpegfixtures::camera(mp30, Chroma::cmyk, true) << tile;
+        QTest::newRow("arithmetic progressive 4:2:0 30 MP, list")
+            << jpegfixtures::camera(mp30, Chroma::yuv420, true, true) << tile;
+        const QSize mp2(1728, 1152);
+        const QList<std::pair<const char *, QByteArray>> photos{
+            {"progressive 4:2:0", jpegfixtures::camera(mp2, Chroma::yuv420, true)},
+            {"baseline 4:2:0", jpegfixtures::camera(mp2, Chroma::yuv420, false)},
+            {"progressive 4:4:4", jpegfixtures::camera(mp2, Chroma::yuv444, true)},
+            {"baseline 4:4:4", jpegfixtures::camera(mp2, Chroma::yuv444, false)},
+            {"progressive CMYK", jpegfixtures::camera(mp2, Chroma::cmyk, true)},
+            {"arithmetic baseline 4:4:4", jpegfixtures::camera(mp2, Chroma::yuv444, false, true)},
+            {"arithmetic progressive 4:2:0", jpegfixtures::camera(mp2, Chroma::yuv420, true, true)},
+            {"PNG, 16 bits", hostilepictures::photoPng(mp2, true)},
+        };
+        for (const auto &[name, bytes] : photos)
+            for (const auto &[at, target] : targets)
+                QTest::addRow("%s 2 MP, %s", name, at) << bytes << target;
+        for (int o = 2; o <= 8; ++o)
+            for (const auto &[at, target] : targets)
+                QTest::addRow("orientation %d, %s", o, at)
+                    << jpegfixtures::camera({1200, 800}, Chroma::yuv444, true, false, o) << target;
     }
     void everydayPhotosDecode() {
         QFETCH(QByteArray, bytes);
-        QFETCH(QSize, box);
-        QFETCH(QSize, expected);
-        picturedecode::Meter meter(picturedecode::Budget::full());
-        picturedecode::jpeg::Report report;
-        const QImage image = picturedecode::jpeg::decode(bytes, {box, Qt::KeepAspectRatio}, meter, &report);
-        QVERIFY2(
-            report.outcome == picturedecode::jpeg::Outcome::decoded,
-            qPrintable(
-                QStringLiteral("outcome %1 after %2 ms").arg(int(report.outcome)).arg(meter.cpuNanos() / 1'000'000)));
-        QCOMPARE(image.format(), QImage::Format_RGB32);
-        if (expected.isValid()) {
-            QCOMPARE(image.size(), expected);
-        } else { // smaller than planned, in the same shape
-            const QSize planned = picturedecode::plan(report.full, {box, Qt::KeepAspectRatio}).scaled;
-            QVERIFY(image.width() < planned.width());
-            QVERIFY(qAbs(double(image.width()) / image.height() - double(planned.width()) / planned.height()) < 0.01);
+        QFETCH(PictureTarget, target);
+        const picturedecode::Budget full = picturedecode::Budget::full();
+        const picturedecode::Result result = picturedecode::decodeWithin(bytes, target, full);
+        QVERIFY2(result.status == picturedecode::Status::decoded,
+                 qPrintable(QStringLiteral("refused (%1) after %2 units").arg(int(result.why)).arg(result.charged)));
+        QVERIFY2(result.charged <= full.work / 2, qPrintable(QString::number(result.charged)));
+        QVERIFY(result.peakBytes <= full.memoryBytes);
+        QVERIFY(!result.cut);
+    }
+
+    // The same picture gets the same verdict and the same charge on an idle machine and beside a busy
+    // loop on every core: the charge is counted work, not the time the decoding thread was given.
+    void sameVerdictOnABusyMachine_data() {
+        using namespace jpegfixtures;
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<PictureTarget>("target");
+        const PictureTarget tile{QSize(132, 132), Qt::KeepAspectRatioByExpanding};
+        const PictureTarget preview{QSize(1200, 800), Qt::KeepAspectRatio};
+        QTest::newRow("everyday progressive 4:4:4")
+            << jpegfixtures::camera({3008, 2000}, Chroma::yuv444, true) << preview;
+        QTest::newRow("everyday arithmetic 4:2:0")
+            << jpegfixtures::camera({3008, 2000}, Chroma::yuv420, true, true) << tile;
+        QTest::newRow("everyday PNG, 16 bits") << hostilepictures::photoPng({2000, 1500}, true) << preview;
+        QTest::newRow("arithmetic progressive, fifteen empty scans")
+            << emptyArithmeticProgressive({2048, 19531}, 14) << preview;
+        QTest::newRow("Huffman, 32 scans over 40 megapixels in full chroma")
+            << write({{7740, 5160}, Chroma::yuv444, false, false, 75, 0, 0, successiveApproximationScript(), 0, false})
+            << tile;
+        QTest::newRow("PNG, 20 MiB of empty deflate blocks") << hostilepictures::emptyDeflateBlocks(20) << tile;
+    }
+    void sameVerdictOnABusyMachine() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(PictureTarget, target);
+        // A budget the pictures here reach, so that some of them stop at it.
+        const picturedecode::Budget budget{1'000'000'000, picturedecode::Budget::full().memoryBytes,
+                                           qint64(600) * 1'000'000'000};
+        const picturedecode::Result idle = picturedecode::decodeWithin(bytes, target, budget);
+        picturedecode::Result busy;
+        {
+            const BusyEveryCore loops;
+            busy = picturedecode::decodeWithin(bytes, target, budget);
         }
-        // The coefficients it kept whole and the image, held together at the end of the decode.
-        QVERIFY(report.keptBytes + image.sizeInBytes() <=
-                std::max(picturedecode::jpeg::kPeakBytes, report.keptBytes + picturedecode::jpeg::kMinImageBytes));
+        QCOMPARE(int(busy.status), int(idle.status));
+        QCOMPARE(int(busy.why), int(idle.why));
+        QCOMPARE(busy.charged, idle.charged);
+        QCOMPARE(busy.image.size(), idle.image.size());
+        QVERIFY(idle.charged > 0);
+    }
+
+    // Fresh memory is charged as work before anything touches it: a header of a 40-megapixel
+    // progressive picture in full chroma, which asks libjpeg for 229 MiB of coefficients before a byte
+    // of its scans, passes a small budget of work before the coefficients are mapped, and on the full
+    // budget every page it held was charged.
+    void freshMemoryIsChargedBeforeItIsTouched() {
+        const QByteArray header =
+            jpegfixtures::write({{7744, 5160}, jpegfixtures::Chroma::yuv444, true, false, 75, 0, 0, {}, 0, false})
+                .left(700);
+        const PictureTarget tile{QSize(132, 132), Qt::KeepAspectRatioByExpanding};
+        const picturedecode::Budget small{20'000'000, picturedecode::Budget::full().memoryBytes,
+                                          qint64(600) * 1'000'000'000};
+        const picturedecode::Result stopped = picturedecode::decodeWithin(header, tile, small);
+        QCOMPARE(int(stopped.why), int(picturedecode::Refusal::cost));
+        QCOMPARE(int(stopped.status), int(picturedecode::Status::overBudget));
+        QVERIFY2(stopped.peakBytes < 16 * 1024 * 1024, qPrintable(QString::number(stopped.peakBytes)));
+        const picturedecode::Result full = picturedecode::decodeWithin(header, tile, picturedecode::Budget::full());
+        QVERIFY(full.peakBytes > 200 * 1024 * 1024);
+        QVERIFY2(full.charged >= picturedecode::Meter::pageUnits(full.peakBytes - header.size()),
+                 qPrintable(QStringLiteral("%1 units for %2 bytes").arg(full.charged).arg(full.peakBytes)));
+    }
+
+    // The picture's bytes are held on the budget with everything else, and no target takes the decode
+    // past it: a 40-megapixel progressive picture in full chroma (229 MiB of coefficients) padded to
+    // near the byte bound is shown smaller, never past 300 MiB.
+    void peakHoldsTheInputAndStaysWithinTheBudget_data() {
+        QTest::addColumn<PictureTarget>("target");
+        QTest::newRow("list") << PictureTarget{QSize(132, 132), Qt::KeepAspectRatioByExpanding};
+        QTest::newRow("cover") << PictureTarget{QSize(496, 280), Qt::KeepAspectRatioByExpanding};
+        QTest::newRow("4K") << PictureTarget{QSize(3840, 2160), Qt::KeepAspectRatio};
+        QTest::newRow("own size") << PictureTarget{};
+    }
+    void peakHoldsTheInputAndStaysWithinTheBudget() {
+        QFETCH(PictureTarget, target);
+        static const QByteArray bytes = paddedWithComments(
+            jpegfixtures::write({{7744, 5160}, jpegfixtures::Chroma::yuv444, true, false, 75, 0, 0, {}, 0, false}),
+            46LL * 1024 * 1024);
+        const picturedecode::Budget full = picturedecode::Budget::full();
+        const picturedecode::Result result = picturedecode::decodeWithin(bytes, target, full);
+        QVERIFY(result.peakBytes >= bytes.size());
+        QVERIFY2(result.peakBytes <= full.memoryBytes, qPrintable(QString::number(result.peakBytes)));
+        QVERIFY2(result.status == picturedecode::Status::decoded, qPrintable(QString::number(int(result.why))));
+    }
+
+    // A thumbnail is the average of the picture's pixels it covers: the last block of a picture whose
+    // size is not a multiple of eight stands at an eighth for the pixels it has, not for a whole
+    // pixel, and a cover cut of a narrow strip is decoded at the scale its own pixels need.
+    void thumbnailsAreTheAverageOfWhatTheyCover_data() {
+        QTest::addColumn<QSize>("full");
+        QTest::addColumn<PictureTarget>("target");
+        QTest::addColumn<int>("down"); // the height of a stripe across
+        QTest::newRow("1001 x 601, contain")
+            << QSize(1001, 601) << PictureTarget{QSize(125, 125), Qt::KeepAspectRatio} << 24;
+        QTest::newRow("1007 x 1003, list tile")
+            << QSize(1007, 1003) << PictureTarget{QSize(124, 124), Qt::KeepAspectRatioByExpanding} << 24;
+        QTest::newRow("1009 x 7, fill") << QSize(1009, 7) << PictureTarget{QSize(126, 1), Qt::IgnoreAspectRatio} << 24;
+        QTest::newRow("a strip 1 x 8000, cover")
+            << QSize(1, 8000) << PictureTarget{QSize(124, 70), Qt::KeepAspectRatioByExpanding} << 3;
+    }
+    void thumbnailsAreTheAverageOfWhatTheyCover() {
+        QFETCH(QSize, full);
+        QFETCH(PictureTarget, target);
+        QFETCH(int, down);
+        // Stripes of three blocks across, of a few rows down, in full chroma: a thumbnail pixel out of
+        // place by a fraction, or a row averaged with its block's neighbours, shows.
+        QImage source(full, QImage::Format_RGB32);
+        for (int y = 0; y < full.height(); ++y)
+            for (int x = 0; x < full.width(); ++x)
+                source.setPixel(
+                    x, y, qRgb((x / 24) % 2 ? 230 : 20, (y / down) % 2 ? 220 : 30, ((x + y) / 40) % 2 ? 200 : 60));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "JPG");
+        writer.setQuality(100);
+        writer.setSubType("4:4:4");
+        QVERIFY(writer.write(source));
+        const QImage whole = picturedecode::decode(bytes, {});
+        QCOMPARE(whole.size(), full);
+        const QImage thumb = picturedecode::decode(bytes, target);
+        const picturedecode::Plan p = picturedecode::plan(full, target);
+        QCOMPARE(thumb.size(), p.scaled);
+        const double mean = meanDifference(thumb, boxAverage(whole, p.clip, p.scaled));
+        QVERIFY2(mean < 4.0, qPrintable(QString::number(mean)));
     }
 
     // A panorama in a cover box is cut to the box's shape and decoded at the DCT scale that fits it:
@@ -510,26 +701,19 @@ private slots:
         QCOMPARE(image.textKeys(), QStringList());
     }
 
-    // A file's name does not choose its format either.
-    void fileIsDecodedByItsBytes_data() {
-        QTest::addColumn<QString>("name");
+    // A picture's name does not choose its format either: its bytes do.
+    void pictureIsDecodedByItsBytes_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QSize>("expected");
-        QTest::newRow("PNG named .svg") << "photo.svg" << sound({40, 30}, "PNG") << QSize(40, 30);
-        QTest::newRow("JPEG named .gif") << "photo.gif" << sound({40, 30}, "JPG") << QSize(40, 30);
-        QTest::newRow("SVG named .png") << "picture.png" << hostilepictures::svgNaming(_localPicture) << QSize();
-        QTest::newRow("1000 scans named .jpg") << "picture.jpg" << withScans(jpeg({64, 48}, true), 1000) << QSize();
+        QTest::newRow("PNG") << sound({40, 30}, "PNG") << QSize(40, 30);
+        QTest::newRow("JPEG") << sound({40, 30}, "JPG") << QSize(40, 30);
+        QTest::newRow("SVG naming a picture of this computer") << hostilepictures::svgNaming(_localPicture) << QSize();
+        QTest::newRow("1000 scans") << withScans(jpeg({64, 48}, true), 1000) << QSize();
     }
-    void fileIsDecodedByItsBytes() {
-        QFETCH(QString, name);
+    void pictureIsDecodedByItsBytes() {
         QFETCH(QByteArray, bytes);
         QFETCH(QSize, expected);
-        const QString path = _dir.filePath(name);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        file.close();
-        const QImage image = picturedecode::decodeFile(path, {QSize(100, 100), Qt::KeepAspectRatio});
+        const QImage image = picturedecode::decode(bytes, {QSize(100, 100), Qt::KeepAspectRatio});
         QCOMPARE(image.isNull() ? QSize() : image.size(), expected);
     }
 

@@ -402,21 +402,21 @@ private slots:
             QVERIFY2(HeapWatch::largest < 256 * 1024, qPrintable(QString::number(HeapWatch::largest)));
     }
 
-    // What a PNG costs is measured while libpng works: deflate data that inflates to nothing (20 MiB of
-    // empty blocks before a picture of one pixel, which cost zlib over a second) is read in
-    // pieces and stops as soon as its budget is passed, and so do a large picture's rows; a picture
+    // What a PNG costs is counted while libpng works: deflate data that inflates to nothing (20 MiB of
+    // empty blocks before a picture of one pixel, which cost zlib over a second) is charged by the
+    // bytes read and stops as soon as its budget is passed, and so do a large picture's rows; a picture
     // whose image would pass the budget's memory is stopped before a row is read. On the full budget
-    // (its memory, and time without end) each of them decodes.
+    // (its memory, and work without end) each of them decodes.
     void stopsAtItsBudget_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<PictureTarget>("target");
-        QTest::addColumn<qint64>("cpuNanos");
+        QTest::addColumn<qint64>("work");
         QTest::addColumn<qint64>("memoryBytes");
         const qint64 fullMemory = picturedecode::Budget::full().memoryBytes;
         QTest::newRow("20 MiB of empty deflate blocks")
             << hostilepictures::emptyDeflateBlocks(20) << PictureTarget{} << qint64(1'000'000) << fullMemory;
-        QTest::newRow("40 megapixels, rows past the time")
-            << checkerboard({8000, 5000}) << box(248, 140) << qint64(1'000'000) << fullMemory;
+        QTest::newRow("40 megapixels, rows past the work")
+            << checkerboard({8000, 5000}) << box(248, 140) << qint64(10'000'000) << fullMemory;
         QTest::newRow("40 megapixels at their own size, past the memory")
             << checkerboard({8000, 5000}) << PictureTarget{} << qint64(600'000'000'000)
             << picturedecode::Budget::quick().memoryBytes;
@@ -424,16 +424,16 @@ private slots:
     void stopsAtItsBudget() {
         QFETCH(QByteArray, bytes);
         QFETCH(PictureTarget, target);
-        QFETCH(qint64, cpuNanos);
+        QFETCH(qint64, work);
         QFETCH(qint64, memoryBytes);
-        picturedecode::Meter meter({cpuNanos, memoryBytes});
+        picturedecode::Meter meter({work, memoryBytes, 600'000'000'000});
         const picturedecode::Result result = picturedecode::codec::decodePng(bytes, target, meter);
         QVERIFY(result.image.isNull());
         QCOMPARE(int(result.why), int(picturedecode::Refusal::cost));
         QVERIFY(meter.passed());
-        // Stopped within a piece of input or a row of its budget, long before its work was done.
-        QVERIFY2(meter.cpuNanos() < cpuNanos + 100'000'000, qPrintable(QString::number(meter.cpuNanos())));
-        picturedecode::Meter untimed({600'000'000'000, picturedecode::Budget::full().memoryBytes});
+        // Stopped before the piece of input or the row that would pass its budget.
+        QVERIFY2(meter.charged() <= work + 1, qPrintable(QString::number(meter.charged())));
+        picturedecode::Meter untimed({600'000'000'000, picturedecode::Budget::full().memoryBytes, 600'000'000'000});
         QVERIFY(!picturedecode::codec::decodePng(bytes, target, untimed).image.isNull());
     }
 

@@ -77,6 +77,7 @@ QString refusalMessage(Refusal why, const QStringList &extensions) {
     case Refusal::size: return QStringLiteral("图片过大，超过4000万像素或48MB") + accepted;
     case Refusal::damage: return QStringLiteral("图片已损坏，无法读取") + accepted;
     case Refusal::cost: return QStringLiteral("图片过于复杂，无法读取") + accepted;
+    case Refusal::clock: return QStringLiteral("电脑繁忙，图片读取超时，请稍后重试");
     }
     return {};
 }
@@ -118,8 +119,9 @@ Verdict checkFileNow(const QString &path, const QStringList &extensions) {
         return refuse(Refusal::size, extensions);
     const picturedecode::Result decoded =
         picturedecode::decodeWithin(bytes, kCheckTarget, picturedecode::Budget::full());
+    // A cut file is shown with what it lacks grey, but is not sent: the platform would keep it cut.
     if (decoded.status == picturedecode::Status::decoded)
-        return {};
+        return decoded.cut ? refuse(Refusal::damage, extensions) : Verdict{};
     return refuse(decoded.why == Refusal::none ? Refusal::damage : decoded.why, extensions);
 }
 

@@ -1,8 +1,9 @@
 // A picked picture is looked at before it is sent: what the client would not show is refused with
 // the reason and what the slot takes; documents the slot takes go as they are.
+#include "../model_test_support.h"
+#include "support/jpeg_fixtures.h"
 #include "support/picked_files.h"
 #include "support/task_runner.h"
-#include "../model_test_support.h"
 #include "util/k_file_picker.h"
 #include "view_model/base/picture_check.h"
 
@@ -86,6 +87,18 @@ private slots:
                                             << Refusal::size;
         QTest::newRow("past 48 MiB") << pickedfiles::refused(_dir, Refused::pastBytes) << photos << Refusal::size;
         QTest::newRow("broken JPEG") << pickedfiles::refused(_dir, Refused::broken) << attachments << Refusal::damage;
+        // A cut file is shown with what it lacks grey, but is not sent whole: told as damage.
+        using namespace jpegfixtures;
+        const QByteArray baseline =
+            jpegfixtures::write({{640, 480}, Chroma::yuv420, false, false, 90, 0, 0, {}, 0, true});
+        const QByteArray progressive =
+            jpegfixtures::write({{640, 480}, Chroma::yuv420, true, false, 90, 0, 0, {}, 0, true});
+        QTest::newRow("baseline JPEG cut at a tenth")
+            << write(_dir, "截断1.jpg", baseline.left(baseline.size() / 10)) << photos << Refusal::damage;
+        QTest::newRow("progressive JPEG cut at a tenth")
+            << write(_dir, "截断2.jpg", progressive.left(progressive.size() / 10)) << photos << Refusal::damage;
+        QTest::newRow("progressive JPEG cut at half")
+            << write(_dir, "截断3.jpg", progressive.left(progressive.size() / 2)) << photos << Refusal::damage;
         QTest::newRow("PDF where attachments are taken, unread")
             << write(_dir, "合同.pdf", "%PDF-1.4 whatever follows") << attachments << Refusal::none;
         QTest::newRow("PDF where photos are taken") << write(_dir, "合同2.pdf", "%PDF-1.4") << photos << Refusal::format;
@@ -166,6 +179,8 @@ private slots:
             << QStringLiteral("图片已损坏，无法读取（支持JPG、PNG、GIF格式的图片）");
         QTest::newRow("cost, photos") << Refusal::cost << kImageExtensions
                                       << QStringLiteral("图片过于复杂，无法读取（支持%1）").arg(kPhotos);
+        QTest::newRow("clock, photos") << Refusal::clock << kImageExtensions
+                                       << QStringLiteral("电脑繁忙，图片读取超时，请稍后重试");
         QTest::newRow("none") << Refusal::none << kImageExtensions << QString();
     }
     void unreadMessages_data() {
