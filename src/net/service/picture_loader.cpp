@@ -208,10 +208,12 @@ QCoro::Task<picturestore::Look> readStored(QString name) {
 }
 
 // What a stored entry's decode leaves of it: an entry refused for its cost at this target is kept
-// (the picture decoded at another when it was stored, and its verdict here is remembered); one
-// refused otherwise is removed, and the picture is downloaded again (missing).
+// (the picture decoded at another when it was stored, and its verdict here is remembered), and so is
+// one the last-resort clock stopped (the machine was slow, the bytes are whole); one refused otherwise
+// is removed, and the picture is downloaded again (missing).
 Outcome keepOrRemove(const QString &name, Outcome out) {
-    if (out.kind == Outcome::refused && out.why != picturedecode::Refusal::cost) {
+    if (out.kind == Outcome::refused && out.why != picturedecode::Refusal::cost &&
+        out.why != picturedecode::Refusal::clock) {
         picturestore::remove(name);
         return {};
     }
