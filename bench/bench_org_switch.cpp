@@ -1,19 +1,25 @@
 // The heap the signed-in main window keeps across organisation switches, over the demo's data set served
 // by a process of its own: the case tab's organisation chip opens the switch menu, the next organisation
 // of the user's list is chosen there, and the switch is left to settle (the chip names it, the lists of
-// the tab have loaded, every layout has run, what was deleted later is gone). The demo user belongs to
-// organisations of every type, so the switches go round law firm, mediation, external mediation and law
-// firm: each of them builds a section's lists afresh.
+// the tab have loaded, every layout has run, what was deleted later is gone). The demo user's organisations
+// are a law firm, a mediation committee, an external mediation centre and a law firm: three switches of a
+// round build the case tab's lists afresh, the fourth reloads them.
 //
 // After a warm-up round the heap in use (malloc's blocks in use, mapped blocks included) is read after
-// every switch, printed every ten switches (BENCH_EVERY=1: every one), and judged: the heap `switches`
-// switches keep, each organisation's median over five visits set beside its median five visits on
-// (goal: within 100 KB). BENCH_EXIT_AT_ONCE=1 ends the process right after the switches, so that a heap
-// profiler (heaptrack) sees what they keep as not freed. With `--until-level`, the switching goes on until the heap has
-// stayed within 100 KB over the last hundred switches (at most a thousand), and prints where it levels.
+// every switch and printed every ten (BENCH_EVERY=1: every one). Judged: the heap `switches` switches keep,
+// each organisation's median over five visits set beside its median over five visits `switches` switches
+// later (goal: within 100 KB). The switches run in a process of their own with glibc's per-thread cache of
+// freed blocks off (see measureInChild); --with-cache measures with it on, as the client runs. With
+// --until-level the switching goes on until a hundred switches keep no more than 25 KB (at most a thousand),
+// and prints where the heap levels.
 //
-//   bench_org_switch [switches] [--until-level]   (default 100 switches; offscreen unless QT_QPA_PLATFORM)
-//   bench_org_switch --serve                      the demo platform: prints its port
+//   bench_org_switch [switches] [--until-level] [--with-cache]   (default 100 switches; offscreen unless
+//                                                                  QT_QPA_PLATFORM)
+//   bench_org_switch --measure [switches] [--until-level]        the switches in this process
+//   bench_org_switch --serve                                     the demo platform: prints its port
+//
+// For a heap profiler: BENCH_EXIT_AT_ONCE=1 heaptrack bench_org_switch --measure N ends the process right after
+// the switches, so that what they kept is reported as not freed (compare two runs of different N).
 #include <QApplication>
 #include <QListWidget>
 #include <QProcess>
@@ -48,6 +54,7 @@
 namespace {
 
 constexpr double kGoalKiB = 100;
+constexpr double kLevelKiB = 25; // what a hundred switches keep once the heap has levelled: the noise between runs
 
 // Blocks the heap holds for the program now, in KiB: those inside its arenas and those mapped alone.
 double heapInUseKiB() {
@@ -200,10 +207,27 @@ int run(int argc, char **argv) {
         std::fflush(stdout);
     };
     print(0);
-    const int visits = 5 * round; // five visits to each organisation
-    const int most = untilLevel ? std::max(switches + visits, 1000) : switches + visits;
+    // The heap differs by up to a megabyte from one organisation's page to the next, and a little between
+    // two visits to the same one (a reply's buffers, a toast): what the switches from `from` to `to` kept is
+    // each organisation's median over its five visits from `to` on beside its median over five from `from`.
+    const int visits = 5 * round;
+    const auto median = [&](int from, int position) {
+        std::vector<double> v;
+        for (int n = from; n < from + visits; ++n)
+            if (n % round == position)
+                v.push_back(heap[size_t(n)]);
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    const auto keptBetween = [&](int from, int to) {
+        double kept = 0;
+        for (int position = 0; position < round; ++position)
+            kept += median(to, position) - median(from, position);
+        return kept / round;
+    };
+    const int most = untilLevel ? std::max(switches, 1000) + visits : switches + visits;
     int done = 0;
-    int levelledAt = -1;
+    int levelledAt = -1; // the switch from which a hundred more kept no more than the goal
     for (int n = 1; n <= most; ++n) {
         if (!switcher.switchOnce()) {
             std::printf("switch %d did not complete\n", n);
@@ -213,16 +237,12 @@ int run(int argc, char **argv) {
         done = n;
         if (n % 10 == 0 || qEnvironmentVariableIsSet("BENCH_EVERY"))
             print(n);
-        if (n >= switches + visits && untilLevel && n >= 100) {
-            // Levelled: the last hundred switches stayed within the goal of where they started.
-            const auto first = heap.end() - 101;
-            const auto [lo, hi] = std::minmax_element(first, heap.end());
-            if (*hi - *lo <= kGoalKiB) {
-                levelledAt = n - 100;
-                break;
-            }
+        const int last = n - visits + 1; // the first switch of the newest five visits
+        if (untilLevel && n >= switches + visits && last - 100 >= 1 && keptBetween(last - 100, last) <= kLevelKiB) {
+            levelledAt = last - 100;
+            break;
         }
-        if (n >= switches + visits && !untilLevel)
+        if (!untilLevel && n >= switches + visits)
             break;
     }
 
@@ -231,21 +251,7 @@ int run(int argc, char **argv) {
         server.waitForFinished(10000);
         std::_Exit(0);
     }
-    // The heap differs by up to a megabyte from one organisation's page to the next, and a little between
-    // two visits to the same one (a reply's buffers, a toast): each organisation's median over its first
-    // five visits is set beside its median over five visits `switches` switches later.
-    const auto median = [&](int from, int position) {
-        std::vector<double> v;
-        for (int n = from; n < from + visits; ++n)
-            if (n % round == position)
-                v.push_back(heap[size_t(n)]);
-        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-        return v[v.size() / 2];
-    };
-    double kept = 0;
-    for (int position = 0; position < round; ++position)
-        kept += median(1 + switches, position) - median(1, position);
-    kept /= round;
+    const double kept = keptBetween(1, 1 + switches);
     const bool met = kept <= kGoalKiB;
     std::printf("\n%-52s %10s %10s  %s\n", "figure", "measured", "goal", "met");
     std::printf("%-52s %+10.1f %10s  %s\n", qPrintable(QStringLiteral("heap kept by %1 switches, KiB").arg(switches)),
@@ -253,16 +259,41 @@ int run(int argc, char **argv) {
     std::printf("(%.2f KiB a switch; heap in use %.0f KiB after the warm-up)\n", kept / switches, heap[0]);
     if (untilLevel) {
         if (levelledAt >= 0)
-            std::printf("levels after %d switches at %.0f KiB (%+.1f KiB over the warm-up)\n", levelledAt,
-                        heap[size_t(levelledAt)], heap[size_t(levelledAt)] - heap[0]);
+            std::printf("levels from switch %d on: %+.1f KiB over the warm-up there, %+.1f KiB in the hundred after\n",
+                        levelledAt, keptBetween(1, levelledAt), keptBetween(levelledAt, levelledAt + 100));
         else
             std::printf("has not levelled after %d switches: %+.1f KiB over the warm-up\n", done,
-                        heap.back() - heap[0]);
+                        keptBetween(1, done - visits + 1));
     }
     return met ? 0 : 1;
 }
 
 } // namespace
+
+// The switches run in a process of their own, started with glibc's per-thread cache of freed blocks turned off
+// unless --with-cache: that cache counts as in use, and it fills over the first few hundred switches (about
+// 200 KB, bounded by its seven blocks of each size) before the heap levels.
+int measureInChild(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    QStringList arguments{QStringLiteral("--measure")};
+    bool withCache = false;
+    for (int i = 1; i < argc; ++i) {
+        withCache = withCache || QByteArray(argv[i]) == "--with-cache";
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!withCache)
+        environment.insert(QStringLiteral("GLIBC_TUNABLES"), QStringLiteral("glibc.malloc.tcache_count=0"));
+    std::printf("glibc's per-thread cache of freed blocks %s\n", withCache ? "on, as in the client" : "off");
+    std::fflush(stdout);
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit)
+        return 1;
+    return child.exitCode();
+}
 
 int main(int argc, char **argv) {
     decodeworker::keepMemoryWarm(); // as the client's main does
@@ -270,5 +301,7 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc > 1 && QByteArray(argv[1]) == "--serve")
         return serve(argc, argv);
-    return run(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == "--measure")
+        return run(argc - 1, argv + 1);
+    return measureInChild(argc, argv);
 }
