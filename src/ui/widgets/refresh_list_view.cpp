@@ -3,6 +3,7 @@
 #include "res/theme.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/settled_layout.h"
+#include "ui/widgets/viewport_style_rules.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -95,6 +96,7 @@ RefreshListView::RefreshListView(QWidget *parent) : QListView(parent) {
     });
     setHeader(HeaderState::idle);
     setFooter(FooterState::idle);
+    keepViewportOutOfStyleRules(this); // the lists' sheets give the list its background
 }
 
 void RefreshListView::setRowsAreWidgets(bool on) {

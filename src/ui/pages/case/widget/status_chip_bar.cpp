@@ -1,6 +1,7 @@
 #include "ui/pages/case/widget/status_chip_bar.h"
 
 #include "res/theme.h"
+#include "ui/widgets/viewport_style_rules.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -106,6 +107,7 @@ StatusChipBar::StatusChipBar(const StatusChipStyle &style, QWidget *parent) : QS
     l->addStretch(1);
     setWidget(_row);
     viewport()->setAutoFillBackground(false);
+    keepViewportOutOfStyleRules(this);
 
     _back = new ChipScrollArrow(false, _style.normal, this);
     _forward = new ChipScrollArrow(true, _style.normal, this);
