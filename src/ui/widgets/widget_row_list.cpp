@@ -3,6 +3,7 @@
 #include "ui/widgets/settled_layout.h"
 #include "ui/widgets/widget_row_delegate.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLayout>
 #include <QResizeEvent>
@@ -127,6 +128,63 @@ void WidgetRowList::resizeEvent(QResizeEvent *e) {
     RefreshListView::resizeEvent(e);
     if (e->size().width() != e->oldSize().width() && !_measured.isEmpty())
         _widthLayout->schedule();
+}
+
+bool WidgetRowList::rowLaidOut(int row) const {
+    const QWidget *w = rowWidget(row);
+    return w && !w->isHidden();
+}
+
+QRect WidgetRowList::shownBand() const {
+    const QRect area = viewport()->rect();
+    return area.adjusted(0, -area.height(), 0, area.height());
+}
+
+void WidgetRowList::updateEditorGeometries() {
+    // An item layout still pending runs first; it places the rows itself on its way.
+    const int placed = _placements;
+    executeDelayedItemsLayout();
+    if (_placements == placed)
+        placeRows(true);
+}
+
+void WidgetRowList::scrollContentsBy(int dx, int dy) {
+    // The scroll moved every row; the rows it brings near are laid out now, the ones it takes away hidden.
+    RefreshListView::scrollContentsBy(dx, dy);
+    placeRows(false);
+}
+
+void WidgetRowList::placeRows(bool all) {
+    if (all)
+        ++_placements;
+    const QRect band = shownBand();
+    const QWidget *focus = QApplication::focusWidget();
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    for (int r = 0; r < _rows->rowCount(); ++r) {
+        const QModelIndex index = _rows->index(r, 0);
+        QWidget *row = indexWidget(index);
+        if (!row)
+            continue;
+        const QRect rect = visualRect(index);
+        // The row holding the focus stays shown: hiding it would move the focus elsewhere.
+        const bool near = rect.isValid() && !isRowHidden(r) &&
+                          (rect.intersects(band) || (focus && (focus == row || row->isAncestorOf(focus))));
+        if (near) {
+            if (all || row->isHidden()) {
+                option.rect = rect;
+                itemDelegateForIndex(index)->updateEditorGeometry(row, option, index);
+            }
+            if (row->isHidden())
+                row->show(); // laid out once, at the size just given
+        } else {
+            if (!row->isHidden())
+                row->hide();
+            // A hidden row only records its place; it is laid out when it is shown.
+            if (all)
+                row->setGeometry(rect);
+        }
+    }
 }
 
 bool WidgetRowList::eventFilter(QObject *o, QEvent *e) {
