@@ -5,6 +5,8 @@
 
 #include <QAccessible>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -117,6 +119,56 @@ private slots:
         QVERIFY(list.viewport()->rect().intersects(last->geometry()));
         QVERIFY(!list.rowLaidOut(0));
         QVERIFY2(laidOut() <= 2 * aFewScreens, qPrintable(QString::number(laidOut())));
+    }
+
+    // Tab and Shift+Tab reach the controls of rows not laid out: the row comes into view, laid out, first.
+    // (The list is a Tab stop of its own, as the finance lists are.)
+    void theKeyboardReachesRowsNotLaidOut() {
+        QWidget window;
+        auto *v = new QVBoxLayout(&window);
+        auto *before = new QLineEdit;
+        auto *list = new WidgetRowList;
+        list->setFocusPolicy(Qt::StrongFocus);
+        auto *after = new QLineEdit;
+        v->addWidget(before);
+        v->addWidget(list);
+        v->addWidget(after);
+        QList<QPushButton *> buttons;
+        for (int i = 0; i < kRows; ++i) {
+            QWidget *row = makeRow(i);
+            buttons << new QPushButton(QStringLiteral("解绑 %1").arg(i));
+            row->layout()->addWidget(buttons.last());
+            list->addRow(row, 0, rowText(i));
+        }
+        window.resize(400, 500);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QTRY_VERIFY(SettledLayout::pendingCount() == 0 && list->rowLaidOut(0));
+        QVERIFY(!list->rowLaidOut(kRows - 1));
+        const auto inView = [list](QWidget *w) {
+            return w->isVisible() &&
+                   list->viewport()->rect().contains(QRect(w->mapTo(list->viewport(), QPoint(0, 0)), w->size()));
+        };
+
+        after->setFocus();
+        QTRY_VERIFY(after->hasFocus());
+        QTest::keyClick(after, Qt::Key_Backtab);
+        QTRY_COMPARE(QApplication::focusWidget(), buttons.last());
+        QVERIFY(list->rowLaidOut(kRows - 1));
+        QVERIFY(inView(buttons.last()));
+        QCOMPARE(list->rowWidget(kRows - 1)->width(), list->viewport()->width());
+
+        // Back to the top by Tab from before the list: the first row's control, in view again.
+        before->setFocus();
+        QTRY_VERIFY(before->hasFocus());
+        QTest::keyClick(before, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), buttons.first());
+        QVERIFY(inView(buttons.first()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), buttons.at(1));
+        QVERIFY(inView(buttons.at(1)));
     }
 
     void rowsNotLaidOutTellTheirText() {
