@@ -114,6 +114,7 @@ struct Stretch {
     bool once = true;   // every layout laid out at most once a resize
     int wrong = 0;      // rows on screen not laid out at the list's width or in the wrong form, after a resize
     int mostLaidOut = 0; // the most rows laid out at once after a resize
+    double loadMs = 0;   // the longest stretch while the page opened and showed its rows
     double worst() const { return runs.isEmpty() ? 0 : *std::max_element(runs.begin(), runs.end()); }
     double median() const {
         QList<double> s = runs;
@@ -198,15 +199,22 @@ Stretch bankCards(PlatformServer &server, int runs) {
     auto *page = new BankCardPage;
     column->addWidget(page);
     window.resize(kWidths.last(), 800);
+    BusyClock loading;
+    loading.start();
     window.show();
     Stretch out;
-    if (!waitUntil([page] { return page->model()->isIdle() && page->list() && page->cardTiles().size() == 600; },
-                   120000)) {
+    if (!waitUntil(
+            [page] {
+                return page->model()->isIdle() && page->list() && page->list()->isVisible() &&
+                       page->list()->rowLaidOut(0) && page->cardTiles().size() == 600;
+            },
+            120000)) {
         std::fprintf(stderr, "the bank-card page never showed its 600 cards\n");
         out.runs << 1e9;
         return out;
     }
     waitUntil([] { return SettledLayout::pendingCount() == 0; });
+    out.loadMs = loading.stopMs();
     // After each resize (inside the timed round, so the work it flushes counts) the rows on screen are laid out:
     // at the viewport's width, a card's number below its bank's name exactly when the card is narrow.
     const auto check = [page, &out] {
@@ -272,6 +280,9 @@ int main(int argc, char **argv) {
                .arg(bank.mostLaidOut)
                .arg(bank.wrong)
                .arg(judged(bank.wrong == 0));
+    out << QStringLiteral("the bank-card page, 600 cards: the UI thread's longest stretch while it opened and showed "
+                          "them %1 ms (told, not judged)\n")
+               .arg(bank.loadMs, 0, 'f', 1);
 
     out << QStringLiteral("goals NOT met: %1\n").arg(g_notMet);
     out.flush();

@@ -43,6 +43,9 @@ void WidgetRowList::addRow(QWidget *row, int height, const QString &text) {
         row->setAccessibleDescription(text);
     row->setStyleSheet(row->styleSheet());
     setIndexWidget(item->index(), row);
+    // A list not on show keeps the row hidden: showing the list shows only the rows near its viewport.
+    if (!isVisible())
+        row->hide();
     // A row is no cell editor: Tab, Escape and Enter stay its controls' own keys.
     row->removeEventFilter(itemDelegate());
     if (height > 0) {
@@ -52,7 +55,8 @@ void WidgetRowList::addRow(QWidget *row, int height, const QString &text) {
         row->installEventFilter(this);
         item->setData(QSize(1, measuredHeight(row)), Qt::SizeHintRole);
     }
-    updateGeometries();
+    // The row's insertion asked the list to lay its items out once the event loop is free: rows added
+    // together are laid out and placed once, not once each.
 }
 
 QWidget *WidgetRowList::rowWidget(int row) const {
@@ -141,11 +145,19 @@ QRect WidgetRowList::shownBand() const {
 }
 
 void WidgetRowList::updateEditorGeometries() {
+    // A list not on show places its rows when it is shown.
+    if (!isVisible())
+        return;
     // An item layout still pending runs first; it places the rows itself on its way.
     const int placed = _placements;
     executeDelayedItemsLayout();
     if (_placements == placed)
         placeRows(true);
+}
+
+void WidgetRowList::showEvent(QShowEvent *e) {
+    RefreshListView::showEvent(e);
+    updateEditorGeometries();
 }
 
 void WidgetRowList::scrollContentsBy(int dx, int dy) {

@@ -47,6 +47,7 @@ protected:
     // Places every row at its item; shows the rows near the viewport and hides the rest.
     void updateEditorGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     // Places the rows: `all` sets every row's geometry (after the items were laid out); otherwise only
