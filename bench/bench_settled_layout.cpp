@@ -4,7 +4,9 @@
 //     the 1,000 layouts in one turn. Figures: the UI thread's longest stretch from the resize until every
 //     layout has settled (goal: at most 100 ms), and whether each tile laid out at most once a resize;
 //   - the bank-card page with 600 cards from the loopback platform, resized the same way (its tiles stand their
-//     halves one above the other at 400): the UI thread's longest stretch (goal: at most 100 ms).
+//     halves one above the other at 400): the UI thread's longest stretch (goal: at most 100 ms), with the rows
+//     on screen checked after each resize (laid out at the list's width, in the form their width asks), how many
+//     rows were laid out at once, and (told, not judged) the longest stretch while the page opened its 600 cards.
 // Each stretch is judged by the worst of `runs` rounds (the median and best are printed beside it). Every goal is
 // judged met or NOT met; the last line counts those not met, as does the exit status.
 // Usage: bench_settled_layout [runs]   (default 5)
