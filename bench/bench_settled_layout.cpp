@@ -4,9 +4,11 @@
 //     the 1,000 layouts in one turn. Figures: the UI thread's longest stretch from the resize until every
 //     layout has settled (goal: at most 100 ms), and whether each tile laid out at most once a resize;
 //   - the bank-card page with 600 cards from the loopback platform, resized the same way (its tiles stand their
-//     halves one above the other at 400): the UI thread's longest stretch (goal: at most 100 ms).
-// Each stretch is the median of `runs` rounds (the best and worst are printed beside it). Every goal is judged
-// met or NOT met; the last line counts those not met, as does the exit status.
+//     halves one above the other at 400): the UI thread's longest stretch (goal: at most 100 ms), with the rows
+//     on screen checked after each resize (laid out at the list's width, in the form their width asks), how many
+//     rows were laid out at once, and (told, not judged) the longest stretch while the page opened its 600 cards.
+// Each stretch is judged by the worst of `runs` rounds (the median and best are printed beside it). Every goal is
+// judged met or NOT met; the last line counts those not met, as does the exit status.
 // Usage: bench_settled_layout [runs]   (default 5)
 #include <QApplication>
 #include <QBoxLayout>
@@ -112,21 +114,26 @@ private:
 struct Stretch {
     QList<double> runs; // the longest stretch of each round
     bool once = true;   // every layout laid out at most once a resize
+    int wrong = 0;      // rows on screen not laid out at the list's width or in the wrong form, after a resize
+    int mostLaidOut = 0; // the most rows laid out at once after a resize
+    double loadMs = 0;   // the longest stretch while the page opened and showed its rows
+    double worst() const { return runs.isEmpty() ? 0 : *std::max_element(runs.begin(), runs.end()); }
     double median() const {
         QList<double> s = runs;
         std::sort(s.begin(), s.end());
         return s.isEmpty() ? 0 : s[s.size() / 2];
     }
+    // Judged by the worst round: a resize that froze the window once is a resize that freezes it.
     void print(QTextStream &out, const QString &what) const {
-        const double m = median();
-        out << QStringLiteral("%1: the UI thread's longest stretch per round of resizes %2 ms median (best %3, worst "
-                              "%4; goal: at most %5 ms: %6)\n")
+        const double w = worst();
+        out << QStringLiteral("%1: the UI thread's longest stretch per round of resizes %2 ms worst (median %3, best "
+                              "%4; goal: at most %5 ms in every round: %6)\n")
                    .arg(what)
-                   .arg(m, 0, 'f', 1)
-                   .arg(*std::min_element(runs.begin(), runs.end()), 0, 'f', 1)
-                   .arg(*std::max_element(runs.begin(), runs.end()), 0, 'f', 1)
+                   .arg(w, 0, 'f', 1)
+                   .arg(median(), 0, 'f', 1)
+                   .arg(runs.isEmpty() ? 0 : *std::min_element(runs.begin(), runs.end()), 0, 'f', 1)
                    .arg(kGoalMs, 0, 'f', 0)
-                   .arg(judged(m <= kGoalMs));
+                   .arg(judged(!runs.isEmpty() && w <= kGoalMs));
     }
 };
 
@@ -194,17 +201,50 @@ Stretch bankCards(PlatformServer &server, int runs) {
     auto *page = new BankCardPage;
     column->addWidget(page);
     window.resize(kWidths.last(), 800);
+    BusyClock loading;
+    loading.start();
     window.show();
     Stretch out;
-    if (!waitUntil([page] { return page->model()->isIdle() && page->list() && page->cardTiles().size() == 600; },
-                   120000)) {
+    if (!waitUntil(
+            [page] {
+                return page->model()->isIdle() && page->list() && page->list()->isVisible() &&
+                       page->list()->rowLaidOut(0) && page->cardTiles().size() == 600;
+            },
+            120000)) {
         std::fprintf(stderr, "the bank-card page never showed its 600 cards\n");
         out.runs << 1e9;
         return out;
     }
     waitUntil([] { return SettledLayout::pendingCount() == 0; });
+    out.loadMs = loading.stopMs();
+    // After each resize (inside the timed round, so the work it flushes counts) the rows on screen are laid out:
+    // at the viewport's width, a card's number below its bank's name exactly when the card is narrow.
+    const auto check = [page, &out] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        FinanceRowList *list = page->list();
+        int laidOut = 0;
+        for (int r = 0; r < list->rowCount(); ++r) {
+            laidOut += list->rowLaidOut(r) ? 1 : 0;
+            QWidget *row = list->rowWidget(r);
+            if (!row->geometry().intersects(list->viewport()->rect()))
+                continue;
+            if (!list->rowLaidOut(r) || row->width() != list->viewport()->width()) {
+                ++out.wrong;
+                continue;
+            }
+            auto *tile = row->findChild<BankCardTile *>();
+            auto *bank = tile ? tile->findChild<QWidget *>(QStringLiteral("bankName")) : nullptr;
+            auto *number = tile ? tile->findChild<QWidget *>(QStringLiteral("maskedNumber")) : nullptr;
+            if (!bank || !number)
+                continue;
+            const bool below = number->mapTo(tile, QPoint()).y() >= bank->mapTo(tile, QPoint(0, bank->height())).y();
+            if (below != BankCardTile::narrowAt(tile->width()))
+                ++out.wrong;
+        }
+        out.mostLaidOut = std::max(out.mostLaidOut, laidOut);
+    };
     for (int r = 0; r < runs; ++r)
-        out.runs << resizeRound(window);
+        out.runs << resizeRound(window, check);
     return out;
 }
 
@@ -237,6 +277,14 @@ int main(int argc, char **argv) {
 
     const Stretch bank = bankCards(server, runs);
     bank.print(out, QStringLiteral("the bank-card page, 600 cards"));
+    out << QStringLiteral("the bank-card page, 600 cards: at most %1 of its rows laid out at once; rows on screen "
+                          "not laid out at the list's width or in the wrong form after a resize: %2 (%3)\n")
+               .arg(bank.mostLaidOut)
+               .arg(bank.wrong)
+               .arg(judged(bank.wrong == 0));
+    out << QStringLiteral("the bank-card page, 600 cards: the UI thread's longest stretch while it opened and showed "
+                          "them %1 ms (told, not judged)\n")
+               .arg(bank.loadMs, 0, 'f', 1);
 
     out << QStringLiteral("goals NOT met: %1\n").arg(g_notMet);
     out.flush();

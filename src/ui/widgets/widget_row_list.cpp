@@ -3,6 +3,7 @@
 #include "ui/widgets/settled_layout.h"
 #include "ui/widgets/widget_row_delegate.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLayout>
 #include <QResizeEvent>
@@ -42,6 +43,9 @@ void WidgetRowList::addRow(QWidget *row, int height, const QString &text) {
         row->setAccessibleDescription(text);
     row->setStyleSheet(row->styleSheet());
     setIndexWidget(item->index(), row);
+    // A list not on show keeps the row hidden: showing the list shows only the rows near its viewport.
+    if (!isVisible())
+        row->hide();
     // A row is no cell editor: Tab, Escape and Enter stay its controls' own keys.
     row->removeEventFilter(itemDelegate());
     if (height > 0) {
@@ -51,7 +55,8 @@ void WidgetRowList::addRow(QWidget *row, int height, const QString &text) {
         row->installEventFilter(this);
         item->setData(QSize(1, measuredHeight(row)), Qt::SizeHintRole);
     }
-    updateGeometries();
+    // The row's insertion asked the list to lay its items out once the event loop is free: rows added
+    // together are laid out and placed once, not once each.
 }
 
 QWidget *WidgetRowList::rowWidget(int row) const {
@@ -127,6 +132,71 @@ void WidgetRowList::resizeEvent(QResizeEvent *e) {
     RefreshListView::resizeEvent(e);
     if (e->size().width() != e->oldSize().width() && !_measured.isEmpty())
         _widthLayout->schedule();
+}
+
+bool WidgetRowList::rowLaidOut(int row) const {
+    const QWidget *w = rowWidget(row);
+    return w && !w->isHidden();
+}
+
+QRect WidgetRowList::shownBand() const {
+    const QRect area = viewport()->rect();
+    return area.adjusted(0, -area.height(), 0, area.height());
+}
+
+void WidgetRowList::updateEditorGeometries() {
+    // A list not on show places its rows when it is shown.
+    if (!isVisible())
+        return;
+    // An item layout still pending runs first; it places the rows itself on its way.
+    const int placed = _placements;
+    executeDelayedItemsLayout();
+    if (_placements == placed)
+        placeRows(true);
+}
+
+void WidgetRowList::showEvent(QShowEvent *e) {
+    RefreshListView::showEvent(e);
+    updateEditorGeometries();
+}
+
+void WidgetRowList::scrollContentsBy(int dx, int dy) {
+    // The scroll moved every row; the rows it brings near are laid out now, the ones it takes away hidden.
+    RefreshListView::scrollContentsBy(dx, dy);
+    placeRows(false);
+}
+
+void WidgetRowList::placeRows(bool all) {
+    if (all)
+        ++_placements;
+    const QRect band = shownBand();
+    const QWidget *focus = QApplication::focusWidget();
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    for (int r = 0; r < _rows->rowCount(); ++r) {
+        const QModelIndex index = _rows->index(r, 0);
+        QWidget *row = indexWidget(index);
+        if (!row)
+            continue;
+        const QRect rect = visualRect(index);
+        // The row holding the focus stays shown: hiding it would move the focus elsewhere.
+        const bool near = rect.isValid() && !isRowHidden(r) &&
+                          (rect.intersects(band) || (focus && (focus == row || row->isAncestorOf(focus))));
+        if (near) {
+            if (all || row->isHidden()) {
+                option.rect = rect;
+                itemDelegateForIndex(index)->updateEditorGeometry(row, option, index);
+            }
+            if (row->isHidden())
+                row->show(); // laid out once, at the size just given
+        } else {
+            if (!row->isHidden())
+                row->hide();
+            // A hidden row only records its place; it is laid out when it is shown.
+            if (all)
+                row->setGeometry(rect);
+        }
+    }
 }
 
 bool WidgetRowList::eventFilter(QObject *o, QEvent *e) {

@@ -4,6 +4,9 @@
 // height, and its widget lies on it, taking the list's width. A row's height is either given or
 // measured at the list's width, again whenever the width or the row's layout changes. Screen readers
 // see the rows' widgets, and so their texts and buttons, as the list's children.
+// Only the rows in or near the viewport are shown and so laid out; the others stay hidden at their
+// places, their heights known, until a scroll brings them near (a resize of a list of hundreds of rows
+// lays out a few screens of them, not all). A hidden row keeps its whole text as its description.
 #include "ui/widgets/refresh_list_view.h"
 
 class QStandardItemModel;
@@ -34,16 +37,29 @@ public:
     void scheduleRemeasure();
     // The height a measured row takes at the list's current width.
     int measuredHeight(QWidget *row) const;
+    // Whether the row's widget is shown and laid out (it lies in or near the viewport, or holds the focus).
+    bool rowLaidOut(int row) const;
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
     bool viewportEvent(QEvent *e) override;
+    // Places every row at its item; shows the rows near the viewport and hides the rest.
+    void updateEditorGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
+    // Places the rows: `all` sets every row's geometry (after the items were laid out); otherwise only
+    // rows that come near the viewport or leave it change (after a scroll, which moved the rest).
+    void placeRows(bool all);
+    // The part of the viewport's coordinates whose rows are shown: the viewport and a screen above and below.
+    QRect shownBand() const;
+
     QStandardItemModel *_rows;
     SettledLayout *_widthLayout;
     QList<QWidget *> _widgets;
     QList<QWidget *> _measured; // the rows without a given height
     bool _remeasurePending = false;
+    int _placements = 0; // counts placeRows(true), to tell whether a pending item layout placed the rows
 };

@@ -10,17 +10,18 @@
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/mine/bank_card_page.h"
 #include "ui/pages/mine/bill/bill_detail_list_page.h"
+#include "ui/pages/mine/bill/finance_row_list.h"
 #include "ui/pages/mine/bill/pay_able_list_page.h"
 #include "ui/pages/mine/cash_out_log_page.h"
 #include "ui/pages/mine/mine_page.h"
 #include "ui/pages/mine/organ_bill_page.h"
-#include "view_model/root/tab_model.h"
-#include "view_model/base/user_model.h"
 #include "ui/widgets/common_search_view.h"
 #include "ui/widgets/page_stack.h"
-#include <QLineEdit>
 #include "ui/widgets/view_state_widget.h"
 #include "view_model/base/company_select_model.h"
+#include "view_model/base/user_model.h"
+#include "view_model/root/tab_model.h"
+#include <QLineEdit>
 
 namespace {
 QString demoDir() {
@@ -187,31 +188,40 @@ private slots:
         auto *page = qobject_cast<PayAbleListPage *>(MinePage::makePage(MinePage::PageKind::payAbleList));
         QVERIFY(page);
         DialogHelper::openRightWindow(page, _w.host, QStringLiteral("待付账单"), 2.2);
-        QTRY_VERIFY_WITH_TIMEOUT(page->cards().size() >= 2 && page->cards().last()->isVisible(), 8000);
-        // The first bill whose amount is cut or covered, empty once the cards are laid out.
-        const auto fault = [page]() -> QString {
-            for (PayAbleBillCard *card : page->cards()) {
-                auto *title = card->findChild<QLabel *>(QStringLiteral("billTitle"));
-                QLabel *badge = nullptr;
-                for (QLabel *l : card->findChildren<QLabel *>())
-                    if (l->text() == QStringLiteral("等待付款"))
-                        badge = l;
-                if (!title || !badge)
-                    return QStringLiteral("a card without its title or badge");
-                if (!pagekit::shownWhole(title) || !pagekit::shownWhole(badge))
-                    return QStringLiteral("outside: ") + title->text();
-                const bool whole = pagekit::textWhole(title) ||
-                                   (title->wordWrap() && title->height() >= title->heightForWidth(title->width()));
-                if (!whole)
-                    return QStringLiteral("cut: ") + title->text();
-                const QRect t(title->mapTo(card, QPoint(0, 0)), title->size());
-                const QRect b(badge->mapTo(card, QPoint(0, 0)), badge->size());
-                if (t.intersects(b))
-                    return QStringLiteral("under the badge: ") + title->text();
-            }
+        QTRY_VERIFY_WITH_TIMEOUT(page->cards().size() >= 2 && page->cards().first()->isVisible(), 8000);
+        // The card's amount cut or covered, empty once the card is laid out.
+        const auto fault = [](PayAbleBillCard *card) -> QString {
+            auto *title = card->findChild<QLabel *>(QStringLiteral("billTitle"));
+            QLabel *badge = nullptr;
+            for (QLabel *l : card->findChildren<QLabel *>())
+                if (l->text() == QStringLiteral("等待付款"))
+                    badge = l;
+            if (!title || !badge)
+                return QStringLiteral("a card without its title or badge");
+            if (!pagekit::shownWhole(title) || !pagekit::shownWhole(badge))
+                return QStringLiteral("outside: ") + title->text();
+            const bool whole = pagekit::textWhole(title) ||
+                               (title->wordWrap() && title->height() >= title->heightForWidth(title->width()));
+            if (!whole)
+                return QStringLiteral("cut: ") + title->text();
+            const QRect t(title->mapTo(card, QPoint(0, 0)), title->size());
+            const QRect b(badge->mapTo(card, QPoint(0, 0)), badge->size());
+            if (t.intersects(b))
+                return QStringLiteral("under the badge: ") + title->text();
             return {};
         };
-        QTRY_COMPARE(fault(), QString());
+        // The list lays out the rows near its viewport: each card is checked once scrolled into view.
+        auto *list = page->findChild<FinanceRowList *>();
+        QVERIFY(list);
+        for (int r = 0; r < list->rowCount(); ++r) {
+            auto *card = qobject_cast<PayAbleBillCard *>(list->rowWidget(r));
+            if (!card)
+                continue;
+            list->scrollTo(list->model()->index(r, 0));
+            QTRY_VERIFY(card->isVisible());
+            QTRY_COMPARE(fault(card), QString());
+        }
+        list->scrollToTop();
         _w.shot(QStringLiteral("demo_payable_small"));
     }
 };
