@@ -574,14 +574,21 @@ private:
             const int cap = capIt != _gridCap.cend() ? *capIt : (shown < least ? shown : INT_MAX);
             _gridCap.insert(l, cap);
             _gridsChecked.insert(l);
-            if (shown > most || shown < std::min(least, cap))
-                out << testsupport::widgetPath(owner) + QStringLiteral(" [cells %2 wide, lefts %3, cap %4 in %5]").arg(cellWidth).arg([&]{QStringList l; for (int x : lefts) l << QString::number(x); return l.join(',');}()).arg(cap).arg(QString::fromLatin1(in->metaObject()->className())) + QStringLiteral(": %1 columns of %2-px slots in %3 px (%4)")
-                                                            .arg(shown)
-                                                            .arg(l->slot())
-                                                            .arg(full)
-                                                            .arg(least == most
-                                                                     ? QString::number(least)
-                                                                     : QStringLiteral("%1 or %2").arg(least).arg(most));
+            if (shown > most || shown < std::min(least, cap)) {
+                QStringList at;
+                for (int x : std::as_const(lefts))
+                    at << QString::number(x);
+                out << testsupport::widgetPath(owner) +
+                           QStringLiteral(": %1 columns of %2-px slots in %3 px, where %4 (cells %5 px wide at %6%7)")
+                               .arg(shown)
+                               .arg(l->slot())
+                               .arg(full)
+                               .arg(least == most ? QString::number(least)
+                                                  : QStringLiteral("%1 or %2").arg(least).arg(most))
+                               .arg(cellWidth)
+                               .arg(at.join(QLatin1Char(',')))
+                               .arg(cap < INT_MAX ? QStringLiteral(", at most %1 cells a row").arg(cap) : QString());
+            }
         }
         return out;
     }
