@@ -16,6 +16,7 @@
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QListView>
 #include <QMap>
 #include <QPointer>
@@ -208,7 +209,12 @@ public:
             QFAIL(qPrintable(name + QStringLiteral(": shows the error view of a load that failed")));
         }
         Borders borders;
+        QElapsedTimer searching;
+        searching.start();
         const QList<QSize> down = sizesDown(shown, &borders);
+        const qint64 searched = searching.elapsed();
+        QElapsedTimer sweeping;
+        sweeping.start();
         QVERIFY2(!showsError(shown), qPrintable(name + QStringLiteral(": shows the error view after a resize")));
         _gridCap.clear();
         QList<QSize> steps = down;
@@ -234,9 +240,10 @@ public:
         const int widgetsAfter = int(app->findChildren<QWidget *>().size());
         qInfo().noquote() << "resize sweep:" << name << "- loaded," << steps.size() + 2 << "sizes," << borders.crossed
                           << "borders crossed of" << borders.found << "found in" << borders.layouts
-                          << "layouts (at most" << kBordersPerPage << "a page)," << _gridsChecked.size()
-                          << "grids' columns checked," << layouts << "layouts," << widgetsBefore << "->"
-                          << widgetsCycled << "->" << widgetsAfter << "widgets";
+                          << "layouts (at most" << kBordersPerPage << "a page, found with" << borders.probes
+                          << "widths in" << searched << "ms)," << _gridsChecked.size() << "grids' columns checked,"
+                          << layouts << "layouts," << widgetsBefore << "->" << widgetsCycled << "->" << widgetsAfter
+                          << "widgets, swept in" << sweeping.elapsed() << "ms";
         // (A page may finish a load in the first cycle, hence a little room; a rebuild that leaks leaves
         // hundreds.)
         QVERIFY2(
@@ -320,10 +327,12 @@ private:
 
     static constexpr int kBordersPerPage = 8;
     static constexpr int kBordersPerLayout = 3;
+    static constexpr int kLayoutsLookedAt = 12; // the widest layouts of a page
     struct Borders {
         int found = 0;   // key changes of the layouts looked at, between the smallest and the largest window
         int crossed = 0; // those sampled: the window is set one pixel either side of each
         int layouts = 0; // the layouts whose key changes in the window's range
+        int probes = 0;  // window widths set to find them
     };
 
     // The width each layout under `focus` measures with the window `width` wide (each width is set once).
@@ -344,12 +353,14 @@ private:
     }
     // The least window width in (lo, hi] at which layout `i` measures at least `extent`, where it measures
     // less at `lo` and at least that at `hi` (its width grows with the window's): searched by interpolation,
-    // which finds a layout that keeps a fixed offset from the window in two probes.
+    // which finds a layout that keeps a fixed offset from the window in a few probes, and bisection.
     int windowFor(Probe &p, int i, int extent, int lo, int hi) const {
-        while (hi - lo > 1) {
+        for (bool interpolate = true; hi - lo > 1; interpolate = !interpolate) {
             const int mLo = probe(p, lo)[i];
             const int mHi = probe(p, hi)[i];
-            int guess = mHi > mLo ? lo + int(qint64(extent - mLo) * (hi - lo) / (mHi - mLo)) : (lo + hi) / 2;
+            // Every other probe halves the range, which bounds the search where the width grows unevenly.
+            int guess =
+                interpolate && mHi > mLo ? lo + int(qint64(extent - mLo) * (hi - lo) / (mHi - mLo)) : (lo + hi) / 2;
             guess = std::clamp(guess, lo + 1, hi - 1);
             if (probe(p, guess)[i] >= extent)
                 hi = guess;
@@ -361,18 +372,18 @@ private:
 
     // At most kBordersPerLayout of a layout's key changes: those where the key steps unlike at most others
     // (a form that turns where a width follows every pixel), then spread evenly over the rest.
-    static QList<int> sampleOf(const SettledLayout *l, const QList<int> &extents) {
-        QHash<qint64, int> steps;
-        for (int e : extents)
-            ++steps[l->keyAt(e) - l->keyAt(e - 1)];
+    static QList<int> sampleOf(const QList<int> &extents, const QList<qint64> &steps) {
+        QHash<qint64, int> counts;
+        for (qint64 step : steps)
+            ++counts[step];
         qint64 usual = 0;
-        for (auto it = steps.cbegin(); it != steps.cend(); ++it)
-            if (it.value() > steps.value(usual))
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > counts.value(usual))
                 usual = it.key();
         QList<int> sampled;
-        for (int e : extents)
-            if (l->keyAt(e) - l->keyAt(e - 1) != usual && sampled.size() < kBordersPerLayout)
-                sampled << e;
+        for (int k = 0; k < extents.size() && sampled.size() < kBordersPerLayout; ++k)
+            if (steps[k] != usual)
+                sampled << extents[k];
         for (int k = 0; sampled.size() < kBordersPerLayout && k < kBordersPerLayout; ++k) {
             const int e = extents[k * (extents.size() - 1) / (kBordersPerLayout - 1)];
             if (!sampled.contains(e))
@@ -402,8 +413,8 @@ private:
         }
         std::stable_sort(candidates.begin(), candidates.end(),
                          [](const Candidate &a, const Candidate &b) { return a.width > b.width; });
-        if (candidates.size() > 40)
-            candidates.resize(40);
+        if (candidates.size() > kLayoutsLookedAt)
+            candidates.resize(kLayoutsLookedAt);
         Probe p;
         for (const Candidate &c : std::as_const(candidates))
             p.layouts << c.layout;
@@ -412,16 +423,23 @@ private:
         struct Changes {
             int layout;
             QList<int> extents;
+            QList<qint64> steps; // how far the key steps at each
         };
         QList<Changes> all;
         for (int i = 0; i < p.layouts.size(); ++i) {
             const SettledLayout *l = p.layouts[i];
             if (!l || small[i] < 0 || large[i] <= small[i])
                 continue;
-            Changes c{i, {}};
-            for (int e = small[i] + 1; e <= large[i]; ++e)
-                if (l->keyAt(e) != l->keyAt(e - 1))
+            Changes c{i, {}, {}};
+            qint64 before = l->keyAt(small[i]);
+            for (int e = small[i] + 1; e <= large[i]; ++e) {
+                const qint64 key = l->keyAt(e);
+                if (key != before) {
                     c.extents << e;
+                    c.steps << key - before;
+                }
+                before = key;
+            }
             if (!c.extents.isEmpty())
                 all << c;
         }
@@ -434,7 +452,7 @@ private:
             borders->found += int(c.extents.size());
             QList<int> sampled = c.extents;
             if (sampled.size() > kBordersPerLayout)
-                sampled = sampleOf(p.layouts[c.layout], c.extents);
+                sampled = sampleOf(c.extents, c.steps);
             for (int e : std::as_const(sampled)) {
                 if (borders->crossed >= kBordersPerPage)
                     break;
@@ -449,6 +467,7 @@ private:
         for (int w : std::as_const(widths))
             if (w >= lo && w <= hi)
                 sizes << QSize(w, heightFor(w));
+        borders->probes = int(p.measured.size());
         app->resize(kLargest);
         (void)settleLayouts(30000);
         return sizes;
