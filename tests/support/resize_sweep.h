@@ -212,19 +212,37 @@ public:
         QElapsedTimer searching;
         searching.start();
         const QList<QSize> down = sizesDown(shown, &borders);
-        const qint64 searched = searching.elapsed();
+        qint64 searched = searching.elapsed();
         QElapsedTimer sweeping;
         sweeping.start();
         QVERIFY2(!showsError(shown), qPrintable(name + QStringLiteral(": shows the error view after a resize")));
         _gridCap.clear();
-        QList<QSize> steps = down;
-        for (auto it = down.crbegin(); it != down.crend(); ++it)
-            if (*it != kSmallest)
-                steps << *it;
-        int layouts = 0;
         _gridsChecked.clear();
-        for (const QSize size : std::as_const(steps)) {
-            step(name, size, &layouts, focus);
+        int layouts = 0;
+        int sizes = 0;
+        const auto through = [&](const QList<QSize> &down) {
+            QList<QSize> steps = down;
+            for (auto it = down.crbegin(); it != down.crend(); ++it)
+                if (*it != kSmallest)
+                    steps << *it;
+            sizes += int(steps.size());
+            for (const QSize size : std::as_const(steps)) {
+                step(name, size, &layouts, focus);
+                if (QTest::currentTestFailed())
+                    return;
+            }
+        };
+        through(down);
+        if (QTest::currentTestFailed())
+            return;
+        // A list built once the page showed (a section entered afresh) is searched and swept again once it is
+        // there.
+        if (borders.layouts == 0 && !widthLayouts(shown).isEmpty()) {
+            searching.restart();
+            const QList<QSize> again = sizesDown(shown, &borders);
+            searched += searching.elapsed();
+            if (borders.layouts > 0)
+                through(again);
             if (QTest::currentTestFailed())
                 return;
         }
@@ -238,7 +256,7 @@ public:
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const int widgetsAfter = int(app->findChildren<QWidget *>().size());
-        qInfo().noquote() << "resize sweep:" << name << "- loaded," << steps.size() + 2 << "sizes," << borders.crossed
+        qInfo().noquote() << "resize sweep:" << name << "- loaded," << sizes + 2 << "sizes," << borders.crossed
                           << "borders crossed of" << borders.found << "found in" << borders.layouts
                           << "layouts (at most" << kBordersPerPage << "a page, found with" << borders.probes
                           << "widths in" << searched << "ms)," << _gridsChecked.size() << "grids' columns checked,"
@@ -370,6 +388,21 @@ private:
         return hi;
     }
 
+    // The layouts on show under `focus` that follow a width, the widest first (at most kLayoutsLookedAt).
+    static QList<const SettledLayout *> widthLayouts(const QWidget *focus) {
+        QList<const SettledLayout *> layouts;
+        for (const SettledLayout *l : focus->findChildren<SettledLayout *>()) {
+            auto *owner = qobject_cast<QWidget *>(l->parent());
+            if (owner && owner->isVisible() && l->measure() != SettledLayout::Measure::ownerHeight)
+                layouts << l;
+        }
+        std::stable_sort(layouts.begin(), layouts.end(),
+                         [](const SettledLayout *a, const SettledLayout *b) { return a->width() > b->width(); });
+        if (layouts.size() > kLayoutsLookedAt)
+            layouts.resize(kLayoutsLookedAt);
+        return layouts;
+    }
+
     // At most kBordersPerLayout of a layout's key changes: those where the key steps unlike at most others
     // (a form that turns where a width follows every pixel), then spread evenly over the rest.
     static QList<int> sampleOf(const QList<int> &extents, const QList<qint64> &steps) {
@@ -401,23 +434,9 @@ private:
     QList<QSize> sizesDown(const QWidget *focus, Borders *borders) const {
         QList<int> widths{1400, 1300, 1200, 1100, 1024, 960, 900, 840, 780, 720, 667};
         const int lo = kSmallest.width(), hi = kLargest.width();
-        struct Candidate {
-            const SettledLayout *layout;
-            int width;
-        };
-        QList<Candidate> candidates;
-        for (const SettledLayout *l : focus->findChildren<SettledLayout *>()) {
-            auto *owner = qobject_cast<QWidget *>(l->parent());
-            if (owner && owner->isVisible() && l->measure() != SettledLayout::Measure::ownerHeight)
-                candidates.append({l, l->width()});
-        }
-        std::stable_sort(candidates.begin(), candidates.end(),
-                         [](const Candidate &a, const Candidate &b) { return a.width > b.width; });
-        if (candidates.size() > kLayoutsLookedAt)
-            candidates.resize(kLayoutsLookedAt);
         Probe p;
-        for (const Candidate &c : std::as_const(candidates))
-            p.layouts << c.layout;
+        for (const SettledLayout *l : widthLayouts(focus))
+            p.layouts << l;
         const QList<int> small = probe(p, lo);
         const QList<int> large = probe(p, hi);
         struct Changes {
