@@ -3,9 +3,10 @@
 //
 // ResizeWatchApplication: the test program's application, which tracks the depth of Resize deliveries per
 // receiver. A Resize that reaches a widget while one to the same widget is still being delivered is a
-// layout that entered its own resize again (the 待接单 grid did so 2,494 times deep and crashed): it is
-// recorded with the widget's name, and the nested event is not delivered, so the fault shows as a failure
-// in a moment rather than as a hang and a crash.
+// layout that entered its own resize again: a grid whose new columns bring or take away a scroll bar, which
+// resizes the viewport, which asks for new columns, can recurse without bound until the stack runs out. It
+// is recorded with the widget's name, and the nested event is not delivered, so the fault shows as a
+// failure in a moment rather than as a hang and a crash.
 //
 // Watchdog: ends the program with a failure when a step does not come back within its time (a hang inside
 // one call, which no wait on a condition can see).

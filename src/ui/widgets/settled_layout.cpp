@@ -205,6 +205,7 @@ int SettledLayout::barRoom() const {
 }
 
 SettledLayout::Grid SettledLayout::grid(int extent, int slot) const {
+    _slot = slot;
     return {columnsFor(extent + barRoom(), slot), extent};
 }
 

@@ -83,6 +83,12 @@ public:
     static int columnsFor(int fullWidth, int slot) { return slot > 0 ? std::max(1, fullWidth / slot) : 1; }
     // Whether it measures the owner's width (Measure::ownerWidth), which follows the window's.
     bool followsWidth() const { return _o.measure == Measure::ownerWidth; }
+    Measure measure() const { return _o.measure; }
+    // The scroll area a Measure::areaWidth layout reads (null for the others, or while it has none).
+    const QAbstractScrollArea *area() const { return _o.area ? _o.area() : nullptr; }
+    // The slot of the grid it last counted (0 while it counts none): a test compares the columns shown with
+    // ⌊W ÷ slot⌋.
+    int slot() const { return _slot; }
     // What the layout tells apart at an extent (a test looks for the widths where it changes).
     qint64 keyAt(int extent) const { return _o.key ? _o.key(extent) : extent; }
     // A helper that only follows Qt's geometry (a list's scroll bars and rows), which may run again as the
@@ -123,4 +129,5 @@ private:
     qint64 _laidMode = 0;
     int _layouts = 0;
     int _sizeLayouts = 0;
+    mutable int _slot = 0;
 };

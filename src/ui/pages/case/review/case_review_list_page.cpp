@@ -133,9 +133,9 @@ void CaseReviewGridView::relayout() {
     // columns do not change with it.
     // The columns of the width without the bar, which the bar's coming does not change either.
     const SettledLayout::Grid grid = _widthLayout->grid(kColumnWidth);
-    const int w = grid.room;
     _columns = grid.columns;
-    const int room = w;
+    // The list wraps a cell whose right edge reaches its room's last pixel: the cells share one pixel less.
+    const int room = grid.room - 1;
     setGridSize(QSize(std::max(1, room / _columns), kCardHeight + kGap));
 }
 
