@@ -304,6 +304,39 @@ private slots:
         QTRY_VERIFY(_base->isVisible());
     }
 
+    // The window resized while a page is on its way in: the page ends at the stack's new size, not at the
+    // size its animation started at (a side window would stand past the window's edge).
+    void resizeDuringTheTransitionEndsAtTheNewSize_data() {
+        QTest::addColumn<bool>("sideWindow");
+        QTest::addColumn<QSize>("to");
+        QTest::newRow("side window, narrower") << true << QSize(900, 650);
+        QTest::newRow("side window, wider") << true << QSize(1400, 900);
+        QTest::newRow("slide, narrower") << false << QSize(900, 650);
+        QTest::newRow("slide, wider") << false << QSize(1400, 900);
+    }
+    void resizeDuringTheTransitionEndsAtTheNewSize() {
+        QFETCH(bool, sideWindow);
+        QFETCH(QSize, to);
+        PageStack::setAnimationsEnabled(true);
+        PageStack *stack = _app->rootStack();
+        auto *page = new QLabel(QStringLiteral("页面"));
+        Route *r = nullptr;
+        if (sideWindow)
+            r = DialogHelper::openRightWindow(page, _base, QStringLiteral("标题"));
+        else
+            r = stack->push(page, RouteTransition::slide);
+        QVERIFY(r && r->widget());
+        QPointer<QWidget> shown = r->widget();
+        _app->resize(to);
+        QTRY_COMPARE(stack->size(), _app->size());
+        // Once the animation has run its course the page covers the stack as it is now.
+        QTRY_COMPARE_WITH_TIMEOUT(shown->geometry(), stack->rect(), 10000);
+        if (auto *sw = qobject_cast<SideWindow *>(shown.data())) {
+            QTRY_COMPARE(sw->contentRect().right(), stack->rect().right());
+            QVERIFY(sw->contentRect().left() >= 0);
+        }
+    }
+
     void unknownRouteShowsItsName_data() {
         QTest::addColumn<QString>("name");
         QTest::newRow("settings") << "settings";

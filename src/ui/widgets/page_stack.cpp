@@ -600,9 +600,17 @@ void PageStack::focusTop() {
 }
 
 void PageStack::resizeEvent(QResizeEvent *) {
-    for (auto *r : std::as_const(_routes))
-        if (r->widget() && !r->_animation)
+    // An overlay always covers the whole stack (its progress moves what it shows inside it), and a page on
+    // its way in or out follows the new size at the point its animation has reached: each ends its
+    // animation at the stack's size, not at the one it started at.
+    for (auto *r : std::as_const(_routes)) {
+        if (!r->widget())
+            continue;
+        if (r->_animation && !r->isOverlay())
+            applyProgress(r, r->_animation->currentValue().toDouble());
+        else
             r->widget()->setGeometry(rect());
+    }
     for (const auto &l : std::as_const(_layers))
         if (l)
             l->setGeometry(rect());

@@ -157,6 +157,7 @@ protected:
 private:
     void restack();
     bool restoreFocus(Route *closed);
+    // Puts a route's page where its transition has it at progress `p` (0 out, 1 in).
     void applyProgress(Route *route, double p);
     void startTransition(Route *route, bool entering);
     void updateVisibility();
