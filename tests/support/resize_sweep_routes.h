@@ -28,10 +28,10 @@ struct SweptRoute {
     QVariant arguments;
 };
 
-// The object the demo answers to `method` `path` with (its routes.json entry of that exact path, without a
-// match on the request); an empty object when it holds none, which fails the test.
-inline json::object demoAnswer(const QString &method, const QString &path) {
-    QFile file(QStringLiteral(DEMO_DATA_DIR "/routes.json"));
+// The object the demo (its data set in `dataDir`) answers to `method` `path` with (its routes.json entry of that
+// exact path, without a match on the request); an empty object when it holds none, which fails the test.
+inline json::object demoAnswer(const QString &dataDir, const QString &method, const QString &path) {
+    QFile file(dataDir + QStringLiteral("/routes.json"));
     if (!file.open(QIODevice::ReadOnly)) {
         qWarning().noquote() << "demo: cannot read" << file.fileName();
         return {};
@@ -60,17 +60,17 @@ inline json::object demoAnswer(const QString &method, const QString &path) {
 
 // The route names (the root "/" is the main window the sweeps run in; the splash is left out: it moves on to
 // the sign-in or the window by itself). A page that shows a record is given the record the demo answers with.
-inline QList<SweptRoute> sweptRoutes() {
+inline QList<SweptRoute> sweptRoutes(const QString &dataDir) {
     using M = QVariantMap;
     const QString today = QDate(2026, 12, 11).toString(Qt::ISODate);
     const QString get = QStringLiteral("GET");
     const auto mediation =
-        MediateInfo::fromJson(demoAnswer(get, QStringLiteral("/order-service/mediate/findById/demo-med-8")));
+        MediateInfo::fromJson(demoAnswer(dataDir, get, QStringLiteral("/order-service/mediate/findById/demo-med-8")));
     const auto document = CaseDocTemplateDetail::fromJson(
-        demoAnswer(get, QStringLiteral("/order-service/evidenceDetail/findByDetailId/*")));
+        demoAnswer(dataDir, get, QStringLiteral("/order-service/evidenceDetail/findByDetailId/*")));
     const auto externalMediation = ExternalMediationInfo::fromJson(
-        demoAnswer(get, QStringLiteral("/order-service/peopleMediate/findByCaseId/demo-em-1")));
-    const auto card = BankCardInfo::fromJson(demoAnswer(get, QStringLiteral("/user-service/bankCard/getBankCard")));
+        demoAnswer(dataDir, get, QStringLiteral("/order-service/peopleMediate/findByCaseId/demo-em-1")));
+    const auto card = BankCardInfo::fromJson(demoAnswer(dataDir, get, QStringLiteral("/user-service/bankCard/getBankCard")));
     return {
         {addresslistroutes::addressList, {}},
         {addresslistroutes::organization, {}},
@@ -111,9 +111,9 @@ inline QList<SweptRoute> sweptRoutes() {
 }
 
 // A `route` column, one row per route.
-inline void addRouteRows() {
+inline void addRouteRows(const QString &dataDir) {
     QTest::addColumn<int>("route");
-    const QList<SweptRoute> all = sweptRoutes();
+    const QList<SweptRoute> all = sweptRoutes(dataDir);
     for (int i = 0; i < all.size(); ++i)
         QTest::newRow(qPrintable(all[i].name)) << i;
 }

@@ -55,10 +55,10 @@ private slots:
     // A sweep that failed leaves its overlay open: closed, so the next row opens over the window alone.
     void cleanup() { QVERIFY(_sweep.closeOverlays()); }
 
-    void sideWindow_data() { testsupport::addRouteRows(); }
+    void sideWindow_data() { testsupport::addRouteRows(QStringLiteral(DEMO_DATA_DIR)); }
     void sideWindow() {
         QFETCH(int, route);
-        const testsupport::SweptRoute r = testsupport::sweptRoutes().at(route);
+        const testsupport::SweptRoute r = testsupport::sweptRoutes(QStringLiteral(DEMO_DATA_DIR)).at(route);
         QWidget *page = routes::make({r.name, r.arguments}).page;
         QVERIFY(page);
         QVERIFY(DialogHelper::openRightWindow(page, opener(), r.name));

@@ -16,10 +16,10 @@ private slots:
     void initTestCase() { _sweep.start(QStringLiteral(DEMO_DATA_DIR)); }
     void cleanupTestCase() { _sweep.stop(); }
 
-    void eachRoute_data() { testsupport::addRouteRows(); }
+    void eachRoute_data() { testsupport::addRouteRows(QStringLiteral(DEMO_DATA_DIR)); }
     void eachRoute() {
         QFETCH(int, route);
-        const testsupport::SweptRoute r = testsupport::sweptRoutes().at(route);
+        const testsupport::SweptRoute r = testsupport::sweptRoutes(QStringLiteral(DEMO_DATA_DIR)).at(route);
         PageStack *stack = _sweep.app->rootStack();
         const int depth = stack->depth();
         Route *pushed = routes::push(stack, r.name, r.arguments);
