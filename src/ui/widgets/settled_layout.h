@@ -61,6 +61,9 @@ public:
     struct Grid {
         int columns = 1;
         int room = 0;
+        // The width of each cell of a list view's grid (`setGridSize`) that shares the room: the view wraps a
+        // cell whose right edge reaches the room's last pixel, so the cells share one pixel less.
+        int listCellWidth() const { return std::max(1, (room - 1) / std::max(1, columns)); }
     };
 
     SettledLayout(QWidget *owner, Options options);

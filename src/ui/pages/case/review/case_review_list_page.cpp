@@ -134,9 +134,7 @@ void CaseReviewGridView::relayout() {
     // The columns of the width without the bar, which the bar's coming does not change either.
     const SettledLayout::Grid grid = _widthLayout->grid(kColumnWidth);
     _columns = grid.columns;
-    // The list wraps a cell whose right edge reaches its room's last pixel: the cells share one pixel less.
-    const int room = grid.room - 1;
-    setGridSize(QSize(std::max(1, room / _columns), kCardHeight + kGap));
+    setGridSize(QSize(grid.listCellWidth(), kCardHeight + kGap));
 }
 
 // ---- CaseReviewListPage

@@ -308,8 +308,7 @@ int CaseIndexCardList::columnsFor(int width) {
 
 void CaseIndexCardList::layCells(SettledLayout::Grid grid) {
     _columns = grid.columns;
-    // The view wraps a cell that would reach the last pixel, hence the one pixel less.
-    const QSize cell(std::max(1, (grid.room - 1) / _columns), kCardHeight + kGap);
+    const QSize cell(grid.listCellWidth(), kCardHeight + kGap);
     if (gridSize() != cell)
         setGridSize(cell);
 }
