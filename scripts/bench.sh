@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in a release configuration (never the sanitized test build) and runs them;
-# each prints its figures beside their goals, the best of several runs.
+# each prints its figures beside their goals. decode and startup report the best of RUNS runs (the machine is
+# shared, and a start-up's time is what the machine lets it have); the benchmarks that judge the UI thread's
+# longest stretch or a verdict judge their worst run, since one long stretch is what a user meets.
 #
 #   scripts/bench.sh [decode|startup|list|gallery|pictures|picture_worker ...]   (default: decode startup)
 #   RUNS=7 scripts/bench.sh decode
