@@ -40,24 +40,26 @@ extern "C" size_t LLVMFuzzerMutate(uint8_t *data, size_t size, size_t maxSize);
 
 namespace {
 
-// The bound of one step's processor time on the UI thread, in this build: the client's goal is that no body holds
-// the UI thread for more than a tenth of a second at a time in the optimised build, and Qt's import and layout
-// spread a long body over several turns of the event loop, so a step (all of its turns) of a body the bounds
-// allow takes a few tenths there. This build runs the client's own code unoptimised under AddressSanitizer and
-// UndefinedBehaviorSanitizer (Qt itself is the system's optimised library), which makes the body's own passes over
-// its HTML several times slower. An ordinary article at the length bound takes about ARTICLE_MS here; the bound
-// leaves room for the heaviest body the bounds allow, and an unbounded shape (tables nested deep, thousands of
-// cells in a row) passes it many times over.
-constexpr qint64 kStepBoundMs = 3000;
+// The bound of one step's processor time on the UI thread, in this build (the suite's: -O0, AddressSanitizer and
+// UndefinedBehaviorSanitizer on the client's own code, Qt the system's optimised library). The client's goal is that
+// no body holds the UI thread for more than a tenth of a second at a time in the optimised build; Qt's import and
+// layout spread a long body over several turns of the event loop, and a step here is all of its turns. Here an
+// ordinary article at the length bound takes 0.5 to 0.8 s to set and 0.15 to 0.3 s to lay out at a new width, on a
+// machine busy with other builds; a body of 20,000 short lines or 3,800 pictures in paragraphs about 1.2 s to set.
+// Two seconds leaves those room on a loaded machine (a thread's processor time grows by a third or so when its
+// neighbours share the core's caches), and the unbounded shapes pass it many times over (a 200,000-character word:
+// about 6 s; thousands of columns: minutes).
+constexpr qint64 kStepBoundMs = 2000;
 // A step that the browser never finishes (its event loop never goes quiet) is let go after this much of the
 // clock, and judged on the processor time it took until then.
-constexpr qint64 kStepWallCapMs = 60'000;
+constexpr qint64 kStepWallCapMs = 30'000;
 // Quiet for this long, the step is done: longer than Qt's lazy layout waits between its steps (10 ms) and the
-// browser's own short timers (16 ms).
-constexpr int kQuietMs = 40;
+// browser's own short timers (16 ms). A timer due earlier than the quiet one fires before it, however late the
+// loop turns on a loaded machine, so a step is never cut short.
+constexpr int kQuietMs = 25;
 // The last step waits out the browser's settling after a resize (its pictures decoded anew at the new width,
-// NewsBodyBrowser::kResizeSettleMs = 200 ms) as well.
-constexpr int kSettledQuietMs = 260;
+// NewsBodyBrowser::kResizeSettleMs = 200 ms, a coarse timer: up to 5 % late) as well.
+constexpr int kSettledQuietMs = 230;
 // The window: the body set at 800 px, as the news page shows it, then the narrowest body the window leaves
 // (a portrait window's column) and the widest (a 1400 px window's full width).
 constexpr int kStartWidth = 800;

@@ -60,7 +60,8 @@ phase "fuzz the picture decoder" fuzz_pictures
 # every element, attribute, style property and extreme value. A body that takes one step (set, made narrow, made
 # wide) past its bound of the UI thread's processor time, crashes or trips a sanitizer is a finding, kept in
 # build/fuzz/news/found. NEWS_BODY_FUZZ_ENFORCE=1 fails the run on a finding; at 0 the finding is reported and the
-# run goes on.
+# run goes on. libFuzzer's own leak check is off, as the sanitizers' is: Qt's caches grow as bodies come, and the check
+# would run every such input twice.
 NEWS_BODY_FUZZ_ENFORCE=${NEWS_BODY_FUZZ_ENFORCE:-0}
 fuzz_news_bodies() {
   local dir="$BUILD/fuzz/news"
