@@ -118,39 +118,40 @@ void watch() {
     }
 }
 
-// Counts what the event loop delivers, except the quiet timer's own tick.
-class EventCounter : public QObject {
+// When the event loop last delivered something (on the clock below), the quiet timer's own tick aside.
+class EventWatch : public QObject {
 public:
     QObject *quietTimer = nullptr;
-    qint64 count = 0;
+    QElapsedTimer clock;
+    qint64 lastMs = 0;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (watched != quietTimer)
-            ++count;
+            lastMs = clock.elapsed();
         return false;
     }
 };
-EventCounter *g_counter = nullptr;
+EventWatch *g_events = nullptr;
 
-// Turns the event loop until it has been quiet (nothing delivered) for `quietMs`: then the step has done all it
-// posted, Qt's lazy layout included. Whether it went quiet within kStepWallCapMs.
+// Turns the event loop until it has delivered nothing for `quietMs`: then the step has done all it posted, Qt's
+// lazy layout included. Whether it went quiet within kStepWallCapMs.
 bool settle(int quietMs) {
-    QElapsedTimer wall;
-    wall.start();
+    const qint64 start = g_events->clock.elapsed();
+    g_events->lastMs = start;
     QTimer quiet;
     quiet.setSingleShot(true);
     quiet.setTimerType(Qt::PreciseTimer);
-    g_counter->quietTimer = &quiet;
+    g_events->quietTimer = &quiet;
     for (;;) {
-        g_counter->count = 0;
-        quiet.start(quietMs);
+        const qint64 now = g_events->clock.elapsed();
+        if (now - g_events->lastMs >= quietMs)
+            return true;
+        if (now - start > kStepWallCapMs)
+            return false;
+        quiet.start(int(g_events->lastMs + quietMs - now));
         while (quiet.isActive())
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        if (g_counter->count == 0)
-            return true;
-        if (wall.elapsed() > kStepWallCapMs)
-            return false;
     }
 }
 
@@ -193,8 +194,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
     // Pictures are asked of a platform that is not there (a port nothing listens on, refused at once), and only of
     // its origin: a body's pictures cost the UI thread what a failed picture costs, and no input reaches the network.
     BuildConfig::setBaseUrlOverrideForTesting(QStringLiteral("http://127.0.0.1:9/api"));
-    g_counter = new EventCounter;
-    qApp->installEventFilter(g_counter);
+    g_events = new EventWatch;
+    g_events->clock.start();
+    qApp->installEventFilter(g_events);
     pthread_getcpuclockid(pthread_self(), &g_uiClock);
     std::thread(watch).detach();
     return 0;
