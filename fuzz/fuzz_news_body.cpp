@@ -44,7 +44,7 @@ namespace {
 // UndefinedBehaviorSanitizer on the client's own code, Qt the system's optimised library). The client's goal is that
 // no body holds the UI thread for more than a tenth of a second at a time in the optimised build; Qt's import and
 // layout spread a long body over several turns of the event loop, and a step here is all of its turns. Here an
-// ordinary article at the length bound takes 0.5 to 0.8 s to set and 0.15 to 0.3 s to lay out at a new width, on a
+// ordinary article at the length bound takes 0.6 to 1 s to set and 0.2 to 0.3 s to lay out at a new width, on a
 // machine busy with other builds; a body of 20,000 short lines or 3,800 pictures in paragraphs about 1.2 s to set.
 // Two seconds leaves those room on a loaded machine (a thread's processor time grows by a third or so when its
 // neighbours share the core's caches), and the unbounded shapes pass it many times over (a 200,000-character word:
@@ -118,40 +118,45 @@ void watch() {
     }
 }
 
-// When the event loop last delivered something (on the clock below), the quiet timer's own tick aside.
+// Whether the event loop delivered something (the quiet timer's own tick aside) since it was last asked.
 class EventWatch : public QObject {
 public:
     QObject *quietTimer = nullptr;
-    QElapsedTimer clock;
-    qint64 lastMs = 0;
+    bool delivered = false;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (watched != quietTimer)
-            lastMs = clock.elapsed();
+            delivered = true;
         return false;
     }
 };
 EventWatch *g_events = nullptr;
 
-// Turns the event loop until it has delivered nothing for `quietMs`: then the step has done all it posted, Qt's
-// lazy layout included. Whether it went quiet within kStepWallCapMs.
+// Turns the event loop until it has had nothing to deliver for `quietMs` since it last finished delivering
+// something: then the step has done all it posted, Qt's lazy layout included (its next turn is due 10 ms after the
+// last one ended, however long that one took). Whether it went quiet within kStepWallCapMs.
 bool settle(int quietMs) {
-    const qint64 start = g_events->clock.elapsed();
-    g_events->lastMs = start;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastMs = 0;
     QTimer quiet;
     quiet.setSingleShot(true);
     quiet.setTimerType(Qt::PreciseTimer);
     g_events->quietTimer = &quiet;
     for (;;) {
-        const qint64 now = g_events->clock.elapsed();
-        if (now - g_events->lastMs >= quietMs)
+        qint64 now = clock.elapsed();
+        if (now - lastMs >= quietMs)
             return true;
-        if (now - start > kStepWallCapMs)
+        if (now > kStepWallCapMs)
             return false;
-        quiet.start(int(g_events->lastMs + quietMs - now));
-        while (quiet.isActive())
+        quiet.start(int(lastMs + quietMs - now));
+        while (quiet.isActive()) {
+            g_events->delivered = false;
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            if (g_events->delivered)
+                lastMs = clock.elapsed();
+        }
     }
 }
 
@@ -191,11 +196,12 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
     static char *qtArgv[] = {(*argv)[0], nullptr};
     new QApplication(qtArgc, qtArgv);
     testenv::isolateSettings();
-    // Pictures are asked of a platform that is not there (a port nothing listens on, refused at once), and only of
-    // its origin: a body's pictures cost the UI thread what a failed picture costs, and no input reaches the network.
-    BuildConfig::setBaseUrlOverrideForTesting(QStringLiteral("http://127.0.0.1:9/api"));
+    // No picture is fetched: the platform's address is no web address, so a source resolved against it is none, and
+    // only the platform's own pictures are asked for. A picture's place is then what its HTML gives, the same in
+    // every run; a fetch that failed would arrive in whichever step the network and the loader's threads let it,
+    // and move what a step costs from one run to the next. What pictures cost is the picture benchmarks' to judge.
+    BuildConfig::setBaseUrlOverrideForTesting(QStringLiteral("offline:"));
     g_events = new EventWatch;
-    g_events->clock.start();
     qApp->installEventFilter(g_events);
     pthread_getcpuclockid(pthread_self(), &g_uiClock);
     std::thread(watch).detach();
