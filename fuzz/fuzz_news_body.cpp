@@ -7,7 +7,6 @@
 //
 // Given files to run (libFuzzer's own way of replaying inputs), the target prints each step's time for each of
 // them; with NEWS_BODY_FUZZ_MEASURE=1 it only measures and prints, and fails nothing.
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QByteArray>
 #include <QCoreApplication>
