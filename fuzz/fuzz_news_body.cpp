@@ -52,10 +52,11 @@ constexpr qint64 kStepBoundMs = 2000;
 // A step that the browser never finishes (its event loop never goes quiet) is let go after this much of the
 // clock, and judged on the processor time it took until then.
 constexpr qint64 kStepWallCapMs = 30'000;
-// Quiet for this long, the step is done: longer than Qt's lazy layout waits between its steps (10 ms) and the
-// browser's own short timers (16 ms). A timer due earlier than the quiet one fires before it, however late the
-// loop turns on a loaded machine, so a step is never cut short.
-constexpr int kQuietMs = 25;
+// Quiet for this long, the step is done: well past Qt's lazy layout's wait between its turns (10 ms) and the
+// browser's own short timers (16 ms), so that work the browser spreads over turns of the event loop a few tens of
+// milliseconds apart (an import in slices) is counted to the step that asked for it. A timer due earlier than the
+// quiet one fires before it, however late the loop turns on a loaded machine, so a step is never cut short.
+constexpr int kQuietMs = 50;
 // The last step waits out the browser's settling after a resize (its pictures decoded anew at the new width,
 // NewsBodyBrowser::kResizeSettleMs = 200 ms, a coarse timer: up to 5 % late) as well.
 constexpr int kSettledQuietMs = 230;
