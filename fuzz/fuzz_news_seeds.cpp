@@ -150,6 +150,26 @@ std::string dictionary() {
     return out;
 }
 
+// What the programs' language promises, checked before the seeds are written: repeats multiply, a stray `}}` and a
+// `{{` without a count are text, nothing passes the expansion bound.
+bool languageHolds() {
+    using newsbodyprogram::expand;
+    const std::pair<std::string_view, std::string> cases[] = {
+        {"{{2:a{{3:b}}}}", "abbbabbb"},
+        {"x}}y{{z}}", "x}}y{{z}}"},
+        {"{{0:a}}b{{3:}}", "b"},
+        {"{{2:a", "aa"},
+        {"<p style=\"margin:{{2:0}}px\">", "<p style=\"margin:00px\">"},
+    };
+    for (const auto &[program, expected] : cases)
+        if (expand(program) != expected) {
+            std::fprintf(stderr, "program %.*s expands to %s\n", int(program.size()), program.data(),
+                         expand(program).c_str());
+            return false;
+        }
+    return expand("{{999999999:{{999999999:ab}}}}").size() == newsbodyprogram::kMaxExpandedBytes;
+}
+
 bool write(const QString &path, const std::string &bytes) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
@@ -162,6 +182,8 @@ int main(int argc, char *argv[]) {
         std::fprintf(stderr, "usage: %s FOLDER [DICTIONARY]\n", argv[0]);
         return 2;
     }
+    if (!languageHolds())
+        return 1;
     const QDir dir(QString::fromLocal8Bit(argv[1]));
     QDir().mkpath(dir.path());
     const Seeds all = seeds();
