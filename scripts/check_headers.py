@@ -6,8 +6,9 @@ Usage: scripts/check_headers.py BUILD_DIR [-j JOBS] [--anchors N] [--only PATH..
 The scripts' builds use precompiled headers (Qt, Boost.JSON, QtTest, the standard library), which hide a file that
 uses a declaration without its include; a build without them (a packager's plain `cmake --build`) then stops there.
 This check catches that file first. It compiles (syntax only):
-- every header under src/, tests/ and bench/, alone, with the flags of its library's sources;
-- every source file that BUILD_DIR builds under src/, tests/ and bench/, with its own flags from
+- every header under src/, tests/, bench/ and fuzz/ (in a build with the fuzz targets), alone, with the flags of its
+  library's sources;
+- every source file that BUILD_DIR builds under src/, tests/, bench/ and fuzz/, with its own flags from
   BUILD_DIR/compile_commands.json (generated files, such as a test's .moc, come from that build), and the sources
   of demo/, which no build compiles, with the ui library's flags.
 
@@ -34,7 +35,7 @@ import sys
 import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-TREES = ("src", "tests", "bench", "demo")
+TREES = ("src", "tests", "bench", "demo", "fuzz")
 WARNINGS = ["-Wall", "-Wextra", "-Wno-unused-parameter"]
 
 
@@ -190,6 +191,9 @@ def collect_units(build_dir):
     # A header is compiled with the flags of its library: src's with the ui library's (which see every include
     # folder of src), tests' with the test support library's, the benchmarks' with a benchmark's.
     header_flags = {"src": flags_of("src", "ui"), "tests": flags_of("tests", "support"), "bench": flags_of("bench")}
+    # The fuzz targets' headers with a fuzz target's flags, in a build that makes them (-DBUILD_FUZZ=ON).
+    if any(under(path, "fuzz") for path in commands):
+        header_flags["fuzz"] = flags_of("fuzz")
     widest = (header_flags["tests"][0], library_flags(header_flags["tests"][1]))
     units = []
     for tree in TREES:

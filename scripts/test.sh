@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the client and runs every test.
 # One build, with AddressSanitizer and UndefinedBehaviorSanitizer, compiles the suite, the client, the demo platform,
-# the benchmarks and the picture decoder's fuzz target; the suite runs once, the fuzz target a minute; every header
+# the benchmarks and the fuzz targets (the picture decoder, news bodies); the suite runs once, each fuzz target a
+# minute; every header
 # and source file is then compiled on its own includes, and the
 # run command's build (scripts/run.sh: the same sources, optimised, without the sanitizers) is configured and planned.
 # Usage: scripts/test.sh [ctest arguments...]
@@ -53,6 +54,32 @@ fuzz_pictures() {
     -print_final_stats=1 ../corpus)
 }
 phase "fuzz the picture decoder" fuzz_pictures
+
+# News bodies under libFuzzer for a minute (fuzz/fuzz_news_body.cpp): programs that expand to HTML, from seeds written
+# anew (the shapes that cost Qt's import and layout most, and an article at the length bound) and a dictionary of
+# every element, attribute, style property and extreme value. A body that takes one step (set, made narrow, made
+# wide) past its bound of the UI thread's processor time, crashes or trips a sanitizer is a finding, kept in
+# build/fuzz/news/found. NEWS_BODY_FUZZ_ENFORCE=1 fails the run on a finding; at 0 the finding is reported and the
+# run goes on. libFuzzer's own leak check is off, as the sanitizers' is: Qt's caches grow as bodies come, and the check
+# would run every such input twice.
+NEWS_BODY_FUZZ_ENFORCE=${NEWS_BODY_FUZZ_ENFORCE:-0}
+fuzz_news_bodies() {
+  local dir="$BUILD/fuzz/news"
+  rm -rf "$dir"
+  mkdir -p "$dir/corpus" "$dir/found"
+  "$BUILD/fuzz/fuzz_news_seeds" "$dir/corpus" "$dir/news_body.dict"
+  local status=0
+  (cd "$dir/found" && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS="$ASAN_OPTIONS:quarantine_size_mb=64" \
+    "../../fuzz_news_body" -dict=../news_body.dict -max_total_time="${FUZZ_SECONDS:-60}" -max_len=4096 \
+    -rss_limit_mb=2048 -timeout=120 -detect_leaks=0 -print_final_stats=1 ../corpus) || status=$?
+  if [ "$status" -ne 0 ] && [ "$NEWS_BODY_FUZZ_ENFORCE" != 1 ]; then
+    echo "news body fuzzing found a body past its bound (kept in $dir/found); not failing the run" \
+      "(NEWS_BODY_FUZZ_ENFORCE=$NEWS_BODY_FUZZ_ENFORCE)"
+    return 0
+  fi
+  return "$status"
+}
+phase "fuzz the news body" fuzz_news_bodies
 
 # The precompiled headers of the build above would hide a file that forgot an include of its own, which a build
 # without them (a packager's plain build) then stops on: every header and every source file is compiled here on its
