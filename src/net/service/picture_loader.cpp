@@ -7,9 +7,9 @@
 #include "net/api/request_url.h"
 #include "net/service/file_service.h"
 #include "net/service/picture_costly_lane.h"
+#include "net/service/picture_loader_testing.h"
 #include "net/service/picture_quick_lane.h"
 #include "net/service/picture_store.h"
-#include "net/service/picture_loader_testing.h"
 #include "net/service/picture_verdicts.h"
 
 #include <QCoreApplication>
@@ -520,7 +520,9 @@ QCoro::Task<QImage> imageOf(QCoro::Task<Loaded> loading) {
 
 qint64 PictureLoader::maxBytes() { return g_maxBytes.load(); }
 
-void pictureloadertesting::setStallBound(int ms) { g_stallMs.store(ms > 0 ? ms : kStallMs); }
+void pictureloadertesting::setStallBound(int ms) {
+    g_stallMs.store(ms > 0 ? ms : kStallMs);
+}
 
 void PictureLoader::setMaxBytes(qint64 bytes) { g_maxBytes.store(bytes > 0 ? bytes : kDefaultMaxBytes); }
 

@@ -1074,7 +1074,8 @@ private slots:
         QTest::newRow("long entry") << noisyPng({600, 600}) << false; // about 1.1 MB: read on the costly lane
         QTest::newRow("a JPEG, which decodes cut short") << noisyJpeg({300, 200}) << false;
         QTest::newRow("one byte of a JPEG") << noisyJpeg({300, 200}) << true;
-        QTest::newRow("one byte of a long JPEG") << noisyJpeg({800, 700}) << true; // read on the costly lane
+        // About 630 KB: read on the costly lane.
+        QTest::newRow("one byte of a long JPEG") << noisyJpeg({1000, 700}) << true;
     }
     void damagedStoredEntryIsFetchedAgain() {
         QFETCH(QByteArray, picture);
@@ -1305,8 +1306,8 @@ private slots:
             views.clear();
         QTRY_COMPARE_WITH_TIMEOUT(*seventh, QSize(30, 20), waitMs);
         QTRY_COMPARE_WITH_TIMEOUT(failures->size(), 6 + waiting, kLoadedWait);
-        const auto expected = closeViews ? PictureLoader::Loaded::Failure::dropped
-                                         : PictureLoader::Loaded::Failure::download;
+        const auto expected =
+            closeViews ? PictureLoader::Loaded::Failure::dropped : PictureLoader::Loaded::Failure::download;
         QCOMPARE(failures->count(expected), 6 + waiting);
         const QList<RecordedRequest> sent = silent.requests();
         QCOMPARE(sent.size(), 7); // the waiting ones never went, and nothing was asked again
