@@ -8,7 +8,8 @@
 // picturedecode::kMaxPixels is refused). Pictures are kept in the on-disk cache of the application's
 // cache directory, at most kCacheBytes of disk (each file counted by the blocks it takes) and
 // kCacheEntries files in all, whoever wrote them, and no file above maxBytes(); only a picture that
-// decodes is kept. A store read that fails for a reason of the process (no descriptor to spare)
+// decodes is kept, or the bytes of a picture format that landed after every view that asked had gone
+// (see below). A store read that fails for a reason of the process (no descriptor to spare)
 // keeps the entry; the store is counted and trimmed without holding up a read. A picture is
 // downloaded once per address, and no reply waits behind one. At most six downloads of one origin
 // are handed to the transport at once (as many as it connects there), the rest waiting in turn, so a
