@@ -20,6 +20,7 @@
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QPromise>
 #include <QSaveFile>
 #include <QThread>
@@ -753,7 +754,7 @@ QCoro::Task<HttpResponse> BaseHttp::run(std::shared_ptr<Transfer> t) {
     options.method = t->method;
     options.baseUrl = QUrl(base);
     options.url = requesturl::build(base, t->path, t->query);
-    options.connectTimeoutMs = _timeouts.connectMs;
+    options.connectTimeoutMs = t->options.connectTimeoutMs.value_or(_timeouts.connectMs);
     options.sendTimeoutMs = t->options.sendTimeoutMs.value_or(_timeouts.sendMs);
     options.receiveTimeoutMs = t->options.receiveTimeoutMs.value_or(_timeouts.receiveMs);
     options.responseType = t->options.responseType;
@@ -945,12 +946,25 @@ QCoro::Task<HttpResponse> BaseHttp::perform(QNetworkAccessManager *manager, std:
         ReplyWatch watch(reply.get(), options, bodySize, t->onSendProgress, sink.get(), t->replyLimit);
         if (t->options.bodyStream && options.responseType == ResponseType::json)
             watch.streamBodyTo(t->options.bodyStream.get());
-        co_await reply.get();
-        // A time-out, a reply past the limit or a failed write ends the reply by its abort(), which
-        // finishes it at once: this call, and with it its caller, would go on inside abort(). A
-        // caller that runs an event loop there (a dialog opened on the failure, a nested wait) would
-        // free the reply under abort() itself. The call goes on once abort() has returned.
-        if (watch.timedOut() || watch.tooLarge() || watch.writeFailed())
+        const std::shared_ptr<CallStop> &stop = t->options.stop;
+        if (stop) {
+            // Aborted from a clean stack, as a time-out's abort is.
+            stop->whenStopped([reply = QPointer<QNetworkReply>(reply.get())] {
+                if (reply)
+                    QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+            });
+            if (stop->stopped()) // told before this request went out
+                reply->abort();
+        }
+        if (!reply->isFinished())
+            co_await reply.get();
+        if (stop)
+            stop->whenStopped({});
+        // A time-out, a reply past the limit, a failed write or the caller's stop ends the reply by its
+        // abort(), which finishes it at once: this call, and with it its caller, would go on inside
+        // abort(). A caller that runs an event loop there (a dialog opened on the failure, a nested
+        // wait) would free the reply under abort() itself. The call goes on once abort() has returned.
+        if (watch.timedOut() || watch.tooLarge() || watch.writeFailed() || (stop && stop->stopped()))
             co_await ResumeFromEventLoop{reply.get()};
 
         if (const auto kind = watch.timedOut())

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -52,8 +53,28 @@ using RequestBody = std::variant<std::monostate, QString, json::value>;
 // Upload progress: bytes of the whole body written so far, and the body's total length.
 using ProgressCallback = std::function<void(qint64 sent, qint64 total)>;
 
+// A caller's way to end its call before its reply has come (a picture no view wants any more):
+// stop() aborts the request under way, or keeps it from being sent, and the call ends with a
+// cancelled RequestError. On the thread that made the call.
+class CallStop {
+public:
+    void stop() {
+        _stopped = true;
+        if (std::function<void()> abort = std::exchange(_abort, {}))
+            abort();
+    }
+    bool stopped() const { return _stopped; }
+    // The transport's: how to abort the request now under way (empty once it has ended).
+    void whenStopped(std::function<void()> abort) { _abort = std::move(abort); }
+
+private:
+    bool _stopped = false;
+    std::function<void()> _abort;
+};
+
 // Settings a single call may change for itself. A time-out of 0 disables it.
 struct CallOptions {
+    std::optional<int> connectTimeoutMs;
     std::optional<int> sendTimeoutMs;
     std::optional<int> receiveTimeoutMs;
     ResponseType responseType = ResponseType::json;
@@ -61,6 +82,8 @@ struct CallOptions {
     std::optional<qint64> replyLimit;
     // A JSON call's accepted body, piece by piece as it arrives (net/api/reply_body_stream.h).
     std::shared_ptr<ReplyBodyStream> bodyStream;
+    // Told to stop, the call ends (see CallStop); not for uploads, which the session's end stops.
+    std::shared_ptr<CallStop> stop;
 };
 
 // Multipart form data: text fields and file parts, sent in the order they were added.

@@ -32,7 +32,11 @@ void ApiInterceptor::onError(const RequestError &error, const RequestOptions &re
     const int status = response ? response->statusCode : 500;
     if (status != 401)
         return;
-    // A refusal of an earlier session's token arriving after a new sign-in is no word on the new one.
+    // A call made signed out refused no token: there is no session for it to end, whatever the user
+    // has done since. A refusal of an earlier session's token arriving after a new sign-in is no word
+    // on the new one.
+    if (request.token.isEmpty())
+        return;
     const HttpEnvironment &env = HttpEnvironment::current();
     if (request.token != (env.userToken ? env.userToken() : QString()))
         return;

@@ -9,6 +9,7 @@ public:
     void onResponse(HttpResponse &response) override;
     // An HTTP 401 refusing the token in use ends the session's uploads (BaseHttp::endSession) and
     // raises "Logout" with the envelope's "msg", or null when the body is no envelope. A 401 to a
-    // request made with another token (a session that has ended since) ends nothing.
+    // request made with another token (a session that has ended since), or with none (made signed
+    // out), ends nothing.
     void onError(const RequestError &error, const RequestOptions &request) override;
 };

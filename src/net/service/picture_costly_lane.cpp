@@ -41,9 +41,9 @@ std::atomic<qint64> g_queuedInMemory{0};
 constexpr qint64 kQueuedBytes = 256LL * 1024 * 1024;
 constexpr qint64 kQueuedInMemoryBytes = 64LL * 1024 * 1024;
 std::atomic<qint64> g_queueBound{kQueuedBytes};
-// And at most this many pictures wait, however small: each waiting file holds a descriptor, and a
-// desktop gives a process 1,024 of them (2,500 small pictures past the quick lane's share took them
-// all, and the store's reads failed).
+// And at most this many pictures wait, however small: each waiting file holds a descriptor, a desktop
+// gives a process 1,024 of them, and the store's reads, the network's sockets and the rest of the
+// client need theirs whatever waits. A quarter of them is the most the queue may hold.
 constexpr qint64 kQueuedPictures = 256;
 std::atomic<qint64> g_queuedPictures{0};
 std::atomic<qint64> g_queuedPicturesBound{kQueuedPictures};

@@ -7,19 +7,23 @@
 #include "net/api/request_url.h"
 #include "net/service/file_service.h"
 #include "net/service/picture_costly_lane.h"
+#include "net/service/picture_loader_testing.h"
 #include "net/service/picture_quick_lane.h"
 #include "net/service/picture_store.h"
 #include "net/service/picture_verdicts.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QFuture>
 #include <QHash>
 #include <QPromise>
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -46,52 +50,97 @@ using Failure = PictureLoader::Loaded::Failure;
 // pictures asked at once of a slow server, the last ones would run out of time before they were sent.
 constexpr int kDownloadsPerOrigin = 6;
 
+// How long a download may receive nothing (no connection made, no byte of its reply) before it ends.
+// A slot held by an origin that accepts connections and never answers is a slot the next pictures
+// of that origin wait for: this bounds the wait, where the file client's bound (a minute, for
+// uploads and stored files) would hold a page's pictures that long.
+constexpr int kStallMs = 15000;
+std::atomic<int> g_stallMs{kStallMs};
+
+// A download's bytes, or why there are none.
+struct Downloaded {
+    std::shared_ptr<costlylane::Held> held;
+    QString failure;
+    bool dropped = false; // ended because no load wanted it any more
+};
+
+// A download under way: the loads that wait for its bytes, its place in the queue for a slot while it
+// waits there, and how to stop its request. On the user-interface thread only.
+struct Download {
+    QString origin;
+    QFuture<Downloaded> done;
+    std::vector<std::shared_ptr<Wanted>> loads;
+    std::shared_ptr<QPromise<bool>> turn;
+    std::shared_ptr<CallStop> stop = std::make_shared<CallStop>();
+
+    bool wanted() const {
+        return std::any_of(loads.begin(), loads.end(), [](const std::shared_ptr<Wanted> &w) { return w->any(); });
+    }
+};
+
 class DownloadSlots {
 public:
     static DownloadSlots &instance() {
         static DownloadSlots downloadSlots;
         return downloadSlots;
     }
-    QCoro::Task<void> take(QString origin) {
+    // A slot of the origin for `download`, at once or in turn; false when the download left the
+    // queue before its turn came (see leave).
+    QCoro::Task<bool> take(std::shared_ptr<Download> download) {
+        const QString origin = download->origin;
         if (_busy.value(origin) < kDownloadsPerOrigin) {
             ++_busy[origin];
-            co_return;
+            co_return true;
         }
-        auto waiter = std::make_shared<QPromise<void>>();
-        waiter->start();
-        _waiting[origin].push_back(waiter);
-        co_await waiter->future(); // the slot of a download that ended, handed on
+        auto turn = std::make_shared<QPromise<bool>>();
+        turn->start();
+        _waiting[origin].push_back(turn);
+        download->turn = turn;
+        const bool got = co_await turn->future(); // the slot of a download that ended, handed on
+        download->turn.reset();
+        co_return got;
     }
     void give(const QString &origin) {
         if (const auto it = _waiting.find(origin); it != _waiting.end()) {
-            const std::shared_ptr<QPromise<void>> next = it->front();
+            const std::shared_ptr<QPromise<bool>> next = it->front();
             it->pop_front();
             if (it->empty())
                 _waiting.erase(it);
+            next->addResult(true);
             next->finish();
             return;
         }
         if (--_busy[origin] <= 0)
             _busy.remove(origin);
     }
+    // A download that no load wants any more leaves the queue without a slot; false when it is not
+    // in the queue (its turn has come, or it never waited).
+    bool leave(const Download &download) {
+        const auto it = _waiting.find(download.origin);
+        if (it == _waiting.end() || !download.turn)
+            return false;
+        const auto at = std::find(it->begin(), it->end(), download.turn);
+        if (at == it->end())
+            return false;
+        it->erase(at);
+        if (it->empty())
+            _waiting.erase(it);
+        download.turn->addResult(false);
+        download.turn->finish();
+        return true;
+    }
 
 private:
     QHash<QString, int> _busy;
-    QHash<QString, std::deque<std::shared_ptr<QPromise<void>>>> _waiting;
-};
-
-// A download's bytes, or why there are none.
-struct Downloaded {
-    std::shared_ptr<costlylane::Held> held;
-    QString failure;
+    QHash<QString, std::deque<std::shared_ptr<QPromise<bool>>>> _waiting;
 };
 
 // The downloads under way, by address, and the bytes of those done that loads still use: a view that
 // asks for a picture whose download has started (the same banner in a carousel made again, the same
 // avatar twice on a page, a picture at another size) uses those bytes instead of fetching them a
 // second time. On the user-interface thread only.
-QHash<QString, QFuture<Downloaded>> &downloadsUnderWay() {
-    static QHash<QString, QFuture<Downloaded>> downloads;
+QHash<QString, std::shared_ptr<Download>> &downloadsUnderWay() {
+    static QHash<QString, std::shared_ptr<Download>> downloads;
     return downloads;
 }
 QHash<QString, std::weak_ptr<costlylane::Held>> &heldByAddress() {
@@ -99,40 +148,95 @@ QHash<QString, std::weak_ptr<costlylane::Held>> &heldByAddress() {
     return held;
 }
 
-QCoro::Task<Downloaded> download(QUrl address) {
-    const QString key = address.toString(QUrl::FullyEncoded);
+QString downloadKey(const QUrl &address) {
+    return address.toString(QUrl::FullyEncoded);
+}
+
+// A load that will wait for the download of its address, if one is under way, counts among those
+// that want it from now on: the view that replaces another (a list row bound again) keeps the
+// download going while its own load still looks in the store.
+void joinDownload(const QUrl &address, const std::shared_ptr<Wanted> &wanted) {
+    if (const auto it = downloadsUnderWay().constFind(downloadKey(address)); it != downloadsUnderWay().cend())
+        (*it)->loads.push_back(wanted);
+}
+
+// The downloads that no load wants any more end: one waiting for a slot leaves the queue, one under
+// way is stopped, and its slot goes to the next. A view asking for the picture again starts anew.
+void dropUnwantedDownloads() {
+    std::vector<std::shared_ptr<Download>> unwanted;
+    downloadsUnderWay().removeIf([&unwanted](const auto &entry) {
+        if (entry.value()->wanted())
+            return false;
+        unwanted.push_back(entry.value());
+        return true;
+    });
+    for (const std::shared_ptr<Download> &download : unwanted) {
+        if (!DownloadSlots::instance().leave(*download))
+            download->stop->stop();
+    }
+}
+
+// Told from wherever a view lets go of its interest; looked at once on the user-interface thread.
+std::atomic<bool> g_dropScheduled{false};
+void interestGoneForDownloads() {
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || g_dropScheduled.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        app,
+        [] {
+            g_dropScheduled = false;
+            dropUnwantedDownloads();
+        },
+        Qt::QueuedConnection);
+}
+
+QCoro::Task<Downloaded> download(QUrl address, std::shared_ptr<Wanted> wanted) {
+    const QString key = downloadKey(address);
     if (const auto it = heldByAddress().find(key); it != heldByAddress().end()) {
         if (std::shared_ptr<costlylane::Held> held = it->lock())
             co_return Downloaded{held, {}};
         heldByAddress().erase(it);
     }
     if (const auto it = downloadsUnderWay().constFind(key); it != downloadsUnderWay().constEnd()) {
-        QFuture<Downloaded> underWay = *it;
+        (*it)->loads.push_back(wanted);
+        QFuture<Downloaded> underWay = (*it)->done;
         co_return co_await underWay;
     }
+    const auto underWay = std::make_shared<Download>();
+    underWay->origin =
+        address.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
+    underWay->loads.push_back(wanted);
     QPromise<Downloaded> promise;
     promise.start();
-    downloadsUnderWay().insert(key, promise.future());
-    const QString origin =
-        address.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
-    co_await DownloadSlots::instance().take(origin);
+    underWay->done = promise.future();
+    downloadsUnderWay().insert(key, underWay);
     Downloaded out;
-    CallOptions options;
-    options.responseType = ResponseType::pieces;
-    options.replyLimit = PictureLoader::maxBytes();
-    try {
-        HttpResponse reply = co_await fileClient().get(key, {}, std::move(options));
-        out.held = std::make_shared<costlylane::Held>(std::move(reply.pieces));
-    } catch (...) {
-        out.failure = errorText(std::current_exception());
+    const bool slot = co_await DownloadSlots::instance().take(underWay);
+    if (slot && !underWay->stop->stopped()) {
+        CallOptions options;
+        options.responseType = ResponseType::pieces;
+        options.replyLimit = PictureLoader::maxBytes();
+        options.connectTimeoutMs = g_stallMs.load();
+        options.receiveTimeoutMs = g_stallMs.load();
+        options.stop = underWay->stop;
+        try {
+            HttpResponse reply = co_await fileClient().get(key, {}, std::move(options));
+            out.held = std::make_shared<costlylane::Held>(std::move(reply.pieces));
+        } catch (...) {
+            out.failure = errorText(std::current_exception());
+        }
     }
-    DownloadSlots::instance().give(origin);
+    if (slot)
+        DownloadSlots::instance().give(underWay->origin);
+    out.dropped = !out.held && (!slot || underWay->stop->stopped());
     if (out.held) {
         if (heldByAddress().size() > 64)
             heldByAddress().removeIf([](const auto &entry) { return entry.value().expired(); });
         heldByAddress().insert(key, out.held);
     }
-    downloadsUnderWay().remove(key);
+    if (const auto it = downloadsUnderWay().constFind(key); it != downloadsUnderWay().cend() && *it == underWay)
+        downloadsUnderWay().erase(it);
     promise.addResult(out);
     promise.finish();
     co_return out;
@@ -176,7 +280,8 @@ struct Outcome {
     Kind kind;
     QImage image;
     picturedecode::Refusal why;
-    QByteArray bytes; // a stored picture the quick lane stopped
+    QByteArray bytes; // a stored picture for the costly lane, when it was read
+    QByteArray hash;  // and the hash of its bytes
 
     Loaded loaded() && {
         switch (kind) {
@@ -231,8 +336,10 @@ QCoro::Task<Outcome> decodeStoredQuickly(QString name, PictureTarget target, std
                 return {Outcome::dropped};
             Outcome out =
                 keepOrRemove(name, fromResult(pictureverdicts::decode(look.bytes, look.hash, target, Lane::quick, {})));
-            if (out.kind == Outcome::costly)
+            if (out.kind == Outcome::costly) {
                 out.bytes = look.bytes;
+                out.hash = look.hash;
+            }
             return out;
         },
         quicklane::kStoredFirst);
@@ -241,12 +348,13 @@ QCoro::Task<Outcome> decodeStoredQuickly(QString name, PictureTarget target, std
 // A stored picture on the costly lane, in turn with the other costly ones; a long entry (`bytes`
 // null) is read there.
 QCoro::Task<Outcome> decodeStoredCostly(QString name, PictureTarget target, std::shared_ptr<Wanted> wanted,
-                                        QByteArray bytes) {
+                                        QByteArray bytes, QByteArray hash) {
     co_return co_await decodeworker::runIn(
-        decodeworker::picturePool(), [name, target, wanted, bytes = std::move(bytes)]() -> Outcome {
+        decodeworker::picturePool(),
+        [name, target, wanted, bytes = std::move(bytes), hash = std::move(hash)]() -> Outcome {
             if (!wanted->claim())
                 return {Outcome::dropped};
-            picturestore::Look look{picturestore::Look::read, bytes, {}};
+            picturestore::Look look{picturestore::Look::read, bytes, hash};
             if (bytes.isNull())
                 look = picturestore::look(name, PictureLoader::maxBytes());
             if (look.kind != picturestore::Look::read)
@@ -259,25 +367,48 @@ QCoro::Task<Outcome> decodeStoredCostly(QString name, PictureTarget target, std:
 }
 
 // The picture from the store: shown, refused, dropped, or missing when there is no whole entry or
-// the entry no longer decodes (removed: the picture is downloaded again).
+// the entry no longer decodes (removed: the picture is downloaded again). Bytes known to pass the
+// quick lane's share at this target go to the costly lane at once.
 QCoro::Task<Outcome> showStored(QString name, PictureTarget target, std::shared_ptr<Wanted> wanted) {
     picturestore::Look look = co_await readStored(name);
     Outcome out;
-    if (look.kind == picturestore::Look::read)
-        out = co_await decodeStoredQuickly(name, target, wanted, std::move(look));
-    else if (look.kind == picturestore::Look::longer)
+    if (look.kind == picturestore::Look::read && pictureverdicts::needsCostlyLane(look.hash, target)) {
         out.kind = Outcome::costly;
+        out.bytes = std::move(look.bytes);
+        out.hash = std::move(look.hash);
+    } else if (look.kind == picturestore::Look::read) {
+        out = co_await decodeStoredQuickly(name, target, wanted, std::move(look));
+    } else if (look.kind == picturestore::Look::longer) {
+        out.kind = Outcome::costly;
+    }
     if (out.kind == Outcome::costly)
-        out = co_await decodeStoredCostly(name, target, wanted, std::move(out.bytes));
+        out = co_await decodeStoredCostly(name, target, wanted, std::move(out.bytes), std::move(out.hash));
     co_return out;
+}
+
+// Bytes that landed for loads whose views have all gone are stored all the same, undecoded, so that
+// the view that replaces one (a list row bound again, a page opened anew) reads them instead of
+// downloading them again: only bytes of a picture format that were not refused before, and once.
+// Read back, an entry that does not decode is removed, as any is.
+void keepUnshown(const QString &name, const PictureTarget &target, costlylane::Held &held) {
+    if (!held.looksLikeAPicture())
+        return;
+    const std::optional<QByteArray> bytes = held.bytes();
+    if (!bytes)
+        return;
+    const QByteArray hash = held.hash(*bytes);
+    if (!pictureverdicts::knownBytes(hash, target) && held.firstToStore())
+        picturestore::keep(name, *bytes, hash);
 }
 
 // A downloaded picture decoded on `lane`, unless no view wants it any more (or its waiting bytes
 // cannot be read back). The first decode that shows the bytes stores them.
 Outcome decodeHeld(const QString &name, const PictureTarget &target, Wanted &wanted, costlylane::Held &held,
                    Lane lane) {
-    if (!wanted.claim())
+    if (!wanted.claim()) {
+        keepUnshown(name, target, held);
         return {Outcome::dropped};
+    }
     const std::optional<QByteArray> bytes = held.bytes();
     if (!bytes)
         return {Outcome::dropped};
@@ -289,7 +420,9 @@ Outcome decodeHeld(const QString &name, const PictureTarget &target, Wanted &wan
 }
 
 // A downloaded picture on the quick lane, within its share, unless it is too long for it. One that
-// passes the share, or is too long, is parked to wait for the costly lane (full: no room there).
+// passes the share, or is too long, is parked to wait for the costly lane (full: no room there). Long
+// bytes that no view wants any more are parked all the same, and stored on the costly lane: hashing
+// and writing them is no work for the lane of small pictures.
 QCoro::Task<Outcome> decodeDownloadedQuickly(QString name, PictureTarget target, std::shared_ptr<Wanted> wanted,
                                              std::shared_ptr<costlylane::Held> held) {
     co_return co_await quicklane::run(wanted, [name, target, wanted, held]() -> Outcome {
@@ -297,9 +430,11 @@ QCoro::Task<Outcome> decodeDownloadedQuickly(QString name, PictureTarget target,
             Outcome out = decodeHeld(name, target, *wanted, *held, Lane::quick);
             if (out.kind != Outcome::costly)
                 return out;
+            if (!wanted->any()) {
+                keepUnshown(name, target, *held);
+                return {Outcome::dropped};
+            }
         }
-        if (!wanted->any())
-            return {Outcome::dropped};
         return {held->park() ? Outcome::parked : Outcome::full};
     });
 }
@@ -325,7 +460,9 @@ QCoro::Task<Loaded> showDownloaded(QUrl address, QString name, PictureTarget tar
             co_return dropped();
         if (const std::optional<picturedecode::Refusal> why = pictureverdicts::known(name, target))
             co_return refusedFor(*why);
-        Downloaded got = co_await download(address);
+        Downloaded got = co_await download(address, wanted);
+        if (got.dropped) // no load wanted it: dropped, unless a view has asked for this load since
+            continue;
         if (!got.held) // the view shows its error picture; no toast comes from a picture
             co_return Loaded{{}, Failure::download, picturedecode::Refusal::none, got.failure};
         Outcome next = co_await decodeDownloadedQuickly(name, target, wanted, got.held);
@@ -346,6 +483,7 @@ QCoro::Task<Loaded> loadOnce(QUrl address, PictureTarget target, std::shared_ptr
     const QString name = picturestore::entryName(address);
     if (const std::optional<picturedecode::Refusal> why = pictureverdicts::known(name, target))
         co_return refusedFor(*why);
+    joinDownload(address, wanted);
     Outcome stored = co_await showStored(name, target, wanted);
     if (stored.kind != Outcome::missing)
         co_return std::move(stored).loaded();
@@ -381,6 +519,10 @@ QCoro::Task<QImage> imageOf(QCoro::Task<Loaded> loading) {
 } // namespace
 
 qint64 PictureLoader::maxBytes() { return g_maxBytes.load(); }
+
+void pictureloadertesting::setStallBound(int ms) {
+    g_stallMs.store(ms > 0 ? ms : kStallMs);
+}
 
 void PictureLoader::setMaxBytes(qint64 bytes) { g_maxBytes.store(bytes > 0 ? bytes : kDefaultMaxBytes); }
 
@@ -432,9 +574,10 @@ QCoro::Task<QImage> PictureLoader::loadAddress(QUrl address, PictureTarget targe
 }
 
 PictureLoader::Interest PictureLoader::newInterest() {
-    // Its end is told to the quick lane, which drops what no view wants any more.
+    // Its end is told to the quick lane and the downloads, which drop what no view wants any more.
     return std::shared_ptr<const int>(new int(0), [](const int *interest) {
         delete interest;
         quicklane::interestGone();
+        interestGoneForDownloads();
     });
 }

@@ -8,11 +8,16 @@
 // picturedecode::kMaxPixels is refused). Pictures are kept in the on-disk cache of the application's
 // cache directory, at most kCacheBytes of disk (each file counted by the blocks it takes) and
 // kCacheEntries files in all, whoever wrote them, and no file above maxBytes(); only a picture that
-// decodes is kept. A store read that fails for a reason of the process (no descriptor to spare)
+// decodes is kept, or the bytes of a picture format that landed after every view that asked had gone
+// (see below). A store read that fails for a reason of the process (no descriptor to spare)
 // keeps the entry; the store is counted and trimmed without holding up a read. A picture is
 // downloaded once per address, and no reply waits behind one. At most six downloads of one origin
 // are handed to the transport at once (as many as it connects there), the rest waiting in turn, so a
-// request's time-outs never run while it waits behind the loader's own.
+// request's time-outs never run while it waits behind the loader's own. A download that receives
+// nothing for 15 s (no connection, no byte of its reply) ends, so an origin that never answers holds
+// a slot that long at most; one that no view wants any more (see Interest) ends at once, or leaves
+// the queue, and frees its slot. A download that ends for silence fails its loads (their views show
+// their error picture) and is not asked again until a view asks.
 //
 // No picture waits behind another of a different kind, and a lane follows what a decode was
 // measured to cost, never what a header or a length predicts:
@@ -22,8 +27,10 @@
 //     stored one ahead of downloaded ones, the one asked last first: what the user looks at now,
 //     though one that has waited two seconds takes every other turn; what no view wants any more
 //     is dropped at once); one that passes that share is stopped and
-//     decoded again, in turn, on the costly lane within the full budget. Only a download too long to
-//     decode quickly goes to the costly lane at once;
+//     decoded again, in turn, on the costly lane within the full budget. A download too long to
+//     decode quickly goes to the costly lane at once, and so do bytes known this run to pass the
+//     share at that target (a stored one skips the quick lane; a downloaded one is not decoded
+//     there);
 //   - while a picture waits for the costly lane its bytes wait in an unnamed file beside the store
 //     (at most 256 MiB of them, and at most 256 pictures: each file holds a descriptor), or in memory
 //     (at most 64 MiB) where no such file can be written (a full disk, a folder that cannot be
@@ -31,13 +38,16 @@
 //     bytes reach the lanes in the pieces they arrived in, never copied on the user-interface
 //     thread. Nothing named is left behind in the queue folder, and what an earlier run left there
 //     is removed on first use.
-// A picture refused for itself (broken, past a cap) is remembered for the run, by its address and by
-// its bytes, and is neither downloaded nor decoded again; one refused for its cost (its counted work,
-// the same on any machine) is remembered so for the target it was refused at. A stored entry keeps
-// its length and a hash of its bytes: one that is not whole, or no longer decodes, is removed and the
-// picture downloaded again in the same showing. A load whose view has gone (see Interest) is not
-// decoded; the same picture asked for again while it waits joins the load under way, and an address
-// is downloaded once for every size it is asked at while any of them waits.
+// A picture refused for itself (broken, past a cap), or stopped by the decode's last-resort guard
+// (which costs seconds of a core each time), is remembered for the run, by its address and by its
+// bytes, and is neither downloaded nor decoded again; one refused for its cost (its counted work, the
+// same on any machine) is remembered so for the target it was refused at. The run keeps the most
+// recently used few thousand of these (see picture_verdicts.h). A stored entry keeps its length and a
+// hash of its bytes: one that is not whole, or no longer decodes, is removed and the picture
+// downloaded again in the same showing. A load whose view has gone (see Interest) is not decoded, but
+// bytes that landed are stored whichever view asked for them; the same picture asked for again while
+// it waits joins the load under way, and an address is downloaded once for every size it is asked at
+// while any of them waits.
 #include <QCoroTask>
 #include <QByteArrayView>
 #include <QImage>

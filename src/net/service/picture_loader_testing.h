@@ -28,6 +28,14 @@ void setQuickLaneStop(std::function<bool(QByteArrayView)> stops);
 // Refuses chosen pictures on the costly lane for their cost at chosen targets, as a decode whose
 // counted work passes the limit is (an empty function restores the count alone).
 void setCostlyLaneStop(std::function<bool(QByteArrayView, const PictureTarget &)> stops);
+// Stops chosen pictures on the costly lane by the last-resort guard (Refusal::clock), as a decode whose
+// work the count misses is stopped on its thread's clock (an empty function restores the guard alone).
+void setGuardStop(std::function<bool(QByteArrayView)> stops);
+// Lowers the number of verdicts the run keeps (0 restores it), and tells how many it keeps.
+void setVerdictBound(qsizetype bound);
+qsizetype verdictsKept();
+// Shortens or lengthens how long a download may receive nothing before it ends (0 restores it).
+void setStallBound(int ms);
 // Holds the store's listing (run on the listing's thread before the folder is read).
 void setStoreListingHook(std::function<void()> hook);
 // Holds the listing once it has read the folder, while it chooses the entries past the bounds.

@@ -113,8 +113,10 @@ struct Listed {
     qint64 modified = 0; // nanoseconds since the epoch
 };
 
-// Every plain file of the store's folder, each measured once (a store of 200,000 files is listed in
-// about a second this way; through QDir, which measures each file twice, it took nine).
+// Every plain file of the store's folder, each measured once, by its name beside the folder's open
+// descriptor (no whole path resolved for each file; QDir measures each file twice, from its path): a
+// listing's cost grows with the folder, which an earlier run may have let grow to hundreds of
+// thousands of files, and it decides how soon such a store is trimmed.
 std::vector<Listed> listFolder(const QString &folder) {
     std::vector<Listed> out;
 #if defined(Q_OS_UNIX)

@@ -5,8 +5,9 @@
 // compressed, so reading one costs what it is long. Each keeps the length and hash of its bytes, and
 // one that is not whole is dropped (its picture is downloaded again). The least recently used entries go when the
 // whole passes PictureLoader::kCacheBytes or kCacheEntries, whoever wrote them (another client of the
-// same user shares the folder). Only a picture that decoded is stored. Used on the picture lanes,
-// never on the user-interface thread.
+// same user shares the folder). Only a picture that decoded is stored, or bytes of a picture format
+// that landed after their views had gone (an entry that does not decode is removed when it is read).
+// Used on the picture lanes, never on the user-interface thread.
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
@@ -26,8 +27,8 @@ struct Look {
     QByteArray hash; // of the bytes read (pictureverdicts::contentHash), checked against the entry's own
 };
 Look look(const QString &name, qint64 readUpToBytes);
-// Stores the bytes of a picture that decoded (and their hash, pictureverdicts::contentHash), whole or
-// not at all, and trims the store to its bounds.
+// Stores the bytes of a picture (and their hash, pictureverdicts::contentHash), whole or not at all,
+// and trims the store to its bounds.
 void keep(const QString &name, const QByteArray &bytes, const QByteArray &hash);
 void remove(const QString &name);
 // What an earlier version cached in the image cache directory in another form goes unread.

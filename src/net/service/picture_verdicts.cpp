@@ -5,13 +5,16 @@
 #include <QCryptographicHash>
 #include <QHash>
 #include <QMutex>
-#include <QSet>
 #include <atomic>
 #include <functional>
+#include <list>
 #include <optional>
 
 namespace pictureverdicts {
 namespace {
+
+using picturedecode::Refusal;
+using picturedecode::Status;
 
 std::atomic<int> g_decodes{0};
 
@@ -19,69 +22,127 @@ std::atomic<int> g_decodes{0};
 QMutex g_stopsMutex;
 std::function<bool(QByteArrayView)> g_quickStop;
 std::function<bool(QByteArrayView, const PictureTarget &)> g_costlyStop;
+std::function<bool(QByteArrayView)> g_guardStop;
 
-// Whether a test stops this decode as if it had passed its lane's budget.
-bool stoppedByTest(Lane lane, QByteArrayView bytes, const PictureTarget &target) {
+// How a test stops this decode, if it does: past its lane's counted work, or by the guard.
+std::optional<Refusal> stoppedByTest(Lane lane, QByteArrayView bytes, const PictureTarget &target) {
     const QMutexLocker lock(&g_stopsMutex);
     if (lane == Lane::quick)
-        return g_quickStop && g_quickStop(bytes);
-    return g_costlyStop && g_costlyStop(bytes, target);
+        return g_quickStop && g_quickStop(bytes) ? std::optional(Refusal::cost) : std::nullopt;
+    if (g_guardStop && g_guardStop(bytes))
+        return Refusal::clock;
+    return g_costlyStop && g_costlyStop(bytes, target) ? std::optional(Refusal::cost) : std::nullopt;
 }
 
-// How far a refusal reaches: to the bytes at every target, at this target only, or nowhere.
+// How far what a decode found reaches: to the bytes at every target, at this target only, or nowhere.
 enum class Reach { none, everyTarget, thisTarget };
 
 Reach reachOf(const picturedecode::Result &r) {
-    if (r.status != picturedecode::Status::refused)
+    if (r.status == Status::overBudget)
+        return Reach::thisTarget;
+    if (r.status != Status::refused)
         return Reach::none;
     switch (r.why) {
-    case picturedecode::Refusal::size:
-    case picturedecode::Refusal::damage: return Reach::everyTarget;
-    case picturedecode::Refusal::cost: return Reach::thisTarget;
-    default: // no picture format, or nothing the picture's own
+    case Refusal::size:
+    case Refusal::damage:
+    case Refusal::clock: return Reach::everyTarget;
+    case Refusal::cost: return Reach::thisTarget;
+    default: // no picture format: an error page in a picture's place, which the picture may follow
         return Reach::none;
     }
 }
 
-QString targetKey(const PictureTarget &target) {
-    return QStringLiteral("%1x%2|%3").arg(target.box.width()).arg(target.box.height()).arg(int(target.fit));
+QByteArray targetKey(const PictureTarget &target) {
+    return QByteArray::number(target.box.width()) + 'x' + QByteArray::number(target.box.height()) + '|' +
+           QByteArray::number(int(target.fit));
 }
 
-// The verdicts, each kept under a key: an address's entry name or the bytes' hash, for every target,
-// and the same joined with a target for the verdicts of that target alone.
-class Refusals {
+// What is remembered under one key: a refusal, or that the quick lane's share was passed.
+struct Verdict {
+    Status status; // refused or overBudget
+    Refusal why;
+};
+
+// The verdicts, each under a key: an address's entry name or the bytes' hash for every target, and
+// the same joined with a target for what holds at that target alone. The most recently used kKept
+// stay (tests lower the bound).
+class Verdicts {
 public:
-    static Refusals &instance() {
-        static Refusals refusals;
-        return refusals;
+    static Verdicts &instance() {
+        static Verdicts verdicts;
+        return verdicts;
     }
-    std::optional<picturedecode::Refusal> of(const QString &key, const QString &atTarget) {
+    std::optional<Verdict> of(const QByteArray &key, const QByteArray &atTarget) {
+        if (key.isEmpty())
+            return std::nullopt;
         const QMutexLocker lock(&_mutex);
-        if (const auto it = _everyTarget.constFind(key); it != _everyTarget.cend())
-            return *it;
-        if (_costAt.contains(key + QLatin1Char('@') + atTarget))
-            return picturedecode::Refusal::cost;
-        return std::nullopt;
+        if (const std::optional<Verdict> every = find(key))
+            return every;
+        return find(key + '@' + atTarget);
     }
-    void remember(const QString &key, const QString &atTarget, picturedecode::Refusal why, Reach reach) {
+    void remember(const QByteArray &key, const QByteArray &atTarget, const picturedecode::Result &r) {
+        const Reach reach = reachOf(r);
         if (key.isEmpty() || reach == Reach::none)
             return;
         const QMutexLocker lock(&_mutex);
-        if (reach == Reach::everyTarget)
-            _everyTarget.insert(key, why);
-        else
-            _costAt.insert(key + QLatin1Char('@') + atTarget);
+        put(reach == Reach::everyTarget ? key : key + '@' + atTarget, {r.status, r.why});
+    }
+    void setBound(qsizetype bound) {
+        const QMutexLocker lock(&_mutex);
+        _bound = bound > 0 ? bound : kKept;
+        trim();
+    }
+    qsizetype size() {
+        const QMutexLocker lock(&_mutex);
+        return _byKey.size();
     }
 
 private:
+    struct Entry {
+        Verdict verdict;
+        std::list<QByteArray>::iterator use;
+    };
+    std::optional<Verdict> find(const QByteArray &key) {
+        const auto it = _byKey.find(key);
+        if (it == _byKey.end())
+            return std::nullopt;
+        _byUse.splice(_byUse.end(), _byUse, it->use); // the most recently used
+        return it->verdict;
+    }
+    void put(const QByteArray &key, Verdict verdict) {
+        if (const auto it = _byKey.find(key); it != _byKey.end()) {
+            it->verdict = verdict;
+            _byUse.splice(_byUse.end(), _byUse, it->use);
+            return;
+        }
+        _byUse.push_back(key);
+        _byKey.insert(key, {verdict, std::prev(_byUse.end())});
+        trim();
+    }
+    void trim() {
+        while (_byKey.size() > _bound) {
+            _byKey.remove(_byUse.front());
+            _byUse.pop_front();
+        }
+    }
     QMutex _mutex;
-    QHash<QString, picturedecode::Refusal> _everyTarget;
-    QSet<QString> _costAt;
+    QHash<QByteArray, Entry> _byKey;
+    std::list<QByteArray> _byUse; // least recently used first
+    qsizetype _bound = kKept;
 };
 
-// The bytes' key beside the addresses' names (a hex name never holds a '#').
-QString bytesKey(const QByteArray &hash) {
-    return hash.isEmpty() ? QString() : QLatin1Char('#') + QString::fromLatin1(hash.toHex());
+// The keys of an address and of bytes (an entry name is hex, the bytes' hash raw: they never meet).
+QByteArray nameKey(const QString &name) {
+    return name.isEmpty() ? QByteArray() : 'a' + name.toLatin1();
+}
+QByteArray bytesKey(const QByteArray &hash) {
+    return hash.isEmpty() ? QByteArray() : 'b' + hash;
+}
+
+std::optional<Refusal> refusalOf(const std::optional<Verdict> &verdict) {
+    if (verdict && verdict->status == Status::refused)
+        return verdict->why;
+    return std::nullopt;
 }
 
 } // namespace
@@ -90,30 +151,39 @@ QByteArray contentHash(QByteArrayView bytes) {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256);
 }
 
-std::optional<picturedecode::Refusal> known(const QString &name, const PictureTarget &target) {
-    return Refusals::instance().of(name, targetKey(target));
+std::optional<Refusal> known(const QString &name, const PictureTarget &target) {
+    return refusalOf(Verdicts::instance().of(nameKey(name), targetKey(target)));
+}
+
+std::optional<Refusal> knownBytes(const QByteArray &hash, const PictureTarget &target) {
+    return refusalOf(Verdicts::instance().of(bytesKey(hash), targetKey(target)));
+}
+
+bool needsCostlyLane(const QByteArray &hash, const PictureTarget &target) {
+    const std::optional<Verdict> verdict = Verdicts::instance().of(bytesKey(hash), targetKey(target));
+    return verdict && verdict->status == Status::overBudget;
 }
 
 picturedecode::Result decode(QByteArrayView bytes, const QByteArray &hash, const PictureTarget &target, Lane lane,
                              const QString &name) {
-    using picturedecode::Status;
     const bool quick = lane == Lane::quick;
-    const QString atTarget = targetKey(target);
-    Refusals &refusals = Refusals::instance();
-    if (const std::optional<picturedecode::Refusal> why = refusals.of(bytesKey(hash), atTarget)) {
-        const picturedecode::Result known{{}, Status::refused, *why};
-        refusals.remember(name, atTarget, *why, reachOf(known));
+    const QByteArray atTarget = targetKey(target);
+    Verdicts &verdicts = Verdicts::instance();
+    if (const std::optional<Verdict> verdict = verdicts.of(bytesKey(hash), atTarget);
+        verdict && (verdict->status == Status::refused || quick)) {
+        const picturedecode::Result known{{}, verdict->status, verdict->why};
+        verdicts.remember(nameKey(name), atTarget, known);
         return known;
     }
     ++g_decodes;
     picturedecode::Result r = picturedecode::decodeWithin(
         bytes, target, quick ? picturedecode::Budget::quick() : picturedecode::Budget::full());
     if (r.status == Status::decoded) {
-        if (stoppedByTest(lane, bytes, target))
-            r = {{}, quick ? Status::overBudget : Status::refused, picturedecode::Refusal::cost};
+        if (const std::optional<Refusal> why = stoppedByTest(lane, bytes, target))
+            r = {{}, quick ? Status::overBudget : Status::refused, *why};
     }
-    refusals.remember(bytesKey(hash), atTarget, r.why, reachOf(r));
-    refusals.remember(name, atTarget, r.why, reachOf(r));
+    verdicts.remember(bytesKey(hash), atTarget, r);
+    verdicts.remember(nameKey(name), atTarget, r);
     return r;
 }
 
@@ -131,4 +201,17 @@ void pictureloadertesting::setQuickLaneStop(std::function<bool(QByteArrayView)> 
 void pictureloadertesting::setCostlyLaneStop(std::function<bool(QByteArrayView, const PictureTarget &)> stops) {
     const QMutexLocker lock(&pictureverdicts::g_stopsMutex);
     pictureverdicts::g_costlyStop = std::move(stops);
+}
+
+void pictureloadertesting::setGuardStop(std::function<bool(QByteArrayView)> stops) {
+    const QMutexLocker lock(&pictureverdicts::g_stopsMutex);
+    pictureverdicts::g_guardStop = std::move(stops);
+}
+
+void pictureloadertesting::setVerdictBound(qsizetype bound) {
+    pictureverdicts::Verdicts::instance().setBound(bound);
+}
+
+qsizetype pictureloadertesting::verdictsKept() {
+    return pictureverdicts::Verdicts::instance().size();
 }

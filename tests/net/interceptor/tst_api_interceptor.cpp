@@ -1,5 +1,6 @@
 // A 401 ends the session only when it refuses the token in use: the refusal of a call made in an
-// earlier session, arriving after a new sign-in, leaves the new session and its uploads alone.
+// earlier session, arriving after a new sign-in, leaves the new session and its uploads alone, and
+// the refusal of a call made signed out changes nothing.
 #include <QtTest>
 
 #include "net/api/api.h"
@@ -48,6 +49,9 @@ private slots:
                                                            << "tok-2" << false;
         QTest::newRow("signed out since") << "tok-1"
                                           << "" << false;
+        // No token was refused: there is no session to end, and the user has nothing to sign out of.
+        QTest::newRow("signed out, still signed out") << ""
+                                                      << "" << false;
         // Never sent (it holds control characters), the token is still the one refused.
         QTest::newRow("an unusable token in use") << "tok\n3"
                                                   << "tok\n3" << true;

@@ -23,6 +23,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QImage>
+#include <QMutex>
 #include <QNetworkCacheMetaData>
 #include <QNetworkDiskCache>
 #include <QRandomGenerator>
@@ -30,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -90,6 +92,26 @@ QByteArray costlyPicture() {
     static const QByteArray bytes = hostilepictures::png({1500, 1000});
     return bytes;
 }
+
+// Pictures of a case's own that the quick lane stops, so that nothing an earlier case remembered of
+// the shared ones above reaches them. Read on the lanes' threads.
+QMutex g_slowMutex;
+QList<QByteArray> g_slow;
+QByteArray ownSlowPicture(QSize size) {
+    const QByteArray bytes = hostilepictures::png(size);
+    const QMutexLocker lock(&g_slowMutex);
+    g_slow.append(bytes);
+    return bytes;
+}
+bool stoppedOnTheQuickLane(QByteArrayView bytes) {
+    if (bytes == largePicture() || bytes == smallButSlow() || bytes == costlyPicture())
+        return true;
+    const QMutexLocker lock(&g_slowMutex);
+    return std::any_of(g_slow.cbegin(), g_slow.cend(), [bytes](const QByteArray &slow) { return bytes == slow; });
+}
+
+// An answer a silent origin holds back for longer than any case runs.
+constexpr int kNeverMs = 10 * 60 * 1000;
 
 // What of the queue folder has a name: nothing, whatever waits (waiting bytes are in unnamed files).
 int queuedFiles() {
@@ -186,9 +208,7 @@ private slots:
         QVERIFY(_other.listen());
         HttpEnvironment::current().userToken = [this] { return _token; };
         // The pictures that take long on the quick lane, whatever the machine.
-        pictureloadertesting::setQuickLaneStop([](QByteArrayView bytes) {
-            return bytes == largePicture() || bytes == smallButSlow() || bytes == costlyPicture();
-        });
+        pictureloadertesting::setQuickLaneStop(stoppedOnTheQuickLane);
     }
     void init() {
         _server.clearRoutes();
@@ -469,24 +489,32 @@ private slots:
         QCOMPARE(queuedFiles(), 0);
     }
 
-    // A picture whose view has gone before its decode starts is not decoded, nor stored, and its
-    // waiting bytes go; the same picture asked for by a view opened again while it waits (an article
-    // reopened) joins that load: one download, one decode.
+    // A picture whose view has gone before its decode starts is not decoded, and its waiting bytes
+    // go; the same picture asked for by a view opened again while it waits (an article reopened) joins
+    // that load: one download, one decode. Bytes that landed are stored whichever view asked for
+    // them: a view that replaces a closed one (a list row bound again) reads them from the store,
+    // whether they waited for the quick lane or, large, for the costly one.
     void closedViewsPicturesAreNotDecoded_data() {
+        QTest::addColumn<bool>("large");
         QTest::addColumn<int>("views");
         QTest::addColumn<int>("closed");
-        QTest::newRow("one view, closed") << 1 << 1;
-        QTest::newRow("opened five times, four closed") << 5 << 4;
-        QTest::newRow("opened five times, all closed") << 5 << 5;
+        for (const bool large : {true, false}) {
+            const char *lane = large ? "costly lane" : "quick lane";
+            QTest::addRow("%s, one view, closed", lane) << large << 1 << 1;
+            QTest::addRow("%s, opened five times, four closed", lane) << large << 5 << 4;
+            QTest::addRow("%s, opened five times, all closed", lane) << large << 5 << 5;
+        }
     }
     void closedViewsPicturesAreNotDecoded() {
+        QFETCH(bool, large);
         QFETCH(int, views);
         QFETCH(int, closed);
         PictureLoader::setMaxBytes(4 * 1024 * 1024);
         const QString id = fresh(QStringLiteral("article"));
-        const QByteArray large = largePicture();
-        _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", large));
-        PictureWorkerHeld held;
+        const QByteArray picture = large ? largePicture() : encoded({30, 20}, "PNG");
+        const QSize shownSize = large ? QSize(2000, 1000) : QSize(30, 20);
+        _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", picture));
+        PictureWorkerHeld held(large ? decodeworker::picturePool() : decodeworker::quickPicturePool());
         std::vector<PictureLoader::Interest> interests;
         const auto shown = std::make_shared<QList<QSize>>();
         for (int i = 0; i < views; ++i) {
@@ -496,7 +524,11 @@ private slots:
                 shown->append((co_await PictureLoader::load(id, {}, interest)).size());
             }(id, interests.back(), shown);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(PictureLoader::queuedBytes(), large.size(), kLoadedWait); // one copy waits, whatever the views
+        // The bytes landed: one copy waits, whatever the views.
+        if (large)
+            QTRY_COMPARE_WITH_TIMEOUT(PictureLoader::queuedBytes(), picture.size(), kLoadedWait);
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(pictureloadertesting::quickLaneWaiting(), 1, kLoadedWait);
         for (int i = 0; i < closed; ++i)
             interests[size_t(i)].reset();
         const int decodesBefore = pictureloadertesting::decodes();
@@ -504,14 +536,15 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(shown->size(), views, kLoadedWait);
         const bool anyOpen = closed < views;
         QCOMPARE(pictureloadertesting::decodes() - decodesBefore, anyOpen ? 1 : 0);
-        QCOMPARE(shown->count(QSize(2000, 1000)), anyOpen ? views : 0);
-        QCOMPARE(QFileInfo::exists(entryPath(id)), anyOpen);
+        QCOMPARE(shown->count(shownSize), anyOpen ? views : 0);
+        QVERIFY(QFileInfo::exists(entryPath(id)));
         QCOMPARE(_server.requests().size(), 1);
         QCOMPARE(PictureLoader::queuedBytes(), 0);
         QCOMPARE(queuedFiles(), 0);
-        // Asked for again by a new view: loaded anew.
+        // Asked for again by a new view: shown from the store.
         const auto again = PictureLoader::newInterest();
-        QCOMPARE(testsupport::runTask(PictureLoader::load(id, {}, again), 30000).value->size(), QSize(2000, 1000));
+        QCOMPARE(testsupport::runTask(PictureLoader::load(id, {}, again), 30000).value->size(), shownSize);
+        QCOMPARE(_server.requests().size(), 1);
     }
 
     // The cache cleared again and again while pictures are downloaded and stored: every clearing
@@ -1031,21 +1064,39 @@ private slots:
 
     // A stored entry that is not whole (cut short or damaged on the disk) is removed and the picture
     // downloaded again in the same showing, whether the entry is read on the quick lane or, long, on
-    // the costly one; a JPEG cut short, which would decode grey where it lacks its end, too.
+    // the costly one; a JPEG cut short, which would decode grey where it lacks its end, too. So is a
+    // JPEG with one byte changed and its length kept (a value of its quantisation table, so that it
+    // still decodes, other colours): only the hash of its bytes tells it.
     void damagedStoredEntryIsFetchedAgain_data() {
         QTest::addColumn<QByteArray>("picture");
-        QTest::newRow("small entry") << encoded({30, 20}, "PNG");
-        QTest::newRow("long entry") << noisyPng({600, 600}); // about 1.1 MB: read on the costly lane
-        QTest::newRow("a JPEG, which decodes cut short") << noisyJpeg({300, 200});
+        QTest::addColumn<bool>("oneByte");
+        QTest::newRow("small entry") << encoded({30, 20}, "PNG") << false;
+        QTest::newRow("long entry") << noisyPng({600, 600}) << false; // about 1.1 MB: read on the costly lane
+        QTest::newRow("a JPEG, which decodes cut short") << noisyJpeg({300, 200}) << false;
+        QTest::newRow("one byte of a JPEG") << noisyJpeg({300, 200}) << true;
+        // About 630 KB: read on the costly lane.
+        QTest::newRow("one byte of a long JPEG") << noisyJpeg({1000, 700}) << true;
     }
     void damagedStoredEntryIsFetchedAgain() {
         QFETCH(QByteArray, picture);
+        QFETCH(bool, oneByte);
         PictureLoader::setMaxBytes(4 * 1024 * 1024);
         const QString id = fresh(QStringLiteral("damaged"));
         _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", picture));
         const QSize size = load(id).size();
         QVERIFY(!size.isEmpty());
-        {
+        if (oneByte) {
+            QFile entry(entryPath(id));
+            QVERIFY(entry.open(QIODevice::ReadWrite));
+            QByteArray bytes = entry.readAll();
+            QCOMPARE(bytes.size(), picture.size() + kEntryTrailer);
+            const qsizetype table = bytes.indexOf("\xff\xdb");
+            QVERIFY(table > 0);
+            const qsizetype at = table + 5 + 10; // past the segment's length and the table's number
+            bytes[at] = char(bytes[at] == 1 ? 2 : bytes[at] - 1);
+            QVERIFY(entry.seek(0));
+            QCOMPARE(entry.write(bytes), bytes.size());
+        } else {
             QFile entry(entryPath(id));
             QVERIFY(entry.open(QIODevice::WriteOnly | QIODevice::Truncate));
             const QByteArray cut = picture.left(picture.size() * 2 / 3); // a PNG cut short is broken
@@ -1205,6 +1256,116 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(*wantedShown, 1, kLoadedWait);
         QCOMPARE(*goneEndedWhenWantedShown, 100);
         QTRY_COMPARE_WITH_TIMEOUT(*goneEnded, 100, kLoadedWait);
+    }
+
+    // An origin that accepts connections and never answers holds its six download slots only as
+    // long as a download may receive nothing (15 s, where the file client waits a minute), or until
+    // the views that asked have closed: then the seventh picture of that origin, which it answers,
+    // is shown. Downloads that wait for a slot leave the queue when their views close, and are never
+    // sent. The slow case runs at the client's own bound; the other lengthens it past the case's
+    // waits, so that only the closing views can free the slots.
+    void silentOriginHoldsItsSlotsBriefly_data() {
+        QTest::addColumn<int>("stallMs"); // 0: the client's own
+        QTest::addColumn<bool>("closeViews");
+        QTest::addColumn<int>("waitMs");
+        QTest::newRow("nothing received for the stall bound") << 0 << false << 20000;
+        QTest::newRow("the views closed") << kNeverMs << true << kLoadedWait;
+    }
+    void silentOriginHoldsItsSlotsBriefly() {
+        QFETCH(int, stallMs);
+        QFETCH(bool, closeViews);
+        QFETCH(int, waitMs);
+        pictureloadertesting::setStallBound(stallMs);
+        const auto restore = qScopeGuard([] { pictureloadertesting::setStallBound(0); });
+        PlatformServer silent;
+        QVERIFY(silent.listen());
+        const QByteArray png = encoded({30, 20}, "PNG");
+        silent.setReply("GET", "/silent/*", PlatformReply::raw(200, "image/png", png).delayed(kNeverMs));
+        silent.setReply("GET", "/seventh.png", PlatformReply::raw(200, "image/png", png));
+        const QString stem = silent.baseUrl() + QStringLiteral("/silent/") + fresh(QStringLiteral("p"));
+        std::vector<PictureLoader::Interest> views;
+        const auto failures = std::make_shared<QList<PictureLoader::Loaded::Failure>>();
+        const auto ask = [&](const QString &source) {
+            views.push_back(PictureLoader::newInterest());
+            [](QString source, std::weak_ptr<const void> view,
+               std::shared_ptr<QList<PictureLoader::Loaded::Failure>> failures) -> QCoro::Task<void> {
+                failures->append((co_await PictureLoader::loadResult(source, {}, view)).failure);
+            }(source, views.back(), failures);
+        };
+        for (int i = 0; i < 6; ++i)
+            ask(stem + QStringLiteral("-%1.png").arg(i));
+        QVERIFY(silent.waitForRequests(6, kLoadedWait));
+        const int waiting = closeViews ? 3 : 0; // behind the six, for a slot
+        for (int i = 0; i < waiting; ++i)
+            ask(stem + QStringLiteral("-waiting%1.png").arg(i));
+        const auto seventh = std::make_shared<QSize>();
+        [](QString source, std::shared_ptr<QSize> shown) -> QCoro::Task<void> {
+            *shown = (co_await PictureLoader::load(source)).size();
+        }(silent.baseUrl() + QStringLiteral("/seventh.png"), seventh);
+        if (closeViews)
+            views.clear();
+        QTRY_COMPARE_WITH_TIMEOUT(*seventh, QSize(30, 20), waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(failures->size(), 6 + waiting, kLoadedWait);
+        const auto expected =
+            closeViews ? PictureLoader::Loaded::Failure::dropped : PictureLoader::Loaded::Failure::download;
+        QCOMPARE(failures->count(expected), 6 + waiting);
+        const QList<RecordedRequest> sent = silent.requests();
+        QCOMPARE(sent.size(), 7); // the waiting ones never went, and nothing was asked again
+        QCOMPARE(sent.last().path, QStringLiteral("/seventh.png"));
+    }
+
+    // The decode's last-resort guard costs seconds of a core each time it is reached: a picture it
+    // stopped is remembered for the run, by its address (not downloaded again, at any size) and by its
+    // bytes (the same bytes at another address are downloaded, and not decoded again).
+    void guardStopIsPaidOnce() {
+        PictureLoader::setMaxBytes(4 * 1024 * 1024);
+        const QByteArray guarded = ownSlowPicture({1200 + _serial, 900});
+        pictureloadertesting::setGuardStop([guarded](QByteArrayView bytes) { return bytes == guarded; });
+        const auto restore = qScopeGuard([] { pictureloadertesting::setGuardStop({}); });
+        const QString first = fresh(QStringLiteral("guarded")), second = fresh(QStringLiteral("guarded"));
+        for (const QString &id : {first, second})
+            _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", guarded));
+        const int decodesBefore = pictureloadertesting::decodes();
+        const auto stopped = testsupport::runTask(PictureLoader::loadResult(first), 30000);
+        QVERIFY(stopped.finished);
+        QCOMPARE(stopped.value->failure, PictureLoader::Loaded::Failure::refused);
+        QCOMPARE(stopped.value->refusal, picturedecode::Refusal::clock);
+        QCOMPARE(pictureloadertesting::decodes() - decodesBefore, 2); // the quick lane's share, then the full one
+        for (const QSize box : {QSize(), QSize(100, 100)}) {
+            const auto again = testsupport::runTask(PictureLoader::loadResult(first, {box}), 30000);
+            QVERIFY(again.finished);
+            QCOMPARE(again.value->refusal, picturedecode::Refusal::clock);
+        }
+        const auto elsewhere = testsupport::runTask(PictureLoader::loadResult(second), 30000);
+        QVERIFY(elsewhere.finished);
+        QCOMPARE(elsewhere.value->refusal, picturedecode::Refusal::clock);
+        QCOMPARE(pictureloadertesting::decodes() - decodesBefore, 2);
+        QCOMPARE(_server.requests().size(), 2); // each address once
+    }
+
+    // A picture that passed the quick lane's share is decoded once on its next showing, on the
+    // costly lane, whether it is read from the store or downloaded again.
+    void costlyPictureGoesToTheCostlyLaneAtOnce_data() {
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("from the store") << true;
+        QTest::newRow("downloaded again") << false;
+    }
+    void costlyPictureGoesToTheCostlyLaneAtOnce() {
+        QFETCH(bool, stored);
+        PictureLoader::setMaxBytes(4 * 1024 * 1024);
+        const QByteArray picture = ownSlowPicture({1600 + _serial, 1000});
+        const QString id = fresh(QStringLiteral("costlyLane"));
+        _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", picture));
+        const int first = pictureloadertesting::decodes();
+        QVERIFY(!load(id).isNull());
+        QCOMPARE(pictureloadertesting::decodes() - first, 2); // the quick lane's share, then the full one
+        QVERIFY(QFileInfo::exists(entryPath(id)));
+        if (!stored)
+            QVERIFY(QFile::remove(entryPath(id)));
+        const int second = pictureloadertesting::decodes();
+        QVERIFY(!load(id).isNull());
+        QCOMPARE(pictureloadertesting::decodes() - second, 1);
+        QCOMPARE(_server.requests().size(), stored ? 1 : 2);
     }
 
     // A picture without a source asks for nothing (a view then shows its default picture).
