@@ -581,7 +581,9 @@ private:
 
     // Every grid on show under `root` shows ⌊W ÷ slot⌋ columns of the full width W its layout measures (its
     // own, or the area's it counts in; the margins it keeps inside, and a scroll bar's room, not taken off);
-    // fewer only where all of its cells stand in one row.
+    // fewer only where it has too few cells for a full row: all of them in one row, or cells sized for the
+    // columns it counts (a group's last row), no wider than W ÷ columns. A grid that counts fewer columns
+    // shares W among fewer cells, each wider than that.
     QStringList gridsOff(const QWidget *root) {
         QStringList out;
         for (const SettledLayout *l : root->findChildren<SettledLayout *>()) {
@@ -609,7 +611,7 @@ private:
                 continue;
             const int columns = SettledLayout::columnsFor(full, l->slot());
             _gridsChecked.insert(l);
-            if (shown > columns || (shown < columns && cells > shown)) {
+            if (shown > columns || (shown < columns && cells > shown && cellWidth * columns > full)) {
                 QStringList at;
                 for (int x : std::as_const(lefts))
                     at << QString::number(x);
