@@ -499,6 +499,11 @@ private:
         if (!area || !area->isVisible())
             area = qobject_cast<const QAbstractScrollArea *>(owner);
         const QWidget *inner = area ? area->viewport() : owner;
+        // A grid laid in a column counts the column's width: free room the column keeps beside the grid lies
+        // inside the width its page counts (the grid keeps it itself, or it counts too few columns).
+        if (!area && owner->parentWidget() && !owner->isWindow() &&
+            !qobject_cast<const QAbstractScrollArea *>(owner->parentWidget()->parentWidget()))
+            inner = owner->parentWidget();
         // A grid counted in the width of the area that holds it (a card's grid in its page's) has its cells
         // in itself; a page that counts the list it holds has them in the list.
         *cellsIn = area && !area->viewport()->isAncestorOf(owner) ? static_cast<const QWidget *>(area) : owner;
