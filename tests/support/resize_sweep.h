@@ -491,8 +491,8 @@ private:
         return sizes;
     }
 
-    // The width a grid counts its columns from: its scroll area's viewport (or the owner) with the room of the
-    // vertical scroll bars that show around it given back.
+    // The width a grid counts its columns from: its scroll area's viewport (or the column the owner is laid
+    // in) with the room of the vertical scroll bars that show around it given back.
     static int fullWidth(const SettledLayout *l, const QWidget **cellsIn) {
         const QAbstractScrollArea *area = l->area();
         auto *owner = qobject_cast<const QWidget *>(l->parent());
@@ -584,8 +584,8 @@ private:
         return widest ? cellsOf(widest, slot, full) : rows;
     }
 
-    // Every grid on show under `root` shows ⌊W ÷ slot⌋ columns of the full width W its layout measures (its
-    // own, or the area's it counts in; the margins it keeps inside, and a scroll bar's room, not taken off);
+    // Every grid on show under `root` shows ⌊W ÷ slot⌋ columns of the full width W its page counts it in (the
+    // column it is laid in, or the area it counts in; margins beside it, and a scroll bar's room, not taken off);
     // fewer only where it has too few cells for a full row: all of them in one row, or cells sized for the
     // columns it counts (a group's last row), no wider than W ÷ columns. A grid that counts fewer columns
     // shares W among fewer cells, each wider than that.
