@@ -216,7 +216,6 @@ public:
         QElapsedTimer sweeping;
         sweeping.start();
         QVERIFY2(!showsError(shown), qPrintable(name + QStringLiteral(": shows the error view after a resize")));
-        _gridCap.clear();
         _gridsChecked.clear();
         int layouts = 0;
         int sizes = 0;
@@ -492,15 +491,22 @@ private:
         return sizes;
     }
 
-    // The width a grid counts its columns from: its scroll area's viewport (or the owner) with the room of the
-    // vertical scroll bars that show around it given back.
+    // The width a grid counts its columns from: its scroll area's viewport (or the column the owner is laid
+    // in) with the room of the vertical scroll bars that show around it given back.
     static int fullWidth(const SettledLayout *l, const QWidget **cellsIn) {
         const QAbstractScrollArea *area = l->area();
         auto *owner = qobject_cast<const QWidget *>(l->parent());
         if (!area || !area->isVisible())
             area = qobject_cast<const QAbstractScrollArea *>(owner);
         const QWidget *inner = area ? area->viewport() : owner;
-        *cellsIn = area ? static_cast<const QWidget *>(area) : owner;
+        // A grid laid in a column counts the column's width: free room the column keeps beside the grid lies
+        // inside the width its page counts (the grid keeps it itself, or it counts too few columns).
+        if (!area && owner->parentWidget() && !owner->isWindow() &&
+            !qobject_cast<const QAbstractScrollArea *>(owner->parentWidget()->parentWidget()))
+            inner = owner->parentWidget();
+        // A grid counted in the width of the area that holds it (a card's grid in its page's) has its cells
+        // in itself; a page that counts the list it holds has them in the list.
+        *cellsIn = area && !area->viewport()->isAncestorOf(owner) ? static_cast<const QWidget *>(area) : owner;
         int w = inner->width();
         if (area && area->verticalScrollBar()->isVisible())
             w += area->verticalScrollBar()->width();
@@ -578,9 +584,11 @@ private:
         return widest ? cellsOf(widest, slot, full) : rows;
     }
 
-    // Every grid on show under `root` shows ⌊W ÷ slot⌋ columns of its full width W, or ⌊(W + gap) ÷ slot⌋
-    // where it keeps a gap only between its cells; fewer only where it has too few cells (as many as it
-    // showed where it was first seen with room for more).
+    // Every grid on show under `root` shows ⌊W ÷ slot⌋ columns of the full width W its page counts it in (the
+    // column it is laid in, or the area it counts in; margins beside it, and a scroll bar's room, not taken off);
+    // fewer only where it has too few cells for a full row: all of them in one row, or cells sized for the
+    // columns it counts (a group's last row), no wider than W ÷ columns. A grid that counts fewer columns
+    // shares W among fewer cells, each wider than that.
     QStringList gridsOff(const QWidget *root) {
         QStringList out;
         for (const SettledLayout *l : root->findChildren<SettledLayout *>()) {
@@ -589,9 +597,10 @@ private:
                 continue;
             const QWidget *in = nullptr;
             const int full = fullWidth(l, &in);
-            int shown = 0, gap = 0, cellWidth = 0;
+            int shown = 0, cells = 0, cellWidth = 0;
             QList<int> lefts;
             for (const QList<QRect> &row : cellsOf(in, l->slot(), full)) {
+                cells += int(row.size());
                 QList<int> xs;
                 for (const QRect &r : row)
                     if (!xs.contains(r.x()))
@@ -601,31 +610,25 @@ private:
                     shown = int(xs.size());
                     lefts = xs;
                     cellWidth = row.first().width();
-                    gap = shown > 1 ? std::max(0, xs[1] - xs[0] - row.first().width()) : 0;
                 }
             }
             if (shown == 0)
                 continue;
-            const int least = SettledLayout::columnsFor(full, l->slot());
-            const int most = SettledLayout::columnsFor(full + gap, l->slot());
-            const auto capIt = _gridCap.constFind(l);
-            const int cap = capIt != _gridCap.cend() ? *capIt : (shown < least ? shown : INT_MAX);
-            _gridCap.insert(l, cap);
+            const int columns = SettledLayout::columnsFor(full, l->slot());
             _gridsChecked.insert(l);
-            if (shown > most || shown < std::min(least, cap)) {
+            if (shown > columns || (shown < columns && cells > shown && cellWidth * columns > full)) {
                 QStringList at;
                 for (int x : std::as_const(lefts))
                     at << QString::number(x);
                 out << testsupport::widgetPath(owner) +
-                           QStringLiteral(": %1 columns of %2-px slots in %3 px, where %4 (cells %5 px wide at %6%7)")
+                           QStringLiteral(": %1 columns of %2-px slots in %3 px, where %4 (%5 cells %6 px wide, at %7)")
                                .arg(shown)
                                .arg(l->slot())
                                .arg(full)
-                               .arg(least == most ? QString::number(least)
-                                                  : QStringLiteral("%1 or %2").arg(least).arg(most))
+                               .arg(columns)
+                               .arg(cells)
                                .arg(cellWidth)
-                               .arg(at.join(QLatin1Char(',')))
-                               .arg(cap < INT_MAX ? QStringLiteral(", at most %1 cells a row").arg(cap) : QString());
+                               .arg(at.join(QLatin1Char(',')));
             }
         }
         return out;
@@ -657,7 +660,6 @@ private:
         return out;
     }
 
-    QHash<const SettledLayout *, int> _gridCap;
     QSet<const SettledLayout *> _gridsChecked;
 };
 

@@ -1,6 +1,7 @@
 // The resize sweep (tests/support/resize_sweep.h) over the side windows and the dialogs of the signed-in
 // window over the demo's data: every page of the route table in a side window, the centred dialogs and
-// alerts, the pickers and the sheets, the update, notice and agreement dialogs and the organisation menu.
+// alerts, the pickers and the sheets, the update, notice and agreement dialogs, a case's repayment update and the
+// organisation menu.
 #include <QtTest>
 
 #include "support/resize_sweep.h"
@@ -10,6 +11,7 @@
 #include "ui/dialog/pickers.h"
 #include "ui/dialog/update_dialog.h"
 #include "ui/pages/case/case_page.h"
+#include "ui/pages/case/external_mediation/external_mediate_update_page.h"
 #include "ui/pages/home/newest_information_dialog.h"
 #include "ui/pages/login/user_agree_dialog.h"
 #include "ui/widgets/center_alert.h"
@@ -68,7 +70,7 @@ private slots:
     void dialogs_data() {
         QTest::addColumn<QString>("kind");
         for (const char *kind : {"center alert", "center dialog", "text input", "action sheet", "date picker",
-                                 "area picker", "update", "newest notice", "user agreement"})
+                                 "area picker", "update", "newest notice", "user agreement", "repayment update"})
             QTest::newRow(kind) << QString::fromLatin1(kind);
     }
     void dialogs() {
@@ -100,6 +102,13 @@ private slots:
             openNewestNoticeDialog(from, info);
         } else if (kind == QLatin1String("user agreement")) {
             UserAgreeDialog::open(from);
+        } else if (kind == QLatin1String("repayment update")) {
+            // The side window of an external-mediation case's repayment, whose case card counts the form's width.
+            (void)ExternalMediateUpdatePage::open(
+                ExternalMediationInfo::fromJson(testsupport::demoAnswer(
+                    QStringLiteral(DEMO_DATA_DIR), QStringLiteral("GET"),
+                    QStringLiteral("/order-service/peopleMediate/findByCaseId/demo-em-1"))),
+                from);
         }
         sweepOverlay(kind);
     }

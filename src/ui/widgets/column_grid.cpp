@@ -27,6 +27,11 @@ void ColumnGrid::setCellHeight(int height) {
             cell->setFixedHeight(height);
 }
 
+void ColumnGrid::setSideMargins(int margin) {
+    const QMargins m = _grid->contentsMargins();
+    _grid->setContentsMargins(margin, m.top(), margin, m.bottom());
+}
+
 void ColumnGrid::addCell(QWidget *cell) {
     cell->setParent(this);
     if (_cellHeight > 0)

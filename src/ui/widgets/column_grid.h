@@ -1,7 +1,8 @@
 #pragma once
 // Cells in as many columns as a given width fits into the grid's width (at least one, the width of a
 // scroll bar around it not taken off), filled row by row; the column count follows every resize once it
-// has settled.
+// has settled. Free room at its edges lies inside that width: the count includes it, the cells share what
+// is left of it.
 #include <QWidget>
 
 class QGridLayout;
@@ -13,6 +14,8 @@ public:
     void addCell(QWidget *cell);
     // Every cell, also those added later, gets this fixed height (0: each its own).
     void setCellHeight(int height);
+    // Keeps `margin` free at the left and right edges, inside the width the columns are counted from.
+    void setSideMargins(int margin);
     int columns() const { return _columns; }
     const QList<QWidget *> &cells() const { return _cells; }
 

@@ -3,8 +3,6 @@
 #include "model/entity/bill_info.h"
 #include "view_model/base/base_refresh_list_model.h"
 
-#include <algorithm>
-
 class OrganBillModel : public BaseRefreshListModel<OrganBillRankInfo> {
     Q_OBJECT
 public:
@@ -16,8 +14,6 @@ public:
             _list[index].expanded = expanded;
     }
 
-    // The columns of a member grid `width` wide: one per 340, at least one.
-    static int columnsFor(int width) { return std::max(1, width / 340); }
     // The rank mark of the member at `position` (from 0): a picture for the first three, else the
     // rank as two digits at least ("04", "10").
     static QString rankPicture(int position);

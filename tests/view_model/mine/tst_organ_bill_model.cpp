@@ -79,20 +79,6 @@ private slots:
         QCOMPARE(OrganBillModel::rankPicture(position), picture);
         QCOMPARE(OrganBillModel::rankText(position), text);
     }
-
-    void columns_data() {
-        QTest::addColumn<int>("width");
-        QTest::addColumn<int>("columns");
-        QTest::newRow("339") << 339 << 1;
-        QTest::newRow("680") << 680 << 2;
-        QTest::newRow("0") << 0 << 1;
-        QTest::newRow("1100") << 1100 << 3;
-    }
-    void columns() {
-        QFETCH(int, width);
-        QFETCH(int, columns);
-        QCOMPARE(OrganBillModel::columnsFor(width), columns);
-    }
 };
 
 QTEST_MAIN(TestOrganBillModel)

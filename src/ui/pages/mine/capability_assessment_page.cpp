@@ -68,7 +68,8 @@ QWidget *CapabilityAssessmentPage::build(CapabilityAssessmentModel *m) {
     auto *area = new QWidget;
     QVBoxLayout *col = fillWithScrollColumn(area, QStringLiteral("assessmentColumn"),
                                             _fromApplyDetail ? QStringLiteral(QSS_DIVIDER) : QStringLiteral("white"));
-    col->setContentsMargins(_fromApplyDetail ? 12 : 20, 12, _fromApplyDetail ? 12 : 20, 0);
+    // The grids keep their 20 at either edge themselves: their columns count the column's whole width.
+    col->setContentsMargins(_fromApplyDetail ? 12 : 0, 12, _fromApplyDetail ? 12 : 0, 0);
     col->setSpacing(0);
     for (const QuestionnaireInfo &section : m->questionnaire()) {
         if (_fromApplyDetail) {
@@ -80,6 +81,7 @@ QWidget *CapabilityAssessmentPage::build(CapabilityAssessmentModel *m) {
             col->addWidget(card);
         } else {
             auto *grid = new ColumnGrid(350, 20, 0);
+            grid->setSideMargins(20);
             grid->setCellHeight(kCellHeight);
             for (const QuestionnaireInfo &q : section.child)
                 grid->addCell(question(q));

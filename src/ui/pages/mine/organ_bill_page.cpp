@@ -156,10 +156,7 @@ void OrganMemberGrid::resizeEvent(QResizeEvent *e) {
     _widthLayout->schedule();
 }
 
-int OrganMemberGrid::columnsAt(int width) const {
-    // The columns of the width with the scroll bar's room given back: the bar's coming does not change them.
-    return OrganBillModel::columnsFor(width + _widthLayout->barRoom());
-}
+int OrganMemberGrid::columnsAt(int width) const { return _widthLayout->grid(width, kSlot).columns; }
 
 void OrganMemberGrid::fit(int width) {
     const int columns = columnsAt(width);

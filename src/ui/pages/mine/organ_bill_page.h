@@ -12,7 +12,7 @@
 class MyExpansionTile;
 class QGridLayout;
 
-// The member cells of one organisation, as many columns as 340-wide cells fit.
+// The member cells of one organisation, as many columns as whole 340-wide slots fit into its width.
 class OrganMemberGrid : public QWidget {
     Q_OBJECT
 public:
@@ -20,6 +20,7 @@ public:
     int columns() const { return _columns; }
     // The height of the cells for a width (the grid itself reflows when it is resized).
     int heightFor(int width) const;
+    static constexpr int kSlot = 340;
     static constexpr int kCellHeight = 64;
     static constexpr int kGap = 10;
 

@@ -85,6 +85,36 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // The grid counts the page's whole width, the 20 it keeps free at either edge included; its cells share
+    // what lies between those edges, 20 apart.
+    void gridColumns_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("below one slot") << 340 << 1;
+        QTest::newRow("700") << 700 << 2;
+        QTest::newRow("1049") << 1049 << 2;
+        QTest::newRow("1050") << 1050 << 3;
+    }
+    void gridColumns() {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        CapabilityAssessmentPage page(false);
+        page.resize(width, 900);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_VERIFY(page.submitButton());
+        QVERIFY(testsupport::laidOutAt(&page, QSize(width, 900)));
+        ColumnGrid *grid = page.findChildren<ColumnGrid *>().value(0);
+        QVERIFY(grid);
+        QTRY_COMPARE(grid->columns(), columns);
+        const int cell = (width - 20 * columns - 20) / columns;
+        for (QWidget *c : grid->cells()) {
+            const QRect r(c->mapTo(&page, QPoint()), c->size());
+            QVERIFY2(r.left() >= 20 && r.right() < width - 20 && qAbs(r.width() - cell) <= 1,
+                     qPrintable(QStringLiteral("%1-%2 of %3").arg(r.left()).arg(r.right()).arg(width)));
+        }
+    }
+
     // Filled in from the earlier answers, changed, one answer cleared (and staying clear when the
     // window's width changes), submitted: the body carries exactly what the page shows.
     void fillAndSubmit() {
@@ -95,7 +125,6 @@ private slots:
         QCOMPARE(page->fileSlot(QStringLiteral("q5"))->uploadInfo()->id, std::optional<QString>(QStringLiteral("f7")));
         const auto grids = page->findChildren<ColumnGrid *>();
         QCOMPARE(grids.size(), 2);
-        QTRY_COMPARE(grids.first()->columns(), std::max(1, grids.first()->width() / 350));
         shot(_app, QStringLiteral("assessment_1400"));
 
         // The single choice through its sheet, the multiple choice through its dialog.

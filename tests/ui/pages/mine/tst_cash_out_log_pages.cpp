@@ -164,6 +164,27 @@ private slots:
         QCOMPARE(empty->findChild<ViewStateEmptyWidget *>()->title(), QStringLiteral("暂无收益账单"));
     }
 
+    // A member grid lays as many columns as whole 340-wide slots fit into its width.
+    void memberGridColumns_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("339") << 339 << 1;
+        QTest::newRow("680") << 680 << 2;
+        QTest::newRow("1100") << 1100 << 3;
+    }
+    void memberGridColumns() {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QList<OrganBillRankItem> members(4);
+        for (int i = 0; i < members.size(); ++i)
+            members[i].employeeName = QStringLiteral("成员%1").arg(i + 1);
+        OrganMemberGrid grid(members);
+        grid.resize(width, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QTRY_COMPARE(grid.columns(), columns);
+    }
+
     void ranking() {
         json::array members;
         const char *names[] = {"张三", "李四", "王五", "赵六", "钱七", "孙八", "周九", "吴十", "郑一", "冯二"};
@@ -184,7 +205,6 @@ private slots:
         const auto grid = page->groups().at(0)->findChild<OrganMemberGrid *>();
         QVERIFY(grid);
         QTRY_VERIFY(grid->columns() >= 2);
-        QCOMPARE(grid->columns(), OrganBillModel::columnsFor(grid->width()));
         // The whole grid shows: every row of cells inside the group's row of the list.
         QTRY_COMPARE(grid->height(), grid->heightFor(grid->width()));
         QTRY_VERIFY(page->list()->visualRect(page->list()->model()->index(0, 0)).height() > grid->height());

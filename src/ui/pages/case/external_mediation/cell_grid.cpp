@@ -3,29 +3,35 @@
 
 #include "ui/widgets/text_cell.h"
 
+#include <QAbstractScrollArea>
 #include <QGridLayout>
 #include <QResizeEvent>
 
-CellGrid::CellGrid(QList<QPair<QString, QString>> cells, int slot, bool small, QWidget *parent)
-    : QWidget(parent), _cells(std::move(cells)), _slot(slot), _small(small), _grid(new QGridLayout(this)) {
+CellGrid::CellGrid(QList<QPair<QString, QString>> cells, int slot, bool small, QWidget *parent,
+                   const QAbstractScrollArea *widthOf)
+    : QWidget(parent), _cells(std::move(cells)), _slot(slot), _small(small), _grid(new QGridLayout(this)),
+      _widthOf(widthOf) {
     _grid->setContentsMargins(0, 0, 0, 0);
     _grid->setHorizontalSpacing(kGap);
     _grid->setVerticalSpacing(0);
     lay(1);
-    // The columns follow the width once it has settled.
-    _columnsLayout = new SettledLayout(this, {.key = [this](int width) { return columnsFor(width); },
-                                              .layout =
-                                                  [this](int width) {
-                                                      const int columns = columnsFor(width);
-                                                      if (columns != _columns)
-                                                          lay(columns);
-                                                  }});
+    // The columns follow the width once it has settled. The area, when there is one, holds the grid: every
+    // change of its width resizes the grid too, so the grid's own resizes ask for the check.
+    SettledLayout::Options o{.key = [this](int width) { return columnsFor(width); },
+                             .layout =
+                                 [this](int width) {
+                                     const int columns = columnsFor(width);
+                                     if (columns != _columns)
+                                         lay(columns);
+                                 }};
+    if (widthOf) {
+        o.measure = SettledLayout::Measure::areaWidth;
+        o.area = [this]() -> const QAbstractScrollArea * { return _widthOf.data(); };
+    }
+    _columnsLayout = new SettledLayout(this, std::move(o));
 }
 
-int CellGrid::columnsFor(int width) const {
-    // A slot holds a column and the gap after it; the last column needs no gap.
-    return _columnsLayout->grid(width + kGap, _slot).columns;
-}
+int CellGrid::columnsFor(int width) const { return _columnsLayout->grid(width, _slot).columns; }
 
 void CellGrid::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);

@@ -138,10 +138,6 @@ void ControlRowList::keyPressEvent(QKeyEvent *e) {
 
 // ---- "待接单"
 
-int ExternalMediatePendingListPage::columnsFor(int width) {
-    return SettledLayout::columnsFor(width, kSlot);
-}
-
 int ExternalMediatePendingListPage::cardWidthFor(SettledLayout::Grid grid) {
     return std::max(1, (grid.room - kGap * (grid.columns + 1)) / grid.columns);
 }

@@ -60,9 +60,6 @@ public:
     // "接单" on the package of a card.
     void receive(int index);
 
-    // The columns of a list area W wide (the scroll bar's room not taken off): ⌊W ÷ 280⌋, at least one.
-    static int columnsFor(int width);
-
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 

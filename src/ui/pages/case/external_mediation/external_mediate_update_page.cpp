@@ -117,14 +117,15 @@ QWidget *ExternalMediateUpdatePage::buildForm() {
     column->setContentsMargins(0, 0, 0, 12);
     column->setSpacing(0);
 
-    // The case.
+    // The case, in as many columns as whole 240-wide slots fit into the page's width (the form's area spans
+    // the page); the cells share what the card leaves inside.
     column->addWidget(buildCardWidget(new CellGrid(
         {{QStringLiteral("案件编号："), StringUtils::getOverflow(_info.caseNo)},
          {QStringLiteral("债务方："), _info.debtorName.value_or(QString())},
          {QStringLiteral("调解金额："), extmed::plainAmount(_info.delegationAmount) + QStringLiteral("元")},
          {QStringLiteral("剩余调解金额："), extmed::remainingAmount(_info.remainingAmount) + QStringLiteral("元")},
          {QStringLiteral("回收到期日："), StringUtils::getYMDDay(_info.delegationEndTime)}},
-        250, true)));
+        240, true, nullptr, scroll)));
 
     // The repayment.
     auto *inputs = new QWidget;

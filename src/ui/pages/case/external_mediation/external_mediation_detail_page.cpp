@@ -248,7 +248,7 @@ QWidget *ExternalMediationDetailPage::buildInfo() {
              {QStringLiteral("协议结清方式："), r.repaymentMode ? QStringLiteral("分%1期还款").arg(r.instalmentCount)
                                                                : QStringLiteral("一次性还款")},
              {QStringLiteral("协议结清期限："), StringUtils::getYMDDay(r.agreedRepaymentDate)}},
-            330, false, agreement));
+            320, false, agreement));
         av->addWidget(plain(QStringLiteral("司法公证："), Qss::text(QSS_TEXT_HINT, Dimens::font_sp13), agreement));
         av->addWidget(new FileListReviewWidget(d.annexes, agreement));
         v->addWidget(divider(inner));

@@ -55,8 +55,10 @@ LitigationInfoChildListPage::LitigationInfoChildListPage(QList<CaseInfo> subCase
     : QWidget(parent), _subCases(std::move(subCases)) {
     QVBoxLayout *v = fillWithScrollColumn(this, QStringLiteral("subCaseColumn"));
     QWidget *column = v->parentWidget();
-    v->setContentsMargins(20, 20, 20, 20);
+    v->setContentsMargins(0, 20, 0, 20);
+    // The columns count the card's whole width, the 20 kept free at either edge included.
     _grid = new ColumnGrid(360, 20, 20, column);
+    _grid->setSideMargins(20);
     _grid->setCellHeight(98);
     // The tiles stand at the top of the card: the grid keeps its own height (the rows it holds, not
     // the rows it held at one column) and packs them upwards.

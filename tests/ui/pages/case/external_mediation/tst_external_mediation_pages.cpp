@@ -14,6 +14,7 @@
 #include "ui/pages/case/widget/status_chip_bar.h"
 #include "view_model/base/company_select_model.h"
 #include "view_model/root/tab_model.h"
+#include "ui/pages/case/external_mediation/cell_grid.h"
 #include "ui/pages/case/external_mediation/external_mediate_list_pages.h"
 #include "ui/pages/case/external_mediation/external_mediate_update_page.h"
 #include "ui/pages/case/external_mediation/external_mediation_detail_page.h"
@@ -351,6 +352,89 @@ private slots:
         QTRY_VERIFY((update = _app->findChild<ExternalMediateUpdatePage *>()));
         QTRY_VERIFY(update->field(QStringLiteral("还款金额")));
         shot(QStringLiteral("extmed_update_small"));
+    }
+
+    // Every section of "案件信息", the repayment agreement's as well, lays as many columns as whole 320-wide
+    // slots fit into the section's width.
+    void caseInfoSectionColumns_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("630") << 630 << 1;
+        QTest::newRow("640") << 640 << 2;
+        QTest::newRow("959") << 959 << 2;
+        QTest::newRow("960") << 960 << 3;
+    }
+    void caseInfoSectionColumns() {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        _server.setReply("GET", QStringLiteral("/order-service/peopleMediate/findByCaseId/*"),
+                         PlatformReply::envelope(json::object{
+                             {"caseId", "case-1"}, {"caseNo", "AJ-2024-001"}, {"delegationAmount", 5000},
+                             {"mediationStatus", "381"}, {"creditorName", "某某银行"},
+                             {"repaymentInfo", json::object{{"repaymentCompanyName", "甲方资产"}, {"agreedRepaymentAmount", 3000},
+                                                            {"repaymentMode", "2"}, {"instalmentCount", 6},
+                                                            {"agreedRepaymentDate", "2024-10-01 00:00:00"}}},
+                             {"debtorDtoList", json::array{json::object{{"debtorName", "王五"}}}}}));
+        // Tall enough that the sections need no scroll bar: their width is the content's whole width.
+        _app->resize(1200, 1800);
+        ExternalMediationInfo row;
+        row.caseId = QStringLiteral("case-1");
+        auto *detail = new ExternalMediationDetailPage(row, organisation(QStringLiteral("1")));
+        _app->rootStack()->push(detail, RouteTransition::none);
+        QTRY_COMPARE(detail->findChildren<CellGrid *>().size(), 4);
+        const QList<CellGrid *> grids = detail->findChildren<CellGrid *>();
+        QVERIFY(testsupport::laidOutAt(_app, QSize(1200, 1800)));
+        // The sections stand a fixed distance from the window's edges.
+        for (int i = 0; i < 3 && grids.first()->width() != width; ++i) {
+            const QSize size(_app->width() + width - grids.first()->width(), 1800);
+            _app->resize(size);
+            QVERIFY(testsupport::laidOutAt(_app, size));
+        }
+        auto *area = qobject_cast<QAbstractScrollArea *>(grids.first()->parentWidget());
+        for (QWidget *p = grids.first(); p && !area; p = p->parentWidget())
+            area = qobject_cast<QAbstractScrollArea *>(p);
+        QVERIFY(area);
+        QVERIFY(!area->verticalScrollBar()->isVisible());
+        for (CellGrid *grid : grids) {
+            QCOMPARE(grid->width(), width);
+            QTRY_COMPARE(grid->columns(), columns);
+        }
+    }
+
+    // The case card of the update form lays as many columns as whole 240-wide slots fit into the page's
+    // width; the cells share what the card leaves inside and stay within the page.
+    void updateCaseCardColumns_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("479") << 479 << 1;
+        QTest::newRow("480") << 480 << 2;
+        QTest::newRow("541") << 541 << 2;
+        QTest::newRow("720") << 720 << 3;
+        QTest::newRow("740") << 740 << 3;
+    }
+    void updateCaseCardColumns() {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        ExternalMediationInfo info;
+        info.caseId = QStringLiteral("case-1");
+        info.caseNo = QStringLiteral("AJ-2024-001");
+        info.debtorName = QStringLiteral("王五");
+        ExternalMediateUpdatePage page(info, organisation(QStringLiteral("1")));
+        page.resize(width, 1200);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_VERIFY(page.field(QStringLiteral("还款金额")));
+        QVERIFY(testsupport::laidOutAt(&page, QSize(width, 1200)));
+        auto *grid = page.findChild<CellGrid *>();
+        QVERIFY(grid);
+        QTRY_COMPARE(grid->columns(), columns);
+        const QList<TextCell *> cells = grid->findChildren<TextCell *>();
+        QCOMPARE(cells.size(), 5);
+        for (TextCell *cell : cells) {
+            const QRect r(cell->mapTo(&page, QPoint()), cell->size());
+            QVERIFY2(r.left() >= 0 && r.right() < width,
+                     qPrintable(QStringLiteral("%1-%2 of %3").arg(r.left()).arg(r.right()).arg(width)));
+        }
     }
 
     // The section fits every window: "待接单" lays as many 280-wide columns as fit, each card whole;

@@ -344,6 +344,42 @@ private slots:
         QTRY_COMPARE(int(litigationcase::sentTo(_server, litigationcase::kCaseInfo).size()), loads + 1);
     }
 
+    // The sub-case grid counts the card's whole width, the 20 it keeps free at either edge included; its
+    // tiles share what lies between those edges.
+    void subCaseColumns_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("narrower than a slot") << 340 << 1;
+        QTest::newRow("720") << 720 << 2;
+        QTest::newRow("759") << 759 << 2;
+        QTest::newRow("1079") << 1079 << 2;
+        QTest::newRow("1100") << 1100 << 3;
+    }
+    void subCaseColumns() {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QList<CaseInfo> subCases;
+        for (int i = 0; i < 4; ++i) {
+            CaseInfo c;
+            c.caseId = QStringLiteral("c%1").arg(i + 2);
+            c.debtorName = QStringLiteral("债务人%1").arg(i + 1);
+            c.sueAmount = 1000;
+            subCases << c;
+        }
+        LitigationInfoChildListPage page(subCases);
+        page.resize(width, 900);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(testsupport::laidOutAt(&page, QSize(width, 900)));
+        QTRY_COMPARE(page.grid()->columns(), columns);
+        const int tile = (width - 20 * columns - 20) / columns;
+        for (QWidget *cell : page.grid()->cells()) {
+            const QRect r(cell->mapTo(&page, QPoint()), cell->size());
+            QVERIFY2(r.left() >= 20 && r.right() < width - 20 && qAbs(r.width() - tile) <= 1,
+                     qPrintable(QStringLiteral("%1-%2 of %3").arg(r.left()).arg(r.right()).arg(width)));
+        }
+    }
+
     void particularsSections() {
         CaseInfoDetail info;
         info.creditorName = QStringLiteral("招商银行");
