@@ -17,7 +17,11 @@
 WidgetRowList::WidgetRowList(QWidget *parent)
     : RefreshListView(parent), _rows(new QStandardItemModel(this)),
       // Rows are measured at the list's width with the scroll bar's room kept, once the width has settled.
-      _widthLayout(new SettledLayout(this, {.layout = [this](int) { remeasure(); }})) {
+      _widthLayout(new SettledLayout(this, {.layout =
+                                                [this](int width) {
+                                                    if (width != _roundWidth)
+                                                        remeasure();
+                                                }})) {
     // Before anything asks for the list's accessibility interface (the model's reset does).
     setRowsAreWidgets(true);
     setUniformItemSizes(false);
@@ -97,6 +101,11 @@ int WidgetRowList::measuredHeight(QWidget *row) const {
 }
 
 bool WidgetRowList::refreshRow(int row) {
+    // A width other than the round's starts a new round: every row measured at the old one is out of date.
+    if (const int width = _widthLayout->width(); width != _roundWidth) {
+        ++_round;
+        _roundWidth = width;
+    }
     if (!measuredRow(row) || _measuredAt.at(row) == _round)
         return false;
     const int height = measuredHeight(_widgets.at(row));
@@ -139,6 +148,7 @@ void WidgetRowList::remeasure() {
     // Every measured row is out of date: those near the viewport are measured now, the others when a scroll
     // brings them near.
     ++_round;
+    _roundWidth = _widthLayout->width();
     placeRows(false);
 }
 
@@ -179,10 +189,18 @@ QRect WidgetRowList::shownBand() const {
     return area.adjusted(0, -area.height(), 0, area.height());
 }
 
+void WidgetRowList::rowsInserted(const QModelIndex &parent, int start, int end) {
+    // The view places its editors after each insertion, which would lay out every item for each row added:
+    // the item layout the insertion asked for places the rows once the event loop is free.
+    _inserting = true;
+    RefreshListView::rowsInserted(parent, start, end);
+    _inserting = false;
+}
+
 void WidgetRowList::updateEditorGeometries() {
     // A list not on show places its rows when it is shown; one placing its rows places them after the items'
     // layout it asked for.
-    if (!isVisible() || _placing)
+    if (!isVisible() || _placing || _inserting)
         return;
     // An item layout still pending runs first; it places the rows itself on its way.
     const int placed = _fullPlacements;
@@ -218,18 +236,15 @@ int WidgetRowList::firstRowReaching(int y) const {
     return lo;
 }
 
-bool WidgetRowList::measureNear() {
-    const int n = rowCount();
-    if (_measuredCount == 0 || n == 0)
+bool WidgetRowList::measureNear(int top, int from) {
+    if (_measuredCount == 0 || top < 0)
         return false;
     // From the row at the viewport's top, down and up until the band is covered, at the heights measured now.
     const QRect band = shownBand();
-    const int top = std::min(firstRowReaching(0), n - 1);
-    const int from = visualRect(_rows->index(top, 0)).top();
     const int step = 2 * spacing();
     const auto heightOf = [this](int r) { return _rows->item(r)->data(Qt::SizeHintRole).toSize().height(); };
     bool changed = false;
-    for (int r = top, y = from; r < n && y <= band.bottom(); ++r) {
+    for (int r = top, y = from; r < rowCount() && y <= band.bottom(); ++r) {
         changed = refreshRow(r) || changed;
         y += heightOf(r) + step;
     }
@@ -240,19 +255,26 @@ bool WidgetRowList::measureNear() {
     return changed;
 }
 
-void WidgetRowList::relayoutKeepingTop() {
-    QScrollBar *bar = verticalScrollBar();
-    // At the end of the list, the last row stays at the bottom; elsewhere the row at the viewport's top stays.
-    const bool atEnd = bar->value() > 0 && bar->value() >= bar->maximum();
-    const int top = std::min(firstRowReaching(0), rowCount() - 1);
-    const int before = top >= 0 ? visualRect(_rows->index(top, 0)).top() : 0;
-    doItemsLayout();
-    if (atEnd) {
-        bar->setValue(bar->maximum());
-    } else if (top >= 0) {
-        const int after = visualRect(_rows->index(top, 0)).top();
-        if (after != before)
-            bar->setValue(bar->value() + after - before);
+void WidgetRowList::measureNearKeepingTop() {
+    // A few passes: a row measured shorter than it was estimated brings more rows near.
+    for (int pass = 0; pass < 3 && rowCount() > 0; ++pass) {
+        // Where the row at the viewport's top is before any height changes (a changed height may lay the
+        // items out at once).
+        QScrollBar *bar = verticalScrollBar();
+        const bool atEnd = bar->value() > 0 && bar->value() >= bar->maximum();
+        const int top = std::min(firstRowReaching(0), rowCount() - 1);
+        const int before = visualRect(_rows->index(top, 0)).top();
+        if (!measureNear(top, before))
+            return;
+        doItemsLayout();
+        // At the end of the list, the last row stays at the bottom; elsewhere the row at the viewport's top.
+        if (atEnd) {
+            bar->setValue(bar->maximum());
+        } else {
+            const int after = visualRect(_rows->index(top, 0)).top();
+            if (after != before)
+                bar->setValue(bar->value() + after - before);
+        }
     }
 }
 
@@ -267,9 +289,8 @@ void WidgetRowList::placeRows(bool all) {
     if (all)
         ++_fullPlacements;
     // Rows that come near at another width or with new content are measured first; a height that changed
-    // moves the rows below it (a few passes: a row measured shorter than estimated brings more rows near).
-    for (int pass = 0; pass < 3 && measureNear(); ++pass)
-        relayoutKeepingTop();
+    // moves the rows below it, not the row at the viewport's top.
+    measureNearKeepingTop();
 
     const QRect band = shownBand();
     QList<int> near;
@@ -338,11 +359,12 @@ bool WidgetRowList::eventFilter(QObject *o, QEvent *e) {
 }
 
 bool WidgetRowList::viewportEvent(QEvent *e) {
-    // A row whose size hint changed asks its parent, the viewport, for a new layout: the rows on show are
-    // measured again.
+    // A row without a layout whose size hint changed asks its parent, the viewport, for a new layout: those on
+    // show are measured again. (A row with a layout asks itself, see eventFilter; every row shown asks the
+    // viewport too, which would measure the rows on show again after each scroll.)
     if (e->type() == QEvent::LayoutRequest && _measuredCount > 0) {
         for (const int r : std::as_const(_shown))
-            if (r < rowCount() && measuredRow(r))
+            if (r < rowCount() && measuredRow(r) && !_widgets.at(r)->layout())
                 _measuredAt[r] = kOutdated;
         schedulePlacing();
     }

@@ -59,6 +59,7 @@ protected:
     void updateEditorGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
     void showEvent(QShowEvent *e) override;
+    void rowsInserted(const QModelIndex &parent, int start, int end) override;
 
 private:
     // Measures the rows that come near and were not measured since their content or the width changed, lays
@@ -70,14 +71,16 @@ private:
     QRect shownBand() const;
     // The first row whose item reaches `y` (viewport coordinates) or lies below it; rowCount() if none.
     int firstRowReaching(int y) const;
-    // Measures the out-of-date rows near the viewport, from the row at its top; true if a height changed.
-    bool measureNear();
+    // Measures the out-of-date rows near the viewport, from the row at its top (`top`, whose item starts at
+    // `from`); true if a height changed.
+    bool measureNear(int top, int from);
+    // Measures the out-of-date rows near the viewport and lays the items out again if a height changed,
+    // keeping the row at the viewport's top where it was.
+    void measureNearKeepingTop();
     // Measures one row at the list's width if it is out of date; true if its height changed.
     bool refreshRow(int row);
     // Measures the out-of-date rows near the viewport and places the rows once the event loop is free.
     void schedulePlacing();
-    // Lays the items out again, keeping the row at the viewport's top where it was.
-    void relayoutKeepingTop();
     // A hidden row lies outside the viewport, so that nothing takes its old place for where it is.
     static void park(QWidget *row);
     bool measuredRow(int row) const { return _measuredAt.at(row) != kGiven; }
@@ -92,11 +95,13 @@ private:
     // For each row: the round of measuring (see _round) its height is of, kOutdated or kGiven.
     QList<int> _measuredAt;
     int _round = 0;      // a new width or new content starts a new round: every measured row is out of date
+    int _roundWidth = -1; // the width the round started at
     int _estimate = 0;   // the height of the last row measured, for rows not measured yet
     int _measuredCount = 0; // rows without a given height
     QList<int> _shown;   // the rows whose widgets show, in order
     QHash<int, QRect> _shownAt; // the item each shown row was last placed at
     bool _placing = false;
+    bool _inserting = false;
     bool _remeasurePending = false;
     bool _outdateAll = false; // the pending check starts a new round of measuring
     int _fullPlacements = 0; // counts placeRows(true), to tell whether a pending item layout placed the rows
