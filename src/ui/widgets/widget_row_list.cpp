@@ -64,9 +64,16 @@ void WidgetRowList::addRow(QWidget *row, int height, const QString &text) {
     // Sized before the view shows it: a widget shown without a size is sized to its hint, which lays its texts
     // out, a cost for every row added.
     row->resize(std::max(1, _widthLayout->width()), measured ? std::max(1, _estimate) : height);
+    // The view shows each row's widget as it takes it. Shown inside a viewport on show, each would look for
+    // the widget under the pointer among all the rows and post the viewport a layout (a walk of thousands of
+    // widgets, and of as many posted events, for every row added): the viewport is taken for hidden while the
+    // view takes the row, which stays hidden until it comes near the viewport (placing the rows shows it).
+    QWidget *area = viewport();
+    const bool areaShown = area->testAttribute(Qt::WA_WState_Visible);
+    area->setAttribute(Qt::WA_WState_Visible, false);
     setIndexWidget(item->index(), row);
-    // Hidden until it comes near the viewport (the view showed it): placing the rows shows those near it.
     row->hide();
+    area->setAttribute(Qt::WA_WState_Visible, areaShown);
     park(row);
     // A row is no cell editor: Tab, Escape and Enter stay its controls' own keys.
     row->removeEventFilter(itemDelegate());
