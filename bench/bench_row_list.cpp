@@ -1,7 +1,7 @@
 // The list whose rows are widgets (WidgetRowList) with 10,000 rows, each a card of a wrapping title, a line and
 // a button, measured at the list's width:
-//   - adding the 10,000 rows to a list on show, until the rows near its viewport are laid out: the time, and the
-//     resident memory the rows and the list took (told, not judged);
+//   - making the 10,000 rows' widgets (the caller's cost), then adding them to a list on show, until the rows near
+//     its viewport are laid out: the time and the resident memory of each (told, not judged);
 //   - resizes 500 → 340 → 700 → 500 wide, scrolled to the middle, each until the rows on screen are laid out at
 //     the new width: the time of each (goal: at most 100 ms);
 //   - scroll steps of 40 pixels (a wheel's notch) down and up, each until the list is idle: the time of each
@@ -118,8 +118,9 @@ int main(int argc, char **argv) {
     out << QStringLiteral("WidgetRowList, %1 rows measured at its width, %2 rounds\n").arg(kRows).arg(runs);
     out.flush();
 
-    Figures adding, resizes, steps;
+    Figures making, adding, resizes, steps;
     Work resizeWork, stepWork;
+    long rowsKiB = 0;
     long memoryKiB = 0;
     for (int round = 0; round < runs; ++round) {
         const long before = benchResidentKiB();
@@ -127,13 +128,23 @@ int main(int argc, char **argv) {
         list->resize(500, 800);
         list->show();
         drain();
-        adding.add(timed(
-            [list] {
+        // The rows are made first: what they cost of themselves is the caller's, told apart from the list's.
+        QList<QWidget *> rows;
+        making.add(timed(
+            [&rows] {
                 for (int i = 0; i < kRows; ++i)
-                    list->addRow(makeRow(i), 0, rowText(i));
+                    rows << makeRow(i);
+            },
+            [] { return true; }));
+        const long made = benchResidentKiB();
+        rowsKiB = std::max(rowsKiB, made - before);
+        adding.add(timed(
+            [list, &rows] {
+                for (int i = 0; i < kRows; ++i)
+                    list->addRow(rows.at(i), 0, rowText(i));
             },
             [list] { return SettledLayout::pendingCount() == 0 && laidOutOnScreen(*list); }));
-        memoryKiB = std::max(memoryKiB, benchResidentKiB() - before);
+        memoryKiB = std::max(memoryKiB, benchResidentKiB() - made);
 
         QScrollBar *bar = list->verticalScrollBar();
         bar->setValue(bar->maximum() / 2);
@@ -158,13 +169,15 @@ int main(int argc, char **argv) {
         drain();
     }
 
-    out << QStringLiteral("adding %1 rows to a list on show, until those on screen are laid out: %2 ms worst (median "
-                          "%3; told, not judged)\n")
+    out << QStringLiteral("making %1 rows' widgets (the caller's cost): %2 ms worst (median %3), %4 MB resident\n")
                .arg(kRows)
+               .arg(making.worst(), 0, 'f', 1)
+               .arg(making.median(), 0, 'f', 1)
+               .arg(rowsKiB / 1024.0, 0, 'f', 1);
+    out << QStringLiteral("adding them to a list on show, until those on screen are laid out: %1 ms worst (median "
+                          "%2), %3 MB more resident (told, not judged)\n")
                .arg(adding.worst(), 0, 'f', 1)
-               .arg(adding.median(), 0, 'f', 1);
-    out << QStringLiteral("resident memory the list and its %1 rows took: %2 MB (told, not judged)\n")
-               .arg(kRows)
+               .arg(adding.median(), 0, 'f', 1)
                .arg(memoryKiB / 1024.0, 0, 'f', 1);
     out << QStringLiteral("a resize (500 → 340 → 700 → 500, scrolled to the middle): %1 ms worst (median %2; goal: at "
                           "most %3 ms: %4); at most %5 rows measured and %6 placed by one\n")

@@ -113,7 +113,7 @@ bool WidgetRowList::refreshRow(int row) {
         ++_round;
         _roundWidth = width;
     }
-    if (!measuredRow(row) || _measuredAt.at(row) == _round)
+    if (!measuredRow(row) || _measuredAt.at(row) == _round || !_widgets.at(row))
         return false;
     const int height = measuredHeight(_widgets.at(row));
     ++_measurements;
@@ -322,6 +322,8 @@ void WidgetRowList::placeRows(bool all) {
         if (std::binary_search(near.cbegin(), near.cend(), r) || r >= rowCount())
             continue;
         QWidget *row = _widgets.at(r);
+        if (!row)
+            continue;
         row->hide();
         park(row);
         _shownAt.remove(r);
@@ -332,6 +334,8 @@ void WidgetRowList::placeRows(bool all) {
     for (const int r : std::as_const(near)) {
         const QModelIndex index = _rows->index(r, 0);
         QWidget *row = _widgets.at(r);
+        if (!row)
+            continue;
         const QRect rect = visualRect(index);
         const auto last = _shownAt.constFind(r);
         const bool hidden = row->isHidden();
@@ -371,7 +375,7 @@ bool WidgetRowList::viewportEvent(QEvent *e) {
     // viewport too, which would measure the rows on show again after each scroll.)
     if (e->type() == QEvent::LayoutRequest && _measuredCount > 0) {
         for (const int r : std::as_const(_shown))
-            if (r < rowCount() && measuredRow(r) && !_widgets.at(r)->layout())
+            if (r < rowCount() && measuredRow(r) && _widgets.at(r) && !_widgets.at(r)->layout())
                 _measuredAt[r] = kOutdated;
         schedulePlacing();
     }

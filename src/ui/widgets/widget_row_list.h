@@ -14,6 +14,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QRect>
 
 class QStandardItemModel;
@@ -90,7 +91,7 @@ private:
 
     QStandardItemModel *_rows;
     SettledLayout *_widthLayout;
-    QList<QWidget *> _widgets;
+    QList<QPointer<QWidget>> _widgets; // a page may delete a row's widget: its row then stays empty
     QHash<const QWidget *, int> _rowOf;
     // For each row: the round of measuring (see _round) its height is of, kOutdated or kGiven.
     QList<int> _measuredAt;
