@@ -6,6 +6,7 @@
 //     the new width: the time of each (goal: at most 100 ms);
 //   - scroll steps of 40 pixels (a wheel's notch) down and up, each until the list is idle: the time of each
 //     (goal: at most 16 ms, a frame);
+//   - after each, that every row on screen is laid out at the viewport's width (checked once the clock stopped);
 // with the rows measured and placed by each, counted by the list. Each figure is the worst of `runs` rounds (the
 // median beside it); every goal is judged met or NOT met, and the exit status counts those not met.
 // Usage: bench_row_list [runs]   (default 5)
@@ -61,7 +62,7 @@ void drain() {
     }
 }
 
-// The rows on screen are laid out at the viewport's width.
+// The rows on screen are laid out at the viewport's width (a walk of every row: checked after the clock stops).
 bool laidOutOnScreen(const WidgetRowList &list) {
     const QRect area = list.viewport()->rect();
     bool any = false;
@@ -76,8 +77,11 @@ bool laidOutOnScreen(const WidgetRowList &list) {
     return any;
 }
 
-// Runs `f` and then the event loop until `done` holds; the milliseconds it took.
-double timed(const std::function<void()> &f, const std::function<bool()> &done) {
+int g_wrong = 0; // steps after which a row on screen was not laid out at the viewport's width
+
+// Runs `f` and then the event loop until every layout has settled; the milliseconds it took. Then checks the
+// rows on screen.
+double timed(const std::function<void()> &f, const WidgetRowList *list = nullptr) {
     QElapsedTimer clock;
     clock.start();
     f();
@@ -85,8 +89,11 @@ double timed(const std::function<void()> &f, const std::function<bool()> &done) 
     limit.start();
     do
         drain();
-    while (!done() && limit.elapsed() < 60000);
-    return clock.nsecsElapsed() / 1e6;
+    while (SettledLayout::pendingCount() > 0 && limit.elapsed() < 60000);
+    const double ms = clock.nsecsElapsed() / 1e6;
+    if (list && !laidOutOnScreen(*list))
+        ++g_wrong;
+    return ms;
 }
 
 struct Figures {
@@ -134,8 +141,7 @@ int main(int argc, char **argv) {
             [&rows] {
                 for (int i = 0; i < kRows; ++i)
                     rows << makeRow(i);
-            },
-            [] { return true; }));
+            }));
         const long made = benchResidentKiB();
         rowsKiB = std::max(rowsKiB, made - before);
         adding.add(timed(
@@ -143,7 +149,7 @@ int main(int argc, char **argv) {
                 for (int i = 0; i < kRows; ++i)
                     list->addRow(rows.at(i), 0, rowText(i));
             },
-            [list] { return SettledLayout::pendingCount() == 0 && laidOutOnScreen(*list); }));
+            list));
         memoryKiB = std::max(memoryKiB, benchResidentKiB() - made);
 
         QScrollBar *bar = list->verticalScrollBar();
@@ -152,16 +158,14 @@ int main(int argc, char **argv) {
         for (const int width : kWidths) {
             const int measured = list->measurements();
             const int placed = list->placements();
-            resizes.add(timed([list, width] { list->resize(width, 800); },
-                              [list] { return SettledLayout::pendingCount() == 0 && laidOutOnScreen(*list); }));
+            resizes.add(timed([list, width] { list->resize(width, 800); }, list));
             resizeWork.most(list->measurements() - measured, list->placements() - placed);
         }
         for (const int direction : {1, -1}) {
             for (int i = 0; i < 25; ++i) {
                 const int measured = list->measurements();
                 const int placed = list->placements();
-                steps.add(timed([bar, direction] { bar->setValue(bar->value() + direction * kStep); },
-                                [list] { return laidOutOnScreen(*list); }));
+                steps.add(timed([bar, direction] { bar->setValue(bar->value() + direction * kStep); }, list));
                 stepWork.most(list->measurements() - measured, list->placements() - placed);
             }
         }
@@ -196,6 +200,9 @@ int main(int argc, char **argv) {
                .arg(judged(!steps.values.isEmpty() && steps.worst() <= kScrollGoalMs))
                .arg(stepWork.measured)
                .arg(stepWork.placed);
+    out << QStringLiteral("steps after which a row on screen was not laid out at the viewport's width: %1 (%2)\n")
+               .arg(g_wrong)
+               .arg(judged(g_wrong == 0));
     out << QStringLiteral("goals NOT met: %1\n").arg(g_notMet);
     out.flush();
     return g_notMet == 0 ? 0 : 1;
