@@ -43,6 +43,7 @@ void WidgetRowList::clearRows() {
     _shown.clear();
     _shownAt.clear();
     _measuredCount = 0;
+    _contentHeight = 0;
     _rows->clear();
 }
 
@@ -77,11 +78,14 @@ void WidgetRowList::addRow(QWidget *row, int height, const QString &text) {
     park(row);
     // A row is no cell editor: Tab, Escape and Enter stay its controls' own keys.
     row->removeEventFilter(itemDelegate());
+    const int top = _contentHeight; // where the row starts in the list's content
+    _contentHeight += measured ? std::max(1, _estimate) : height;
     if (measured) {
         ++_measuredCount;
         row->installEventFilter(this);
-        // The first measured row gives the others their height until they are measured.
-        if (_estimate <= 0)
+        // The first measured row gives the others their height until they are measured; a row that starts
+        // within the band shown is measured now, so that the list's first screen shows its true heights.
+        if (_estimate <= 0 || top - verticalScrollBar()->value() <= shownBand().bottom())
             refreshRow(r);
     }
     // The row's insertion asked the list to lay its items out once the event loop is free: rows added
@@ -121,8 +125,10 @@ bool WidgetRowList::refreshRow(int row) {
     if (height > 0)
         _estimate = height;
     QStandardItem *item = _rows->item(row);
-    if (!item || item->data(Qt::SizeHintRole).toSize().height() == height)
+    const int was = item ? item->data(Qt::SizeHintRole).toSize().height() : height;
+    if (was == height)
         return false;
+    _contentHeight += height - was;
     item->setData(QSize(1, height), Qt::SizeHintRole);
     return true;
 }

@@ -39,7 +39,8 @@ public:
     void rowHeightChanged(QWidget *widget);
     // Something inside a row changed its height (a grid that reflowed); tells the row's list.
     static void heightChangedInside(QWidget *inside);
-    // Measures every measured row again; the rows move at once.
+    // Every measured row is out of date: those near the viewport are measured again at once (the rows move at
+    // once), the others when they come near.
     void remeasure();
     // Measures again once the event loop is free (new content counts only once it is shown).
     void scheduleRemeasure();
@@ -99,6 +100,7 @@ private:
     int _roundWidth = -1; // the width the round started at
     int _estimate = 0;   // the height of the last row measured, for rows not measured yet
     int _measuredCount = 0; // rows without a given height
+    int _contentHeight = 0; // the items' heights added up
     QList<int> _shown;   // the rows whose widgets show, in order
     QHash<int, QRect> _shownAt; // the item each shown row was last placed at
     bool _placing = false;

@@ -161,7 +161,8 @@ private slots:
             return 3 * list.viewport()->height() / std::max(1, shortest) + 4;
         };
         int bound = screenRows();
-        QVERIFY2(list.measurements() <= bound, qPrintable(QString::number(list.measurements())));
+        // Added, the rows near the viewport are measured; shown, their fonts may change, and they are measured again.
+        QVERIFY2(list.measurements() <= 2 * bound, qPrintable(QString::number(list.measurements())));
         QVERIFY2(list.placements() <= 2 * bound, qPrintable(QString::number(list.placements())));
 
         // Scrolled to the middle, then resized narrower (the titles wrap) and wider, then scroll steps.
