@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QWidget>
 #include <queue>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -272,12 +273,23 @@ void SettledLayout::run(int w) {
         if (tracing())
             qDebug() << "SettledLayout" << _owner << w << _layouts << _owner->width() << barRoom();
         _o.layout(w);
-        if (!_again)
+        if (!_again) {
+            _cycling = false;
             break;
+        }
         if (round > 0) {
-            // Asked again by its own second run: the next check lays it out, whatever its key, rather than
-            // an unbounded loop here.
+            // Asked again by its own second run (itself, or a partner whose layout asks for this one's): it
+            // runs again at most once a turn, so the next check lays it out, whatever its key, rather than an
+            // unbounded loop here. One that still asks for itself on that turn's runs never settles: its
+            // layouts feed each other, and running them every turn would keep a core busy for good. It stops
+            // until something else asks.
             _running = false;
+            if (std::exchange(_cycling, false)) {
+                if (tracing())
+                    qDebug() << "SettledLayout stops: it asks for itself on every run" << _owner << w << _layouts;
+                return;
+            }
+            _cycling = true;
             _forced = true;
             schedule();
             return;

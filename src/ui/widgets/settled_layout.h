@@ -73,7 +73,9 @@ public:
     // turn of the loop fold into one.
     void schedule();
     // Lays out now at the settled extent (new content); a pending check is dropped. Asked during a layout,
-    // it lays out again right after that layout ends.
+    // it lays out again right after that layout ends, at most once a turn: one that still asks for itself
+    // runs at the next turn's check, and if it asks again there (two layouts that ask for each other's
+    // layoutNow()) it stops until something else asks (told under SETTLED_TRACE).
     void layoutNow();
     // The extent the layout reads now (see Measure).
     int width() const;
@@ -127,6 +129,7 @@ private:
     bool _running = false;
     bool _again = false;  // layoutNow() came during a layout
     bool _forced = false; // the next check lays out whatever the key (new content that waited)
+    bool _cycling = false; // its last run asked for itself twice and waits for the next turn's check
     quint64 _ranTurn = 0; // the turn it last ran in
     qint64 _laidKey = 0;
     qint64 _laidMode = 0;

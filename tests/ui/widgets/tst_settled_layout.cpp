@@ -152,6 +152,49 @@ private slots:
         delete greedy;
     }
 
+    // Layouts that ask for each other's layoutNow() (or one that always asks for its own) can never settle:
+    // each runs again at most once a turn, and they stop rather than keep the thread busy turn after turn.
+    // Something else asking later lays them out again, as boundedly.
+    void layoutsAskingEachOtherStop_data() {
+        QTest::addColumn<bool>("pair"); // two layouts asking for each other, or one for itself
+        QTest::newRow("each other") << true;
+        QTest::newRow("itself") << false;
+    }
+    void layoutsAskingEachOtherStop() {
+        QFETCH(bool, pair);
+        QWidget window;
+        window.resize(800, 600);
+        Follower *a = nullptr;
+        Follower *b = nullptr;
+        a = new Follower(&window, {.layout = [&](int) { (pair ? b : a)->layout->layoutNow(); }});
+        b = new Follower(&window, {.layout = [&](int) {
+            if (pair)
+                a->layout->layoutNow();
+        }});
+        QVERIFY(shown(window));
+        const auto runs = [&] { return a->extents.size() + b->extents.size(); };
+        for (int round = 0; round < 2; ++round) {
+            const qsizetype before = runs();
+            if (round == 0)
+                a->layout->layoutNow();
+            else
+                a->resize(500, 100); // a size change asks again
+            QTRY_COMPARE(SettledLayout::pendingCount(), 0);
+            // Turns go by and nothing runs any more.
+            const qsizetype settled = runs();
+            for (int turn = 0; turn < 5; ++turn) {
+                QCoreApplication::processEvents();
+                oneTurn();
+            }
+            QCOMPARE(runs(), settled);
+            QCOMPARE(SettledLayout::pendingCount(), 0);
+            // At most twice a turn each over the two turns it took.
+            QVERIFY2(settled - before <= 8, qPrintable(QString::number(settled - before)));
+            QVERIFY(a->extents.size() > (round == 0 ? 0 : 1));
+        }
+        a->armed = b->armed = false;
+    }
+
     // Each measure reads what it names; a key is a function of its extent; a mode lays out again at the
     // same width, an unchanged key and mode do not.
     void measuresAndModes() {

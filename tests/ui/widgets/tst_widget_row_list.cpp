@@ -1,6 +1,8 @@
 // The list whose rows are widgets: of hundreds of rows, a resize lays out only those in or near the
 // viewport, a scroll lays out the rows it brings near at the viewport's width, the scroll range counts
-// every row, and a row not laid out still tells its text to assistive technology.
+// every row, and a row not laid out still tells its text to assistive technology. Of 10,000 rows, adding,
+// a resize and a scroll measure and place only the rows near the viewport, and a row whose true height
+// arrives above the viewport does not move the rows on screen.
 #include <QtTest>
 
 #include <QAccessible>
@@ -9,6 +11,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <functional>
+#include <utility>
 
 #include "support/test_env.h"
 #include "ui/widgets/settled_layout.h"
@@ -123,6 +127,116 @@ private slots:
 
     // Tab and Shift+Tab reach the controls of rows not laid out: the row comes into view, laid out, first.
     // (The list is a Tab stop of its own, as the finance lists are.)
+    // 10,000 rows: adding them, a resize and scroll steps each measure and place at most the rows near the
+    // viewport (counted, whatever the machine's speed), not every row.
+    void tenThousandRowsCostWhatTheScreenShows_data() {
+        QTest::addColumn<int>("height"); // 0: measured at the list's width
+        QTest::newRow("rows of a given height") << 60;
+        QTest::newRow("measured rows") << 0;
+    }
+    void tenThousandRowsCostWhatTheScreenShows() {
+        QFETCH(int, height);
+        constexpr int kMany = 10000;
+        WidgetRowList list;
+        list.resize(500, 600);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        for (int i = 0; i < kMany; ++i)
+            list.addRow(makeRow(i), height, rowText(i));
+        QTRY_VERIFY(SettledLayout::pendingCount() == 0 && list.rowLaidOut(0));
+        const auto settle = [] {
+            for (int i = 0; i < 3; ++i) {
+                QCoreApplication::processEvents();
+                QCoreApplication::sendPostedEvents();
+            }
+        };
+        settle();
+        // The rows of the band shown around the viewport (it and a screen above and below), at the shortest
+        // row's height, and a few for the rows it cuts.
+        const auto screenRows = [&list] {
+            int shortest = list.viewport()->height();
+            for (int r = 0; r < list.rowCount(); ++r)
+                if (list.rowLaidOut(r))
+                    shortest = std::min(shortest, list.rowWidget(r)->height());
+            return 3 * list.viewport()->height() / std::max(1, shortest) + 4;
+        };
+        int bound = screenRows();
+        // Added, the rows near the viewport are measured; shown, their fonts may change, and they are measured again.
+        QVERIFY2(list.measurements() <= 2 * bound, qPrintable(QString::number(list.measurements())));
+        QVERIFY2(list.placements() <= 2 * bound, qPrintable(QString::number(list.placements())));
+
+        // Scrolled to the middle, then resized narrower (the titles wrap) and wider, then scroll steps.
+        QScrollBar *bar = list.verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        settle();
+        const auto costOf = [&](const std::function<void()> &step) {
+            const int measured = list.measurements();
+            const int placed = list.placements();
+            step();
+            (void)QTest::qWaitFor([] { return SettledLayout::pendingCount() == 0; });
+            settle();
+            return std::pair{list.measurements() - measured, list.placements() - placed};
+        };
+        for (const int width : {260, 500}) {
+            const auto [measured, placed] = costOf([&] { list.resize(width, 600); });
+            QCOMPARE(SettledLayout::pendingCount(), 0);
+            bound = screenRows();
+            QVERIFY2(measured <= bound, qPrintable(QStringLiteral("%1 at %2").arg(measured).arg(width)));
+            QVERIFY2(placed <= 2 * bound, qPrintable(QStringLiteral("%1 at %2").arg(placed).arg(width)));
+            for (int r = 0; r < list.rowCount(); ++r) {
+                QWidget *row = list.rowWidget(r);
+                if (row->geometry().intersects(list.viewport()->rect())) {
+                    QVERIFY(list.rowLaidOut(r));
+                    QCOMPARE(row->width(), list.viewport()->width());
+                    QCOMPARE(row->height(), height > 0 ? height : list.measuredHeight(row));
+                }
+            }
+        }
+        for (int step = 0; step < 20; ++step) {
+            const auto [measured, placed] = costOf([&] { bar->setValue(bar->value() + 40); });
+            QVERIFY2(measured <= bound, qPrintable(QString::number(measured)));
+            QVERIFY2(placed <= 2 * bound, qPrintable(QString::number(placed)));
+        }
+        // The scroll range still counts every row.
+        QVERIFY(bar->maximum() + list.viewport()->height() >= kMany * std::min(height > 0 ? height : 30, 30));
+    }
+
+    // Rows measured at another width keep their old height off screen; scrolling up brings them near, where
+    // they are measured again: the rows on screen stay where the scroll puts them, not pushed by the heights
+    // that changed above them.
+    void heightsArrivingAboveKeepTheRowsInPlace() {
+        WidgetRowList list;
+        list.resize(500, 400);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        for (int i = 0; i < kRows; ++i)
+            list.addRow(makeRow(i), 0, rowText(i) + QStringLiteral(" 用于平台结算代理费").repeated(i % 3));
+        QTRY_VERIFY(SettledLayout::pendingCount() == 0 && list.rowLaidOut(0));
+        QScrollBar *bar = list.verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        QTRY_VERIFY(list.rowLaidOut(list.indexAt(QPoint(1, 1)).row()));
+        const int measured = list.measurements();
+        list.resize(220, 400); // every title wraps into more lines: the rows above are taller than they were
+        QTRY_COMPARE(SettledLayout::pendingCount(), 0);
+        QTRY_COMPARE(list.rowWidget(list.indexAt(QPoint(1, 1)).row())->width(), list.viewport()->width());
+        QVERIFY(list.measurements() - measured < kRows / 2);
+        for (int step = 0; step < 40; ++step) {
+            QCoreApplication::sendPostedEvents();
+            const QModelIndex top = list.indexAt(QPoint(1, 1));
+            QVERIFY(top.isValid());
+            const int y = list.visualRect(top).top();
+            QWidget *row = list.rowWidget(top.row());
+            QVERIFY(list.rowLaidOut(top.row()));
+            QCOMPARE(row->y(), y);
+            bar->setValue(bar->value() - 37);
+            QCoreApplication::sendPostedEvents();
+            // The row that was at the top is 37 pixels lower, its widget with it, and laid out at its height.
+            QCOMPARE(list.visualRect(top).top(), y + 37);
+            QCOMPARE(row->y(), y + 37);
+            QCOMPARE(row->height(), list.measuredHeight(row));
+        }
+    }
+
     void theKeyboardReachesRowsNotLaidOut() {
         QWidget window;
         auto *v = new QVBoxLayout(&window);
