@@ -39,7 +39,7 @@ constexpr qint64 kUnitsPerRead = 30;
 constexpr qint64 kUnitsPerByte = 1;
 constexpr qint64 kUnitsPerCode = 4;
 constexpr qint64 kUnitsPerRow = 300;
-constexpr qint64 kUnitsPerPixel = 4;
+constexpr qint64 kUnitsPerPixel = 14;
 
 // The bytes from memory; a short read at their end, which giflib takes as an error, and none once the
 // decode has passed its budget.

@@ -43,7 +43,7 @@ inline constexpr qint64 kRowRoom = 8LL * 1024 * 1024;
 // run, each an upper bound of its work on the worst shape the coding allows (docs/picture_budget.md).
 // Entropy decoding, by the block a scan visits and by its coding:
 inline constexpr qint64 kSequentialBlock = 60;   // a block of a sequential Huffman scan
-inline constexpr qint64 kProgressiveBlock = 26;  // a block visited by a progressive Huffman scan
+inline constexpr qint64 kProgressiveBlock = 32;  // a block visited by a progressive Huffman scan
 inline constexpr qint64 kRefinedCoefficient = 1; // each coefficient of a refinement's band, a block
 // Each row of blocks a scan decodes, whatever its width: libjpeg's own work around the blocks.
 inline constexpr qint64 kBlockRow = 300;
@@ -51,7 +51,7 @@ inline constexpr qint64 kBlockRow = 300;
 // progressive Huffman byte is read a bit at a time where it refines).
 inline constexpr qint64 kUnitsPerPiece = 2000;
 inline constexpr qint64 kUnitsPerByte = 11;
-inline constexpr qint64 kUnitsPerProgressiveByte = 26;
+inline constexpr qint64 kUnitsPerProgressiveByte = 30;
 // The output: a block turned back into pixels at a DCT scale of 1, 2, 4 or 8 eighths, each pixel
 // upsampled and converted, each pixel of the decoder's own loops (reduced, turned, four colours
 // converted), and each pixel of a row skipped above the part kept.

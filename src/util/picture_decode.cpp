@@ -88,9 +88,10 @@ Budget Budget::full() {
 }
 // 80 million units, at most about 80 milliseconds of the decoding thread: the pictures of lists and
 // avatars, a few megapixels at most, decode within it; a picture that needs more waits for the costly
-// lane, and nothing holds the quick lane long.
+// lane. Its guard, 200 ms, is the longest a picture may hold the quick lane: a stop there hands the
+// picture on like a stop at the count.
 Budget Budget::quick() {
-    return {80'000'000, 64LL * 1024 * 1024, 1'000'000'000};
+    return {80'000'000, 64LL * 1024 * 1024, 200'000'000};
 }
 
 Result decodeWithin(QByteArrayView bytes, const PictureTarget &target, const Budget &budget) {

@@ -37,7 +37,7 @@ constexpr png_uint_32 kMaxCachedChunks = 16;
 constexpr qint64 kUnitsPerRead = 40;
 constexpr qint64 kUnitsPerByte = 2;
 constexpr qint64 kUnitsPerBlock = 14000;
-constexpr qint64 kUnitsPerInflatedByte = 3;
+constexpr qint64 kUnitsPerInflatedByte = 4;
 constexpr qint64 kUnitsPerRow = 300;
 constexpr qint64 kUnitsPerPixel = 4;
 

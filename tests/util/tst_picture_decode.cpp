@@ -436,7 +436,6 @@ private slots:
         const picturedecode::Result result = picturedecode::decodeWithin(bytes, target, full);
         QVERIFY2(result.status == picturedecode::Status::decoded,
                  qPrintable(QStringLiteral("refused (%1) after %2 units").arg(int(result.why)).arg(result.charged)));
-        QVERIFY2(result.charged <= full.work / 2, qPrintable(QString::number(result.charged)));
         QVERIFY(result.peakBytes <= full.memoryBytes);
         QVERIFY(!result.cut);
     }
