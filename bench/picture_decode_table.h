@@ -430,9 +430,9 @@ inline int decoderTable(int runs, const QString &only, bool busyToo) {
             goals += 5;
             missed += int(notMet.size());
             std::printf("%-52s %-5s %8lld %8.1f %-18s %9.0f %9.0f %6.2f %8.1f %8.1f %8.0f  %s\n",
-                        qPrintable(picture.name), t.name, (long long)(bytes.size() / 1000),
-                        double(idle.charged) / 1e6, qPrintable(verdictText(idle)), idle.cpuMs, busy.cpuMs, nanos,
-                        idle.peakMiB, double(idle.quickCharged) / 1e6, std::min(idle.quickMs, busy.quickMs),
+                        qPrintable(picture.name), t.name, (long long)(bytes.size() / 1000), double(idle.charged) / 1e6,
+                        qPrintable(verdictText(idle)), idle.cpuMs, busy.cpuMs, nanos, idle.peakMiB,
+                        double(idle.quickCharged) / 1e6, std::min(idle.quickMs, busy.quickMs),
                         notMet.isEmpty() ? "met"
                                          : qPrintable(QStringLiteral("NOT met: ") + notMet.join(QStringLiteral(", "))));
             std::fflush(stdout);

@@ -777,7 +777,8 @@ bool decodeRows(Decode *d) {
         blocks += qint64(c.comp_info[i].width_in_blocks) * c.comp_info[i].height_in_blocks;
     const qint64 idct = blocks * jpeg::idctUnits(d->eighths) * qint64(width) / std::max<JDIMENSION>(1, c.output_width);
     const qint64 perRow =
-        jpeg::kOutputRow + qint64(width) * (jpeg::kOutputPixel + (d->cmyk ? jpeg::kOwnPixel : 0) + (straight ? 0 : jpeg::kOwnPixel)) +
+        jpeg::kOutputRow +
+        qint64(width) * (jpeg::kOutputPixel + (d->cmyk ? jpeg::kOwnPixel : 0) + (straight ? 0 : jpeg::kOwnPixel)) +
         (d->orientation >= 5 ? qint64(d->plan.scaled.width()) * jpeg::kOwnPixel : 0);
     const qint64 rows = std::max<JDIMENSION>(1, c.output_height);
     qint64 idctCharged = 0;

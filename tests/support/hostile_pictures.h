@@ -284,8 +284,8 @@ inline void emptyDynamicBlock(DeflateBits &out, bool largestTables) {
     } else {
         length(18), out.put(138 - 11, 7); // 138 zeros
         length(18), out.put(118 - 11, 7); // 118 zeros
-        length(1);                       // the end's length
-        length(0);                       // no distance
+        length(1);                        // the end's length
+        length(0);                        // no distance
     }
     const QList<quint32> litCodes = canonicalCodes(lit);
     out.code(litCodes[256], lit[256]); // the end of the block

@@ -263,9 +263,10 @@ private slots:
         QCOMPARE(int(report.outcome), int(picturedecode::jpeg::Outcome::unsupported));
         QCOMPARE(report.blockVisits, 0);
         QCOMPARE(report.keptBytes, 0);
-        for (const PictureTarget &target : {PictureTarget{QSize(132, 132), Qt::KeepAspectRatioByExpanding},
-                                            PictureTarget{}}) {
-            for (const picturedecode::Budget &budget : {picturedecode::Budget::quick(), picturedecode::Budget::full()}) {
+        for (const PictureTarget &target :
+             {PictureTarget{QSize(132, 132), Qt::KeepAspectRatioByExpanding}, PictureTarget{}}) {
+            for (const picturedecode::Budget &budget :
+                 {picturedecode::Budget::quick(), picturedecode::Budget::full()}) {
                 const picturedecode::Result result = picturedecode::decodeWithin(bytes, target, budget);
                 QCOMPARE(int(result.status), int(picturedecode::Status::refused));
                 QCOMPARE(int(result.why), int(picturedecode::Refusal::format));
@@ -277,8 +278,9 @@ private slots:
 
     // What a picture costs is counted while libjpeg works, at each row of blocks, whatever its header
     // or its count of coefficients predicts: a Huffman script that visits every block of a large
-    // picture 32 times stops as soon as it passes its budget. Within a smaller budget than the full one the picture may be tried again with
-    // the full one; past the full one it is refused for its cost.
+    // picture 32 times stops as soon as it passes its budget. Within a smaller budget than the full
+    // one the picture may be tried again with the full one; past the full one it is refused for its
+    // cost.
     void costIsCountedWhileLibjpegWorks_data() {
         using namespace jpegfixtures;
         QTest::addColumn<QByteArray>("bytes");
@@ -455,8 +457,8 @@ private slots:
         const PictureTarget tile{QSize(132, 132), Qt::KeepAspectRatioByExpanding};
         // zlib reads each block's codes and builds three tables (twice: DeflateBlocks counts them).
         QTest::newRow("PNG, empty deflate blocks of codes of their own")
-            << hostilepictures::emptyDynamicDeflateBlocks(256) << tile
-            << hostilepictures::emptyDynamicBlockCount(256) << qint64(3'200);
+            << hostilepictures::emptyDynamicDeflateBlocks(256) << tile << hostilepictures::emptyDynamicBlockCount(256)
+            << qint64(3'200);
         QTest::newRow("PNG, empty deflate blocks of the largest tables")
             << hostilepictures::emptyDynamicDeflateBlocks(256, true) << tile
             << hostilepictures::emptyDynamicBlockCount(256, true) << qint64(10'400);
@@ -472,13 +474,13 @@ private slots:
             << PictureTarget{} << qint64(65535) << qint64(50);
         // A header of a few hundred bytes that maps 229 MiB of coefficients: each fresh page's first
         // touch, on a virtual machine whose other cores are busy.
-        const QByteArray header =
-            hostilepictures::declaring(write({{16, 16}, Chroma::yuv444, true, false, 75, 0, 0, {}, 0, false}),
-                                       {7744, 5160}, true);
+        const QByteArray header = hostilepictures::declaring(
+            write({{16, 16}, Chroma::yuv444, true, false, 75, 0, 0, {}, 0, false}), {7744, 5160}, true);
         qsizetype headerEnd = header.size();
         for (const hostilepictures::JpegSegment &segment : hostilepictures::jpegSegments(header))
             if (segment.marker == 0xDA) {
-                headerEnd = segment.start + 4 + (uchar(header[segment.start + 2]) << 8 | uchar(header[segment.start + 3]));
+                headerEnd =
+                    segment.start + 4 + (uchar(header[segment.start + 2]) << 8 | uchar(header[segment.start + 3]));
                 break;
             }
         const qint64 coefficientPages = qint64(968) * 645 * 3 * 128 / picturedecode::Meter::kPageBytes;
@@ -506,11 +508,9 @@ private slots:
         const PictureTarget preview{QSize(1200, 800), Qt::KeepAspectRatio};
         QTest::newRow("everyday progressive 4:4:4")
             << jpegfixtures::camera({3008, 2000}, Chroma::yuv444, true) << preview;
-        QTest::newRow("everyday progressive 4:2:0")
-            << jpegfixtures::camera({3008, 2000}, Chroma::yuv420, true) << tile;
+        QTest::newRow("everyday progressive 4:2:0") << jpegfixtures::camera({3008, 2000}, Chroma::yuv420, true) << tile;
         QTest::newRow("everyday PNG, 16 bits") << hostilepictures::photoPng({2000, 1500}, true) << preview;
-        QTest::newRow("PNG, empty dynamic deflate blocks")
-            << hostilepictures::emptyDynamicDeflateBlocks(1024) << tile;
+        QTest::newRow("PNG, empty dynamic deflate blocks") << hostilepictures::emptyDynamicDeflateBlocks(1024) << tile;
         QTest::newRow("Huffman, 32 scans over 40 megapixels in full chroma")
             << write({{7740, 5160}, Chroma::yuv444, false, false, 75, 0, 0, successiveApproximationScript(), 0, false})
             << tile;
