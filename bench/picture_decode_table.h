@@ -1,16 +1,19 @@
 #pragma once
 // The decoder's table, printed by bench_picture_decode and by bench_pictures: every everyday photo and hostile
 // picture at the targets the client uses, each decode in a process of its own, on the machine as it is and again
-// beside a busy loop on every core. Goals: an everyday photo decodes, charged at most half the budget's work; a
-// hostile picture stops (or decodes) within the budget in at most kHostileCpuMs of the decoding thread (the least of
-// every run, idle or busy: a shared machine only ever lengthens it); the verdict and the charge are the same idle
-// and busy; the decode's peak (its input included) is at most the budget's memory; the clock guard is at least four
-// times the costliest everyday photo's time. The decoding thread's time is the best of the runs, the peak that of
-// the first.
+// beside a busy loop on every core, within the full budget and within the quick lane's. Each row says the
+// nanoseconds of the decoding thread a unit of its charge took; a summary gives the worst of them by coding and
+// shape, for the everyday pictures and for the hostile ones. Goals: an everyday photo decodes; no decode reaches the
+// clock guard; the worst nanoseconds a unit times the budget's work is at most kWorstBudgetMs (and times the quick
+// lane's, at most kQuickLaneMs), and no quick decode takes longer than kQuickLaneMs; the verdict and the charge are
+// the same idle and busy; the decode's peak (its input included) is at most the budget's memory; the clock guard is
+// at least four times the costliest everyday photo's time. The decoding thread's time is the best of the runs (a
+// shared machine only ever lengthens it), the peak that of the first.
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
 #include <QList>
+#include <QMap>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -42,7 +45,12 @@ inline void resetPeak() {
         f.write("5");
 }
 
-inline constexpr double kHostileCpuMs = 2000;
+// What the worst decode the budget lets through may take of one core, and what a decode on the quick lane may.
+inline constexpr double kWorstBudgetMs = 3000;
+inline constexpr double kQuickLaneMs = 200;
+// The nanoseconds a unit are judged on decodes charged at least this much: below it a decode's fixed cost (the
+// libraries' set-up, a few tens of microseconds) is all there is, and no picture repeats it within one decode.
+inline constexpr qint64 kJudgedUnits = 5'000'000;
 
 enum class Kind { everyday, hostile };
 
@@ -63,7 +71,7 @@ inline QByteArray gifRecords(const QByteArray &record, int count) {
 
 inline QList<Picture> decoderPictures() {
     using namespace jpegfixtures;
-    const QSize mp30(6700, 4480), mp20(5472, 3648);
+    const QSize mp30(6700, 4480);
     QList<Picture> out{
         {QStringLiteral("progressive 4:2:0 40 MP"), [=] { return jpegfixtures::camera(kCamera, Chroma::yuv420, true); },
          Kind::everyday},
@@ -77,14 +85,6 @@ inline QList<Picture> decoderPictures() {
          Kind::everyday},
         {QStringLiteral("progressive grey 40 MP"), [=] { return jpegfixtures::camera(kCamera, Chroma::grey, true); },
          Kind::everyday},
-        {QStringLiteral("arithmetic baseline 4:4:4 20 MP"),
-         [=] { return jpegfixtures::camera(mp20, Chroma::yuv444, false, true); }, Kind::everyday},
-        {QStringLiteral("arithmetic progressive 4:4:4 20 MP"),
-         [=] { return jpegfixtures::camera(mp20, Chroma::yuv444, true, true); }, Kind::everyday},
-        {QStringLiteral("arithmetic baseline 4:2:0 30 MP"),
-         [=] { return jpegfixtures::camera(mp30, Chroma::yuv420, false, true); }, Kind::everyday},
-        {QStringLiteral("arithmetic progressive 4:2:0 30 MP"),
-         [=] { return jpegfixtures::camera(mp30, Chroma::yuv420, true, true); }, Kind::everyday},
         {QStringLiteral("PNG 40 MP, 16 bits"), [=] { return hostilepictures::photoPng(kCamera, true); },
          Kind::everyday},
     };
@@ -94,6 +94,13 @@ inline QList<Picture> decoderPictures() {
     const QSize mp40(7740, 5160);
     static const Spec flatGrey40{{7000, 5700}, Chroma::grey, true, false, 75, 0, 0, {}, 0, false};
     static const auto small = [] { return write({{64, 64}, Chroma::yuv420, false, false, 90, 0, 0, {}, 0, true}); };
+    // Arithmetic coding is refused once its header is read (jpeg_decode.h): none of these decodes a block.
+    out += QList<Picture>{
+        {QStringLiteral("arithmetic progressive 4:2:0 30 MP (refused)"),
+         [=] { return jpegfixtures::camera(mp30, Chroma::yuv420, true, true); }, Kind::hostile},
+        {QStringLiteral("arithmetic baseline 4:4:4 30 MP (refused)"),
+         [=] { return jpegfixtures::camera(mp30, Chroma::yuv444, false, true); }, Kind::hostile},
+    };
     out += QList<Picture>{
         {QStringLiteral("COM of length 0, then 1,000 empty scans"),
          [] { return emptySegmentThenScans(write(flatGrey40), 0xFE, 0, 1000); }, Kind::hostile},
@@ -174,6 +181,38 @@ inline QList<Picture> decoderPictures() {
          Kind::hostile},
         {QStringLiteral("PNG, 20 MiB of empty deflate blocks"), [] { return hostilepictures::emptyDeflateBlocks(20); },
          Kind::hostile},
+        {QStringLiteral("PNG, 48 MiB of empty dynamic deflate blocks"),
+         [] { return hostilepictures::emptyDynamicDeflateBlocks(47 * 1024); }, Kind::hostile},
+        {QStringLiteral("PNG, 8 MiB of empty dynamic blocks, largest tables"),
+         [] { return hostilepictures::emptyDynamicDeflateBlocks(8 * 1024, true); }, Kind::hostile},
+        {QStringLiteral("PNG, a million rows of one pixel"), [] { return hostilepictures::pixelRows(1'000'000); },
+         Kind::hostile},
+        {QStringLiteral("JPEG, 8x65500 grey, rows of one block"),
+         [] {
+             return write({{8, 65500}, Chroma::grey, false, false, 75, 0, 0, {}, 0, false});
+         },
+         Kind::hostile},
+        {QStringLiteral("JPEG, 8x65500 grey progressive"),
+         [] {
+             return write({{8, 65500}, Chroma::grey, true, false, 75, 0, 0, {}, 0, false});
+         },
+         Kind::hostile},
+        {QStringLiteral("header of 7744x5160 4:4:4 mapping its coefficients"),
+         [] {
+             const QByteArray whole = hostilepictures::declaring(
+                 write({{16, 16}, Chroma::yuv444, true, false, 75, 0, 0, {}, 0, false}), {7744, 5160}, true);
+             for (const hostilepictures::JpegSegment &s : hostilepictures::jpegSegments(whole))
+                 if (s.marker == 0xDA) // the first scan's header and a few bytes of its data
+                     return whole.left(s.start + 4 + (uchar(whole[s.start + 2]) << 8 | uchar(whole[s.start + 3])) + 8);
+             return whole;
+         },
+         Kind::hostile},
+        {QStringLiteral("GIF, 65,535 rows of one pixel"),
+         [] {
+             return giffixtures::gif({1, 65535}, {qRgb(255, 0, 0), qRgb(0, 0, 255)},
+                                     {giffixtures::drawn({0, 0, 1, 65535}, [](int, int y) { return y % 2; })});
+         },
+         Kind::hostile},
         {QStringLiteral("GIF, 1x1 screen, 4000x4000 first frame"),
          [] {
              return giffixtures::gif(
@@ -211,6 +250,10 @@ struct Decoded {
     qint64 charged = 0, meterPeak = 0;
     double cpuMs = 0;   // the decoding thread's processor time, the best of the runs
     double peakMiB = 0; // the resident memory the decode added at its peak, plus its input
+    // The same within the quick lane's budget.
+    int quickStatus = -1, quickWhy = 0;
+    qint64 quickCharged = 0;
+    double quickMs = 0;
 };
 
 inline Decoded decodeInChild(const QByteArray &bytes, const PictureTarget &target, int runs) {
@@ -238,6 +281,15 @@ inline Decoded decodeInChild(const QByteArray &bytes, const PictureTarget &targe
             m.height = r.image.height();
             m.charged = r.charged;
             m.meterPeak = r.peakBytes;
+        }
+        m.quickMs = 1e12;
+        for (int run = 0; run < runs; ++run) {
+            const qint64 start = picturedecode::Meter::threadNanos();
+            const picturedecode::Result r = picturedecode::decodeWithin(bytes, target, picturedecode::Budget::quick());
+            m.quickMs = std::min(m.quickMs, double(picturedecode::Meter::threadNanos() - start) / 1e6);
+            m.quickStatus = int(r.status);
+            m.quickWhy = int(r.why);
+            m.quickCharged = r.charged;
         }
         [[maybe_unused]] const auto written = write(fds[1], &m, sizeof m);
         _exit(0);
@@ -278,25 +330,61 @@ inline QString verdictText(const Decoded &d) {
     return QStringLiteral("refused (%1)").arg(QString::fromLatin1(why[std::clamp(d.why, 0, 5)]));
 }
 
+// The coding a picture's bytes are in, for the summary: the JPEG's frame, PNG or GIF.
+inline QString codingOf(const QByteArray &bytes) {
+    switch (picturedecode::formatOf(bytes)) {
+    case picturedecode::Format::png: return QStringLiteral("PNG");
+    case picturedecode::Format::gif: return QStringLiteral("GIF");
+    case picturedecode::Format::other: return QStringLiteral("other");
+    case picturedecode::Format::jpeg: break;
+    }
+    for (const hostilepictures::JpegSegment &s : hostilepictures::jpegSegments(bytes)) {
+        if (s.marker == 0xC0 || s.marker == 0xC1)
+            return QStringLiteral("JPEG sequential");
+        if (s.marker == 0xC2)
+            return QStringLiteral("JPEG progressive");
+        if (s.marker >= 0xC9 && s.marker <= 0xCF && s.marker != 0xCC)
+            return QStringLiteral("JPEG arithmetic");
+    }
+    return QStringLiteral("JPEG, no frame");
+}
+
+// The nanoseconds of the decoding thread a unit of the charge took (0 below kJudgedUnits).
+inline double nanosPerUnit(double cpuMs, qint64 charged) {
+    return charged >= kJudgedUnits ? cpuMs * 1e6 / double(charged) : 0;
+}
+
 // Prints the decoder's table and judges its goals; the number of goals not met.
 inline int decoderTable(int runs, const QString &only, bool busyToo) {
     const picturedecode::Budget budget = picturedecode::Budget::full();
+    const picturedecode::Budget quick = picturedecode::Budget::quick();
     const double limitM = double(budget.work) / 1e6;
     std::printf("the decoder: each picture at each target in a process of its own, the decoding thread's time the best "
-                "of %d runs; budget %.0f M units, %.0f MiB, guard %.0f ms\n"
-                "goals: everyday decoded at most %.0f M units; hostile stopped within %.0f ms idle; the same verdict "
-                "and charge idle and busy; peak at most %.0f MiB\n\n",
-                runs, limitM, double(budget.memoryBytes) / 1048576.0, double(budget.guardNanos) / 1e6, limitM / 2,
-                kHostileCpuMs, double(budget.memoryBytes) / 1048576.0);
-    std::printf("%-52s %-5s %8s %8s %-18s %9s %9s %8s  %s\n", "picture", "at", "KB", "M units", "verdict", "cpu idle",
-                "cpu busy", "peak MiB", "goals");
+                "of %d runs; budget %.0f M units, %.0f MiB, guard %.0f ms; quick lane %.0f M units, %.0f MiB\n"
+                "goals: everyday decoded; no decode at the clock; the worst ns a unit x %.0f M units <= %.0f ms and x "
+                "%.0f M <= %.0f ms; quick lane <= %.0f ms; the same verdict and charge idle and busy; peak at most "
+                "%.0f MiB\n\n",
+                runs, limitM, double(budget.memoryBytes) / 1048576.0, double(budget.guardNanos) / 1e6,
+                double(quick.work) / 1e6, double(quick.memoryBytes) / 1048576.0, limitM, kWorstBudgetMs,
+                double(quick.work) / 1e6, kQuickLaneMs, kQuickLaneMs, double(budget.memoryBytes) / 1048576.0);
+    std::printf("%-52s %-5s %8s %8s %-18s %9s %9s %6s %8s %8s %8s  %s\n", "picture", "at", "KB", "M units", "verdict",
+                "cpu idle", "cpu busy", "ns/u", "peak MiB", "quick M", "quick ms", "goals");
     std::fflush(stdout);
     int missed = 0, goals = 0;
     double costliestEverydayMs = 0;
+    // The worst nanoseconds a unit, by kind and coding, and by kind and shape (the picture).
+    struct Worst {
+        double nanos = 0;
+        QString where;
+    };
+    QMap<QString, Worst> byCoding, byShape;
+    Worst worstOfAll;
     for (const Picture &picture : decoderPictures()) {
         if (!picture.name.contains(QRegularExpression(only)))
             continue;
         const QByteArray bytes = picture.make();
+        const QString kind = picture.kind == Kind::everyday ? QStringLiteral("everyday") : QStringLiteral("hostile");
+        const QString coding = codingOf(bytes);
 #if defined(__GLIBC__)
         malloc_trim(0); // what making the picture freed
 #endif
@@ -312,33 +400,64 @@ inline int decoderTable(int runs, const QString &only, bool busyToo) {
                 }
             }
             const bool decoded = idle.status == int(picturedecode::Status::decoded);
+            const double cpuMs = std::min(idle.cpuMs, busy.cpuMs);
+            const double nanos = std::max(nanosPerUnit(cpuMs, idle.charged),
+                                          nanosPerUnit(std::min(idle.quickMs, busy.quickMs), idle.quickCharged));
+            const QString where = picture.name + QStringLiteral(" at ") + QString::fromLatin1(t.name);
+            for (auto [map, key] : {std::pair{&byCoding, kind + QStringLiteral(", ") + coding},
+                                    std::pair{&byShape, kind + QStringLiteral(", ") + picture.name}})
+                if (Worst &w = (*map)[key]; nanos >= w.nanos)
+                    w = {nanos, where};
+            if (nanos > worstOfAll.nanos)
+                worstOfAll = {nanos, where};
             QStringList notMet;
             if (picture.kind == Kind::everyday) {
-                if (!decoded || double(idle.charged) > double(budget.work) / 2)
+                if (!decoded)
                     notMet << QStringLiteral("everyday");
                 costliestEverydayMs = std::max(costliestEverydayMs, idle.cpuMs);
-            } else if (std::min(idle.cpuMs, busy.cpuMs) > kHostileCpuMs || idle.status < 0) {
-                // The thread's time of the same work is only ever made longer by a busy machine: the least of
-                // every run is the nearest to an idle core's.
-                notMet << QStringLiteral("hostile time");
             }
-            if (busy.status != idle.status || busy.why != idle.why || busy.charged != idle.charged)
+            const int clock = int(picturedecode::Refusal::clock);
+            if (idle.why == clock || busy.why == clock || idle.quickWhy == clock || busy.quickWhy == clock ||
+                idle.status < 0 || busy.status < 0)
+                notMet << QStringLiteral("clock");
+            if (std::min(idle.quickMs, busy.quickMs) > kQuickLaneMs)
+                notMet << QStringLiteral("quick lane");
+            if (busy.status != idle.status || busy.why != idle.why || busy.charged != idle.charged ||
+                busy.quickStatus != idle.quickStatus || busy.quickCharged != idle.quickCharged)
                 notMet << QStringLiteral("same verdict");
             if (idle.peakMiB > double(budget.memoryBytes) / 1048576.0 || idle.meterPeak > budget.memoryBytes)
                 notMet << QStringLiteral("peak");
-            goals += 4;
+            goals += 5;
             missed += int(notMet.size());
-            std::printf("%-52s %-5s %8lld %8.1f %-18s %9.0f %9.0f %8.1f  %s\n", qPrintable(picture.name), t.name,
-                        (long long)(bytes.size() / 1000), double(idle.charged) / 1e6, qPrintable(verdictText(idle)),
-                        idle.cpuMs, busy.cpuMs, idle.peakMiB,
+            std::printf("%-52s %-5s %8lld %8.1f %-18s %9.0f %9.0f %6.2f %8.1f %8.1f %8.0f  %s\n",
+                        qPrintable(picture.name), t.name, (long long)(bytes.size() / 1000), double(idle.charged) / 1e6,
+                        qPrintable(verdictText(idle)), idle.cpuMs, busy.cpuMs, nanos, idle.peakMiB,
+                        double(idle.quickCharged) / 1e6, std::min(idle.quickMs, busy.quickMs),
                         notMet.isEmpty() ? "met"
                                          : qPrintable(QStringLiteral("NOT met: ") + notMet.join(QStringLiteral(", "))));
             std::fflush(stdout);
         }
     }
+    std::printf("\nthe worst ns a unit (of decodes charged at least %.0f M units), by coding:\n",
+                double(kJudgedUnits) / 1e6);
+    for (auto it = byCoding.cbegin(); it != byCoding.cend(); ++it)
+        std::printf("  %-40s %6.2f  (%s)\n", qPrintable(it.key()), it->nanos, qPrintable(it->where));
+    std::printf("by shape:\n");
+    for (auto it = byShape.cbegin(); it != byShape.cend(); ++it)
+        std::printf("  %-72s %6.2f\n", qPrintable(it.key()), it->nanos);
+    const double worstMs = worstOfAll.nanos * double(budget.work) / 1e6;
+    const double quickWorstMs = worstOfAll.nanos * double(quick.work) / 1e6;
+    const bool worstMet = worstMs <= kWorstBudgetMs, quickMet = quickWorstMs <= kQuickLaneMs;
+    std::printf("the worst, %.2f ns a unit (%s), x %.0f M units: %.0f ms of %.0f: %s; x the quick lane's %.0f M: "
+                "%.0f ms of %.0f: %s\n",
+                worstOfAll.nanos, qPrintable(worstOfAll.where), limitM, worstMs, kWorstBudgetMs,
+                worstMet ? "met" : "NOT met", double(quick.work) / 1e6, quickWorstMs, kQuickLaneMs,
+                quickMet ? "met" : "NOT met");
+    goals += 2;
+    missed += (worstMet ? 0 : 1) + (quickMet ? 0 : 1);
     if (costliestEverydayMs > 0) {
         const bool guardMet = double(budget.guardNanos) / 1e6 >= 4 * costliestEverydayMs;
-        std::printf("\nthe clock guard %.0f ms beside 4 x the costliest everyday photo's %.0f ms idle: %s\n",
+        std::printf("the clock guard %.0f ms beside 4 x the costliest everyday photo's %.0f ms idle: %s\n",
                     double(budget.guardNanos) / 1e6, costliestEverydayMs, guardMet ? "met" : "NOT met");
         ++goals;
         missed += guardMet ? 0 : 1;

@@ -78,6 +78,10 @@ int main(int argc, char *argv[]) {
           QImage::Format_RGB888, QImage::Format_ARGB32, QImage::Format_RGBA64})
         put(png({29, 13}, format, true));
     put(hostilepictures::withCompressedText(png({8, 8}, QImage::Format_RGB888, false), 2, 300));
+    put(hostilepictures::emptyDeflateBlocks(0));
+    put(hostilepictures::emptyDynamicDeflateBlocks(4));
+    put(hostilepictures::emptyDynamicDeflateBlocks(4, true));
+    put(hostilepictures::pixelRows(3000));
     put(QByteArray::fromHex("47494638396101000100800000ffffff00000021f90401000000002c00000000010001000002024401003b"));
     // Two frames of 2 x 2, the second with a local palette and transparency.
     put(QByteArray::fromHex("4749463839610200020080000000000000ffffff21f904000a000000002c000000000200020000020284"

@@ -45,8 +45,10 @@ enum class Stop {
 
 class Meter {
 public:
-    // The units a fresh page of memory (4 KiB) is charged: the kernel's fault and zeroing of it.
-    static constexpr qint64 kPageUnits = 1600;
+    // The units a fresh page of memory (4 KiB) is charged: the kernel's fault and zeroing of it, at its
+    // worst on a virtual machine whose other cores are busy (where a first touch costs up to a few
+    // microseconds; docs/picture_budget.md), not at what it costs in huge pages on an idle one.
+    static constexpr qint64 kPageUnits = 8000;
     static constexpr qint64 kPageBytes = 4096;
 
     explicit Meter(const Budget &budget)

@@ -31,12 +31,15 @@ struct GifSource {
     qsizetype at = 0;
 };
 
-// The counted work (decode_budget.h): a read giflib makes (a record's parts come a byte or a
-// sub-block at a time) and each byte of it, each LZW code, and each pixel made and reduced.
+// The counted work (decode_budget.h), each weight an upper bound of its work on the worst shape
+// (docs/picture_budget.md): a read giflib makes (a record's parts come a byte or a sub-block at a
+// time) and each byte of it, each LZW code, each row (the decoder's own work for a row, whatever its
+// width) and each pixel made and reduced.
 constexpr qint64 kUnitsPerRead = 30;
 constexpr qint64 kUnitsPerByte = 1;
 constexpr qint64 kUnitsPerCode = 4;
-constexpr qint64 kUnitsPerPixel = 4;
+constexpr qint64 kUnitsPerRow = 300;
+constexpr qint64 kUnitsPerPixel = 14;
 
 // The bytes from memory; a short read at their end, which giflib takes as an error, and none once the
 // decode has passed its budget.
@@ -252,7 +255,7 @@ QImage decodeFirstFrame(GifFileType *gif, const PictureTarget &target, picturede
                 break;
             // A row's pixels are charged before they are made, the codes read for them after (a code
             // makes one pixel or more, or none: a clear code), before the next row.
-            if (!meter.charge(qint64(frame.Width) * kUnitsPerPixel))
+            if (!meter.charge(kUnitsPerRow + qint64(frame.Width) * kUnitsPerPixel))
                 return {};
             const qint64 codesBefore = lzw.codes();
             if (!lzw.read(indices.data(), frame.Width))

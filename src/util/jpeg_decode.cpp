@@ -365,12 +365,10 @@ void onMessage(j_common_ptr cinfo, int level) {
 
 // What one block of the present scan is charged, by its coding: a sequential Huffman scan decodes
 // each block's coefficients at once; a progressive one visits each block once per scan, a refinement
-// walks the band's coefficients of every block; arithmetic coding decides each coefficient of the
-// band bit by bit. The entropy-coded bytes behind them are charged as they are read (kUnitsPerByte).
+// walks the band's coefficients of every block. The entropy-coded bytes behind them are charged as
+// they are read (kUnitsPerByte). (Arithmetic coding never gets here: jpeg::decode refuses it.)
 qint64 unitsPerBlock(const jpeg_decompress_struct &c) {
     const qint64 band = std::clamp(c.Se - c.Ss + 1, 1, DCTSIZE2);
-    if (c.arith_code)
-        return jpeg::kArithmeticBlock + band * jpeg::kArithmeticCoefficient;
     if (!c.progressive_mode)
         return jpeg::kSequentialBlock;
     return c.Ah > 0 ? jpeg::kProgressiveBlock + band * jpeg::kRefinedCoefficient : jpeg::kProgressiveBlock;
@@ -393,7 +391,7 @@ void onProgress(j_common_ptr common) {
             blocks = qint64(cinfo->cur_comp_info[0]->width_in_blocks) * cinfo->cur_comp_info[0]->v_samp_factor;
         else
             blocks = qint64(cinfo->MCUs_per_row) * cinfo->blocks_in_MCU;
-        m->unitsPerRow = blocks * unitsPerBlock(*cinfo);
+        m->unitsPerRow = jpeg::kBlockRow + blocks * unitsPerBlock(*cinfo);
         m->rowsCharged = 0;
         for (int i = 0; i < cinfo->comps_in_scan; ++i)
             m->visits += qint64(cinfo->cur_comp_info[i]->width_in_blocks) * cinfo->cur_comp_info[i]->height_in_blocks;
@@ -422,10 +420,7 @@ void seek(j_decompress_ptr cinfo, size_t at) {
         s.pieceEnd = std::min(s.size, at + Source::kPiece);
         const jpeg_decompress_struct &c = *cinfo;
         const bool framed = c.image_width > 0; // the frame's header read: its coding is known
-        const qint64 perByte = !framed              ? jpeg::kUnitsPerByte
-                               : c.arith_code       ? jpeg::kUnitsPerArithmeticByte
-                               : c.progressive_mode ? jpeg::kUnitsPerProgressiveByte
-                                                    : jpeg::kUnitsPerByte;
+        const qint64 perByte = framed && c.progressive_mode ? jpeg::kUnitsPerProgressiveByte : jpeg::kUnitsPerByte;
         charge(reinterpret_cast<j_common_ptr>(cinfo),
                jpeg::kUnitsPerPiece + qint64(s.pieceEnd > at ? s.pieceEnd - at : 0) * perByte);
     }
@@ -745,7 +740,7 @@ bool decodeRows(Decode *d) {
     const JDIMENSION step = rowsPerBlockRow(c);
     for (JDIMENSION skipped = 0, top = JDIMENSION(d->crop.top()); skipped < top;) {
         const JDIMENSION n = std::min(step, top - skipped);
-        charge(common, qint64(n) * c.output_width * jpeg::kSkippedPixel);
+        charge(common, qint64(n) * (jpeg::kOutputRow + qint64(c.output_width) * jpeg::kSkippedPixel));
         if (jpeg_skip_scanlines(&c, n) != n)
             fail(common, Outcome::broken);
         skipped += n;
@@ -782,6 +777,7 @@ bool decodeRows(Decode *d) {
         blocks += qint64(c.comp_info[i].width_in_blocks) * c.comp_info[i].height_in_blocks;
     const qint64 idct = blocks * jpeg::idctUnits(d->eighths) * qint64(width) / std::max<JDIMENSION>(1, c.output_width);
     const qint64 perRow =
+        jpeg::kOutputRow +
         qint64(width) * (jpeg::kOutputPixel + (d->cmyk ? jpeg::kOwnPixel : 0) + (straight ? 0 : jpeg::kOwnPixel)) +
         (d->orientation >= 5 ? qint64(d->plan.scaled.width()) * jpeg::kOwnPixel : 0);
     const qint64 rows = std::max<JDIMENSION>(1, c.output_height);
@@ -852,6 +848,11 @@ QImage jpeg::decode(QByteArrayView bytes, const PictureTarget &target, Meter &me
             d.cmyk = true;
             break;
         default:
+            d.error.outcome = Outcome::unsupported;
+            ok = false;
+        }
+        // Refused before anything is decoded or kept: see jpeg_decode.h.
+        if (ok && c.arith_code) {
             d.error.outcome = Outcome::unsupported;
             ok = false;
         }

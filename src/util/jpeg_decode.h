@@ -6,6 +6,11 @@
 // each row it hands over, and the memory its pools, its coefficients and the image hold, their pages
 // charged before they are touched. Bytes that libjpeg skips, resynchronises over or reads past are
 // charged as they are handed to it.
+//
+// Arithmetic coding (frames SOF9 to SOF15) is refused once the header is read, before a block is
+// decoded: no camera, phone or common browser writes or shows it, and its decoder spends on one
+// input byte, or on none (a decision on a trained bin reads no bit), far more than anything the
+// client can count beforehand bounds (docs/picture_budget.md).
 #include <QByteArrayView>
 #include <QImage>
 #include <QSize>
@@ -34,21 +39,19 @@ inline constexpr qint64 kMaxMemory = 240LL * 1024 * 1024;
 // memory would otherwise not hold all of it.
 inline constexpr qint64 kRowRoom = 8LL * 1024 * 1024;
 
-// The counted work (decode_budget.h), in units of about a nanosecond of an idle core in the build
-// users run, set from measurement (docs/picture_budget.md). Entropy decoding, by the block a scan
-// visits and by its coding:
-inline constexpr qint64 kSequentialBlock = 40;      // a block of a sequential Huffman scan
-inline constexpr qint64 kProgressiveBlock = 20;     // a block visited by a progressive Huffman scan
-inline constexpr qint64 kRefinedCoefficient = 1;    // each coefficient of a refinement's band, a block
-inline constexpr qint64 kArithmeticBlock = 20;      // a block visited by an arithmetic-coded scan
-inline constexpr qint64 kArithmeticCoefficient = 3; // each coefficient of its band, a block
-// The input, as it is handed to libjpeg: each piece, and each byte by the picture's coding (a byte of
-// arithmetic coding holds a dozen decisions, each decoded on its own; a progressive Huffman byte is
-// read a bit at a time where it refines).
+// The counted work (decode_budget.h), in units of about a nanosecond of one core in the build users
+// run, each an upper bound of its work on the worst shape the coding allows (docs/picture_budget.md).
+// Entropy decoding, by the block a scan visits and by its coding:
+inline constexpr qint64 kSequentialBlock = 60;   // a block of a sequential Huffman scan
+inline constexpr qint64 kProgressiveBlock = 32;  // a block visited by a progressive Huffman scan
+inline constexpr qint64 kRefinedCoefficient = 1; // each coefficient of a refinement's band, a block
+// Each row of blocks a scan decodes, whatever its width: libjpeg's own work around the blocks.
+inline constexpr qint64 kBlockRow = 300;
+// The input, as it is handed to libjpeg: each piece, and each byte by the picture's coding (a
+// progressive Huffman byte is read a bit at a time where it refines).
 inline constexpr qint64 kUnitsPerPiece = 2000;
-inline constexpr qint64 kUnitsPerByte = 6;
-inline constexpr qint64 kUnitsPerProgressiveByte = 20;
-inline constexpr qint64 kUnitsPerArithmeticByte = 120;
+inline constexpr qint64 kUnitsPerByte = 11;
+inline constexpr qint64 kUnitsPerProgressiveByte = 30;
 // The output: a block turned back into pixels at a DCT scale of 1, 2, 4 or 8 eighths, each pixel
 // upsampled and converted, each pixel of the decoder's own loops (reduced, turned, four colours
 // converted), and each pixel of a row skipped above the part kept.
@@ -57,6 +60,9 @@ qint64 idctUnits(int eighths);
 inline constexpr qint64 kOutputPixel = 3;
 inline constexpr qint64 kOwnPixel = 3;
 inline constexpr qint64 kSkippedPixel = 1;
+// Each row handed over or skipped, whatever its width: libjpeg's call, its upsampler's and colour
+// converter's set-up, and the decoder's own.
+inline constexpr qint64 kOutputRow = 300;
 
 enum class Outcome {
     decoded,
@@ -65,7 +71,7 @@ enum class Outcome {
     tooManyScans,  // more than kMaxScans
     overBudget,    // past the meter's budget: its counted work, its memory or its guard
     tooMuchMemory, // coefficients past kMaxMemory, or no memory to be had
-    unsupported,   // a colour space the client does not show, tables only
+    unsupported,   // a colour space the client does not show, tables only, or arithmetic coding
 };
 
 struct Report {

@@ -63,11 +63,12 @@ struct Budget {
     qint64 work;        // units of counted work
     qint64 memoryBytes; // held at once, the picture's bytes included
     qint64 guardNanos;  // the decoding thread's processor time, for work the count misses
-    // The bound of every decode: four billion units (the costliest everyday photo is charged under
-    // half of it) and 300 MiB, the guard ten seconds of one core (picture_decode.cpp).
+    // The bound of every decode: three billion units (at most about three seconds of one core on any
+    // picture; the costliest everyday photo is charged under 2.5 billion) and 300 MiB, the guard ten
+    // seconds of one core (picture_decode.cpp).
     static Budget full();
     // The share a decode on the quick lane may spend before it is stopped and handed to the costly
-    // lane: a fiftieth of the work, 64 MiB.
+    // lane: 80 million units (at most about 80 ms of one core), 64 MiB.
     static Budget quick();
 };
 

@@ -1,10 +1,12 @@
 // PNG through libpng itself, bounded where libpng does the work: its own limits on the picture's
 // size and on what a chunk may allocate, every chunk the client does not draw skipped unread, and
 // the rows reduced to the target as libpng hands them over, 16-bit samples already cut to 8. The
-// decode is charged for each read of its input by the bytes read (so that deflate data that inflates
-// to nothing stops too) and for each row by the bytes inflated and the pixels made, before libpng
-// does the work; the meter holds what libpng allocates, the row and the image.
+// decode is charged for each read of its input by the bytes read, for each deflate block of the image
+// data and each byte it inflates to (DeflateBlocks: deflate data that inflates to nothing stops too),
+// and for each row by the bytes inflated and the pixels made, before libpng does the work; the meter
+// holds what libpng allocates, the row and the image.
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -27,22 +29,134 @@ constexpr png_uint_32 kMaxSide = 1'000'000;
 // so any is a chunk a decoder should not be made to collect.
 constexpr png_uint_32 kMaxCachedChunks = 16;
 
+// The counted work (decode_budget.h), each weight an upper bound of its work on the worst shape
+// (docs/picture_budget.md): a read of the input and each byte of it; each deflate block of the image
+// data (an empty block of its own codes makes zlib build three tables to put out nothing) and each
+// byte it inflates to; and each row (libpng's own work for a row, whatever its width: a picture a pixel
+// wide has a million of them) and each pixel of it made B, G, R, A and reduced.
+constexpr qint64 kUnitsPerRead = 40;
+constexpr qint64 kUnitsPerByte = 2;
+constexpr qint64 kUnitsPerBlock = 14000;
+constexpr qint64 kUnitsPerInflatedByte = 4;
+constexpr qint64 kUnitsPerRow = 300;
+constexpr qint64 kUnitsPerPixel = 4;
+
+// The deflate blocks of the image data, counted as libpng is handed its bytes: libpng inflates them
+// with zlib where nothing can count its blocks, so they are inflated once more here, a piece ahead of
+// libpng, each block and each byte it makes charged on the meter before libpng is given the piece.
+// The image data is followed through the chunks as they are read (libpng reads them in order, each
+// chunk's header, its data and its checksum in reads of their own).
+class DeflateBlocks {
+public:
+    // What it holds: zlib's state and window, and the bytes each step inflates to.
+    static constexpr qint64 kBytes = 64 * 1024;
+
+    explicit DeflateBlocks(QByteArrayView bytes) : _bytes(bytes) {}
+    ~DeflateBlocks() {
+        if (_started)
+            inflateEnd(&_z);
+    }
+    DeflateBlocks(const DeflateBlocks &) = delete;
+    DeflateBlocks &operator=(const DeflateBlocks &) = delete;
+
+    // The blocks counted so far.
+    qint64 blocks() const { return _blocks; }
+
+    // The bytes [from, to) of the picture, about to be handed to libpng: the image data among them
+    // inflated and charged. False once the meter has passed its budget.
+    bool feed(qsizetype from, qsizetype to, picturedecode::Meter &meter) {
+        while (from < to && !_lost) {
+            while (from >= _dataEnd + 4)
+                if (!nextChunk())
+                    return true;
+            const qsizetype start = std::max(from, _dataStart), end = std::min(to, _dataEnd);
+            if (_idat && start < end && !inflatePiece(start, end, meter))
+                return false;
+            from = std::min(to, _dataEnd + 4); // past the chunk's data and its checksum
+        }
+        return true;
+    }
+
+private:
+    // Steps to the chunk after the present one; false when the bytes end or break first (libpng
+    // finds that for itself).
+    bool nextChunk() {
+        const qsizetype at = _dataEnd + 4;
+        if (at + 8 > _bytes.size()) {
+            _lost = true;
+            return false;
+        }
+        const auto *p = reinterpret_cast<const uchar *>(_bytes.data() + at);
+        const quint32 length = quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3];
+        if (length > 0x7FFFFFFFu) {
+            _lost = true;
+            return false;
+        }
+        _idat = std::memcmp(p + 4, "IDAT", 4) == 0;
+        _dataStart = at + 8;
+        _dataEnd = _dataStart + qsizetype(length);
+        return true;
+    }
+
+    bool inflatePiece(qsizetype from, qsizetype to, picturedecode::Meter &meter) {
+        if (_ended)
+            return true;
+        if (!_started) {
+            _z = z_stream{};
+            if (inflateInit(&_z) != Z_OK) {
+                _lost = true;
+                return true;
+            }
+            _started = true;
+#if ZLIB_VERNUM >= 0x1290
+            inflateValidate(&_z, 0); // as libpng is told: the checksum of the inflated bytes is not read
+#endif
+        }
+        _z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(_bytes.data() + from));
+        _z.avail_in = uInt(to - from);
+        while (_z.avail_in > 0) {
+            _z.next_out = _out.data();
+            _z.avail_out = uInt(_out.size());
+            // Z_BLOCK: zlib returns at the end of each block (and of the stream's header), so that each
+            // is charged before the next is read.
+            const int status = inflate(&_z, Z_BLOCK);
+            const qint64 made = qint64(_out.size() - _z.avail_out);
+            const bool boundary = (_z.data_type & 128) != 0;
+            if (boundary)
+                ++_blocks;
+            if (!meter.charge(made * kUnitsPerInflatedByte + (boundary ? kUnitsPerBlock : 0)))
+                return false;
+            if (status == Z_STREAM_END || (status != Z_OK && status != Z_BUF_ERROR)) {
+                _ended = true; // the end, or broken data (libpng finds that for itself)
+                break;
+            }
+            if (status == Z_BUF_ERROR && made == 0)
+                break;
+        }
+        return true;
+    }
+
+    QByteArrayView _bytes;
+    // The present chunk's data [_dataStart, _dataEnd), its checksum's four bytes after it; before the
+    // first chunk, the signature's eight bytes stand in for them.
+    qsizetype _dataStart = 0, _dataEnd = 4;
+    bool _idat = false, _lost = false;
+    z_stream _z{};
+    bool _started = false, _ended = false;
+    qint64 _blocks = 0;
+    std::vector<Bytef> _out = std::vector<Bytef>(16 * 1024);
+};
+
 struct PngRead {
     QByteArrayView bytes;
     qsizetype at = 0;
     const PictureTarget &target;
     picturedecode::Meter &meter;
+    DeflateBlocks &blocks;
     RowReducer reducer;
     std::vector<png_byte> row;
     bool tooLarge = false;
 };
-
-// The counted work (decode_budget.h): a read of the input and each byte of it, each byte inflated,
-// and each pixel of a row made B, G, R, A and reduced.
-constexpr qint64 kUnitsPerRead = 40;
-constexpr qint64 kUnitsPerByte = 2;
-constexpr qint64 kUnitsPerInflatedByte = 2;
-constexpr qint64 kUnitsPerPixel = 4;
 
 // The bytes from memory; asking past their end is an error, never a wait or a short read.
 void readBytes(png_structp png, png_bytep out, size_t length) {
@@ -51,6 +165,8 @@ void readBytes(png_structp png, png_bytep out, size_t length) {
         png_error(png, "past the budget");
     if (length > size_t(read->bytes.size() - read->at))
         png_error(png, "unexpected end of data");
+    if (!read->blocks.feed(read->at, read->at + qsizetype(length), read->meter))
+        png_error(png, "past the budget");
     if (length > 0)
         std::memcpy(out, read->bytes.data() + read->at, length);
     read->at += qsizetype(length);
@@ -174,7 +290,7 @@ bool decodeRows(png_structp png, png_infop info, PngRead &read) {
                 break;
             // The row's filter byte and samples as stored, inflated, and its pixels made.
             const qint64 inflated = 1 + (qint64(cols) * rawBits + 7) / 8;
-            if (!read.meter.charge(inflated * kUnitsPerInflatedByte + qint64(cols) * kUnitsPerPixel))
+            if (!read.meter.charge(kUnitsPerRow + inflated * kUnitsPerInflatedByte + qint64(cols) * kUnitsPerPixel))
                 return false;
             const bool wanted = read.reducer.wantsRow(y);
             png_read_row(png, wanted ? row : nullptr, nullptr);
@@ -190,7 +306,10 @@ bool decodeRows(png_structp png, png_infop info, PngRead &read) {
 namespace picturedecode::codec {
 
 Result decodePng(QByteArrayView bytes, const PictureTarget &target, Meter &meter) {
-    PngRead read{bytes, 0, target, meter, {}, {}};
+    if (!meter.hold(DeflateBlocks::kBytes))
+        return ended({}, meter, Refusal::cost);
+    DeflateBlocks blocks(bytes);
+    PngRead read{bytes, 0, target, meter, blocks, {}, {}};
     png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning, &meter,
                                                allocate, release);
     if (!png)

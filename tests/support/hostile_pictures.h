@@ -205,17 +205,148 @@ inline QByteArray withCompressedText(const QByteArray &png, int chunks, int infl
     return out + png.mid(8 + 25);
 }
 
-// A PNG of one pixel whose image data is `mib` MiB of empty deflate blocks of the fixed code (ten bits
-// each, nothing but their end), then the pixel: zlib reads each block's header, some 17 million of
-// them, to inflate nothing.
-inline QByteArray emptyDeflateBlocks(int mib) {
+// Deflate bits, written as zlib reads them: values from their lowest bit, Huffman codes from their
+// highest.
+class DeflateBits {
+public:
+    void put(quint32 value, int bits) {
+        for (int i = 0; i < bits; ++i)
+            bit((value >> i) & 1);
+    }
+    void code(quint32 code, int bits) {
+        for (int i = bits - 1; i >= 0; --i)
+            bit((code >> i) & 1);
+    }
+    bool aligned() const { return _count % 8 == 0; }
+    QByteArray bytes() const { return _bytes; }
+
+private:
+    void bit(quint32 b) {
+        if (_count % 8 == 0)
+            _bytes += '\0';
+        _bytes[_bytes.size() - 1] = char(uchar(_bytes.back()) | b << (_count % 8));
+        ++_count;
+    }
+    QByteArray _bytes;
+    qint64 _count = 0;
+};
+
+// The canonical Huffman codes of `lengths` (by symbol; 0: none), as deflate assigns them.
+inline QList<quint32> canonicalCodes(const QList<int> &lengths) {
+    int count[16] = {};
+    for (const int l : lengths)
+        ++count[l];
+    count[0] = 0;
+    quint32 next[16] = {};
+    for (int bits = 1, code = 0; bits < 16; ++bits) {
+        code = (code + count[bits - 1]) << 1;
+        next[bits] = quint32(code);
+    }
+    QList<quint32> codes(lengths.size());
+    for (qsizetype s = 0; s < lengths.size(); ++s)
+        if (lengths[s] > 0)
+            codes[s] = next[lengths[s]]++;
+    return codes;
+}
+
+// One deflate block of its own codes that puts out nothing. The smallest (`largestTables` false, 11.5
+// bytes): a literal code of the end alone, the 256 lengths before it two runs of zeros, so that zlib
+// reads three codes and builds three tables for nothing; the costliest (about 66 bytes): every one of
+// the 286 literal and 30 distance codes given a length of its own, one by one.
+inline void emptyDynamicBlock(DeflateBits &out, bool largestTables) {
+    static constexpr int kOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+    QList<int> lit, dist, lengthCode(19, 0);
+    if (largestTables) {
+        lit = QList<int>(228, 8) + QList<int>(54, 9) + QList<int>(4, 10); // complete, 286 codes
+        dist = QList<int>(28, 5) + QList<int>(2, 4);                      // complete, 30 codes
+        lengthCode[8] = 1, lengthCode[9] = 2, lengthCode[10] = 3, lengthCode[5] = 4, lengthCode[4] = 4;
+    } else {
+        lit = QList<int>(256, 0) + QList<int>{1}; // the end alone
+        dist = {0};
+        lengthCode[18] = 1, lengthCode[0] = 2, lengthCode[1] = 2;
+    }
+    int hclen = 4;
+    for (int i = 0; i < 19; ++i)
+        if (lengthCode[kOrder[i]] > 0)
+            hclen = std::max(hclen, i + 1);
+    out.put(0, 1); // not the last
+    out.put(2, 2); // codes of its own
+    out.put(quint32(lit.size() - 257), 5);
+    out.put(quint32(dist.size() - 1), 5);
+    out.put(quint32(hclen - 4), 4);
+    for (int i = 0; i < hclen; ++i)
+        out.put(quint32(lengthCode[kOrder[i]]), 3);
+    const QList<quint32> lengthCodes = canonicalCodes(lengthCode);
+    const auto length = [&](int symbol) { out.code(lengthCodes[symbol], lengthCode[symbol]); };
+    if (largestTables) {
+        for (const int l : lit + dist)
+            length(l);
+    } else {
+        length(18), out.put(138 - 11, 7); // 138 zeros
+        length(18), out.put(118 - 11, 7); // 118 zeros
+        length(1);                        // the end's length
+        length(0);                        // no distance
+    }
+    const QList<quint32> litCodes = canonicalCodes(lit);
+    out.code(litCodes[256], lit[256]); // the end of the block
+}
+
+// A PNG of one pixel (8-bit RGB) whose image data is `deflate`'s blocks (none of them the last), then
+// a last stored block of the pixel's row.
+inline QByteArray pngOfDeflateBlocks(const QByteArray &blocks) {
     QByteArray deflate("\x78\x01", 2);
-    deflate += QByteArray("\x02\x08\x20\x80\x00", 5).repeated(qsizetype(mib) * 1024 * 1024 / 5); // four blocks
+    deflate += blocks;
     deflate += QByteArray("\x01\x04\x00\xFB\xFF", 5) + QByteArray("\0\x10\x20\x30", 4); // the last: the row
     deflate += QByteArray(4, '\0'); // its checksum, which the decoder does not check
     const QByteArray header("\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0", 13); // 1 x 1, 8-bit RGB
     return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", deflate) +
            pngChunk("IEND", {});
+}
+
+// A PNG of one pixel whose image data is `mib` MiB of empty deflate blocks of the fixed code (ten bits
+// each, nothing but their end), then the pixel: zlib reads each block's header, some 17 million of
+// them, to inflate nothing.
+inline QByteArray emptyDeflateBlocks(int mib) {
+    return pngOfDeflateBlocks(
+        QByteArray("\x02\x08\x20\x80\x00", 5).repeated(qsizetype(mib) * 1024 * 1024 / 5)); // four blocks
+}
+
+// Empty blocks of codes of their own (emptyDynamicBlock) to whole bytes, so that they repeat as bytes;
+// `blocks` says how many.
+inline QByteArray emptyDynamicBlocks(bool largestTables, int &blocks) {
+    DeflateBits bits;
+    blocks = 0;
+    do {
+        emptyDynamicBlock(bits, largestTables);
+        ++blocks;
+    } while (!bits.aligned());
+    return bits.bytes();
+}
+
+// A PNG of one pixel whose image data is about `kib` KiB of empty deflate blocks of codes of their own
+// (emptyDynamicBlock): each makes zlib read its codes and build its tables, and put out nothing.
+inline QByteArray emptyDynamicDeflateBlocks(qint64 kib, bool largestTables = false) {
+    int blocks = 0;
+    const QByteArray pattern = emptyDynamicBlocks(largestTables, blocks);
+    return pngOfDeflateBlocks(pattern.repeated(std::max<qint64>(1, kib * 1024 / pattern.size())));
+}
+
+// The blocks of emptyDynamicDeflateBlocks(kib, largestTables).
+inline qint64 emptyDynamicBlockCount(qint64 kib, bool largestTables = false) {
+    int blocks = 0;
+    const QByteArray pattern = emptyDynamicBlocks(largestTables, blocks);
+    return std::max<qint64>(1, kib * 1024 / pattern.size()) * blocks;
+}
+
+// A PNG of `rows` rows of one pixel (8-bit grey), each row's fixed cost far above its pixel's.
+inline QByteArray pixelRows(int rows) {
+    QImage image(1, rows, QImage::Format_Grayscale8);
+    image.fill(0x80);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG", 0);
+    return bytes;
 }
 
 // Long pictures in a news body: a JPEG of one colour, small on the wire (a 792 x 50000 one is about

@@ -5,6 +5,7 @@
 // meter; a JPEG also by the scans libjpeg reads and its corrupt-data warnings. What it did is read
 // from the decoder's report and its meter.
 #include "support/decoded_pixels.h"
+#include "support/gif_fixtures.h"
 #include "support/hostile_pictures.h"
 #include "support/jpeg_fixtures.h"
 #include "util/decode_budget.h"
@@ -239,19 +240,50 @@ private slots:
         QCOMPARE(int(result.why), int(picturedecode::Refusal::damage));
     }
 
+    // Arithmetic coding is refused once the header is read, before a block is decoded or a coefficient
+    // kept, at every target: its decoder spends on a byte, or on none, far more than anything the client
+    // can count beforehand bounds, and no camera, phone or common browser writes or shows it. The
+    // refusal is the picture's own (its format), so it is remembered like any other.
+    void arithmeticCodingIsRefusedBeforeItsBlocks_data() {
+        using namespace jpegfixtures;
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("a photo, baseline 4:4:4") << camera({640, 480}, Chroma::yuv444, false, true);
+        QTest::newRow("a photo, progressive 4:2:0") << camera({640, 480}, Chroma::yuv420, true, true);
+        QTest::newRow("progressive grey, 2048 x 19531, fifteen empty scans")
+            << emptyArithmeticProgressive({2048, 19531}, 14);
+        QTest::newRow("progressive grey, 2048 x 19531, noisy scans")
+            << emptyArithmeticProgressive({2048, 19531}, 4, 28'000);
+        QTest::newRow("every coefficient set, 4:2:0 progressive") << busyArithmetic({1024, 768}, Chroma::yuv420, true);
+        QTest::newRow("every coefficient set, grey, one scan") << busyArithmetic({1024, 768}, Chroma::grey, false);
+    }
+    void arithmeticCodingIsRefusedBeforeItsBlocks() {
+        QFETCH(QByteArray, bytes);
+        picturedecode::jpeg::Report report;
+        QVERIFY(decodeJpeg(bytes, {}, &report).isNull());
+        QCOMPARE(int(report.outcome), int(picturedecode::jpeg::Outcome::unsupported));
+        QCOMPARE(report.blockVisits, 0);
+        QCOMPARE(report.keptBytes, 0);
+        for (const PictureTarget &target :
+             {PictureTarget{QSize(132, 132), Qt::KeepAspectRatioByExpanding}, PictureTarget{}}) {
+            for (const picturedecode::Budget &budget :
+                 {picturedecode::Budget::quick(), picturedecode::Budget::full()}) {
+                const picturedecode::Result result = picturedecode::decodeWithin(bytes, target, budget);
+                QCOMPARE(int(result.status), int(picturedecode::Status::refused));
+                QCOMPARE(int(result.why), int(picturedecode::Refusal::format));
+                QVERIFY(picturedecode::isDeterministic(result.why) && !picturedecode::dependsOnTarget(result.why));
+                QVERIFY2(result.charged < 1'000'000, qPrintable(QString::number(result.charged)));
+            }
+        }
+    }
+
     // What a picture costs is counted while libjpeg works, at each row of blocks, whatever its header
-    // or its count of coefficients predicts: a few hundred bytes of arithmetic coding that
-    // cost libjpeg many seconds, and a Huffman script that visits every block of a large picture 32
-    // times, stop as soon as they pass their budget. Within a smaller budget than the full one the
-    // picture may be tried again with the full one; past the full one it is refused for its cost.
+    // or its count of coefficients predicts: a Huffman script that visits every block of a large
+    // picture 32 times stops as soon as it passes its budget. Within a smaller budget than the full
+    // one the picture may be tried again with the full one; past the full one it is refused for its
+    // cost.
     void costIsCountedWhileLibjpegWorks_data() {
         using namespace jpegfixtures;
         QTest::addColumn<QByteArray>("bytes");
-        // 158 million coefficients of a DC scan and four AC scans over 40 megapixels of grey.
-        QTest::newRow("arithmetic progressive, grey, 2048 x 19531, five scans")
-            << emptyArithmeticProgressive({2048, 19531}, 4);
-        QTest::newRow("arithmetic progressive, grey, 2048 x 19531, fifteen scans")
-            << emptyArithmeticProgressive({2048, 19531}, 14);
         QTest::newRow("Huffman, 32 scans of successive approximation over 40 megapixels in full chroma")
             << write({{7740, 5160}, Chroma::yuv444, false, false, 75, 0, 0, successiveApproximationScript(), 0, false});
     }
@@ -362,10 +394,9 @@ private slots:
         QVERIFY(!picturedecode::decode(bytes, {QSize(100, 100), Qt::KeepAspectRatio}).isNull());
     }
 
-    // Everyday photos, with a camera's detail, decode whatever their chroma, coding, scan script or
-    // orientation, up to the pixel bound, charged at most half the full budget's work: the two
-    // costliest at their full size (an arithmetic-coded progressive photo of 30 megapixels, which
-    // libjpeg decodes without SIMD, and a progressive one in four colours) at a list's tile, where the
+    // Everyday photos, with a camera's detail, decode whatever their chroma, Huffman coding, scan script
+    // or orientation, up to the pixel bound, within the full budget's work: the costliest at its full
+    // size (a progressive one in four colours) at a list's tile, where the
     // work is nearly all libjpeg's; photos of 2 megapixels of every kind at every target, and every
     // orientation. The charge is counted, the same in every build, so what is checked here is what
     // users get; every kind at its full size at every target (minutes under the sanitizers) is in
@@ -383,8 +414,6 @@ private slots:
         };
         const QSize mp30(6700, 4480);
         QTest::newRow("progressive CMYK 30 MP, list") << jpegfixtures::camera(mp30, Chroma::cmyk, true) << tile;
-        QTest::newRow("arithmetic progressive 4:2:0 30 MP, list")
-            << jpegfixtures::camera(mp30, Chroma::yuv420, true, true) << tile;
         const QSize mp2(1728, 1152);
         const QList<std::pair<const char *, QByteArray>> photos{
             {"progressive 4:2:0", jpegfixtures::camera(mp2, Chroma::yuv420, true)},
@@ -392,8 +421,6 @@ private slots:
             {"progressive 4:4:4", jpegfixtures::camera(mp2, Chroma::yuv444, true)},
             {"baseline 4:4:4", jpegfixtures::camera(mp2, Chroma::yuv444, false)},
             {"progressive CMYK", jpegfixtures::camera(mp2, Chroma::cmyk, true)},
-            {"arithmetic baseline 4:4:4", jpegfixtures::camera(mp2, Chroma::yuv444, false, true)},
-            {"arithmetic progressive 4:2:0", jpegfixtures::camera(mp2, Chroma::yuv420, true, true)},
             {"PNG, 16 bits", hostilepictures::photoPng(mp2, true)},
         };
         for (const auto &[name, bytes] : photos)
@@ -411,9 +438,64 @@ private slots:
         const picturedecode::Result result = picturedecode::decodeWithin(bytes, target, full);
         QVERIFY2(result.status == picturedecode::Status::decoded,
                  qPrintable(QStringLiteral("refused (%1) after %2 units").arg(int(result.why)).arg(result.charged)));
-        QVERIFY2(result.charged <= full.work / 2, qPrintable(QString::number(result.charged)));
         QVERIFY(result.peakBytes <= full.memoryBytes);
         QVERIFY(!result.cut);
+    }
+
+    // Each weight is an upper bound of its work on the worst shape its format allows, so that the
+    // budget's worst case (its work times the worst time a unit takes) stays within a few seconds of
+    // one core whatever the picture: each shape here is charged at least the work it does times the
+    // worst time one piece of that work took in the build users run (the nanoseconds measured by
+    // bench_picture_decode, docs/picture_budget.md), before the decode may go on. Counted, so the same
+    // on any machine: no clock is read here.
+    void eachShapeIsChargedAtLeastItsWorst_data() {
+        using namespace jpegfixtures;
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<PictureTarget>("target");
+        QTest::addColumn<qint64>("pieces");     // the pieces of work the shape is made of
+        QTest::addColumn<qint64>("worstNanos"); // the worst a piece took
+        const PictureTarget tile{QSize(132, 132), Qt::KeepAspectRatioByExpanding};
+        // zlib reads each block's codes and builds three tables (twice: DeflateBlocks counts them).
+        QTest::newRow("PNG, empty deflate blocks of codes of their own")
+            << hostilepictures::emptyDynamicDeflateBlocks(256) << tile << hostilepictures::emptyDynamicBlockCount(256)
+            << qint64(3'200);
+        QTest::newRow("PNG, empty deflate blocks of the largest tables")
+            << hostilepictures::emptyDynamicDeflateBlocks(256, true) << tile
+            << hostilepictures::emptyDynamicBlockCount(256, true) << qint64(10'400);
+        // A row's own cost, in libpng, libjpeg and the decoders' loops, whatever its width.
+        QTest::newRow("PNG, a million rows of one pixel")
+            << hostilepictures::pixelRows(1'000'000) << PictureTarget{} << qint64(1'000'000) << qint64(150);
+        QTest::newRow("JPEG, 65,500 rows of one block")
+            << write({{8, 65500}, Chroma::grey, false, false, 75, 0, 0, {}, 0, false}) << PictureTarget{}
+            << qint64(65500) << qint64(110);
+        QTest::newRow("GIF, 65,535 rows of one pixel")
+            << giffixtures::gif({1, 65535}, {qRgb(255, 0, 0), qRgb(0, 0, 255)},
+                                {giffixtures::drawn({0, 0, 1, 65535}, [](int, int y) { return y % 2; })})
+            << PictureTarget{} << qint64(65535) << qint64(50);
+        // A header of a few hundred bytes that maps 229 MiB of coefficients: each fresh page's first
+        // touch, on a virtual machine whose other cores are busy.
+        const QByteArray header = hostilepictures::declaring(
+            write({{16, 16}, Chroma::yuv444, true, false, 75, 0, 0, {}, 0, false}), {7744, 5160}, true);
+        qsizetype headerEnd = header.size();
+        for (const hostilepictures::JpegSegment &segment : hostilepictures::jpegSegments(header))
+            if (segment.marker == 0xDA) {
+                headerEnd =
+                    segment.start + 4 + (uchar(header[segment.start + 2]) << 8 | uchar(header[segment.start + 3]));
+                break;
+            }
+        const qint64 coefficientPages = qint64(968) * 645 * 3 * 128 / picturedecode::Meter::kPageBytes;
+        QTest::newRow("JPEG, a header mapping its coefficients")
+            << header.left(headerEnd + 8) << tile << coefficientPages << qint64(7'000);
+    }
+    void eachShapeIsChargedAtLeastItsWorst() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(PictureTarget, target);
+        QFETCH(qint64, pieces);
+        QFETCH(qint64, worstNanos);
+        const picturedecode::Result result = picturedecode::decodeWithin(bytes, target, untimed());
+        QVERIFY2(result.charged >= pieces * worstNanos,
+                 qPrintable(QStringLiteral("%1 units for %2 pieces").arg(result.charged).arg(pieces)));
+        QVERIFY(result.why != picturedecode::Refusal::clock);
     }
 
     // The same picture gets the same verdict and the same charge on an idle machine and beside a busy
@@ -426,11 +508,9 @@ private slots:
         const PictureTarget preview{QSize(1200, 800), Qt::KeepAspectRatio};
         QTest::newRow("everyday progressive 4:4:4")
             << jpegfixtures::camera({3008, 2000}, Chroma::yuv444, true) << preview;
-        QTest::newRow("everyday arithmetic 4:2:0")
-            << jpegfixtures::camera({3008, 2000}, Chroma::yuv420, true, true) << tile;
+        QTest::newRow("everyday progressive 4:2:0") << jpegfixtures::camera({3008, 2000}, Chroma::yuv420, true) << tile;
         QTest::newRow("everyday PNG, 16 bits") << hostilepictures::photoPng({2000, 1500}, true) << preview;
-        QTest::newRow("arithmetic progressive, fifteen empty scans")
-            << emptyArithmeticProgressive({2048, 19531}, 14) << preview;
+        QTest::newRow("PNG, empty dynamic deflate blocks") << hostilepictures::emptyDynamicDeflateBlocks(1024) << tile;
         QTest::newRow("Huffman, 32 scans over 40 megapixels in full chroma")
             << write({{7740, 5160}, Chroma::yuv444, false, false, 75, 0, 0, successiveApproximationScript(), 0, false})
             << tile;

@@ -403,8 +403,8 @@ private slots:
     }
 
     // What a PNG costs is counted while libpng works: deflate data that inflates to nothing (20 MiB of
-    // empty blocks before a picture of one pixel, which cost zlib over a second) is charged by the
-    // bytes read and stops as soon as its budget is passed, and so do a large picture's rows; a picture
+    // empty blocks before a picture of one pixel, which cost zlib over a second) is charged by its
+    // blocks and stops as soon as its budget is passed, and so do a large picture's rows; a picture
     // whose image would pass the budget's memory is stopped before a row is read. On the full budget
     // (its memory, and work without end) each of them decodes.
     void stopsAtItsBudget_data() {

@@ -73,7 +73,8 @@ QString refusalMessage(Refusal why, const QStringList &extensions) {
     const QString accepted = QStringLiteral("（支持%1）").arg(acceptedText(extensions));
     switch (why) {
     case Refusal::none: return {};
-    case Refusal::format: return QStringLiteral("不支持该文件的格式") + accepted;
+    // The format, or a coding of it no camera or browser writes (an arithmetic-coded JPEG).
+    case Refusal::format: return QStringLiteral("不支持该文件的格式或编码方式") + accepted;
     case Refusal::size: return QStringLiteral("图片过大，超过4000万像素或48MB") + accepted;
     case Refusal::damage: return QStringLiteral("图片已损坏，无法读取") + accepted;
     case Refusal::cost: return QStringLiteral("图片过于复杂，无法读取") + accepted;

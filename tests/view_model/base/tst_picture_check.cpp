@@ -87,6 +87,10 @@ private slots:
                                             << Refusal::size;
         QTest::newRow("past 48 MiB") << pickedfiles::refused(_dir, Refused::pastBytes) << photos << Refusal::size;
         QTest::newRow("broken JPEG") << pickedfiles::refused(_dir, Refused::broken) << attachments << Refusal::damage;
+        // A JPEG of a coding no camera, phone or browser writes: refused for its format, whatever its name.
+        QTest::newRow("arithmetic-coded JPEG")
+            << write(_dir, "算术编码.jpg", jpegfixtures::camera({320, 240}, jpegfixtures::Chroma::yuv420, false, true))
+            << photos << Refusal::format;
         // A cut file is shown with what it lacks grey, but is not sent whole: told as damage.
         using namespace jpegfixtures;
         const QByteArray baseline =
@@ -171,7 +175,7 @@ private slots:
         QTest::addColumn<QStringList>("extensions");
         QTest::addColumn<QString>("message");
         QTest::newRow("format, photos") << Refusal::format << kImageExtensions
-                                        << QStringLiteral("不支持该文件的格式（支持%1）").arg(kPhotos);
+                                        << QStringLiteral("不支持该文件的格式或编码方式（支持%1）").arg(kPhotos);
         QTest::newRow("size, attachments") << Refusal::size << kFileExtensions
                                            << QStringLiteral("图片过大，超过4000万像素或48MB（支持JPG、PNG格式的图片或PDF文件）");
         QTest::newRow("damage, what the client shows")
