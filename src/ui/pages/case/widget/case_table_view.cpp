@@ -11,23 +11,17 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <algorithm>
 #include <QStyledItemDelegate>
 
 namespace {
-constexpr int kSide = 12;      // padding inside a cell
+constexpr int kSide = CaseTableView::kCellPadding;
 constexpr int kReadable = 64;  // the least share of a column, per flex, when the table scrolls sideways: 4 characters
 
 QFont cellFont(const QFont &base) {
     QFont f = base;
     f.setPixelSize(13);
-    return f;
-}
-
-QFont headerFont(const QFont &base) {
-    QFont f = base;
-    f.setPixelSize(13);
-    f.setWeight(QFont::Medium);
     return f;
 }
 
@@ -51,7 +45,7 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.fillRect(rect(), Colours::argb(Colours::kHeaderBackground));
-        const QFont f = headerFont(font());
+        const QFont f = CaseTableView::headerFont(font());
         // Follows the rows when they scroll sideways.
         const int offset = _table->scrollsSideways() ? _table->horizontalScrollBar()->value() : 0;
         const QRect row(-offset, 0, std::max(_table->viewport()->width(), _table->contentWidth()), height());
@@ -350,12 +344,23 @@ void CaseTableView::setScrollsSideways(bool on) {
     _header->update();
 }
 
+QFont CaseTableView::headerFont(const QFont &base) {
+    QFont f = base;
+    f.setPixelSize(13);
+    f.setWeight(QFont::Medium);
+    return f;
+}
+
 namespace {
+// The width that shows a column's title whole, its padding and a little air included.
+int titleWidth(const CaseTableColumn &c, const QFont &base) {
+    return QFontMetrics(CaseTableView::headerFont(base)).horizontalAdvance(c.title) + kSide + 4;
+}
+
 // The least width of a column in a table that scrolls sideways: its title whole, and a share that
 // shows a name or an amount.
 int leastWidth(const CaseTableColumn &c, const QFont &base) {
-    const int title = QFontMetrics(headerFont(base)).horizontalAdvance(c.title) + kSide + 4;
-    return std::max({c.minWidth, title, kReadable * std::max(1, c.flex)});
+    return std::max({c.minWidth, titleWidth(c, base), kReadable * std::max(1, c.flex)});
 }
 } // namespace
 
@@ -378,6 +383,15 @@ int CaseTableView::readableWidth() const {
     for (const CaseTableColumn &c : _columns)
         sum += leastWidth(c, font());
     return sum;
+}
+
+int CaseTableView::columnsWidthFor(int tableWidth) const {
+    // The vertical scroll bar's room is kept whether or not the rows fill the list now: they may by the
+    // time the form is shown, and a form decided on the wider measure would cut the titles.
+    int room = 2 * frameWidth();
+    if (verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && !style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this))
+        room += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    return tableWidth - room;
 }
 
 QRect CaseTableView::pinnedRect(const QRect &row) const {
@@ -403,9 +417,23 @@ QList<QRect> CaseTableView::columnRects(const QRect &row) const {
     QList<int> widths(_columns.size(), 0);
     QList<bool> fixed(_columns.size(), false);
     QList<CaseTableColumn> columns = _columns;
-    if (_sideways)
+    if (_sideways) {
         for (CaseTableColumn &c : columns)
             c.minWidth = leastWidth(c, font());
+    } else {
+        // Where the row holds every shown title whole, no title is cut to give a wider column its share:
+        // a flex share alone leaves a four-character title a few pixels short beside a wide column.
+        QList<int> floors(columns.size());
+        int total = 0;
+        for (int i = 0; i < columns.size(); ++i) {
+            floors[i] = std::max(columns[i].minWidth, titleWidth(columns[i], font()));
+            if (!_hidden.contains(i) || i + 1 == columns.size())
+                total += floors[i];
+        }
+        if (total <= row.width())
+            for (int i = 0; i < columns.size(); ++i)
+                columns[i].minWidth = floors[i];
+    }
     for (int i : _hidden)
         if (i >= 0 && i + 1 < columns.size()) {
             columns[i].flex = 0;
