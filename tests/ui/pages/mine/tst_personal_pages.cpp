@@ -388,10 +388,9 @@ private slots:
         clickRow(page, QStringLiteral("修改头像"));
         QTRY_VERIFY_WITH_TIMEOUT(LoadingOverlay::instance()->status().startsWith(QStringLiteral("上传中 ")), 10000);
         shot(_app, QStringLiteral("avatar_uploading_1400"));
-        // The ring stands over the side window, where the upload's toasts stand too.
-        auto *side = _app->findChild<SideWindow *>();
-        QVERIFY(side);
-        const QRect area(side->mapToGlobal(side->contentRect().topLeft()), side->contentRect().size());
+        // The ring stands at the window's centre, over the side window, where the upload's toasts stand too.
+        QVERIFY(_app->findChild<SideWindow *>());
+        const QRect area(_app->mapToGlobal(QPoint(0, 0)), _app->size());
         const QPoint ring =
             LoadingOverlay::instance()->mapToGlobal(LoadingOverlay::instance()->boxRect().center().toPoint());
         QVERIFY(std::abs(ring.x() - area.center().x()) <= 1 && std::abs(ring.y() - area.center().y()) <= 1);
