@@ -18,6 +18,7 @@
 #include "ui/pages/mine/info_page.h"
 #include "ui/pages/mine/mine_page.h"
 #include "ui/pages/mine/mine_routes.h"
+#include "ui/widgets/fit_text_label.h"
 #include "ui/pages/mine/organ_bill_page.h"
 #include "ui/pages/mine/proxy_rules_doc_list_page.h"
 #include "ui/pages/mine/system_setting_page.h"
@@ -287,7 +288,9 @@ private slots:
     void smallWindow() {
         _server.replyEnvelope("GET", QStringLiteral("/user-service/bankCard/getBankCard"),
                               js("[{'id':'k1','type':'1','employeeId':'u1','bankAccountName':'张律师','bankName':'中国工商银行股份有限公司杭州西湖支行',"
-                                 "'bankCardNo':'6222021202041234567','isDefault':true}]"));
+                                 "'bankCardNo':'6222021202041234567','isDefault':true},"
+                                 "{'id':'k2','type':'2','employeeId':'u1','bankAccountName':'杭州明衡律师事务所','bankName':'浙商银行',"
+                                 "'bankCardNo':'3310000012345678','companyId':'c1','isDefault':false}]"));
         _server.replyEnvelope("GET", QStringLiteral("/order-service/withdrawalApply/getCompanyBill"),
                               js("[{'companyName':'杭州明衡律师事务所','list':[{'employeeName':'欧阳明衡律师事务所合伙人',"
                                  "'headImgUrl':'','totalAmount':'86420.5'},{'employeeName':'陈明','headImgUrl':'',"
@@ -327,14 +330,16 @@ private slots:
         QCOMPARE(_page->findChild<QWidget *>(QStringLiteral("viewPayable")), view);
         QCOMPARE(_page->findChild<QLabel *>(QStringLiteral("pendingAmount")), amount);
 
-        // The bank card: its masked number whole, however long the bank's name.
+        // The bank cards: each masked number whole, however long the bank's name, and beside the panel's scroll
+        // bar (two cards and the add tile are taller than the panel).
         _page->selectMenu(int(_page->menuTitles().indexOf(QStringLiteral("银行卡管理"))));
-        QLabel *number = nullptr;
-        QTRY_VERIFY2((number = _page->currentPanelPage()->findChild<QLabel *>(QStringLiteral("maskedNumber"))) &&
-                         number->isVisible(),
+        QList<FitTextLabel *> numbers;
+        QTRY_VERIFY2((numbers = _page->currentPanelPage()->findChildren<FitTextLabel *>(QStringLiteral("maskedNumber"))).size() == 2 &&
+                         numbers[0]->isVisible(),
                      qPrintable(pagekit::labelTexts(_page->currentPanelPage()).join(QLatin1Char('|'))));
-        QCOMPARE(number->text(), QStringLiteral("**** **** **** 4567"));
-        QTRY_VERIFY2(pagekit::shownWhole(number) && pagekit::textWhole(number), "the card number is cut");
+        QCOMPARE(numbers[0]->text(), QStringLiteral("**** **** **** 4567"));
+        for (FitTextLabel *number : std::as_const(numbers))
+            QTRY_VERIFY2(pagekit::shownWhole(number) && number->isWhole(), qPrintable(number->text() + QStringLiteral(" is cut")));
         auto *bank = _page->currentPanelPage()->findChild<QLabel *>(QStringLiteral("bankName"));
         QVERIFY(bank);
         QTRY_COMPARE(bank->toolTip(), bank->text()); // cut here, whole in its tool tip
