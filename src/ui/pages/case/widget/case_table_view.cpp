@@ -352,17 +352,24 @@ QFont CaseTableView::headerFont(const QFont &base) {
 }
 
 namespace {
-// The width that shows a column's title whole, its padding and a little air included.
-int titleWidth(const CaseTableColumn &c, const QFont &base) {
-    return QFontMetrics(CaseTableView::headerFont(base)).horizontalAdvance(c.title) + kSide + 4;
-}
-
-// The least width of a column in a table that scrolls sideways: its title whole, and a share that
-// shows a name or an amount.
-int leastWidth(const CaseTableColumn &c, const QFont &base) {
-    return std::max({c.minWidth, titleWidth(c, base), kReadable * std::max(1, c.flex)});
+// The least width of a column in a table that scrolls sideways: its title whole (`title`), and a share
+// that shows a name or an amount.
+int leastWidth(const CaseTableColumn &c, int title) {
+    return std::max({c.minWidth, title, kReadable * std::max(1, c.flex)});
 }
 } // namespace
+
+const QList<int> &CaseTableView::titleWidths() const {
+    // Measured once for the table's font: every row's paint lays the columns out again.
+    if (_titleWidths.size() != _columns.size() || _titleWidthsFont != font()) {
+        const QFontMetrics metrics(headerFont(font()));
+        _titleWidths.clear();
+        for (const CaseTableColumn &c : _columns)
+            _titleWidths << metrics.horizontalAdvance(c.title) + kSide + 4; // its padding and a little air
+        _titleWidthsFont = font();
+    }
+    return _titleWidths;
+}
 
 int CaseTableView::cellWidth(const QString &text, const QFont &base) {
     return QFontMetrics(cellFont(base)).horizontalAdvance(text) + kSide + 2;
@@ -374,14 +381,14 @@ int CaseTableView::contentWidth() const {
     int sum = 0;
     for (int i = 0; i < _columns.size(); ++i)
         if (!_hidden.contains(i) || i + 1 == _columns.size())
-            sum += leastWidth(_columns[i], font());
+            sum += leastWidth(_columns[i], titleWidths()[i]);
     return sum;
 }
 
 int CaseTableView::readableWidth() const {
     int sum = 0;
-    for (const CaseTableColumn &c : _columns)
-        sum += leastWidth(c, font());
+    for (int i = 0; i < _columns.size(); ++i)
+        sum += leastWidth(_columns[i], titleWidths()[i]);
     return sum;
 }
 
@@ -417,16 +424,17 @@ QList<QRect> CaseTableView::columnRects(const QRect &row) const {
     QList<int> widths(_columns.size(), 0);
     QList<bool> fixed(_columns.size(), false);
     QList<CaseTableColumn> columns = _columns;
+    const QList<int> &titles = titleWidths();
     if (_sideways) {
-        for (CaseTableColumn &c : columns)
-            c.minWidth = leastWidth(c, font());
+        for (int i = 0; i < columns.size(); ++i)
+            columns[i].minWidth = leastWidth(columns[i], titles[i]);
     } else {
         // Where the row holds every shown title whole, no title is cut to give a wider column its share:
         // a flex share alone leaves a four-character title a few pixels short beside a wide column.
         QList<int> floors(columns.size());
         int total = 0;
         for (int i = 0; i < columns.size(); ++i) {
-            floors[i] = std::max(columns[i].minWidth, titleWidth(columns[i], font()));
+            floors[i] = std::max(columns[i].minWidth, titles[i]);
             if (!_hidden.contains(i) || i + 1 == columns.size())
                 total += floors[i];
         }

@@ -102,10 +102,15 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
+    // Each column's width that shows its title whole, for the table's font.
+    const QList<int> &titleWidths() const;
+
     int _action = -1;
     bool _sideways = false;
     QList<int> _hidden;
     QList<CaseTableColumn> _columns;
+    mutable QList<int> _titleWidths;
+    mutable QFont _titleWidthsFont;
     CaseTableModel *_model;
     QWidget *_header;
 };
