@@ -1,4 +1,5 @@
 #include <QAccessible>
+#include <QBuffer>
 #include <QApplication>
 #include <QCursor>
 #include <QHBoxLayout>
@@ -23,7 +24,9 @@
 #include "ui/pages/mine/proxy_rules_doc_list_page.h"
 #include "ui/pages/mine/system_setting_page.h"
 #include "ui/router/app_router.h"
+#include "ui/widgets/app_cached_image.h"
 #include "ui/widgets/my_button.h"
+#include "ui/widgets/my_image_widget.h"
 #include "ui/widgets/refresh_list_view.h"
 #include "ui/widgets/ripple_widget.h"
 #include "ui/widgets/switch_button.h"
@@ -279,6 +282,48 @@ private slots:
         if (!fails)
             QTRY_COMPARE(_page->amountText(), QStringLiteral("77.00"));
         QCOMPARE(_page->pullArea(), area); // the same area, refreshed in place
+    }
+
+    // A new avatar takes the old one's place in the user card without a gap: the old picture stays until the
+    // new one has come and been decoded (here held back by the platform), never an empty circle in between.
+    void newAvatarReplacesTheOldWithoutAGap() {
+        const auto png = [](QColor colour) {
+            QImage image(16, 16, QImage::Format_RGB32);
+            image.fill(colour);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            return bytes;
+        };
+        // Ids of this run alone: no earlier run's picture waits in the picture cache.
+        const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
+        const QString before = QStringLiteral("header-old-") + stamp, after = QStringLiteral("header-new-") + stamp;
+        _server.replyRaw("GET", QStringLiteral("/file-service/file/preview/") + before, 200, "image/png", png(Qt::red));
+        _server.setReply("GET", QStringLiteral("/file-service/file/preview/") + after,
+                         PlatformReply::raw(200, "image/png", png(Qt::blue)).delayed(1500));
+        UserInfo u = demoUser();
+        u.headImgUrl = before;
+        signIn(_server, u);
+        open({company(QStringLiteral("c1"), QStringLiteral("2"), QStringLiteral("-1"), QStringLiteral("杭州明衡律师事务所"))});
+        const auto avatarOf = [this](const QString &id) -> MyImageWidget * {
+            for (MyImageWidget *w : _page->findChildren<MyImageWidget *>())
+                if (w->accessibleName() == QStringLiteral("头像") && w->image()->address().endsWith(id))
+                    return w;
+            return nullptr;
+        };
+        const auto centre = [](MyImageWidget *a) {
+            return a ? a->grab().toImage().pixelColor(a->width() / 2, a->height() / 2) : QColor();
+        };
+        QTRY_COMPARE(centre(avatarOf(before)), QColor(Qt::red));
+
+        u.headImgUrl = after;
+        signIn(_server, u);
+        MyImageWidget *fresh = nullptr;
+        QTRY_VERIFY((fresh = avatarOf(after)) && fresh->isVisible());
+        QCOMPARE(fresh->image()->state(), AppCachedImage::State::loading);
+        QCOMPARE(centre(fresh), QColor(Qt::red));
+        QTRY_COMPARE_WITH_TIMEOUT(centre(avatarOf(after)), QColor(Qt::blue), 10000);
     }
 
     // The least window (667×375, the rail at the left): the two cards one above the other, "立即查看"
