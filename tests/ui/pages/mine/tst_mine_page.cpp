@@ -1,5 +1,4 @@
 #include <QAccessible>
-#include <QBuffer>
 #include <QApplication>
 #include <QCursor>
 #include <QHBoxLayout>
@@ -287,21 +286,12 @@ private slots:
     // A new avatar takes the old one's place in the user card without a gap: the old picture stays until the
     // new one has come and been decoded (here held back by the platform), never an empty circle in between.
     void newAvatarReplacesTheOldWithoutAGap() {
-        const auto png = [](QColor colour) {
-            QImage image(16, 16, QImage::Format_RGB32);
-            image.fill(colour);
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, "PNG");
-            return bytes;
-        };
         // Ids of this run alone: no earlier run's picture waits in the picture cache.
         const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
         const QString before = QStringLiteral("header-old-") + stamp, after = QStringLiteral("header-new-") + stamp;
-        _server.replyRaw("GET", QStringLiteral("/file-service/file/preview/") + before, 200, "image/png", png(Qt::red));
+        _server.replyRaw("GET", QStringLiteral("/file-service/file/preview/") + before, 200, "image/png", solidPng(Qt::red));
         _server.setReply("GET", QStringLiteral("/file-service/file/preview/") + after,
-                         PlatformReply::raw(200, "image/png", png(Qt::blue)).delayed(1500));
+                         PlatformReply::raw(200, "image/png", solidPng(Qt::blue)).delayed(1500));
         UserInfo u = demoUser();
         u.headImgUrl = before;
         signIn(_server, u);

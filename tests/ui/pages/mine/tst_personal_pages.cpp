@@ -1,4 +1,3 @@
-#include <QBuffer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -417,15 +416,6 @@ private slots:
     // A new avatar takes the old one's place without a gap: the old picture stays until the new one has
     // come and been decoded (here held back by the platform), never an empty circle in between.
     void newAvatarReplacesTheOldWithoutAGap() {
-        const auto png = [](QColor colour) {
-            QImage image(16, 16, QImage::Format_RGB32);
-            image.fill(colour);
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, "PNG");
-            return bytes;
-        };
         // Ids of this run alone: no earlier run's picture waits in the picture cache.
         const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
         const QString before = QStringLiteral("avatar-old-") + stamp, after = QStringLiteral("avatar-new-") + stamp;
@@ -433,9 +423,9 @@ private slots:
         u.isRealNameAuthentication = QStringLiteral("0");
         u.headImgUrl = before;
         signIn(_server, u);
-        _server.replyRaw("GET", QStringLiteral("/file-service/file/preview/") + before, 200, "image/png", png(Qt::red));
+        _server.replyRaw("GET", QStringLiteral("/file-service/file/preview/") + before, 200, "image/png", solidPng(Qt::red));
         _server.setReply("GET", QStringLiteral("/file-service/file/preview/") + after,
-                         PlatformReply::raw(200, "image/png", png(Qt::blue)).delayed(1500));
+                         PlatformReply::raw(200, "image/png", solidPng(Qt::blue)).delayed(1500));
         _server.replyEnvelope("POST", kUpload,
                               json::object{{"fileId", jsonutil::fromQString(after)}, {"fileName", "新头像.png"}, {"fileSuffix", "png"}});
         PersonInfoPage *page = openInfo();
@@ -451,7 +441,7 @@ private slots:
         u.headImgUrl = after;
         signIn(_server, u); // what the profile answers once the new avatar is stored
 
-        KFilePicker::setNextFileNames({pickedfiles::write(_dir, QStringLiteral("新头像.png"), png(Qt::green))});
+        KFilePicker::setNextFileNames({pickedfiles::write(_dir, QStringLiteral("新头像.png"), solidPng(Qt::green))});
         clickRow(page, QStringLiteral("修改头像"));
         QTRY_VERIFY(avatar() && avatar()->image()->address().endsWith(after));
         QCOMPARE(avatar()->image()->state(), AppCachedImage::State::loading);
