@@ -59,6 +59,14 @@ if [ "$CHECK" = 1 ]; then
   exit 0
 fi
 
+# Without a desktop session nothing gives the two programs a runtime folder, and Qt says so on the console at
+# start: they get a private one (only its owner may enter, as Qt requires) in the build folder.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR="$ROOT/$BUILD/runtime"
+  mkdir -p "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+fi
+
 LOG="$ROOT/$BUILD/demo_platform.log"
 "$DEMO_BIN" --port "$PORT" --data "$ROOT/demo" </dev/null > >(tee "$LOG") 2>&1 &
 DEMO_PID=$!

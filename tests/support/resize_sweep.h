@@ -636,7 +636,7 @@ private:
 
     // Every case list on show takes its narrow form where its window is narrow or the table beside the member
     // and package columns would be narrower than its columns read, and its wide form elsewhere, where the
-    // table it shows is as wide as its columns read.
+    // columns of the table it shows share as much as they read.
     static QStringList formsOff(const QWidget *root) {
         QStringList out;
         for (const LitigationListPage *page : root->findChildren<LitigationListPage *>()) {
@@ -652,9 +652,9 @@ private:
                                .arg(page->width())
                                .arg(page->wideTableWidth())
                                .arg(readable);
-            else if (!shownNarrow && page->caseTable()->width() < readable)
-                out << testsupport::widgetPath(page) + QStringLiteral(": the wide table %1 px, %2 to read")
-                                                           .arg(page->caseTable()->width())
+            else if (!shownNarrow && page->caseTable()->viewport()->width() < readable)
+                out << testsupport::widgetPath(page) + QStringLiteral(": the wide table's columns %1 px, %2 to read")
+                                                           .arg(page->caseTable()->viewport()->width())
                                                            .arg(readable);
         }
         return out;

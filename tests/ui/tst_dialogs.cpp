@@ -80,6 +80,22 @@ QCoro::Task<> underOverlay(int ms, int value, bool fail, std::shared_ptr<Outcome
     }
     out->done = true;
 }
+
+// Whether `a` is painted over `b`: below their nearest common ancestor, the branch holding `a` comes
+// later among its siblings (a parent's children are in stacking order, the topmost last).
+bool stacksAbove(const QWidget *a, const QWidget *b) {
+    for (const QWidget *x = a; x; x = x->parentWidget()) {
+        const QWidget *parent = x->parentWidget();
+        if (!parent || !parent->isAncestorOf(b))
+            continue;
+        const QWidget *y = b;
+        while (y->parentWidget() != parent)
+            y = y->parentWidget();
+        const QObjectList &order = parent->children();
+        return order.indexOf(const_cast<QWidget *>(x)) > order.indexOf(const_cast<QWidget *>(y));
+    }
+    return false;
+}
 } // namespace
 
 class TestDialogs : public QObject {
@@ -520,19 +536,19 @@ private slots:
         QVERIFY(_app->toasts()->testAttribute(Qt::WA_TransparentForMouseEvents));
     }
 
-    // A toast shown while a side window is open stands over it, centred on it, its text within it: over
-    // the main window's root page and over a page of a tab's own stack (the 个人信息 form, a case's
-    // 案件状态更新). The busy ring of a task started there (the avatar's upload) stands where its toast
-    // does. Without one both are centred on the window.
-    void toastStandsOverItsSideWindow_data() {
+    // Toasts and the busy ring stand at the window's centre, over any side window, whether it was opened
+    // from the main window's root page or from a page of a tab's own stack (the 个人信息 form, a case's
+    // 案件状态更新), where a side window at the right leaves the centre outside it.
+    void toastAndRingStandAtTheWindowsCentre_data() {
         QTest::addColumn<QString>("opener"); // "none", "root page", "tab page"
         QTest::newRow("no side window") << "none";
         QTest::newRow("side window of the root page") << "root page";
         QTest::newRow("side window of a tab's page") << "tab page";
     }
-    void toastStandsOverItsSideWindow() {
+    void toastAndRingStandAtTheWindowsCentre() {
         QFETCH(QString, opener);
-        QRect area(_app->mapToGlobal(QPoint(0, 0)), _app->size());
+        const QRect window(_app->mapToGlobal(QPoint(0, 0)), _app->size());
+        SideWindow *side = nullptr;
         if (opener != u"none") {
             QWidget *from = _page;
             if (opener == u"tab page") {
@@ -548,13 +564,15 @@ private slots:
                 QTRY_VERIFY(from->isVisible());
             }
             DialogHelper::openRightWindow(new QLabel(QStringLiteral("个人信息")), from, QStringLiteral("个人信息"));
-            SideWindow *side = nullptr;
             QTRY_VERIFY((side = _app->findChild<SideWindow *>()) && side->isVisible() && side->progress() >= 1);
-            area = QRect(side->mapToGlobal(side->contentRect().topLeft()), side->contentRect().size());
-            QVERIFY(area.width() < _app->width() / 2); // the window's centre lies outside it
+            const QRect content(side->mapToGlobal(side->contentRect().topLeft()), side->contentRect().size());
+            QVERIFY(!content.contains(window.center())); // centred on it, a message would stand elsewhere
         }
         const auto describe = [](const QRect &r) {
             return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        };
+        const auto centred = [&](const QRect &r) {
+            return std::abs(r.center().x() - window.center().x()) <= 1 && std::abs(r.center().y() - window.center().y()) <= 1;
         };
         {
             LoadingOverlay::Hold busy(QStringLiteral("上传中 42%"));
@@ -562,20 +580,18 @@ private slots:
             QVERIFY(overlay->isVisible());
             const QRect box(overlay->mapToGlobal(overlay->boxRect().topLeft().toPoint()),
                             overlay->boxRect().size().toSize());
-            QVERIFY2(area.contains(box),
-                     qPrintable(QStringLiteral("ring at %1 over %2").arg(describe(box), describe(area))));
-            QVERIFY(std::abs(box.center().x() - area.center().x()) <= 1);
-            QVERIFY(std::abs(box.center().y() - area.center().y()) <= 1);
+            QVERIFY2(centred(box), qPrintable(QStringLiteral("ring at %1 in %2").arg(describe(box), describe(window))));
+            if (side)
+                QVERIFY(stacksAbove(overlay, side));
         }
         MyToast::showInfo(QStringLiteral("请上传身份证正面照片，并确认照片中的文字清晰可辨、没有反光"));
         const auto toasts = _app->toasts()->visibleToasts();
         QCOMPARE(toasts.size(), 1);
         const QRect toast(toasts[0]->mapToGlobal(QPoint(0, 0)), toasts[0]->size());
-        QVERIFY2(area.contains(toast), qPrintable(QStringLiteral("toast at %1,%2 %3x%4 over %5,%6 %7x%8")
-                                                      .arg(toast.x()).arg(toast.y()).arg(toast.width()).arg(toast.height())
-                                                      .arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height())));
-        QVERIFY(std::abs(toast.center().x() - area.center().x()) <= 1);
-        QVERIFY(std::abs(toast.center().y() - area.center().y()) <= 1);
+        QVERIFY2(window.contains(toast) && centred(toast),
+                 qPrintable(QStringLiteral("toast at %1 in %2").arg(describe(toast), describe(window))));
+        if (side)
+            QVERIFY(stacksAbove(toasts[0], side));
     }
 
     void busyOverlayHeldByOverlappingTasks() {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 #include "manager/storage_manager.h"
 #include "support/loopback_platform.h"
@@ -304,8 +305,9 @@ private slots:
         QTRY_VERIFY(_base->isVisible());
     }
 
-    // The window resized while a page is on its way in: the page ends at the stack's new size, not at the
-    // size its animation started at (a side window would stand past the window's edge).
+    // The window resized while a page is on its way in: the page takes the stack's new size at once, at the
+    // point its animation has reached, and ends at it, not at the size its animation started at (a side
+    // window would stand past the window's edge).
     void resizeDuringTheTransitionEndsAtTheNewSize_data() {
         QTest::addColumn<bool>("sideWindow");
         QTest::addColumn<QSize>("to");
@@ -327,8 +329,19 @@ private slots:
             r = stack->push(page, RouteTransition::slide);
         QVERIFY(r && r->widget());
         QPointer<QWidget> shown = r->widget();
+        // The animation held where it is: no step of its own may carry the page to the new size, only the
+        // resize itself.
+        QPointer<QVariantAnimation> animation = r->findChild<QVariantAnimation *>();
+        QVERIFY(animation && animation->state() == QAbstractAnimation::Running);
+        animation->pause();
+        const QSize before = shown->size();
         _app->resize(to);
         QTRY_COMPARE(stack->size(), _app->size());
+        QVERIFY(before != stack->size());
+        QCOMPARE(shown->size(), stack->size());
+        if (!sideWindow)
+            QVERIFY(shown->x() > 0 && shown->x() <= stack->width()); // still on its way in
+        animation->resume();
         // Once the animation has run its course the page covers the stack as it is now.
         QTRY_COMPARE_WITH_TIMEOUT(shown->geometry(), stack->rect(), 10000);
         if (auto *sw = qobject_cast<SideWindow *>(shown.data())) {

@@ -15,6 +15,11 @@ void FitTextLabel::setText(const QString &text) {
     update();
 }
 
+void FitTextLabel::setAlignment(Qt::Alignment alignment) {
+    _alignment = alignment & Qt::AlignHorizontal_Mask;
+    update();
+}
+
 int fittingPixelSize(QFont font, const QString &text, int width, int maxPixelSize, int minPixelSize) {
     for (int size = maxPixelSize; size > minPixelSize; --size) {
         font.setPixelSize(size);
@@ -25,6 +30,12 @@ int fittingPixelSize(QFont font, const QString &text, int width, int maxPixelSiz
 }
 
 int FitTextLabel::fittedPixelSize() const { return fittingPixelSize(font(), _text, width() - 2, _max, _min); }
+
+bool FitTextLabel::isWhole() const {
+    QFont f = font();
+    f.setPixelSize(fittedPixelSize());
+    return QFontMetrics(f).horizontalAdvance(_text) <= width();
+}
 
 QSize FitTextLabel::sizeHint() const {
     QFont f = font();
@@ -48,5 +59,5 @@ void FitTextLabel::paintEvent(QPaintEvent *) {
     p.setPen(_color);
     // Only at the smallest size may the text still be too wide: then it ends with an ellipsis.
     const QString shown = size > _min ? _text : QFontMetrics(f).elidedText(_text, Qt::ElideRight, width());
-    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    p.drawText(rect(), int(_alignment | Qt::AlignVCenter), shown);
 }

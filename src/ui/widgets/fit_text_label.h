@@ -15,6 +15,10 @@ public:
     FitTextLabel(const QString &text, int maxPixelSize, int minPixelSize, QColor color, QWidget *parent = nullptr);
     void setText(const QString &text);
     QString text() const { return _text; }
+    // Where the text stands in the label's width (left by default).
+    void setAlignment(Qt::Alignment alignment);
+    // Whether the text is drawn whole (at some size from the largest down to the smallest, not cut).
+    bool isWhole() const;
     // The size the text is drawn with at the current width.
     int fittedPixelSize() const;
     QSize sizeHint() const override;
@@ -27,4 +31,5 @@ private:
     QString _text;
     int _max, _min;
     QColor _color;
+    Qt::Alignment _alignment = Qt::AlignLeft;
 };

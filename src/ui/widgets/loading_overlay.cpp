@@ -9,7 +9,6 @@
 
 #include "res/theme.h"
 #include "ui/widgets/app_shell.h"
-#include "ui/widgets/page_stack.h"
 #include "ui/widgets/toast.h"
 
 LoadingOverlay::LoadingOverlay(QWidget *parent) : QWidget(parent) {
@@ -67,8 +66,8 @@ QRectF LoadingOverlay::boxRect() const {
     const int textWidth = _status.isEmpty() ? 0 : QFontMetrics(statusFont()).horizontalAdvance(_status);
     const qreal w = std::max(90.0, textWidth + 32.0);
     const qreal h = _status.isEmpty() ? 90.0 : 110.0;
-    const QRect area = PageStack::workArea(AppShell::instance() ? AppShell::instance()->rootStack() : nullptr, this);
-    const QPointF centre = QRectF(area).center();
+    // The window's centre, above any side window: the overlay covers the whole window.
+    const QPointF centre = QRectF(rect()).center();
     return {centre.x() - w / 2, centre.y() - h / 2, w, h};
 }
 

@@ -8,6 +8,8 @@
 #include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace {
@@ -32,6 +34,32 @@ public:
     }
 };
 
+// The picture of a view that is being replaced, painted as that view painted it.
+class InterimPicture : public QWidget {
+public:
+    InterimPicture(QImage image, Qt::AspectRatioMode fit, double radius, QWidget *parent)
+        : QWidget(parent), _image(std::move(image)), _fit(fit), _radius(radius) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (_radius > 0) {
+            QPainterPath clip;
+            clip.addRoundedRect(QRectF(rect()), _radius, _radius);
+            p.setClipPath(clip);
+        }
+        paintImageFitted(p, QRectF(rect()), _image, _fit);
+    }
+
+private:
+    QImage _image;
+    Qt::AspectRatioMode _fit;
+    double _radius;
+};
+
 QAccessibleInterface *myImageFactory(const QString &className, QObject *o) {
     if (className == QLatin1String("MyImageWidget") && o && o->isWidgetType())
         return new MyImageAccessible(static_cast<MyImageWidget *>(o));
@@ -42,7 +70,7 @@ QAccessibleInterface *myImageFactory(const QString &className, QObject *o) {
 MyImageWidget::MyImageWidget(std::optional<int> height, const std::optional<QString> &url, std::optional<int> width,
                              std::optional<Qt::AspectRatioMode> fit, std::function<void()> onImageClick,
                              double radius, QWidget *parent)
-    : QWidget(parent), _onImageClick(std::move(onImageClick)) {
+    : QWidget(parent), _onImageClick(std::move(onImageClick)), _fit(fit.value_or(Qt::KeepAspectRatio)), _radius(radius) {
     // Before anything here can make Qt build this widget's accessible interface.
     static const bool installed = [] {
         QAccessible::installFactory(myImageFactory);
@@ -64,6 +92,26 @@ MyImageWidget::MyImageWidget(std::optional<int> height, const std::optional<QStr
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
     }
+}
+
+void MyImageWidget::keepShowing(const MyImageWidget *previous) {
+    if (!previous || previous->_image->state() != AppCachedImage::State::loaded ||
+        _image->state() != AppCachedImage::State::loading)
+        return;
+    delete _interim;
+    _interim = new InterimPicture(previous->_image->image(), _fit, _radius, this);
+    _interim->setGeometry(rect());
+    _interim->show();
+    connect(_image, &AppCachedImage::finished, _interim, [this] {
+        _interim->deleteLater();
+        _interim = nullptr;
+    });
+}
+
+void MyImageWidget::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    if (_interim)
+        _interim->setGeometry(rect());
 }
 
 void MyImageWidget::open() {

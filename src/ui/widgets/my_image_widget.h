@@ -18,12 +18,20 @@ public:
     bool isClickable() const { return static_cast<bool>(_onImageClick); }
     // Opens the picture, as a click or Enter does.
     void open();
+    // Shows the picture `previous` shows in this view's place until this view's own picture is there (a new
+    // avatar taking the old one's place): no empty frame stands between the two. Nothing when `previous`
+    // shows no picture or this view's is there already.
+    void keepShowing(const MyImageWidget *previous);
 
 protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
 
 private:
     AppCachedImage *_image;
     std::function<void()> _onImageClick;
+    Qt::AspectRatioMode _fit;
+    double _radius;
+    QWidget *_interim = nullptr; // the previous picture, until this one's is there
 };

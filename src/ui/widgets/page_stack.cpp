@@ -333,18 +333,6 @@ PageStack *PageStack::innermostOf(PageStack *s) {
     return s;
 }
 
-QRect PageStack::workArea(PageStack *stack, const QWidget *layer) {
-    PageStack *inner = stack ? innermostOf(stack) : nullptr;
-    Route *top = inner ? inner->top() : nullptr;
-    auto *overlay = top && top->isOverlay() ? qobject_cast<ModalOverlay *>(top->widget()) : nullptr;
-    if (!overlay || !overlay->isVisible())
-        return layer->rect();
-    const QRect content = overlay->contentRect();
-    const QRect area =
-        QRect(layer->mapFromGlobal(overlay->mapToGlobal(content.topLeft())), content.size()).intersected(layer->rect());
-    return area.isEmpty() ? layer->rect() : area;
-}
-
 bool PageStack::maybePopFrom(QWidget *inside, const QVariant &result) {
     for (PageStack *s = of(inside); s; s = of(s)) {
         if (Route *r = s->routeOf(inside)) {

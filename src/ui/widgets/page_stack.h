@@ -116,11 +116,6 @@ public:
     static bool goBack(QWidget *from);
     // The stack that is shown deepest inside `stack`'s top page (a tab's stack in the main window).
     static PageStack *innermostOf(PageStack *stack);
-    // What the user works in, in `layer`'s coordinates: the content of the overlay on top of `stack`'s
-    // innermost stack (a side window, a dialog) while it is shown, else the whole of `layer`. The
-    // window-wide layers centre their messages (a toast, the busy ring) on it: a message that comes from
-    // the side window stands over it, not half outside.
-    static QRect workArea(PageStack *stack, const QWidget *layer);
     // Marks the control that takes the keyboard when the route holding it opens: the one field of an
     // input dialog, so that what is typed at once goes there and not to the dialog itself.
     static void focusOnOpen(QWidget *control);

@@ -130,15 +130,10 @@ void ToastLayer::add(Toast::Kind kind, const QString &text, int ms) {
     });
 }
 
-QRect ToastLayer::ownerArea() const {
-    // The overlay on top of the window's innermost stack covers every page under it: a toast shown while
-    // it is open comes from it (a form's check, a save's failure).
-    return PageStack::workArea(qobject_cast<PageStack *>(parentWidget()), this);
-}
-
 void ToastLayer::relayout() {
     const int gap = 8;
-    const QRect area = ownerArea();
+    // Centred on the window, whatever side window is open: the layer covers the whole window.
+    const QRect area = rect();
     int total = 0;
     for (auto *t : std::as_const(_toasts)) {
         t->setRoom(area.width());

@@ -45,7 +45,5 @@ protected:
 private:
     void add(Toast::Kind kind, const QString &text, int ms);
     void relayout();
-    // What the toasts stand over, in the layer's coordinates.
-    QRect ownerArea() const;
     QList<Toast *> _toasts;
 };

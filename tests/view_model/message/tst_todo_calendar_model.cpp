@@ -142,12 +142,15 @@ private slots:
         QCOMPARE(monthsAsked(), (QStringList{"2024-6", "2024-7"}));
     }
 
+    // The model goes while its three months are asked for: the load still ends, and the replies that
+    // arrive for a model that is gone touch nothing (the sanitizers would see a use after free).
     void disposedModelIgnoresLateReplies() {
+        _server.clearRequests();
         auto *model = new TodoCalendarModel(QDate(2024, 5, 15));
         auto load = model->loadCalendarEvents(true);
         delete model;
-        QVERIFY(testsupport::runTask(std::move(load)).finished); // the replies arrive for a model that is gone; nothing crashes
-        QVERIFY(true);
+        QVERIFY(testsupport::runTask(std::move(load)).finished);
+        QCOMPARE(monthsAsked(), (QStringList{"2024-4", "2024-5", "2024-6"}));
     }
 };
 

@@ -9,6 +9,7 @@
 #include "ui/pages/mine/bill/finance_widgets.h"
 #include "ui/widgets/center_alert.h"
 #include "ui/widgets/fill_background.h"
+#include "ui/widgets/fit_text_label.h"
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/ripple_widget.h"
 #include "ui/widgets/view_state_widget.h"
@@ -87,7 +88,9 @@ BankCardTile::BankCardTile(const BankCardInfo &card, std::function<void()> onOpe
 
     auto *right = new QHBoxLayout;
     right->setSpacing(10);
-    auto *number = financeui::text(maskedNumber(), 20, financeui::lightGrey());
+    // Never cut: where the tile is too narrow for it beside "解绑" (the least window, the panel's scroll bar
+    // shown) it is drawn smaller.
+    auto *number = new FitTextLabel(maskedNumber(), 20, 12, financeui::lightGrey());
     number->setObjectName(QStringLiteral("maskedNumber"));
     number->setAlignment(Qt::AlignCenter);
     right->addWidget(number, 1);

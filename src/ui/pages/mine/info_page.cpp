@@ -181,7 +181,11 @@ QWidget *PersonInfoPage::build(InfoModel *m) {
             if (bodyGuard)
                 startBigImagePreview(bodyGuard, avatar);
         }, 24);
+        image->setObjectName(QStringLiteral("avatar"));
         image->setAccessibleName(QStringLiteral("头像"));
+        // A new avatar: the old one stays until the new one has come and been decoded.
+        if (_content)
+            image->keepShowing(_content->findChild<MyImageWidget *>(QStringLiteral("avatar")));
         r->addWidget(image);
         r->addSpacing(12);
         auto *t = new QLabel(kAvatarRow);

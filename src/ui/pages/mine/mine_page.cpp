@@ -488,6 +488,7 @@ void MinePage::fillHeader() {
                 startBigImagePreview(self, avatar);
         }, 32);
         image->setAccessibleName(QStringLiteral("头像"));
+        image->keepShowing(_avatar); // the old one until the new one is there
         if (_avatar) {
             _avatarColumn->replaceWidget(_avatar, image);
             _avatar->hide();

@@ -11,7 +11,9 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/toast.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QPointer>
 #include <QtTest>
 
@@ -24,6 +26,17 @@ inline void click(QWidget *w) {
     QPointer<QWidget> alive(w);
     QTRY_VERIFY(alive && alive->isVisible());
     QTest::mouseClick(alive, Qt::LeftButton, {}, alive->rect().center());
+}
+
+// A small picture of one colour, as the platform sends an avatar: its colour tells which picture a view shows.
+inline QByteArray solidPng(QColor colour) {
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 inline bool toastShown(MyApp *app, const QString &text) {

@@ -11,6 +11,7 @@
 #include "ui/app/my_app.h"
 #include "ui/dialog/address_select_dialog.h"
 #include "ui/dialog/dialog_helper.h"
+#include "ui/widgets/fit_text_label.h"
 #include "ui/dialog/pickers.h"
 #include "ui/pages/mine/bank_add_page.h"
 #include "ui/pages/mine/bank_add_verify_phone_page.h"
@@ -162,7 +163,7 @@ private slots:
         QTRY_COMPARE(page->cardTiles().size(), 2);
         QVERIFY(!page->addPersonTile()); // a personal card is bound
         QCOMPARE(page->cardTiles().at(0)->maskedNumber(), QStringLiteral("**** **** **** 4567"));
-        QCOMPARE(page->cardTiles().at(0)->findChild<QLabel *>(QStringLiteral("maskedNumber"))->text(),
+        QCOMPARE(page->cardTiles().at(0)->findChild<FitTextLabel *>(QStringLiteral("maskedNumber"))->text(),
                  QStringLiteral("**** **** **** 4567"));
         QCOMPARE(page->cardTiles().at(0)->findChild<QLabel *>(QStringLiteral("bankKind"))->text(),
                  QStringLiteral("个人账户 ｜ 张三"));

@@ -18,11 +18,14 @@
 #include "ui/pages/mine/info_page.h"
 #include "ui/pages/mine/mine_page.h"
 #include "ui/pages/mine/mine_routes.h"
+#include "ui/widgets/fit_text_label.h"
 #include "ui/pages/mine/organ_bill_page.h"
 #include "ui/pages/mine/proxy_rules_doc_list_page.h"
 #include "ui/pages/mine/system_setting_page.h"
 #include "ui/router/app_router.h"
+#include "ui/widgets/app_cached_image.h"
 #include "ui/widgets/my_button.h"
+#include "ui/widgets/my_image_widget.h"
 #include "ui/widgets/refresh_list_view.h"
 #include "ui/widgets/ripple_widget.h"
 #include "ui/widgets/switch_button.h"
@@ -280,6 +283,39 @@ private slots:
         QCOMPARE(_page->pullArea(), area); // the same area, refreshed in place
     }
 
+    // A new avatar takes the old one's place in the user card without a gap: the old picture stays until the
+    // new one has come and been decoded (here held back by the platform), never an empty circle in between.
+    void newAvatarReplacesTheOldWithoutAGap() {
+        // Ids of this run alone: no earlier run's picture waits in the picture cache.
+        const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
+        const QString before = QStringLiteral("header-old-") + stamp, after = QStringLiteral("header-new-") + stamp;
+        _server.replyRaw("GET", QStringLiteral("/file-service/file/preview/") + before, 200, "image/png", solidPng(Qt::red));
+        _server.setReply("GET", QStringLiteral("/file-service/file/preview/") + after,
+                         PlatformReply::raw(200, "image/png", solidPng(Qt::blue)).delayed(1500));
+        UserInfo u = demoUser();
+        u.headImgUrl = before;
+        signIn(_server, u);
+        open({company(QStringLiteral("c1"), QStringLiteral("2"), QStringLiteral("-1"), QStringLiteral("杭州明衡律师事务所"))});
+        const auto avatarOf = [this](const QString &id) -> MyImageWidget * {
+            for (MyImageWidget *w : _page->findChildren<MyImageWidget *>())
+                if (w->accessibleName() == QStringLiteral("头像") && w->image()->address().endsWith(id))
+                    return w;
+            return nullptr;
+        };
+        const auto centre = [](MyImageWidget *a) {
+            return a ? a->grab().toImage().pixelColor(a->width() / 2, a->height() / 2) : QColor();
+        };
+        QTRY_COMPARE(centre(avatarOf(before)), QColor(Qt::red));
+
+        u.headImgUrl = after;
+        signIn(_server, u);
+        MyImageWidget *fresh = nullptr;
+        QTRY_VERIFY((fresh = avatarOf(after)) && fresh->isVisible());
+        QCOMPARE(fresh->image()->state(), AppCachedImage::State::loading);
+        QCOMPARE(centre(fresh), QColor(Qt::red));
+        QTRY_COMPARE_WITH_TIMEOUT(centre(avatarOf(after)), QColor(Qt::blue), 10000);
+    }
+
     // The least window (667×375, the rail at the left): the two cards one above the other, "立即查看"
     // and the amount whole, and the same widgets after a notification brings a larger amount; in the
     // panel a bank card's number reads whole, and the ranking cuts a long name (whole in its tool tip),
@@ -287,7 +323,9 @@ private slots:
     void smallWindow() {
         _server.replyEnvelope("GET", QStringLiteral("/user-service/bankCard/getBankCard"),
                               js("[{'id':'k1','type':'1','employeeId':'u1','bankAccountName':'张律师','bankName':'中国工商银行股份有限公司杭州西湖支行',"
-                                 "'bankCardNo':'6222021202041234567','isDefault':true}]"));
+                                 "'bankCardNo':'6222021202041234567','isDefault':true},"
+                                 "{'id':'k2','type':'2','employeeId':'u1','bankAccountName':'杭州明衡律师事务所','bankName':'浙商银行',"
+                                 "'bankCardNo':'3310000012345678','companyId':'c1','isDefault':false}]"));
         _server.replyEnvelope("GET", QStringLiteral("/order-service/withdrawalApply/getCompanyBill"),
                               js("[{'companyName':'杭州明衡律师事务所','list':[{'employeeName':'欧阳明衡律师事务所合伙人',"
                                  "'headImgUrl':'','totalAmount':'86420.5'},{'employeeName':'陈明','headImgUrl':'',"
@@ -327,14 +365,16 @@ private slots:
         QCOMPARE(_page->findChild<QWidget *>(QStringLiteral("viewPayable")), view);
         QCOMPARE(_page->findChild<QLabel *>(QStringLiteral("pendingAmount")), amount);
 
-        // The bank card: its masked number whole, however long the bank's name.
+        // The bank cards: each masked number whole, however long the bank's name, and beside the panel's scroll
+        // bar (two cards and the add tile are taller than the panel).
         _page->selectMenu(int(_page->menuTitles().indexOf(QStringLiteral("银行卡管理"))));
-        QLabel *number = nullptr;
-        QTRY_VERIFY2((number = _page->currentPanelPage()->findChild<QLabel *>(QStringLiteral("maskedNumber"))) &&
-                         number->isVisible(),
+        QList<FitTextLabel *> numbers;
+        QTRY_VERIFY2((numbers = _page->currentPanelPage()->findChildren<FitTextLabel *>(QStringLiteral("maskedNumber"))).size() == 2 &&
+                         numbers[0]->isVisible(),
                      qPrintable(pagekit::labelTexts(_page->currentPanelPage()).join(QLatin1Char('|'))));
-        QCOMPARE(number->text(), QStringLiteral("**** **** **** 4567"));
-        QTRY_VERIFY2(pagekit::shownWhole(number) && pagekit::textWhole(number), "the card number is cut");
+        QCOMPARE(numbers[0]->text(), QStringLiteral("**** **** **** 4567"));
+        for (FitTextLabel *number : std::as_const(numbers))
+            QTRY_VERIFY2(pagekit::shownWhole(number) && number->isWhole(), qPrintable(number->text() + QStringLiteral(" is cut")));
         auto *bank = _page->currentPanelPage()->findChild<QLabel *>(QStringLiteral("bankName"));
         QVERIFY(bank);
         QTRY_COMPARE(bank->toolTip(), bank->text()); // cut here, whole in its tool tip

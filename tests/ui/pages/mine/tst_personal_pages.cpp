@@ -17,9 +17,11 @@
 #include "ui/pages/mine/mine_page.h"
 #include "ui/pages/mine/qualification_photo_tile.h"
 #include "ui/widgets/app_bottom_button.h"
+#include "ui/widgets/app_cached_image.h"
 #include "ui/widgets/file_tile.h"
 #include "ui/widgets/loading_overlay.h"
 #include "ui/widgets/my_button.h"
+#include "ui/widgets/my_image_widget.h"
 #include "ui/widgets/text_cell.h"
 #include "ui/widgets/titled_text_field.h"
 #include "util/broadcast/event_bus.h"
@@ -388,10 +390,9 @@ private slots:
         clickRow(page, QStringLiteral("修改头像"));
         QTRY_VERIFY_WITH_TIMEOUT(LoadingOverlay::instance()->status().startsWith(QStringLiteral("上传中 ")), 10000);
         shot(_app, QStringLiteral("avatar_uploading_1400"));
-        // The ring stands over the side window, where the upload's toasts stand too.
-        auto *side = _app->findChild<SideWindow *>();
-        QVERIFY(side);
-        const QRect area(side->mapToGlobal(side->contentRect().topLeft()), side->contentRect().size());
+        // The ring stands at the window's centre, over the side window, where the upload's toasts stand too.
+        QVERIFY(_app->findChild<SideWindow *>());
+        const QRect area(_app->mapToGlobal(QPoint(0, 0)), _app->size());
         const QPoint ring =
             LoadingOverlay::instance()->mapToGlobal(LoadingOverlay::instance()->boxRect().center().toPoint());
         QVERIFY(std::abs(ring.x() - area.center().x()) <= 1 && std::abs(ring.y() - area.center().y()) <= 1);
@@ -410,6 +411,43 @@ private slots:
         QTRY_VERIFY(!LoadingOverlay::instance()->isVisible());
         QCOMPARE(sentTo(_server, kUpload).size(), 1); // nothing more
         QCOMPARE(sentTo(_server, kUpdateProfile).size(), 1);
+    }
+
+    // A new avatar takes the old one's place without a gap: the old picture stays until the new one has
+    // come and been decoded (here held back by the platform), never an empty circle in between.
+    void newAvatarReplacesTheOldWithoutAGap() {
+        // Ids of this run alone: no earlier run's picture waits in the picture cache.
+        const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
+        const QString before = QStringLiteral("avatar-old-") + stamp, after = QStringLiteral("avatar-new-") + stamp;
+        UserInfo u = demoUser();
+        u.isRealNameAuthentication = QStringLiteral("0");
+        u.headImgUrl = before;
+        signIn(_server, u);
+        _server.replyRaw("GET", QStringLiteral("/file-service/file/preview/") + before, 200, "image/png", solidPng(Qt::red));
+        _server.setReply("GET", QStringLiteral("/file-service/file/preview/") + after,
+                         PlatformReply::raw(200, "image/png", solidPng(Qt::blue)).delayed(1500));
+        _server.replyEnvelope("POST", kUpload,
+                              json::object{{"fileId", jsonutil::fromQString(after)}, {"fileName", "新头像.png"}, {"fileSuffix", "png"}});
+        PersonInfoPage *page = openInfo();
+        const auto avatar = [page]() -> MyImageWidget * {
+            QWidget *row = page->row(QStringLiteral("修改头像"));
+            return row ? row->findChild<MyImageWidget *>(QStringLiteral("avatar")) : nullptr;
+        };
+        const auto centre = [&avatar] {
+            MyImageWidget *a = avatar();
+            return a ? a->grab().toImage().pixelColor(a->width() / 2, a->height() / 2) : QColor();
+        };
+        QTRY_COMPARE(centre(), QColor(Qt::red));
+        u.headImgUrl = after;
+        signIn(_server, u); // what the profile answers once the new avatar is stored
+
+        KFilePicker::setNextFileNames({pickedfiles::write(_dir, QStringLiteral("新头像.png"), solidPng(Qt::green))});
+        clickRow(page, QStringLiteral("修改头像"));
+        QTRY_VERIFY(avatar() && avatar()->image()->address().endsWith(after));
+        QCOMPARE(avatar()->image()->state(), AppCachedImage::State::loading);
+        QCOMPARE(centre(), QColor(Qt::red));
+        QTRY_VERIFY(toastShown(_app, QStringLiteral("修改成功")));
+        QTRY_COMPARE_WITH_TIMEOUT(centre(), QColor(Qt::blue), 10000);
     }
 
     // A qualification photo the client would not show is refused when picked, with its reason; the

@@ -536,17 +536,21 @@ int LitigationListPage::packageColumnWidth() const {
 }
 
 bool LitigationListPage::isNarrowAt(int width) const {
-    // The table's own width decides, not the window's: beside the member and package columns a window of
-    // middling width leaves the table too little to show its columns, which the narrow form shows whole.
+    // The width the table's columns would share decides, not the window's: beside the member and package
+    // columns a window of middling width leaves the table too little to show its columns, which the narrow
+    // form shows whole. The table sizes its columns from that same width, so the wide form shows only
+    // where every title reads whole.
     if (width < kNarrowWidth)
         return true;
     return _table && wideTableWidthAt(width) < _table->readableWidth();
 }
 
 int LitigationListPage::wideTableWidthAt(int width) const {
-    // The panes' margins, the member column where shown (the panes then share one card) and the package column.
+    // The panes' margins, the member column where shown (the panes then share one card) and the package
+    // column; then what the table itself keeps beside its columns (the scroll bar's room).
     const bool members = !model()->memberList().isEmpty();
-    return width - 2 * 10 - (members ? _members->width() : 10) - packageColumnWidthAt(width);
+    const int box = width - 2 * 10 - (members ? _members->width() : 10) - packageColumnWidthAt(width);
+    return _table ? _table->columnsWidthFor(box) : box;
 }
 
 void LitigationListPage::resizeEvent(QResizeEvent *e) {

@@ -68,7 +68,7 @@ public:
     bool isNarrow() const { return isNarrowAt(width()); }
     // Whether the page takes its narrow form at a width (with the member column as it is now).
     bool isNarrowAt(int width) const;
-    // The width the case table has in the wide arrangement.
+    // The width the case table's columns share in the wide arrangement.
     int wideTableWidth() const { return wideTableWidthAt(width()); }
     int wideTableWidthAt(int width) const;
     QComboBox *packageChooser() const { return _packageChooser; }

@@ -11,23 +11,17 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <algorithm>
 #include <QStyledItemDelegate>
 
 namespace {
-constexpr int kSide = 12;      // padding inside a cell
+constexpr int kSide = CaseTableView::kCellPadding;
 constexpr int kReadable = 64;  // the least share of a column, per flex, when the table scrolls sideways: 4 characters
 
 QFont cellFont(const QFont &base) {
     QFont f = base;
     f.setPixelSize(13);
-    return f;
-}
-
-QFont headerFont(const QFont &base) {
-    QFont f = base;
-    f.setPixelSize(13);
-    f.setWeight(QFont::Medium);
     return f;
 }
 
@@ -51,7 +45,7 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.fillRect(rect(), Colours::argb(Colours::kHeaderBackground));
-        const QFont f = headerFont(font());
+        const QFont f = CaseTableView::headerFont(font());
         // Follows the rows when they scroll sideways.
         const int offset = _table->scrollsSideways() ? _table->horizontalScrollBar()->value() : 0;
         const QRect row(-offset, 0, std::max(_table->viewport()->width(), _table->contentWidth()), height());
@@ -350,14 +344,32 @@ void CaseTableView::setScrollsSideways(bool on) {
     _header->update();
 }
 
+QFont CaseTableView::headerFont(const QFont &base) {
+    QFont f = base;
+    f.setPixelSize(13);
+    f.setWeight(QFont::Medium);
+    return f;
+}
+
 namespace {
-// The least width of a column in a table that scrolls sideways: its title whole, and a share that
-// shows a name or an amount.
-int leastWidth(const CaseTableColumn &c, const QFont &base) {
-    const int title = QFontMetrics(headerFont(base)).horizontalAdvance(c.title) + kSide + 4;
+// The least width of a column in a table that scrolls sideways: its title whole (`title`), and a share
+// that shows a name or an amount.
+int leastWidth(const CaseTableColumn &c, int title) {
     return std::max({c.minWidth, title, kReadable * std::max(1, c.flex)});
 }
 } // namespace
+
+const QList<int> &CaseTableView::titleWidths() const {
+    // Measured once for the table's font: every row's paint lays the columns out again.
+    if (_titleWidths.size() != _columns.size() || _titleWidthsFont != font()) {
+        const QFontMetrics metrics(headerFont(font()));
+        _titleWidths.clear();
+        for (const CaseTableColumn &c : _columns)
+            _titleWidths << metrics.horizontalAdvance(c.title) + kSide + 4; // its padding and a little air
+        _titleWidthsFont = font();
+    }
+    return _titleWidths;
+}
 
 int CaseTableView::cellWidth(const QString &text, const QFont &base) {
     return QFontMetrics(cellFont(base)).horizontalAdvance(text) + kSide + 2;
@@ -369,15 +381,24 @@ int CaseTableView::contentWidth() const {
     int sum = 0;
     for (int i = 0; i < _columns.size(); ++i)
         if (!_hidden.contains(i) || i + 1 == _columns.size())
-            sum += leastWidth(_columns[i], font());
+            sum += leastWidth(_columns[i], titleWidths()[i]);
     return sum;
 }
 
 int CaseTableView::readableWidth() const {
     int sum = 0;
-    for (const CaseTableColumn &c : _columns)
-        sum += leastWidth(c, font());
+    for (int i = 0; i < _columns.size(); ++i)
+        sum += leastWidth(_columns[i], titleWidths()[i]);
     return sum;
+}
+
+int CaseTableView::columnsWidthFor(int tableWidth) const {
+    // The vertical scroll bar's room is kept whether or not the rows fill the list now: they may by the
+    // time the form is shown, and a form decided on the wider measure would cut the titles.
+    int room = 2 * frameWidth();
+    if (verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && !style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this))
+        room += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    return tableWidth - room;
 }
 
 QRect CaseTableView::pinnedRect(const QRect &row) const {
@@ -403,9 +424,24 @@ QList<QRect> CaseTableView::columnRects(const QRect &row) const {
     QList<int> widths(_columns.size(), 0);
     QList<bool> fixed(_columns.size(), false);
     QList<CaseTableColumn> columns = _columns;
-    if (_sideways)
-        for (CaseTableColumn &c : columns)
-            c.minWidth = leastWidth(c, font());
+    const QList<int> &titles = titleWidths();
+    if (_sideways) {
+        for (int i = 0; i < columns.size(); ++i)
+            columns[i].minWidth = leastWidth(columns[i], titles[i]);
+    } else {
+        // Where the row holds every shown title whole, no title is cut to give a wider column its share:
+        // a flex share alone leaves a four-character title a few pixels short beside a wide column.
+        QList<int> floors(columns.size());
+        int total = 0;
+        for (int i = 0; i < columns.size(); ++i) {
+            floors[i] = std::max(columns[i].minWidth, titles[i]);
+            if (!_hidden.contains(i) || i + 1 == columns.size())
+                total += floors[i];
+        }
+        if (total <= row.width())
+            for (int i = 0; i < columns.size(); ++i)
+                columns[i].minWidth = floors[i];
+    }
     for (int i : _hidden)
         if (i >= 0 && i + 1 < columns.size()) {
             columns[i].flex = 0;

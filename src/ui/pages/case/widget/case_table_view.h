@@ -60,8 +60,12 @@ public:
     bool scrollsSideways() const { return _sideways; }
     // The width of a row when the table scrolls sideways (every column at its least width), else 0.
     int contentWidth() const;
-    // The least width at which every column, none hidden, shows its title and a readable share.
+    // The least width at which every column, none hidden, shows its title and a readable share. Columns
+    // laid out across at least this much each keep their title whole.
     int readableWidth() const;
+    // The width the columns share in a table `tableWidth` wide: its frame and the vertical scroll bar's
+    // room taken off (where the style gives the bar room of its own).
+    int columnsWidthFor(int tableWidth) const;
     // Where the first column lies while the table is scrolled sideways (it stays at the left edge).
     QRect pinnedRect(const QRect &row) const;
     // Where the last column, the actions, lies across a row: while the table scrolls sideways it stays
@@ -82,6 +86,10 @@ public:
     void trigger(int row, int action);
 
     static constexpr int kRowHeight = 40;
+    // The padding inside a cell, half at either side of its text.
+    static constexpr int kCellPadding = 12;
+    // The font of the header row's titles, from the table's own.
+    static QFont headerFont(const QFont &base);
 
 signals:
     void actionTriggered(int row, int action);
@@ -94,10 +102,15 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
+    // Each column's width that shows its title whole, for the table's font.
+    const QList<int> &titleWidths() const;
+
     int _action = -1;
     bool _sideways = false;
     QList<int> _hidden;
     QList<CaseTableColumn> _columns;
+    mutable QList<int> _titleWidths;
+    mutable QFont _titleWidthsFont;
     CaseTableModel *_model;
     QWidget *_header;
 };

@@ -36,6 +36,37 @@
 #include <QPushButton>
 #include <QToolButton>
 
+namespace {
+// What a screen reader's bridge asks for when a page shows: the interface of every widget in it and of every
+// child those interfaces name, walked from the top. Their ids, to look them up once the page is gone.
+void collectInterfaces(QAccessibleInterface *iface, QSet<QAccessible::Id> &ids, int depth = 0) {
+    if (!iface || !iface->isValid() || depth > 64)
+        return;
+    const QAccessible::Id id = QAccessible::uniqueId(iface);
+    if (ids.contains(id))
+        return;
+    ids.insert(id);
+    for (int i = 0; i < iface->childCount(); ++i)
+        collectInterfaces(iface->child(i), ids, depth + 1);
+}
+void collectInterfaces(QWidget *root, QSet<QAccessible::Id> &ids) {
+    collectInterfaces(QAccessible::queryAccessibleInterface(root), ids);
+    for (QWidget *w : root->findChildren<QWidget *>())
+        collectInterfaces(QAccessible::queryAccessibleInterface(w), ids);
+}
+// How many accessibility interfaces Qt keeps now. Its cache hands out ids upwards from just past INT_MAX
+// and takes a new one past the last it gave, so every interface kept has an id up to that of one made now.
+int interfacesKept() {
+    QWidget probe;
+    QAccessibleInterface *newest = QAccessible::queryAccessibleInterface(&probe);
+    const QAccessible::Id last = newest ? QAccessible::uniqueId(newest) : QAccessible::Id(INT_MAX);
+    int kept = 0;
+    for (QAccessible::Id id = QAccessible::Id(INT_MAX) + 1; id < last; ++id)
+        kept += QAccessible::accessibleInterface(id) != nullptr;
+    return kept;
+}
+} // namespace
+
 class TestLitigationCasePages : public QObject {
     Q_OBJECT
     PlatformServer _server;
@@ -378,6 +409,41 @@ private slots:
             QVERIFY2(r.left() >= 20 && r.right() < width - 20 && qAbs(r.width() - tile) <= 1,
                      qPrintable(QStringLiteral("%1-%2 of %3").arg(r.left()).arg(r.right()).arg(width)));
         }
+    }
+
+    // Opened and closed again and again while a screen reader reads it, the case page leaves no accessibility
+    // interface behind: each one asked for a part of the page goes when the part does.
+    void accessibleInterfacesGoWithThePage() {
+        QSet<QAccessible::Id> asked;
+        QList<int> kept;
+        for (int round = 0; round < 4; ++round) {
+            QPointer<LitigationCaseInfoRootPage> page = open(true);
+            QTRY_COMPARE(page->menuButtons().size(), 4);
+            collectInterfaces(page, asked);
+            for (const QString &entry : {QStringLiteral("详细信息"), QStringLiteral("组卷列表"), QStringLiteral("状态跟踪"),
+                                         QStringLiteral("案件概述")}) {
+                QAbstractButton *b = menu(page, entry);
+                QVERIFY(b);
+                QTest::mouseClick(b, Qt::LeftButton);
+                QTRY_VERIFY(menu(page, entry) && menu(page, entry)->isChecked());
+                collectInterfaces(page, asked);
+            }
+            QVERIFY(_app->rootStack()->pop());
+            QTRY_VERIFY(!page);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            kept << interfacesKept();
+        }
+        QVERIFY(!asked.isEmpty());
+        // After the first opening (which makes what lives as long as the window) the count stays.
+        QStringList counts;
+        for (int k : std::as_const(kept))
+            counts << QString::number(k);
+        QVERIFY2(kept.last() <= kept.first(), qPrintable(QStringLiteral("interfaces kept after each opening: ") + counts.join(u", ")));
+        QStringList left;
+        for (const QAccessible::Id id : std::as_const(asked))
+            if (QAccessibleInterface *iface = QAccessible::accessibleInterface(id); iface && !iface->isValid())
+                left << QStringLiteral("%1 (role %2)").arg(id).arg(int(iface->role()));
+        QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("%1 interfaces of parts gone: ").arg(left.size()) + left.join(u", ")));
     }
 
     void particularsSections() {

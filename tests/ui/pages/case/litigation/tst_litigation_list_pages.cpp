@@ -160,9 +160,11 @@ class TestLitigationListPages : public QObject {
         open({1400, 900}, firm);
         _page->statusTabs()->chips()[1]->click();
         auto *list = qobject_cast<LitigationListPage *>(_page->currentListPage());
+        // Shown, not only made: the panes are shown from the event loop, and a click before that finds
+        // the table without its width.
         if (list)
-            (void)QTest::qWaitFor([list] { return list->caseTable() != nullptr; });
-        return list && list->caseTable() ? list : nullptr;
+            (void)QTest::qWaitFor([list] { return list->caseTable() && list->caseTable()->isVisible(); });
+        return list && list->caseTable() && list->caseTable()->isVisible() ? list : nullptr;
     }
 
 private slots:
@@ -392,6 +394,61 @@ private slots:
                 QVERIFY(c.width() > 40);
         }
         shot(QStringLiteral("litigation_doing_%1x%2").arg(window.width()).arg(window.height()));
+    }
+
+    // Across the widths where the wide table gives way to the narrow form, step by step: wherever the wide
+    // table shows, every title of its header reads whole in its column; elsewhere the narrow form shows.
+    void wideTableShowsEveryTitleWhole_data() {
+        QTest::addColumn<bool>("members");
+        QTest::addColumn<int>("from"); // window widths, the wide form at the first and the narrow at the last
+        QTest::addColumn<int>("to");
+        QTest::newRow("beside the member column") << true << 1180 << 900;
+        QTest::newRow("without the member column") << false << 1000 << 700;
+    }
+    void wideTableShowsEveryTitleWhole() {
+        QFETCH(bool, members);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        Company firm = lawFirm();
+        if (!members)
+            firm.role = QStringLiteral("1"); // staff: no member column
+        open({from, 700}, firm);
+        _page->statusTabs()->chips()[1]->click();
+        auto *list = qobject_cast<LitigationListPage *>(_page->currentListPage());
+        QVERIFY(list);
+        QTRY_VERIFY(list->caseTable());
+        if (members)
+            QTRY_COMPARE(list->model()->memberList().size(), 2);
+        else
+            QVERIFY(list->model()->memberList().isEmpty());
+        bool sawWide = false, sawNarrow = false;
+        for (int width = from; width >= to; width -= 4) {
+            const QSize size(width, 700);
+            _app->resize(size);
+            QVERIFY(testsupport::laidOutAt(_app, size));
+            CaseTableView *table = list->caseTable();
+            QVERIFY(table);
+            if (!list->packageColumn()->isVisible()) {
+                sawNarrow = true;
+                QVERIFY(list->packageChooser()->isVisible());
+                continue;
+            }
+            sawWide = true;
+            const QFontMetrics titles(CaseTableView::headerFont(table->header()->font()));
+            const QList<QRect> columns = table->columnRects(QRect(0, 0, table->viewport()->width(), 40));
+            for (int i = 0; i < columns.size(); ++i) {
+                const QString title = table->columns()[i].title;
+                QVERIFY2(titles.horizontalAdvance(title) <= columns[i].width() - CaseTableView::kCellPadding,
+                         qPrintable(QStringLiteral("window %1 px, table %2 px: \"%3\" needs %4 px, its column has %5")
+                                        .arg(width)
+                                        .arg(table->viewport()->width())
+                                        .arg(title)
+                                        .arg(titles.horizontalAdvance(title))
+                                        .arg(columns[i].width() - CaseTableView::kCellPadding)));
+            }
+        }
+        QVERIFY(sawWide);
+        QVERIFY(sawNarrow);
     }
 
     // The narrow layout keeps the package column's "组卷": beside the package chooser, for the chosen
