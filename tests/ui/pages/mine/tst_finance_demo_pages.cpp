@@ -86,11 +86,26 @@ private slots:
                                  8000);
         QVERIFY(!page->findChild<ViewStateEmptyWidget *>());
         QVERIFY(!page->findChild<ViewStateErrorWidget *>());
-        // Nothing wider than the window.
+        // Nothing wider than the window: the rows the list lays out (those near its viewport) at the top and,
+        // scrolled, at the end; rows further off are laid out at the new width only when they come near.
         auto *list = page->findChild<FinanceRowList *>();
         QVERIFY(testsupport::laidOutAt(_w.app, _w.app->size()));
-        for (int row = 0; row < list->rowCount(); ++row)
-            QVERIFY2(list->rowWidget(row)->width() <= list->viewport()->width(), qPrintable(QString::number(row)));
+        const auto rowsFit = [list] {
+            int laidOut = 0;
+            for (int row = 0; row < list->rowCount(); ++row) {
+                if (!list->rowLaidOut(row))
+                    continue;
+                ++laidOut;
+                if (list->rowWidget(row)->width() > list->viewport()->width())
+                    return false;
+            }
+            return laidOut > 0;
+        };
+        QVERIFY(rowsFit());
+        list->scrollToBottom();
+        QTRY_VERIFY(list->rowLaidOut(list->rowCount() - 1));
+        QVERIFY(rowsFit());
+        list->scrollToTop();
         _w.shot(QStringLiteral("demo_%1_%2x%3").arg(page->objectName()).arg(size.width()).arg(size.height()));
     }
 
