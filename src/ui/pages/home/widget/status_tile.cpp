@@ -78,7 +78,14 @@ StatusTileGrid::StatusTileGrid(Metrics metrics, QWidget *parent)
     // around it given back (or from its window's width); the tiles move at once with every resize, and again
     // once the width has settled.
     SettledLayout::Options o{.key = [this](int width) { return _columnsLayout->grid(width, _m.columnWidth).columns; },
-                             .layout = [this](int) { place(); }};
+                             .layout =
+                                 [this](int) {
+                                     place();
+                                     // The window's width may change the rows, so the height, without the
+                                     // grid's own width changing.
+                                     if (_m.windowWidth)
+                                         updateGeometry();
+                                 }};
     if (_m.windowWidth)
         o.measure = SettledLayout::Measure::windowWidth;
     _columnsLayout = new SettledLayout(_box, std::move(o));
