@@ -492,10 +492,15 @@ private:
     }
 
     // The width a grid counts its columns from: its scroll area's viewport (or the column the owner is laid
-    // in) with the room of the vertical scroll bars that show around it given back.
+    // in, or its window) with the room of the vertical scroll bars that show around it given back.
     static int fullWidth(const SettledLayout *l, const QWidget **cellsIn) {
         const QAbstractScrollArea *area = l->area();
         auto *owner = qobject_cast<const QWidget *>(l->parent());
+        // A grid whose columns follow its window counts the window's width, wherever its page stands.
+        if (l->measure() == SettledLayout::Measure::windowWidth) {
+            *cellsIn = owner;
+            return owner->window()->width();
+        }
         if (!area || !area->isVisible())
             area = qobject_cast<const QAbstractScrollArea *>(owner);
         const QWidget *inner = area ? area->viewport() : owner;

@@ -1,6 +1,7 @@
 #include "ui/widgets/column_grid.h"
 #include "ui/widgets/settled_layout.h"
 
+#include <QAbstractScrollArea>
 #include <QGridLayout>
 #include <QResizeEvent>
 
@@ -10,10 +11,27 @@ ColumnGrid::ColumnGrid(int columnWidth, int hSpacing, int vSpacing, QWidget *par
     _grid->setHorizontalSpacing(hSpacing);
     _grid->setVerticalSpacing(vSpacing);
     place(1);
+    makeLayout();
+}
+
+void ColumnGrid::makeLayout() {
     // The columns follow the width once it has settled, counted from the width the scroll bar around the
-    // grid leaves it when it does not show: the bar's coming does not change them.
-    _columnsLayout = new SettledLayout(this, {.key = [this](int width) { return columnsAt(width); },
-                                              .layout = [this](int width) { place(columnsAt(width)); }});
+    // grid leaves it when it does not show: the bar's coming does not change them. An area that holds the
+    // grid resizes it whenever its own width changes, so the grid's resizes ask for the check either way.
+    SettledLayout::Options o{.key = [this](int width) { return columnsAt(width); },
+                             .layout = [this](int width) { place(columnsAt(width)); }};
+    if (_countIn) {
+        o.measure = SettledLayout::Measure::areaWidth;
+        o.area = [this]() -> const QAbstractScrollArea * { return _countIn.data(); };
+    }
+    delete _columnsLayout;
+    _columnsLayout = new SettledLayout(this, std::move(o));
+}
+
+void ColumnGrid::countIn(const QAbstractScrollArea *area) {
+    _countIn = area;
+    makeLayout();
+    _columnsLayout->schedule();
 }
 
 int ColumnGrid::columnsAt(int width) const {

@@ -3,8 +3,10 @@
 // scroll bar around it not taken off), filled row by row; the column count follows every resize once it
 // has settled. Free room at its edges lies inside that width: the count includes it, the cells share what
 // is left of it.
+#include <QPointer>
 #include <QWidget>
 
+class QAbstractScrollArea;
 class QGridLayout;
 
 class ColumnGrid : public QWidget {
@@ -16,6 +18,10 @@ public:
     void setCellHeight(int height);
     // Keeps `margin` free at the left and right edges, inside the width the columns are counted from.
     void setSideMargins(int margin);
+    // Counts the columns in the width of the scroll area that holds the grid (a form whose margins lie inside
+    // the width its page counts), the area's scroll bar's room not taken off; the cells share the grid's own
+    // width.
+    void countIn(const QAbstractScrollArea *area);
     int columns() const { return _columns; }
     const QList<QWidget *> &cells() const { return _cells; }
 
@@ -25,7 +31,9 @@ protected:
 private:
     void place(int columns);
     int columnsAt(int width) const;
+    void makeLayout();
     class SettledLayout *_columnsLayout = nullptr;
+    QPointer<const QAbstractScrollArea> _countIn;
     int _columnWidth;
     int _columns = 0;
     int _cellHeight = 0;

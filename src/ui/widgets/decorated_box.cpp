@@ -41,13 +41,13 @@ void DecoratedBox::paintEvent(QPaintEvent *) {
     _d.paint(p, QRectF(rect()));
 }
 
-QWidget *buildCardWidget(QWidget *child, QWidget *parent) {
+QWidget *buildCardWidget(QWidget *child, QWidget *parent, int sidePadding) {
     auto *outer = new QWidget(parent);
     auto *ol = new QVBoxLayout(outer);
     ol->setContentsMargins(14, 12, 14, 0);
     auto *card = new DecoratedBox(getCardBoxDecoration(), outer);
     auto *cl = new QVBoxLayout(card);
-    cl->setContentsMargins(12, 10, 12, 10);
+    cl->setContentsMargins(sidePadding, 10, sidePadding, 10);
     cl->addWidget(child);
     ol->addWidget(card);
     return outer;

@@ -36,4 +36,6 @@ private:
 };
 
 // A card of the full width: 14 from left and right, 12 above, nothing below; 12/10 of inner space.
-QWidget *buildCardWidget(QWidget *child, QWidget *parent = nullptr);
+// sidePadding: the card's inner room left and right (0 for a child that keeps it itself, a grid whose columns
+// count the card's whole width).
+QWidget *buildCardWidget(QWidget *child, QWidget *parent = nullptr, int sidePadding = 12);

@@ -185,6 +185,7 @@ int SettledLayout::width() const {
     }
     case Measure::ownWidth: return _owner->width();
     case Measure::ownerHeight: return _owner->height();
+    case Measure::windowWidth: return _owner->window()->width();
     }
     return _owner->width();
 }
@@ -200,7 +201,8 @@ int SettledLayout::barRoom() const {
         return area ? barRoomOf(area) : 0;
     }
     case Measure::ownWidth:
-    case Measure::ownerHeight: break;
+    case Measure::ownerHeight:
+    case Measure::windowWidth: break;
     }
     return 0;
 }
@@ -208,6 +210,17 @@ int SettledLayout::barRoom() const {
 SettledLayout::Grid SettledLayout::grid(int extent, int slot) const {
     _slot = slot;
     return {columnsFor(extent + barRoom(), slot), extent};
+}
+
+SettledLayout::Grid SettledLayout::gridAtOwnerWidth(int ownerWidth, int slot) const {
+    switch (_o.measure) {
+    case Measure::ownerWidth:
+    case Measure::ownWidth: return grid(ownerWidth - (_owner->width() - width()), slot);
+    case Measure::areaWidth:
+    case Measure::ownerHeight:
+    case Measure::windowWidth: break;
+    }
+    return grid(slot);
 }
 
 void SettledLayout::schedule() {

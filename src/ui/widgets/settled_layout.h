@@ -40,6 +40,8 @@ public:
         ownWidth,
         // The owner's height (a rail that follows the window's height).
         ownerHeight,
+        // The width of the owner's window (a grid whose columns follow the window however wide its page).
+        windowWidth,
     };
 
     struct Options {
@@ -84,6 +86,9 @@ public:
     // The grid of `slot`-wide columns at an extent (the measured one by default).
     Grid grid(int extent, int slot) const;
     Grid grid(int slot) const { return grid(width(), slot); }
+    // The grid the owner would count were it `ownerWidth` wide (a height asked for a width): the extent
+    // follows the owner's width as the measured one does; a window's width does not.
+    Grid gridAtOwnerWidth(int ownerWidth, int slot) const;
     // ⌊full ÷ slot⌋, at least one: the count every grid uses.
     static int columnsFor(int fullWidth, int slot) { return slot > 0 ? std::max(1, fullWidth / slot) : 1; }
     // Whether it measures the owner's width (Measure::ownerWidth), which follows the window's.

@@ -16,6 +16,7 @@
 #include "ui/dialog/address_select_dialog.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/widgets/app_bottom_button.h"
+#include "ui/widgets/column_grid.h"
 #include "ui/widgets/file_single_upload_widget.h"
 #include "ui/widgets/file_tile.h"
 #include "ui/widgets/file_upload_progress_widget.h"
@@ -29,6 +30,7 @@
 #include "view_model/base/file_upload_progress_item_controller.h"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -287,6 +289,48 @@ private slots:
         QCOMPARE(body.at("serviceAreas").as_string(), "330100"); // the earlier areas, untouched
         QCOMPARE(body.at("todoCompanyAnnexList").as_array().size(), std::size_t(1));
         QCOMPARE(body.at("todoCompanyAnnexList").at(0).at("fileId").as_string(), "old-lic");
+    }
+
+    // The form's grids and the waiting view's count whole 260-wide slots of the view's whole width, its side
+    // margins of 20 and the scroll bar's room included; their cells stay inside the margins.
+    void gridColumns_data() {
+        QTest::addColumn<bool>("waiting");
+        QTest::addColumn<int>("width"); // the scrolling view's
+        QTest::addColumn<int>("columns");
+        QTest::newRow("form 519") << false << 519 << 1;
+        QTest::newRow("form 520") << false << 520 << 2;
+        QTest::newRow("form 780") << false << 780 << 3;
+        QTest::newRow("form 1060") << false << 1060 << 4;
+        QTest::newRow("waiting 540") << true << 540 << 2;
+        QTest::newRow("waiting 1040") << true << 1040 << 4;
+    }
+    void gridColumns() {
+        QFETCH(bool, waiting);
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        if (waiting)
+            _underReview = application("2", "0");
+        CreateCompanyController controller;
+        CreateCompanyPage *page = show(CompanyType::lawFirm, &controller);
+        QTRY_VERIFY(waiting ? bool(page->waitingView()) : page->form() && page->form()->isVisible());
+        QWidget *view = waiting ? static_cast<QWidget *>(page->waitingView()) : page->form();
+        auto *area = view->findChild<QScrollArea *>();
+        QVERIFY(area);
+        QVERIFY(testsupport::laidOutAt(_w.app, QSize(1400, 900)));
+        const QSize size(1400 + width - area->width(), 900);
+        _w.app->resize(size);
+        QVERIFY(testsupport::laidOutAt(_w.app, size));
+        QCOMPARE(area->width(), width);
+        const QList<ColumnGrid *> grids = view->findChildren<ColumnGrid *>();
+        QVERIFY(!grids.isEmpty());
+        for (ColumnGrid *grid : grids) {
+            QTRY_COMPARE(grid->columns(), columns);
+            for (QWidget *cell : grid->cells()) {
+                const QRect r(cell->mapTo(area, QPoint()), cell->size());
+                QVERIFY2(r.left() >= 20 && r.right() < area->viewport()->width() - 20,
+                         qPrintable(QStringLiteral("%1-%2 of %3").arg(r.left()).arg(r.right()).arg(width)));
+            }
+        }
     }
 
     // A refused save keeps every value and lets the user send again.

@@ -701,7 +701,7 @@ private slots:
         QTRY_COMPARE(countOn(page, QStringLiteral("判决生效")), 3);
         QCOMPARE(page->grids().size(), 2); // "处置中" and "已完成"
         QVERIFY(!tileNamed(page, QStringLiteral("待接单")));
-        QCOMPARE(page->grids().first()->columns(), StatusTileGrid::columnsFor(_window->width(), 105));
+        QCOMPARE(page->grids().first()->columns(), SettledLayout::columnsFor(_window->width(), 105));
         QTest::mouseClick(tileNamed(page, QStringLiteral("执行终本")), Qt::LeftButton); // 0: nothing
         QTest::qWait(50); // nothing may be handed back within 50 ms
         QVERIFY(!route->isFinished());

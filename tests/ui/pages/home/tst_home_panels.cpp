@@ -5,6 +5,7 @@
 #include "../../../view_model/home/home_fixture.h"
 #include "support/loopback_platform.h"
 #include "support/test_env.h"
+#include "support/ui_waits.h"
 #include "ui/pages/home/external_mediation/case_stat.h"
 #include "ui/pages/home/todo/todo_helper.h"
 #include "ui/pages/home/widget/newest_dynamic_widget.h"
@@ -40,18 +41,43 @@ private slots:
         QCOMPARE(TodoHelper::getMessageTitleColor(command).rgba(), colour);
     }
 
+    // A tile grid counts whole slots of its whole width, the 10 it keeps free at either edge included, and sizes
+    // its tiles from what lies between those edges; the case-status page's grid counts its window's width
+    // however narrow the grid.
     void gridColumns_data() {
         QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("followsWindow");
         QTest::addColumn<int>("columns");
-        QTest::newRow("500") << 500 << 4;
-        QTest::newRow("359") << 359 << 2;
-        QTest::newRow("narrow") << 100 << 1;
-        QTest::newRow("1260 by 105") << 1260 << 12;
+        QTest::newRow("500") << 500 << false << 4;
+        QTest::newRow("490") << 490 << false << 4;
+        QTest::newRow("359") << 359 << false << 2;
+        QTest::newRow("250") << 250 << false << 2;
+        QTest::newRow("narrow") << 100 << false << 1;
+        QTest::newRow("window 1260 by 105") << 1260 << true << 12;
     }
     void gridColumns() {
         QFETCH(int, width);
+        QFETCH(bool, followsWindow);
         QFETCH(int, columns);
-        QCOMPARE(StatusTileGrid::columnsFor(width, width == 1260 ? 105 : 120), columns);
+        QWidget window;
+        auto *grid = new StatusTileGrid({followsWindow ? 105 : 120, 1.6, 15, 10, 15, followsWindow}, &window);
+        for (int i = 0; i < 14; ++i)
+            grid->addTile(new StatusTile(QString::number(i), i, Qt::black));
+        // A grid that follows its window stands narrower than the window.
+        const int gridWidth = followsWindow ? width / 2 : width;
+        grid->setGeometry(0, 0, gridWidth, grid->heightForWidth(gridWidth));
+        window.resize(width, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(testsupport::laidOutAt(&window, QSize(width, 900)));
+        QCOMPARE(grid->columns(), columns);
+        QSet<int> lefts;
+        for (StatusTile *t : grid->tiles()) {
+            QVERIFY(t->x() >= 10 && t->x() + t->width() <= gridWidth - 10);
+            if (t->y() == grid->tiles().first()->y())
+                lefts << t->x();
+        }
+        QCOMPARE(int(lefts.size()), columns);
     }
 
     void statisticsWithoutAnswerShowZeros() {

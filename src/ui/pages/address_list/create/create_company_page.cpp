@@ -79,6 +79,8 @@ CreationInfoReviewWidget::CreationInfoReviewWidget(const CompanyCreateInfo &info
     auto *scroll = new MyScrollView({waiting, heading(QStringLiteral("主体信息")), cells,
                                      heading(QStringLiteral("超级管理员信息")), heading(QStringLiteral("服务区域")), areas},
                                     QMargins(20, 20, 20, 20), nullptr, this);
+    // As in the form: the columns count the view's whole width, its side margins included.
+    cells->countIn(scroll->scrollArea());
     fillBackground(scroll->scrollArea()->viewport(), Qt::white);
     fillBackground(scroll->scrollArea()->widget(), Qt::white);
     auto *l = new QVBoxLayout(this);

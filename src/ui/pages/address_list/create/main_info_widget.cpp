@@ -211,6 +211,11 @@ MainInfoWidget::MainInfoWidget(CompanyType companyType, const std::optional<Comp
     _create = new AppBottomButton(QStringLiteral("创建"), [this] { (void)submit(); }, true, true);
     _create->setObjectName(QStringLiteral("createButton"));
     auto *scroll = new MyScrollView(children, QMargins(20, 0, 20, 16), _create, this);
+    // The grids count their columns in the form's whole width, its side margins included; their cells share
+    // what the margins leave.
+    for (QWidget *child : std::as_const(children))
+        if (auto *g = qobject_cast<ColumnGrid *>(child))
+            g->countIn(scroll->scrollArea());
     // The form lies on the page's white card.
     fillBackground(scroll->scrollArea()->viewport(), Qt::white);
     fillBackground(scroll->scrollArea()->widget(), Qt::white);

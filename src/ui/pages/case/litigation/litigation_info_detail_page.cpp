@@ -10,19 +10,25 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+namespace {
+constexpr int kSide = 16; // free at the column's left and right edges
+} // namespace
+
 LitigationInfoDetailPage::LitigationInfoDetailPage(CaseInfoDetail infoDetail, QWidget *parent)
     : QWidget(parent), _infoDetail(std::move(infoDetail)) {
     QVBoxLayout *v = fillWithScrollColumn(this, QStringLiteral("particulars"));
     QWidget *column = v->parentWidget();
-    v->setContentsMargins(16, 12, 16, 16);
+    // The grids count their columns in the column's whole width and keep its 16 at either edge themselves.
+    v->setContentsMargins(0, 12, 0, 16);
     v->setSpacing(6);
     for (const LitigationInfoSection &section : buildLitigationInfoSections(_infoDetail)) {
         _titles.append(section.title);
         auto *title = new QLabel(section.title, column);
         title->setAccessibleName(section.title);
-        title->setStyleSheet(Qss::text(QSS_TEXT_BLACK, Dimens::font_sp15) + QStringLiteral("font-weight:600;padding-top:8px;"));
+        title->setStyleSheet(Qss::text(QSS_TEXT_BLACK, Dimens::font_sp15) + QStringLiteral("font-weight:600;padding:8px %1px 0 %1px;").arg(kSide));
         v->addWidget(title);
         auto *grid = new ColumnGrid(280, 0, 0, column);
+        grid->setSideMargins(kSide);
         grid->setCellHeight(44);
         for (const auto &cell : section.cells) {
             TextCellOptions options;

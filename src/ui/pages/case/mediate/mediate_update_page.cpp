@@ -67,7 +67,10 @@ QWidget *MediateUpdatePage::build(MediateStatusUpdateModel *m, QWidget *current)
     scroll->setWidget(inner);
     bodyCol->addWidget(scroll);
 
+    // The case: as many columns as whole 240-wide slots fit into the card's width, its inner room included
+    // (the grid keeps that room itself).
     auto *grid = new ColumnGrid(240, 10, 0);
+    grid->setSideMargins(12);
     const auto cell = [grid](const QString &title, const QString &value) {
         TextCellOptions o;
         o.content = value;
@@ -79,7 +82,7 @@ QWidget *MediateUpdatePage::build(MediateStatusUpdateModel *m, QWidget *current)
     cell(QStringLiteral("债权人："), d.creditorName.value_or(QString()));
     cell(QStringLiteral("债务人："), d.debtorName.value_or(QString()));
     cell(QStringLiteral("起诉金额："), mediatetext::decimal(d.sueAmount) + QStringLiteral("元"));
-    col->addWidget(buildCardWidget(grid));
+    col->addWidget(buildCardWidget(grid, nullptr, 0));
 
     if (_summary.isEmpty()) {
         auto *form = new MediateUpdateWidget(m, [this](const MediateSummary &summary) {

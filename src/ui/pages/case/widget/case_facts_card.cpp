@@ -35,16 +35,23 @@ QWidget *factCell(const QString &label, const QString &value, QWidget *parent) {
 
 
 
-CaseFactsCard::CaseFactsCard(QList<QPair<QString, QString>> cells, QWidget *parent) : QWidget(parent) {
+CaseFactsCard::CaseFactsCard(QList<QPair<QString, QString>> cells, QWidget *parent)
+    : QWidget(parent), _box(new QWidget(this)) {
     for (const auto &[label, value] : cells)
-        _cells.append(factCell(label, value, this));
+        _cells.append(factCell(label, value, _box));
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
     sp.setHeightForWidth(true);
     setSizePolicy(sp);
+    // The columns count the card's whole width with the room of a scroll bar around it given back, so the
+    // bar's coming does not change them.
+    _heightFit = new SettledLayout(_box, {.key = [this](int width) { return _heightFit->grid(width, kSlot).columns; },
+                                          .layout = [this](int) { relayout(); }});
 }
 
+int CaseFactsCard::columnsAt(int width) const { return _heightFit->gridAtOwnerWidth(width, kSlot).columns; }
+
 int CaseFactsCard::heightForWidth(int w) const {
-    const int columns = columnsFor(w - 2 * kPadding);
+    const int columns = columnsAt(w);
     const int rows = (int(_cells.size()) + columns - 1) / columns;
     return rows * kCellHeight + 2 * kPadding;
 }
@@ -55,24 +62,21 @@ void CaseFactsCard::resizeEvent(QResizeEvent *) {
     // The cells move at once (nothing outside follows them); the card's least height, which its parent
     // lays out by, follows once the width has settled: set here, it would resize the card inside its
     // own resize.
+    _box->setGeometry(rect());
     placeCells(width());
-    if (!_heightFit)
-        _heightFit = new SettledLayout(this, {.measure = SettledLayout::Measure::ownWidth,
-                                              .key = [this](int width) { return heightForWidth(width); },
-                                              .layout = [this](int width) { relayout(width); }});
     _heightFit->schedule();
 }
 
-void CaseFactsCard::relayout(int width) {
-    placeCells(width);
-    const int needed = heightForWidth(width);
+void CaseFactsCard::relayout() {
+    placeCells(width());
+    const int needed = heightForWidth(width());
     if (minimumHeight() != needed)
         setMinimumHeight(needed);
 }
 
 void CaseFactsCard::placeCells(int width) {
     const int inner = width - 2 * kPadding;
-    _columns = columnsFor(inner);
+    _columns = columnsAt(width);
     const int cellWidth = (inner - (_columns - 1) * kColumnGap) / _columns;
     for (int i = 0; i < _cells.size(); ++i) {
         const int row = i / _columns, col = i % _columns;

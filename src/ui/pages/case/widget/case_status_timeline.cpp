@@ -22,6 +22,7 @@
 namespace {
 constexpr int kStepGap = 20;   // free below each step
 constexpr int kCellHeight = 40;
+constexpr int kCardPadding = 12; // inside the step's card, left and right
 
 QString colour(QRgb v) { return Colours::argb(v).name(QColor::HexArgb); }
 
@@ -196,9 +197,12 @@ QWidget *CaseStatusTimeline::buildStep(int index, QWidget *parent) {
         auto *card = new DecoratedBox(getCardBoxDecoration(Colours::argb(Colours::kSelectedRow), 8), content);
         card->setObjectName(QStringLiteral("stepCard"));
         auto *cv = new QVBoxLayout(card);
-        cv->setContentsMargins(12, 8, 12, 8);
+        cv->setContentsMargins(0, 8, 0, 8);
         cv->setSpacing(4);
+        // The grid counts its columns in the card's whole width and keeps the card's inner edge itself; the
+        // attachments and the review time keep it in their own margins.
         auto *grid = new ColumnGrid(kCellSlot, 0, 0, card);
+        grid->setSideMargins(kCardPadding);
         grid->setCellHeight(kCellHeight);
         for (const auto &[label, value] : step.cells) {
             TextCellOptions options;
@@ -209,9 +213,13 @@ QWidget *CaseStatusTimeline::buildStep(int index, QWidget *parent) {
             grid->addCell(new TextCell(label, options));
         }
         cv->addWidget(grid);
-        if (!step.files.isEmpty())
-            cv->addWidget(new ReviewMaterialView(step.files, card));
+        if (!step.files.isEmpty()) {
+            auto *files = new ReviewMaterialView(step.files, card);
+            files->setContentsMargins(kCardPadding, 0, kCardPadding, 0);
+            cv->addWidget(files);
+        }
         auto *foot = new QHBoxLayout;
+        foot->setContentsMargins(kCardPadding, 0, kCardPadding, 0);
         QLabel *reviewRow = step.waitingSince ? new TimerText(step.reviewLabel, step.waitingSince, card)
                                               : greyLine(step.reviewLabel + step.reviewValue, 12, card);
         reviewRow->setObjectName(QStringLiteral("reviewTimeRow"));

@@ -40,7 +40,7 @@ class CaseStatusTimeline : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kTimeColumn = 150; // the time column
-    static constexpr int kCellSlot = 260;   // the least width of a column of the card's grid
+    static constexpr int kCellSlot = 260;   // the card's grid: ⌊card width ÷ 260⌋ columns
     // Narrower than this (a case page in the least window), the time stands over the step's header instead of
     // in a column of its own, so that the card, its review time and its button keep their whole width.
     static constexpr int kNarrowWidth = 480;

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 
 #include "res/theme.h"
+#include "ui/widgets/settled_layout.h"
 
 StatusTile::StatusTile(const QString &name, qint64 count, QColor countColour, QWidget *parent)
     : QAbstractButton(parent), _count(count), _colour(countColour) {
@@ -68,22 +69,37 @@ void StatusTile::leaveEvent(QEvent *) {
     update();
 }
 
-StatusTileGrid::StatusTileGrid(Metrics metrics, QWidget *parent) : QWidget(parent), _m(metrics) {
+StatusTileGrid::StatusTileGrid(Metrics metrics, QWidget *parent)
+    : QWidget(parent), _m(metrics), _box(new QWidget(this)) {
     QSizePolicy sp(QSizePolicy::Expanding, QSizePolicy::Preferred);
     sp.setHeightForWidth(true);
     setSizePolicy(sp);
+    // The columns are counted from the grid's whole width, its margins inside it and the room of a scroll bar
+    // around it given back (or from its window's width); the tiles move at once with every resize, and again
+    // once the width has settled.
+    SettledLayout::Options o{.key = [this](int width) { return _columnsLayout->grid(width, _m.columnWidth).columns; },
+                             .layout =
+                                 [this](int) {
+                                     place();
+                                     // The window's width may change the rows, so the height, without the
+                                     // grid's own width changing.
+                                     if (_m.windowWidth)
+                                         updateGeometry();
+                                 }};
+    if (_m.windowWidth)
+        o.measure = SettledLayout::Measure::windowWidth;
+    _columnsLayout = new SettledLayout(_box, std::move(o));
 }
 
 void StatusTileGrid::addTile(StatusTile *tile) {
-    tile->setParent(this);
+    tile->setParent(_box);
     _tiles.append(tile);
     updateGeometry();
     place();
 }
 
 int StatusTileGrid::columnsAt(int w) const {
-    const int basis = _m.windowWidth && window() ? window()->width() : w - 2 * _m.marginH;
-    return columnsFor(basis, _m.columnWidth);
+    return _columnsLayout->gridAtOwnerWidth(w, _m.columnWidth).columns;
 }
 
 int StatusTileGrid::columns() const { return columnsAt(width()); }
@@ -100,7 +116,11 @@ int StatusTileGrid::heightForWidth(int w) const {
 
 QSize StatusTileGrid::sizeHint() const { return {500, heightForWidth(500)}; }
 
-void StatusTileGrid::resizeEvent(QResizeEvent *) { place(); }
+void StatusTileGrid::resizeEvent(QResizeEvent *) {
+    _box->setGeometry(rect());
+    place();
+    _columnsLayout->schedule();
+}
 
 bool StatusTileGrid::event(QEvent *e) {
     if (e->type() == QEvent::LayoutRequest)

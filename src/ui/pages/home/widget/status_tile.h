@@ -32,7 +32,8 @@ class StatusTileGrid : public QWidget {
     Q_OBJECT
 public:
     struct Metrics {
-        int columnWidth;  // the width per column: columns = max(1, available / columnWidth)
+        int columnWidth;  // the slot: ⌊W ÷ columnWidth⌋ columns, at least one, W the grid's whole width (its
+                          // margins in, an outer scroll bar's room not taken off) or its window's
         double aspect;    // tile width / tile height
         int spacing;      // between tiles, both ways
         int marginH, marginV;
@@ -42,7 +43,6 @@ public:
     void addTile(StatusTile *tile);
     const QList<StatusTile *> &tiles() const { return _tiles; }
     int columns() const;
-    static int columnsFor(int width, int columnWidth) { return std::max(1, width / columnWidth); }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override;
@@ -56,5 +56,8 @@ private:
     void place();
     int columnsAt(int width) const;
     Metrics _m;
+    // Holds the tiles over the grid's whole width; its settled layout counts the columns.
+    QWidget *_box;
+    class SettledLayout *_columnsLayout;
     QList<StatusTile *> _tiles;
 };

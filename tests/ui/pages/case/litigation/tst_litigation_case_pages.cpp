@@ -446,6 +446,42 @@ private slots:
         QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("%1 interfaces of parts gone: ").arg(left.size()) + left.join(u", ")));
     }
 
+    // The particulars count whole 280-wide slots of the column's whole width (the scroll bar's room not taken
+    // off), the 16 kept free at either edge included; the cells share what lies between those edges.
+    void particularsColumns_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("narrower than a slot") << 270 << 1;
+        QTest::newRow("560") << 560 << 2;
+        QTest::newRow("575") << 575 << 2;
+        QTest::newRow("839") << 839 << 2;
+        QTest::newRow("840") << 840 << 3;
+        QTest::newRow("1120") << 1120 << 4;
+    }
+    void particularsColumns() {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        CaseInfoDetail info;
+        info.creditorName = QStringLiteral("招商银行");
+        info.creditorAddress = QStringLiteral("深圳市福田区");
+        info.creditorLegalPerson = QStringLiteral("张三");
+        info.creditorLegalPersonPosition = QStringLiteral("董事长");
+        info.creditorLegalPersonTel = QStringLiteral("0755-1234567");
+        LitigationInfoDetailPage page(info);
+        page.resize(width, 900);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(testsupport::laidOutAt(&page, QSize(width, 900)));
+        auto *grid = page.findChild<ColumnGrid *>();
+        QVERIFY(grid);
+        QTRY_COMPARE(grid->columns(), columns);
+        for (QWidget *cell : grid->cells()) {
+            const QRect r(cell->mapTo(&page, QPoint()), cell->size());
+            QVERIFY2(r.left() >= 16 && r.right() < width - 16,
+                     qPrintable(QStringLiteral("%1-%2 of %3").arg(r.left()).arg(r.right()).arg(width)));
+        }
+    }
+
     void particularsSections() {
         CaseInfoDetail info;
         info.creditorName = QStringLiteral("招商银行");

@@ -15,6 +15,7 @@
 #include "ui/pages/case/litigation/litigation_update_complete_widget.h"
 #include "ui/pages/case/litigation/litigation_update_page.h"
 #include "ui/pages/case/litigation/litigation_update_widget.h"
+#include "ui/pages/case/widget/case_facts_card.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/center_alert.h"
 #include "ui/widgets/file_bulk_upload_widget.h"
@@ -37,6 +38,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -220,11 +222,47 @@ private slots:
         // The card wraps the case number anywhere; its name reads without the wrapping hints.
         QCOMPARE(cells, (QStringList{u"案件编号：(2024)京0105民初1号"_s,
                                      u"当前状态：立案申请"_s, u"被告姓名：张三"_s, u"起诉金额：12000.0元"_s}));
-        QCOMPARE(CaseFactsCard::columnsFor(479), 1);
-        QCOMPARE(CaseFactsCard::columnsFor(480), 2);
-        QCOMPARE(CaseFactsCard::columnsFor(720), 3);
         QVERIFY(!page->startExecutionButton());
         shot(u"litigation_update_register_1400x900"_s);
+    }
+
+    // The case card counts whole 240-wide slots of its own width, its inner room included; the cells stay
+    // inside that room.
+    void caseCardColumns_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("narrower than a slot") << 200 << 1;
+        QTest::newRow("479") << 479 << 1;
+        QTest::newRow("480") << 480 << 2;
+        QTest::newRow("500") << 500 << 2;
+        QTest::newRow("720") << 720 << 3;
+        QTest::newRow("960") << 960 << 4;
+    }
+    void caseCardColumns() {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *card = new CaseFactsCard({{u"案件编号："_s, u"N1"_s}, {u"当前状态："_s, u"立案申请"_s},
+                                        {u"被告姓名："_s, u"张三"_s}, {u"起诉金额："_s, u"1.0元"_s}},
+                                       &window);
+        column->addWidget(card);
+        column->addStretch(1);
+        window.resize(width, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(testsupport::laidOutAt(&window, QSize(width, 400)));
+        QCOMPARE(card->width(), width);
+        QTRY_COMPARE(card->columnCount(), columns);
+        QSet<int> lefts;
+        for (QLabel *cell : card->findChildren<QLabel *>()) {
+            const QRect r(cell->mapTo(card, QPoint()), cell->size());
+            QVERIFY(r.left() >= 12 && r.right() < width - 12);
+            lefts << r.left();
+        }
+        QCOMPARE(int(lefts.size()), columns);
+        QCOMPARE(card->height(), (4 + columns - 1) / columns * 40 + 24);
     }
 
     void chooser_data() {

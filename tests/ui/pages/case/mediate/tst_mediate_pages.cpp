@@ -30,6 +30,7 @@
 #include "ui/dialog/pickers.h"
 #include "ui/widgets/app_bottom_button.h"
 #include "ui/widgets/center_alert.h"
+#include "ui/widgets/column_grid.h"
 #include "ui/widgets/file_bulk_upload_widget.h"
 #include "ui/widgets/file_tile.h"
 #include "ui/widgets/my_button.h"
@@ -759,6 +760,41 @@ private slots:
             ->actionInterface()
             ->doAction(QAccessibleActionInterface::pressAction());
         QTRY_VERIFY(top<MediateCaseInfoPage>());
+    }
+
+    // The case card counts whole 240-wide slots of the card's width, its inner room included; the cells stay
+    // inside that room.
+    void caseCardColumns_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("479") << 479 << 1;
+        QTest::newRow("480") << 480 << 2;
+        QTest::newRow("500") << 500 << 2;
+        QTest::newRow("720") << 720 << 3;
+        QTest::newRow("960") << 960 << 4;
+    }
+    void caseCardColumns() {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        MediateUpdatePage page(QStringLiteral("m1"));
+        page.resize(1000, 1600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_VERIFY(page.updateWidget());
+        auto *grid = page.findChild<ColumnGrid *>();
+        QVERIFY(grid);
+        QWidget *card = grid->parentWidget();
+        QVERIFY(testsupport::laidOutAt(&page, QSize(1000, 1600)));
+        const QSize size(1000 + width - card->width(), 1600);
+        page.resize(size);
+        QVERIFY(testsupport::laidOutAt(&page, size));
+        QCOMPARE(card->width(), width);
+        QTRY_COMPARE(grid->columns(), columns);
+        for (QWidget *cell : grid->cells()) {
+            const QRect r(cell->mapTo(card, QPoint()), cell->size());
+            QVERIFY2(r.left() >= 12 && r.right() < width - 12,
+                     qPrintable(QStringLiteral("%1-%2 of %3").arg(r.left()).arg(r.right()).arg(width)));
+        }
     }
 
     // The amount refuses a seventh digit before the point and a third after it.

@@ -4,8 +4,10 @@
 
 #include "res/theme.h"
 #include "support/test_env.h"
+#include "support/ui_waits.h"
 #include "ui/pages/case/widget/case_menu_button.h"
 #include "ui/pages/case/widget/case_status_timeline.h"
+#include "ui/widgets/column_grid.h"
 #include "ui/widgets/elapsed_time_text.h"
 
 #include <QAbstractButton>
@@ -61,6 +63,45 @@ private slots:
         QCOMPARE(bool(qobject_cast<TimerText *>(row)), ticking);
         // The header names the step and its review as shown.
         QVERIFY(timeline.headers().first()->accessibleName().startsWith(QStringLiteral("开庭")));
+    }
+
+    // The card's grid counts whole 260-wide slots of the card's whole width, its inner room included; the cells
+    // stay inside that room.
+    void cardColumns_data() {
+        QTest::addColumn<int>("card");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("narrower than two slots") << 519 << 1;
+        QTest::newRow("520") << 520 << 2;
+        QTest::newRow("540") << 540 << 2;
+        QTest::newRow("780") << 780 << 3;
+        QTest::newRow("1040") << 1040 << 4;
+    }
+    void cardColumns() {
+        QFETCH(int, card);
+        QFETCH(int, columns);
+        CaseTimelineStep s = step(QStringLiteral("开庭"), true);
+        s.cells << s.cells << s.cells; // six cells
+        CaseStatusTimeline timeline;
+        timeline.resize(1200, 900);
+        timeline.setSteps({s});
+        timeline.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&timeline));
+        QVERIFY(testsupport::laidOutAt(&timeline, QSize(1200, 900)));
+        auto *box = timeline.findChild<QWidget *>(QStringLiteral("stepCard"));
+        QVERIFY(box);
+        // The card follows the time line's width at a fixed distance.
+        const int wide = 1200 + card - box->width();
+        timeline.resize(wide, 900);
+        QVERIFY(testsupport::laidOutAt(&timeline, QSize(wide, 900)));
+        QCOMPARE(box->width(), card);
+        auto *grid = box->findChild<ColumnGrid *>();
+        QVERIFY(grid);
+        QTRY_COMPARE(grid->columns(), columns);
+        for (QWidget *cell : grid->cells()) {
+            const QRect r(cell->mapTo(box, QPoint()), cell->size());
+            QVERIFY2(r.left() >= 12 && r.right() < card - 12,
+                     qPrintable(QStringLiteral("%1-%2 of %3").arg(r.left()).arg(r.right()).arg(card)));
+        }
     }
 
     // A header asks its owner to fold the step; the owner hands the steps back. A notice stands in for
