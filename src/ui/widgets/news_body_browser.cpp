@@ -13,6 +13,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTextList>
 #include <QTextObject>
 #include <algorithm>
 #include <cmath>
@@ -42,6 +43,10 @@ constexpr int kNearPassMs = 16;
 // Places that changed size are laid out again at most this often: a paragraph of thousands of
 // pictures is laid out once for all that arrived meanwhile.
 constexpr int kRelayoutMs = 16;
+// The characters laid out per turn of the event loop after a body is set or resized: a few
+// milliseconds of layout (a block holds at most NewsBodyBrowser::kMaxBlockChars, a table is bounded by
+// its work).
+constexpr int kLayoutSlice = 20'000;
 // A place whose picture's size is not known yet: a pixel, so that a body of small pictures does not
 // move as they arrive.
 const QSizeF kUnknownPlace(1, 1);
@@ -201,23 +206,95 @@ SplitHtml splitPictures(const QString &source) {
     return out;
 }
 
-// Where a body longer than the bound is cut: at the bound, or before the tag or the character
-// reference that it would split (a pair of surrogates stays whole).
-qsizetype bodyCut(const QString &html, qsizetype bound) {
-    if (html.size() <= bound)
-        return html.size();
-    qsizetype at = bound;
-    if (html.at(at - 1).isHighSurrogate())
-        --at;
-    const qsizetype open = html.lastIndexOf(u'<', at - 1);
-    if (open >= 0 && open > html.lastIndexOf(u'>', at - 1))
-        at = open;
-    // A reference is a few characters (the longest names, a code point's digits): an `&` close
-    // before the cut with no `;` after it begins one.
-    const qsizetype amp = html.lastIndexOf(u'&', at - 1);
-    if (amp >= 0 && at - amp <= 32 && !QStringView(html).mid(amp, at - amp).contains(u';'))
-        at = amp;
-    return at;
+// Every block of the document within kMaxBlockChars characters and kMaxBlockLines lines: Qt lays a
+// block out whole, at every width, and a longer one would hold the UI thread for each. A block past
+// them goes on in blocks of its own, split at a line's end or a space near the bound (anywhere, in a
+// line without one), the parts as close as one block: no margin between them, the first's indent alone,
+// one list item. A line past the bound wraps at the body's width, preformatted or not.
+void boundBlocks(QTextDocument *doc) {
+    const int maxChars = NewsBodyBrowser::kMaxBlockChars;
+    const int maxLines = NewsBodyBrowser::kMaxBlockLines;
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        if (block.length() <= std::min(maxChars, maxLines))
+            continue;
+        const QString text = block.text();
+        struct Split {
+            int at;
+            bool eats; // a line's end that the split takes the place of
+        };
+        std::vector<Split> splits;
+        int start = 0, lines = 0, lastBreak = -1, lineStart = 0;
+        bool longLine = false;
+        for (int i = 0; i < int(text.size()); ++i) {
+            const QChar c = text.at(i);
+            if (c == QChar::LineSeparator) {
+                longLine = longLine || i - lineStart > maxChars;
+                lineStart = i + 1;
+                if (++lines >= maxLines) {
+                    splits.push_back({i, true});
+                    start = i + 1;
+                    lines = 0;
+                    lastBreak = -1;
+                    continue;
+                }
+                lastBreak = i;
+                continue;
+            }
+            if (c.isSpace())
+                lastBreak = i + 1;
+            if (i + 1 - start < maxChars)
+                continue;
+            if (lastBreak > start + maxChars / 2 && text.at(lastBreak) == QChar::LineSeparator) {
+                splits.push_back({lastBreak, true});
+                start = lastBreak + 1;
+            } else {
+                int at = lastBreak > start + maxChars / 2 ? lastBreak : i + 1;
+                if (text.at(at - 1).isHighSurrogate())
+                    --at;
+                splits.push_back({at, false});
+                start = at;
+            }
+            lines = 0;
+            lastBreak = -1;
+        }
+        longLine = longLine || int(text.size()) - lineStart > maxChars;
+        if (splits.empty())
+            continue;
+        QTextBlockFormat format = block.blockFormat();
+        if (longLine)
+            format.setNonBreakableLines(false);
+        const qreal bottom = format.bottomMargin();
+        QTextBlockFormat first = format;
+        first.setBottomMargin(0);
+        QTextBlockFormat rest = format;
+        rest.setTopMargin(0);
+        rest.setTextIndent(0);
+        if (QTextList *list = block.textList()) {
+            rest.clearProperty(QTextFormat::ObjectIndex); // one item: the parts go on beside its marker
+            rest.setIndent(list->format().indent());
+        }
+        const int position = block.position();
+        for (size_t k = splits.size(); k-- > 0;) {
+            cursor.setPosition(position + splits[k].at);
+            if (splits[k].eats) {
+                // A selection of the one character: deleteChar() would find the next cursor position by
+                // a look at the whole block's text, at each split.
+                cursor.setPosition(position + splits[k].at + 1, QTextCursor::KeepAnchor);
+                cursor.removeSelectedText();
+            }
+            QTextBlockFormat part = rest;
+            part.setBottomMargin(k + 1 == splits.size() ? bottom : 0);
+            cursor.insertBlock(part);
+        }
+        cursor.setPosition(position);
+        cursor.setBlockFormat(first);
+        // The parts follow: the loop goes on after the last of them.
+        const int added = int(std::count_if(splits.begin(), splits.end(), [](const Split &s) { return !s.eats; }));
+        block = doc->findBlock(position + int(text.size()) + added);
+    }
+    cursor.endEditBlock();
 }
 
 // The format Qt's import gives a tag of plain attributes (a source, sizes in numbers, a title and an
@@ -355,6 +432,9 @@ NewsBodyBrowser::NewsBodyBrowser(QWidget *parent) : QTextBrowser(parent) {
     _nearTimer.setSingleShot(true);
     _nearTimer.setInterval(kNearPassMs);
     connect(&_nearTimer, &QTimer::timeout, this, &NewsBodyBrowser::nearPass);
+    _layoutTimer.setSingleShot(true);
+    _layoutTimer.setInterval(0);
+    connect(&_layoutTimer, &QTimer::timeout, this, &NewsBodyBrowser::layOutSlice);
     _resizeTimer.setSingleShot(true);
     _resizeTimer.setInterval(kResizeSettleMs);
     connect(&_resizeTimer, &QTimer::timeout, this, &NewsBodyBrowser::nearPass);
@@ -414,15 +494,15 @@ void NewsBodyBrowser::setBody(const QString &html) {
     // the whole is laid out afterwards, as Qt lays out a new document, in steps from its top.
     const QSizeF page = document()->pageSize();
     document()->setPageSize(QSizeF(0, 0));
-    // The import and the layout cost what the body's length and its structure ask: both are bounded.
-    const qsizetype cut = bodyCut(html, kMaxBodyChars);
-    if (cut < html.size()) {
-        importHtml(newsbodystructure::bounded(html.left(cut)));
+    // The import and the layout cost what the body's length and its structure ask: both are bounded,
+    // and only forms on the allowlist reach Qt.
+    const newsbodystructure::Bounded kept = newsbodystructure::bounded(html, kMaxBodyChars);
+    importHtml(kept.html);
+    boundBlocks(document());
+    if (kept.cut)
         appendCutNote();
-    } else {
-        importHtml(newsbodystructure::bounded(html));
-    }
     document()->setPageSize(page);
+    startLayout();
     collectPictures();
     scheduleNearPass();
 }
@@ -688,8 +768,13 @@ void NewsBodyBrowser::resizeEvent(QResizeEvent *e) {
         rememberPlace();
     {
         const QScopedValueRollback resizing(_keepingPlace, true);
+        // Qt's resize lays the body out at once as far as the view stands: from the top, the slices
+        // take the view back to the reader's place.
+        if (_placePos >= 0)
+            verticalScrollBar()->setValue(0);
         QTextBrowser::resizeEvent(e);
     }
+    startLayout();
     restorePlace();
     if (!_pictures.isEmpty() && deviceWidth() != _laidOutWidth)
         _resizeTimer.start(); // the pictures are decoded anew once the width settles
@@ -712,8 +797,27 @@ void NewsBodyBrowser::rememberPlace() {
     _placeOffset = std::max<qreal>(0, scroll - top);
 }
 
+void NewsBodyBrowser::startLayout() {
+    _laidTo = 0;
+    _layoutTimer.start();
+}
+
+void NewsBodyBrowser::layOutSlice() {
+    const int end = document()->characterCount() - 1;
+    if (_laidTo >= end)
+        return;
+    _laidTo = std::min(end, _laidTo + kLayoutSlice);
+    document()->documentLayout()->blockBoundingRect(document()->findBlock(_laidTo));
+    if (_laidTo < end)
+        _layoutTimer.start();
+    restorePlace();
+}
+
 void NewsBodyBrowser::restorePlace() {
     if (_placePos < 0 || _placePos >= document()->characterCount())
+        return;
+    // Finding the place lays out all before it at once: it waits for the slices to reach it.
+    if (_placePos > _laidTo)
         return;
     // Its block's place lays the body out as far as it (Qt lays out the rest in steps); the scroll
     // range that grows with those steps brings the view back to it (rangeChanged).

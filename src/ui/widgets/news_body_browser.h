@@ -68,13 +68,17 @@ public:
     static constexpr qint64 kMaxHeldPixels = 48'000'000;
     // The side of the place a picture that cannot be shown takes when the HTML gives it no size.
     static constexpr int kErrorPlace = 24;
-    // The most of a body's HTML imported, in characters: what Qt's import takes on the UI thread in
-    // well under a tenth of a second (with its structure bounded as well), and an article many times
-    // longer than any written. A longer body
-    // is cut there (before a tag or a character reference the bound would split) and ends with
-    // cutNote(), so the reader knows the rest is not shown.
+    // The most of a body's HTML imported, in characters, as kept by the allowlist (what was left out
+    // does not count): an article many times longer than any written. A longer body is cut there
+    // (before a tag or a character reference the bound would split) and ends with cutNote(), so the
+    // reader knows the rest is not shown.
     static constexpr qsizetype kMaxBodyChars = 250'000;
     static QString cutNote();
+    // The most characters and lines one block of the body holds: Qt lays a block out whole, at every
+    // width, and one this long takes it a few milliseconds. A longer paragraph goes on in blocks of its
+    // own (a line past the bound wrapping, preformatted or not).
+    static constexpr int kMaxBlockChars = 2000;
+    static constexpr int kMaxBlockLines = 64;
 
     explicit NewsBodyBrowser(QWidget *parent = nullptr);
     ~NewsBodyBrowser() override;
@@ -175,6 +179,8 @@ private:
     void watchScrollingAncestors();
     void rememberPlace();
     void restorePlace();
+    void layOutSlice();
+    void startLayout();
 
     QHash<QString, Picture> _pictures;            // by the `<img>`'s source
     QHash<QUrl, QString> _keyOfUrl;               // a picture's address to its source
@@ -200,4 +206,9 @@ private:
     int _placePos = -1;
     qreal _placeOffset = 0;
     bool _keepingPlace = false; // the view is moved to the reader's place (or resized): not a scroll of the reader's
+    // How far the body is laid out at the current width: a slice per turn of the event loop
+    // (_layoutTimer), from the top, after the body is set and after each resize. Qt's own lazy layout
+    // doubles its step up to 200,000 characters, and finding a place lays out all before it at once.
+    int _laidTo = 0;
+    QTimer _layoutTimer;
 };
