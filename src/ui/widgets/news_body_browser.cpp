@@ -14,6 +14,9 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextList>
+#include <QThread>
+#include <QThreadPool>
+#include <QCoreApplication>
 #include <QTextObject>
 #include <algorithm>
 #include <cmath>
@@ -47,6 +50,20 @@ constexpr int kRelayoutMs = 16;
 // milliseconds of layout (a block holds at most NewsBodyBrowser::kMaxBlockChars, a table is bounded by
 // its work).
 constexpr int kLayoutSlice = 20'000;
+// A body up to this long is made at once, on the UI thread: a few milliseconds of import.
+constexpr qsizetype kMakeAtOnceChars = 24'000;
+// The pictures a made document's import set in place, carried with it.
+constexpr const char *kSetInPlaceProperty = "newsBodySetInPlace";
+
+// The thread that makes long bodies' documents: one at a time, apart from the pictures' decoders.
+QThreadPool *importPool() {
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool(QCoreApplication::instance());
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return pool;
+}
 // A place whose picture's size is not known yet: a pixel, so that a body of small pictures does not
 // move as they arrive.
 const QSizeF kUnknownPlace(1, 1);
@@ -483,42 +500,94 @@ void NewsBodyBrowser::dropPictures() {
 void NewsBodyBrowser::setBody(const QString &html) {
     if (html == _html && _generation > 0)
         return; // the same body again (a refresh) keeps what it shows, and where
-    ++_generation;
+    const int generation = ++_generation;
     _html = html;
     _placePos = -1;
     dropPictures();
     _requested.clear();
     _askedOnce.clear();
-    document()->documentLayout()->registerHandler(QTextFormat::ImageObject, this);
-    // Nothing is laid out while the body is made (an edit at its end would lay out all of it at once):
-    // the whole is laid out afterwards, as Qt lays out a new document, in steps from its top.
-    const QSizeF page = document()->pageSize();
-    document()->setPageSize(QSizeF(0, 0));
-    // The import and the layout cost what the body's length and its structure ask: both are bounded,
-    // and only forms on the allowlist reach Qt.
-    const newsbodystructure::Bounded kept = newsbodystructure::bounded(html, kMaxBodyChars);
-    importHtml(kept.html);
-    boundBlocks(document());
-    if (kept.cut)
-        appendCutNote();
-    document()->setPageSize(page);
+    _layoutTimer.stop();
+    // The body's document is made of its HTML apart from the view (read on the allowlist, imported,
+    // its pictures set in place, its blocks bounded) and shown whole once made: a long body is made
+    // on a thread of its own, so that its import never holds the UI thread; a short one at once.
+    const QFont font = document()->defaultFont();
+    const auto make = [html, font](QThread *home) {
+        auto *doc = new QTextDocument;
+        doc->setUndoRedoEnabled(false); // a read-only body: no edit to undo, nothing kept for one
+        doc->setDocumentMargin(0);
+        doc->setDefaultFont(font);
+        // The import and the layout cost what the body's length and its structure ask: both are
+        // bounded, and only forms on the allowlist reach Qt.
+        const newsbodystructure::Bounded kept = newsbodystructure::bounded(html, kMaxBodyChars);
+        const int setInPlace = importHtml(doc, kept.html);
+        boundBlocks(doc);
+        if (kept.cut)
+            appendCutNote(doc);
+        doc->setProperty(kSetInPlaceProperty, setInPlace);
+        if (home)
+            doc->moveToThread(home);
+        return doc;
+    };
+    if (html.size() <= kMakeAtOnceChars) {
+        _loading = false;
+        adopt(make(nullptr));
+        return;
+    }
+    // Until it is made the view shows nothing of the body before.
+    auto *blank = new QTextDocument;
+    blank->setDocumentMargin(0);
+    blank->setDefaultFont(font);
+    adopt(blank, false);
+    _loading = true;
+    QPointer<NewsBodyBrowser> self(this);
+    QThread *home = thread();
+    importPool()->start([make, self, home, generation] {
+        QTextDocument *doc = make(home);
+        // Handed to the UI thread, where the body (if it still stands, and still wants this one) takes it.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [doc, self, generation] {
+                if (self && self->_generation == generation)
+                    self->adopt(doc);
+                else
+                    delete doc;
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void NewsBodyBrowser::adopt(QTextDocument *doc, bool made) {
+    QTextDocument *old = document();
+    old->documentLayout()->unregisterHandler(QTextFormat::ImageObject, this);
+    // A body's document made here goes with the next; the view's own first one its view deletes.
+    const bool ours = old->parent() == this;
+    doc->setParent(this);
+    doc->setDefaultFont(font()); // the view's font as it is now (a style sheet may have set it since)
+    setDocument(doc);
+    if (ours)
+        old->deleteLater();
+    doc->documentLayout()->registerHandler(QTextFormat::ImageObject, this);
+    connect(doc->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &NewsBodyBrowser::scheduleNearPass);
+    _setInPlace = doc->property(kSetInPlaceProperty).toInt();
+    _loading = false;
     startLayout();
     collectPictures();
     scheduleNearPass();
+    if (made)
+        emit bodyShown();
 }
 
-void NewsBodyBrowser::importHtml(const QString &source) {
-    _setInPlace = 0;
-    document()->setUndoRedoEnabled(false); // a read-only body: no edit to undo, nothing kept for one
+int NewsBodyBrowser::importHtml(QTextDocument *doc, const QString &source) {
     if (!source.contains(QLatin1String("<img"), Qt::CaseInsensitive)) {
-        setHtml(source);
-        return;
+        doc->setHtml(source);
+        return 0;
     }
     const SplitHtml split = splitPictures(source);
     QList<QTextCharFormat> formats = pictureFormats(split.tags);
     if (formats.size() != split.tags.size()) {
-        setHtml(source); // a tag that is not one picture to Qt: its own import, whatever it costs
-        return;
+        doc->setHtml(source); // a tag that is not one picture to Qt: its own import, whatever it costs
+        return 0;
     }
     for (qsizetype t = 0; t < formats.size(); ++t)
         if (split.unkept.at(t))
@@ -543,11 +612,11 @@ void NewsBodyBrowser::importHtml(const QString &source) {
         from = at + 1;
     }
     html += QStringView(split.text).mid(from);
-    setHtml(html);
+    doc->setHtml(html);
     // The object characters, each with its place's own format (a link's, a font's), in order.
     std::vector<std::pair<int, QTextCharFormat>> marks;
     marks.reserve(inline_.size());
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (fragment.charFormat().isImageFormat())
@@ -559,11 +628,11 @@ void NewsBodyBrowser::importHtml(const QString &source) {
         }
     }
     if (marks.size() != size_t(inline_.size())) {
-        setHtml(source); // a picture where Qt keeps no text (a title, a table's frame): its own import
-        return;
+        doc->setHtml(source); // a picture where Qt keeps no text (a title, a table's frame): its own import
+        return 0;
     }
     // One edit: the document is laid out once, when it ends.
-    QTextCursor cursor(document());
+    QTextCursor cursor(doc);
     cursor.beginEditBlock();
     for (size_t i = 0; i < marks.size(); ++i) {
         QTextCharFormat format = marks[i].second;
@@ -581,7 +650,7 @@ void NewsBodyBrowser::importHtml(const QString &source) {
     for (size_t i = marks.size(); i-- > 0;) {
         if (!joining.at(qsizetype(i)))
             continue;
-        const QTextBlock block = document()->findBlock(marks[i].first);
+        const QTextBlock block = doc->findBlock(marks[i].first);
         const QTextBlock before = block.previous();
         if (block.position() != marks[i].first || !before.isValid())
             continue;
@@ -593,14 +662,14 @@ void NewsBodyBrowser::importHtml(const QString &source) {
         cursor.insertText(QString(QChar::LineSeparator));
     }
     cursor.endEditBlock();
-    _setInPlace = int(marks.size());
+    return int(marks.size());
 }
 
 QString NewsBodyBrowser::cutNote() { return QStringLiteral("正文过长，其后的内容未显示。"); }
 
-void NewsBodyBrowser::appendCutNote() {
+void NewsBodyBrowser::appendCutNote(QTextDocument *doc) {
     // A paragraph of its own at the body's end, outside any table or list the cut left open.
-    QTextCursor cursor = document()->rootFrame()->lastCursorPosition();
+    QTextCursor cursor = doc->rootFrame()->lastCursorPosition();
     QTextBlockFormat block;
     block.setTopMargin(12);
     QTextCharFormat text;

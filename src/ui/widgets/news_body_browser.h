@@ -113,6 +113,14 @@ public:
     // How many `<img>` the last body's import set in place itself (none when Qt's own import took the
     // whole body: HTML whose pictures could not be told apart from its text).
     int picturesSetInPlace() const { return _setInPlace; }
+    // Whether the body last set is still being made (a long one is made apart from the UI thread, and
+    // shown whole when made: bodyShown()).
+    bool isLoading() const { return _loading; }
+
+signals:
+    void bodyShown();
+
+public:
 
     // QTextObjectInterface: the document's `<img>` places, sized and painted from the held pictures.
     QSizeF intrinsicSize(QTextDocument *doc, int posInDocument, const QTextFormat &format) override;
@@ -163,8 +171,12 @@ private:
     PictureTarget targetFor(const Picture &p) const;
     qint64 expectedPixels(const Picture &p) const;
     bool fits(const Picture &p) const;
-    void importHtml(const QString &html);
-    void appendCutNote();
+    // The body's HTML imported into `doc`: how many pictures the import set in place itself.
+    static int importHtml(QTextDocument *doc, const QString &html);
+    static void appendCutNote(QTextDocument *doc);
+    // `doc` shown as the body's document; `made` when it is the body set (not the blank one shown
+    // while that is made).
+    void adopt(QTextDocument *doc, bool made = true);
     void collectPictures();
     void scheduleNearPass();
     void nearPass();
@@ -196,6 +208,7 @@ private:
     int _relayouts = 0;
     int _laidOutWidth = 0;
     int _setInPlace = 0;
+    bool _loading = false;
     bool _platformOnly = false;
     QTimer _nearTimer;
     QTimer _resizeTimer;

@@ -93,7 +93,7 @@ private slots:
         const NestedBody body = newsbodytest::nestedBody(kind, depth);
         NewsBodyBrowser browser;
         browser.resize(800, 600);
-        browser.setBody(body.html);
+        QVERIFY(newsbodytest::setBodyAndWait(browser, body.html));
         QTextDocument *doc = browser.document();
         QCOMPARE(tableDepth(doc->rootFrame()), tables);
         QCOMPARE(listDepth(doc), lists);
@@ -101,7 +101,7 @@ private slots:
             // As deep as the bound, no deeper: the margin of the quote that deep.
             const NestedBody bound = newsbodytest::nestedBody(kind, bounds::kMaxBlockDepth);
             NewsBodyBrowser within;
-            within.setBody(bound.html);
+            QVERIFY(newsbodytest::setBodyAndWait(within, bound.html));
             QCOMPARE(widestQuoteMargin(doc), widestQuoteMargin(within.document()));
         }
         const QString text = doc->toPlainText();
@@ -117,7 +117,7 @@ private slots:
         const NestedBody row = newsbodytest::cellRow(25000);
         NewsBodyBrowser browser;
         browser.resize(800, 600);
-        browser.setBody(row.html);
+        QVERIFY(newsbodytest::setBodyAndWait(browser, row.html));
         QTextDocument *doc = browser.document();
         const int kept = cells(doc->rootFrame());
         QVERIFY2(kept > 100 && kept < 2000, qPrintable(QString::number(kept)));
@@ -139,7 +139,7 @@ private slots:
         }
         NewsBodyBrowser browser;
         browser.resize(800, 600);
-        browser.setBody(html);
+        QVERIFY(newsbodytest::setBodyAndWait(browser, html));
         QTextDocument *doc = browser.document();
         int tables = 0;
         for (QTextFrame *f : doc->rootFrame()->childFrames())
@@ -262,7 +262,7 @@ private slots:
         words << QStringLiteral("后");
         NewsBodyBrowser browser;
         browser.resize(800, 600);
-        browser.setBody(html);
+        QVERIFY(newsbodytest::setBodyAndWait(browser, html));
         QTextDocument *doc = browser.document();
         const QString text = doc->toPlainText();
         QCOMPARE(text.count(bounds::flatTableNote()), 1);
@@ -273,7 +273,7 @@ private slots:
         QVERIFY(text.indexOf(QStringLiteral("格"), note) > note);
         QVERIFY(firstOutOfOrder(text, words).isEmpty());
         // A table within the bound says nothing.
-        browser.setBody(QStringLiteral("<table><tr><td>甲</td><td>乙</td></tr></table>"));
+        QVERIFY(newsbodytest::setBodyAndWait(browser, QStringLiteral("<table><tr><td>甲</td><td>乙</td></tr></table>")));
         QVERIFY(!browser.document()->toPlainText().contains(bounds::flatTableNote()));
     }
 
@@ -299,7 +299,7 @@ private slots:
         QFETCH(QString, text);
         NewsBodyBrowser browser;
         browser.resize(800, 600);
-        browser.setBody(html);
+        QVERIFY(newsbodytest::setBodyAndWait(browser, html));
         QTextDocument *doc = browser.document();
         QString shown;
         for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
