@@ -225,8 +225,8 @@ SplitHtml splitPictures(const QString &source) {
 
 // Every block of the document within kMaxBlockChars characters and kMaxBlockLines lines: Qt lays a
 // block out whole, at every width, and a longer one would hold the UI thread for each. A block past
-// them goes on in blocks of its own, split at a line's end or a space near the bound (anywhere, in a
-// line without one), the parts as close as one block: no margin between them, the first's indent alone,
+// them goes on in blocks of its own, split at a line's end, a sentence's end or a space near the bound
+// (anywhere, in a line without one), the parts as close as one block: no margin between them, the first's indent alone,
 // one list item. A line past the bound wraps at the body's width, preformatted or not.
 void boundBlocks(QTextDocument *doc) {
     const int maxChars = NewsBodyBrowser::kMaxBlockChars;
@@ -242,7 +242,7 @@ void boundBlocks(QTextDocument *doc) {
             bool eats; // a line's end that the split takes the place of
         };
         std::vector<Split> splits;
-        int start = 0, lines = 0, lastBreak = -1, lineStart = 0;
+        int start = 0, lines = 0, lastBreak = -1, lastSentence = -1, lineStart = 0;
         bool longLine = false;
         for (int i = 0; i < int(text.size()); ++i) {
             const QChar c = text.at(i);
@@ -259,10 +259,15 @@ void boundBlocks(QTextDocument *doc) {
                 lastBreak = i;
                 continue;
             }
-            if (c.isSpace())
+            // A sentence's end is where the split shows least; a space will do.
+            if (c.isSpace() || QStringView(u"。！？；.!?;").contains(c))
                 lastBreak = i + 1;
-            if (i + 1 - start < maxChars)
-                continue;
+            if (QStringView(u"。！？；").contains(c))
+                lastSentence = i + 1;
+            if (i + 1 - start < maxChars || i + 1 == int(text.size()))
+                continue; // within the bound, or nothing after it
+            if (lastSentence > start + maxChars / 2 && lastSentence > lastBreak - 40)
+                lastBreak = lastSentence;
             if (lastBreak > start + maxChars / 2 && text.at(lastBreak) == QChar::LineSeparator) {
                 splits.push_back({lastBreak, true});
                 start = lastBreak + 1;
@@ -563,6 +568,7 @@ void NewsBodyBrowser::adopt(QTextDocument *doc, bool made) {
     const bool ours = old->parent() == this;
     doc->setParent(this);
     doc->setDefaultFont(font()); // the view's font as it is now (a style sheet may have set it since)
+    doc->setPageSize(QSizeF(0, 0)); // laid out first at the view's width, not at none
     setDocument(doc);
     if (ours)
         old->deleteLater();
@@ -835,6 +841,9 @@ void NewsBodyBrowser::resizeEvent(QResizeEvent *e) {
     // same pixel offset would show other text), and across every resize until the reader scrolls.
     if (_placePos < 0)
         rememberPlace();
+    // The new width is laid out from the top, a slice per turn: the place is found once they reach it.
+    _laidTo = 0;
+    _layoutTimer.stop();
     {
         const QScopedValueRollback resizing(_keepingPlace, true);
         // Qt's resize lays the body out at once as far as the view stands: from the top, the slices

@@ -77,7 +77,7 @@ public:
     // The most characters and lines one block of the body holds: Qt lays a block out whole, at every
     // width, and one this long takes it a few milliseconds. A longer paragraph goes on in blocks of its
     // own (a line past the bound wrapping, preformatted or not).
-    static constexpr int kMaxBlockChars = 2000;
+    static constexpr int kMaxBlockChars = 1000;
     static constexpr int kMaxBlockLines = 64;
 
     explicit NewsBodyBrowser(QWidget *parent = nullptr);
