@@ -36,10 +36,13 @@ Q_DECLARE_INTERFACE(QTextObjectInterface, "org.qt-project.Qt.QTextObjectInterfac
 // away before it was decoded is not decoded at all (its loader's interest is gone). A picture that
 // cannot be shown takes a small place of its own with the error picture of the image views.
 //
-// The body's cost is bounded by its structure as well as its length (news_body_structure.h): tables,
-// lists and blocks nested past what a reader follows are set flat with their text in order, and a
-// table past its share of layout work is closed with the rest of it following, so that the import
-// and every step of the layout stay well under a tenth of a second on the UI thread.
+// Only forms on an allowlist reach Qt, each value bounded (news_body_structure.h), and the body's cost
+// is bounded by its structure as well as its length: tables, lists and blocks nested past what a
+// reader follows are set flat with their text in order, a table past its share of layout work is
+// closed with the rest of it following (the reader told), and no block holds more than
+// kMaxBlockChars characters. A long body is imported into a document of its own on a thread of its
+// own and shown whole once made; the layout goes a slice per turn of the event loop after a body is
+// set and after each resize: every step on the UI thread stays under a tenth of a second.
 //
 // Across a resize the view keeps the reader's place, the text at its top, not its pixel offset; it
 // does so through every resize until the reader scrolls.
