@@ -320,6 +320,8 @@ SmallCost smallPictures(QTextStream &out, const QString &stem, const QString &ti
         QElapsedTimer t;
         t.start();
         browser->setBody(body.html);
+        // Made (a long body apart from the UI thread): what its import costs.
+        spin([&] { return !browser->isLoading(); });
         setMs = std::min(setMs, t.nsecsElapsed() / 1e6);
         // A shown picture stays shown (they are all near the view): the check goes on from the first
         // not shown yet, so the benchmark's own looking costs the UI thread next to nothing.
@@ -357,7 +359,7 @@ SmallCost smallPictures(QTextStream &out, const QString &stem, const QString &ti
                .arg(judged(worstGap < 500))
                .arg(worstGap < 100 ? QStringLiteral("met") : QStringLiteral("not reached"))
                .arg(over100);
-    out << QStringLiteral("  all drawn (in view) in %1 s, %2 places laid out again%3; the body imported in %4 ms\n")
+    out << QStringLiteral("  all drawn (in view) in %1 s, %2 places laid out again%3; the body made in %4 ms\n")
                .arg(bestMs / 1000, 0, 'f', 2)
                .arg(relayouts)
                .arg(all ? QString() : QStringLiteral("  (not all arrived)"))
@@ -419,6 +421,7 @@ void structured(QTextStream &out, const QString &title, const QString &html, int
         set.start();
         browser->setBody(html);
         setMs = std::max(setMs, set.nsecsElapsed() / 1e6);
+        spin([&] { return !browser->isLoading(); }); // a long body is made apart from the UI thread
         browser->viewport()->repaint();
         paintMs = std::max(paintMs, set.nsecsElapsed() / 1e6);
         // Qt lays the rest out in steps from the top, as the event loop turns: once its height stays put,
@@ -548,6 +551,7 @@ void shape(QTextStream &out, const QString &title, const QString &html, const QS
         set.start();
         browser->setBody(html);
         setMs = std::max(setMs, set.nsecsElapsed() / 1e6);
+        spin([&] { return !browser->isLoading(); }); // a long body is made apart from the UI thread
         browser->viewport()->repaint();
         settle(browser);
         worstSet = std::max(worstSet, ticker.stopMs());
@@ -686,6 +690,7 @@ void longText(QTextStream &out) {
     t.start();
     browser->setBody(html);
     const double setMs = t.nsecsElapsed() / 1e6;
+    spin([&] { return !browser->isLoading(); }); // a long body is made apart from the UI thread
     // Drawn, scrolled to its end (what is laid out only as it is reached, laid out there) and drawn again.
     browser->viewport()->repaint();
     spin([] { return false; }, 300);

@@ -569,12 +569,14 @@ void NewsBodyBrowser::adopt(QTextDocument *doc, bool made) {
     doc->setParent(this);
     doc->setDefaultFont(font()); // the view's font as it is now (a style sheet may have set it since)
     doc->setPageSize(QSizeF(0, 0)); // laid out first at the view's width, not at none
-    setDocument(doc);
-    if (ours)
-        old->deleteLater();
+    // The pictures' places are the body's own from the first layout on: Qt's own picture handler
+    // would look each one up as a resource at every layout and paint.
     doc->documentLayout()->registerHandler(QTextFormat::ImageObject, this);
     connect(doc->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &NewsBodyBrowser::scheduleNearPass);
+    setDocument(doc);
+    if (ours)
+        old->deleteLater();
     _setInPlace = doc->property(kSetInPlaceProperty).toInt();
     _loading = false;
     startLayout();

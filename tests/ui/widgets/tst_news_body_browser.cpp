@@ -605,6 +605,31 @@ private slots:
         QCOMPARE(pictures, 3000);
     }
 
+    // A body's pictures are the body's own from its first layout on, short or long (made apart): none is
+    // ever looked up as a resource (Qt's own picture handler did so at every layout and paint).
+    void picturesAreNeverLookedUpAsResources_data() {
+        QTest::addColumn<int>("count");
+        QTest::newRow("a short body") << 20;
+        QTest::newRow("a long body") << 2000;
+    }
+    void picturesAreNeverLookedUpAsResources() {
+        QFETCH(int, count);
+        struct Counting : NewsBodyBrowser {
+            int looked = 0;
+            QVariant loadResource(int type, const QUrl &name) override {
+                looked += type == QTextDocument::ImageResource ? 1 : 0;
+                return NewsBodyBrowser::loadResource(type, name);
+            }
+        } body;
+        QString html = QStringLiteral("<p>");
+        for (int i = 0; i < count; ++i)
+            html += QStringLiteral("文<img src=\"/pic/resource-%1.png\" width=\"4\" height=\"4\">").arg(i);
+        QVERIFY(showBody(body, html + QStringLiteral("</p>")));
+        body.viewport()->repaint();
+        QTRY_VERIFY(!body.requestedPictures().isEmpty());
+        QCOMPARE(body.looked, 0);
+    }
+
     // A resized window: once it settles, the pictures near the view are decoded again at the new width.
     void resizedBodyRedrawsAtItsNewWidth() {
         const QUrl photo = serve(QStringLiteral("/pic/resize.jpg"), hostilepictures::longJpeg({1600, 1200}));
