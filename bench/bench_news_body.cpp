@@ -7,8 +7,8 @@
 //     at its peak and keeps after it is closed, beside the most pixels it held decoded at once;
 //   - 5,000 distinct 1 x 1 pictures in one paragraph, 5,000 distinct 2 x 2 ones, 5,000 distinct
 //     16 x 16 ones, and 5,000 1 x 1 ones each after a paragraph of text: the UI thread's longest gap from the body
-//     being set until every picture is drawn (the import on that thread counted) in every run, judged on the worst
-//     (goal: under 500 ms; aimed at 100 ms);
+//     being set until every picture is drawn (whatever of the import is on that thread counted) in every run,
+//     judged on the worst (goal: at most 100 ms, as for every body);
 //   - the same 5,000 1 x 1 pictures after a picture in the `<title>`, and after one in a table's frame:
 //     the import beside that of the body without it (goal: no more; the fastest import of the runs each), and the
 //     UI's longest gap;
@@ -353,11 +353,10 @@ SmallCost smallPictures(QTextStream &out, const QString &stem, const QString &ti
     out << "\n" << title << "\n";
     out << QStringLiteral(
                "  the UI's longest gap from the body set until all are drawn, each run: %1 ms; the worst %2 ms "
-               "(goal: under 500 ms: %3; aim: 100 ms: %4), at most %5 gaps over 100 ms in a run\n")
+               "(goal: at most 100 ms: %3), at most %4 gaps over 100 ms in a run\n")
                .arg(gaps.join(QStringLiteral(", ")))
                .arg(worstGap, 0, 'f', 1)
-               .arg(judged(worstGap < 500))
-               .arg(worstGap < 100 ? QStringLiteral("met") : QStringLiteral("not reached"))
+               .arg(judged(worstGap <= 100))
                .arg(over100);
     out << QStringLiteral("  all drawn (in view) in %1 s, %2 places laid out again%3; the body made in %4 ms\n")
                .arg(bestMs / 1000, 0, 'f', 2)

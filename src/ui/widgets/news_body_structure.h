@@ -11,8 +11,8 @@
 // allowlist: the elements an article uses, each with the attributes and the style properties it may keep,
 // every value bounded (news_body.md lists them). Whatever is not on the list is left out, its text kept in
 // its order; nothing else reaches Qt, so no style sheet, no `display` and no size past a bound does. A
-// body of allowed forms within the bounds passes on as it is. Past them, the elements that would go deeper are set
-// flat: their tags are left out, their text is kept in its order, a row or an item or a block
+// body of allowed forms within the bounds passes on as it is. Past the bounds, the elements that would
+// go deeper are set flat: their tags are left out, their text is kept in its order, a row or an item or a block
 // beginning a line of its own (the lines in plain blocks of a few, so that Qt still lays them out a
 // few blocks at a time) and the cells of a row apart by a space; pictures and line breaks are kept. A table whose
 // contents pass the work one table may take is closed there, and what is left of it follows it flat; once the tables of
@@ -54,8 +54,8 @@ inline constexpr qint64 kMaxPicturePixels = 16'000'000;
 inline constexpr int kMaxAttributeChars = 4096;
 
 // The most elements a body keeps: Qt's import takes about as long for an element as for a hundred
-// characters of text, so a body of elements past this is cut as a long one is (it takes about what an
-// article at the length bound does).
+// characters of text, so a body of elements past this is cut as a long one is (its import, on a
+// thread of its own, and its document take about what an article at the length bound does).
 inline constexpr qsizetype kMaxBodyElements = 24'000;
 
 // The line that stands where a table's structure ends and its rest is set flat.
@@ -63,7 +63,7 @@ QString flatTableNote();
 
 struct Bounded {
     QString html;
-    bool cut = false; // the body's kept HTML passed `maxChars`: what follows is left out
+    bool cut = false; // what is kept reached a bound of its length: what follows is left out
 };
 
 // The HTML within the bounds and on the allowlist: `html` itself when it is within them already. The
