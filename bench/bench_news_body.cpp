@@ -7,8 +7,8 @@
 //     at its peak and keeps after it is closed, beside the most pixels it held decoded at once;
 //   - 5,000 distinct 1 x 1 pictures in one paragraph, 5,000 distinct 2 x 2 ones, 5,000 distinct
 //     16 x 16 ones, and 5,000 1 x 1 ones each after a paragraph of text: the UI thread's longest gap from the body
-//     being set until every picture is drawn (the import on that thread counted) in every run, judged on the worst
-//     (goal: under 500 ms; aimed at 100 ms);
+//     being set until every picture is drawn (whatever of the import is on that thread counted) in every run,
+//     judged on the worst (goal: at most 100 ms, as for every body);
 //   - the same 5,000 1 x 1 pictures after a picture in the `<title>`, and after one in a table's frame:
 //     the import beside that of the body without it (goal: no more; the fastest import of the runs each), and the
 //     UI's longest gap;
@@ -20,7 +20,12 @@
 //     drawn (goal: under 100 ms, the body cut with the reader told where it is longer than the body
 //     takes), and the resident memory once it is closed beside before (goal: within 20 MB).
 // Every goal is judged met or NOT met; the last line counts those not met, as does the exit status.
-// Usage: bench_news_body [runs [--small-only | --text-only | --structure-only]]   (3 runs unless told;
+//   - the shapes that cost Qt's import or layout past the structure (font sizes and spacing of 10,000 px, spans
+//     of 10,000 and 2^31-1 columns, a line of 200,000 characters in pre, pre-wrap, nowrap and nobr, 20,000
+//     line breaks, inline elements 47 deep, 3,800 picture places of 100000 x 100000, an article at the length
+//     bound, 10 MB of nested blocks): the UI thread's longest stretch while each is set and laid out, and
+//     over six resizes (goal: at most 100 ms each), every word in order;
+// Usage: bench_news_body [runs [--small-only | --text-only | --structure-only | --shapes-only]]   (3 runs unless told;
 // bench_news_body --serve is its server process)
 #include <QApplication>
 #include <QBuffer>
@@ -315,6 +320,8 @@ SmallCost smallPictures(QTextStream &out, const QString &stem, const QString &ti
         QElapsedTimer t;
         t.start();
         browser->setBody(body.html);
+        // Made (a long body apart from the UI thread): what its import costs.
+        spin([&] { return !browser->isLoading(); });
         setMs = std::min(setMs, t.nsecsElapsed() / 1e6);
         // A shown picture stays shown (they are all near the view): the check goes on from the first
         // not shown yet, so the benchmark's own looking costs the UI thread next to nothing.
@@ -346,13 +353,12 @@ SmallCost smallPictures(QTextStream &out, const QString &stem, const QString &ti
     out << "\n" << title << "\n";
     out << QStringLiteral(
                "  the UI's longest gap from the body set until all are drawn, each run: %1 ms; the worst %2 ms "
-               "(goal: under 500 ms: %3; aim: 100 ms: %4), at most %5 gaps over 100 ms in a run\n")
+               "(goal: at most 100 ms: %3), at most %4 gaps over 100 ms in a run\n")
                .arg(gaps.join(QStringLiteral(", ")))
                .arg(worstGap, 0, 'f', 1)
-               .arg(judged(worstGap < 500))
-               .arg(worstGap < 100 ? QStringLiteral("met") : QStringLiteral("not reached"))
+               .arg(judged(worstGap <= 100))
                .arg(over100);
-    out << QStringLiteral("  all drawn (in view) in %1 s, %2 places laid out again%3; the body imported in %4 ms\n")
+    out << QStringLiteral("  all drawn (in view) in %1 s, %2 places laid out again%3; the body made in %4 ms\n")
                .arg(bestMs / 1000, 0, 'f', 2)
                .arg(relayouts)
                .arg(all ? QString() : QStringLiteral("  (not all arrived)"))
@@ -414,6 +420,7 @@ void structured(QTextStream &out, const QString &title, const QString &html, int
         set.start();
         browser->setBody(html);
         setMs = std::max(setMs, set.nsecsElapsed() / 1e6);
+        spin([&] { return !browser->isLoading(); }); // a long body is made apart from the UI thread
         browser->viewport()->repaint();
         paintMs = std::max(paintMs, set.nsecsElapsed() / 1e6);
         // Qt lays the rest out in steps from the top, as the event loop turns: once its height stays put,
@@ -492,6 +499,174 @@ void structures(QTextStream &out, int runs) {
     structured(out, QStringLiteral("one table of thousands of rows"), rows + QStringLiteral("</table>"), runs);
 }
 
+// The words of `text` in `words`' order, line ends left out (a long line goes on in blocks of its own): every
+// word, or, in a body cut at its bound, every word up to the first one missing and none after it.
+bool wordsInOrder(QString text, const QStringList &words, bool cut) {
+    text.remove(QChar::LineSeparator);
+    text.remove(u'\n');
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const qsizetype found = text.indexOf(words.at(i), at);
+        if (found < 0) {
+            if (!cut || i == 0)
+                return false;
+            for (qsizetype j = i + 1; j < words.size(); ++j)
+                if (text.indexOf(words.at(j), at) >= 0)
+                    return false;
+            return true;
+        }
+        at = found + words.at(i).size();
+    }
+    return true;
+}
+
+// A body of a shape that costs Qt's import or layout, set in a shown body and then resized six times, each
+// time laid out to its end and drawn, `runs` times: the UI's longest stretch while it is set and laid out,
+// and while it is resized, judged on the worst run (goal: at most 100 ms each), and its words in order.
+void shape(QTextStream &out, const QString &title, const QString &html, const QStringList &words, int runs) {
+    // BENCH_SHAPE=text runs the shapes whose title holds it alone (for a profiler).
+    if (qEnvironmentVariableIsSet("BENCH_SHAPE") && !title.contains(qEnvironmentVariable("BENCH_SHAPE")))
+        return;
+    double worstSet = 0, worstResize = 0, setMs = 0;
+    bool ordered = true, cut = false;
+    int blocks = 0;
+    const auto settle = [](NewsBodyBrowser *browser) {
+        QScrollBar *bar = browser->verticalScrollBar();
+        int steady = 0, last = -1;
+        spin([&] {
+            steady = bar->maximum() == last ? steady + 1 : 0;
+            last = bar->maximum();
+            return steady >= 20;
+        });
+        bar->setValue(bar->maximum());
+        browser->viewport()->repaint();
+        spin([] { return false; }, 30);
+    };
+    for (int run = 0; run < runs; ++run) {
+        auto *browser = shownBody();
+        Ticker ticker;
+        ticker.start();
+        QElapsedTimer set;
+        set.start();
+        browser->setBody(html);
+        setMs = std::max(setMs, set.nsecsElapsed() / 1e6);
+        spin([&] { return !browser->isLoading(); }); // a long body is made apart from the UI thread
+        browser->viewport()->repaint();
+        settle(browser);
+        worstSet = std::max(worstSet, ticker.stopMs());
+        Ticker resizing;
+        resizing.start();
+        for (const int width : {500, 1200, 667, 1400, 375, 800}) {
+            browser->resize(width, 700);
+            browser->viewport()->repaint();
+            settle(browser);
+        }
+        worstResize = std::max(worstResize, resizing.stopMs());
+        cut = browser->document()->lastBlock().text() == NewsBodyBrowser::cutNote();
+        ordered = wordsInOrder(browser->document()->toPlainText(), words, cut) && ordered;
+        blocks = browser->document()->blockCount();
+        delete browser;
+        QCoreApplication::processEvents();
+    }
+    out << "\n"
+        << title
+        << QStringLiteral(" (%1 characters%2; set as %3 blocks)\n")
+               .arg(html.size())
+               .arg(cut ? QStringLiteral(", cut at the body's bound") : QString())
+               .arg(blocks);
+    out << QStringLiteral("  the UI's longest stretch, the worst run: set and laid out %1 ms (goal: at most 100 ms: %2; "
+                          "setBody %3 ms); six resizes %4 ms (goal: at most 100 ms: %5); every word in order: %6\n")
+               .arg(worstSet, 0, 'f', 1)
+               .arg(judged(worstSet <= 100))
+               .arg(setMs, 0, 'f', 1)
+               .arg(worstResize, 0, 'f', 1)
+               .arg(judged(worstResize <= 100))
+               .arg(judged(ordered));
+    out.flush();
+}
+
+// Numbered words, `count` of them, each made by `unit` (its %1 the word), with the words in `words`.
+QString numbered(const QString &unit, int count, QStringList *words, const QString &before = {},
+                 const QString &after = {}) {
+    QString html = before;
+    for (int i = 0; i < count; ++i) {
+        words->append(QStringLiteral("〔%1〕").arg(i));
+        html += unit.arg(words->last());
+    }
+    return html + after;
+}
+
+// The shapes that held Qt's import or layout for seconds before the allowlist: styles, spans, long lines,
+// many line breaks, deep inline elements, huge picture places, and bodies at and far past the length bound.
+void shapes(QTextStream &out, int runs) {
+    loadFonts(QStringLiteral("<p>文<b>粗</b><i>斜</i></p><pre>码</pre>"));
+    QStringList w;
+    QString html = numbered(QStringLiteral("<p style=\"font-size:10000px\">%1</p>"), 1000, &w);
+    shape(out, QStringLiteral("1,000 paragraphs at font-size 10000px"), html, w, runs);
+    w.clear();
+    html = numbered(QStringLiteral("<p><span style=\"font-size:10000px\">%1</span> 文</p>"), 3000, &w);
+    shape(out, QStringLiteral("3,000 spans at font-size 10000px"), html, w, runs);
+    w.clear();
+    html = numbered(QStringLiteral("<p style=\"word-spacing:10000px; line-height:10000px; margin:10000px; "
+                                   "letter-spacing:10000px; padding:10000px\">%1 一 二</p>"),
+                    2000, &w);
+    shape(out, QStringLiteral("2,000 paragraphs with 10,000 px spacing, line height and margins"), html, w, runs);
+    const QString cell = QStringLiteral("%1") + QStringLiteral("格").repeated(110);
+    for (const QString &span : {QStringLiteral("10000"), QStringLiteral("2147483647")}) {
+        w.clear();
+        html = numbered(QStringLiteral("<table><tr><td colspan=\"%1\">").arg(span) + cell +
+                            QStringLiteral("</td></tr></table>"),
+                        1, &w);
+        shape(out, QStringLiteral("one cell of 118 characters, colspan %1").arg(span), html, w, runs);
+        w.clear();
+        html = numbered(QStringLiteral("<table><tr><td colspan=\"%1\">").arg(span) + cell +
+                            QStringLiteral("</td></tr></table>"),
+                        64, &w);
+        shape(out, QStringLiteral("64 such tables, colspan %1").arg(span), html, w, runs);
+    }
+    w.clear();
+    html = numbered(QStringLiteral("<table><tr><td colspan=\"10000\">") + cell + QStringLiteral("</td></tr></table>"),
+                    2000, &w);
+    shape(out, QStringLiteral("tables of such cells to the length bound, colspan 10000"), html, w, runs);
+    QStringList line;
+    const QString longLine = numbered(QStringLiteral("%1") + QStringLiteral("字").repeated(95), 2000, &line);
+    shape(out, QStringLiteral("a line of 200,000 characters in pre"), QStringLiteral("<pre>%1</pre>").arg(longLine),
+          line, runs);
+    shape(out, QStringLiteral("the same line in white-space:pre-wrap"),
+          QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>").arg(longLine), line, runs);
+    shape(out, QStringLiteral("the same line in white-space:nowrap"),
+          QStringLiteral("<p style=\"white-space:nowrap\">%1</p>").arg(longLine), line, runs);
+    shape(out, QStringLiteral("the same line in nobr"), QStringLiteral("<p><nobr>%1</nobr></p>").arg(longLine), line,
+          runs);
+    w.clear();
+    html = numbered(QStringLiteral("%1<br>"), 20000, &w, QStringLiteral("<p>"), QStringLiteral("</p>"));
+    shape(out, QStringLiteral("20,000 line breaks in one paragraph"), html, w, runs);
+    w.clear();
+    const QStringList inline_ = {QStringLiteral("b"),    QStringLiteral("i"),   QStringLiteral("u"),
+                                 QStringLiteral("span"), QStringLiteral("em"),  QStringLiteral("strong"),
+                                 QStringLiteral("font"), QStringLiteral("sub"), QStringLiteral("small")};
+    QString open, close;
+    for (int d = 0; d < 47; ++d) {
+        open += u'<' + inline_.at(d % inline_.size()) + u'>';
+        close = QLatin1String("</") + inline_.at(d % inline_.size()) + u'>' + close;
+    }
+    html = numbered(open + QStringLiteral("%1") + close, 1200, &w, QStringLiteral("<p>"), QStringLiteral("</p>"));
+    shape(out, QStringLiteral("inline elements 47 deep, repeated in one paragraph"), html, w, runs);
+    w.clear();
+    html = numbered(QStringLiteral("%1<img width=100000 height=100000>"), 3800, &w, QStringLiteral("<p>"),
+                    QStringLiteral("</p>"));
+    shape(out, QStringLiteral("3,800 pictures declared 100000 x 100000, without a source"), html, w, runs);
+    w.clear();
+    html = numbered(QStringLiteral("<p>%1：本公司受委托对该笔债务进行催收，债务人应于收到通知之日起十日内与我方联系。</p>"),
+                    (NewsBodyBrowser::kMaxBodyChars - 100) / 50, &w);
+    shape(out, QStringLiteral("an ordinary article at the length bound"), html, w, runs);
+    w.clear();
+    const QString nested = QStringLiteral("<div>").repeated(20) + QStringLiteral("%1 段") +
+                           QStringLiteral("</div>").repeated(20);
+    html = numbered(nested, 10'000'000 / (nested.size() + 6), &w);
+    shape(out, QStringLiteral("10 MB of nested blocks"), html, w, runs);
+}
+
 // 65 MB of text: the UI's longest gap while it is set and drawn, and what memory it leaves once closed.
 void longText(QTextStream &out) {
     const QString paragraph =
@@ -514,6 +689,7 @@ void longText(QTextStream &out) {
     t.start();
     browser->setBody(html);
     const double setMs = t.nsecsElapsed() / 1e6;
+    spin([&] { return !browser->isLoading(); }); // a long body is made apart from the UI thread
     // Drawn, scrolled to its end (what is laid out only as it is reached, laid out there) and drawn again.
     browser->viewport()->repaint();
     spin([] { return false; }, 300);
@@ -561,9 +737,12 @@ int main(int argc, char **argv) {
     QTextStream out(stdout);
     out << "news body, 800 x 700 window; the server in a process of its own\n";
     const bool smallOnly = argc > 2 && QByteArray(argv[2]) == "--small-only"; // for a profiler
-    if (argc > 2 && (QByteArray(argv[2]) == "--text-only" || QByteArray(argv[2]) == "--structure-only")) {
+    if (argc > 2 && (QByteArray(argv[2]) == "--text-only" || QByteArray(argv[2]) == "--structure-only" ||
+                     QByteArray(argv[2]) == "--shapes-only")) {
         if (QByteArray(argv[2]) == "--text-only")
             longText(out);
+        else if (QByteArray(argv[2]) == "--shapes-only")
+            shapes(out, runs);
         else
             structures(out, runs);
         serverProcess.kill();
@@ -601,6 +780,7 @@ int main(int argc, char **argv) {
         2400);
     if (!smallOnly) {
         structures(out, runs);
+        shapes(out, runs);
         longText(out);
     }
     serverProcess.kill();

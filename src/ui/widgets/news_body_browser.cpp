@@ -13,6 +13,10 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTextList>
+#include <QThread>
+#include <QThreadPool>
+#include <QCoreApplication>
 #include <QTextObject>
 #include <algorithm>
 #include <cmath>
@@ -42,6 +46,24 @@ constexpr int kNearPassMs = 16;
 // Places that changed size are laid out again at most this often: a paragraph of thousands of
 // pictures is laid out once for all that arrived meanwhile.
 constexpr int kRelayoutMs = 16;
+// The characters laid out per turn of the event loop after a body is set or resized: a few
+// milliseconds of layout (a block holds at most NewsBodyBrowser::kMaxBlockChars, a table is bounded by
+// its work).
+constexpr int kLayoutSlice = 20'000;
+// A body up to this long is made at once, on the UI thread: a few milliseconds of import.
+constexpr qsizetype kMakeAtOnceChars = 24'000;
+// The pictures a made document's import set in place, carried with it.
+constexpr const char *kSetInPlaceProperty = "newsBodySetInPlace";
+
+// The thread that makes long bodies' documents: one at a time, apart from the pictures' decoders.
+QThreadPool *importPool() {
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool(QCoreApplication::instance());
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return pool;
+}
 // A place whose picture's size is not known yet: a pixel, so that a body of small pictures does not
 // move as they arrive.
 const QSizeF kUnknownPlace(1, 1);
@@ -201,23 +223,100 @@ SplitHtml splitPictures(const QString &source) {
     return out;
 }
 
-// Where a body longer than the bound is cut: at the bound, or before the tag or the character
-// reference that it would split (a pair of surrogates stays whole).
-qsizetype bodyCut(const QString &html, qsizetype bound) {
-    if (html.size() <= bound)
-        return html.size();
-    qsizetype at = bound;
-    if (html.at(at - 1).isHighSurrogate())
-        --at;
-    const qsizetype open = html.lastIndexOf(u'<', at - 1);
-    if (open >= 0 && open > html.lastIndexOf(u'>', at - 1))
-        at = open;
-    // A reference is a few characters (the longest names, a code point's digits): an `&` close
-    // before the cut with no `;` after it begins one.
-    const qsizetype amp = html.lastIndexOf(u'&', at - 1);
-    if (amp >= 0 && at - amp <= 32 && !QStringView(html).mid(amp, at - amp).contains(u';'))
-        at = amp;
-    return at;
+// Every block of the document within kMaxBlockChars characters and kMaxBlockLines lines: Qt lays a
+// block out whole, at every width, and a longer one would hold the UI thread for each. A block past
+// them goes on in blocks of its own, split at a line's end, a sentence's end or a space near the bound
+// (anywhere, in a line without one), the parts as close as one block: no margin between them, the first's indent alone,
+// one list item. A line past the bound wraps at the body's width, preformatted or not.
+void boundBlocks(QTextDocument *doc) {
+    const int maxChars = NewsBodyBrowser::kMaxBlockChars;
+    const int maxLines = NewsBodyBrowser::kMaxBlockLines;
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        if (block.length() <= std::min(maxChars, maxLines))
+            continue;
+        const QString text = block.text();
+        struct Split {
+            int at;
+            bool eats; // a line's end that the split takes the place of
+        };
+        std::vector<Split> splits;
+        int start = 0, lines = 0, lastBreak = -1, lastSentence = -1, lineStart = 0;
+        bool longLine = false;
+        for (int i = 0; i < int(text.size()); ++i) {
+            const QChar c = text.at(i);
+            if (c == QChar::LineSeparator) {
+                longLine = longLine || i - lineStart > maxChars;
+                lineStart = i + 1;
+                if (++lines >= maxLines) {
+                    splits.push_back({i, true});
+                    start = i + 1;
+                    lines = 0;
+                    lastBreak = -1;
+                    continue;
+                }
+                lastBreak = i;
+                continue;
+            }
+            // A sentence's end is where the split shows least; a space will do.
+            if (c.isSpace() || QStringView(u"。！？；.!?;").contains(c))
+                lastBreak = i + 1;
+            if (QStringView(u"。！？；").contains(c))
+                lastSentence = i + 1;
+            if (i + 1 - start < maxChars || i + 1 == int(text.size()))
+                continue; // within the bound, or nothing after it
+            if (lastSentence > start + maxChars / 2 && lastSentence > lastBreak - 40)
+                lastBreak = lastSentence;
+            if (lastBreak > start + maxChars / 2 && text.at(lastBreak) == QChar::LineSeparator) {
+                splits.push_back({lastBreak, true});
+                start = lastBreak + 1;
+            } else {
+                int at = lastBreak > start + maxChars / 2 ? lastBreak : i + 1;
+                if (text.at(at - 1).isHighSurrogate())
+                    --at;
+                splits.push_back({at, false});
+                start = at;
+            }
+            lines = 0;
+            lastBreak = -1;
+        }
+        longLine = longLine || int(text.size()) - lineStart > maxChars;
+        if (splits.empty())
+            continue;
+        QTextBlockFormat format = block.blockFormat();
+        if (longLine)
+            format.setNonBreakableLines(false);
+        const qreal bottom = format.bottomMargin();
+        QTextBlockFormat first = format;
+        first.setBottomMargin(0);
+        QTextBlockFormat rest = format;
+        rest.setTopMargin(0);
+        rest.setTextIndent(0);
+        if (QTextList *list = block.textList()) {
+            rest.clearProperty(QTextFormat::ObjectIndex); // one item: the parts go on beside its marker
+            rest.setIndent(list->format().indent());
+        }
+        const int position = block.position();
+        for (size_t k = splits.size(); k-- > 0;) {
+            cursor.setPosition(position + splits[k].at);
+            if (splits[k].eats) {
+                // A selection of the one character: deleteChar() would find the next cursor position by
+                // a look at the whole block's text, at each split.
+                cursor.setPosition(position + splits[k].at + 1, QTextCursor::KeepAnchor);
+                cursor.removeSelectedText();
+            }
+            QTextBlockFormat part = rest;
+            part.setBottomMargin(k + 1 == splits.size() ? bottom : 0);
+            cursor.insertBlock(part);
+        }
+        cursor.setPosition(position);
+        cursor.setBlockFormat(first);
+        // The parts follow: the loop goes on after the last of them.
+        const int added = int(std::count_if(splits.begin(), splits.end(), [](const Split &s) { return !s.eats; }));
+        block = doc->findBlock(position + int(text.size()) + added);
+    }
+    cursor.endEditBlock();
 }
 
 // The format Qt's import gives a tag of plain attributes (a source, sizes in numbers, a title and an
@@ -355,6 +454,9 @@ NewsBodyBrowser::NewsBodyBrowser(QWidget *parent) : QTextBrowser(parent) {
     _nearTimer.setSingleShot(true);
     _nearTimer.setInterval(kNearPassMs);
     connect(&_nearTimer, &QTimer::timeout, this, &NewsBodyBrowser::nearPass);
+    _layoutTimer.setSingleShot(true);
+    _layoutTimer.setInterval(0);
+    connect(&_layoutTimer, &QTimer::timeout, this, &NewsBodyBrowser::layOutSlice);
     _resizeTimer.setSingleShot(true);
     _resizeTimer.setInterval(kResizeSettleMs);
     connect(&_resizeTimer, &QTimer::timeout, this, &NewsBodyBrowser::nearPass);
@@ -403,42 +505,97 @@ void NewsBodyBrowser::dropPictures() {
 void NewsBodyBrowser::setBody(const QString &html) {
     if (html == _html && _generation > 0)
         return; // the same body again (a refresh) keeps what it shows, and where
-    ++_generation;
+    const int generation = ++_generation;
     _html = html;
     _placePos = -1;
     dropPictures();
     _requested.clear();
     _askedOnce.clear();
-    document()->documentLayout()->registerHandler(QTextFormat::ImageObject, this);
-    // Nothing is laid out while the body is made (an edit at its end would lay out all of it at once):
-    // the whole is laid out afterwards, as Qt lays out a new document, in steps from its top.
-    const QSizeF page = document()->pageSize();
-    document()->setPageSize(QSizeF(0, 0));
-    // The import and the layout cost what the body's length and its structure ask: both are bounded.
-    const qsizetype cut = bodyCut(html, kMaxBodyChars);
-    if (cut < html.size()) {
-        importHtml(newsbodystructure::bounded(html.left(cut)));
-        appendCutNote();
-    } else {
-        importHtml(newsbodystructure::bounded(html));
+    _layoutTimer.stop();
+    // The body's document is made of its HTML apart from the view (read on the allowlist, imported,
+    // its pictures set in place, its blocks bounded) and shown whole once made: a long body is made
+    // on a thread of its own, so that its import never holds the UI thread; a short one at once.
+    const QFont font = document()->defaultFont();
+    const auto make = [html, font](QThread *home) {
+        auto *doc = new QTextDocument;
+        doc->setUndoRedoEnabled(false); // a read-only body: no edit to undo, nothing kept for one
+        doc->setDocumentMargin(0);
+        doc->setDefaultFont(font);
+        // The import and the layout cost what the body's length and its structure ask: both are
+        // bounded, and only forms on the allowlist reach Qt.
+        const newsbodystructure::Bounded kept = newsbodystructure::bounded(html, kMaxBodyChars);
+        const int setInPlace = importHtml(doc, kept.html);
+        boundBlocks(doc);
+        if (kept.cut)
+            appendCutNote(doc);
+        doc->setProperty(kSetInPlaceProperty, setInPlace);
+        if (home)
+            doc->moveToThread(home);
+        return doc;
+    };
+    if (html.size() <= kMakeAtOnceChars) {
+        _loading = false;
+        adopt(make(nullptr));
+        return;
     }
-    document()->setPageSize(page);
-    collectPictures();
-    scheduleNearPass();
+    // Until it is made the view shows nothing of the body before.
+    auto *blank = new QTextDocument;
+    blank->setDocumentMargin(0);
+    blank->setDefaultFont(font);
+    adopt(blank, false);
+    _loading = true;
+    QPointer<NewsBodyBrowser> self(this);
+    QThread *home = thread();
+    importPool()->start([make, self, home, generation] {
+        QTextDocument *doc = make(home);
+        // Handed to the UI thread, where the body (if it still stands, and still wants this one) takes it.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [doc, self, generation] {
+                if (self && self->_generation == generation)
+                    self->adopt(doc);
+                else
+                    delete doc;
+            },
+            Qt::QueuedConnection);
+    });
 }
 
-void NewsBodyBrowser::importHtml(const QString &source) {
-    _setInPlace = 0;
-    document()->setUndoRedoEnabled(false); // a read-only body: no edit to undo, nothing kept for one
+void NewsBodyBrowser::adopt(QTextDocument *doc, bool made) {
+    QTextDocument *old = document();
+    old->documentLayout()->unregisterHandler(QTextFormat::ImageObject, this);
+    // A body's document made here goes with the next; the view's own first one its view deletes.
+    const bool ours = old->parent() == this;
+    doc->setParent(this);
+    doc->setDefaultFont(font()); // the view's font as it is now (a style sheet may have set it since)
+    doc->setPageSize(QSizeF(0, 0)); // laid out first at the view's width, not at none
+    // The pictures' places are the body's own from the first layout on: Qt's own picture handler
+    // would look each one up as a resource at every layout and paint.
+    doc->documentLayout()->registerHandler(QTextFormat::ImageObject, this);
+    connect(doc->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &NewsBodyBrowser::scheduleNearPass);
+    setDocument(doc);
+    if (ours)
+        old->deleteLater();
+    _setInPlace = doc->property(kSetInPlaceProperty).toInt();
+    _loading = false;
+    startLayout();
+    collectPictures();
+    scheduleNearPass();
+    if (made)
+        emit bodyShown();
+}
+
+int NewsBodyBrowser::importHtml(QTextDocument *doc, const QString &source) {
     if (!source.contains(QLatin1String("<img"), Qt::CaseInsensitive)) {
-        setHtml(source);
-        return;
+        doc->setHtml(source);
+        return 0;
     }
     const SplitHtml split = splitPictures(source);
     QList<QTextCharFormat> formats = pictureFormats(split.tags);
     if (formats.size() != split.tags.size()) {
-        setHtml(source); // a tag that is not one picture to Qt: its own import, whatever it costs
-        return;
+        doc->setHtml(source); // a tag that is not one picture to Qt: its own import, whatever it costs
+        return 0;
     }
     for (qsizetype t = 0; t < formats.size(); ++t)
         if (split.unkept.at(t))
@@ -463,11 +620,11 @@ void NewsBodyBrowser::importHtml(const QString &source) {
         from = at + 1;
     }
     html += QStringView(split.text).mid(from);
-    setHtml(html);
+    doc->setHtml(html);
     // The object characters, each with its place's own format (a link's, a font's), in order.
     std::vector<std::pair<int, QTextCharFormat>> marks;
     marks.reserve(inline_.size());
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (fragment.charFormat().isImageFormat())
@@ -479,11 +636,11 @@ void NewsBodyBrowser::importHtml(const QString &source) {
         }
     }
     if (marks.size() != size_t(inline_.size())) {
-        setHtml(source); // a picture where Qt keeps no text (a title, a table's frame): its own import
-        return;
+        doc->setHtml(source); // a picture where Qt keeps no text (a title, a table's frame): its own import
+        return 0;
     }
     // One edit: the document is laid out once, when it ends.
-    QTextCursor cursor(document());
+    QTextCursor cursor(doc);
     cursor.beginEditBlock();
     for (size_t i = 0; i < marks.size(); ++i) {
         QTextCharFormat format = marks[i].second;
@@ -501,7 +658,7 @@ void NewsBodyBrowser::importHtml(const QString &source) {
     for (size_t i = marks.size(); i-- > 0;) {
         if (!joining.at(qsizetype(i)))
             continue;
-        const QTextBlock block = document()->findBlock(marks[i].first);
+        const QTextBlock block = doc->findBlock(marks[i].first);
         const QTextBlock before = block.previous();
         if (block.position() != marks[i].first || !before.isValid())
             continue;
@@ -513,14 +670,14 @@ void NewsBodyBrowser::importHtml(const QString &source) {
         cursor.insertText(QString(QChar::LineSeparator));
     }
     cursor.endEditBlock();
-    _setInPlace = int(marks.size());
+    return int(marks.size());
 }
 
 QString NewsBodyBrowser::cutNote() { return QStringLiteral("正文过长，其后的内容未显示。"); }
 
-void NewsBodyBrowser::appendCutNote() {
+void NewsBodyBrowser::appendCutNote(QTextDocument *doc) {
     // A paragraph of its own at the body's end, outside any table or list the cut left open.
-    QTextCursor cursor = document()->rootFrame()->lastCursorPosition();
+    QTextCursor cursor = doc->rootFrame()->lastCursorPosition();
     QTextBlockFormat block;
     block.setTopMargin(12);
     QTextCharFormat text;
@@ -686,10 +843,18 @@ void NewsBodyBrowser::resizeEvent(QResizeEvent *e) {
     // same pixel offset would show other text), and across every resize until the reader scrolls.
     if (_placePos < 0)
         rememberPlace();
+    // The new width is laid out from the top, a slice per turn: the place is found once they reach it.
+    _laidTo = 0;
+    _layoutTimer.stop();
     {
         const QScopedValueRollback resizing(_keepingPlace, true);
+        // Qt's resize lays the body out at once as far as the view stands: from the top, the slices
+        // take the view back to the reader's place.
+        if (_placePos >= 0)
+            verticalScrollBar()->setValue(0);
         QTextBrowser::resizeEvent(e);
     }
+    startLayout();
     restorePlace();
     if (!_pictures.isEmpty() && deviceWidth() != _laidOutWidth)
         _resizeTimer.start(); // the pictures are decoded anew once the width settles
@@ -712,8 +877,27 @@ void NewsBodyBrowser::rememberPlace() {
     _placeOffset = std::max<qreal>(0, scroll - top);
 }
 
+void NewsBodyBrowser::startLayout() {
+    _laidTo = 0;
+    _layoutTimer.start();
+}
+
+void NewsBodyBrowser::layOutSlice() {
+    const int end = document()->characterCount() - 1;
+    if (_laidTo >= end)
+        return;
+    _laidTo = std::min(end, _laidTo + kLayoutSlice);
+    document()->documentLayout()->blockBoundingRect(document()->findBlock(_laidTo));
+    if (_laidTo < end)
+        _layoutTimer.start();
+    restorePlace();
+}
+
 void NewsBodyBrowser::restorePlace() {
     if (_placePos < 0 || _placePos >= document()->characterCount())
+        return;
+    // Finding the place lays out all before it at once: it waits for the slices to reach it.
+    if (_placePos > _laidTo)
         return;
     // Its block's place lays the body out as far as it (Qt lays out the rest in steps); the scroll
     // range that grows with those steps brings the view back to it (rangeChanged).

@@ -36,10 +36,13 @@ Q_DECLARE_INTERFACE(QTextObjectInterface, "org.qt-project.Qt.QTextObjectInterfac
 // away before it was decoded is not decoded at all (its loader's interest is gone). A picture that
 // cannot be shown takes a small place of its own with the error picture of the image views.
 //
-// The body's cost is bounded by its structure as well as its length (news_body_structure.h): tables,
-// lists and blocks nested past what a reader follows are set flat with their text in order, and a
-// table past its share of layout work is closed with the rest of it following, so that the import
-// and every step of the layout stay well under a tenth of a second on the UI thread.
+// Only forms on an allowlist reach Qt, each value bounded (news_body_structure.h), and the body's cost
+// is bounded by its structure as well as its length: tables, lists and blocks nested past what a
+// reader follows are set flat with their text in order, a table past its share of layout work is
+// closed with the rest of it following (the reader told), and no block holds more than
+// kMaxBlockChars characters. A long body is imported into a document of its own on a thread of its
+// own and shown whole once made; the layout goes a slice per turn of the event loop after a body is
+// set and after each resize: every step on the UI thread stays under a tenth of a second.
 //
 // Across a resize the view keeps the reader's place, the text at its top, not its pixel offset; it
 // does so through every resize until the reader scrolls.
@@ -68,13 +71,17 @@ public:
     static constexpr qint64 kMaxHeldPixels = 48'000'000;
     // The side of the place a picture that cannot be shown takes when the HTML gives it no size.
     static constexpr int kErrorPlace = 24;
-    // The most of a body's HTML imported, in characters: what Qt's import takes on the UI thread in
-    // well under a tenth of a second (with its structure bounded as well), and an article many times
-    // longer than any written. A longer body
-    // is cut there (before a tag or a character reference the bound would split) and ends with
-    // cutNote(), so the reader knows the rest is not shown.
+    // The most of a body's HTML imported, in characters, as kept by the allowlist (what was left out
+    // does not count): an article many times longer than any written. A longer body is cut there
+    // (before a tag or a character reference the bound would split) and ends with cutNote(), so the
+    // reader knows the rest is not shown.
     static constexpr qsizetype kMaxBodyChars = 250'000;
     static QString cutNote();
+    // The most characters and lines one block of the body holds: Qt lays a block out whole, at every
+    // width, and one this long takes it a few milliseconds. A longer paragraph goes on in blocks of its
+    // own (a line past the bound wrapping, preformatted or not).
+    static constexpr int kMaxBlockChars = 1000;
+    static constexpr int kMaxBlockLines = 64;
 
     explicit NewsBodyBrowser(QWidget *parent = nullptr);
     ~NewsBodyBrowser() override;
@@ -109,6 +116,14 @@ public:
     // How many `<img>` the last body's import set in place itself (none when Qt's own import took the
     // whole body: HTML whose pictures could not be told apart from its text).
     int picturesSetInPlace() const { return _setInPlace; }
+    // Whether the body last set is still being made (a long one is made apart from the UI thread, and
+    // shown whole when made: bodyShown()).
+    bool isLoading() const { return _loading; }
+
+signals:
+    void bodyShown();
+
+public:
 
     // QTextObjectInterface: the document's `<img>` places, sized and painted from the held pictures.
     QSizeF intrinsicSize(QTextDocument *doc, int posInDocument, const QTextFormat &format) override;
@@ -159,8 +174,12 @@ private:
     PictureTarget targetFor(const Picture &p) const;
     qint64 expectedPixels(const Picture &p) const;
     bool fits(const Picture &p) const;
-    void importHtml(const QString &html);
-    void appendCutNote();
+    // The body's HTML imported into `doc`: how many pictures the import set in place itself.
+    static int importHtml(QTextDocument *doc, const QString &html);
+    static void appendCutNote(QTextDocument *doc);
+    // `doc` shown as the body's document; `made` when it is the body set (not the blank one shown
+    // while that is made).
+    void adopt(QTextDocument *doc, bool made = true);
     void collectPictures();
     void scheduleNearPass();
     void nearPass();
@@ -175,6 +194,8 @@ private:
     void watchScrollingAncestors();
     void rememberPlace();
     void restorePlace();
+    void layOutSlice();
+    void startLayout();
 
     QHash<QString, Picture> _pictures;            // by the `<img>`'s source
     QHash<QUrl, QString> _keyOfUrl;               // a picture's address to its source
@@ -190,6 +211,7 @@ private:
     int _relayouts = 0;
     int _laidOutWidth = 0;
     int _setInPlace = 0;
+    bool _loading = false;
     bool _platformOnly = false;
     QTimer _nearTimer;
     QTimer _resizeTimer;
@@ -200,4 +222,9 @@ private:
     int _placePos = -1;
     qreal _placeOffset = 0;
     bool _keepingPlace = false; // the view is moved to the reader's place (or resized): not a scroll of the reader's
+    // How far the body is laid out at the current width: a slice per turn of the event loop
+    // (_layoutTimer), from the top, after the body is set and after each resize. Qt's own lazy layout
+    // doubles its step up to 200,000 characters, and finding a place lays out all before it at once.
+    int _laidTo = 0;
+    QTimer _layoutTimer;
 };

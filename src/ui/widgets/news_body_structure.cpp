@@ -1,8 +1,13 @@
 #include "ui/widgets/news_body_structure.h"
 
+#include "res/theme.h"
+
+#include <QColor>
 #include <QHash>
+#include <QRegularExpression>
 #include <QStringView>
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <vector>
 
@@ -43,67 +48,315 @@ enum Flag : quint8 {
     kBreaks = 2, // its text stands apart from what is around it: set flat, it begins a line
     kInline = 4, // set inline by Qt's import (whatever a style sheet says, when it has no attribute)
     kVoid = 8,   // Qt's import gives it no children: it opens nothing
+    kAllowed = 16, // on the allowlist: an article uses it
+    kRaw = 32,     // its contents are no text (a style sheet, a script): left out with it
 };
 
 quint8 flagsOf(const QString &name) {
-    static const QHash<QString, quint8> flags{{QStringLiteral("div"), kBlock | kBreaks},
-                                              {QStringLiteral("blockquote"), kBlock | kBreaks},
-                                              {QStringLiteral("center"), kBlock | kBreaks},
-                                              {QStringLiteral("p"), kBlock | kBreaks},
-                                              {QStringLiteral("pre"), kBlock | kBreaks},
-                                              {QStringLiteral("address"), kBlock | kBreaks},
-                                              {QStringLiteral("h1"), kBlock | kBreaks},
-                                              {QStringLiteral("h2"), kBlock | kBreaks},
-                                              {QStringLiteral("h3"), kBlock | kBreaks},
-                                              {QStringLiteral("h4"), kBlock | kBreaks},
-                                              {QStringLiteral("h5"), kBlock | kBreaks},
-                                              {QStringLiteral("h6"), kBlock | kBreaks},
-                                              {QStringLiteral("dl"), kBlock | kBreaks},
-                                              {QStringLiteral("dt"), kBlock | kBreaks},
-                                              {QStringLiteral("dd"), kBlock | kBreaks},
-                                              {QStringLiteral("table"), kBreaks},
-                                              {QStringLiteral("tr"), kBreaks},
-                                              {QStringLiteral("caption"), kBreaks},
-                                              {QStringLiteral("thead"), kBreaks},
-                                              {QStringLiteral("tbody"), kBreaks},
-                                              {QStringLiteral("tfoot"), kBreaks},
-                                              {QStringLiteral("ul"), kBreaks},
-                                              {QStringLiteral("ol"), kBreaks},
-                                              {QStringLiteral("li"), kBreaks},
-                                              {QStringLiteral("html"), kBreaks},
-                                              {QStringLiteral("body"), kBreaks},
-                                              {QStringLiteral("hr"), kBreaks | kVoid},
-                                              {QStringLiteral("img"), kVoid},
-                                              {QStringLiteral("br"), kVoid},
-                                              {QStringLiteral("meta"), kVoid},
-                                              {QStringLiteral("a"), kInline},
-                                              {QStringLiteral("b"), kInline},
-                                              {QStringLiteral("i"), kInline},
-                                              {QStringLiteral("u"), kInline},
-                                              {QStringLiteral("s"), kInline},
-                                              {QStringLiteral("em"), kInline},
-                                              {QStringLiteral("strong"), kInline},
-                                              {QStringLiteral("span"), kInline},
-                                              {QStringLiteral("font"), kInline},
-                                              {QStringLiteral("small"), kInline},
-                                              {QStringLiteral("big"), kInline},
-                                              {QStringLiteral("sub"), kInline},
-                                              {QStringLiteral("sup"), kInline},
-                                              {QStringLiteral("code"), kInline},
-                                              {QStringLiteral("tt"), kInline},
-                                              {QStringLiteral("kbd"), kInline},
-                                              {QStringLiteral("samp"), kInline},
-                                              {QStringLiteral("var"), kInline},
-                                              {QStringLiteral("cite"), kInline},
-                                              {QStringLiteral("dfn"), kInline},
-                                              {QStringLiteral("nobr"), kInline},
-                                              {QStringLiteral("q"), kInline},
-                                              {QStringLiteral("abbr"), kInline}};
+    static const QHash<QString, quint8> flags = [] {
+        QHash<QString, quint8> f;
+        for (const char *n : {"div", "blockquote", "center", "p", "pre", "address", "h1", "h2", "h3", "h4", "h5", "h6",
+                              "dl", "dt", "dd"})
+            f.insert(QLatin1String(n), kBlock | kBreaks | kAllowed);
+        for (const char *n :
+             {"table", "tr", "caption", "thead", "tbody", "tfoot", "ul", "ol", "li", "html", "body"})
+            f.insert(QLatin1String(n), kBreaks | kAllowed);
+        f.insert(QStringLiteral("hr"), kBreaks | kVoid | kAllowed);
+        f.insert(QStringLiteral("img"), kVoid | kAllowed);
+        f.insert(QStringLiteral("br"), kVoid | kAllowed);
+        f.insert(QStringLiteral("head"), kAllowed);
+        f.insert(QStringLiteral("title"), kAllowed);
+        f.insert(QStringLiteral("td"), kAllowed);
+        f.insert(QStringLiteral("th"), kAllowed);
+        // Qt's own elements that are no part of an article: a document's settings, a style sheet.
+        f.insert(QStringLiteral("meta"), kVoid);
+        f.insert(QStringLiteral("link"), kVoid);
+        f.insert(QStringLiteral("style"), kRaw);
+        f.insert(QStringLiteral("script"), kRaw);
+        for (const char *n : {"a", "b", "i", "u", "s", "em", "strong", "span", "font", "small", "big", "sub", "sup",
+                              "code", "tt", "kbd", "samp", "var", "cite", "dfn", "nobr"})
+            f.insert(QLatin1String(n), kInline | kAllowed);
+        return f;
+    }();
     return flags.value(name, 0);
 }
 
 bool isCell(int id) {
     return id == kTd || id == kTh;
+}
+
+// One attribute of a tag: its value as Qt's import reads it (its character references resolved but in
+// single quotes), and whether this reading may differ from Qt's (a reference this does not know, an
+// escaped quote): such a tag is never passed on as it was written.
+struct Attr {
+    QString name;
+    QString value;
+    bool unsure = false;
+};
+
+// The character references Qt resolves that attribute values use; another name makes a value unsure.
+bool resolveReference(QStringView name, QString *out) {
+    if (name.size() > 1 && name.front() == u'#') {
+        bool ok = false;
+        const uint code = name.at(1) == u'x' || name.at(1) == u'X' ? name.mid(2).toUInt(&ok, 16) : name.mid(1).toUInt(&ok);
+        if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        const char32_t c = code;
+        *out += QString::fromUcs4(&c, 1);
+        return true;
+    }
+    static const QHash<QString, QChar> named{{QStringLiteral("amp"), u'&'},  {QStringLiteral("lt"), u'<'},
+                                             {QStringLiteral("gt"), u'>'},   {QStringLiteral("quot"), u'"'},
+                                             {QStringLiteral("apos"), u'\''}, {QStringLiteral("nbsp"), QChar(0xA0)}};
+    const auto it = named.constFind(name.toString());
+    if (it == named.cend())
+        return false;
+    *out += *it;
+    return true;
+}
+
+// A value as written (between its quotes), read as Qt's import reads it.
+QString decodeValue(QStringView raw, QChar quote, bool *unsure) {
+    QString out;
+    out.reserve(raw.size());
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const QChar c = raw.at(i);
+        if (c.category() == QChar::Other_Control && c != u'\t' && c != u'\n' && c != u'\r')
+            *unsure = true;
+        if (quote == u'\'') {
+            if (c == u'\\')
+                *unsure = true; // Qt's import reads an escaped quote its own way
+            out += c;
+            continue;
+        }
+        if (c != u'&') {
+            out += c;
+            continue;
+        }
+        const qsizetype semi = raw.indexOf(u';', i + 1);
+        if (semi > i + 1 && semi - i <= 10 && resolveReference(raw.mid(i + 1, semi - i - 1), &out)) {
+            i = semi;
+            continue;
+        }
+        *unsure = true;
+        out += c;
+    }
+    return out;
+}
+
+QString escapedValue(const QString &value) {
+    QString out;
+    out.reserve(value.size() + 8);
+    for (const QChar c : value) {
+        if (c == u'&')
+            out += QLatin1String("&amp;");
+        else if (c == u'"')
+            out += QLatin1String("&quot;");
+        else if (c == u'<')
+            out += QLatin1String("&lt;");
+        else if (c == u'>')
+            out += QLatin1String("&gt;");
+        else
+            out += c;
+    }
+    return out;
+}
+
+bool oneOf(const QString &value, std::initializer_list<const char *> words) {
+    for (const char *w : words)
+        if (value == QLatin1String(w))
+            return true;
+    return false;
+}
+
+// A colour as a style or an attribute gives it: #rgb, #rrggbb, rgb()/rgba() of numbers, or a name.
+bool isColour(const QString &v) {
+    static const QRegularExpression form(QStringLiteral(
+        "^(#[0-9a-fA-F]{3}|#[0-9a-fA-F]{6}|rgba?\\(\\s*[0-9]{1,3}%?\\s*,\\s*[0-9]{1,3}%?\\s*,\\s*[0-9]{1,3}%?"
+        "\\s*(,\\s*[0-9]*\\.?[0-9]+\\s*)?\\)|[a-zA-Z]{1,24})$"));
+    if (!form.match(v).hasMatch())
+        return false;
+    return v.front() == u'#' || v.front() == u'r' || v.front() == u'R' ? true : QColor::isValidColorName(v);
+}
+
+// A number of up to fifteen digits with an optional fraction; -1 for anything else.
+double plainNumber(const QString &v) {
+    static const QRegularExpression form(QStringLiteral("^[0-9]{1,15}(\\.[0-9]{1,4})?$"));
+    return form.match(v).hasMatch() ? v.toDouble() : -1;
+}
+
+QString numberText(double v) {
+    return QString::number(std::round(v * 100) / 100, 'g', 9);
+}
+
+// A font size within what a reader reads; null when the value is no size this knows.
+QString fontSize(const QString &v) {
+    if (oneOf(v, {"xx-small", "x-small", "small", "medium", "large", "x-large", "xx-large", "smaller", "larger"}))
+        return v;
+    static const QRegularExpression form(QStringLiteral("^([0-9]{1,15}(?:\\.[0-9]{1,4})?)(px|pt)$"));
+    const QRegularExpressionMatch m = form.match(v);
+    if (!m.hasMatch())
+        return {};
+    const bool px = m.captured(2) == QLatin1String("px");
+    const double size = std::clamp(m.captured(1).toDouble(), px ? kMinFontPx : kMinFontPt, px ? kMaxFontPx : kMaxFontPt);
+    return size == m.captured(1).toDouble() ? v : numberText(size) + m.captured(2);
+}
+
+// One declaration of a style attribute, kept with its value bounded; null when it is not kept.
+QString styleValue(const QString &property, const QString &v) {
+    if (property == QLatin1String("color") || property == QLatin1String("background-color") ||
+        property == QLatin1String("background"))
+        return isColour(v) ? v : QString();
+    if (property == QLatin1String("font-weight"))
+        return oneOf(v, {"normal", "bold", "bolder", "lighter", "100", "200", "300", "400", "500", "600", "700", "800",
+                         "900"})
+                   ? v
+                   : QString();
+    if (property == QLatin1String("font-style"))
+        return oneOf(v, {"normal", "italic", "oblique"}) ? v : QString();
+    if (property == QLatin1String("text-decoration")) {
+        const QStringList words = v.split(u' ', Qt::SkipEmptyParts);
+        if (words.isEmpty() || words.size() > 3)
+            return {};
+        for (const QString &w : words)
+            if (!oneOf(w, {"none", "underline", "overline", "line-through"}))
+                return {};
+        return v;
+    }
+    if (property == QLatin1String("text-align"))
+        return oneOf(v, {"left", "right", "center", "justify", "start", "end"}) ? v : QString();
+    if (property == QLatin1String("vertical-align"))
+        return oneOf(v, {"baseline", "sub", "super", "middle", "top", "bottom", "text-top", "text-bottom"}) ? v
+                                                                                                        : QString();
+    if (property == QLatin1String("font-size"))
+        return fontSize(v);
+    return {};
+}
+
+// A style attribute: the declarations it keeps, each value bounded; `same` when that is the style as written.
+QString filterStyle(const QString &style, bool *same) {
+    // Only declarations of plain words and numbers are read as written: a comment, an escape, a quote or
+    // a rule's brace could make Qt's reading another than this one's.
+    bool plain = true;
+    for (const QChar c : style)
+        plain = plain && (c.isLetterOrNumber() || QStringView(u" \t\n\r#%.,()-:;").contains(c)) && c.unicode() < 128;
+    QStringList kept;
+    bool dropped = false;
+    for (const QString &declaration : style.split(u';')) {
+        if (declaration.trimmed().isEmpty())
+            continue;
+        const qsizetype colon = declaration.indexOf(u':');
+        const QString property = colon < 0 ? QString() : declaration.left(colon).trimmed().toLower();
+        const QString value = colon < 0 ? QString() : declaration.mid(colon + 1).trimmed();
+        const QString bounded = styleValue(property, value);
+        if (bounded.isEmpty() || property != declaration.left(colon).trimmed()) {
+            dropped = true;
+            if (!bounded.isEmpty())
+                kept << property + u':' + bounded;
+            continue;
+        }
+        dropped = dropped || bounded != value;
+        kept << property + u':' + bounded;
+    }
+    *same = plain && !dropped;
+    return kept.join(QLatin1String("; "));
+}
+
+// An alignment attribute, its words as Qt reads them.
+bool isAlignment(const QString &v) {
+    return oneOf(v.toLower(), {"left", "right", "center", "justify", "middle", "top", "bottom"});
+}
+
+// What an attribute of an allowed element keeps (its value bounded), or null when it is left out.
+QString attributeValue(const QString &element, const QString &name, const QString &v, bool *same) {
+    *same = true;
+    const auto text = [&](int most) {
+        if (v.isEmpty() || v.size() > most)
+            return QString();
+        for (const QChar c : v)
+            if (c.category() == QChar::Other_Control)
+                return QString();
+        return v;
+    };
+    const auto bounded = [&](double low, double high) {
+        const double n = plainNumber(v);
+        if (n < 0)
+            return QString();
+        const double b = std::clamp(n, low, high);
+        *same = b == n;
+        return b == n ? v : numberText(b);
+    };
+    if (name == QLatin1String("style")) {
+        const QString style = filterStyle(v, same);
+        return style;
+    }
+    if (name == QLatin1String("align"))
+        return isAlignment(v) ? v : QString();
+    if (element == QLatin1String("a")) {
+        if (name == QLatin1String("href") || name == QLatin1String("name") || name == QLatin1String("title"))
+            return text(kMaxAttributeChars);
+        return {};
+    }
+    if (element == QLatin1String("img")) {
+        if (name == QLatin1String("src")) {
+            if (v.trimmed().isEmpty())
+                return {}; // no picture to show
+            return text(kMaxAttributeChars);
+        }
+        if (name == QLatin1String("alt") || name == QLatin1String("title"))
+            return text(kMaxAttributeChars);
+        return {}; // sizes are read with the tag, together
+    }
+    if (element == QLatin1String("td") || element == QLatin1String("th")) {
+        if (name == QLatin1String("colspan") || name == QLatin1String("rowspan")) {
+            const QString span = bounded(1, kMaxSpan);
+            if (span.isEmpty())
+                return {};
+            *same = *same && !span.contains(u'.');
+            return QString::number(int(span.toDouble()));
+        }
+        if (name == QLatin1String("valign"))
+            return oneOf(v.toLower(), {"top", "middle", "bottom", "baseline"}) ? v : QString();
+        if (name == QLatin1String("bgcolor"))
+            return isColour(v) ? v : QString();
+        return {};
+    }
+    if (element == QLatin1String("tr")) {
+        if (name == QLatin1String("valign"))
+            return oneOf(v.toLower(), {"top", "middle", "bottom", "baseline"}) ? v : QString();
+        if (name == QLatin1String("bgcolor"))
+            return isColour(v) ? v : QString();
+        return {};
+    }
+    if (element == QLatin1String("table")) {
+        if (name == QLatin1String("border"))
+            return bounded(0, 4);
+        if (name == QLatin1String("cellpadding") || name == QLatin1String("cellspacing"))
+            return bounded(0, 16);
+        if (name == QLatin1String("bgcolor"))
+            return isColour(v) ? v : QString();
+        if (name == QLatin1String("width")) {
+            static const QRegularExpression percent(QStringLiteral("^([0-9]{1,3})%$"));
+            const QRegularExpressionMatch m = percent.match(v);
+            return m.hasMatch() && m.captured(1).toInt() >= 1 && m.captured(1).toInt() <= 100 ? v : QString();
+        }
+        return {};
+    }
+    if (element == QLatin1String("font")) {
+        if (name == QLatin1String("color"))
+            return isColour(v) ? v : QString();
+        if (name == QLatin1String("size")) {
+            static const QRegularExpression form(QStringLiteral("^[+-]?[1-7]$"));
+            return form.match(v).hasMatch() ? v : QString();
+        }
+        return {};
+    }
+    if (element == QLatin1String("ol")) {
+        if (name == QLatin1String("type"))
+            return oneOf(v, {"1", "a", "A", "i", "I"}) ? v : QString();
+        return {};
+    }
+    return {};
 }
 
 // One tag as Qt's importer reads it.
@@ -112,7 +365,7 @@ struct Tag {
     int id = -1;                // its element's number; -1 for a tag Qt makes no element of
     bool closing = false;
     bool selfClosed = false; // a `/` before its `>`: Qt ends it at once
-    bool bare = false;       // no attribute
+    std::vector<Attr> attrs; // as Qt's import reads them, in their order
 };
 
 // An element open in the body as Qt's import has it (what this passes on).
@@ -166,31 +419,62 @@ private:
 
 class Bounder {
 public:
-    explicit Bounder(const QString &html) : _in(html), _n(html.size()) {
+    Bounder(const QString &html, qsizetype maxChars) : _in(html), _n(html.size()), _max(maxChars) {
         for (const char *name : kKnownNames)
             intern(QString::fromLatin1(name));
-        // A style sheet may set any element as a block, which changes what a paragraph closes: with
-        // one, a paragraph is taken to close nothing but the paragraph it stands in.
-        _paragraphsCloseInline = !html.contains(QLatin1String("<style"), Qt::CaseInsensitive) &&
-                                 !html.contains(QLatin1String("display"), Qt::CaseInsensitive);
     }
 
-    QString run() {
-        _out.reserve(_n + _n / 8);
+    Bounded run() {
+        _out.reserve(std::min(_n + _n / 8, _max + 1024));
+        // The input read is bounded too: a body of forms left out costs no more than one of text.
+        const qsizetype readBound = _max > _n / 4 ? _n : 4 * _max;
         qsizetype at = 0;
+        bool cut = false;
         while (at < _n) {
+            if (at >= readBound || _out.size() >= _max || _elements >= kMaxBodyElements) {
+                cut = true;
+                break;
+            }
             const qsizetype lt = _in.indexOf(u'<', at);
             const qsizetype textEnd = lt < 0 ? _n : lt;
-            if (textEnd > at)
+            if (textEnd > at) {
+                const qsizetype room = _max - _out.size();
+                if (textEnd - at > room) {
+                    text(at, at + textCut(at, room));
+                    cut = true;
+                    break;
+                }
                 text(at, textEnd);
+            }
             if (lt < 0)
                 break;
             const Tag t = readTag(lt);
+            if (t.id >= 0 && has(t.id, kRaw) && !t.closing && !t.selfClosed) {
+                // A style sheet or a script: left out with its contents, as far as its end tag.
+                const QString end = QLatin1String("</") + _names[t.id];
+                const qsizetype close = _in.indexOf(end, t.to, Qt::CaseInsensitive);
+                const qsizetype gt = close < 0 ? -1 : _in.indexOf(u'>', close);
+                at = gt < 0 ? _n : gt + 1;
+                continue;
+            }
             tag(t);
             at = t.to;
         }
         closeFlatBlock();
-        return _out;
+        return {_out, cut};
+    }
+
+    // How much of the text at `from` fits `room` characters: never a half of a pair of surrogates or a
+    // part of a character reference.
+    qsizetype textCut(qsizetype from, qsizetype room) const {
+        qsizetype at = std::max<qsizetype>(0, room);
+        if (at > 0 && _in.at(from + at - 1).isHighSurrogate())
+            --at;
+        const QStringView head = QStringView(_in).mid(from, at);
+        const qsizetype amp = head.lastIndexOf(u'&');
+        if (amp >= 0 && at - amp <= 32 && !head.mid(amp).contains(u';'))
+            at = amp;
+        return at;
     }
 
 private:
@@ -269,7 +553,6 @@ private:
         p = word(p, &name);
         name = name.toLower();
         t.id = name.isEmpty() ? -1 : intern(name);
-        const qsizetype nameEnd = p;
         if (p < _n && _in.at(p).isSpace()) {
             for (;;) {
                 while (space(p))
@@ -277,22 +560,33 @@ private:
                 if (p >= _n || _in.at(p) == u'>' || _in.at(p) == u'/')
                     break;
                 const qsizetype key = p;
-                p = word(p, nullptr);
+                Attr a;
+                p = word(p, &a.name);
                 if (p == key)
                     break;
+                a.name = a.name.toLower();
+                a.unsure = true; // no value: never passed on as written
                 while (space(p))
                     ++p;
                 if (p < _n && _in.at(p) == u'=') {
                     ++p;
                     while (space(p))
                         ++p;
+                    const QChar quote = p < _n && (_in.at(p) == u'"' || _in.at(p) == u'\'') ? _in.at(p) : QChar();
+                    const qsizetype from = p;
                     p = word(p, nullptr);
+                    QStringView raw = QStringView(_in).mid(from, p - from);
+                    if (!quote.isNull()) {
+                        raw = raw.mid(1);
+                        if (!raw.isEmpty() && raw.back() == quote)
+                            raw.chop(1);
+                    }
+                    a.unsure = false;
+                    a.value = decodeValue(raw, quote, &a.unsure);
                 }
+                t.attrs.push_back(std::move(a));
             }
         }
-        t.bare = true;
-        for (qsizetype i = nameEnd; i < p && t.bare; ++i)
-            t.bare = _in.at(i).isSpace();
         while (p < _n && _in.at(p) != u'>') {
             if (_in.at(p) == u'/')
                 t.selfClosed = true;
@@ -309,7 +603,81 @@ private:
         return t;
     }
 
-    void copy(const Tag &t) { _out += QStringView(_in).mid(t.from, t.to - t.from); }
+    void copy(const Tag &t) {
+        _out += tagText(t);
+        _elements += t.closing ? 0 : 1;
+    }
+
+    // The tag as Qt is to read it: as written when that is a form on the allowlist, else rebuilt of the
+    // attributes it keeps, each value bounded. Empty for a picture without a source (nothing to show).
+    QString tagText(const Tag &t) const {
+        const QStringView raw = QStringView(_in).mid(t.from, t.to - t.from);
+        const QString &name = _names[t.id];
+        if (t.closing) {
+            const bool plain = raw.size() == name.size() + 3 && raw.mid(2, name.size()).compare(name, Qt::CaseInsensitive) == 0 &&
+                               raw.back() == u'>';
+            return plain ? raw.toString() : QLatin1String("</") + name + u'>';
+        }
+        bool same = true;
+        std::vector<std::pair<QString, QString>> kept;
+        const bool picture = t.id == kImg;
+        double width = -1, height = -1;
+        for (const Attr &a : t.attrs) {
+            same = same && !a.unsure;
+            if (picture && (a.name == QLatin1String("width") || a.name == QLatin1String("height"))) {
+                const double n = plainNumber(a.value);
+                same = same && n >= 0;
+                (a.name == QLatin1String("width") ? width : height) = n;
+                continue;
+            }
+            bool valueSame = true;
+            const QString value = attributeValue(name, a.name, a.value, &valueSame);
+            if (value.isEmpty()) {
+                same = false;
+                continue;
+            }
+            same = same && valueSame;
+            const auto twin = std::find_if(kept.begin(), kept.end(), [&](const auto &k) { return k.first == a.name; });
+            if (twin != kept.end()) {
+                same = false; // the later one counts, as in Qt's import
+                kept.erase(twin);
+            }
+            kept.emplace_back(a.name, value);
+        }
+        if (picture) {
+            if (std::none_of(kept.begin(), kept.end(), [](const auto &k) { return k.first == QLatin1String("src"); }))
+                return {};
+            // No wider than a body is, no taller than a long picture, no more than a decode takes: the
+            // place keeps the shape its HTML gives.
+            const auto scale = [&](double f) {
+                width = width >= 0 ? width * f : width;
+                height = height >= 0 ? height * f : height;
+                same = false;
+            };
+            if (width > kMaxPictureWidth)
+                scale(kMaxPictureWidth / width);
+            if (height > kMaxPictureHeight)
+                scale(kMaxPictureHeight / height);
+            if (width >= 0 && height >= 0 && width * height > double(kMaxPicturePixels))
+                scale(std::sqrt(double(kMaxPicturePixels) / (width * height)));
+            if (width >= 0)
+                kept.emplace_back(QStringLiteral("width"), numberText(width));
+            if (height >= 0)
+                kept.emplace_back(QStringLiteral("height"), numberText(height));
+        }
+        // As written only in a plain form, whatever this reading of it: a tag Qt could read another way
+        // is rebuilt.
+        static const QRegularExpression plainForm(QStringLiteral(
+            "^<[A-Za-z][A-Za-z0-9]*(?:\\s+[A-Za-z][A-Za-z0-9-]*\\s*=\\s*(?:\"[^\"<>]*\"|'[^'<>\\\\]*'|[^\\s\"'<>=`]+))*"
+            "\\s*/?>$"));
+        if (same && plainForm.match(raw).hasMatch())
+            return raw.toString();
+        QString out = u'<' + name;
+        for (const auto &[key, value] : kept)
+            out += u' ' + key + QLatin1String("=\"") + escapedValue(value) + u'"';
+        out += t.selfClosed ? QLatin1String(" />") : QLatin1String(">");
+        return out;
+    }
 
     // Before text or a picture: the line or the space that a part set flat left owing.
     void separate() {
@@ -323,6 +691,7 @@ private:
                 charge(kRowWork * weight(tablesOpen()));
                 if (!_flatBlockOpen || _flatLines >= kLinesPerBlock || _flatChars > kCharsPerBlock) {
                     _out += _flatBlockOpen ? QLatin1String("</div><div>") : QLatin1String("<div>");
+                    ++_elements;
                     _flatBlockOpen = true;
                     _flatLines = 0;
                     _flatChars = 0;
@@ -332,6 +701,7 @@ private:
                 ++_flatLines;
             } else {
                 _out += QLatin1String("<br>");
+                ++_elements;
             }
         } else if (_contentSinceBreak && _pendingSpace) {
             _out += u' ';
@@ -378,6 +748,7 @@ private:
         closeFlatBlock();
         for (qsizetype k = qsizetype(_open.size()); k-- > outer;)
             _out += QLatin1String("</") + _names[_open[k].id] + u'>';
+        noteTableFlat();
         std::vector<int> moved;
         for (qsizetype k = outer; k < qsizetype(_open.size()); ++k)
             moved.push_back(_open[k].id);
@@ -406,6 +777,22 @@ private:
         _pendingBreak = true;
     }
 
+    // The reader is told where a table's columns end and its text goes on flat: once for each table
+    // kept, and once for the tables set flat because the body's tables took their share.
+    void noteTableFlat() {
+        if (_tableNoted)
+            return;
+        _tableNoted = true;
+        closeFlatBlock();
+        _out += QLatin1String("<div style=\"color:") + QColor::fromRgba(Colours::kTextSecondary).name() +
+                QLatin1String("\">") + flatTableNote() + QLatin1String("</div>");
+        newBlock();
+    }
+
+    static bool isTablePart(int id) {
+        return id == kTable || id == kTr || isCell(id) || id == kThead || id == kTbody || id == kTfoot || id == kCaption;
+    }
+
     void closeFlatBlock() {
         if (_flatBlockOpen)
             _out += QLatin1String("</div>");
@@ -425,10 +812,9 @@ private:
     }
 
     void tag(const Tag &t) {
-        if (t.id < 0) {
-            _out += QStringView(_in).mid(t.from, t.to - t.from);
-            return;
-        }
+        if (t.id < 0 || !has(t.id, kAllowed))
+            return; // not on the allowlist: Qt never sees it, its text is kept
+
         if (t.closing) {
             close(t);
             return;
@@ -444,9 +830,13 @@ private:
 
     void voidTag(const Tag &t) {
         if (t.id == kImg) {
+            const QString picture = tagText(t);
+            if (picture.isEmpty())
+                return;
             charge(kCellWork * weight(tablesOpen()));
             separate();
-            copy(t);
+            _out += picture;
+            ++_elements;
         } else if (t.id == kBr) {
             copy(t);
             _contentSinceBreak = false;
@@ -519,6 +909,19 @@ private:
         return o;
     }
 
+    // The columns times the rows a cell spans, as kept (at most kMaxSpan each).
+    qint64 span(const Tag &t) const {
+        qint64 columns = 1, rows = 1;
+        for (const Attr &a : t.attrs) {
+            bool same = true;
+            if (a.name == QLatin1String("colspan") || a.name == QLatin1String("rowspan")) {
+                const QString v = attributeValue(_names[t.id], a.name, a.value, &same);
+                (a.name == QLatin1String("colspan") ? columns : rows) = v.isEmpty() ? 1 : std::max(1, v.toInt());
+            }
+        }
+        return columns * rows;
+    }
+
     static qint64 unitWork(int id) {
         if (id == kTable)
             return kTableWork;
@@ -561,7 +964,7 @@ private:
                     keep = k;
                     break;
                 }
-                if (!_paragraphsCloseInline || !_open[k].bareInline)
+                if (!_open[k].bareInline)
                     break;
             }
         } else if (x == kLi) {
@@ -576,7 +979,7 @@ private:
             opened.push_back(within);
         }
         Open self = nest(within, x);
-        self.bareInline = t.bare && has(x, kInline);
+        self.bareInline = has(x, kInline);
         const bool newTable = x == kTable || !implied.empty();
         const bool bounded = keep + qsizetype(implied.size()) + 1 <= kMaxDepth && self.tables <= kMaxTableDepth &&
                              self.lists <= kMaxListDepth && self.blocks <= kMaxBlockDepth &&
@@ -585,12 +988,15 @@ private:
             startFlat(t, implied);
             return;
         }
-        qint64 work = unitWork(x);
+        // A cell costs what Qt makes of it: a column for each one it spans, a row for each row.
+        qint64 work = unitWork(x) * (isCell(x) ? span(t) : 1);
         for (const int id : implied)
             work += unitWork(id);
         if (self.tables > 0 && work > 0) {
-            if ((keep > 0 ? _open[keep - 1].tables : 0) == 0)
+            if ((keep > 0 ? _open[keep - 1].tables : 0) == 0) {
                 _tableWork = 0; // a table of its own
+                _tableNoted = false;
+            }
             if (!charge(work * weight(self.tables))) {
                 // The table it belongs to took its share: its rest, this included, follows it flat.
                 if (_flat.isEmpty() || !openFlat(t))
@@ -611,6 +1017,8 @@ private:
 
     // Set flat inside what is open now: Qt never sees it, so nothing it would end is ended.
     void startFlat(const Tag &t, const std::vector<int> &implied) {
+        if (_flat.isEmpty() && (!implied.empty() || isTablePart(t.id)))
+            noteTableFlat();
         for (const int id : implied)
             _flat.push(id);
         if (!t.selfClosed)
@@ -645,6 +1053,7 @@ private:
 
     const QString &_in;
     const qsizetype _n;
+    const qsizetype _max;
     QString _out;
     QHash<QString, int> _ids;    // each element's number
     std::vector<QString> _names; // and its name, by number
@@ -653,7 +1062,8 @@ private:
     FlatStack _flat;
     qint64 _tableWork = 0;     // of the outermost table open
     qint64 _bodyTableWork = 0; // of every table kept
-    bool _paragraphsCloseInline = true;
+    bool _tableNoted = false;
+    qsizetype _elements = 0; // opened (or void) in what is kept  // the reader was told of the current table set flat
     bool _contentSinceBreak = false; // text or a picture since the last line's end
     bool _pendingBreak = false;      // a part set flat ended a line: the next text begins a new one
     bool _pendingSpace = false;      // a cell set flat ended: the next text stands apart
@@ -666,8 +1076,12 @@ private:
 
 } // namespace
 
-QString bounded(const QString &html) {
-    return Bounder(html).run();
+Bounded bounded(const QString &html, qsizetype maxChars) {
+    return Bounder(html, maxChars).run();
+}
+
+QString flatTableNote() {
+    return QStringLiteral("表格过大，以下内容按文字显示。");
 }
 
 } // namespace newsbodystructure

@@ -7,14 +7,18 @@
 // depth of whatever is open. The body's length alone (NewsBodyBrowser::kMaxBodyChars) does not
 // bound that: a few hundred characters of nested tables hold the UI thread for seconds.
 //
-// bounded() reads the HTML as Qt's importer does (its tags, their implied ends) and passes it on as
-// it is while it stays within these bounds. Past them, the elements that would go deeper are set
-// flat: their tags are left out, their text is kept in its order, a row or an item or a block
+// bounded() reads the HTML as Qt's importer does (its tags, their implied ends) and rebuilds it from an
+// allowlist: the elements an article uses, each with the attributes and the style properties it may keep,
+// every value bounded (news_body.md lists them). Whatever is not on the list is left out, its text kept in
+// its order; nothing else reaches Qt, so no style sheet, no `display` and no size past a bound does. A
+// body of allowed forms within the bounds passes on as it is. Past the bounds, the elements that would
+// go deeper are set flat: their tags are left out, their text is kept in its order, a row or an item or a block
 // beginning a line of its own (the lines in plain blocks of a few, so that Qt still lays them out a
 // few blocks at a time) and the cells of a row apart by a space; pictures and line breaks are kept. A table whose
 // contents pass the work one table may take is closed there, and what is left of it follows it flat; once the tables of
 // the body have taken the work a body may take, later tables are set flat.
 #include <QString>
+#include <limits>
 
 namespace newsbodystructure {
 
@@ -36,7 +40,39 @@ inline constexpr int kCellWork = 20;
 inline constexpr qint64 kMaxTableWork = 12'000;
 inline constexpr qint64 kMaxBodyTableWork = 16'000;
 
-// The HTML within the bounds: `html` itself when it is within them already.
-QString bounded(const QString &html);
+// A cell spans at most this many columns and rows: Qt makes a column (or a row) of each one spanned.
+inline constexpr int kMaxSpan = 16;
+// Font sizes a reader reads: a size past them is set to the nearest of them.
+inline constexpr double kMinFontPx = 9, kMaxFontPx = 40;
+inline constexpr double kMinFontPt = 7, kMaxFontPt = 30;
+// The sizes a picture's HTML may ask: no wider than any body, at most kMaxPicturePixels (a place is
+// drawn at most at the body's width in any case, NewsBodyBrowser::placeSize).
+inline constexpr int kMaxPictureWidth = 4096;
+inline constexpr int kMaxPictureHeight = 16384;
+inline constexpr qint64 kMaxPicturePixels = 16'000'000;
+// The longest address, text or name an attribute keeps.
+inline constexpr int kMaxAttributeChars = 4096;
+
+// The most elements a body keeps: Qt's import takes about as long for an element as for a hundred
+// characters of text, so a body of elements past this is cut as a long one is (its import, on a
+// thread of its own, and its document take about what an article at the length bound does).
+inline constexpr qsizetype kMaxBodyElements = 24'000;
+
+// The line that stands where a table's structure ends and its rest is set flat.
+QString flatTableNote();
+
+struct Bounded {
+    QString html;
+    bool cut = false; // what is kept reached a bound of its length: what follows is left out
+};
+
+// The HTML within the bounds and on the allowlist: `html` itself when it is within them already. The
+// kept HTML ends before `maxChars` characters and kMaxBodyElements elements (never inside a tag or a
+// character reference); the input read stops at four times `maxChars`, so that a long body costs what is
+// kept of it.
+Bounded bounded(const QString &html, qsizetype maxChars);
+inline QString bounded(const QString &html) {
+    return bounded(html, std::numeric_limits<qsizetype>::max() / 8).html;
+}
 
 } // namespace newsbodystructure

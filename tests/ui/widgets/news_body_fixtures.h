@@ -62,6 +62,12 @@ inline bool waitWhileArriving(const std::function<bool()> &done, const std::func
     return true;
 }
 
+// Sets `html` and waits until the body is made (a long one is made apart from the UI thread).
+inline bool setBodyAndWait(NewsBodyBrowser &body, const QString &html) {
+    body.setBody(html);
+    return QTest::qWaitFor([&] { return !body.isLoading(); }, 120000);
+}
+
 // A body of one structure nested `depth` deep ("table", "list", "blockquote" or "div"): a marked word
 // before what a level holds and another after it (at every level of a shallow body, at five hundred
 // spread over a deep one, so that the body stays within NewsBodyBrowser::kMaxBodyChars), and those
@@ -153,8 +159,7 @@ protected:
         body.show();
         if (!QTest::qWaitForWindowExposed(&body))
             return false;
-        body.setBody(html);
-        return true;
+        return setBodyAndWait(body, html);
     }
 
     static void scrollTo(NewsBodyBrowser &body, const QUrl &url) {

@@ -75,7 +75,7 @@ private slots:
         body.resize(800, 600); // two pictures in view, others within a screen of it
         body.show();
         QVERIFY(QTest::qWaitForWindowExposed(&body));
-        body.setBody(html);
+        QVERIFY(newsbodytest::setBodyAndWait(body, html));
         const auto held = [&] {
             int n = 0;
             for (const QUrl &u : urls)
@@ -123,7 +123,7 @@ private slots:
             int at, removed, added;
         };
         QList<Change> changes;
-        body.setBody(html);
+        QVERIFY(newsbodytest::setBodyAndWait(body, html));
         connect(body.document(), &QTextDocument::contentsChange, this, [&changes](int at, int removed, int added) {
             changes.append({at, removed, added});
         });

@@ -93,7 +93,7 @@ private slots:
         const NestedBody body = newsbodytest::nestedBody(kind, depth);
         NewsBodyBrowser browser;
         browser.resize(800, 600);
-        browser.setBody(body.html);
+        QVERIFY(newsbodytest::setBodyAndWait(browser, body.html));
         QTextDocument *doc = browser.document();
         QCOMPARE(tableDepth(doc->rootFrame()), tables);
         QCOMPARE(listDepth(doc), lists);
@@ -101,7 +101,7 @@ private slots:
             // As deep as the bound, no deeper: the margin of the quote that deep.
             const NestedBody bound = newsbodytest::nestedBody(kind, bounds::kMaxBlockDepth);
             NewsBodyBrowser within;
-            within.setBody(bound.html);
+            QVERIFY(newsbodytest::setBodyAndWait(within, bound.html));
             QCOMPARE(widestQuoteMargin(doc), widestQuoteMargin(within.document()));
         }
         const QString text = doc->toPlainText();
@@ -117,7 +117,7 @@ private slots:
         const NestedBody row = newsbodytest::cellRow(25000);
         NewsBodyBrowser browser;
         browser.resize(800, 600);
-        browser.setBody(row.html);
+        QVERIFY(newsbodytest::setBodyAndWait(browser, row.html));
         QTextDocument *doc = browser.document();
         const int kept = cells(doc->rootFrame());
         QVERIFY2(kept > 100 && kept < 2000, qPrintable(QString::number(kept)));
@@ -139,7 +139,7 @@ private slots:
         }
         NewsBodyBrowser browser;
         browser.resize(800, 600);
-        browser.setBody(html);
+        QVERIFY(newsbodytest::setBodyAndWait(browser, html));
         QTextDocument *doc = browser.document();
         int tables = 0;
         for (QTextFrame *f : doc->rootFrame()->childFrames())
@@ -168,12 +168,157 @@ private slots:
         QTest::newRow("paragraphs left open") << QStringLiteral("<p>一<b>二<p>三<p><i>四<div>五<p>六");
         QTest::newRow("tables 4 deep") << newsbodytest::nestedBody(QStringLiteral("table"), 4).html;
         QTest::newRow("lists 8 deep") << newsbodytest::nestedBody(QStringLiteral("list"), 8).html;
-        QTest::newRow("stray ends and odd tags")
-            << QStringLiteral("</div></td>a < b <3> c <!-- <table> --> <!doctype html> <x/> <'q'>d</'q'>");
+        QTest::newRow("stray ends") << QStringLiteral("</div></td>a &lt; b &amp; c</b>");
+        QTest::newRow("styles and attributes an article uses")
+            << QStringLiteral("<h1 align=\"center\" style=\"color:#333333\">题</h1><p style=\"font-size:14px; "
+                              "text-align:justify; font-weight:bold\">段<span style=\"color:rgb(255, 0, 0); "
+                              "background-color:yellow; font-style:italic; text-decoration:underline\">红</span>"
+                              "<font color=\"blue\" size=\"+1\">蓝</font><a href=\"http://x.test/?a=1&amp;b=2\" "
+                              "title=\"说明\">链</a></p><table border=\"1\" cellpadding=\"4\" width=\"100%\">"
+                              "<tr><th colspan=\"2\" align=\"left\">头</th></tr><tr><td rowspan=\"2\" "
+                              "valign=\"top\">甲</td><td bgcolor=\"#eeeeee\">乙</td></tr></table><ol type=\"a\">"
+                              "<li>一</li></ol><pre>  码  </pre><img src=\"/p/a.png\" alt=\"图\" width=\"600\" "
+                              "height=\"400\" style=\"vertical-align:middle\">");
+        // A sloppy body that names what a style sheet could do: nothing decides on its text.
+        QString sloppy;
+        for (int i = 0; i < 200; ++i)
+            sloppy += QStringLiteral("<p><b>段%1 display: block; &lt;style&gt;").arg(i);
+        QTest::newRow("paragraphs left open, mentioning display") << sloppy;
     }
     void bodyWithinTheBoundsIsUnchanged() {
         QFETCH(QString, html);
         QCOMPARE(bounds::bounded(html), html);
+    }
+
+    // Only forms on the allowlist reach Qt: every element, attribute and style property left out goes
+    // with its tag, its text kept in its order; a value past its bound is set to the bound.
+    void allowlistKeepsTheTextOnly_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("a font size past the bound")
+            << QStringLiteral("<p style=\"font-size:10000px\">一</p><p style=\"font-size:1pt\">二</p>")
+            << QStringLiteral("<p style=\"font-size:40px\">一</p><p style=\"font-size:7pt\">二</p>");
+        QTest::newRow("spacing, heights and margins")
+            << QStringLiteral("<p style=\"word-spacing:10000px; color:red; line-height:10000px\">一</p><h2 "
+                              "style=\"margin:10000px;letter-spacing:999px\">二</h2>")
+            << QStringLiteral("<p style=\"color:red\">一</p><h2>二</h2>");
+        QTest::newRow("display, white space and a style sheet")
+            << QStringLiteral("<style>p{display:inline}</style><span style=\"display:block\">甲</span><pre "
+                              "style=\"white-space:pre-wrap\">乙</pre><p style=\"white-space:nowrap\">丙</p>")
+            << QStringLiteral("<span>甲</span><pre>乙</pre><p>丙</p>");
+        QTest::newRow("a value Qt could read its own way")
+            << QStringLiteral("<p style=\"color:red; /* ; */ font-size:99px !important\">一</p><b "
+                              "style='font-size:\\31 0000px'>二</b>")
+            << QStringLiteral("<p style=\"color:red\">一</p><b>二</b>");
+        QTest::newRow("elements off the list")
+            << QStringLiteral("<article><x-y>一</x-y><video src=\"v.mp4\">二</video><meta name=\"qrichtext\" "
+                              "content=\"1\"><link rel=\"stylesheet\" href=\"s.css\">三<qt>四</qt></article>")
+            << QStringLiteral("一二三四");
+        QTest::newRow("a script, comments and declarations")
+            << QStringLiteral("<!doctype html>一<script>document.write('<table>')</script>二<!-- <table> -->三")
+            << QStringLiteral("一二三");
+        QTest::newRow("attributes off the list")
+            << QStringLiteral("<a href=\"http://x.test/?a=1&amp;b=2\" onclick=\"x()\" class=\"c\" "
+                              "target=\"_blank\">链</a><p id=\"p\" dir=\"rtl\" align=\"center\">段</p><td "
+                              "width=\"100000\" nowrap>格")
+            << QStringLiteral("<a href=\"http://x.test/?a=1&amp;b=2\">链</a><p align=\"center\">段</p><td>格");
+        QTest::newRow("spans past the bound")
+            << QStringLiteral("<table><tr><td colspan=\"10000\">甲</td><td colspan=2147483647 "
+                              "rowspan=\"99\">乙</td><td colspan=\"x\">丙</td></tr></table>")
+            << QStringLiteral("<table><tr><td colspan=\"16\">甲</td><td colspan=\"16\" rowspan=\"16\">乙</td>"
+                              "<td>丙</td></tr></table>");
+        QTest::newRow("pictures past the bound, and one without a source")
+            << QStringLiteral("<p>前<img width=100000 height=100000>中<img src=\"/p/a.png\" width=\"100000\" "
+                              "height=\"100000\"><img src=\"/p/b.png\" height=\"99999\" "
+                              "onerror=\"x\"><img src=\" /p/c.png \" width=\"50%\">后</p>")
+            << QStringLiteral("<p>前中<img src=\"/p/a.png\" width=\"4000\" height=\"4000\"><img "
+                              "src=\"/p/b.png\" height=\"16384\"><img src=\" /p/c.png \">后</p>");
+        QTest::newRow("a tag Qt reads its own way")
+            << QStringLiteral("a < b <3> c</B junk><font face=\"x\" size=\"70\" color=\"red\">字</font>")
+            << QStringLiteral("a <b> c</b><font color=\"red\">字</font>");
+    }
+    void allowlistKeepsTheTextOnly() {
+        QFETCH(QString, html);
+        QFETCH(QString, kept);
+        QCOMPARE(bounds::bounded(html), kept);
+        // What is kept is kept as it is.
+        QCOMPARE(bounds::bounded(kept), kept);
+    }
+
+    // A table past the work one table may take keeps its structure up to there, and the reader is told
+    // where its text goes on flat.
+    void tableSetFlatTellsTheReader() {
+        QString html = QStringLiteral("<table>");
+        QStringList words;
+        for (int r = 0; r < 100; ++r) {
+            html += QStringLiteral("<tr>");
+            for (int c = 0; c < 5; ++c) {
+                words << QStringLiteral("格%1_%2").arg(r, 3, 10, QLatin1Char('0')).arg(c);
+                html += QStringLiteral("<td>%1</td>").arg(words.last());
+            }
+            html += QStringLiteral("</tr>");
+        }
+        html += QStringLiteral("</table><p>后</p>");
+        words << QStringLiteral("后");
+        NewsBodyBrowser browser;
+        browser.resize(800, 600);
+        QVERIFY(newsbodytest::setBodyAndWait(browser, html));
+        QTextDocument *doc = browser.document();
+        const QString text = doc->toPlainText();
+        QCOMPARE(text.count(bounds::flatTableNote()), 1);
+        QVERIFY(cells(doc->rootFrame()) < 500);
+        // The note stands after the last row kept and before the first set flat.
+        const qsizetype note = text.indexOf(bounds::flatTableNote());
+        QVERIFY(text.lastIndexOf(QStringLiteral("格"), note) > 0);
+        QVERIFY(text.indexOf(QStringLiteral("格"), note) > note);
+        QVERIFY(firstOutOfOrder(text, words).isEmpty());
+        // A table within the bound says nothing.
+        QVERIFY(newsbodytest::setBodyAndWait(browser, QStringLiteral("<table><tr><td>甲</td><td>乙</td></tr></table>")));
+        QVERIFY(!browser.document()->toPlainText().contains(bounds::flatTableNote()));
+    }
+
+    // Every block within its bound: a line past it wraps in blocks of its own, preformatted and
+    // unbroken text included, and a paragraph of many line breaks is set in blocks of a few; the text
+    // is all there, in its order.
+    void longBlocksAreSplit_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("text");
+        const QString line = QStringLiteral("长行").repeated(100'000);
+        QTest::newRow("a line of 200,000 characters in pre") << QStringLiteral("<pre>%1</pre>").arg(line) << line;
+        QTest::newRow("in nobr") << QStringLiteral("<p><nobr>%1</nobr></p>").arg(line) << line;
+        QString words;
+        for (int i = 0; words.size() < 50'000; ++i)
+            words += QStringLiteral("word%1 ").arg(i);
+        QTest::newRow("words in a paragraph") << QStringLiteral("<p>%1</p>").arg(words) << words.trimmed();
+        QTest::newRow("20,000 line breaks")
+            << QStringLiteral("<p>%1</p>").arg(QStringLiteral("行<br>").repeated(20'000))
+            << QStringLiteral("行\n").repeated(20'000);
+    }
+    void longBlocksAreSplit() {
+        QFETCH(QString, html);
+        QFETCH(QString, text);
+        NewsBodyBrowser browser;
+        browser.resize(800, 600);
+        QVERIFY(newsbodytest::setBodyAndWait(browser, html));
+        QTextDocument *doc = browser.document();
+        QString shown;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            QVERIFY2(b.length() <= NewsBodyBrowser::kMaxBlockChars + 1, qPrintable(QString::number(b.length())));
+            QVERIFY(b.text().count(QChar::LineSeparator) < NewsBodyBrowser::kMaxBlockLines);
+            QVERIFY(!b.blockFormat().nonBreakableLines() || b.length() < 200);
+            shown += b.text();
+        }
+        // The splits take a line's end, or a space at most, and nothing else.
+        shown.replace(QChar::LineSeparator, u'\n');
+        QString want = text;
+        QVERIFY(doc->blockCount() > 10);
+        const auto squeezed = [](QString s) {
+            s.remove(u' ');
+            s.remove(u'\n');
+            s.remove(QChar::Nbsp);
+            return s;
+        };
+        QCOMPARE(squeezed(shown), squeezed(want));
     }
 
     // Nesting that Qt's import ends by itself (a cell ends the cell before it and what is open in it, an

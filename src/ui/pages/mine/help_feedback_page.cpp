@@ -32,10 +32,15 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setStyleSheet(QStringLiteral("QTextBrowser{background:transparent;color:" QSS_TEXT ";font-size:13px;}"));
         // A new size of the document (laid out again inside the browser's own resize, or a picture that
-        // came) is fitted once the event loop is free.
-        connect(
-            document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-            [this](const QSizeF &) { fit(); }, Qt::QueuedConnection);
+        // came) is fitted once the event loop is free; each body set comes in a document of its own.
+        const auto follow = [this] {
+            connect(
+                document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                [this](const QSizeF &) { fit(); }, Qt::QueuedConnection);
+            _fit->schedule();
+        };
+        follow();
+        connect(this, &NewsBodyBrowser::bodyShown, this, follow);
     }
 
 protected:
