@@ -62,7 +62,7 @@ phase "fuzz the picture decoder" fuzz_pictures
 # build/fuzz/news/found. NEWS_BODY_FUZZ_ENFORCE=1 fails the run on a finding; at 0 the finding is reported and the
 # run goes on. libFuzzer's own leak check is off, as the sanitizers' is: Qt's caches grow as bodies come, and the check
 # would run every such input twice.
-NEWS_BODY_FUZZ_ENFORCE=${NEWS_BODY_FUZZ_ENFORCE:-0}
+NEWS_BODY_FUZZ_ENFORCE=${NEWS_BODY_FUZZ_ENFORCE:-1}
 fuzz_news_bodies() {
   local dir="$BUILD/fuzz/news"
   rm -rf "$dir"
