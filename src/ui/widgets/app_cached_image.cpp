@@ -34,6 +34,15 @@ PictureTarget pictureTargetFor(std::optional<QSize> logical, Qt::AspectRatioMode
     return {(QSizeF(screen) * (2 * ratio)).toSize(), Qt::KeepAspectRatio};
 }
 
+void beginRoundedPicture(QPainter &p, const QRectF &rect, double radius) {
+    p.setRenderHint(QPainter::Antialiasing);
+    if (radius > 0) {
+        QPainterPath clip;
+        clip.addRoundedRect(rect, radius, radius);
+        p.setClipPath(clip);
+    }
+}
+
 void paintImageFitted(QPainter &p, const QRectF &target, const QImage &image, Qt::AspectRatioMode fit) {
     if (image.isNull() || target.isEmpty())
         return;
@@ -101,12 +110,7 @@ void AppCachedImage::resizeEvent(QResizeEvent *) {
 
 void AppCachedImage::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (_radius > 0) {
-        QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()), _radius, _radius);
-        p.setClipPath(clip);
-    }
+    beginRoundedPicture(p, QRectF(rect()), _radius);
     if (_state == State::loaded && _zoom > 1) {
         const QSizeF shown = QSizeF(_image.size()).scaled(QSizeF(size()), _fit) * _zoom;
         QRectF r(QPointF(), shown);

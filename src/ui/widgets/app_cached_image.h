@@ -78,6 +78,8 @@ PictureTarget pictureTargetFor(std::optional<QSize> logical, Qt::AspectRatioMode
 
 // Draws `image` into `target` with the given fit (contain, cover or fill), centred.
 void paintImageFitted(QPainter &p, const QRectF &target, const QImage &image, Qt::AspectRatioMode fit);
+// A painter set for a picture view: antialiased, clipped to `rect` with rounded corners where `radius` is above 0.
+void beginRoundedPicture(QPainter &p, const QRectF &rect, double radius);
 
 AppCachedImage *buildAPPNetImageWidget(std::optional<Qt::AspectRatioMode> fit, const std::optional<QString> &url,
                                        QWidget *errorWidget = nullptr, std::optional<int> height = std::nullopt,

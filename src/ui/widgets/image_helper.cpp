@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -34,12 +33,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (_radius > 0) {
-            QPainterPath clip;
-            clip.addRoundedRect(QRectF(rect()), _radius, _radius);
-            p.setClipPath(clip);
-        }
+        beginRoundedPicture(p, QRectF(rect()), _radius);
         paintImageFitted(p, QRectF(rect()), _image, Qt::KeepAspectRatioByExpanding);
     }
 

@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace {
@@ -45,12 +44,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (_radius > 0) {
-            QPainterPath clip;
-            clip.addRoundedRect(QRectF(rect()), _radius, _radius);
-            p.setClipPath(clip);
-        }
+        beginRoundedPicture(p, QRectF(rect()), _radius);
         paintImageFitted(p, QRectF(rect()), _image, _fit);
     }
 
