@@ -971,6 +971,12 @@ void NewsBodyBrowser::nearPass() {
         int chars;
         int pos;
         QString key;
+        // Looked up once per pass: a body of thousands of pictures near the view makes several walks
+        // of them, each pass.
+        Picture *picture;
+        bool fits = false;   // its held picture is what a decode for its places now would give
+        qint64 pixels = 0;   // what it holds, or its next decode may hold
+        bool overBound = false;
     };
     std::vector<Near> near;
     auto it = std::lower_bound(_places.cbegin(), _places.cend(), from,
@@ -983,7 +989,7 @@ void NewsBodyBrowser::nearPass() {
         p.stamp = pass;
         p.near = true;
         nearKeys.append(it->second);
-        near.push_back({std::abs(it->first - centre), it->first, it->second});
+        near.push_back({std::abs(it->first - centre), it->first, it->second, &p});
     }
     for (const QString &key : std::as_const(_nearKeys)) {
         const auto found = _pictures.find(key);
@@ -995,17 +1001,20 @@ void NewsBodyBrowser::nearPass() {
         _laidOutWidth = deviceWidth();
     // What is near may hold more pixels than the body keeps: the pictures nearest the view are held,
     // those past the bound let go (and not asked for), the farthest first.
-    QSet<QString> overBound;
     qint64 held = 0;
-    for (const Near &n : near)
-        held += expectedPixels(_pictures[n.key]);
+    for (Near &n : near) {
+        const Picture &p = *n.picture;
+        n.fits = !p.image.isNull() && fits(p);
+        n.pixels = n.fits ? qint64(p.image.width()) * p.image.height() : expectedPixels(p);
+        held += n.pixels;
+    }
     if (held > g_maxHeldPixels) {
         // How far each lies from what the reader sees (none for a picture in view), in pixels.
         const QRectF seen(0, visible.top() + verticalScrollBar()->value(), viewport()->width(), visible.height());
-        std::vector<std::pair<qreal, const Near *>> order;
+        std::vector<std::pair<qreal, Near *>> order;
         order.reserve(near.size());
-        for (const Near &n : near) {
-            const Picture &p = _pictures[n.key];
+        for (Near &n : near) {
+            const Picture &p = *n.picture;
             const auto place = std::find_if(p.places.cbegin(), p.places.cend(),
                                             [&n](const Place &pl) { return pl.pos == n.pos; });
             const QRectF rect = place == p.places.cend() ? QRectF() : placeRect(p, *place);
@@ -1020,13 +1029,13 @@ void NewsBodyBrowser::nearPass() {
         held = 0;
         bool first = true;
         for (const auto &[gap, n] : order) {
-            Picture &p = _pictures[n->key];
+            Picture &p = *n->picture;
             // A picture whose shape is still unknown costs nothing yet: its first decode comes, or its
             // place would never take a size and what follows it would never come near.
-            const qint64 pixels = expectedPixels(p);
+            const qint64 pixels = n->pixels;
             held += pixels;
             if (pixels > 0 && held > g_maxHeldPixels && !first) {
-                overBound.insert(n->key);
+                n->overBound = true;
                 if (!p.image.isNull() || p.request != 0)
                     release(p);
                 p.near = true; // still near: drawn as its place until there is room
@@ -1035,20 +1044,20 @@ void NewsBodyBrowser::nearPass() {
         }
     }
     int loading = 0;
-    for (const QString &key : std::as_const(_nearKeys))
-        loading += _pictures[key].request != 0 ? 1 : 0;
-    for (const QString &key : std::as_const(_nearKeys)) {
+    for (const Near &n : near)
+        loading += n.picture->request != 0 ? 1 : 0;
+    for (const Near &n : near) {
         if (loading >= kMaxLoads)
             break; // the rest once these arrive
-        Picture &p = _pictures[key];
-        if (p.failed || !p.url.isValid() || overBound.contains(key))
+        Picture &p = *n.picture;
+        if (p.failed || !p.url.isValid() || n.overBound)
             continue;
         if (p.request != 0)
             continue; // asked for already
         // While the window is being resized, a held picture is drawn scaled into its new place.
-        if (!p.image.isNull() && (settling || fits(p)))
+        if (!p.image.isNull() && (settling || n.fits))
             continue;
-        request(key, p);
+        request(n.key, p);
         ++loading;
     }
 }
@@ -1254,7 +1263,9 @@ void NewsBodyBrowser::relayoutMoved() {
         i = last + 1;
     }
     breakBeforePictures(moved);
-    viewport()->update();
+    // Qt's layout repaints what it lays out again: a repaint of the whole view here drew every picture
+    // in view again at each pass, most of the UI thread's time while a body of thousands of small
+    // pictures arrives.
     scheduleNearPass();
 }
 
