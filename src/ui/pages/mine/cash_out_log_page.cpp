@@ -154,7 +154,7 @@ QWidget *CashOutLogPage::build(CashOutLogModel *m, QWidget *current) {
         _list->setAccessibleName(QStringLiteral("累计收益"));
         m->refreshController().attach(_list.data());
         connect(_list, &RefreshListView::refreshRequested, _list, [m] { (void)m->refresh(); });
-        connect(_list, &RefreshListView::loadMoreRequested, _list, [this, m] {
+        connect(_list, &RefreshListView::loadMoreRequested, _list, [m] {
             if (m->list().isEmpty())
                 return;
             (void)m->loadMore();
