@@ -121,6 +121,21 @@ bool spin(const std::function<bool()> &done, int ms = 120000) {
     return true;
 }
 
+// Turns the event loop until Qt's lazy layout has reached the body's end (the scroll range stays put for
+// `steadyTurns` turns), then goes to the end and paints there, and lets `tailMs` more pass.
+void layOutToTheEnd(NewsBodyBrowser *browser, int steadyTurns, int tailMs) {
+    QScrollBar *bar = browser->verticalScrollBar();
+    int steady = 0, last = -1;
+    spin([&] {
+        steady = bar->maximum() == last ? steady + 1 : 0;
+        last = bar->maximum();
+        return steady >= steadyTurns;
+    });
+    bar->setValue(bar->maximum());
+    browser->viewport()->repaint();
+    spin([] { return false; }, tailMs);
+}
+
 // The longest time the UI thread went without turning its event loop, while it runs.
 struct Ticker {
     QTimer timer;
@@ -425,16 +440,7 @@ void structured(QTextStream &out, const QString &title, const QString &html, int
         paintMs = std::max(paintMs, set.nsecsElapsed() / 1e6);
         // Qt lays the rest out in steps from the top, as the event loop turns: once its height stays put,
         // the reader goes to its end.
-        QScrollBar *bar = browser->verticalScrollBar();
-        int steady = 0, last = -1;
-        spin([&] {
-            steady = bar->maximum() == last ? steady + 1 : 0;
-            last = bar->maximum();
-            return steady >= 30;
-        });
-        bar->setValue(bar->maximum());
-        browser->viewport()->repaint();
-        spin([] { return false; }, 50);
+        layOutToTheEnd(browser, 30, 50);
         const double gap = ticker.stopMs();
         gaps << QString::number(gap, 'f', 1);
         worst = std::max(worst, gap);
@@ -530,18 +536,7 @@ void shape(QTextStream &out, const QString &title, const QString &html, const QS
     double worstSet = 0, worstResize = 0, setMs = 0;
     bool ordered = true, cut = false;
     int blocks = 0;
-    const auto settle = [](NewsBodyBrowser *browser) {
-        QScrollBar *bar = browser->verticalScrollBar();
-        int steady = 0, last = -1;
-        spin([&] {
-            steady = bar->maximum() == last ? steady + 1 : 0;
-            last = bar->maximum();
-            return steady >= 20;
-        });
-        bar->setValue(bar->maximum());
-        browser->viewport()->repaint();
-        spin([] { return false; }, 30);
-    };
+    const auto settle = [](NewsBodyBrowser *browser) { layOutToTheEnd(browser, 20, 30); };
     for (int run = 0; run < runs; ++run) {
         auto *browser = shownBody();
         Ticker ticker;

@@ -286,10 +286,8 @@ QString attributeValue(const QString &element, const QString &name, const QStrin
         *same = b == n;
         return b == n ? v : numberText(b);
     };
-    if (name == QLatin1String("style")) {
-        const QString style = filterStyle(v, same);
-        return style;
-    }
+    if (name == QLatin1String("style"))
+        return filterStyle(v, same);
     if (name == QLatin1String("align"))
         return isAlignment(v) ? v : QString();
     if (element == QLatin1String("a")) {
@@ -315,13 +313,9 @@ QString attributeValue(const QString &element, const QString &name, const QStrin
             *same = *same && !span.contains(u'.');
             return QString::number(int(span.toDouble()));
         }
-        if (name == QLatin1String("valign"))
-            return oneOf(v.toLower(), {"top", "middle", "bottom", "baseline"}) ? v : QString();
-        if (name == QLatin1String("bgcolor"))
-            return isColour(v) ? v : QString();
-        return {};
     }
-    if (element == QLatin1String("tr")) {
+    // A cell and a row keep the same two attributes beside a cell's spans.
+    if (element == QLatin1String("td") || element == QLatin1String("th") || element == QLatin1String("tr")) {
         if (name == QLatin1String("valign"))
             return oneOf(v.toLower(), {"top", "middle", "bottom", "baseline"}) ? v : QString();
         if (name == QLatin1String("bgcolor"))
