@@ -418,7 +418,26 @@ void PlatformServer::writeReply(const std::shared_ptr<Connection> &connection, c
         writeHostileBody(socket, reply);
         return;
     }
+    if (reply.dripMs > 0) {
+        writeDripping(socket, reply);
+        return;
+    }
     socket->write(reply.body);
+}
+
+void PlatformServer::writeDripping(QTcpSocket *socket, const PlatformReply &reply) {
+    auto *timer = new QTimer(socket); // stops with the connection
+    auto sent = std::make_shared<qint64>(0);
+    const auto drip = [socket, timer, sent, body = reply.body, piece = reply.dripBytes] {
+        socket->write(body.mid(*sent, piece));
+        *sent += piece;
+        if (*sent >= body.size())
+            timer->stop();
+    };
+    connect(timer, &QTimer::timeout, socket, drip);
+    drip();
+    if (*sent < reply.body.size())
+        timer->start(reply.dripMs);
 }
 
 void PlatformServer::writeHostileBody(QTcpSocket *socket, const PlatformReply &reply) {

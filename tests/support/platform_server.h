@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -74,6 +75,10 @@ struct PlatformReply {
     qint64 announcedLength = -1;
     bool chunked = false;
     std::function<QByteArray()> more;
+    // A slow or dripping origin: the body goes `dripBytes` at a time, one piece at once and one more
+    // every dripMs, its whole length announced (0: at once, the default).
+    int dripMs = 0;
+    qint64 dripBytes = 1;
 
     // {"code": code, "msg": msg or null, "data": data}
     static PlatformReply envelope(const json::value &data, int code = 200,
@@ -93,6 +98,11 @@ struct PlatformReply {
     }
     PlatformReply &inChunks() {
         chunked = true;
+        return *this;
+    }
+    PlatformReply &dripping(int everyMs, qint64 bytes = 1) {
+        dripMs = everyMs;
+        dripBytes = std::max<qint64>(bytes, 1);
         return *this;
     }
     PlatformReply &followedBy(std::function<QByteArray()> rest) {
@@ -167,6 +177,7 @@ private:
     void answer(const std::shared_ptr<Connection> &connection, const RecordedRequest &request);
     void writeReply(const std::shared_ptr<Connection> &connection, const PlatformReply &reply);
     void writeHostileBody(QTcpSocket *socket, const PlatformReply &reply);
+    void writeDripping(QTcpSocket *socket, const PlatformReply &reply);
     PlatformHandler findHandler(const RecordedRequest &request) const;
 
     std::unique_ptr<QTcpServer> _server;

@@ -260,8 +260,11 @@ public:
         });
         QObject::connect(reply, &QNetworkReply::requestSent, this, [this] { connected(); });
         const auto gotData = [this] {
-            if (_phase != Phase::done)
-                enter(Phase::receiving); // every piece of reply data restarts the receive time-out
+            if (_phase == Phase::done)
+                return;
+            enter(Phase::receiving); // every piece of reply data restarts the receive time-out
+            if (_pace.windowMs > 0 && !_paceTimer.isActive())
+                _paceTimer.start(_pace.windowMs);
         };
         QObject::connect(reply, &QNetworkReply::metaDataChanged, this, [this, gotData] {
             gotData();
@@ -276,7 +279,10 @@ public:
             drainIntoSink();
             _phase = Phase::done;
             _timer.stop();
+            _paceTimer.stop();
         });
+        _paceTimer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&_paceTimer, &QTimer::timeout, this, [this] { checkPace(); });
         // An empty body (a POST with its parameters in the query) gives Qt no moment to report the
         // request as sent, so no connection can be seen: its whole wait is a wait for the reply.
         enter(bodySize == 0 ? Phase::receiving : Phase::connecting);
@@ -300,6 +306,9 @@ public:
     // pieces go to the stream as they arrive, and are kept for the ordinary road all the same.
     void streamBodyTo(ReplyBodyStream *stream) { _stream = stream; }
     bool bodyStreamed() const { return _stream && _streamAccepted; }
+    // Hook of the calls with a slowest pace (CallOptions::slowestPace): its windows start with the
+    // reply's first data.
+    void keepPace(const ReplyPace &pace) { _pace = pace; }
 
     const QString &timeoutText() const { return _timeoutText; }
     bool writeFailed() const { return _writeFailed; }
@@ -393,6 +402,22 @@ private:
         abortLater();
     }
 
+    // A window of the slowest pace has passed: the reply ends unless enough of it came meanwhile.
+    void checkPace() {
+        if (_phase == Phase::done || _timedOut)
+            return;
+        if (_arrived - _arrivedBeforeWindow >= _pace.bytes) {
+            _arrivedBeforeWindow = _arrived;
+            return;
+        }
+        _paceTimer.stop();
+        _timedOut = RequestErrorKind::receiveTimeout;
+        _timeoutText = QStringLiteral("Less than %1 bytes of reply data arrived within %2 ms.")
+                           .arg(_pace.bytes)
+                           .arg(_pace.windowMs);
+        abortLater();
+    }
+
     // Aborting finishes the reply at once, which resumes the waiting call; doing that from a clean
     // stack keeps this watch alive until its own slot has returned (and the call waits in turn for
     // abort() to return before it goes on).
@@ -467,7 +492,11 @@ private:
     // What the reply holds for this thread. An abort (a time-out, a reply past the limit, the session's
     // end stopping an upload) closes the reply before it reports its end, and a closed reply has
     // nothing left to read: asked all the same, Qt prints a warning on the console.
-    QByteArray readReply() { return _reply->isOpen() ? _reply->readAll() : QByteArray(); }
+    QByteArray readReply() {
+        QByteArray out = _reply->isOpen() ? _reply->readAll() : QByteArray();
+        _arrived += out.size();
+        return out;
+    }
 
     void drainIntoSink() {
         if (_tooLarge) {
@@ -544,6 +573,9 @@ private:
     bool _decided = false;
     bool _holdForEnvelope = false;
     QTimer _timer;
+    ReplyPace _pace;
+    QTimer _paceTimer;
+    qint64 _arrived = 0, _arrivedBeforeWindow = 0;
     int _phaseMs = 0;
     Phase _phase = Phase::connecting;
     std::optional<RequestErrorKind> _timedOut;
@@ -946,6 +978,8 @@ QCoro::Task<HttpResponse> BaseHttp::perform(QNetworkAccessManager *manager, std:
         ReplyWatch watch(reply.get(), options, bodySize, t->onSendProgress, sink.get(), t->replyLimit);
         if (t->options.bodyStream && options.responseType == ResponseType::json)
             watch.streamBodyTo(t->options.bodyStream.get());
+        if (const std::optional<ReplyPace> &pace = t->options.slowestPace; pace && pace->windowMs > 0)
+            watch.keepPace(*pace);
         const std::shared_ptr<CallStop> &stop = t->options.stop;
         if (stop) {
             // Aborted from a clean stack, as a time-out's abort is.

@@ -72,6 +72,13 @@ private:
     std::function<void()> _abort;
 };
 
+// The slowest a reply may come: once its data has begun to arrive, at least `bytes` more in every
+// `windowMs` until it ends.
+struct ReplyPace {
+    qint64 bytes = 0;
+    int windowMs = 0;
+};
+
 // Settings a single call may change for itself. A time-out of 0 disables it.
 struct CallOptions {
     std::optional<int> connectTimeoutMs;
@@ -84,6 +91,10 @@ struct CallOptions {
     std::shared_ptr<ReplyBodyStream> bodyStream;
     // Told to stop, the call ends (see CallStop); not for uploads, which the session's end stops.
     std::shared_ptr<CallStop> stop;
+    // A reply slower than this ends the call as a receive time-out (pictures). The receive time-out
+    // bounds silence alone: a peer that sends a byte now and then within it holds the connection for
+    // as long as it likes.
+    std::optional<ReplyPace> slowestPace;
 };
 
 // Multipart form data: text fields and file parts, sent in the order they were added.

@@ -14,9 +14,11 @@
 
 #include <QCoreApplication>
 #include <QCoroFuture>
+#include <QDeadlineTimer>
 #include <QFuture>
 #include <QHash>
 #include <QPromise>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <deque>
@@ -56,6 +58,24 @@ constexpr int kDownloadsPerOrigin = 6;
 // uploads and stored files) would hold a page's pictures that long.
 constexpr int kStallMs = 15000;
 std::atomic<int> g_stallMs{kStallMs};
+// The least a download must receive in each such while once its reply has begun (about 1 KiB a
+// second, a poor mobile link's tenth): an origin that sends a byte every ten seconds never stalls,
+// and would hold its slots for as long as it likes.
+constexpr qint64 kSlowestBytes = 16 * 1024;
+
+// A download that no load wants any more is stopped only once it has been unwanted this long: the
+// view that replaces another of the same address (an article laid out anew when its row is clicked
+// again, whose pictures are asked once the new body has been laid out) takes it over, where it would
+// otherwise start it again and throw the bytes received so far away.
+constexpr int kLetGoMs = 250;
+
+// The pictures' own client: a file client's time-outs, checks and headers over connections of their
+// own, so that a page of pictures of a slow origin never takes the connections the file client opens
+// there (a stored file downloaded, an upload) from it.
+FileClient &pictureClient() {
+    static FileClient *client = new FileClient; // lives until the process ends, like its replies
+    return *client;
+}
 
 // A download's bytes, or why there are none.
 struct Downloaded {
@@ -66,12 +86,30 @@ struct Downloaded {
 
 // A download under way: the loads that wait for its bytes, its place in the queue for a slot while it
 // waits there, and how to stop its request. On the user-interface thread only.
+//
+// Its states, and what moves it from each:
+//
+//   queued ──(a slot of its origin: free at once in take(), or handed on by give())──▶ sending
+//   queued ──(unwanted for kLetGoMs: dropUnwantedDownloads() → DownloadSlots::leave())──▶ dropped
+//   sending ──(the reply whole, within maxBytes(): the transport)──▶ landed
+//   sending ──(unwanted for kLetGoMs: dropUnwantedDownloads() → CallStop::stop())──▶ dropped
+//   sending ──(an error status, kStallMs of silence, less than kSlowestBytes in a kStallMs, past
+//              maxBytes(): the transport)──▶ failed
+//
+// Every end gives its slot to the next queued download of the origin (give()) and leaves
+// downloadsUnderWay(), in download(). Landed: the bytes go to every load that waits, and stay in
+// heldByAddress() while one of them uses them. Dropped: a load that wants the picture again (asked
+// since) starts a new download (showDownloaded()). Failed: the loads show their error picture; the
+// address is asked again only when a view asks. A load that asks while the download is queued or
+// sending (unwanted and waiting to be let go, too) joins it (joinDownload(), download()) and so
+// keeps it.
 struct Download {
     QString origin;
     QFuture<Downloaded> done;
     std::vector<std::shared_ptr<Wanted>> loads;
     std::shared_ptr<QPromise<bool>> turn;
     std::shared_ptr<CallStop> stop = std::make_shared<CallStop>();
+    std::optional<QDeadlineTimer> letGo; // when it is stopped, unless a load wants it again before
 
     bool wanted() const {
         return std::any_of(loads.begin(), loads.end(), [](const std::shared_ptr<Wanted> &w) { return w->any(); });
@@ -160,13 +198,27 @@ void joinDownload(const QUrl &address, const std::shared_ptr<Wanted> &wanted) {
         (*it)->loads.push_back(wanted);
 }
 
-// The downloads that no load wants any more end: one waiting for a slot leaves the queue, one under
-// way is stopped, and its slot goes to the next. A view asking for the picture again starts anew.
+// Looks at the downloads again once the earliest of them is to be let go.
+void dropUnwantedDownloadsLater(qint64 inMs);
+
+// The downloads that no load has wanted for kLetGoMs end: one waiting for a slot leaves the queue,
+// one under way is stopped, and its slot goes to the next. A view asking for the picture again
+// starts anew. One that a load wants again is kept.
 void dropUnwantedDownloads() {
     std::vector<std::shared_ptr<Download>> unwanted;
-    downloadsUnderWay().removeIf([&unwanted](const auto &entry) {
-        if (entry.value()->wanted())
+    std::optional<qint64> nextMs;
+    downloadsUnderWay().removeIf([&unwanted, &nextMs](const auto &entry) {
+        Download &download = *entry.value();
+        if (download.wanted()) {
+            download.letGo.reset();
             return false;
+        }
+        if (!download.letGo)
+            download.letGo = QDeadlineTimer(kLetGoMs);
+        if (!download.letGo->hasExpired()) {
+            nextMs = std::min(nextMs.value_or(kLetGoMs), download.letGo->remainingTime());
+            return false;
+        }
         unwanted.push_back(entry.value());
         return true;
     });
@@ -174,6 +226,8 @@ void dropUnwantedDownloads() {
         if (!DownloadSlots::instance().leave(*download))
             download->stop->stop();
     }
+    if (nextMs)
+        dropUnwantedDownloadsLater(*nextMs);
 }
 
 // Told from wherever a view lets go of its interest; looked at once on the user-interface thread.
@@ -189,6 +243,17 @@ void interestGoneForDownloads() {
             dropUnwantedDownloads();
         },
         Qt::QueuedConnection);
+}
+
+void dropUnwantedDownloadsLater(qint64 inMs) {
+    static QTimer *timer = [] {
+        auto *t = new QTimer(QCoreApplication::instance());
+        t->setSingleShot(true);
+        QObject::connect(t, &QTimer::timeout, [] { dropUnwantedDownloads(); });
+        return t;
+    }();
+    if (!timer->isActive() || timer->remainingTime() > inMs)
+        timer->start(int(std::max<qint64>(inMs, 0)));
 }
 
 QCoro::Task<Downloaded> download(QUrl address, std::shared_ptr<Wanted> wanted) {
@@ -219,9 +284,10 @@ QCoro::Task<Downloaded> download(QUrl address, std::shared_ptr<Wanted> wanted) {
         options.replyLimit = PictureLoader::maxBytes();
         options.connectTimeoutMs = g_stallMs.load();
         options.receiveTimeoutMs = g_stallMs.load();
+        options.slowestPace = ReplyPace{kSlowestBytes, g_stallMs.load()};
         options.stop = underWay->stop;
         try {
-            HttpResponse reply = co_await fileClient().get(key, {}, std::move(options));
+            HttpResponse reply = co_await pictureClient().get(key, {}, std::move(options));
             out.held = std::make_shared<costlylane::Held>(std::move(reply.pieces));
         } catch (...) {
             out.failure = errorText(std::current_exception());

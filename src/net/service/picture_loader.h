@@ -1,8 +1,10 @@
 #pragma once
 // The one loader of the pictures the views show: banners, news thumbnails and the pictures of a
-// news or help article, avatars and stored files shown as pictures. Every picture goes over the
-// file client, so it has that transport's limits and checks: its time-outs, its redirect rules, the
-// access token only for the platform's own origin and never one that holds a line break. A picture
+// news or help article, avatars and stored files shown as pictures. Every picture goes over a file
+// client of its own, so it has that transport's limits and checks (its time-outs, its redirect rules,
+// the access token only for the platform's own origin and never one that holds a line break) over
+// connections of its own: pictures never hold the connections the file client opens to an origin,
+// and a file of that origin starts at once whatever its pictures do. A picture
 // is at most maxBytes() long (a longer reply is stopped as it arrives) and is decoded off the
 // user-interface thread, at the size its view shows (see PictureTarget; a picture above
 // picturedecode::kMaxPixels is refused). Pictures are kept in the on-disk cache of the application's
@@ -14,10 +16,12 @@
 // downloaded once per address, and no reply waits behind one. At most six downloads of one origin
 // are handed to the transport at once (as many as it connects there), the rest waiting in turn, so a
 // request's time-outs never run while it waits behind the loader's own. A download that receives
-// nothing for 15 s (no connection, no byte of its reply) ends, so an origin that never answers holds
-// a slot that long at most; one that no view wants any more (see Interest) ends at once, or leaves
-// the queue, and frees its slot. A download that ends for silence fails its loads (their views show
-// their error picture) and is not asked again until a view asks.
+// nothing for 15 s (no connection, no byte of its reply), or less than 16 KiB in each 15 s once its
+// reply has begun, ends, so an origin that never answers, or sends a byte now and then, holds a slot
+// that long at most; one that no view has wanted for a quarter of a second (see Interest) ends, or
+// leaves the queue, and frees its slot: a view replaced meanwhile by a new one of the same address
+// (an article laid out anew) takes the download over. A download that ends for silence or slowness
+// fails its loads (their views show their error picture) and is not asked again until a view asks.
 //
 // No picture waits behind another of a different kind, and a lane follows what a decode was
 // measured to cost, never what a header or a length predicts:
@@ -38,13 +42,13 @@
 //     bytes reach the lanes in the pieces they arrived in, never copied on the user-interface
 //     thread. Nothing named is left behind in the queue folder, and what an earlier run left there
 //     is removed on first use.
-// A picture refused for itself (broken, past a cap), or stopped by the decode's last-resort guard
-// (which costs seconds of a core each time), is remembered for the run, by its address and by its
-// bytes, and is neither downloaded nor decoded again; one refused for its cost (its counted work, the
-// same on any machine) is remembered so for the target it was refused at. The run keeps the most
-// recently used few thousand of these (see picture_verdicts.h). A stored entry keeps its length and a
-// hash of its bytes: one that is not whole, or no longer decodes, is removed and the picture
-// downloaded again in the same showing. A load whose view has gone (see Interest) is not decoded, but
+// A picture refused for itself (broken, past a cap, a kind of its format the client does not show),
+// or stopped by the decode's last-resort guard (which costs seconds of a core each time), is
+// remembered for the run, by its address and by its bytes, and is neither downloaded nor decoded
+// again; one refused for its cost (its counted work, the same on any machine) is remembered so for
+// the target it was refused at. The run keeps the most recently used few thousand of these (see
+// picture_verdicts.h). A stored entry keeps its length and a hash of its bytes: one that is not
+// whole, or no longer decodes, is removed and the picture downloaded again in the same showing. A load whose view has gone (see Interest) is not decoded, but
 // bytes that landed are stored whichever view asked for them; the same picture asked for again while
 // it waits joins the load under way, and an address is downloaded once for every size it is asked at
 // while any of them waits.

@@ -34,7 +34,8 @@ void setGuardStop(std::function<bool(QByteArrayView)> stops);
 // Lowers the number of verdicts the run keeps (0 restores it), and tells how many it keeps.
 void setVerdictBound(qsizetype bound);
 qsizetype verdictsKept();
-// Shortens or lengthens how long a download may receive nothing before it ends (0 restores it).
+// Shortens or lengthens how long a download may receive nothing, or too little, before it ends (0
+// restores it).
 void setStallBound(int ms);
 // Holds the store's listing (run on the listing's thread before the folder is read).
 void setStoreListingHook(std::function<void()> hook);

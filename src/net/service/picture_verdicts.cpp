@@ -37,7 +37,7 @@ std::optional<Refusal> stoppedByTest(Lane lane, QByteArrayView bytes, const Pict
 // How far what a decode found reaches: to the bytes at every target, at this target only, or nowhere.
 enum class Reach { none, everyTarget, thisTarget };
 
-Reach reachOf(const picturedecode::Result &r) {
+Reach reachOf(const picturedecode::Result &r, QByteArrayView bytes) {
     if (r.status == Status::overBudget)
         return Reach::thisTarget;
     if (r.status != Status::refused)
@@ -47,6 +47,10 @@ Reach reachOf(const picturedecode::Result &r) {
     case Refusal::damage:
     case Refusal::clock: return Reach::everyTarget;
     case Refusal::cost: return Reach::thisTarget;
+    case Refusal::format: // a kind of picture the client does not show (an arithmetic-coded JPEG)
+        if (picturedecode::formatOf(bytes) != picturedecode::Format::other)
+            return Reach::everyTarget;
+        [[fallthrough]];
     default: // no picture format: an error page in a picture's place, which the picture may follow
         return Reach::none;
     }
@@ -80,8 +84,9 @@ public:
             return every;
         return find(key + '@' + atTarget);
     }
-    void remember(const QByteArray &key, const QByteArray &atTarget, const picturedecode::Result &r) {
-        const Reach reach = reachOf(r);
+    void remember(const QByteArray &key, const QByteArray &atTarget, const picturedecode::Result &r,
+                  QByteArrayView bytes) {
+        const Reach reach = reachOf(r, bytes);
         if (key.isEmpty() || reach == Reach::none)
             return;
         const QMutexLocker lock(&_mutex);
@@ -172,7 +177,7 @@ picturedecode::Result decode(QByteArrayView bytes, const QByteArray &hash, const
     if (const std::optional<Verdict> verdict = verdicts.of(bytesKey(hash), atTarget);
         verdict && (verdict->status == Status::refused || quick)) {
         const picturedecode::Result known{{}, verdict->status, verdict->why};
-        verdicts.remember(nameKey(name), atTarget, known);
+        verdicts.remember(nameKey(name), atTarget, known, bytes);
         return known;
     }
     ++g_decodes;
@@ -182,8 +187,8 @@ picturedecode::Result decode(QByteArrayView bytes, const QByteArray &hash, const
         if (const std::optional<Refusal> why = stoppedByTest(lane, bytes, target))
             r = {{}, quick ? Status::overBudget : Status::refused, *why};
     }
-    verdicts.remember(bytesKey(hash), atTarget, r);
-    verdicts.remember(nameKey(name), atTarget, r);
+    verdicts.remember(bytesKey(hash), atTarget, r, bytes);
+    verdicts.remember(nameKey(name), atTarget, r, bytes);
     return r;
 }
 

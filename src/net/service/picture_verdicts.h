@@ -2,8 +2,9 @@
 // The decodes of the loader's lanes, and what they found, remembered for the run so that a picture
 // that shows nothing is neither downloaded nor decoded again, and one that needs the full budget is
 // not tried within the quick lane's share again:
-//   - refused for itself (broken, past a cap): by the address's entry name and by a hash of the
-//     bytes, at every target;
+//   - refused for itself (broken, past a cap, a kind of its format the client does not show, such
+//     as an arithmetic-coded JPEG): by the address's entry name and by a hash of the bytes, at every
+//     target;
 //   - stopped by the last-resort guard (the decoding thread's clock): the same, at every target. It
 //     is no verdict on the picture (a busy machine can cause it, and it is never stored), but the
 //     guard costs seconds of a core each time it is reached: the run pays it once for a picture;
@@ -12,8 +13,8 @@
 //     bytes shown smaller can cost less;
 //   - past the quick lane's share at a target: the same way, so that the picture goes to the costly
 //     lane at once when it is shown there again.
-// Not remembered: bytes of no picture format (refused at their first bytes, at no cost; an error
-// page served in a picture's place may be followed by the picture).
+// Not remembered: bytes of no picture format at all (refused at their first bytes, at no cost; an
+// error page served in a picture's place may be followed by the picture).
 // The table keeps the most recently used kKept of these (each an address's or the bytes' own, at
 // every target or at one): a long run that meets a great many refused pictures holds a bounded
 // table, and what it forgets is at worst decoded once more.

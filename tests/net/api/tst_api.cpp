@@ -1120,6 +1120,35 @@ private slots:
         QVERIFY2(took >= kMs, qPrintable(QStringLiteral("fired after %1 ms").arg(took)));
     }
 
+    // A reply that comes a few bytes at a time, each piece within the receive time-out, arrives; a
+    // call with a slowest pace ends it as a receive time-out once a window passes with less than the
+    // pace's bytes.
+    void replySlowerThanItsPaceIsAReceiveTimeout_data() {
+        QTest::addColumn<bool>("paced");
+        QTest::newRow("no pace: it arrives") << false;
+        QTest::newRow("slower than its pace") << true;
+    }
+    void replySlowerThanItsPaceIsAReceiveTimeout() {
+        QFETCH(bool, paced);
+        _client->setTimeouts({5000, 0, 2000});
+        const QString path = QStringLiteral("/order-service/dripping");
+        PlatformReply reply = PlatformReply::envelope(7);
+        _server.setReply("GET", path, reply.dripping(150, reply.body.size() / 8 + 1));
+        CallOptions options;
+        if (paced)
+            options.slowestPace = ReplyPace{1024, 300};
+        const auto out = runTask(_client->get(path, {}, options));
+        QVERIFY(out.finished);
+        if (!paced) {
+            QVERIFY2(!out.error, qPrintable(errorText(out.error)));
+            QCOMPARE(out.value->data.as_int64(), 7);
+            return;
+        }
+        const auto e = out.errorAs<RequestError>();
+        QVERIFY2(e, qPrintable(errorText(out.error)));
+        QCOMPARE(e->kind(), RequestErrorKind::receiveTimeout);
+    }
+
     // The send time-out covers a stall, not the whole body: a long upload whose data keeps flowing
     // succeeds.
     void flowingUploadOutlastsTheSendTimeout() {

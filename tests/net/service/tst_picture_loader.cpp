@@ -113,6 +113,11 @@ bool stoppedOnTheQuickLane(QByteArrayView bytes) {
 // An answer a silent origin holds back for longer than any case runs.
 constexpr int kNeverMs = 10 * 60 * 1000;
 
+// A picture's answer that comes a byte every `everyMs`, for longer than any case runs.
+PlatformReply dripping(int everyMs) {
+    return PlatformReply::raw(200, "image/png", QByteArray(64 * 1024, 'd')).dripping(everyMs);
+}
+
 // What of the queue folder has a name: nothing, whatever waits (waiting bytes are in unnamed files).
 int queuedFiles() {
     return int(QDir(FileUtil::imageCacheDir() + QStringLiteral("/pictures/queued"))
@@ -801,20 +806,32 @@ private slots:
         QVERIFY(QFileInfo::exists(entryPath(avatar)));
     }
 
-    // A refused picture (here past the pixel cap) is remembered for the run: its address is not
-    // downloaded again at any size, and the same bytes under another address are not decoded again.
+    // A refused picture is remembered for the run: its address is not downloaded again at any size,
+    // and the same bytes under another address are not decoded again. So is a picture of a kind its
+    // format allows that the client does not show, refused at its header.
+    void refusedPicturesAreRemembered_data() {
+        QTest::addColumn<bool>("arithmetic");
+        QTest::newRow("past the pixel cap") << false;
+        QTest::newRow("an arithmetic-coded JPEG") << true;
+    }
     void refusedPicturesAreRemembered() {
+        QFETCH(bool, arithmetic);
         PictureLoader::setMaxBytes(4 * 1024 * 1024);
         // Each case's own refused bytes, so that no earlier case remembers them.
-        const QByteArray refused = hostilepictures::png({8000 + _serial, 6000}, QImage::Format_Grayscale8);
+        const QByteArray refused =
+            arithmetic ? jpegfixtures::camera({64 + _serial, 48}, jpegfixtures::Chroma::yuv420, false, true)
+                       : hostilepictures::png({8000 + _serial, 6000}, QImage::Format_Grayscale8);
         const QString first = fresh(QStringLiteral("refused"));
         const QString second = fresh(QStringLiteral("refused"));
         for (const QString &id : {first, second})
             _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", refused));
         const int decodesBefore = pictureloadertesting::decodes();
-        QVERIFY(load(first).isNull());
-        for (const QSize box : {QSize(), QSize(100, 100), QSize(40, 30)})
-            QVERIFY(testsupport::runTask(PictureLoader::load(first, {box}), 10000).value->isNull());
+        for (const QSize box : {QSize(), QSize(), QSize(100, 100), QSize(40, 30), QSize()}) { // shown five times
+            const auto loaded = testsupport::runTask(PictureLoader::loadResult(first, {box}), 10000);
+            QVERIFY(loaded.finished);
+            QCOMPARE(loaded.value->failure, PictureLoader::Loaded::Failure::refused);
+            QCOMPARE(loaded.value->refusal, arithmetic ? picturedecode::Refusal::format : picturedecode::Refusal::size);
+        }
         QVERIFY(load(second).isNull());
         QVERIFY(load(second).isNull());
         QCOMPARE(pictureloadertesting::decodes() - decodesBefore, 1);
@@ -1042,12 +1059,11 @@ private slots:
     // forty pictures asked at once of a slow server all arrive, though most of them wait longer than
     // the connect time-out behind the others, and nothing is printed on the console.
     void manyPicturesOfASlowServerAllArrive() {
-        const ClientTimeouts was = fileClient().timeouts();
-        fileClient().setTimeouts({1500, was.sendMs, was.receiveMs});
-        const auto restore = qScopeGuard([was] { fileClient().setTimeouts(was); });
+        pictureloadertesting::setStallBound(2000); // each waits 600 ms, the last ones 4 s behind the others
+        const auto restore = qScopeGuard([] { pictureloadertesting::setStallBound(0); });
         const QString stem = fresh(QStringLiteral("slowServer")) + QLatin1Char('-');
         _server.setReply("GET", "/file-service/file/preview/" + stem + "*",
-                         PlatformReply::raw(200, "image/png", encoded({30, 20}, "PNG")).delayed(400));
+                         PlatformReply::raw(200, "image/png", encoded({30, 20}, "PNG")).delayed(600));
         const auto shown = std::make_shared<int>(0);
         const auto failures = std::make_shared<QStringList>();
         for (int i = 0; i < 40; ++i)
@@ -1261,18 +1277,23 @@ private slots:
     // An origin that accepts connections and never answers holds its six download slots only as
     // long as a download may receive nothing (15 s, where the file client waits a minute), or until
     // the views that asked have closed: then the seventh picture of that origin, which it answers,
-    // is shown. Downloads that wait for a slot leave the queue when their views close, and are never
-    // sent. The slow case runs at the client's own bound; the other lengthens it past the case's
-    // waits, so that only the closing views can free the slots.
+    // is shown. One that sends a byte now and then, within that bound, holds them no longer: less
+    // than the least a download must receive in that while ends it too. Downloads that wait for a
+    // slot leave the queue when their views close, and are never sent. The silent case runs at the
+    // client's own bound; the dripping one at a shorter bound, dripping within it; the last lengthens
+    // it past the case's waits, so that only the closing views can free the slots.
     void silentOriginHoldsItsSlotsBriefly_data() {
         QTest::addColumn<int>("stallMs"); // 0: the client's own
+        QTest::addColumn<int>("dripMs");  // 0: silent
         QTest::addColumn<bool>("closeViews");
         QTest::addColumn<int>("waitMs");
-        QTest::newRow("nothing received for the stall bound") << 0 << false << 20000;
-        QTest::newRow("the views closed") << kNeverMs << true << kLoadedWait;
+        QTest::newRow("nothing received for the stall bound") << 0 << 0 << false << 20000;
+        QTest::newRow("a byte now and then, within the stall bound") << 3000 << 1000 << false << kLoadedWait;
+        QTest::newRow("the views closed") << kNeverMs << 0 << true << kLoadedWait;
     }
     void silentOriginHoldsItsSlotsBriefly() {
         QFETCH(int, stallMs);
+        QFETCH(int, dripMs);
         QFETCH(bool, closeViews);
         QFETCH(int, waitMs);
         pictureloadertesting::setStallBound(stallMs);
@@ -1280,7 +1301,8 @@ private slots:
         PlatformServer silent;
         QVERIFY(silent.listen());
         const QByteArray png = encoded({30, 20}, "PNG");
-        silent.setReply("GET", "/silent/*", PlatformReply::raw(200, "image/png", png).delayed(kNeverMs));
+        silent.setReply("GET", "/silent/*",
+                        dripMs > 0 ? dripping(dripMs) : PlatformReply::raw(200, "image/png", png).delayed(kNeverMs));
         silent.setReply("GET", "/seventh.png", PlatformReply::raw(200, "image/png", png));
         const QString stem = silent.baseUrl() + QStringLiteral("/silent/") + fresh(QStringLiteral("p"));
         std::vector<PictureLoader::Interest> views;
@@ -1312,6 +1334,77 @@ private slots:
         const QList<RecordedRequest> sent = silent.requests();
         QCOMPARE(sent.size(), 7); // the waiting ones never went, and nothing was asked again
         QCOMPARE(sent.last().path, QStringLiteral("/seventh.png"));
+    }
+
+    // Pictures have connections of their own: six pictures of an origin that sends a byte now and
+    // then (here for longer than the case runs, at a bound past it) leave the file client every
+    // connection it opens there, and a file of that origin is served at once.
+    void aFileStartsBesideDrippingPictures() {
+        pictureloadertesting::setStallBound(kNeverMs);
+        const auto restore = qScopeGuard([] { pictureloadertesting::setStallBound(0); });
+        PlatformServer origin;
+        QVERIFY(origin.listen());
+        origin.setReply("GET", "/dripping/*", dripping(1000));
+        const QByteArray document = "%PDF-1.4 a stored file";
+        origin.setReply("GET", "/file-service/file/downLoad/f1", PlatformReply::raw(200, "application/pdf", document));
+        std::vector<PictureLoader::Interest> views;
+        const auto failures = std::make_shared<QList<PictureLoader::Loaded::Failure>>();
+        for (int i = 0; i < 6; ++i) {
+            views.push_back(PictureLoader::newInterest());
+            [](QString source, std::weak_ptr<const void> view,
+               std::shared_ptr<QList<PictureLoader::Loaded::Failure>> failures) -> QCoro::Task<void> {
+                failures->append((co_await PictureLoader::loadResult(source, {}, view)).failure);
+            }(origin.baseUrl() + QStringLiteral("/dripping/%1.png").arg(fresh(QStringLiteral("p"))), views.back(),
+              failures);
+        }
+        QVERIFY(origin.waitForRequests(6, kLoadedWait));
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("f1.pdf"));
+        // Far within the minute the file client would wait for a connection to free.
+        const auto saved =
+            testsupport::runTask(fileClient().download(origin.baseUrl() + "/file-service/file/downLoad/f1", target), 20000);
+        QVERIFY(saved.finished);
+        QVERIFY2(!saved.error, qPrintable(errorText(saved.error)));
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), document);
+        views.clear();
+        QTRY_COMPARE_WITH_TIMEOUT(failures->size(), 6, kLoadedWait);
+        QCOMPARE(failures->count(PictureLoader::Loaded::Failure::dropped), 6);
+    }
+
+    // A view replaced by a new one of the same address while the picture's bytes land (an article
+    // laid out anew when its row is clicked again: the old body's pictures let go, and the new body
+    // asks for them once it is laid out) takes the download over: the picture is requested once and
+    // shown, at the same size or another.
+    void replacedViewTakesTheDownloadOver_data() {
+        QTest::addColumn<QSize>("box");
+        QTest::newRow("the same size") << QSize();
+        QTest::newRow("another size") << QSize(15, 10);
+    }
+    void replacedViewTakesTheDownloadOver() {
+        QFETCH(QSize, box);
+        const QString id = fresh(QStringLiteral("replaced"));
+        const QByteArray png = encoded({30, 20}, "PNG");
+        _server.setReply("GET", "/file-service/file/preview/" + id,
+                         PlatformReply::raw(200, "image/png", png).dripping(200, png.size() / 4 + 1));
+        auto old = std::make_shared<PictureLoader::Interest>(PictureLoader::newInterest());
+        [](QString id, std::weak_ptr<const void> view) -> QCoro::Task<void> {
+            (void)co_await PictureLoader::load(id, {}, view);
+        }(id, *old);
+        QVERIFY(_server.waitForRequests(1, kLoadedWait)); // its first bytes on their way
+        const auto view = std::make_shared<PictureLoader::Interest>();
+        const auto shown = std::make_shared<QImage>();
+        old.reset();
+        QTimer::singleShot(10, [id, box, view, shown] {
+            *view = PictureLoader::newInterest();
+            [](QString id, QSize box, std::weak_ptr<const void> view, std::shared_ptr<QImage> shown) -> QCoro::Task<void> {
+                *shown = co_await PictureLoader::load(id, {box}, view);
+            }(id, box, *view, shown);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(!shown->isNull(), kLoadedWait);
+        QCOMPARE(shown->width(), box.isValid() ? box.width() : 30);
+        QCOMPARE(_server.requests().size(), 1);
     }
 
     // The decode's last-resort guard costs seconds of a core each time it is reached: a picture it
