@@ -60,7 +60,16 @@ int NewsDetailPage::tabIndexOf(const QString &navUrl) {
 
 void NewsDetailPage::setInfo(const InformationInfo &info) {
     InformationModel *m = model();
-    m->setInfo(info);
+    // The item shown, chosen again (its row clicked once more), keeps the body it shows until the
+    // reloaded one comes: a list's item may carry another body or none, and laying the article out
+    // anew would let its pictures go, their downloads under way with them, only to ask them again.
+    if (const std::optional<InformationInfo> &shown = m->info(); shown && shown->id == info.id) {
+        InformationInfo again = info;
+        again.content = shown->content;
+        m->setInfo(again);
+    } else {
+        m->setInfo(info);
+    }
     _provider->rebuild();
     (void)m->information();
     m->readInformation();

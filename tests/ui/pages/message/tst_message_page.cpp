@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QBuffer>
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -80,6 +81,7 @@ class TestMessagePage : public QObject {
     PageStack *_stack = nullptr;
     int _unread = 0;
     QSet<QString> _failingMonths;
+    QString _bodyPicture = QStringLiteral("/pic/a.png"); // the picture of every article's body
     json::value _notices; // what the notice list shows unless a test pages its own
 
     template <class P>
@@ -171,12 +173,13 @@ private slots:
                                }
                                return PlatformReply::envelope(items);
                            });
-        _server.setHandler("GET", QStringLiteral("/user-service/informationI/getInformationById/*"), [](const RecordedRequest &r) {
+        _server.setHandler("GET", QStringLiteral("/user-service/informationI/getInformationById/*"), [this](const RecordedRequest &r) {
             const QString id = r.path.section(QLatin1Char('/'), -1);
             json::object o;
             o["id"] = jsonutil::fromQString(id);
             o["title"] = jsonutil::fromQString(QStringLiteral("全文 ") + id);
-            o["content"] = "<p>正文</p><img src=\"/pic/a.png\"><a href=\"javascript:alert(1)\">x</a>";
+            o["content"] = jsonutil::fromQString(QStringLiteral("<p>正文</p><img src=\"%1\"><a href=\"javascript:alert(1)\">x</a>")
+                                                     .arg(_bodyPicture));
             o["navUrl"] = id == QLatin1String("r0") ? "tab/case" : "";
             return PlatformReply::envelope(o);
         });
@@ -186,6 +189,7 @@ private slots:
     void cleanup() {
         delete _stack;
         _stack = nullptr;
+        _bodyPicture = QStringLiteral("/pic/a.png");
         _server.clearRequests();
         _failingMonths.clear();
     }
@@ -676,6 +680,26 @@ private slots:
         QTRY_COMPARE(_server.requestsTo(QStringLiteral("/user-service/informationI/updateLikes/r2/true")).size(), 1);
         QTRY_COMPARE(_server.requestsTo(QStringLiteral("/user-service/informationI/getInformationById/r2")).size(), 1);
         QTRY_VERIFY(page->detail()->praiseButton()->isVisible());
+    }
+
+    // The article shown, chosen again (its row clicked once more), keeps its body and its pictures'
+    // downloads: a picture still arriving is requested once, and shown.
+    void newsChosenAgainKeepsItsPictureDownloads() {
+        _bodyPicture = QStringLiteral("/pic/arriving-%1.png").arg(QDateTime::currentMSecsSinceEpoch());
+        const QByteArray picture = png();
+        _server.setReply("GET", _bodyPicture,
+                         PlatformReply::raw(200, "image/png", picture).dripping(300, picture.size() / 4 + 1));
+        auto *page = open(new NewsListPage);
+        QLabel *title = nullptr;
+        QTRY_VERIFY((title = page->detail()->findChild<QLabel *>(QStringLiteral("newsTitle"))));
+        QTRY_COMPARE(title->text(), QStringLiteral("全文 r0"));
+        QTRY_COMPARE(_server.requestsTo(_bodyPicture).size(), 1); // its bytes on their way
+        RefreshListView *list = page->list(0)->listView();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+        QTRY_COMPARE(_server.requestsTo(QStringLiteral("/user-service/informationI/getInformationById/r0")).size(), 2);
+        const QUrl pic(buildConfig().baseUrl() + _bodyPicture);
+        QTRY_VERIFY_WITH_TIMEOUT(page->detail()->body()->hasPicture(pic), 30000);
+        QCOMPARE(_server.requestsTo(_bodyPicture).size(), 1);
     }
 
     // To a screen reader 推荐 and 公告 are the page tabs of one tab list, the shown one selected, each
