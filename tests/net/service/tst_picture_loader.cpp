@@ -1350,19 +1350,20 @@ private slots:
         std::vector<PictureLoader::Interest> views;
         const auto failures = std::make_shared<QList<PictureLoader::Loaded::Failure>>();
         for (int i = 0; i < 6; ++i) {
+            const QString source =
+                origin.baseUrl() + QStringLiteral("/dripping/%1.png").arg(fresh(QStringLiteral("p")));
             views.push_back(PictureLoader::newInterest());
             [](QString source, std::weak_ptr<const void> view,
                std::shared_ptr<QList<PictureLoader::Loaded::Failure>> failures) -> QCoro::Task<void> {
                 failures->append((co_await PictureLoader::loadResult(source, {}, view)).failure);
-            }(origin.baseUrl() + QStringLiteral("/dripping/%1.png").arg(fresh(QStringLiteral("p"))), views.back(),
-              failures);
+            }(source, views.back(), failures);
         }
         QVERIFY(origin.waitForRequests(6, kLoadedWait));
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("f1.pdf"));
         // Far within the minute the file client would wait for a connection to free.
-        const auto saved =
-            testsupport::runTask(fileClient().download(origin.baseUrl() + "/file-service/file/downLoad/f1", target), 20000);
+        const auto saved = testsupport::runTask(
+            fileClient().download(origin.baseUrl() + "/file-service/file/downLoad/f1", target), 20000);
         QVERIFY(saved.finished);
         QVERIFY2(!saved.error, qPrintable(errorText(saved.error)));
         QFile file(target);
@@ -1398,7 +1399,8 @@ private slots:
         old.reset();
         QTimer::singleShot(10, [id, box, view, shown] {
             *view = PictureLoader::newInterest();
-            [](QString id, QSize box, std::weak_ptr<const void> view, std::shared_ptr<QImage> shown) -> QCoro::Task<void> {
+            [](QString id, QSize box, std::weak_ptr<const void> view,
+               std::shared_ptr<QImage> shown) -> QCoro::Task<void> {
                 *shown = co_await PictureLoader::load(id, {box}, view);
             }(id, box, *view, shown);
         });

@@ -81,7 +81,8 @@ class TestMessagePage : public QObject {
     PageStack *_stack = nullptr;
     int _unread = 0;
     QSet<QString> _failingMonths;
-    QString _bodyPicture = QStringLiteral("/pic/a.png"); // the picture of every article's body
+    // The picture of every article's body.
+    QString _bodyPicture = QStringLiteral("/pic/a.png");
     json::value _notices; // what the notice list shows unless a test pages its own
 
     template <class P>
