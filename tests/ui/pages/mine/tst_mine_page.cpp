@@ -464,16 +464,19 @@ private slots:
         QCOMPARE(nestedScrolling(), QString());
         QVERIFY(column->verticalScrollBar()->maximum() > 0); // the column is the one that scrolls
 
-        // Every entry whole: its row, its icon and its title (on two lines where one is too short).
+        // Every entry whole: its row, its icon and its title, on one line: a smaller font where the row is
+        // narrow, cut with an ellipsis (whole in its tool tip) only past the smallest, never a character or two
+        // on a second line. The six-character titles read whole.
         const auto entryFault = [this]() -> QString {
             for (ListCellTitle *r : _page->menuRows()) {
                 auto *title = r->findChild<QLabel *>(QStringLiteral("listCellTitle"));
                 if (!title || !pagekit::shownWhole(r) || !pagekit::shownWhole(title))
                     return QStringLiteral("cut across: ") + r->accessibleName();
-                const bool whole = pagekit::textWhole(title) ||
-                                   (title->wordWrap() && title->height() >= title->heightForWidth(title->width()));
-                if (!whole)
-                    return QStringLiteral("title cut: ") + title->text();
+                const QString name = r->accessibleName();
+                const bool whole = title->text() == name ||
+                                   (name.size() > 6 && title->text().endsWith(QChar(0x2026)) && title->toolTip() == name);
+                if (title->wordWrap() || !whole || !pagekit::textWhole(title))
+                    return QStringLiteral("title cut or broken: ") + title->text();
                 for (QWidget *w : r->findChildren<QWidget *>())
                     if (w->size() == QSize(30, 24) && !r->rect().contains(QRect(w->mapTo(r, QPoint(0, 0)), w->size())))
                         return QStringLiteral("icon cut: ") + r->accessibleName();
