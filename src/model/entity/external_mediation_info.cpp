@@ -11,6 +11,12 @@ MediateRecord MediateRecord::fromJson(const json::object &o) {
     return r;
 }
 
+QString ExternalMediationInfo::debtorShown() const {
+    if (debtorName && !debtorName->isEmpty())
+        return *debtorName;
+    return debtorDtoList.isEmpty() ? QString() : debtorDtoList.first().debtorName.value_or(QString());
+}
+
 ExternalMediationInfo ExternalMediationInfo::fromJson(const json::object &o) {
     ExternalMediationInfo r;
     r.caseId = optText(o, "caseId");

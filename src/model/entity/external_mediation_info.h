@@ -38,6 +38,10 @@ struct ExternalMediationInfo {
     std::optional<RepaymentInfo> repaymentInfo; // the agreement of a case in `repaymentAgreement`
     QList<FileUploadInfo> annexes;
 
+    // The debtor's name as the case shows it: a list row names it, a detail's reply only lists the debtors
+    // (the first is the case's).
+    QString debtorShown() const;
+
     static ExternalMediationInfo fromJson(const json::object &o);
 };
 

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QThread>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -55,19 +56,33 @@ using ProgressCallback = std::function<void(qint64 sent, qint64 total)>;
 
 // A caller's way to end its call before its reply has come (a picture no view wants any more):
 // stop() aborts the request under way, or keeps it from being sent, and the call ends with a
-// cancelled RequestError. On the thread that made the call.
+// cancelled RequestError. Unguarded, so on one thread only, the one that made the call: the first
+// thread that uses it, asserted on every later use.
 class CallStop {
 public:
     void stop() {
+        onOneThread();
         _stopped = true;
         if (std::function<void()> abort = std::exchange(_abort, {}))
             abort();
     }
-    bool stopped() const { return _stopped; }
+    bool stopped() const {
+        onOneThread();
+        return _stopped;
+    }
     // The transport's: how to abort the request now under way (empty once it has ended).
-    void whenStopped(std::function<void()> abort) { _abort = std::move(abort); }
+    void whenStopped(std::function<void()> abort) {
+        onOneThread();
+        _abort = std::move(abort);
+    }
 
 private:
+    void onOneThread() const {
+        if (!_thread)
+            _thread = QThread::currentThread();
+        Q_ASSERT_X(_thread == QThread::currentThread(), "CallStop", "used from a second thread");
+    }
+    mutable QThread *_thread = nullptr;
     bool _stopped = false;
     std::function<void()> _abort;
 };

@@ -120,8 +120,16 @@ void AppCachedImage::paintEvent(QPaintEvent *) {
     } else if (_state == State::loaded) {
         paintImageFitted(p, QRectF(rect()), _image, _fit);
     }
-    else if (_state == State::failed && !_errorWidget && !_errorPicture.isNull())
-        paintImageFitted(p, QRectF(rect()), _errorPicture.toImage(), _fit);
+    else if (const QImage shown = shownPicture(); !shown.isNull())
+        paintImageFitted(p, QRectF(rect()), shown, _fit);
+}
+
+QImage AppCachedImage::shownPicture() const {
+    if (_state == State::loaded)
+        return _image;
+    if (_state == State::failed && !_errorWidget && !_errorPicture.isNull())
+        return _errorPicture.toImage();
+    return {};
 }
 
 AppCachedImage *buildAPPNetImageWidget(std::optional<Qt::AspectRatioMode> fit, const std::optional<QString> &url,

@@ -27,6 +27,9 @@ public:
 
     State state() const { return _state; }
     const QImage &image() const { return _image; }
+    // The picture the view paints now: the one loaded, or the error picture after a failure (null while
+    // loading, or when an error widget stands in its place).
+    QImage shownPicture() const;
     QString address() const;
     // Painted in place of the picture when loading fails and no error widget was given.
     void setErrorPicture(const QPixmap &picture) { _errorPicture = picture; update(); }

@@ -89,11 +89,12 @@ MyImageWidget::MyImageWidget(std::optional<int> height, const std::optional<QStr
 }
 
 void MyImageWidget::keepShowing(const MyImageWidget *previous) {
-    if (!previous || previous->_image->state() != AppCachedImage::State::loaded ||
-        _image->state() != AppCachedImage::State::loading)
+    // What the old view shows, its photo or the default figure it shows without one.
+    const QImage shown = previous ? previous->_image->shownPicture() : QImage();
+    if (shown.isNull() || _image->state() != AppCachedImage::State::loading)
         return;
     delete _interim;
-    _interim = new InterimPicture(previous->_image->image(), _fit, _radius, this);
+    _interim = new InterimPicture(shown, _fit, _radius, this);
     _interim->setGeometry(rect());
     _interim->show();
     connect(_image, &AppCachedImage::finished, _interim, [this] {

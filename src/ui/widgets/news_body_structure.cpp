@@ -1056,8 +1056,8 @@ private:
     FlatStack _flat;
     qint64 _tableWork = 0;     // of the outermost table open
     qint64 _bodyTableWork = 0; // of every table kept
-    bool _tableNoted = false;
-    qsizetype _elements = 0; // opened (or void) in what is kept  // the reader was told of the current table set flat
+    bool _tableNoted = false; // the reader was told of the current table set flat
+    qsizetype _elements = 0;  // opened (or void) in what is kept
     bool _contentSinceBreak = false; // text or a picture since the last line's end
     bool _pendingBreak = false;      // a part set flat ended a line: the next text begins a new one
     bool _pendingSpace = false;      // a cell set flat ended: the next text stands apart

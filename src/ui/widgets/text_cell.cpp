@@ -13,6 +13,7 @@
 
 #include "res/theme.h"
 #include "ui/widgets/divider.h"
+#include "ui/widgets/fit_text_label.h"
 #include "util/string_utils.h"
 
 namespace {
@@ -201,6 +202,12 @@ ListCellTitle::ListCellTitle(const ListCellTitleOptions &o, QWidget *parent) : Q
     }
     auto *title = new QLabel(o.title, rowW);
     title->setObjectName(QStringLiteral("listCellTitle"));
+    if (o.fitTitle) {
+        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        title->setMinimumWidth(1);
+        title->setToolTip(o.title);
+        title->installEventFilter(this);
+    }
     left->addWidget(title, 1);
     const bool hasRight = !o.subtitle.isEmpty() || !o.trailing.isNull();
     row->addLayout(left, hasRight ? 3 : 1);
@@ -234,13 +241,42 @@ ListCellTitle::ListCellTitle(const ListCellTitleOptions &o, QWidget *parent) : Q
 
 void ListCellTitle::setSelected(bool selected) {
     _o.selected = selected;
-    if (auto *title = findChild<QLabel *>(QStringLiteral("listCellTitle")))
-        title->setStyleSheet(QStringLiteral("color:%1;font-size:15px;")
-                                 .arg(selected ? QStringLiteral(QSS_THEME) : QStringLiteral(QSS_TEXT_BLACK)));
+    styleTitle();
     if (auto *sub = findChild<QLabel *>(QStringLiteral("listCellSubtitle")))
         sub->setStyleSheet(QStringLiteral("color:%1;font-size:14px;")
                                .arg(selected ? QStringLiteral(QSS_THEME) : QStringLiteral(QSS_BARRIER)));
     update();
+}
+
+void ListCellTitle::styleTitle() {
+    auto *title = findChild<QLabel *>(QStringLiteral("listCellTitle"));
+    if (!title)
+        return;
+    title->setStyleSheet(QStringLiteral("color:%1;font-size:%2px;")
+                             .arg(_o.selected ? QStringLiteral(QSS_THEME) : QStringLiteral(QSS_TEXT_BLACK))
+                             .arg(_titlePixelSize));
+}
+
+bool ListCellTitle::eventFilter(QObject *o, QEvent *e) {
+    auto *title = qobject_cast<QLabel *>(o);
+    if (e->type() == QEvent::Resize && title && title->objectName() == QLatin1String("listCellTitle")) {
+        // The size the bank card's number takes too: from 15 px down to 12, then cut.
+        constexpr int kLargest = 15, kSmallest = 12;
+        const int width = title->width();
+        const int size = fittingPixelSize(title->font(), _o.title, width, kLargest, kSmallest);
+        QFont f = title->font();
+        f.setPixelSize(size);
+        const QString shown = QFontMetrics(f).horizontalAdvance(_o.title) <= width
+                                  ? _o.title
+                                  : QFontMetrics(f).elidedText(_o.title, Qt::ElideRight, width);
+        if (title->text() != shown)
+            title->setText(shown);
+        if (size != _titlePixelSize) {
+            _titlePixelSize = size;
+            styleTitle();
+        }
+    }
+    return QWidget::eventFilter(o, e);
 }
 
 bool ListCellTitle::isHighlighted() const {

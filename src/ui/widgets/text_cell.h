@@ -83,6 +83,9 @@ struct ListCellTitleOptions {
     QMargins margin;
     std::function<void()> onTap; // without it the row is disabled
     double borderRadius = 0;
+    // The title keeps one line in a narrow row: its font shrinks down to 12 px, and only then is it cut with
+    // an ellipsis (the whole title stays its name and tool tip).
+    bool fitTitle = false;
 };
 
 class ListCellTitle : public QWidget {
@@ -104,9 +107,13 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     void enterEvent(QEnterEvent *) override;
     void leaveEvent(QEvent *) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    // The title's colour (selected or not) and size (fitted to its width when the title fits).
+    void styleTitle();
     ListCellTitleOptions _o;
     int _rowHeight;
     bool _hover = false;
+    int _titlePixelSize = 15;
 };

@@ -138,8 +138,11 @@ void WidgetRowList::rowHeightChanged(QWidget *widget) {
     if (row < 0 || !measuredRow(row))
         return;
     _measuredAt[row] = kOutdated;
-    refreshRow(row);
-    scheduleDelayedItemsLayout();
+    // Measured with the rows near the viewport, as a row that asks for a new layout is: a row above the
+    // viewport that grows moves the rows below it, not the row at the viewport's top.
+    placeRows(false);
+    if (_measuredAt.at(row) == kOutdated)
+        schedulePlacing(); // not on show, or placing now: measured once the event loop is free
 }
 
 void WidgetRowList::heightChangedInside(QWidget *inside) {

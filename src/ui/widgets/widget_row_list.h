@@ -32,10 +32,10 @@ public:
     // technology as the row's description (its controls keep their own names).
     void addRow(QWidget *row, int height, const QString &text);
     int rowCount() const { return int(_widgets.size()); }
-    int rowCountShown() const { return rowCount(); }
     QWidget *rowWidget(int row) const;
 
-    // A measured row's widget changed its height (opened or closed): measured again at once.
+    // A measured row's widget changed its height (opened or closed): measured again at once if it lies near
+    // the viewport (else when it comes near), the row at the viewport's top kept in place.
     void rowHeightChanged(QWidget *widget);
     // Something inside a row changed its height (a grid that reflowed); tells the row's list.
     static void heightChangedInside(QWidget *inside);

@@ -121,11 +121,3 @@ QString CapabilityAssessmentModel::initialFieldText(const QuestionnaireInfo &que
     return question.answerDesc().value_or(QString());
 }
 
-int CapabilityAssessmentModel::columnCount(double width) {
-    return std::max(1, int(std::floor(width / 350.0)));
-}
-
-double CapabilityAssessmentModel::cellAspectRatio(double width, int columns) {
-    const int n = std::max(1, columns);
-    return (width - 20.0 * n - 20.0) / n / 86.0;
-}

@@ -40,10 +40,6 @@ public:
     // What a question's field shows before the user touches it: a typed answer exactly as it was
     // sent (its commas included), a choice with its names joined by the full-width "，".
     static QString initialFieldText(const QuestionnaireInfo &question);
-    // The grid's columns for an available width: one per 350, at least one.
-    static int columnCount(double width);
-    // The grid cells' width-to-height ratio.
-    static double cellAspectRatio(double width, int columns);
 
 private:
     void record(const QString &questionId, AnswerInfo answer);

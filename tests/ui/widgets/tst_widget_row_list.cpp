@@ -2,7 +2,7 @@
 // viewport, a scroll lays out the rows it brings near at the viewport's width, the scroll range counts
 // every row, and a row not laid out still tells its text to assistive technology. Of 10,000 rows, adding,
 // a resize and a scroll measure and place only the rows near the viewport, and a row whose true height
-// arrives above the viewport does not move the rows on screen.
+// arrives above the viewport, or that grows there, does not move the rows on screen.
 #include <QtTest>
 
 #include <QAccessible>
@@ -125,8 +125,6 @@ private slots:
         QVERIFY2(laidOut() <= 2 * aFewScreens, qPrintable(QString::number(laidOut())));
     }
 
-    // Tab and Shift+Tab reach the controls of rows not laid out: the row comes into view, laid out, first.
-    // (The list is a Tab stop of its own, as the finance lists are.)
     // 10,000 rows: adding them, a resize and scroll steps each measure and place at most the rows near the
     // viewport (counted, whatever the machine's speed), not every row.
     void tenThousandRowsCostWhatTheScreenShows_data() {
@@ -235,6 +233,43 @@ private slots:
             QCOMPARE(row->y(), y + 37);
             QCOMPARE(row->height(), list.measuredHeight(row));
         }
+    }
+
+    // Tab and Shift+Tab reach the controls of rows not laid out: the row comes into view, laid out, first.
+    // (The list is a Tab stop of its own, as the finance lists are.)
+    // Rows just above the viewport grow (a text in each takes more room): the row at the viewport's top stays where it
+    // is, whether the rows tell their list through heightChangedInside or the list sees their layouts change.
+    void rowsGrowingAboveKeepTheTopRow_data() {
+        QTest::addColumn<bool>("told");
+        QTest::newRow("told through heightChangedInside") << true;
+        QTest::newRow("seen in their layouts") << false;
+    }
+    void rowsGrowingAboveKeepTheTopRow() {
+        QFETCH(bool, told);
+        WidgetRowList list;
+        list.resize(500, 400);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        for (int i = 0; i < kRows; ++i)
+            list.addRow(makeRow(i), 0, rowText(i));
+        QTRY_VERIFY(SettledLayout::pendingCount() == 0 && list.rowLaidOut(0));
+        QScrollBar *bar = list.verticalScrollBar();
+        bar->setValue(bar->maximum() / 2 + 5);
+        const QModelIndex top = list.indexAt(QPoint(1, 1));
+        QTRY_VERIFY(list.rowLaidOut(top.row()) && list.rowLaidOut(top.row() - 3));
+        const int y = list.visualRect(top).top();
+        const QModelIndex above = list.model()->index(top.row() - 1, 0);
+        const int aboveHeight = list.visualRect(above).height();
+        for (int r = top.row() - 3; r < top.row(); ++r) {
+            auto *title = list.rowWidget(r)->findChild<QLabel *>(QStringLiteral("title"));
+            title->setFixedHeight(title->height() + 100);
+            if (told)
+                WidgetRowList::heightChangedInside(title);
+        }
+        QTRY_VERIFY(list.visualRect(above).height() >= aboveHeight + 100);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(list.visualRect(top).top(), y);
+        QCOMPARE(list.rowWidget(top.row())->y(), y);
     }
 
     void theKeyboardReachesRowsNotLaidOut() {

@@ -185,21 +185,6 @@ private slots:
         QVERIFY(testsupport::await(std::move(first)));
         QCOMPARE(sentTo(_server, kSubmitQuestionnaire).size(), 1);
     }
-
-    void gridColumns_data() {
-        QTest::addColumn<double>("width");
-        QTest::addColumn<int>("columns");
-        QTest::newRow("below 350") << 349.0 << 1;
-        QTest::newRow("700") << 700.0 << 2;
-        QTest::newRow("1049") << 1049.0 << 2;
-        QTest::newRow("1050") << 1050.0 << 3;
-    }
-    void gridColumns() {
-        QFETCH(double, width);
-        QFETCH(int, columns);
-        QCOMPARE(CapabilityAssessmentModel::columnCount(width), columns);
-        QCOMPARE(CapabilityAssessmentModel::cellAspectRatio(700, 2), (700.0 - 40 - 20) / 2 / 86);
-    }
 };
 
 QTEST_GUILESS_MAIN(TestCapabilityAssessmentModel)

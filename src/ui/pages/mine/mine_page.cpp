@@ -750,12 +750,8 @@ void MinePage::rebuildMenuRows() {
         o.borderRadius = 6;
         o.height = 50;
         o.onTap = [this, i] { selectMenu(i); };
+        o.fitTitle = true; // a narrow menu shrinks a long title rather than leave a character on a line of its own
         auto *row = new ListCellTitle(o);
-        // A long title takes a second line in a narrow menu rather than being cut.
-        if (auto *title = row->findChild<QLabel *>(QStringLiteral("listCellTitle"))) {
-            title->setWordWrap(true);
-            title->setMinimumWidth(1);
-        }
         row->setObjectName(QStringLiteral("menuRow:") + e.title);
         row->setAccessibleName(e.title);
         row->setFocusPolicy(Qt::StrongFocus);

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -126,7 +127,7 @@ void TabRailItem::paintEvent(QPaintEvent *) {
     // entry never looks like a second selected one.
     if (_selected)
         p.fillPath(path, Colours::argb(Colours::kStepBackground));
-    if (hasFocus())
+    if (showsFocusRing())
         p.strokePath(path, QPen(Colours::argb(Colours::kTheme), 2));
     QFont f = font();
     f.setPixelSize(14);
@@ -144,6 +145,22 @@ void TabRailItem::paintEvent(QPaintEvent *) {
         p.setBrush(Qt::red);
         p.drawEllipse(dotRect());
     }
+}
+
+void TabRailItem::focusInEvent(QFocusEvent *e) {
+    // A click leaves no ring behind it: the entry clicked is marked as selected already, and a ring on it, or
+    // on the one clicked before, would read as a second selection. The window coming back keeps what was.
+    if (e->reason() == Qt::MouseFocusReason)
+        _keyboardFocus = false;
+    else if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
+        _keyboardFocus = true;
+    QAbstractButton::focusInEvent(e);
+}
+
+void TabRailItem::mousePressEvent(QMouseEvent *e) {
+    _keyboardFocus = false; // also when the entry had the focus already: no focus event comes then
+    update();
+    QAbstractButton::mousePressEvent(e);
 }
 
 void TabRailItem::keyPressEvent(QKeyEvent *e) {

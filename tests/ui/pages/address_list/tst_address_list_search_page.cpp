@@ -131,21 +131,6 @@ private slots:
         QCOMPARE(lastSearch(), QByteArray(R"({"appName":"ridaviVev","searchName":"无此人"})"));
     }
 
-    void columns_data() {
-        QTest::addColumn<int>("width");
-        QTest::addColumn<int>("columns");
-        QTest::newRow("below one cell") << 200 << 1;
-        QTest::newRow("539") << 539 << 1;
-        QTest::newRow("540") << 540 << 2;
-        QTest::newRow("809") << 809 << 2;
-        QTest::newRow("810") << 810 << 3;
-    }
-    void columns() {
-        QFETCH(int, width);
-        QFETCH(int, columns);
-        QCOMPARE(AddressListSearchPage::columnsFor(width), columns);
-    }
-
     // The page shows those columns of its list's whole width W, its scroll bar shown or not.
     void columnsOnThePage_data() {
         QTest::addColumn<int>("width");

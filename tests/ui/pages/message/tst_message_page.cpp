@@ -422,6 +422,26 @@ private slots:
         _server.replyEnvelope("POST", kPagePath, _notices);
     }
 
+    // A click on the rail leaves no keyboard ring: after 消息 then 通讯录 only the selected entry looks chosen.
+    // Tab shows the ring where the keyboard goes.
+    void railRingIsTheKeyboardsOnly() {
+        auto *tabs = open(new TabPage);
+        QVERIFY(tabs);
+        QTRY_VERIFY(tabs->railItem(4)->isVisible());
+        QTest::mouseClick(tabs->railItem(3), Qt::LeftButton);
+        QTRY_VERIFY(tabs->railItem(3)->isSelected());
+        QTest::mouseClick(tabs->railItem(2), Qt::LeftButton);
+        QTRY_VERIFY(tabs->railItem(2)->isSelected());
+        for (int i = 0; i < 5; ++i)
+            QVERIFY2(!tabs->railItem(i)->showsFocusRing(), qPrintable(TabPage::tabLabel(i)));
+        tabs->railItem(2)->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(tabs->railItem(2), Qt::Key_Tab);
+        QTRY_VERIFY(tabs->railItem(3)->hasFocus());
+        QVERIFY(tabs->railItem(3)->showsFocusRing());
+        QTest::mouseClick(tabs->railItem(3), Qt::LeftButton);
+        QVERIFY(!tabs->railItem(3)->showsFocusRing()); // clicked where the keyboard is: the ring goes
+    }
+
     // The least window (667×375): the rail reaches all five tabs without a scroll bar; a message keeps
     // its time and its title whole; the day's hearings ("查看详情" of a to-do) open in a table whose
     // titles and figures are whole, which scrolls sideways with its first column kept in place.

@@ -283,9 +283,16 @@ private slots:
         QCOMPARE(_page->pullArea(), area); // the same area, refreshed in place
     }
 
-    // A new avatar takes the old one's place in the user card without a gap: the old picture stays until the
-    // new one has come and been decoded (here held back by the platform), never an empty circle in between.
+    // A new avatar takes the old one's place in the user card without a gap: the old picture (a photo, or the
+    // default figure of a user without one) stays until the new one has come and been decoded (here held
+    // back by the platform), never an empty circle in between.
+    void newAvatarReplacesTheOldWithoutAGap_data() {
+        QTest::addColumn<bool>("photo");
+        QTest::newRow("over a photo") << true;
+        QTest::newRow("over the default figure") << false;
+    }
     void newAvatarReplacesTheOldWithoutAGap() {
+        QFETCH(bool, photo);
         // Ids of this run alone: no earlier run's picture waits in the picture cache.
         const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
         const QString before = QStringLiteral("header-old-") + stamp, after = QStringLiteral("header-new-") + stamp;
@@ -293,27 +300,33 @@ private slots:
         _server.setReply("GET", QStringLiteral("/file-service/file/preview/") + after,
                          PlatformReply::raw(200, "image/png", solidPng(Qt::blue)).delayed(1500));
         UserInfo u = demoUser();
-        u.headImgUrl = before;
+        u.headImgUrl = photo ? std::optional(before) : std::nullopt;
         signIn(_server, u);
         open({company(QStringLiteral("c1"), QStringLiteral("2"), QStringLiteral("-1"), QStringLiteral("杭州明衡律师事务所"))});
-        const auto avatarOf = [this](const QString &id) -> MyImageWidget * {
+        const auto avatars = [this] {
+            QList<MyImageWidget *> found;
             for (MyImageWidget *w : _page->findChildren<MyImageWidget *>())
-                if (w->accessibleName() == QStringLiteral("头像") && w->image()->address().endsWith(id))
-                    return w;
-            return nullptr;
+                if (w->accessibleName() == QStringLiteral("头像") && w->isVisible())
+                    found << w;
+            return found;
         };
         const auto centre = [](MyImageWidget *a) {
             return a ? a->grab().toImage().pixelColor(a->width() / 2, a->height() / 2) : QColor();
         };
-        QTRY_COMPARE(centre(avatarOf(before)), QColor(Qt::red));
+        QTRY_COMPARE(avatars().size(), 1);
+        MyImageWidget *old = avatars().first();
+        QTRY_COMPARE(old->image()->state(), photo ? AppCachedImage::State::loaded : AppCachedImage::State::failed);
+        if (photo)
+            QTRY_COMPARE(centre(old), QColor(Qt::red));
+        const QImage oldLook = old->grab().toImage();
 
         u.headImgUrl = after;
         signIn(_server, u);
         MyImageWidget *fresh = nullptr;
-        QTRY_VERIFY((fresh = avatarOf(after)) && fresh->isVisible());
+        QTRY_VERIFY((fresh = avatars().value(0)) && fresh->image()->address().endsWith(after));
         QCOMPARE(fresh->image()->state(), AppCachedImage::State::loading);
-        QCOMPARE(centre(fresh), QColor(Qt::red));
-        QTRY_COMPARE_WITH_TIMEOUT(centre(avatarOf(after)), QColor(Qt::blue), 10000);
+        QCOMPARE(fresh->grab().toImage(), oldLook);
+        QTRY_COMPARE_WITH_TIMEOUT(centre(avatars().value(0)), QColor(Qt::blue), 10000);
     }
 
     // The least window (667×375, the rail at the left): the two cards one above the other, "立即查看"
@@ -451,16 +464,19 @@ private slots:
         QCOMPARE(nestedScrolling(), QString());
         QVERIFY(column->verticalScrollBar()->maximum() > 0); // the column is the one that scrolls
 
-        // Every entry whole: its row, its icon and its title (on two lines where one is too short).
+        // Every entry whole: its row, its icon and its title, on one line: a smaller font where the row is
+        // narrow, cut with an ellipsis (whole in its tool tip) only past the smallest, never a character or two
+        // on a second line. The six-character titles read whole.
         const auto entryFault = [this]() -> QString {
             for (ListCellTitle *r : _page->menuRows()) {
                 auto *title = r->findChild<QLabel *>(QStringLiteral("listCellTitle"));
                 if (!title || !pagekit::shownWhole(r) || !pagekit::shownWhole(title))
                     return QStringLiteral("cut across: ") + r->accessibleName();
-                const bool whole = pagekit::textWhole(title) ||
-                                   (title->wordWrap() && title->height() >= title->heightForWidth(title->width()));
-                if (!whole)
-                    return QStringLiteral("title cut: ") + title->text();
+                const QString name = r->accessibleName();
+                const bool whole = title->text() == name ||
+                                   (name.size() > 6 && title->text().endsWith(QChar(0x2026)) && title->toolTip() == name);
+                if (title->wordWrap() || !whole || !pagekit::textWhole(title))
+                    return QStringLiteral("title cut or broken: ") + title->text();
                 for (QWidget *w : r->findChildren<QWidget *>())
                     if (w->size() == QSize(30, 24) && !r->rect().contains(QRect(w->mapTo(r, QPoint(0, 0)), w->size())))
                         return QStringLiteral("icon cut: ") + r->accessibleName();

@@ -28,9 +28,6 @@ constexpr int kCellHeight = 78;
 constexpr int kHeaderHeight = 40;
 } // namespace
 
-int AddressListSearchPage::columnsFor(int width) {
-    return SettledLayout::columnsFor(width, kCellWidth);
-}
 
 AddressListSearchPage::AddressListSearchPage(QWidget *parent)
     : QWidget(parent), _model(new AddressListSearchModel(this)) {

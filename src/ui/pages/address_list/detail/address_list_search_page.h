@@ -28,9 +28,6 @@ public:
     QList<QAbstractButton *> cells() const { return _cells; }
     QStringList sectionTitles() const { return _sections; }
 
-    // Columns for an available width: one per 270, at least one.
-    static int columnsFor(int width);
-
     // Reloads with the keyword in the field (pull-down, F5, "重试").
     void reload();
     void openMember(int section, int member);

@@ -22,7 +22,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kColumnWidth = 275;
+constexpr int kColumnWidth = ApplicationGridView::kColumnWidth;
 constexpr int kCellHeight = 88;
 constexpr int kInsetX = 15;
 constexpr int kGapX = 20;
@@ -129,9 +129,6 @@ ApplicationGridView::ApplicationGridView(QWidget *parent) : RefreshListView(pare
     relayout();
 }
 
-int ApplicationGridView::columnsFor(int width) {
-    return SettledLayout::columnsFor(width, kColumnWidth);
-}
 
 void ApplicationGridView::resizeEvent(QResizeEvent *e) {
     RefreshListView::resizeEvent(e);

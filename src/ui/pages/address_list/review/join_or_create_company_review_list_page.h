@@ -22,8 +22,8 @@ class ApplicationGridView : public RefreshListView {
     Q_OBJECT
 public:
     explicit ApplicationGridView(QWidget *parent = nullptr);
+    static constexpr int kColumnWidth = 275; // a grid W wide shows ⌊W ÷ 275⌋ columns, at least one
     int columns() const { return _columns; }
-    static int columnsFor(int width);
 
 protected:
     void resizeEvent(QResizeEvent *e) override;

@@ -146,8 +146,32 @@ void ReceiveOrderInfoSettingsNotify::rebuild() {
     setVisible(covering);
     if (covering)
         raise();
+    holdCovered(covering);
     if (was != covering)
         emit coveringChanged(covering);
+}
+
+void ReceiveOrderInfoSettingsNotify::holdCovered(bool covering) {
+    // What lies beneath is out of reach while the notice shows, not only out of sight: disabled, it leaves
+    // the Tab chain, takes no key and refuses a screen reader's press. The notice's siblings are what it
+    // covers; one added while it shows is held as it is polished.
+    QWidget *area = parentWidget();
+    if (!area)
+        return;
+    if (!_watchingArea) {
+        _watchingArea = true;
+        area->installEventFilter(this);
+    }
+    for (QWidget *w : area->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w != this && !w->isWindow())
+            w->setEnabled(!covering);
+}
+
+bool ReceiveOrderInfoSettingsNotify::eventFilter(QObject *o, QEvent *e) {
+    if (o == parentWidget() && e->type() == QEvent::ChildPolished && isCovering())
+        if (auto *w = qobject_cast<QWidget *>(static_cast<QChildEvent *>(e)->child()); w && w != this && !w->isWindow())
+            w->setEnabled(false);
+    return QWidget::eventFilter(o, e);
 }
 
 void ReceiveOrderInfoSettingsNotify::open(const QString &route, const QVariant &arguments, const QString &title,

@@ -1,7 +1,8 @@
 #pragma once
 // The notice "完善个人信息" that covers the case tab's lists while a law firm's member lacks his
 // service areas, his qualification or his bank accounts. Each missing item leads to the page that
-// settles it; the notice looks again when that window closes and when the case tab is selected.
+// settles it; the notice looks again when that window closes and when the case tab is selected. While it
+// shows, what it covers takes neither the keyboard nor a screen reader's press.
 #include "view_model/case/dialog/receive_order_notify_model.h"
 
 #include <QWidget>
@@ -30,13 +31,17 @@ signals:
 protected:
     void resizeEvent(QResizeEvent *) override;
     void mousePressEvent(QMouseEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void rebuild();
+    // Disables what the notice covers (its siblings) while it covers them, enables it again after.
+    void holdCovered(bool covering);
     void open(const QString &route, const QVariant &arguments, const QString &title, double widthFlex);
     ReceiveOrderNotifyModel *_model;
     CompanySelectModel *_companies;
     QWidget *_card;
     QLabel *_hint;
     MyButton *_buttons[3];
+    bool _watchingArea = false;
 };

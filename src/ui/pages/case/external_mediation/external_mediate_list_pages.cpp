@@ -119,7 +119,7 @@ void ControlRowList::keyPressEvent(QKeyEvent *e) {
         const int next = at + (e->key() == Qt::Key_Down ? 1 : -1);
         if (at >= 0 && next >= 0 && next < chain.size()) {
             QWidget *target = chain[next];
-            for (int r = 0; r < rowCountShown(); ++r) {
+            for (int r = 0; r < rowCount(); ++r) {
                 QWidget *row = rowWidget(r);
                 if (row && (row == target || row->isAncestorOf(target))) {
                     scrollTo(model()->index(r, 0));

@@ -121,7 +121,7 @@ QWidget *ExternalMediateUpdatePage::buildForm() {
     // the page); the cells share what the card leaves inside.
     column->addWidget(buildCardWidget(new CellGrid(
         {{QStringLiteral("案件编号："), StringUtils::getOverflow(_info.caseNo)},
-         {QStringLiteral("债务方："), _info.debtorName.value_or(QString())},
+         {QStringLiteral("债务方："), _info.debtorShown()},
          {QStringLiteral("调解金额："), extmed::plainAmount(_info.delegationAmount) + QStringLiteral("元")},
          {QStringLiteral("剩余调解金额："), extmed::remainingAmount(_info.remainingAmount) + QStringLiteral("元")},
          {QStringLiteral("回收到期日："), StringUtils::getYMDDay(_info.delegationEndTime)}},

@@ -208,9 +208,6 @@ private:
     std::function<bool()> _mayHaveMore;
 };
 
-int ApplyReceiveCaseHistoryPage::columnsFor(int width) {
-    return SettledLayout::columnsFor(width, kColumnWidth);
-}
 
 ApplyReceiveCaseHistoryPage::ApplyReceiveCaseHistoryPage(QWidget *parent)
     : QWidget(parent), _model(new ApplyReceiveCaseHistoryModel) {

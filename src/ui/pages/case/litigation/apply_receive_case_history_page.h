@@ -15,11 +15,9 @@ class ProviderWidget;
 class ApplyReceiveCaseHistoryPage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kColumnWidth = 260;
+    static constexpr int kColumnWidth = 260; // a list W wide shows ⌊W ÷ 260⌋ columns, at least one
     static constexpr int kCardHeight = 118;
     static constexpr int kGap = 20;
-    // The columns of a list W wide: W integer-divided by 260, at least 1.
-    static int columnsFor(int width);
 
     explicit ApplyReceiveCaseHistoryPage(QWidget *parent = nullptr);
     ApplyReceiveCaseHistoryModel *model() const { return _model; }

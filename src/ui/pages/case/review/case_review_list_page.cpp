@@ -119,9 +119,6 @@ CaseReviewGridView::CaseReviewGridView(QWidget *parent) : RefreshListView(parent
     relayout();
 }
 
-int CaseReviewGridView::columnsFor(int width) {
-    return SettledLayout::columnsFor(width, kColumnWidth);
-}
 
 void CaseReviewGridView::resizeEvent(QResizeEvent *e) {
     RefreshListView::resizeEvent(e);

@@ -30,7 +30,6 @@ public:
     static constexpr int kGap = 20;
 
     explicit CaseReviewGridView(QWidget *parent = nullptr);
-    static int columnsFor(int width);
     int columns() const { return _columns; }
 
 protected:

@@ -302,9 +302,6 @@ CaseIndexCardList::CaseIndexCardList(QWidget *parent) : RefreshListView(parent) 
     _cells = new SettledLayout(this, {.layout = [this](int width) { layCells(_cells->grid(width, kMinColumnWidth)); }});
 }
 
-int CaseIndexCardList::columnsFor(int width) {
-    return SettledLayout::columnsFor(width, kMinColumnWidth);
-}
 
 void CaseIndexCardList::layCells(SettledLayout::Grid grid) {
     _columns = grid.columns;

@@ -65,9 +65,8 @@ public:
     static constexpr int kCardHeight = 116;
 
     explicit CaseIndexCardList(QWidget *parent = nullptr);
+    // A list area W wide (the scroll bar's room not taken off) shows ⌊W ÷ 296⌋ columns, at least one.
     int columns() const { return _columns; }
-    // Columns for a list area of this width (the scroll bar's room not taken off): width / 296, at least one.
-    static int columnsFor(int width);
 
 protected:
     void resizeEvent(QResizeEvent *e) override;

@@ -336,7 +336,7 @@ private slots:
         _app->rootStack()->pushAndRemoveAll(new QWidget, RouteTransition::none);
     }
 
-    // The small window: the case page and the update form still fit.
+    // The small window: the case page and the update form still fit, the form naming the case's debtor.
     void smallWindow() {
         _app->resize(667, 375);
         ExternalMediationInfo row;
@@ -352,6 +352,11 @@ private slots:
         QTRY_VERIFY((update = _app->findChild<ExternalMediateUpdatePage *>()));
         QTRY_VERIFY(update->field(QStringLiteral("还款金额")));
         shot(QStringLiteral("extmed_update_small"));
+        // The row named no debtor and the detail's reply lists him only: the form names him as the case page does.
+        QStringList cells;
+        for (TextCell *cell : update->findChildren<CellGrid *>().value(0)->findChildren<TextCell *>())
+            cells << cell->valueText();
+        QVERIFY2(cells.contains(QStringLiteral("王五")), qPrintable(cells.join(u'|')));
     }
 
     // Every section of "案件信息", the repayment agreement's as well, lays as many columns as whole 320-wide

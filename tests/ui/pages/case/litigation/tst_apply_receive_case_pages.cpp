@@ -203,7 +203,7 @@ private slots:
         QVERIFY(second->mapTo(history, QPoint(0, 0)).x() > first->mapTo(history, QPoint(0, 0)).x() + first->width());
         QCOMPARE(first->height(), ApplyReceiveCaseHistoryPage::kCardHeight);
         // The columns of the list area's whole width, the scroll bar's room not taken off.
-        const int columns = ApplyReceiveCaseHistoryPage::columnsFor(history->grid()->contentsRect().width());
+        const int columns = history->grid()->contentsRect().width() / ApplyReceiveCaseHistoryPage::kColumnWidth;
         QVERIFY(columns >= 5);
         // Each look finds the cards anew: a later page may lay the grid anew meanwhile.
         const auto at = [history](int i) { return history->cards().at(i)->mapTo(history, QPoint(0, 0)); };
@@ -273,20 +273,6 @@ private slots:
         QCoreApplication::sendEvent(history->grid()->viewport(), &wheel);
         QTRY_COMPARE(history->cards().size(), 20);
         QCOMPARE(pagesAsked().last(), 7);
-    }
-
-    void historyColumns_data() {
-        QTest::addColumn<int>("width");
-        QTest::addColumn<int>("columns");
-        QTest::newRow("narrow") << 259 << 1;
-        QTest::newRow("519") << 519 << 1;
-        QTest::newRow("520") << 520 << 2;
-        QTest::newRow("wide") << 1400 << 5;
-    }
-    void historyColumns() {
-        QFETCH(int, width);
-        QFETCH(int, columns);
-        QCOMPARE(ApplyReceiveCaseHistoryPage::columnsFor(width), columns);
     }
 
     void stepsByStatus_data() {

@@ -4,7 +4,7 @@
 // the bar the width, and bring the resize back inside the rebuild), a size change rebuilds the grid at most
 // once, and the grid shows ⌊W ÷ 280⌋ columns of the list area's width W, its cards sharing the width that
 // keeps the scroll bar's room, whether or not the bar shows. With the notice "完善个人信息" over the lists
-// too.
+// too, which keeps the keyboard and a screen reader's press from the cards beneath it.
 #include <QtTest>
 
 #include "../../../../view_model/case/case_fixture.h"
@@ -23,6 +23,7 @@
 #include "ui/widgets/toast.h"
 #include "view_model/root/tab_model.h"
 
+#include <QAccessible>
 #include <QHash>
 #include <QScrollBar>
 #include <QSet>
@@ -230,6 +231,51 @@ private slots:
             lefts << card->mapTo(grid->viewport(), QPoint(0, 0)).x();
         QCOMPARE(int(lefts.size()), std::min(columns, 3)); // the demo's widest group has three packages
         checkCards();
+    }
+
+    // Under "完善个人信息" the cards are out of reach: Tab walks round the window without entering the list,
+    // and Space or a screen reader's press on a card's "接单" or "申请代理案件" does nothing. (Last: the
+    // notice stays for the rest of the run.)
+    void noticeHoldsTheListOutOfReach() {
+        _demo.server().replyEnvelope("GET", "/user-service/bankCard/getBankCard", json::array());
+        open({1400, 900});
+        auto *notice = _page->findChild<ReceiveOrderInfoSettingsNotify *>();
+        QTRY_VERIFY(notice->isVisible());
+        QList<QAbstractButton *> actions;
+        std::unique_ptr<QSignalSpy> spies[2];
+        for (PendingActionRow *row : pending()->findChildren<PendingActionRow *>()) {
+            const int kind = QStringList{QStringLiteral("接单"), QStringLiteral("申请代理案件")}.indexOf(
+                row->actionButton()->text());
+            if (kind >= 0 && !spies[kind]) {
+                spies[kind] = std::make_unique<QSignalSpy>(row, &PendingActionRow::actionClicked);
+                actions << row->actionButton();
+            }
+        }
+        QVERIFY(spies[0] && spies[1]);
+
+        _page->companyChip()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(_page->companyChip()->hasFocus());
+        QStringList reached;
+        for (int i = 0; i < 60; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *f = QApplication::focusWidget();
+            if (f && pending()->isAncestorOf(f))
+                reached << (f->accessibleName().isEmpty() ? QString::fromLatin1(f->metaObject()->className())
+                                                          : f->accessibleName());
+        }
+        QVERIFY2(reached.isEmpty(), qPrintable(reached.join(QStringLiteral(", "))));
+
+        for (QAbstractButton *button : std::as_const(actions)) {
+            button->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(button, Qt::Key_Space);
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(button);
+            QVERIFY(a && a->actionInterface());
+            a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(spies[0]->count(), 0);
+        QCOMPARE(spies[1]->count(), 0);
+        QCOMPARE(_app->rootStack()->top()->widget(), _page.data()); // nothing opened over the page
     }
 };
 

@@ -189,7 +189,7 @@ private slots:
         QTRY_COMPARE(rows(list), 40);
         CaseReviewGridView *grid = list->grid();
         QVERIFY(grid->isVisible());
-        QCOMPARE(grid->columns(), CaseReviewGridView::columnsFor(grid->contentsRect().width()));
+        QCOMPARE(grid->contentsRect().width() / CaseReviewGridView::kColumnWidth, 3);
         QCOMPARE(grid->columns(), 3);
         // Two cards side by side on one row, 20 apart.
         const QRect first = grid->visualRect(grid->model()->index(0, 0));
@@ -221,7 +221,7 @@ private slots:
         QTRY_COMPARE(grid->footerText(), QStringLiteral("没有更多数据了"));
 
         _app->resize(667, 375);
-        QTRY_COMPARE(grid->columns(), CaseReviewGridView::columnsFor(grid->contentsRect().width()));
+        QTRY_COMPARE(grid->columns(), std::max(1, grid->contentsRect().width() / CaseReviewGridView::kColumnWidth));
         list->resize(_page->size());
         testsupport::settleForPicture();
         shot(QStringLiteral("review_grid_small"));

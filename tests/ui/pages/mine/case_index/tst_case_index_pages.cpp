@@ -281,7 +281,6 @@ private slots:
         QFETCH(int, width);
         QFETCH(int, columns);
         QFETCH(bool, bar);
-        QCOMPARE(CaseIndexCardList::columnsFor(width), columns);
         CaseIndexRegisterPage *page = openPage();
         CaseIndexCardList *list = page->cardList();
         QVERIFY(list);
