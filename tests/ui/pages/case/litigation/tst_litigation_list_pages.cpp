@@ -280,6 +280,8 @@ private slots:
             return PlatformReply::envelope(json::object{
                 {"content", json::array{json::object{{"id", "p1"}, {"caseInfoList", json::array{c}}}}}});
         });
+        // The firm's own account is bound, so the receive-order notice leaves its list within reach.
+        memberComplete(_server, qPrintable(firm));
         LitigationListPage *list = doingPage(lawFirm(firm));
         QVERIFY(list);
         clickAction(list->caseTable(), 0, 1);

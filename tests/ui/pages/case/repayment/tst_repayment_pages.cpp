@@ -397,7 +397,10 @@ private slots:
         QVERIFY2(demo.load(QFileInfo(routes).absolutePath(), &error), qPrintable(error));
         QVERIFY2(demo.start(0, &error), qPrintable(error));
         BuildConfig::setBaseUrlOverrideForTesting(demo.baseUrl());
+        // The demo's own organisation, whose accounts the demo binds: a law firm's member who lacked one would
+        // find the repayment list under the receive-order notice, out of reach.
         Company org = firm();
+        org.id = QStringLiteral("demo-org-1");
         org.businessType = businessType;
         TabModel tabs([](int) {});
         tabs.changeSelectPage(1);
