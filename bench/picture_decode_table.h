@@ -7,8 +7,9 @@
 // clock guard; the worst nanoseconds a unit times the budget's work is at most kWorstBudgetMs (and times the quick
 // lane's, at most kQuickLaneMs), and no quick decode takes longer than kQuickLaneMs; the verdict and the charge are
 // the same idle and busy; the decode's peak (its input included) is at most the budget's memory; the clock guard is
-// at least four times the costliest everyday photo's time. The decoding thread's time is the best of the runs (a
-// shared machine only ever lengthens it), the peak that of the first.
+// at least four times the costliest everyday photo's time; each coding's worst ns a unit at most kWorstOverEveryday
+// times the median of the everyday JPEG photos' of the same run; no decode past kWorstBudgetMs of one core. The
+// decoding thread's time is the best of the runs (a shared machine only ever lengthens it), the peak that of the first.
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
@@ -48,6 +49,8 @@ inline void resetPeak() {
 // What the worst decode the budget lets through may take of one core, and what a decode on the quick lane may.
 inline constexpr double kWorstBudgetMs = 3000;
 inline constexpr double kQuickLaneMs = 200;
+// What a unit of any coding's worst shape may cost beside the median of the everyday JPEG photos' units.
+inline constexpr double kWorstOverEveryday = 1.2;
 // The nanoseconds a unit are judged on decodes charged at least this much: below it a decode's fixed cost (the
 // libraries' set-up, a few tens of microseconds) is all there is, and no picture repeats it within one decode.
 inline constexpr qint64 kJudgedUnits = 5'000'000;
@@ -220,6 +223,53 @@ inline QList<Picture> decoderPictures() {
                  {giffixtures::drawn({0, 0, 4000, 4000}, [](int x, int y) { return (x / 7 + y / 5) % 2; })});
          },
          Kind::hostile},
+        {QStringLiteral("GIF, 47 MiB of 2-bit clear codes, a 1x1 frame"),
+         [] { return giffixtures::clearCodes(1, 47LL << 20); }, Kind::hostile},
+        {QStringLiteral("GIF, 47 MiB of 9-bit clear codes, a 1x1 frame"),
+         [] { return giffixtures::clearCodes(8, 47LL << 20); }, Kind::hostile},
+        {QStringLiteral("PNG 40 MP, 1-bit palette noise with a tRNS"),
+         [] { return hostilepictures::rawPng(kCamera, 1, 3, false, true); }, Kind::hostile},
+        {QStringLiteral("PNG 40 MP, 1-bit palette noise with a tRNS, Adam7"),
+         [] { return hostilepictures::rawPng(kCamera, 1, 3, true, true); }, Kind::hostile},
+        {QStringLiteral("PNG 40 MP, 1-bit grey noise, Adam7"),
+         [] { return hostilepictures::rawPng(kCamera, 1, 0, true, false); }, Kind::hostile},
+        {QStringLiteral("PNG 1000000x40, flat 16-bit RGBA"),
+         [] {
+             return hostilepictures::rawPng({1'000'000, 40}, 16, 6, false, false, true);
+         },
+         Kind::hostile},
+        {QStringLiteral("PNG 40 MP, flat 16-bit RGBA, Adam7"),
+         [] { return hostilepictures::rawPng(kCamera, 16, 6, true, false, true); }, Kind::hostile},
+        {QStringLiteral("PNG, 4.15 M empty tRNS chunks"), [] { return hostilepictures::emptyTrnsChunks(4'150'000); },
+         Kind::hostile},
+        {QStringLiteral("PNG 4800x4800, literals of 15-bit codes"),
+         [] {
+             return hostilepictures::longLiterals({4800, 4800});
+         },
+         Kind::hostile},
+        {QStringLiteral("JPEG 40 MP grey, 63 one-bit coefficients a block"),
+         [] { return jpegfixtures::oneBitCoefficients(kCamera); }, Kind::hostile},
+        {QStringLiteral("GIF, a comment of 190,000 sub-blocks of 255 bytes"),
+         [] {
+             return gifRecords(QByteArray("\x21\xFE", 2) +
+                                   (QByteArray(1, char(255)) + QByteArray(255, 'x')).repeated(190'000) + '\0',
+                               1);
+         },
+         Kind::hostile},
+        {QStringLiteral("PNG, an ancillary chunk of 47 MiB"),
+         [] { return hostilepictures::largeAncillaryChunk(47LL << 20); }, Kind::hostile},
+        {QStringLiteral("JPEG 40 MP grey progressive, 63 one-bit coefficients a block"),
+         [] { return jpegfixtures::oneBitCoefficients(kCamera, true); }, Kind::hostile},
+        {QStringLiteral("JPEG 40 MP flat grey, baseline"),
+         [] {
+             return write({kCamera, Chroma::grey, false, false, 75, 0, 0, {}, 0, false});
+         },
+         Kind::hostile},
+        {QStringLiteral("JPEG 40 MP flat grey, 32 scans of one band"),
+         [] {
+             return write({kCamera, Chroma::grey, false, false, 75, 0, 0, manyBandsScript(32), 0, false});
+         },
+         Kind::hostile},
         {QStringLiteral("GIF, 16.7 M empty comments before a 4x4 frame"),
          [] { return gifRecords(QByteArray("\x21\xFE\x00", 3), 16'700'000); }, Kind::hostile},
         {QStringLiteral("GIF, a comment of 25 M one-byte sub-blocks"),
@@ -379,6 +429,9 @@ inline int decoderTable(int runs, const QString &only, bool busyToo) {
     };
     QMap<QString, Worst> byCoding, byShape;
     Worst worstOfAll;
+    QList<double> everydayJpeg; // ns a unit of every judged everyday JPEG decode
+    double longestMs = 0;
+    QString longestWhere;
     for (const Picture &picture : decoderPictures()) {
         if (!picture.name.contains(QRegularExpression(only)))
             continue;
@@ -410,6 +463,10 @@ inline int decoderTable(int runs, const QString &only, bool busyToo) {
                     w = {nanos, where};
             if (nanos > worstOfAll.nanos)
                 worstOfAll = {nanos, where};
+            if (picture.kind == Kind::everyday && coding.startsWith(QStringLiteral("JPEG")) && nanos > 0)
+                everydayJpeg.append(nanos);
+            if (cpuMs > longestMs)
+                longestMs = cpuMs, longestWhere = where;
             QStringList notMet;
             if (picture.kind == Kind::everyday) {
                 if (!decoded)
@@ -442,6 +499,32 @@ inline int decoderTable(int runs, const QString &only, bool busyToo) {
                 double(kJudgedUnits) / 1e6);
     for (auto it = byCoding.cbegin(); it != byCoding.cend(); ++it)
         std::printf("  %-40s %6.2f  (%s)\n", qPrintable(it.key()), it->nanos, qPrintable(it->where));
+    // Each coding's worst shape beside the everyday JPEG photos of the same run: a unit of any picture
+    // costs at most kWorstOverEveryday times what a unit of an everyday photo costs.
+    std::sort(everydayJpeg.begin(), everydayJpeg.end());
+    const double median = everydayJpeg.isEmpty() ? 0
+                          : everydayJpeg.size() % 2
+                              ? everydayJpeg[everydayJpeg.size() / 2]
+                              : (everydayJpeg[everydayJpeg.size() / 2 - 1] + everydayJpeg[everydayJpeg.size() / 2]) / 2;
+    if (median > 0) {
+        std::printf("each coding's worst beside the everyday JPEG median of this run, %.2f ns a unit (of %d decodes; "
+                    "goal: at most %.1f x):\n",
+                    median, int(everydayJpeg.size()), kWorstOverEveryday);
+        for (auto it = byCoding.cbegin(); it != byCoding.cend(); ++it) {
+            if (it->nanos <= 0)
+                continue;
+            const bool met = it->nanos <= kWorstOverEveryday * median;
+            std::printf("  %-40s %6.2f  %5.2f x  %s  (%s)\n", qPrintable(it.key()), it->nanos, it->nanos / median,
+                        met ? "met" : "NOT met", qPrintable(it->where));
+            ++goals;
+            missed += met ? 0 : 1;
+        }
+    }
+    const bool longestMet = longestMs <= kWorstBudgetMs;
+    std::printf("the longest decode, %.0f ms of one core (%s): at most %.0f ms: %s\n", longestMs,
+                qPrintable(longestWhere), kWorstBudgetMs, longestMet ? "met" : "NOT met");
+    ++goals;
+    missed += longestMet ? 0 : 1;
     std::printf("by shape:\n");
     for (auto it = byShape.cbegin(); it != byShape.cend(); ++it)
         std::printf("  %-72s %6.2f\n", qPrintable(it.key()), it->nanos);

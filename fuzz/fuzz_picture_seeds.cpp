@@ -8,6 +8,7 @@
 #include <QImage>
 #include <cstdio>
 
+#include "support/gif_fixtures.h"
 #include "support/hostile_pictures.h"
 #include "support/jpeg_fixtures.h"
 
@@ -82,6 +83,14 @@ int main(int argc, char *argv[]) {
     put(hostilepictures::emptyDynamicDeflateBlocks(4));
     put(hostilepictures::emptyDynamicDeflateBlocks(4, true));
     put(hostilepictures::pixelRows(3000));
+    put(hostilepictures::rawPng({61, 37}, 1, 3, true, true)); // 1-bit palette noise with a tRNS, Adam7
+    put(hostilepictures::rawPng({23, 11}, 16, 6, false, false, true));
+    put(hostilepictures::emptyTrnsChunks(300));
+    put(hostilepictures::longLiterals({40, 30}));
+    put(oneBitCoefficients({64, 48}));
+    put(oneBitCoefficients({64, 48}, true));
+    put(giffixtures::clearCodes(1, 4096));
+    put(giffixtures::clearCodes(8, 4096));
     put(QByteArray::fromHex("47494638396101000100800000ffffff00000021f90401000000002c00000000010001000002024401003b"));
     // Two frames of 2 x 2, the second with a local palette and transparency.
     put(QByteArray::fromHex("4749463839610200020080000000000000ffffff21f904000a000000002c000000000200020000020284"

@@ -5,8 +5,8 @@
 // GIF: the LZW codes; every format: the rows written, scaled and turned) as it goes, and every piece
 // of fresh memory is charged by its pages before anything touches them. The same picture decoded for
 // the same target is charged the same on any machine, busy or idle, in any build; its verdict is the
-// picture's own. A unit is about a nanosecond of one core of the build users run (the weights are set
-// from measurement: docs/picture_budget.md).
+// picture's own. A unit is about a nanosecond of one core of the build users run (the weights, each
+// set on the worst shape of its work, are in decode_weights.h).
 //
 // The memory the decode holds (the input, the coefficients, the image, its rows) is counted as it is
 // taken. Far above the work any picture within the budget is charged, the decoding thread's processor
@@ -16,6 +16,7 @@
 #include <QtGlobal>
 #include <ctime>
 
+#include "util/decode_weights.h"
 #include "util/picture_decode.h"
 
 namespace picturedecode {
@@ -46,9 +47,9 @@ enum class Stop {
 class Meter {
 public:
     // The units a fresh page of memory (4 KiB) is charged: the kernel's fault and zeroing of it, at its
-    // worst on a virtual machine whose other cores are busy (where a first touch costs up to a few
-    // microseconds; docs/picture_budget.md), not at what it costs in huge pages on an idle one.
-    static constexpr qint64 kPageUnits = 8000;
+    // worst on a virtual machine whose other cores are busy (decode_weights.h), not at what it costs in
+    // huge pages on an idle one.
+    static constexpr qint64 kPageUnits = weights::kPage;
     static constexpr qint64 kPageBytes = 4096;
 
     explicit Meter(const Budget &budget)

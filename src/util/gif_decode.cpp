@@ -1,9 +1,9 @@
 // GIF through giflib itself: the first frame only, composed on the picture's screen and reduced to
 // the target as its rows are decoded. Records after the first frame (the rest of an animation, its
 // comments and application blocks) are never read. The decode is charged for each read giflib makes
-// of the picture's bytes, by its bytes, for each LZW code and for each pixel of a row: the records
-// before the first frame (millions of empty comments or sub-blocks of a byte) and a frame's codes that
-// make no pixel at all stop at the budget too.
+// of the picture's bytes, by its bytes, for each LZW code as it is read and for each pixel of a row:
+// the records before the first frame (millions of empty comments or sub-blocks of a byte) and a
+// frame's codes that make no pixel at all (clear codes) stop at the budget too.
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -31,21 +31,16 @@ struct GifSource {
     qsizetype at = 0;
 };
 
-// The counted work (decode_budget.h), each weight an upper bound of its work on the worst shape
-// (docs/picture_budget.md): a read giflib makes (a record's parts come a byte or a sub-block at a
-// time) and each byte of it, each LZW code, each row (the decoder's own work for a row, whatever its
-// width) and each pixel made and reduced.
-constexpr qint64 kUnitsPerRead = 30;
-constexpr qint64 kUnitsPerByte = 1;
-constexpr qint64 kUnitsPerCode = 4;
-constexpr qint64 kUnitsPerRow = 300;
-constexpr qint64 kUnitsPerPixel = 14;
+// The counted work (decode_budget.h; its weights in decode_weights.h): each read giflib makes (a
+// record's parts come a byte or a sub-block at a time) and each byte of it, each LZW code as it is read,
+// each row (the decoder's own work for a row, whatever its width) and each pixel made and reduced.
+using namespace picturedecode::weights;
 
 // The bytes from memory; a short read at their end, which giflib takes as an error, and none once the
 // decode has passed its budget.
 int readBytes(GifFileType *gif, GifByteType *out, int length) {
     auto *source = static_cast<GifSource *>(gif->UserData);
-    if (!source->meter.charge(kUnitsPerRead + qint64(std::max(length, 0)) * kUnitsPerByte))
+    if (!source->meter.charge(kGifRead + qint64(std::max(length, 0)) * kGifByte))
         return 0;
     const int n = int(std::min<qsizetype>(std::max(length, 0), source->bytes.size() - source->at));
     if (n > 0)
@@ -57,10 +52,13 @@ int readBytes(GifFileType *gif, GifByteType *out, int length) {
 // The first frame's indices, a row at a time, from the LZW data giflib hands over block by block.
 // Decoded here rather than by giflib's DGifGetLine, which clears its whole table of 4096 codes at
 // every clear code: a frame's data of nothing but clear codes (three bits each, and no pixel) would
-// cost it a second for each megabyte. Here a clear code costs what any other code costs, and the
-// work is bounded by the frame's bytes and its pixels.
+// cost it a second for each megabyte. Here a clear code costs what any other code costs, and each
+// code is charged as it is read, in batches ahead of the codes: a frame's data of clear codes alone
+// makes no pixel, and stops at the budget however few pixels its frame has.
 class LzwRows {
 public:
+    explicit LzwRows(picturedecode::Meter &meter) : _meter(meter) {}
+
     // False when the frame's data does not start.
     bool start(GifFileType *gif) {
         int codeSize = 0;
@@ -74,9 +72,6 @@ public:
         take(block);
         return true;
     }
-
-    // The codes read so far.
-    qint64 codes() const { return _codes; }
 
     // The next `n` indices; false when the data is broken or ends before them.
     bool read(GifPixelType *out, int n) {
@@ -127,6 +122,8 @@ public:
 
 private:
     static constexpr int kCodes = 4096;
+    // The codes charged at once, before they are read.
+    static constexpr int kCodesCharged = 256;
 
     void restart() {
         _width = _codeSize + 1;
@@ -138,6 +135,12 @@ private:
         _blockEnd = block ? _at + block[0] : nullptr;
     }
     bool nextCode(int &code) {
+        if (_credit == 0) {
+            if (!_meter.charge(kCodesCharged * kGifCode))
+                return false;
+            _credit = kCodesCharged;
+        }
+        --_credit;
         while (_bitCount < _width) {
             if (_at == _blockEnd) {
                 GifByteType *block = nullptr;
@@ -150,12 +153,13 @@ private:
             _bitCount += 8;
         }
         code = int(_bits & ((1u << _width) - 1));
-        ++_codes;
         _bits >>= _width;
         _bitCount -= _width;
         return true;
     }
 
+    picturedecode::Meter &_meter;
+    int _credit = 0; // codes charged and not yet read
     GifFileType *_gif = nullptr;
     const GifByteType *_at = nullptr, *_blockEnd = nullptr;
     quint32 _bits = 0;
@@ -165,7 +169,6 @@ private:
     std::array<GifPixelType, kCodes> _suffix{};
     std::array<GifPixelType, kCodes + 1> _stack{};
     int _pending = 0;
-    qint64 _codes = 0;
 };
 
 // The first frame's descriptor read, and its transparent colour (-1 for none) from the graphic
@@ -231,7 +234,7 @@ QImage decodeFirstFrame(GifFileType *gif, const PictureTarget &target, picturede
     const bool alpha = clear || frameRect.size() != screen;
 
     RowReducer reducer;
-    LzwRows lzw;
+    LzwRows lzw(meter);
     if (!reducer.start(plan.clip, plan.scaled, alpha, frame.Interlace, meter, frameRect.size() == screen) ||
         !meter.hold(qint64(frame.Width) * qint64(sizeof(GifPixelType) + 4)) || !lzw.start(gif))
         return {};
@@ -253,14 +256,8 @@ QImage decodeFirstFrame(GifFileType *gif, const PictureTarget &target, picturede
             const int y = frame.Top + r;
             if (last && y >= reducer.endRow())
                 break;
-            // A row's pixels are charged before they are made, the codes read for them after (a code
-            // makes one pixel or more, or none: a clear code), before the next row.
-            if (!meter.charge(kUnitsPerRow + qint64(frame.Width) * kUnitsPerPixel))
-                return {};
-            const qint64 codesBefore = lzw.codes();
-            if (!lzw.read(indices.data(), frame.Width))
-                return {};
-            if (!meter.charge((lzw.codes() - codesBefore) * kUnitsPerCode))
+            // A row's pixels are charged before they are made; its codes as they are read.
+            if (!meter.charge(kGifRow + qint64(frame.Width) * kGifPixel) || !lzw.read(indices.data(), frame.Width))
                 return {};
             if (!reducer.wantsRow(y))
                 continue;

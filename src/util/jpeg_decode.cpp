@@ -16,6 +16,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "util/decode_weights.h"
 #include "util/picture_codec.h"
 
 namespace picturedecode {
@@ -366,12 +367,13 @@ void onMessage(j_common_ptr cinfo, int level) {
 // What one block of the present scan is charged, by its coding: a sequential Huffman scan decodes
 // each block's coefficients at once; a progressive one visits each block once per scan, a refinement
 // walks the band's coefficients of every block. The entropy-coded bytes behind them are charged as
-// they are read (kUnitsPerByte). (Arithmetic coding never gets here: jpeg::decode refuses it.)
+// they are read (decode_weights.h). (Arithmetic coding never gets here: jpeg::decode refuses it.)
 qint64 unitsPerBlock(const jpeg_decompress_struct &c) {
     const qint64 band = std::clamp(c.Se - c.Ss + 1, 1, DCTSIZE2);
     if (!c.progressive_mode)
-        return jpeg::kSequentialBlock;
-    return c.Ah > 0 ? jpeg::kProgressiveBlock + band * jpeg::kRefinedCoefficient : jpeg::kProgressiveBlock;
+        return weights::kJpegSequentialBlock;
+    return c.Ah > 0 ? weights::kJpegProgressiveBlock + band * weights::kJpegRefinedCoefficient
+                    : weights::kJpegProgressiveBlock;
 }
 
 // Called by libjpeg before each row of blocks it decodes (and before each row it hands over): counts
@@ -391,7 +393,7 @@ void onProgress(j_common_ptr common) {
             blocks = qint64(cinfo->cur_comp_info[0]->width_in_blocks) * cinfo->cur_comp_info[0]->v_samp_factor;
         else
             blocks = qint64(cinfo->MCUs_per_row) * cinfo->blocks_in_MCU;
-        m->unitsPerRow = jpeg::kBlockRow + blocks * unitsPerBlock(*cinfo);
+        m->unitsPerRow = weights::kJpegBlockRow + blocks * unitsPerBlock(*cinfo);
         m->rowsCharged = 0;
         for (int i = 0; i < cinfo->comps_in_scan; ++i)
             m->visits += qint64(cinfo->cur_comp_info[i]->width_in_blocks) * cinfo->cur_comp_info[i]->height_in_blocks;
@@ -420,9 +422,11 @@ void seek(j_decompress_ptr cinfo, size_t at) {
         s.pieceEnd = std::min(s.size, at + Source::kPiece);
         const jpeg_decompress_struct &c = *cinfo;
         const bool framed = c.image_width > 0; // the frame's header read: its coding is known
-        const qint64 perByte = framed && c.progressive_mode ? jpeg::kUnitsPerProgressiveByte : jpeg::kUnitsPerByte;
+        const qint64 perByte = !framed             ? weights::kJpegHeaderByte
+                               : c.progressive_mode ? weights::kJpegProgressiveByte
+                                                    : weights::kJpegByte;
         charge(reinterpret_cast<j_common_ptr>(cinfo),
-               jpeg::kUnitsPerPiece + qint64(s.pieceEnd > at ? s.pieceEnd - at : 0) * perByte);
+               weights::kJpegPiece + qint64(s.pieceEnd > at ? s.pieceEnd - at : 0) * perByte);
     }
     if (at >= s.size || s.ended) {
         s.ended = true;
@@ -740,7 +744,7 @@ bool decodeRows(Decode *d) {
     const JDIMENSION step = rowsPerBlockRow(c);
     for (JDIMENSION skipped = 0, top = JDIMENSION(d->crop.top()); skipped < top;) {
         const JDIMENSION n = std::min(step, top - skipped);
-        charge(common, qint64(n) * (jpeg::kOutputRow + qint64(c.output_width) * jpeg::kSkippedPixel));
+        charge(common, qint64(n) * (weights::kJpegSkippedRow + qint64(c.output_width) * weights::kJpegSkippedPixel));
         if (jpeg_skip_scanlines(&c, n) != n)
             fail(common, Outcome::broken);
         skipped += n;
@@ -770,16 +774,18 @@ bool decodeRows(Decode *d) {
     }
     const size_t skip = size_t(JDIMENSION(d->crop.left()) - left) * 4;
     // Each row handed over is charged before libjpeg makes it: its share of the blocks turned back
-    // into pixels at the scale decoded, its pixels upsampled and converted, and what the decoder's
-    // own loops do with them (four colours converted, reduced, turned a quarter).
+    // into pixels at the scale decoded, its pixels upsampled and converted (grey made B, G, R, X), and
+    // what the decoder's own loops do with them (four colours converted, reduced, turned a quarter).
     qint64 blocks = 0;
     for (int i = 0; i < c.num_components; ++i)
         blocks += qint64(c.comp_info[i].width_in_blocks) * c.comp_info[i].height_in_blocks;
     const qint64 idct = blocks * jpeg::idctUnits(d->eighths) * qint64(width) / std::max<JDIMENSION>(1, c.output_width);
     const qint64 perRow =
-        jpeg::kOutputRow +
-        qint64(width) * (jpeg::kOutputPixel + (d->cmyk ? jpeg::kOwnPixel : 0) + (straight ? 0 : jpeg::kOwnPixel)) +
-        (d->orientation >= 5 ? qint64(d->plan.scaled.width()) * jpeg::kOwnPixel : 0);
+        weights::kJpegOutputRow +
+        qint64(width) *
+            (weights::kJpegOutputPixel + (c.jpeg_color_space == JCS_GRAYSCALE ? weights::kJpegGreyPixel : 0) +
+             (d->cmyk ? weights::kJpegOwnPixel : 0) + (straight ? 0 : weights::kJpegOwnPixel)) +
+        (d->orientation >= 5 ? qint64(d->plan.scaled.width()) * weights::kJpegOwnPixel : 0);
     const qint64 rows = std::max<JDIMENSION>(1, c.output_height);
     qint64 idctCharged = 0;
     for (int y = 0; y < d->crop.height(); ++y) {
@@ -818,10 +824,10 @@ qint64 coefficientBytes(const jpeg_decompress_struct &c) {
 
 qint64 jpeg::idctUnits(int eighths) {
     switch (eighths) {
-    case 1: return kIdctBlock1;
-    case 2: return kIdctBlock2;
-    case 4: return kIdctBlock4;
-    default: return kIdctBlock8;
+    case 1: return weights::kJpegIdct1;
+    case 2: return weights::kJpegIdct2;
+    case 4: return weights::kJpegIdct4;
+    default: return weights::kJpegIdct8;
     }
 }
 

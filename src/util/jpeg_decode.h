@@ -39,30 +39,9 @@ inline constexpr qint64 kMaxMemory = 240LL * 1024 * 1024;
 // memory would otherwise not hold all of it.
 inline constexpr qint64 kRowRoom = 8LL * 1024 * 1024;
 
-// The counted work (decode_budget.h), in units of about a nanosecond of one core in the build users
-// run, each an upper bound of its work on the worst shape the coding allows (docs/picture_budget.md).
-// Entropy decoding, by the block a scan visits and by its coding:
-inline constexpr qint64 kSequentialBlock = 60;   // a block of a sequential Huffman scan
-inline constexpr qint64 kProgressiveBlock = 32;  // a block visited by a progressive Huffman scan
-inline constexpr qint64 kRefinedCoefficient = 1; // each coefficient of a refinement's band, a block
-// Each row of blocks a scan decodes, whatever its width: libjpeg's own work around the blocks.
-inline constexpr qint64 kBlockRow = 300;
-// The input, as it is handed to libjpeg: each piece, and each byte by the picture's coding (a
-// progressive Huffman byte is read a bit at a time where it refines).
-inline constexpr qint64 kUnitsPerPiece = 2000;
-inline constexpr qint64 kUnitsPerByte = 11;
-inline constexpr qint64 kUnitsPerProgressiveByte = 30;
-// The output: a block turned back into pixels at a DCT scale of 1, 2, 4 or 8 eighths, each pixel
-// upsampled and converted, each pixel of the decoder's own loops (reduced, turned, four colours
-// converted), and each pixel of a row skipped above the part kept.
-inline constexpr qint64 kIdctBlock1 = 6, kIdctBlock2 = 10, kIdctBlock4 = 18, kIdctBlock8 = 45;
+// The counted work (decode_budget.h): its weights and the worst shapes they were set on are in
+// decode_weights.h. A block turned back into pixels at a DCT scale of `eighths`:
 qint64 idctUnits(int eighths);
-inline constexpr qint64 kOutputPixel = 3;
-inline constexpr qint64 kOwnPixel = 3;
-inline constexpr qint64 kSkippedPixel = 1;
-// Each row handed over or skipped, whatever its width: libjpeg's call, its upsampler's and colour
-// converter's set-up, and the decoder's own.
-inline constexpr qint64 kOutputRow = 300;
 
 enum class Outcome {
     decoded,

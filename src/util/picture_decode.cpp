@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 #endif
 
+#include "util/decode_weights.h"
 #include "util/picture_codec.h"
 
 namespace {
@@ -76,22 +77,12 @@ Plan plan(QSize full, const PictureTarget &target) {
     return out;
 }
 
-// Each weight is an upper bound of its work on the worst shape its coding allows (docs/picture_budget.md),
-// a unit at most about a nanosecond of one core: three billion units are at most three seconds of the
-// decoding thread whatever the picture, and the costliest everyday photo (a progressive one of 30
-// megapixels in four colours at its own size) is charged under 2.5 billion. 300 MiB holds the largest
-// photo's input, what libjpeg keeps of it (the coefficients of a 40-megapixel progressive photo in full
-// chroma, 229 MiB) and the image shown beside them. The guard, ten seconds of the decoding thread, is
-// more than three times what any picture within the count takes: it stops only work the count misses.
+// The limits and what sets them: decode_weights.h.
 Budget Budget::full() {
-    return {3'000'000'000, 300LL * 1024 * 1024, 10'000'000'000};
+    return {weights::kFullWork, weights::kFullMemoryBytes, weights::kFullGuardNanos};
 }
-// 80 million units, at most about 80 milliseconds of the decoding thread: the pictures of lists and
-// avatars, a few megapixels at most, decode within it; a picture that needs more waits for the costly
-// lane. Its guard, 200 ms, is the longest a picture may hold the quick lane: a stop there hands the
-// picture on like a stop at the count.
 Budget Budget::quick() {
-    return {80'000'000, 64LL * 1024 * 1024, 200'000'000};
+    return {weights::kQuickWork, weights::kQuickMemoryBytes, weights::kQuickGuardNanos};
 }
 
 Result decodeWithin(QByteArrayView bytes, const PictureTarget &target, const Budget &budget) {

@@ -1,9 +1,10 @@
 // PNG through libpng itself, bounded where libpng does the work: its own limits on the picture's
 // size and on what a chunk may allocate, every chunk the client does not draw skipped unread, and
 // the rows reduced to the target as libpng hands them over, 16-bit samples already cut to 8. The
-// decode is charged for each read of its input by the bytes read, for each deflate block of the image
-// data and each byte it inflates to (DeflateBlocks: deflate data that inflates to nothing stops too),
-// and for each row by the bytes inflated and the pixels made, before libpng does the work; the meter
+// decode is charged for the bytes of its input read, for each deflate block of the image
+// data, each byte of it and each byte it inflates to (DeflateBlocks: deflate data that inflates to
+// nothing stops too), for each chunk, and for each row by the bytes inflated and the pixels made (by
+// what libpng's transforms do to them), before libpng does the work; the meter
 // holds what libpng allocates, the row and the image.
 #include <png.h>
 #include <zlib.h>
@@ -29,23 +30,24 @@ constexpr png_uint_32 kMaxSide = 1'000'000;
 // so any is a chunk a decoder should not be made to collect.
 constexpr png_uint_32 kMaxCachedChunks = 16;
 
-// The counted work (decode_budget.h), each weight an upper bound of its work on the worst shape
-// (docs/picture_budget.md): a read of the input and each byte of it; each deflate block of the image
-// data (an empty block of its own codes makes zlib build three tables to put out nothing) and each
-// byte it inflates to; and each row (libpng's own work for a row, whatever its width: a picture a pixel
-// wide has a million of them) and each pixel of it made B, G, R, A and reduced.
-constexpr qint64 kUnitsPerRead = 40;
-constexpr qint64 kUnitsPerByte = 2;
-constexpr qint64 kUnitsPerBlock = 14000;
-constexpr qint64 kUnitsPerInflatedByte = 4;
-constexpr qint64 kUnitsPerRow = 300;
-constexpr qint64 kUnitsPerPixel = 4;
+// A row longer than this, inflated, no longer fits the processor's cache beside the previous row it is
+// unfiltered against: its bytes cost more (decode_weights.h).
+constexpr qint64 kLongRow = 256 * 1024;
 
-// The deflate blocks of the image data, counted as libpng is handed its bytes: libpng inflates them
-// with zlib where nothing can count its blocks, so they are inflated once more here, a piece ahead of
-// libpng, each block and each byte it makes charged on the meter before libpng is given the piece.
-// The image data is followed through the chunks as they are read (libpng reads them in order, each
-// chunk's header, its data and its checksum in reads of their own).
+// The counted work (decode_budget.h; its weights in decode_weights.h): each byte read; each chunk
+// (libpng's reads of it and its handling of it, a warning formatted where it finds one wrong); each
+// byte of the image data as sent, each deflate block of it (an empty block of its own codes makes zlib
+// build three tables to put out nothing) and each byte it inflates to; and each row (libpng's own work
+// for a row, whatever its width: a picture a pixel wide has a million of them) and each pixel of it,
+// by what libpng's transforms do to it, made B, G, R, A and reduced.
+using namespace picturedecode::weights;
+
+// The chunks and the deflate blocks of the image data, counted as libpng is handed its bytes: each
+// chunk is charged as its header is handed over; libpng inflates the image data with zlib where
+// nothing can count its blocks, so it is inflated once more here, a piece ahead of libpng, each byte as
+// sent, each block and each byte it makes charged on the meter before libpng is given the piece. The
+// image data is followed through the chunks as they are read (libpng reads them in order, each chunk's
+// header, its data and its checksum in reads of their own).
 class DeflateBlocks {
 public:
     // What it holds: zlib's state and window, and the bytes each step inflates to.
@@ -66,9 +68,12 @@ public:
     // inflated and charged. False once the meter has passed its budget.
     bool feed(qsizetype from, qsizetype to, picturedecode::Meter &meter) {
         while (from < to && !_lost) {
-            while (from >= _dataEnd + 4)
+            while (from >= _dataEnd + 4) {
                 if (!nextChunk())
                     return true;
+                if (!meter.charge(kPngChunk))
+                    return false;
+            }
             const qsizetype start = std::max(from, _dataStart), end = std::min(to, _dataEnd);
             if (_idat && start < end && !inflatePiece(start, end, meter))
                 return false;
@@ -112,6 +117,9 @@ private:
             inflateValidate(&_z, 0); // as libpng is told: the checksum of the inflated bytes is not read
 #endif
         }
+        // The bytes as sent: a literal of a long code costs both inflates a second table's look-up.
+        if (!meter.charge(qint64(to - from) * kPngDeflateByte))
+            return false;
         _z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(_bytes.data() + from));
         _z.avail_in = uInt(to - from);
         while (_z.avail_in > 0) {
@@ -124,7 +132,7 @@ private:
             const bool boundary = (_z.data_type & 128) != 0;
             if (boundary)
                 ++_blocks;
-            if (!meter.charge(made * kUnitsPerInflatedByte + (boundary ? kUnitsPerBlock : 0)))
+            if (!meter.charge(made * kPngInflatedByte + (boundary ? kPngBlock : 0)))
                 return false;
             if (status == Z_STREAM_END || (status != Z_OK && status != Z_BUF_ERROR)) {
                 _ended = true; // the end, or broken data (libpng finds that for itself)
@@ -158,10 +166,11 @@ struct PngRead {
     bool tooLarge = false;
 };
 
-// The bytes from memory; asking past their end is an error, never a wait or a short read.
+// The bytes from memory, charged by their length (each chunk's reads with the chunk, in
+// DeflateBlocks); asking past their end is an error, never a wait or a short read.
 void readBytes(png_structp png, png_bytep out, size_t length) {
     auto *read = static_cast<PngRead *>(png_get_io_ptr(png));
-    if (!read->meter.charge(kUnitsPerRead + qint64(length) * kUnitsPerByte))
+    if (!read->meter.charge(qint64(length) * kPngByte))
         png_error(png, "past the budget");
     if (length > size_t(read->bytes.size() - read->at))
         png_error(png, "unexpected end of data");
@@ -172,14 +181,20 @@ void readBytes(png_structp png, png_bytep out, size_t length) {
     read->at += qsizetype(length);
 }
 
-// libpng's allocations, each with its size ahead of it, held on the meter.
+// libpng's allocations, each with its size ahead of it, held on the meter. A large one (the rows of a
+// wide picture, megabytes each) is mapped for itself and taken in huge pages at once, as the image is
+// (codec::mapFresh): faulted in a 4 KiB page at a time from the heap it cost several times what its pages
+// are charged.
 constexpr size_t kHead = alignof(std::max_align_t);
+constexpr size_t kMappedBytes = size_t(4) << 20;
 
 png_voidp allocate(png_structp png, png_alloc_size_t size) {
     auto *meter = static_cast<picturedecode::Meter *>(png_get_mem_ptr(png));
     if (size > png_alloc_size_t(1) << 40 || !meter->hold(qint64(size + kHead)))
         return nullptr;
-    auto *block = static_cast<unsigned char *>(std::malloc(size + kHead));
+    auto *block = static_cast<unsigned char *>(size + kHead >= kMappedBytes
+                                                   ? picturedecode::codec::mapFresh(size + kHead)
+                                                   : std::malloc(size + kHead));
     if (!block) {
         meter->release(qint64(size + kHead));
         return nullptr;
@@ -195,7 +210,10 @@ void release(png_structp png, png_voidp p) {
     png_alloc_size_t size = 0;
     std::memcpy(&size, block, sizeof size);
     static_cast<picturedecode::Meter *>(png_get_mem_ptr(png))->release(qint64(size + kHead));
-    std::free(block);
+    if (size + kHead >= kMappedBytes)
+        picturedecode::codec::unmapFresh(block, size + kHead);
+    else
+        std::free(block);
 }
 
 [[noreturn]] void onError(png_structp png, png_const_charp) {
@@ -243,7 +261,8 @@ bool decodeRows(png_structp png, png_infop info, PngRead &read) {
     }
 
     // The bits of a pixel as stored, before the transforms below.
-    const qint64 rawBits = qint64(depth) * png_get_channels(png, info);
+    const int channels = png_get_channels(png, info);
+    const qint64 rawBits = qint64(depth) * channels;
 
     // Each row as 8-bit B, G, R, A whatever the picture's own format.
     const bool alpha = (colour & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
@@ -260,6 +279,12 @@ bool decodeRows(png_structp png, png_infop info, PngRead &read) {
         return false;
 
     const bool passes = interlace == PNG_INTERLACE_ADAM7;
+    // What a pixel costs by what is done to it: samples under 8 bits unpacked, a palette looked up,
+    // transparency made alpha (which the reducer then premultiplies), 16-bit samples cut, grey made RGB.
+    const qint64 pixelUnits = kPngPixel + (depth < 8 ? kPngUnpackedPixel : 0) +
+                              (colour == PNG_COLOR_TYPE_PALETTE ? kPngPalettePixel : 0) + (alpha ? kPngAlphaPixel : 0) +
+                              (depth == 16 ? channels * kPngWideSample : 0) +
+                              (colour & PNG_COLOR_MASK_COLOR ? 0 : kPngGreyPixel);
     if (!read.reducer.start(plan.clip, plan.scaled, alpha, passes, read.meter) ||
         !read.meter.hold(qint64(width) * 4))
         return false;
@@ -288,9 +313,12 @@ bool decodeRows(png_structp png, png_infop info, PngRead &read) {
             // Below the part kept, the last pass need not be read on.
             if (pass == lastPass && y >= read.reducer.endRow())
                 break;
-            // The row's filter byte and samples as stored, inflated, and its pixels made.
+            // The row's filter byte and samples as stored, inflated (a row past the cache costs each
+            // byte more), its pixels made, and the row of cells an interlaced pass's row adds to.
             const qint64 inflated = 1 + (qint64(cols) * rawBits + 7) / 8;
-            if (!read.meter.charge(kUnitsPerRow + inflated * kUnitsPerInflatedByte + qint64(cols) * kUnitsPerPixel))
+            const qint64 perInflated = kPngInflatedByte + (inflated > kLongRow ? kPngLongRowByte : 0);
+            if (!read.meter.charge(kPngRow + inflated * perInflated + qint64(cols) * pixelUnits +
+                                   (passes ? read.reducer.cellsPerRow() * kPngInterlacedCell : 0)))
                 return false;
             const bool wanted = read.reducer.wantsRow(y);
             png_read_row(png, wanted ? row : nullptr, nullptr);

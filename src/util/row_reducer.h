@@ -70,6 +70,9 @@ public:
     int firstRow() const { return _clip.y(); }
     int endRow() const { return _clip.y() + _clip.height(); }
     bool wantsRow(int y) const { return y >= firstRow() && y < endRow(); }
+    // The cells a row's pixels are summed into and taken into the image from: a row of the reduced
+    // image (none at the clip's own size, where each pixel goes straight to its place).
+    qint64 cellsPerRow() const { return _identity ? 0 : _scaled.width(); }
 
     void addRow(int y, const uchar *bgra, int x0, int step, int count) {
         if (!wantsRow(y) || count <= 0)

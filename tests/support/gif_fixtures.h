@@ -196,4 +196,35 @@ inline Frame drawn(QRect rect, Index index, bool interlaced = false) {
     return frame;
 }
 
+// A GIF of one pixel whose frame's data is `bytes` of clear codes of `codeSize` bits and one (the
+// narrowest a code may be): each code makes the decoder start its table over, none makes a pixel.
+inline QByteArray clearCodes(int codeSize, qint64 bytes) {
+    // Eight clear codes of (codeSize + 1) bits fill whole bytes.
+    QByteArray period;
+    quint64 bits = 0;
+    int count = 0;
+    for (int i = 0; i < 8; ++i) {
+        bits |= quint64(1 << codeSize) << count;
+        for (count += codeSize + 1; count >= 8; count -= 8, bits >>= 8)
+            period += char(bits & 0xFF);
+    }
+    const QByteArray data = period.repeated(std::max<qint64>(1, bytes / period.size()));
+    QByteArray blocks;
+    blocks.reserve(data.size() + data.size() / 255 + 2);
+    for (qsizetype at = 0; at < data.size(); at += 255) {
+        const qsizetype n = std::min<qsizetype>(255, data.size() - at);
+        blocks += char(n);
+        blocks.append(data.constData() + at, n);
+    }
+    blocks += '\0';
+    const QList<QRgb> colours{qRgb(255, 0, 0), qRgb(0, 0, 255)};
+    return screenRecords({1, 1}, colours) + '\x2C' + le16(0) + le16(0) + le16(1) + le16(1) + '\0' + char(codeSize) +
+           blocks + '\x3B';
+}
+
+// The clear codes clearCodes(codeSize, bytes) holds.
+inline qint64 clearCodeCount(int codeSize, qint64 bytes) {
+    return std::max<qint64>(1, bytes / (codeSize + 1)) * 8;
+}
+
 } // namespace giffixtures

@@ -13,6 +13,7 @@
 #include <QString>
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "support/jpeg_fixtures.h"
 #include "support/jpeg_segments.h"
@@ -172,6 +173,12 @@ inline QByteArray declaring(const QByteArray &jpeg, QSize size, bool fullChroma 
     return out;
 }
 
+// `v` as four bytes, the highest first, as PNG writes its numbers.
+inline QByteArray bigEndian(quint32 v) {
+    const char bytes[] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    return QByteArray(bytes, 4);
+}
+
 // A PNG chunk of `type` holding `body`, with its length and checksum.
 inline QByteArray pngChunk(const QByteArray &type, const QByteArray &body) {
     static const auto table = [] {
@@ -184,10 +191,6 @@ inline QByteArray pngChunk(const QByteArray &type, const QByteArray &body) {
         }
         return t;
     }();
-    const auto bigEndian = [](quint32 v) {
-        const char bytes[] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-        return QByteArray(bytes, 4);
-    };
     const QByteArray typed = type + body;
     quint32 crc = 0xFFFFFFFFu;
     for (const char c : typed)
@@ -249,12 +252,31 @@ inline QList<quint32> canonicalCodes(const QList<int> &lengths) {
     return codes;
 }
 
+// The header of a deflate block of codes of its own (`last` or not): the counts of its literal and
+// length codes `lit`, distance codes `dist` and code-length codes `lengthCode` (each by symbol, 0:
+// none), and the code-length codes' own lengths. The code-length codes, for the lengths that follow.
+inline QList<quint32> dynamicBlockHeader(DeflateBits &out, bool last, const QList<int> &lit, const QList<int> &dist,
+                                         const QList<int> &lengthCode) {
+    static constexpr int kOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+    int hclen = 4;
+    for (int i = 0; i < 19; ++i)
+        if (lengthCode[kOrder[i]] > 0)
+            hclen = std::max(hclen, i + 1);
+    out.put(last ? 1 : 0, 1);
+    out.put(2, 2); // codes of its own
+    out.put(quint32(lit.size() - 257), 5);
+    out.put(quint32(dist.size() - 1), 5);
+    out.put(quint32(hclen - 4), 4);
+    for (int i = 0; i < hclen; ++i)
+        out.put(quint32(lengthCode[kOrder[i]]), 3);
+    return canonicalCodes(lengthCode);
+}
+
 // One deflate block of its own codes that puts out nothing. The smallest (`largestTables` false, 11.5
 // bytes): a literal code of the end alone, the 256 lengths before it two runs of zeros, so that zlib
 // reads three codes and builds three tables for nothing; the costliest (about 66 bytes): every one of
 // the 286 literal and 30 distance codes given a length of its own, one by one.
 inline void emptyDynamicBlock(DeflateBits &out, bool largestTables) {
-    static constexpr int kOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
     QList<int> lit, dist, lengthCode(19, 0);
     if (largestTables) {
         lit = QList<int>(228, 8) + QList<int>(54, 9) + QList<int>(4, 10); // complete, 286 codes
@@ -265,18 +287,7 @@ inline void emptyDynamicBlock(DeflateBits &out, bool largestTables) {
         dist = {0};
         lengthCode[18] = 1, lengthCode[0] = 2, lengthCode[1] = 2;
     }
-    int hclen = 4;
-    for (int i = 0; i < 19; ++i)
-        if (lengthCode[kOrder[i]] > 0)
-            hclen = std::max(hclen, i + 1);
-    out.put(0, 1); // not the last
-    out.put(2, 2); // codes of its own
-    out.put(quint32(lit.size() - 257), 5);
-    out.put(quint32(dist.size() - 1), 5);
-    out.put(quint32(hclen - 4), 4);
-    for (int i = 0; i < hclen; ++i)
-        out.put(quint32(lengthCode[kOrder[i]]), 3);
-    const QList<quint32> lengthCodes = canonicalCodes(lengthCode);
+    const QList<quint32> lengthCodes = dynamicBlockHeader(out, false, lit, dist, lengthCode);
     const auto length = [&](int symbol) { out.code(lengthCodes[symbol], lengthCode[symbol]); };
     if (largestTables) {
         for (const int l : lit + dist)
@@ -347,6 +358,106 @@ inline QByteArray pixelRows(int rows) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG", 0);
     return bytes;
+}
+
+// A PNG of `size`, `depth` bits a sample in `colour`, the chunks `before` ahead of its image data, and
+// the zlib stream `data` as its image data, in chunks of a megabyte.
+inline QByteArray pngOf(QSize size, int depth, int colour, bool interlaced, const QByteArray &before,
+                        const QByteArray &data) {
+    QByteArray out = QByteArray("\x89PNG\r\n\x1A\n", 8) +
+                     pngChunk("IHDR", bigEndian(quint32(size.width())) + bigEndian(quint32(size.height())) +
+                                          char(depth) + char(colour) + '\0' + '\0' + char(interlaced ? 1 : 0)) +
+                     before;
+    for (qsizetype at = 0; at < data.size(); at += 1 << 20)
+        out += pngChunk("IDAT", data.mid(at, 1 << 20));
+    return out + pngChunk("IEND", {});
+}
+
+// A PNG of `size` whose samples are noise (or zero where `flat`), of `depth` bits a sample in `colour`
+// (PNG's colour type: 0 grey, 2 RGB, 3 palette, 4 grey and alpha, 6 RGBA), in Adam7 passes where
+// `interlaced`, a palette of two colours and a tRNS making one of them clear where `transparent`.
+// Each row is filtered by none; the image data is cut into chunks of a megabyte.
+inline QByteArray rawPng(QSize size, int depth, int colour, bool interlaced, bool transparent, bool flat = false) {
+    const int channels = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
+    const int bits = depth * channels;
+    QRandomGenerator random(7);
+    QByteArray raw;
+    const auto rows = [&](qint64 width, qint64 height) {
+        const qint64 rowBytes = (width * bits + 7) / 8;
+        for (qint64 y = 0; y < height; ++y) {
+            raw += '\0';
+            const qsizetype at = raw.size();
+            raw.resize(at + rowBytes);
+            for (qsizetype i = at; i < raw.size() && !flat; i += 4) {
+                const quint32 v = random.generate();
+                std::memcpy(raw.data() + i, &v, size_t(std::min<qsizetype>(4, raw.size() - i)));
+            }
+        }
+    };
+    if (interlaced) {
+        static constexpr int start[7][2] = {{0, 0}, {4, 0}, {0, 4}, {2, 0}, {0, 2}, {1, 0}, {0, 1}};
+        static constexpr int step[7][2] = {{8, 8}, {8, 8}, {4, 8}, {4, 4}, {2, 4}, {2, 2}, {1, 2}};
+        for (int p = 0; p < 7; ++p) {
+            const qint64 w = (size.width() - start[p][0] + step[p][0] - 1) / step[p][0];
+            const qint64 h = (size.height() - start[p][1] + step[p][1] - 1) / step[p][1];
+            if (w > 0 && h > 0)
+                rows(w, h);
+        }
+    } else {
+        rows(size.width(), size.height());
+    }
+    const QByteArray data = qCompress(raw, flat ? 9 : 1).mid(4); // a zlib stream
+    raw = {};
+    QByteArray before;
+    if (colour == 3)
+        before += pngChunk("PLTE", QByteArray("\xFF\x00\x00\x00\x00\xFF", 6));
+    if (transparent)
+        before += pngChunk("tRNS", colour == 3 ? QByteArray(1, '\0') : QByteArray(colour == 2 ? 6 : 2, '\0'));
+    return pngOf(size, depth, colour, interlaced, before, data);
+}
+
+// A PNG of one pixel (8-bit RGB) with `count` empty tRNS chunks before its image data: libpng finds
+// each one wrong and formats a warning for it.
+inline QByteArray emptyTrnsChunks(int count) {
+    const QByteArray one = rawPng({1, 1}, 8, 2, false, false);
+    const qsizetype header = 8 + 25;
+    return one.left(header) + pngChunk("tRNS", {}).repeated(count) + one.mid(header);
+}
+
+// A PNG of one pixel with an ancillary chunk of its own of `bytes` bytes before its image data: libpng
+// reads it and skips it.
+inline QByteArray largeAncillaryChunk(qint64 bytes) {
+    const QByteArray one = rawPng({1, 1}, 8, 2, false, false);
+    const qsizetype header = 8 + 25;
+    return one.left(header) + pngChunk("prVt", QByteArray(qsizetype(bytes), 'x')) + one.mid(header);
+}
+
+// A PNG of `size` in 8-bit grey of noise whose image data is one deflate block of codes of its own in
+// which every byte is a literal of a 15-bit code (the longest deflate allows): zlib finds each in a
+// second table. About two bytes sent for each byte of the picture.
+inline QByteArray longLiterals(QSize size) {
+    // The literals 15 bits each, the end 7, lengths 257-262 one to six bits (unused): a complete code.
+    const QList<int> lit = QList<int>(256, 15) + QList<int>{7, 1, 2, 3, 4, 5, 6};
+    const QList<int> dist{1};
+    QList<int> lengthCode(19, 0);
+    for (const int l : {1, 2, 3, 4, 5, 6, 7, 15})
+        lengthCode[l] = 3;
+    DeflateBits bits;
+    const QList<quint32> lengthCodes = dynamicBlockHeader(bits, true, lit, dist, lengthCode);
+    for (const int l : lit + dist)
+        bits.code(lengthCodes[l], lengthCode[l]);
+    const QList<quint32> litCodes = canonicalCodes(lit);
+    QRandomGenerator random(11);
+    for (int y = 0; y < size.height(); ++y) {
+        bits.code(litCodes[0], 15); // the row's filter: none
+        for (int x = 0; x < size.width(); ++x) {
+            const int b = int(random.bounded(256));
+            bits.code(litCodes[b], 15);
+        }
+    }
+    bits.code(litCodes[256], 7);
+    QByteArray deflate = QByteArray("\x78\x01", 2) + bits.bytes() + QByteArray(4, '\0'); // checksum unread
+    return pngOf(size, 8, 0, false, {}, deflate);
 }
 
 // Long pictures in a news body: a JPEG of one colour, small on the wire (a 792 x 50000 one is about

@@ -336,6 +336,36 @@ inline QByteArray busyArithmetic(QSize size, Chroma chroma, bool progressive) {
     return compressor.finish();
 }
 
+// A baseline grey picture in one Huffman scan whose every block holds 63 AC coefficients of one bit
+// (1 or -1, the sign at random): the most coefficients a byte of a sequential scan holds, each one
+// decoded and its sign extended.
+// With `progressive`, in libjpeg's own progressive script: the bits come in refinements.
+inline QByteArray oneBitCoefficients(QSize size, bool progressive = false) {
+    Compressor compressor(size);
+    jpeg_compress_struct &c = compressor.c;
+    c.input_components = 1;
+    c.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 90, TRUE);
+    c.optimize_coding = TRUE;
+    if (progressive)
+        jpeg_simple_progression(&c);
+    const JDIMENSION across = JDIMENSION((size.width() + 7) / 8), down = JDIMENSION((size.height() + 7) / 8);
+    jvirt_barray_ptr array =
+        c.mem->request_virt_barray(reinterpret_cast<j_common_ptr>(&c), JPOOL_IMAGE, TRUE, across, down, 1);
+    jpeg_write_coefficients(&c, &array);
+    quint32 state = 12345;
+    for (JDIMENSION row = 0; row < down; ++row) {
+        JBLOCKARRAY rows = c.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&c), array, row, 1, TRUE);
+        for (JDIMENSION b = 0; b < across; ++b)
+            for (int k = 1; k < DCTSIZE2; ++k) {
+                state = state * 1664525u + 1013904223u;
+                rows[0][b][k] = JCOEF(state >> 31 ? 1 : -1);
+            }
+    }
+    return compressor.finish();
+}
+
 // `count` empty segments of the given markers, in turn, before the frame: each costs a parser that
 // keeps or lists segments more than its four bytes.
 inline QByteArray emptySegmentsInHeader(const QByteArray &jpeg, const QList<uchar> &markers, int count) {

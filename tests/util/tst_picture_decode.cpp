@@ -442,62 +442,6 @@ private slots:
         QVERIFY(!result.cut);
     }
 
-    // Each weight is an upper bound of its work on the worst shape its format allows, so that the
-    // budget's worst case (its work times the worst time a unit takes) stays within a few seconds of
-    // one core whatever the picture: each shape here is charged at least the work it does times the
-    // worst time one piece of that work took in the build users run (the nanoseconds measured by
-    // bench_picture_decode, docs/picture_budget.md), before the decode may go on. Counted, so the same
-    // on any machine: no clock is read here.
-    void eachShapeIsChargedAtLeastItsWorst_data() {
-        using namespace jpegfixtures;
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<PictureTarget>("target");
-        QTest::addColumn<qint64>("pieces");     // the pieces of work the shape is made of
-        QTest::addColumn<qint64>("worstNanos"); // the worst a piece took
-        const PictureTarget tile{QSize(132, 132), Qt::KeepAspectRatioByExpanding};
-        // zlib reads each block's codes and builds three tables (twice: DeflateBlocks counts them).
-        QTest::newRow("PNG, empty deflate blocks of codes of their own")
-            << hostilepictures::emptyDynamicDeflateBlocks(256) << tile << hostilepictures::emptyDynamicBlockCount(256)
-            << qint64(3'200);
-        QTest::newRow("PNG, empty deflate blocks of the largest tables")
-            << hostilepictures::emptyDynamicDeflateBlocks(256, true) << tile
-            << hostilepictures::emptyDynamicBlockCount(256, true) << qint64(10'400);
-        // A row's own cost, in libpng, libjpeg and the decoders' loops, whatever its width.
-        QTest::newRow("PNG, a million rows of one pixel")
-            << hostilepictures::pixelRows(1'000'000) << PictureTarget{} << qint64(1'000'000) << qint64(150);
-        QTest::newRow("JPEG, 65,500 rows of one block")
-            << write({{8, 65500}, Chroma::grey, false, false, 75, 0, 0, {}, 0, false}) << PictureTarget{}
-            << qint64(65500) << qint64(110);
-        QTest::newRow("GIF, 65,535 rows of one pixel")
-            << giffixtures::gif({1, 65535}, {qRgb(255, 0, 0), qRgb(0, 0, 255)},
-                                {giffixtures::drawn({0, 0, 1, 65535}, [](int, int y) { return y % 2; })})
-            << PictureTarget{} << qint64(65535) << qint64(50);
-        // A header of a few hundred bytes that maps 229 MiB of coefficients: each fresh page's first
-        // touch, on a virtual machine whose other cores are busy.
-        const QByteArray header = hostilepictures::declaring(
-            write({{16, 16}, Chroma::yuv444, true, false, 75, 0, 0, {}, 0, false}), {7744, 5160}, true);
-        qsizetype headerEnd = header.size();
-        for (const hostilepictures::JpegSegment &segment : hostilepictures::jpegSegments(header))
-            if (segment.marker == 0xDA) {
-                headerEnd =
-                    segment.start + 4 + (uchar(header[segment.start + 2]) << 8 | uchar(header[segment.start + 3]));
-                break;
-            }
-        const qint64 coefficientPages = qint64(968) * 645 * 3 * 128 / picturedecode::Meter::kPageBytes;
-        QTest::newRow("JPEG, a header mapping its coefficients")
-            << header.left(headerEnd + 8) << tile << coefficientPages << qint64(7'000);
-    }
-    void eachShapeIsChargedAtLeastItsWorst() {
-        QFETCH(QByteArray, bytes);
-        QFETCH(PictureTarget, target);
-        QFETCH(qint64, pieces);
-        QFETCH(qint64, worstNanos);
-        const picturedecode::Result result = picturedecode::decodeWithin(bytes, target, untimed());
-        QVERIFY2(result.charged >= pieces * worstNanos,
-                 qPrintable(QStringLiteral("%1 units for %2 pieces").arg(result.charged).arg(pieces)));
-        QVERIFY(result.why != picturedecode::Refusal::clock);
-    }
-
     // The same picture gets the same verdict and the same charge on an idle machine and beside a busy
     // loop on every core: the charge is counted work, not the time the decoding thread was given.
     void sameVerdictOnABusyMachine_data() {

@@ -1,0 +1,176 @@
+#pragma once
+// Every weight of the decoders' counted work and every limit of the decode budget, in one table, each
+// beside the worst shape that sets it. A unit is an upper bound of what it stands for on any input:
+// each weight was calibrated on the shape of its work that costs the most a piece (as bench_pictures
+// measures it in the build users run, beside the everyday JPEG photos of the same run), so that no
+// picture, whatever its coding, costs much more a unit than an everyday photo does, and the budget's
+// three billion units stay within three seconds of one core. docs/picture_budget.md prints this table
+// (tst_decode_weights checks that the two agree), and tst_decode_weights decodes each shape.
+#include <QtGlobal>
+
+namespace picturedecode::weights {
+
+// ---- The limits (picture_decode.h: Budget).
+
+// The full budget: the costliest everyday photo (progressive, 30 megapixels in four colours, at its own
+// size) is charged about 2.5 billion units. 300 MiB holds the largest photo's input, the coefficients of
+// a 40-megapixel progressive photo in full chroma (229 MiB) and the image beside them. The guard, ten
+// seconds of the decoding thread, stops only work the count misses.
+inline constexpr qint64 kFullWork = 3'000'000'000;
+inline constexpr qint64 kFullMemoryBytes = 300LL * 1024 * 1024;
+inline constexpr qint64 kFullGuardNanos = 10'000'000'000;
+// The quick lane's share: the pictures of lists and avatars decode within it; a stop at its guard hands
+// the picture on like a stop at its count.
+inline constexpr qint64 kQuickWork = 80'000'000;
+inline constexpr qint64 kQuickMemoryBytes = 64LL * 1024 * 1024;
+inline constexpr qint64 kQuickGuardNanos = 200'000'000;
+
+// ---- Fresh memory (decode_budget.h: Meter::hold).
+// A 4 KiB page faulted in and zeroed by the kernel, at its worst on a virtual machine whose other
+// cores are busy. Worst shape: a JPEG header of a few hundred bytes mapping 229 MiB of coefficients.
+inline constexpr qint64 kPage = 8000;
+
+// ---- JPEG (jpeg_decode.cpp).
+// A block of a sequential Huffman scan, before libjpeg decodes its row (its coefficients are in the
+// bytes below). Worst shape: a flat grey picture, each block nothing but its end.
+inline constexpr qint64 kJpegSequentialBlock = 30;
+// A block visited by a progressive Huffman scan. Worst shape: a flat grey picture in 32 scans of one
+// band each.
+inline constexpr qint64 kJpegProgressiveBlock = 32;
+// Each coefficient of a refinement scan's band, a block. Worst shape: the same 32 scans.
+inline constexpr qint64 kJpegRefinedCoefficient = 1;
+// A row of blocks of a scan, whatever its width. Worst shape: rows of one block, progressive.
+inline constexpr qint64 kJpegBlockRow = 300;
+// A piece of input (64 KiB at most) handed to libjpeg. Worst shape: millions of empty segments.
+inline constexpr qint64 kJpegPiece = 2000;
+// A byte before the frame's header is read: libjpeg reads the segments of the header (and skips what it
+// does not keep). Worst shape: 5,000,000 empty segments before the frame.
+inline constexpr qint64 kJpegHeaderByte = 11;
+// A byte of a sequential Huffman picture: each coefficient is decoded from it. Worst shape: blocks
+// of 63 coefficients of one bit each (the most coefficients a byte holds).
+inline constexpr qint64 kJpegByte = 24;
+// A byte of a progressive Huffman picture (read a bit at a time where it refines). Worst shape:
+// blocks of 63 one-bit coefficients, progressive.
+inline constexpr qint64 kJpegProgressiveByte = 30;
+// A block turned back into pixels at a DCT scale of 1, 2, 4 and 8 eighths. Worst shape: baseline
+// 4:4:4 photos at each scale.
+inline constexpr qint64 kJpegIdct1 = 6;
+inline constexpr qint64 kJpegIdct2 = 10;
+inline constexpr qint64 kJpegIdct4 = 18;
+inline constexpr qint64 kJpegIdct8 = 45;
+// A pixel of a row handed over, upsampled and converted. Worst shape: a 4:2:0 photo at its own size.
+inline constexpr qint64 kJpegOutputPixel = 3;
+// What a grey picture's pixel adds: libjpeg makes each grey sample B, G, R, X in a loop of its own.
+// Worst shape: a progressive grey photo at its own size.
+inline constexpr qint64 kJpegGreyPixel = 10;
+// A pixel of the decoder's own loops: four colours converted, reduced, turned a quarter. Worst shape:
+// a CMYK photo turned a quarter and reduced.
+inline constexpr qint64 kJpegOwnPixel = 3;
+// A row handed over, whatever its width. Worst shape: a picture 8 pixels wide at its own size.
+inline constexpr qint64 kJpegOutputRow = 50;
+// A row skipped above the part kept, whatever its width, and each pixel of it. Worst shape: a strip
+// 8 pixels wide whose cover cut keeps its middle (the rows above skipped one at a time).
+inline constexpr qint64 kJpegSkippedRow = 30;
+inline constexpr qint64 kJpegSkippedPixel = 1;
+
+// ---- PNG (png_decode.cpp).
+// A byte read (copied, its chunk's checksum computed). Worst shape: one ancillary chunk of 47 MiB,
+// skipped.
+inline constexpr qint64 kPngByte = 1;
+// A chunk, whatever its length: libpng's reads of its header and checksum and its handling of it (a
+// chunk it finds wrong is a warning it formats). Worst shape: 4.2 million empty tRNS chunks.
+inline constexpr qint64 kPngChunk = 150;
+// A deflate block of the image data. Worst shape: empty blocks of the largest tables of their own.
+inline constexpr qint64 kPngBlock = 14000;
+// A byte of the image data as sent, inflated twice (once to count its blocks, once by libpng). Worst
+// shape: literals of 15-bit codes, each read through a second table.
+inline constexpr qint64 kPngDeflateByte = 8;
+// A byte inflated, by each of the two inflates. Worst shape: a flat 16-bit RGBA picture (40 MP).
+inline constexpr qint64 kPngInflatedByte = 4;
+// A row (libpng's own work for a row, whatever its width), and a pass's row of an interlaced picture.
+// Worst shape: a million rows of one pixel.
+inline constexpr qint64 kPngRow = 120;
+// A pixel made B, G, R, A and reduced. Worst shape: 8-bit RGB at its own size.
+inline constexpr qint64 kPngPixel = 4;
+// What libpng's transforms add to a pixel: samples of fewer than 8 bits unpacked; a palette looked up;
+// transparency made alpha (and premultiplied by the reducer); 16-bit samples cut to 8; grey made RGB.
+// Worst shapes: 1-bit palette noise with a tRNS; grey noise of one bit; 16-bit RGBA.
+inline constexpr qint64 kPngUnpackedPixel = 4;
+inline constexpr qint64 kPngPalettePixel = 6;
+inline constexpr qint64 kPngAlphaPixel = 8;
+inline constexpr qint64 kPngWideSample = 2;
+inline constexpr qint64 kPngGreyPixel = 2;
+// Each cell of the reduced row a pass's row of an interlaced picture adds to: the reducer takes each
+// pass's share of a row of cells into the image as the pass leaves it. Worst shape: 1-bit palette noise
+// with a tRNS in Adam7, reduced to a 4K screen.
+inline constexpr qint64 kPngInterlacedCell = 16;
+// A byte inflated of a row longer than 256 KiB, past the processor's cache, by each inflate and
+// libpng's transforms. Worst shape: a flat 16-bit RGBA picture 1,000,000 pixels wide.
+inline constexpr qint64 kPngLongRowByte = 3;
+
+// ---- GIF (gif_decode.cpp).
+// A read giflib makes, and each byte of it. Worst shapes: a comment of 25 million sub-blocks of one
+// byte; of 190,000 sub-blocks of 255 bytes.
+inline constexpr qint64 kGifRead = 16;
+inline constexpr qint64 kGifByte = 1;
+// An LZW code, charged as it is read: a clear code makes no pixel. Worst shape: a frame of one pixel
+// whose data is nothing but clear codes of two bits (the smallest code size).
+inline constexpr qint64 kGifCode = 5;
+// A row, whatever its width, and each pixel of it made and reduced. Worst shapes: a frame of 65,535
+// rows of one pixel; a 4000 x 4000 frame of long strings.
+inline constexpr qint64 kGifRow = 40;
+inline constexpr qint64 kGifPixel = 17;
+
+// The table docs/picture_budget.md prints: the work, its weight in units, the worst shape it was
+// calibrated on.
+struct Weight {
+    const char *work;
+    qint64 units;
+    const char *worstShape;
+};
+
+inline constexpr Weight kTable[] = {
+    {"fresh memory: a 4 KiB page", kPage, "a JPEG header mapping 229 MiB of coefficients"},
+    {"JPEG: a block of a sequential Huffman scan", kJpegSequentialBlock, "flat grey 40 MP, baseline"},
+    {"JPEG: a block visited by a progressive Huffman scan", kJpegProgressiveBlock,
+     "flat grey 40 MP, 32 scans of one band"},
+    {"JPEG: a coefficient of a refinement's band, a block", kJpegRefinedCoefficient,
+     "32 scans of successive approximation over 40 MP 4:4:4"},
+    {"JPEG: a row of blocks of a scan", kJpegBlockRow, "rows of one block (8 x 65,500 grey), progressive"},
+    {"JPEG: a piece of input (64 KiB)", kJpegPiece, "5,000,000 empty segments before the frame"},
+    {"JPEG: a byte before the frame", kJpegHeaderByte, "5,000,000 empty segments before the frame"},
+    {"JPEG: a byte, sequential Huffman", kJpegByte, "blocks of 63 one-bit coefficients"},
+    {"JPEG: a byte, progressive Huffman", kJpegProgressiveByte, "blocks of 63 one-bit coefficients, progressive"},
+    {"JPEG: a block turned to pixels at 1/8", kJpegIdct1, "baseline 4:4:4 photo, list tile"},
+    {"JPEG: a block turned to pixels at 2/8", kJpegIdct2, "baseline 4:4:4 photo, cover"},
+    {"JPEG: a block turned to pixels at 4/8", kJpegIdct4, "baseline 4:4:4 photo, 4K"},
+    {"JPEG: a block turned to pixels at 8/8", kJpegIdct8, "baseline 4:4:4 photo, its own size"},
+    {"JPEG: a pixel handed over", kJpegOutputPixel, "baseline 4:2:0 photo, its own size"},
+    {"JPEG: a grey pixel handed over", kJpegGreyPixel, "progressive grey photo, 40 MP, its own size"},
+    {"JPEG: a pixel of the decoder's own loops", kJpegOwnPixel, "CMYK photo turned a quarter"},
+    {"JPEG: a row handed over", kJpegOutputRow, "rows of one block (8 x 65,500 grey), its own size"},
+    {"JPEG: a row skipped above the part kept", kJpegSkippedRow, "8 x 65,500 grey, its middle kept"},
+    {"JPEG: a pixel skipped", kJpegSkippedPixel, "a 16000 x 2500 panorama's cover cut"},
+    {"PNG: a byte read", kPngByte, "an ancillary chunk of 47 MiB, skipped"},
+    {"PNG: a chunk", kPngChunk, "4.2 M empty tRNS chunks (a warning formatted for each)"},
+    {"PNG: a deflate block", kPngBlock, "empty blocks of the largest tables of their own"},
+    {"PNG: a byte of image data as sent", kPngDeflateByte, "literals of 15-bit codes"},
+    {"PNG: a byte inflated (each of two inflates)", kPngInflatedByte, "flat 16-bit RGBA"},
+    {"PNG: a row or a pass's row", kPngRow, "a million rows of one pixel"},
+    {"PNG: a pixel made and reduced", kPngPixel, "8-bit RGB photo"},
+    {"PNG: a pixel of samples under 8 bits", kPngUnpackedPixel, "1-bit palette noise with a tRNS"},
+    {"PNG: a pixel of a palette", kPngPalettePixel, "1-bit palette noise with a tRNS"},
+    {"PNG: a pixel given alpha", kPngAlphaPixel, "1-bit palette noise with a tRNS"},
+    {"PNG: a 16-bit sample", kPngWideSample, "flat 16-bit RGBA"},
+    {"PNG: a grey pixel made RGB", kPngGreyPixel, "1-bit grey noise in Adam7"},
+    {"PNG: a cell of a reduced row, by a pass's row", kPngInterlacedCell,
+     "1-bit palette noise with a tRNS in Adam7, 40 MP on a 4K screen"},
+    {"PNG: a byte inflated of a row past 256 KiB", kPngLongRowByte, "flat 16-bit RGBA, 1,000,000 x 40"},
+    {"GIF: a read", kGifRead, "a comment of 25 M one-byte sub-blocks"},
+    {"GIF: a byte read", kGifByte, "a comment of 190,000 sub-blocks of 255 bytes"},
+    {"GIF: an LZW code", kGifCode, "48 MiB of clear codes of two bits before a 1x1 frame's pixel"},
+    {"GIF: a row", kGifRow, "65,535 rows of one pixel"},
+    {"GIF: a pixel", kGifPixel, "a 4000 x 4000 frame of long strings"},
+};
+
+} // namespace picturedecode::weights

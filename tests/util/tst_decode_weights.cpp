@@ -1,0 +1,230 @@
+// The weights of the decoders' counted work, each on the worst shape of its work: the shape is charged at
+// least what it cost (the nanoseconds a piece of it took in the build users run, over the most a unit may
+// cost: kMostNanosPerUnit), and the weight carries the shape, so that a third less of it charges the
+// shape under its cost. Counted work only: no clock is read here, the costs are the benchmark's
+// (bench_pictures, docs/picture_budget.md). And the page that lists the weights lists them as the code
+// has them.
+#include "support/gif_fixtures.h"
+#include "support/hostile_pictures.h"
+#include "support/jpeg_fixtures.h"
+#include "util/decode_budget.h"
+#include "util/decode_weights.h"
+#include "util/picture_decode.h"
+
+#include <QFile>
+#include <QtTest>
+
+namespace {
+
+namespace w = picturedecode::weights;
+
+// The median nanoseconds a unit of the everyday JPEG photos, and the most a unit of any picture may cost
+// beside it, as bench_pictures judges them.
+constexpr double kEverydayNanos = 0.56;
+constexpr double kMostNanosPerUnit = 1.2 * kEverydayNanos;
+// What a clear code of two bits cost at the most.
+constexpr double kClearCodeNanos = 2.6;
+
+picturedecode::Budget untimed() {
+    return {qint64(600) * 1'000'000'000, picturedecode::Budget::full().memoryBytes, qint64(600) * 1'000'000'000};
+}
+
+const PictureTarget kTile{QSize(132, 132), Qt::KeepAspectRatioByExpanding};
+
+// The JPEG up to its first scan's header and `extra` bytes of its data.
+QByteArray toFirstScan(const QByteArray &jpeg, int extra) {
+    for (const hostilepictures::JpegSegment &s : hostilepictures::jpegSegments(jpeg))
+        if (s.marker == 0xDA)
+            return jpeg.left(s.start + 4 + (uchar(jpeg[s.start + 2]) << 8 | uchar(jpeg[s.start + 3])) + extra);
+    return jpeg;
+}
+
+QByteArray gifComment(const QByteArray &subBlocks) {
+    using namespace giffixtures;
+    const QList<QRgb> colours{qRgb(255, 0, 0), qRgb(0, 0, 255)};
+    return screenRecords({4, 4}, colours) + QByteArray("\x21\xFE", 2) + subBlocks + '\0' +
+           frameRecords(plain({0, 0, 4, 4}, 1), colours).append('\x3B');
+}
+
+// The markdown rows of the weights' table, as docs/picture_budget.md prints it.
+QStringList tableRows() {
+    QStringList rows{QStringLiteral("| work | units | worst shape |"), QStringLiteral("|---|---|---|")};
+    for (const w::Weight &weight : w::kTable)
+        rows << QStringLiteral("| %1 | %2 | %3 |")
+                    .arg(QString::fromUtf8(weight.work))
+                    .arg(weight.units)
+                    .arg(QString::fromUtf8(weight.worstShape));
+    return rows;
+}
+
+} // namespace
+
+class TestDecodeWeights : public QObject {
+    Q_OBJECT
+
+private slots:
+    // One row a weight: its worst shape, the target it is decoded for, the weight, the pieces of its
+    // work the shape is made of, the nanoseconds one of them took at the most (release build, the whole
+    // decode's time over its pieces: bench_pictures), and whether the weight carries the shape. A weight
+    // that does not is far above what its pieces cost wherever they are measured (a unit is the least it
+    // can be charged, or it is set for a busier machine than this one) or shares its shape's every piece
+    // with another weight (a PNG pixel's transforms with the pixel's own work).
+    void eachWeightHoldsOnItsWorstShape_data() {
+        using namespace jpegfixtures;
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<PictureTarget>("target");
+        QTest::addColumn<qint64>("weight");
+        QTest::addColumn<qint64>("pieces");
+        QTest::addColumn<double>("nanos"); // a piece, at the most
+        QTest::addColumn<bool>("carries");
+        const PictureTarget own{};
+        const PictureTarget screen{QSize(3840, 2160), Qt::KeepAspectRatio};
+
+        const QByteArray header =
+            toFirstScan(hostilepictures::declaring(
+                            write({{16, 16}, Chroma::yuv444, true, false, 75, 0, 0, {}, 0, false}), {7744, 5160}, true),
+                        8);
+        QTest::newRow("a fresh page: a header mapping 229 MiB of coefficients")
+            << header << kTile << w::kPage << qint64(968) * 645 * 3 * 128 / picturedecode::Meter::kPageBytes << 1'000.0
+            << false;
+
+        const QSize grey(1024, 2048);
+        const QSize mp40(7744, 5160);
+        QTest::newRow("JPEG sequential block: flat grey, 40 MP")
+            << write({mp40, Chroma::grey, false, false, 75, 0, 0, {}, 0, false}) << kTile << w::kJpegSequentialBlock
+            << qint64(968) * 645 << 34.0 << true;
+        QTest::newRow("JPEG progressive block: flat grey, 32 scans of one band")
+            << write({grey, Chroma::grey, false, false, 75, 0, 0, manyBandsScript(32), 0, false}) << kTile
+            << w::kJpegProgressiveBlock << qint64(32) * 128 * 256 << 9.5 << false;
+        const QByteArray oneBit = oneBitCoefficients(mp40);
+        QTest::newRow("JPEG byte: 63 one-bit coefficients a block, 40 MP")
+            << oneBit << kTile << w::kJpegByte << qint64(oneBit.size()) << 16.9 << true;
+        const QByteArray oneBitProgressive = oneBitCoefficients(grey, true);
+        QTest::newRow("JPEG progressive byte: 63 one-bit coefficients a block")
+            << oneBitProgressive << kTile << w::kJpegProgressiveByte << qint64(oneBitProgressive.size()) << 22.8
+            << false;
+        QTest::newRow("JPEG grey pixel: progressive grey photo, its own size")
+            << camera({1024, 768}, Chroma::grey, true) << own << w::kJpegGreyPixel << qint64(1024) * 768 << 17.0
+            << false;
+        QTest::newRow("JPEG output row: a strip of one pixel, its own size")
+            << write({{1, 65500}, Chroma::grey, false, false, 75, 0, 0, {}, 0, false}) << own << w::kJpegOutputRow
+            << qint64(65500) << 30.0 << false;
+        const QByteArray strip = write({{8, 65500}, Chroma::grey, false, false, 75, 0, 0, {}, 0, false});
+        QTest::newRow("JPEG skipped row: rows of one block, the middle kept")
+            << strip << kTile << w::kJpegSkippedRow << qint64(65500 / 2) << 10.0 << false;
+        QTest::newRow("JPEG block row: rows of one block, progressive")
+            << write({{8, 65500}, Chroma::grey, true, false, 75, 0, 0, {}, 0, false}) << kTile << w::kJpegBlockRow
+            << qint64(6) * (65500 / 8) << 285.0 << true;
+
+        QTest::newRow("PNG byte: an ancillary chunk skipped")
+            << hostilepictures::largeAncillaryChunk(4LL << 20) << kTile << w::kPngByte << (qint64(4) << 20) << 0.08
+            << false;
+        QTest::newRow("PNG chunk: empty tRNS chunks")
+            << hostilepictures::emptyTrnsChunks(200'000) << kTile << w::kPngChunk << qint64(200'000) << 97.0 << true;
+        QTest::newRow("PNG deflate block: empty blocks of the largest tables")
+            << hostilepictures::emptyDynamicDeflateBlocks(256, true) << kTile << w::kPngBlock
+            << hostilepictures::emptyDynamicBlockCount(256, true) << 7'200.0 << true;
+        QTest::newRow("PNG deflate block: empty blocks of the smallest tables")
+            << hostilepictures::emptyDynamicDeflateBlocks(256) << kTile << w::kPngBlock
+            << hostilepictures::emptyDynamicBlockCount(256) << 3'200.0 << false;
+        const QByteArray literals = hostilepictures::longLiterals({600, 600});
+        QTest::newRow("PNG byte of image data: literals of 15-bit codes")
+            << literals << kTile << w::kPngDeflateByte << qint64(literals.size()) << 10.6 << true;
+        QTest::newRow("PNG inflated byte: flat 16-bit RGBA")
+            << hostilepictures::rawPng({4000, 100}, 16, 6, true, false, true) << kTile << w::kPngInflatedByte
+            << qint64(2) * 100 * 4000 * 8 << 2.1 << false;
+        QTest::newRow("PNG row: a million rows of one pixel")
+            << hostilepictures::pixelRows(1'000'000) << screen << w::kPngRow << qint64(1'000'000) << 71.0 << true;
+        const QSize mp1(1000, 1000);
+        const QByteArray palette = hostilepictures::rawPng(mp1, 1, 3, false, true);
+        for (const auto &[name, weight] : {std::pair{"under 8 bits", w::kPngUnpackedPixel},
+                                           {"of a palette", w::kPngPalettePixel},
+                                           {"given alpha", w::kPngAlphaPixel},
+                                           {"made and reduced", w::kPngPixel}})
+            QTest::addRow("PNG pixel %s: 1-bit palette noise with a tRNS", name)
+                << palette << kTile << weight << qint64(1'000'000) << 13.3 << false;
+        const QByteArray greyAdam7 = hostilepictures::rawPng(mp1, 1, 0, true, false);
+        QTest::newRow("PNG grey pixel: 1-bit grey noise, Adam7")
+            << greyAdam7 << kTile << w::kPngGreyPixel << qint64(1'000'000) << 5.8 << false;
+        QTest::newRow("PNG 16-bit sample: flat 16-bit RGBA")
+            << hostilepictures::rawPng({4000, 100}, 16, 6, true, false, true) << kTile << w::kPngWideSample
+            << qint64(4) * 4000 * 100 << 4.2 << false;
+        // Every pass row adds to a row of 999 cells: 1,935 pass rows.
+        QTest::newRow("PNG interlaced cell: 1-bit palette noise with a tRNS, Adam7, filled")
+            << hostilepictures::rawPng(mp1, 1, 3, true, true) << PictureTarget{QSize(999, 999), Qt::IgnoreAspectRatio}
+            << w::kPngInterlacedCell << qint64(1935) * 999 << 7.2 + 13.3 / 1.935 << false;
+        QTest::newRow("PNG byte of a long row: flat 16-bit RGBA 400,000 x 10")
+            << hostilepictures::rawPng({400'000, 10}, 16, 6, false, false, true) << kTile << w::kPngLongRowByte
+            << qint64(10) * (1 + 400'000 * 8) << 4.6 << false;
+
+        QTest::newRow("GIF read: a comment of one-byte sub-blocks")
+            << gifComment(QByteArray("\x01x", 2).repeated(1'000'000)) << kTile << w::kGifRead << qint64(2'000'000)
+            << 9.9 << true;
+        QTest::newRow("GIF byte: a comment of 255-byte sub-blocks")
+            << gifComment((QByteArray(1, char(255)) + QByteArray(255, 'x')).repeated(16'000)) << kTile << w::kGifByte
+            << qint64(16'000) * 256 << 0.06 << false;
+        QTest::newRow("GIF code: 4 MiB of 2-bit clear codes before a 1x1 frame's pixel")
+            << giffixtures::clearCodes(1, 4LL << 20) << kTile << w::kGifCode
+            << giffixtures::clearCodeCount(1, 4LL << 20) << kClearCodeNanos << true;
+        QTest::newRow("GIF row: 65,535 rows of one pixel")
+            << giffixtures::gif({1, 65535}, {qRgb(255, 0, 0), qRgb(0, 0, 255)},
+                                {giffixtures::drawn({0, 0, 1, 65535}, [](int, int y) { return y % 2; })})
+            << own << w::kGifRow << qint64(65535) << 15.0 << false;
+        QTest::newRow("GIF pixel: a 1000 x 1000 frame of long strings")
+            << giffixtures::gif(
+                   {1, 1}, {qRgb(255, 0, 0), qRgb(0, 0, 255)},
+                   {giffixtures::drawn({0, 0, 1000, 1000}, [](int x, int y) { return (x / 7 + y / 5) % 2; })})
+            << kTile << w::kGifPixel << qint64(1'000'000) << 8.0 << true;
+    }
+    void eachWeightHoldsOnItsWorstShape() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(PictureTarget, target);
+        QFETCH(qint64, weight);
+        QFETCH(qint64, pieces);
+        QFETCH(double, nanos);
+        QFETCH(bool, carries);
+        const picturedecode::Result result = picturedecode::decodeWithin(bytes, target, untimed());
+        QVERIFY(result.why != picturedecode::Refusal::clock);
+        const double cost = double(pieces) * nanos / kMostNanosPerUnit; // in units
+        QVERIFY2(double(result.charged) >= cost, qPrintable(QStringLiteral("%1 units charged for %2 pieces costing %3")
+                                                                .arg(result.charged)
+                                                                .arg(pieces)
+                                                                .arg(cost, 0, 'f', 0)));
+        // The weight carries its shape: a third less of it, and the shape is charged under its cost.
+        if (carries)
+            QVERIFY2(double(result.charged) - double(pieces * weight) / 3 < cost,
+                     qPrintable(QStringLiteral("%1 units charged, %2 of them this weight's, for a cost of %3")
+                                    .arg(result.charged)
+                                    .arg(pieces * weight)
+                                    .arg(cost, 0, 'f', 0)));
+    }
+
+    // A frame of one pixel whose data is nothing but clear codes makes no pixel: each code is charged as
+    // it is read, so the frame stops at the quick lane's share (handed on, its work never past the
+    // share) and is refused at the full budget (its data ends before its pixel) charged past its cost.
+    void clearCodesAreChargedAsTheyAreRead() {
+        const QByteArray gif = giffixtures::clearCodes(1, 47LL << 20);
+        const picturedecode::Budget quick = picturedecode::Budget::quick();
+        const picturedecode::Result stopped = picturedecode::decodeWithin(gif, kTile, quick);
+        QCOMPARE(int(stopped.status), int(picturedecode::Status::overBudget));
+        QCOMPARE(int(stopped.why), int(picturedecode::Refusal::cost));
+        QVERIFY(stopped.charged > quick.work);
+        const picturedecode::Result full = picturedecode::decodeWithin(gif, kTile, picturedecode::Budget::full());
+        QCOMPARE(int(full.status), int(picturedecode::Status::refused));
+        QVERIFY(full.why == picturedecode::Refusal::damage || full.why == picturedecode::Refusal::cost);
+        QVERIFY(double(full.charged) >=
+                double(giffixtures::clearCodeCount(1, 47LL << 20)) * kClearCodeNanos / kMostNanosPerUnit);
+    }
+
+    // docs/picture_budget.md prints the table of decode_weights.h as it is.
+    void thePageListsTheWeightsAsTheCodeHasThem() {
+        QFile page(QStringLiteral(DOCS_DIR "/picture_budget.md"));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(page.readAll());
+        const QString table = tableRows().join(QLatin1Char('\n'));
+        QVERIFY2(text.contains(table), qPrintable(QStringLiteral("docs/picture_budget.md should hold:\n") + table));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDecodeWeights)
+#include "tst_decode_weights.moc"
