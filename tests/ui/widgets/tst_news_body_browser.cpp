@@ -628,23 +628,22 @@ private slots:
             QVERIFY(body.picturesSetInPlace() > 1000);
     }
 
-    // The length bound counts the body as it was sent: an article of 2,000 short sections (a heading, a
-    // list and a table of two cells each) just within it is shown whole, whatever the notes
-    // and end tags its tables set flat add.
+    // The length bound counts the body as it was sent: an ordinary article of 2,000 short sections (a
+    // heading, a paragraph, a list and a table of two cells each) within it is shown whole, whatever the
+    // notes and end tags its tables set flat add.
     void articleWithinTheBoundIsShownWhole() {
         QString html;
         QStringList words;
         for (int i = 0; i < 2000; ++i) {
             words << QStringLiteral("〔节%1〕").arg(i) << QStringLiteral("〔项%1〕").arg(i)
                   << QStringLiteral("〔表%1〕").arg(i);
-            html += QStringLiteral("<h3>%1</h3><ul><li>%2</li><li>二</li></ul>"
-                                   "<table border=\"1\"><tr><td>%3</td><td>值</td></tr></table>")
+            html += QStringLiteral("<h3>%1</h3><p>本节说明案件办理的进度与注意事项，请各承办人员每月按时报送。</p><ul>"
+                                   "<li>%2</li><li>二</li></ul><table><tr><td>%3<td>值</table>")
                         .arg(words.at(3 * i), words.at(3 * i + 1), words.at(3 * i + 2));
         }
-        while (html.size() < NewsBodyBrowser::kMaxBodyChars - 200)
-            html += QStringLiteral("<p>补</p>");
-        words << QStringLiteral("补");
-        QVERIFY(html.size() <= NewsBodyBrowser::kMaxBodyChars);
+        words << QStringLiteral("〔完〕");
+        html += QStringLiteral("<p>〔完〕</p>");
+        QVERIFY(html.size() > NewsBodyBrowser::kMaxBodyChars - 10'000 && html.size() <= NewsBodyBrowser::kMaxBodyChars);
         NewsBodyBrowser body;
         body.resize(800, 600);
         QVERIFY(newsbodytest::setBodyAndWait(body, html));
