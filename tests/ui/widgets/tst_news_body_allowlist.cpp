@@ -11,32 +11,12 @@
 #include <QtTest>
 
 #include "ui/widgets/news_body_allowlist.h"
+#include "ui/widgets/news_body_fixtures.h"
 #include "ui/widgets/news_body_structure.h"
 
 namespace {
 namespace bounds = newsbodystructure;
-
-QString told(QTextFormat format) {
-    format.clearProperty(QTextFormat::ObjectIndex);
-    QStringList out;
-    const auto properties = format.properties();
-    for (auto p = properties.cbegin(); p != properties.cend(); ++p) {
-        QString value;
-        if (p.value().userType() == qMetaTypeId<QTextLength>()) {
-            const auto length = p.value().value<QTextLength>();
-            value = QStringLiteral("length %1 %2").arg(length.type()).arg(length.rawValue());
-        } else if (p.value().userType() == QMetaType::QVariantList) {
-            for (const QVariant &v : p.value().toList()) {
-                const auto length = v.value<QTextLength>();
-                value += QStringLiteral("length %1 %2, ").arg(length.type()).arg(length.rawValue());
-            }
-        } else {
-            QDebug(&value) << p.value();
-        }
-        out << QStringLiteral("%1=%2").arg(p.key(), 0, 16).arg(value);
-    }
-    return out.join(u' ');
-}
+using newsbodytest::told;
 
 void frames(QTextFrame *frame, QStringList *out) {
     *out << QStringLiteral("frame ") + told(frame->frameFormat());

@@ -31,20 +31,7 @@ namespace {
 using newsbodytest::Interests;
 using newsbodytest::kBlue;
 using newsbodytest::nearColour;
-
-// A format told as its properties, with the object a picture's import made left out (an index into
-// its own document).
-QString told(QTextFormat format) {
-    format.clearProperty(QTextFormat::ObjectIndex);
-    QStringList out;
-    const auto properties = format.properties();
-    for (auto p = properties.cbegin(); p != properties.cend(); ++p) {
-        QString value;
-        QDebug(&value) << p.value();
-        out << QStringLiteral("%1=%2").arg(p.key(), 0, 16).arg(value);
-    }
-    return out.join(u' ');
-}
+using newsbodytest::told;
 
 // Each character's format in a block.
 QStringList charFormats(const QTextBlock &block) {
