@@ -338,7 +338,8 @@ QString filterStyle(const QString &style, bool *same, AllowlistState *state) {
         const QString property = written.toLower();
         // `!important` weighs a declaration against a style sheet's, and a body keeps none.
         QString value = colon < 0 ? QString() : declaration.mid(colon + 1).trimmed();
-        value.remove(important);
+        if (value.contains(u'!'))
+            value.remove(important);
         const Rule *rule = styleRule(property);
         bool valueSame = true;
         const QString bounded = rule ? readValue(*rule, value, false, &valueSame, state) : QString();
