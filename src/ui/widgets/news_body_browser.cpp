@@ -1,8 +1,8 @@
 #include "ui/widgets/news_body_browser.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QCoroTask>
-#include <QDesktopServices>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPointer>
@@ -14,10 +14,9 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextList>
+#include <QTextObject>
 #include <QThread>
 #include <QThreadPool>
-#include <QCoreApplication>
-#include <QTextObject>
 #include <algorithm>
 #include <cmath>
 
@@ -27,6 +26,7 @@
 #include "ui/widgets/file_tile.h"
 #include "ui/widgets/icon_store.h"
 #include "ui/widgets/news_body_structure.h"
+#include "view_model/base/utils.h"
 #include "view_model/message/news_picture.h"
 
 namespace {
@@ -449,7 +449,7 @@ NewsBodyBrowser::NewsBodyBrowser(QWidget *parent) : QTextBrowser(parent) {
         if (g_linkOpener)
             g_linkOpener(url);
         else
-            QDesktopServices::openUrl(url);
+            (void)Utils::launchWebURL(url.toString(QUrl::FullyEncoded)); // the reader is told when nothing opens it
     });
     _nearTimer.setSingleShot(true);
     _nearTimer.setInterval(kNearPassMs);
@@ -874,7 +874,10 @@ void NewsBodyBrowser::rememberPlace() {
     const QTextLine line = block.layout()->lineForTextPosition(pos - block.position());
     const qreal top = layout->blockBoundingRect(block).top() + (line.isValid() ? line.y() : 0);
     _placePos = line.isValid() ? block.position() + line.textStart() : block.position();
-    _placeOffset = std::max<qreal>(0, scroll - top);
+    // How far into its line, as a share of the line's height: a tall picture's line scales with the body's
+    // width, and the same share of it is the same place in the picture.
+    const qreal height = line.isValid() ? line.height() : layout->blockBoundingRect(block).height();
+    _placeShare = height > 0 ? std::clamp((scroll - top) / height, 0.0, 1.0) : 0;
 }
 
 void NewsBodyBrowser::startLayout() {
@@ -905,7 +908,8 @@ void NewsBodyBrowser::restorePlace() {
     const QRectF rect = document()->documentLayout()->blockBoundingRect(block);
     const QTextLine line =
         block.layout() ? block.layout()->lineForTextPosition(_placePos - block.position()) : QTextLine();
-    const qreal top = rect.top() + (line.isValid() ? line.y() + std::min(_placeOffset, line.height()) : 0);
+    const qreal top =
+        line.isValid() ? rect.top() + line.y() + _placeShare * line.height() : rect.top() + _placeShare * rect.height();
     const QScopedValueRollback keeping(_keepingPlace, true);
     verticalScrollBar()->setValue(qRound(top));
 }

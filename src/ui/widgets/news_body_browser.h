@@ -44,8 +44,9 @@ Q_DECLARE_INTERFACE(QTextObjectInterface, "org.qt-project.Qt.QTextObjectInterfac
 // own and shown whole once made; the layout goes a slice per turn of the event loop after a body is
 // set and after each resize: every step on the UI thread stays under a tenth of a second.
 //
-// Across a resize the view keeps the reader's place, the text at its top, not its pixel offset; it
-// does so through every resize until the reader scrolls.
+// Across a resize the view keeps the reader's place, the text at its top (and the same share of a tall
+// picture's height), not its pixel offset; it does so through every resize until the reader scrolls.
+// A link no program opens tells the reader so.
 //
 // Qt's HTML import costs a paragraph of inline pictures the square of their count (it moves a cursor
 // across the paragraph for each). The body imports its HTML with each inline `<img>` as one character,
@@ -218,9 +219,10 @@ private:
     QTimer _relayoutTimer;
     QList<int> _moved; // places whose size changed, laid out again together
     // The reader's place across resizes: the first character of the line at the top of the view, and
-    // how far into that line the view begins; -1 while the view stands where the reader left it.
+    // how far into that line the view begins, as a share of its height; -1 while the view stands where
+    // the reader left it.
     int _placePos = -1;
-    qreal _placeOffset = 0;
+    qreal _placeShare = 0;
     bool _keepingPlace = false; // the view is moved to the reader's place (or resized): not a scroll of the reader's
     // How far the body is laid out at the current width: a slice per turn of the event loop
     // (_layoutTimer), from the top, after the body is set and after each resize. Qt's own lazy layout

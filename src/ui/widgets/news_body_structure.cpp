@@ -1,5 +1,7 @@
 #include "ui/widgets/news_body_structure.h"
 
+#include "ui/widgets/news_body_allowlist.h"
+
 #include "res/theme.h"
 
 #include <QColor>
@@ -43,43 +45,7 @@ const char *const kKnownNames[kKnownCount] = {"table",   "tr",   "td",   "th",  
                                               "caption", "ul",   "ol",   "li",  "dl",    "dt",    "dd",
                                               "p",       "body", "head", "img", "br",    "hr",    "meta"};
 
-enum Flag : quint8 {
-    kBlock = 1,  // nests in blocks, each level a margin or an indent of its own
-    kBreaks = 2, // its text stands apart from what is around it: set flat, it begins a line
-    kInline = 4, // set inline by Qt's import (whatever a style sheet says, when it has no attribute)
-    kVoid = 8,   // Qt's import gives it no children: it opens nothing
-    kAllowed = 16, // on the allowlist: an article uses it
-    kRaw = 32,     // its contents are no text (a style sheet, a script): left out with it
-};
-
-quint8 flagsOf(const QString &name) {
-    static const QHash<QString, quint8> flags = [] {
-        QHash<QString, quint8> f;
-        for (const char *n : {"div", "blockquote", "center", "p", "pre", "address", "h1", "h2", "h3", "h4", "h5", "h6",
-                              "dl", "dt", "dd"})
-            f.insert(QLatin1String(n), kBlock | kBreaks | kAllowed);
-        for (const char *n :
-             {"table", "tr", "caption", "thead", "tbody", "tfoot", "ul", "ol", "li", "html", "body"})
-            f.insert(QLatin1String(n), kBreaks | kAllowed);
-        f.insert(QStringLiteral("hr"), kBreaks | kVoid | kAllowed);
-        f.insert(QStringLiteral("img"), kVoid | kAllowed);
-        f.insert(QStringLiteral("br"), kVoid | kAllowed);
-        f.insert(QStringLiteral("head"), kAllowed);
-        f.insert(QStringLiteral("title"), kAllowed);
-        f.insert(QStringLiteral("td"), kAllowed);
-        f.insert(QStringLiteral("th"), kAllowed);
-        // Qt's own elements that are no part of an article: a document's settings, a style sheet.
-        f.insert(QStringLiteral("meta"), kVoid);
-        f.insert(QStringLiteral("link"), kVoid);
-        f.insert(QStringLiteral("style"), kRaw);
-        f.insert(QStringLiteral("script"), kRaw);
-        for (const char *n : {"a", "b", "i", "u", "s", "em", "strong", "span", "font", "small", "big", "sub", "sup",
-                              "code", "tt", "kbd", "samp", "var", "cite", "dfn", "nobr"})
-            f.insert(QLatin1String(n), kInline | kAllowed);
-        return f;
-    }();
-    return flags.value(name, 0);
-}
+using Flag = ElementFlag;
 
 bool isCell(int id) {
     return id == kTd || id == kTh;
@@ -162,195 +128,10 @@ QString escapedValue(const QString &value) {
     return out;
 }
 
-bool oneOf(const QString &value, std::initializer_list<const char *> words) {
-    for (const char *w : words)
-        if (value == QLatin1String(w))
-            return true;
-    return false;
-}
-
-// A colour as a style or an attribute gives it: #rgb, #rrggbb, rgb()/rgba() of numbers, or a name.
-bool isColour(const QString &v) {
-    static const QRegularExpression form(QStringLiteral(
-        "^(#[0-9a-fA-F]{3}|#[0-9a-fA-F]{6}|rgba?\\(\\s*[0-9]{1,3}%?\\s*,\\s*[0-9]{1,3}%?\\s*,\\s*[0-9]{1,3}%?"
-        "\\s*(,\\s*[0-9]*\\.?[0-9]+\\s*)?\\)|[a-zA-Z]{1,24})$"));
-    if (!form.match(v).hasMatch())
-        return false;
-    return v.front() == u'#' || v.front() == u'r' || v.front() == u'R' ? true : QColor::isValidColorName(v);
-}
-
-// A number of up to fifteen digits with an optional fraction; -1 for anything else.
+// A number as Qt's import reads it; -1 for anything else.
 double plainNumber(const QString &v) {
-    static const QRegularExpression form(QStringLiteral("^[0-9]{1,15}(\\.[0-9]{1,4})?$"));
-    return form.match(v).hasMatch() ? v.toDouble() : -1;
-}
-
-QString numberText(double v) {
-    return QString::number(std::round(v * 100) / 100, 'g', 9);
-}
-
-// A font size within what a reader reads; null when the value is no size this knows.
-QString fontSize(const QString &v) {
-    if (oneOf(v, {"xx-small", "x-small", "small", "medium", "large", "x-large", "xx-large", "smaller", "larger"}))
-        return v;
-    static const QRegularExpression form(QStringLiteral("^([0-9]{1,15}(?:\\.[0-9]{1,4})?)(px|pt)$"));
-    const QRegularExpressionMatch m = form.match(v);
-    if (!m.hasMatch())
-        return {};
-    const bool px = m.captured(2) == QLatin1String("px");
-    const double size = std::clamp(m.captured(1).toDouble(), px ? kMinFontPx : kMinFontPt, px ? kMaxFontPx : kMaxFontPt);
-    return size == m.captured(1).toDouble() ? v : numberText(size) + m.captured(2);
-}
-
-// One declaration of a style attribute, kept with its value bounded; null when it is not kept.
-QString styleValue(const QString &property, const QString &v) {
-    if (property == QLatin1String("color") || property == QLatin1String("background-color") ||
-        property == QLatin1String("background"))
-        return isColour(v) ? v : QString();
-    if (property == QLatin1String("font-weight"))
-        return oneOf(v, {"normal", "bold", "bolder", "lighter", "100", "200", "300", "400", "500", "600", "700", "800",
-                         "900"})
-                   ? v
-                   : QString();
-    if (property == QLatin1String("font-style"))
-        return oneOf(v, {"normal", "italic", "oblique"}) ? v : QString();
-    if (property == QLatin1String("text-decoration")) {
-        const QStringList words = v.split(u' ', Qt::SkipEmptyParts);
-        if (words.isEmpty() || words.size() > 3)
-            return {};
-        for (const QString &w : words)
-            if (!oneOf(w, {"none", "underline", "overline", "line-through"}))
-                return {};
-        return v;
-    }
-    if (property == QLatin1String("text-align"))
-        return oneOf(v, {"left", "right", "center", "justify", "start", "end"}) ? v : QString();
-    if (property == QLatin1String("vertical-align"))
-        return oneOf(v, {"baseline", "sub", "super", "middle", "top", "bottom", "text-top", "text-bottom"}) ? v
-                                                                                                        : QString();
-    if (property == QLatin1String("font-size"))
-        return fontSize(v);
-    return {};
-}
-
-// A style attribute: the declarations it keeps, each value bounded; `same` when that is the style as written.
-QString filterStyle(const QString &style, bool *same) {
-    // Only declarations of plain words and numbers are read as written: a comment, an escape, a quote or
-    // a rule's brace could make Qt's reading another than this one's.
-    bool plain = true;
-    for (const QChar c : style)
-        plain = plain && (c.isLetterOrNumber() || QStringView(u" \t\n\r#%.,()-:;").contains(c)) && c.unicode() < 128;
-    QStringList kept;
-    bool dropped = false;
-    for (const QString &declaration : style.split(u';')) {
-        if (declaration.trimmed().isEmpty())
-            continue;
-        const qsizetype colon = declaration.indexOf(u':');
-        const QString property = colon < 0 ? QString() : declaration.left(colon).trimmed().toLower();
-        const QString value = colon < 0 ? QString() : declaration.mid(colon + 1).trimmed();
-        const QString bounded = styleValue(property, value);
-        if (bounded.isEmpty() || property != declaration.left(colon).trimmed()) {
-            dropped = true;
-            if (!bounded.isEmpty())
-                kept << property + u':' + bounded;
-            continue;
-        }
-        dropped = dropped || bounded != value;
-        kept << property + u':' + bounded;
-    }
-    *same = plain && !dropped;
-    return kept.join(QLatin1String("; "));
-}
-
-// An alignment attribute, its words as Qt reads them.
-bool isAlignment(const QString &v) {
-    return oneOf(v.toLower(), {"left", "right", "center", "justify", "middle", "top", "bottom"});
-}
-
-// What an attribute of an allowed element keeps (its value bounded), or null when it is left out.
-QString attributeValue(const QString &element, const QString &name, const QString &v, bool *same) {
-    *same = true;
-    const auto text = [&](int most) {
-        if (v.isEmpty() || v.size() > most)
-            return QString();
-        for (const QChar c : v)
-            if (c.category() == QChar::Other_Control)
-                return QString();
-        return v;
-    };
-    const auto bounded = [&](double low, double high) {
-        const double n = plainNumber(v);
-        if (n < 0)
-            return QString();
-        const double b = std::clamp(n, low, high);
-        *same = b == n;
-        return b == n ? v : numberText(b);
-    };
-    if (name == QLatin1String("style"))
-        return filterStyle(v, same);
-    if (name == QLatin1String("align"))
-        return isAlignment(v) ? v : QString();
-    if (element == QLatin1String("a")) {
-        if (name == QLatin1String("href") || name == QLatin1String("name") || name == QLatin1String("title"))
-            return text(kMaxAttributeChars);
-        return {};
-    }
-    if (element == QLatin1String("img")) {
-        if (name == QLatin1String("src")) {
-            if (v.trimmed().isEmpty())
-                return {}; // no picture to show
-            return text(kMaxAttributeChars);
-        }
-        if (name == QLatin1String("alt") || name == QLatin1String("title"))
-            return text(kMaxAttributeChars);
-        return {}; // sizes are read with the tag, together
-    }
-    if (element == QLatin1String("td") || element == QLatin1String("th")) {
-        if (name == QLatin1String("colspan") || name == QLatin1String("rowspan")) {
-            const QString span = bounded(1, kMaxSpan);
-            if (span.isEmpty())
-                return {};
-            *same = *same && !span.contains(u'.');
-            return QString::number(int(span.toDouble()));
-        }
-    }
-    // A cell and a row keep the same two attributes beside a cell's spans.
-    if (element == QLatin1String("td") || element == QLatin1String("th") || element == QLatin1String("tr")) {
-        if (name == QLatin1String("valign"))
-            return oneOf(v.toLower(), {"top", "middle", "bottom", "baseline"}) ? v : QString();
-        if (name == QLatin1String("bgcolor"))
-            return isColour(v) ? v : QString();
-        return {};
-    }
-    if (element == QLatin1String("table")) {
-        if (name == QLatin1String("border"))
-            return bounded(0, 4);
-        if (name == QLatin1String("cellpadding") || name == QLatin1String("cellspacing"))
-            return bounded(0, 16);
-        if (name == QLatin1String("bgcolor"))
-            return isColour(v) ? v : QString();
-        if (name == QLatin1String("width")) {
-            static const QRegularExpression percent(QStringLiteral("^([0-9]{1,3})%$"));
-            const QRegularExpressionMatch m = percent.match(v);
-            return m.hasMatch() && m.captured(1).toInt() >= 1 && m.captured(1).toInt() <= 100 ? v : QString();
-        }
-        return {};
-    }
-    if (element == QLatin1String("font")) {
-        if (name == QLatin1String("color"))
-            return isColour(v) ? v : QString();
-        if (name == QLatin1String("size")) {
-            static const QRegularExpression form(QStringLiteral("^[+-]?[1-7]$"));
-            return form.match(v).hasMatch() ? v : QString();
-        }
-        return {};
-    }
-    if (element == QLatin1String("ol")) {
-        if (name == QLatin1String("type"))
-            return oneOf(v, {"1", "a", "A", "i", "I"}) ? v : QString();
-        return {};
-    }
-    return {};
+    double n = -1;
+    return readNumber(v, &n) && n >= 0 ? n : -1;
 }
 
 // One tag as Qt's importer reads it.
@@ -424,21 +205,25 @@ public:
         const qsizetype readBound = _max > _n / 4 ? _n : 4 * _max;
         qsizetype at = 0;
         bool cut = false;
+        // The length bound counts the body as it was sent, less what the allowlist leaves out whole: the
+        // notes, line ends and end tags this adds never push a body within the bound past it.
+        qsizetype sent = 0;
         while (at < _n) {
-            if (at >= readBound || _out.size() >= _max || _elements >= kMaxBodyElements) {
+            if (at >= readBound || sent >= _max || _elements >= kMaxBodyElements) {
                 cut = true;
                 break;
             }
             const qsizetype lt = _in.indexOf(u'<', at);
             const qsizetype textEnd = lt < 0 ? _n : lt;
             if (textEnd > at) {
-                const qsizetype room = _max - _out.size();
+                const qsizetype room = _max - sent;
                 if (textEnd - at > room) {
                     text(at, at + textCut(at, room));
                     cut = true;
                     break;
                 }
                 text(at, textEnd);
+                sent += textEnd - at;
             }
             if (lt < 0)
                 break;
@@ -452,6 +237,8 @@ public:
                 continue;
             }
             tag(t);
+            if (t.id >= 0 && has(t.id, kAllowed))
+                sent += t.to - t.from;
             at = t.to;
         }
         closeFlatBlock();
@@ -479,7 +266,7 @@ private:
         const int id = int(_names.size());
         _ids.insert(name, id);
         _names.push_back(name);
-        _flags.push_back(flagsOf(name));
+        _flags.push_back(elementFlags(name));
         return id;
     }
     bool has(int id, Flag flag) const { return id >= 0 && (_flags[id] & flag) != 0; }
@@ -625,7 +412,7 @@ private:
                 continue;
             }
             bool valueSame = true;
-            const QString value = attributeValue(name, a.name, a.value, &valueSame);
+            const QString value = attributeValue(name, a.name, a.value, &valueSame, &_allowlist);
             if (value.isEmpty()) {
                 same = false;
                 continue;
@@ -1052,6 +839,7 @@ private:
     QHash<QString, int> _ids;    // each element's number
     std::vector<QString> _names; // and its name, by number
     std::vector<quint8> _flags;
+    mutable AllowlistState _allowlist; // what the values read so far asked of the body's bounds
     std::vector<Open> _open;
     FlatStack _flat;
     qint64 _tableWork = 0;     // of the outermost table open

@@ -66,10 +66,11 @@ struct Bounded {
     bool cut = false; // what is kept reached a bound of its length: what follows is left out
 };
 
-// The HTML within the bounds and on the allowlist: `html` itself when it is within them already. The
-// kept HTML ends before `maxChars` characters and kMaxBodyElements elements (never inside a tag or a
-// character reference); the input read stops at four times `maxChars`, so that a long body costs what is
-// kept of it.
+// The HTML within the bounds and on the allowlist: `html` itself when it is within them already. What is
+// kept ends before `maxChars` characters of the body as sent (what the allowlist leaves out whole, an
+// element off the list, a comment, a script, not counted; what this adds, not either) and before
+// kMaxBodyElements elements, never inside a tag or a character reference; the input read stops at four
+// times `maxChars`, so that a long body costs what is kept of it.
 Bounded bounded(const QString &html, qsizetype maxChars);
 inline QString bounded(const QString &html) {
     return bounded(html, std::numeric_limits<qsizetype>::max() / 8).html;

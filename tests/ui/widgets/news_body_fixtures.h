@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QScrollBar>
 #include <QStringList>
+#include <QTextFormat>
 #include <QTest>
 #include <QUrl>
 #include <algorithm>
@@ -24,6 +25,30 @@ inline const QColor kBlue(0x62, 0xB9, 0xF6); // the colour of hostilepictures::l
 inline bool nearColour(QRgb pixel, const QColor &want) {
     const QColor c = QColor::fromRgb(pixel);
     return qAbs(c.red() - want.red()) < 12 && qAbs(c.green() - want.green()) < 12 && qAbs(c.blue() - want.blue()) < 12;
+}
+
+// A format told as its properties (lengths by their type and value), with the object a picture's import
+// made left out (an index into its own document).
+inline QString told(QTextFormat format) {
+    format.clearProperty(QTextFormat::ObjectIndex);
+    QStringList out;
+    const auto properties = format.properties();
+    for (auto p = properties.cbegin(); p != properties.cend(); ++p) {
+        QString value;
+        if (p.value().userType() == qMetaTypeId<QTextLength>()) {
+            const auto length = p.value().value<QTextLength>();
+            value = QStringLiteral("length %1 %2").arg(length.type()).arg(length.rawValue());
+        } else if (p.value().userType() == QMetaType::QVariantList) {
+            for (const QVariant &v : p.value().toList()) {
+                const auto length = v.value<QTextLength>();
+                value += QStringLiteral("length %1 %2, ").arg(length.type()).arg(length.rawValue());
+            }
+        } else {
+            QDebug(&value) << p.value();
+        }
+        out << QStringLiteral("%1=%2").arg(p.key(), 0, 16).arg(value);
+    }
+    return out.join(u' ');
 }
 
 // The loads each address was given, kept as the body hands them out.

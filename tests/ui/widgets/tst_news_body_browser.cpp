@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextObject>
@@ -24,24 +25,13 @@
 #include "ui/widgets/icon_store.h"
 #include "ui/widgets/news_body_browser.h"
 
+#include "../../view_model/model_test_support.h"
+
 namespace {
 using newsbodytest::Interests;
 using newsbodytest::kBlue;
 using newsbodytest::nearColour;
-
-// A format told as its properties, with the object a picture's import made left out (an index into
-// its own document).
-QString told(QTextFormat format) {
-    format.clearProperty(QTextFormat::ObjectIndex);
-    QStringList out;
-    const auto properties = format.properties();
-    for (auto p = properties.cbegin(); p != properties.cend(); ++p) {
-        QString value;
-        QDebug(&value) << p.value();
-        out << QStringLiteral("%1=%2").arg(p.key(), 0, 16).arg(value);
-    }
-    return out.join(u' ');
-}
+using newsbodytest::told;
 
 // Each character's format in a block.
 QStringList charFormats(const QTextBlock &block) {
@@ -372,6 +362,53 @@ private slots:
         QTRY_COMPARE(topParagraph(), 50);
     }
 
+    // Inside a tall picture the reader's place is the same share of its height at every width: the picture
+    // scales with the body, and the same pixel offset into it would show another part of it.
+    void resizeKeepsTheReadersPlaceInATallPicture() {
+        QString html;
+        for (int i = 0; i < 20; ++i)
+            html += QStringLiteral("<p>〔段%1〕本公司受委托对该笔债务进行催收。</p>").arg(i);
+        html += QStringLiteral("<p><img src=\"/pic/steps.jpg\" width=\"1600\" height=\"12800\"></p>");
+        for (int i = 20; i < 40; ++i)
+            html += QStringLiteral("<p>〔段%1〕本公司受委托对该笔债务进行催收。</p>").arg(i);
+        const QUrl url(buildConfig().baseUrl() + QStringLiteral("/pic/steps.jpg"));
+        NewsBodyBrowser body;
+        body.resize(1400, 900);
+        body.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&body));
+        QVERIFY(newsbodytest::setBodyAndWait(body, html));
+        QRectF place;
+        QTRY_VERIFY(!(place = body.picturePlace(url)).isNull() &&
+                    body.verticalScrollBar()->maximum() > place.bottom() - 900);
+        // Step four of eight stands at the top: a share of 0.4 into the picture.
+        body.verticalScrollBar()->setValue(qRound(place.top() + 0.4 * place.height()));
+        const auto share = [&] {
+            const QRectF now = body.picturePlace(url);
+            return now.isNull() ? -1 : (body.verticalScrollBar()->value() - now.top()) / now.height();
+        };
+        QVERIFY(qAbs(share() - 0.4) < 0.01);
+        for (const int width : {900, 1200, 667}) {
+            body.resize(width, 900);
+            QTRY_COMPARE(body.width(), width);
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                qAbs(share() - 0.4) < 0.01,
+                qPrintable(QStringLiteral("at %1 px: %2 into the picture").arg(width).arg(share())), 30000);
+        }
+    }
+
+    // A link that no program opens tells the reader so, as every other link of the client does.
+    void linkNobodyOpensTellsTheReader() {
+        modeltest::RecordingToastSink toasts;
+        NewsBodyBrowser::setLinkOpenerForTesting({}); // the system's own opener: none, offscreen
+        NewsBodyBrowser body;
+        QVERIFY(showBody(body, QStringLiteral("<p><a href=\"http://x.test/page\">查看详情</a></p>")));
+        QTextCursor link(body.document());
+        link.setPosition(2);
+        const QPoint at = body.cursorRect(link).center();
+        QTest::mouseClick(body.viewport(), Qt::LeftButton, {}, at);
+        QTRY_COMPARE(toasts.toasts, QStringList{QStringLiteral("打开链接失败！")});
+    }
+
     // A picture that cannot be shown takes a place of its own (the HTML's sizes, else a small square)
     // and shows the image views' error picture there.
     void refusedPictureShowsTheErrorPicture_data() {
@@ -576,6 +613,35 @@ private slots:
         QVERIFY(body.document()->blockCount() > 1000);
         if (html.contains(QLatin1String("<img")))
             QVERIFY(body.picturesSetInPlace() > 1000);
+    }
+
+    // The length bound counts the body as it was sent: an ordinary article of 2,000 short sections (a
+    // heading, a paragraph, a list and a table of two cells each) within it is shown whole, whatever the
+    // notes and end tags its tables set flat add.
+    void articleWithinTheBoundIsShownWhole() {
+        QString html;
+        QStringList words;
+        for (int i = 0; i < 2000; ++i) {
+            words << QStringLiteral("〔节%1〕").arg(i) << QStringLiteral("〔项%1〕").arg(i)
+                  << QStringLiteral("〔表%1〕").arg(i);
+            html += QStringLiteral("<h3>%1</h3><p>本节说明案件办理的进度与注意事项，请各承办人员每月按时报送。</p><ul>"
+                                   "<li>%2</li><li>二</li></ul><table><tr><td>%3<td>值</table>")
+                        .arg(words.at(3 * i), words.at(3 * i + 1), words.at(3 * i + 2));
+        }
+        words << QStringLiteral("〔完〕");
+        html += QStringLiteral("<p>〔完〕</p>");
+        QVERIFY(html.size() > NewsBodyBrowser::kMaxBodyChars - 10'000 && html.size() <= NewsBodyBrowser::kMaxBodyChars);
+        NewsBodyBrowser body;
+        body.resize(800, 600);
+        QVERIFY(newsbodytest::setBodyAndWait(body, html));
+        const QString shown = body.document()->toPlainText();
+        QVERIFY(!shown.contains(NewsBodyBrowser::cutNote()));
+        qsizetype at = 0;
+        for (const QString &w : std::as_const(words)) {
+            const qsizetype found = shown.indexOf(w, at);
+            QVERIFY2(found >= 0, qPrintable(w + QStringLiteral(" missing or out of order")));
+            at = found + w.size();
+        }
     }
 
     // Many pictures in one paragraph are set in place after the import, in one edit: Qt's import never

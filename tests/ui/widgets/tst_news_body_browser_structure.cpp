@@ -201,7 +201,7 @@ private slots:
         QTest::newRow("spacing, heights and margins")
             << QStringLiteral("<p style=\"word-spacing:10000px; color:red; line-height:10000px\">一</p><h2 "
                               "style=\"margin:10000px;letter-spacing:999px\">二</h2>")
-            << QStringLiteral("<p style=\"color:red\">一</p><h2>二</h2>");
+            << QStringLiteral("<p style=\"color:red; line-height:80px\">一</p><h2>二</h2>");
         QTest::newRow("display, white space and a style sheet")
             << QStringLiteral("<style>p{display:inline}</style><span style=\"display:block\">甲</span><pre "
                               "style=\"white-space:pre-wrap\">乙</pre><p style=\"white-space:nowrap\">丙</p>")
@@ -221,7 +221,8 @@ private slots:
             << QStringLiteral("<a href=\"http://x.test/?a=1&amp;b=2\" onclick=\"x()\" class=\"c\" "
                               "target=\"_blank\">链</a><p id=\"p\" dir=\"rtl\" align=\"center\">段</p><td "
                               "width=\"100000\" nowrap>格")
-            << QStringLiteral("<a href=\"http://x.test/?a=1&amp;b=2\">链</a><p align=\"center\">段</p><td>格");
+            << QStringLiteral("<a href=\"http://x.test/?a=1&amp;b=2\">链</a><p align=\"center\">段</p><td "
+                              "width=\"2000\">格");
         QTest::newRow("spans past the bound")
             << QStringLiteral("<table><tr><td colspan=\"10000\">甲</td><td colspan=2147483647 "
                               "rowspan=\"99\">乙</td><td colspan=\"x\">丙</td></tr></table>")
@@ -235,7 +236,7 @@ private slots:
                               "src=\"/p/b.png\" height=\"16384\"><img src=\" /p/c.png \">后</p>");
         QTest::newRow("a tag Qt reads its own way")
             << QStringLiteral("a < b <3> c</B junk><font face=\"x\" size=\"70\" color=\"red\">字</font>")
-            << QStringLiteral("a <b> c</b><font color=\"red\">字</font>");
+            << QStringLiteral("a <b> c</b><font face=\"x\" size=\"7\" color=\"red\">字</font>");
     }
     void allowlistKeepsTheTextOnly() {
         QFETCH(QString, html);
