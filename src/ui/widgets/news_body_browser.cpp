@@ -20,6 +20,7 @@
 #include <QTextObject>
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 
 #include "config/build_config.h"
 #include "net/api/request_url.h"
@@ -27,6 +28,7 @@
 #include "ui/widgets/file_tile.h"
 #include "ui/widgets/icon_store.h"
 #include "ui/widgets/news_body_structure.h"
+#include "util/decode_budget.h"
 #include "view_model/message/news_picture.h"
 
 namespace {
@@ -50,10 +52,23 @@ constexpr int kRelayoutMs = 16;
 // milliseconds of layout (a block holds at most NewsBodyBrowser::kMaxBlockChars, a table is bounded by
 // its work).
 constexpr int kLayoutSlice = 20'000;
-// A body up to this long is made at once, on the UI thread: a few milliseconds of import.
-constexpr qsizetype kMakeAtOnceChars = 24'000;
-// The pictures a made document's import set in place, carried with it.
+// The pictures a made document's import set in place, carried with it, and what else the view takes
+// from its making: how many picture places it holds, and how cheap a form it is.
 constexpr const char *kSetInPlaceProperty = "newsBodySetInPlace";
+constexpr const char *kPlacesProperty = "newsBodyPlaces";
+constexpr const char *kSimplifiedProperty = "newsBodySimplified";
+// The processor time one slice of a body's layout may take, measured apart from the UI thread, is the
+// UI thread's goal for a turn (NewsBodyBrowser::kLayoutBudgetMs). A build that runs slower than the one
+// users run (the sanitizers, no optimisation) gives it the room it gives the decoders' clock.
+constexpr qint64 kBuildRoom = picturedecode::kSlowBuild ? 8 : 1;
+std::atomic<qint64> g_layoutBudget{0}; // test hook; 0: NewsBodyBrowser::kLayoutBudgetMs
+std::atomic<int> g_importsStarted{0};
+
+qint64 threadNanos() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
 
 // The thread that makes long bodies' documents: one at a time, apart from the pictures' decoders.
 QThreadPool *importPool() {
@@ -486,6 +501,7 @@ void NewsBodyBrowser::setInterestObserverForTesting(
 }
 
 NewsBodyBrowser::~NewsBodyBrowser() {
+    _wanted->store(-1); // an import not started yet is not made
     // The document outlives this part of the browser: it draws no picture from here on, and every
     // load still waiting loses its interest (what it would have decoded is never decoded).
     document()->documentLayout()->unregisterHandler(QTextFormat::ImageObject, this);
@@ -512,33 +528,12 @@ void NewsBodyBrowser::setBody(const QString &html) {
     _requested.clear();
     _askedOnce.clear();
     _layoutTimer.stop();
-    // The body's document is made of its HTML apart from the view (read on the allowlist, imported,
-    // its pictures set in place, its blocks bounded) and shown whole once made: a long body is made
-    // on a thread of its own, so that its import never holds the UI thread; a short one at once.
+    _wanted->store(generation);
+    // The body's document is made of its HTML apart from the view (read on the allowlist, imported, its
+    // pictures set in place, its blocks bounded, its layout measured) and shown whole once made: neither
+    // its import nor a layout whose cost is not known yet ever holds the UI thread. Until it is made the
+    // view shows nothing of the body before.
     const QFont font = document()->defaultFont();
-    const auto make = [html, font](QThread *home) {
-        auto *doc = new QTextDocument;
-        doc->setUndoRedoEnabled(false); // a read-only body: no edit to undo, nothing kept for one
-        doc->setDocumentMargin(0);
-        doc->setDefaultFont(font);
-        // The import and the layout cost what the body's length and its structure ask: both are
-        // bounded, and only forms on the allowlist reach Qt.
-        const newsbodystructure::Bounded kept = newsbodystructure::bounded(html, kMaxBodyChars);
-        const int setInPlace = importHtml(doc, kept.html);
-        boundBlocks(doc);
-        if (kept.cut)
-            appendCutNote(doc);
-        doc->setProperty(kSetInPlaceProperty, setInPlace);
-        if (home)
-            doc->moveToThread(home);
-        return doc;
-    };
-    if (html.size() <= kMakeAtOnceChars) {
-        _loading = false;
-        adopt(make(nullptr));
-        return;
-    }
-    // Until it is made the view shows nothing of the body before.
     auto *blank = new QTextDocument;
     blank->setDocumentMargin(0);
     blank->setDefaultFont(font);
@@ -546,8 +541,12 @@ void NewsBodyBrowser::setBody(const QString &html) {
     _loading = true;
     QPointer<NewsBodyBrowser> self(this);
     QThread *home = thread();
-    importPool()->start([make, self, home, generation] {
-        QTextDocument *doc = make(home);
+    const int width = std::max(minimumWidth(), int(kMeasureWidth));
+    importPool()->start([html, font, width, wanted = _wanted, self, home, generation] {
+        QTextDocument *doc = makeDocument(html, font, width, wanted, generation);
+        if (!doc)
+            return; // no view wants it any longer
+        doc->moveToThread(home);
         // Handed to the UI thread, where the body (if it still stands, and still wants this one) takes it.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -561,12 +560,110 @@ void NewsBodyBrowser::setBody(const QString &html) {
     });
 }
 
+QTextDocument *NewsBodyBrowser::makeDocument(const QString &html, const QFont &font, int width,
+                                             const std::shared_ptr<std::atomic<int>> &wanted, int generation) {
+    const qint64 budget = g_layoutBudget.load() != 0 ? g_layoutBudget.load()
+                                                     : qint64(kLayoutBudgetMs) * 1'000'000 * kBuildRoom;
+    // The forms tried, each cheaper than the one before; the last, the body's plain text, is shown
+    // whatever it costs (its blocks and marks are bounded by count).
+    const newsbodystructure::Options forms[] = {{}, {true, false}, {true, true}};
+    QString plain;
+    for (int form = 0; form <= 3; ++form) {
+        if (wanted->load() != generation)
+            return nullptr; // checked before each step: a body set anew or a view gone makes nothing more
+        if (form == 0)
+            g_importsStarted.fetch_add(1);
+        auto *doc = new QTextDocument;
+        doc->setUndoRedoEnabled(false); // a read-only body: no edit to undo, nothing kept for one
+        doc->setDocumentMargin(0);
+        doc->setDefaultFont(font);
+        bool cut = false;
+        int setInPlace = 0;
+        if (form < 3) {
+            // The import and the layout cost what the body's length and its structure ask: both are
+            // bounded, and only forms on the allowlist reach Qt.
+            const newsbodystructure::Bounded kept = newsbodystructure::bounded(html, kMaxBodyChars, forms[form]);
+            setInPlace = importHtml(doc, kept.html);
+            cut = kept.cut;
+        } else {
+            doc->setPlainText(plain);
+        }
+        boundBlocks(doc);
+        if (cut)
+            appendCutNote(doc);
+        int places = 0;
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                places += it.fragment().charFormat().isImageFormat() ? it.fragment().length() : 0;
+        doc->setProperty(kSetInPlaceProperty, setInPlace);
+        doc->setProperty(kPlacesProperty, places);
+        doc->setProperty(kSimplifiedProperty, form);
+        if (form == 3 || layoutWithin(doc, width, places, budget)) {
+            if (form > 0)
+                prependNote(doc, simplifiedNote());
+            return doc;
+        }
+        if (form == 2) {
+            plain = doc->toPlainText();
+            plain.remove(QChar::ObjectReplacementCharacter);
+        }
+        delete doc;
+    }
+    return nullptr;
+}
+
+bool NewsBodyBrowser::layoutWithin(QTextDocument *doc, int width, int places, qint64 budget) {
+    NewsBodyPlaces handler(std::max(1, width - 8), placeCap(places));
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    layout->registerHandler(QTextFormat::ImageObject, &handler);
+    doc->setTextWidth(width);
+    bool within = true;
+    const int end = doc->characterCount() - 1;
+    for (int laid = 0; within && laid < end;) {
+        laid = std::min(end, laid + kLayoutSlice);
+        const qint64 from = threadNanos();
+        layout->blockBoundingRect(doc->findBlock(laid));
+        within = threadNanos() - from <= budget;
+    }
+    layout->unregisterHandler(QTextFormat::ImageObject, &handler);
+    return within;
+}
+
+void NewsBodyBrowser::prependNote(QTextDocument *doc, const QString &note) {
+    // A paragraph of its own at the body's top, where the reader begins.
+    QTextCursor cursor(doc);
+    // The body's first block moves down as it was; the note takes an empty one of its own before it.
+    cursor.insertBlock(cursor.blockFormat(), cursor.charFormat());
+    cursor.movePosition(QTextCursor::Start);
+    if (QTextList *list = cursor.currentList())
+        list->remove(cursor.block());
+    QTextBlockFormat block;
+    block.setBottomMargin(12);
+    cursor.setBlockFormat(block);
+    QTextCharFormat text;
+    text.setForeground(QColor::fromRgba(Colours::kTextSecondary));
+    cursor.setBlockCharFormat(text);
+    cursor.insertText(note, text);
+}
+
+QString NewsBodyBrowser::simplifiedNote() { return QStringLiteral("正文版式过于复杂，已简化显示。"); }
+
+void NewsBodyBrowser::setLayoutBudgetForTesting(qint64 nanos) { g_layoutBudget.store(nanos); }
+
+int NewsBodyBrowser::importsStartedForTesting() { return g_importsStarted.load(); }
+
+QSizeF NewsBodyPlaces::intrinsicSize(QTextDocument *, int, const QTextFormat &format) {
+    return NewsBodyBrowser::firstPlace(_width, format.doubleProperty(QTextFormat::ImageWidth),
+                                       format.doubleProperty(QTextFormat::ImageHeight), _cap);
+}
+
 void NewsBodyBrowser::adopt(QTextDocument *doc, bool made) {
     QTextDocument *old = document();
     old->documentLayout()->unregisterHandler(QTextFormat::ImageObject, this);
     // A body's document made here goes with the next; the view's own first one its view deletes.
     const bool ours = old->parent() == this;
     doc->setParent(this);
+    _placeCount = doc->property(kPlacesProperty).toInt(); // before any place is laid out
     doc->setDefaultFont(font()); // the view's font as it is now (a style sheet may have set it since)
     doc->setPageSize(QSizeF(0, 0)); // laid out first at the view's width, not at none
     // The pictures' places are the body's own from the first layout on: Qt's own picture handler
@@ -578,6 +675,7 @@ void NewsBodyBrowser::adopt(QTextDocument *doc, bool made) {
     if (ours)
         old->deleteLater();
     _setInPlace = doc->property(kSetInPlaceProperty).toInt();
+    _simplified = doc->property(kSimplifiedProperty).toInt();
     _loading = false;
     startLayout();
     collectPictures();
@@ -780,9 +878,25 @@ QSizeF NewsBodyBrowser::placeSize(const Picture *p, qreal attrW, qreal attrH) co
         const qreal w = std::min(own, width);
         size = QSizeF(w, w / aspect);
     }
+    return fitted(size, width, placeCap(_placeCount));
+}
+
+QSizeF NewsBodyBrowser::fitted(QSizeF size, qreal width, qreal cap) {
     if (size.width() > width)
         size = QSizeF(width, size.height() * width / size.width());
+    if (size.height() > cap)
+        size = QSizeF(size.width() * cap / size.height(), cap);
     return QSizeF(std::max<qreal>(1, std::floor(size.width())), std::max<qreal>(1, std::round(size.height())));
+}
+
+qreal NewsBodyBrowser::placeCap(int places) { return qreal(kMaxPicturesHeight) / std::max(1, places); }
+
+QSizeF NewsBodyBrowser::firstPlace(qreal width, qreal attrWidth, qreal attrHeight, qreal cap) {
+    // As the view places it before its picture arrives (placeSize): the sizes its HTML gives, or a
+    // pixel until the picture tells its shape.
+    if (attrWidth > 0 && attrHeight > 0)
+        return fitted(QSizeF(attrWidth, attrHeight), width, cap);
+    return kUnknownPlace;
 }
 
 QSizeF NewsBodyBrowser::intrinsicSize(QTextDocument *, int posInDocument, const QTextFormat &format) {
