@@ -48,9 +48,9 @@ constexpr int kNearPassMs = 16;
 // Places that changed size are laid out again at most this often: a paragraph of thousands of
 // pictures is laid out once for all that arrived meanwhile.
 constexpr int kRelayoutMs = 16;
-// The characters laid out per turn of the event loop after a body is set or resized: a few
-// milliseconds of layout (a block holds at most NewsBodyBrowser::kMaxBlockChars, a table is bounded by
-// its work).
+// The characters laid out per turn of the event loop after a body is set or resized, counted as what
+// they cost Qt's shaping (blockCost): a few milliseconds of layout (a block holds at most
+// NewsBodyBrowser::kMaxBlockChars, a table is bounded by its work).
 constexpr int kLayoutSlice = 20'000;
 // The pictures a made document's import set in place, carried with it, and what else the view takes
 // from its making: how many picture places it holds, and how cheap a form it is.
@@ -238,6 +238,63 @@ SplitHtml splitPictures(const QString &source) {
     return out;
 }
 
+// What a block's characters cost Qt's shaping and line breaking, counted in plain characters: a run
+// of its own (where the script, the direction or the format changes) is shaped apart, at about what
+// kRunChars characters cost (a paragraph of `aب` or of `<sub>a</sub><sup>b</sup>` cost 20 times what
+// as many letters do), and the scripts written without spaces are broken at words found in a
+// dictionary (Thai without spaces: 8 times).
+constexpr int kRunChars = 20;
+constexpr int kDictionaryChars = 8;
+
+// The cost of each of the block's first characters, summed: `prefix[i]` for the first i (when asked for),
+// and the whole block's. A block of a few characters is counted alone.
+int blockCost(const QTextBlock &block, const QString &text, std::vector<int> *prefix) {
+    std::vector<bool> formatStarts(text.size() + 1, false);
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+        formatStarts[std::clamp<qsizetype>(it.fragment().position() - block.position(), 0, text.size())] = true;
+    if (prefix)
+        prefix->assign(text.size() + 1, 0);
+    int cost = 0;
+    QChar::Script lastScript = QChar::Script_Unknown;
+    int lastDirection = -1; // 0 left to right, 1 right to left
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text.at(i).unicode();
+        const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        if (pair)
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+        int own = 1;
+        // A picture is an item of its own whatever its format: a change of format next to one is none.
+        if (i > 0 && formatStarts[i] && text.at(i) != QChar::ObjectReplacementCharacter &&
+            text.at(i - 1) != QChar::ObjectReplacementCharacter)
+            own += kRunChars;
+        const QChar::Script script = QChar::script(c);
+        if (script != QChar::Script_Common && script != QChar::Script_Inherited && script != QChar::Script_Unknown) {
+            if (lastScript != QChar::Script_Unknown && script != lastScript)
+                own += kRunChars;
+            lastScript = script;
+            if (script == QChar::Script_Thai || script == QChar::Script_Lao || script == QChar::Script_Khmer ||
+                script == QChar::Script_Myanmar)
+                own += kDictionaryChars;
+        }
+        const QChar::Direction direction = QChar::direction(c);
+        const int strong = direction == QChar::DirL ? 0 : direction == QChar::DirR || direction == QChar::DirAL ? 1 : -1;
+        if (strong >= 0) {
+            if (lastDirection >= 0 && strong != lastDirection)
+                own += kRunChars;
+            lastDirection = strong;
+        }
+        cost += own;
+        if (prefix) {
+            (*prefix)[i + 1] = cost;
+            if (pair)
+                (*prefix)[i + 2] = cost;
+        }
+        if (pair)
+            ++i;
+    }
+    return cost;
+}
+
 // Every block of the document within kMaxBlockChars characters and kMaxBlockLines lines: Qt lays a
 // block out whole, at every width, and a longer one would hold the UI thread for each. A block past
 // them goes on in blocks of its own, split at a line's end, a sentence's end or a space near the bound
@@ -248,10 +305,17 @@ void boundBlocks(QTextDocument *doc) {
     const int maxLines = NewsBodyBrowser::kMaxBlockLines;
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
+    // A character costs at most this many plain ones: a block this short is within the bound.
+    const int mostPerChar = 1 + 3 * kRunChars + kDictionaryChars;
+    std::vector<int> prefix;
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-        if (block.length() <= std::min(maxChars, maxLines))
+        if (block.length() <= std::min(maxChars / mostPerChar, maxLines))
             continue;
         const QString text = block.text();
+        // The bound counts what the characters cost Qt (blockCost), a plain one as one.
+        if (blockCost(block, text, &prefix) <= maxChars && block.length() <= std::min(maxChars, maxLines))
+            continue;
+        const auto cost = [&prefix](int from, int to) { return prefix[to] - prefix[from]; };
         struct Split {
             int at;
             bool eats; // a line's end that the split takes the place of
@@ -279,15 +343,16 @@ void boundBlocks(QTextDocument *doc) {
                 lastBreak = i + 1;
             if (QStringView(u"。！？；").contains(c))
                 lastSentence = i + 1;
-            if (i + 1 - start < maxChars || i + 1 == int(text.size()))
+            if (cost(start, i + 1) < maxChars || i + 1 == int(text.size()))
                 continue; // within the bound, or nothing after it
-            if (lastSentence > start + maxChars / 2 && lastSentence > lastBreak - 40)
+            if (lastSentence > start && cost(start, lastSentence) > maxChars / 2 && lastSentence > lastBreak - 40)
                 lastBreak = lastSentence;
-            if (lastBreak > start + maxChars / 2 && text.at(lastBreak) == QChar::LineSeparator) {
+            const bool breakFar = lastBreak > start && cost(start, lastBreak) > maxChars / 2;
+            if (breakFar && text.at(lastBreak) == QChar::LineSeparator) {
                 splits.push_back({lastBreak, true});
                 start = lastBreak + 1;
             } else {
-                int at = lastBreak > start + maxChars / 2 ? lastBreak : i + 1;
+                int at = breakFar ? lastBreak : i + 1;
                 if (text.at(at - 1).isHighSurrogate())
                     --at;
                 splits.push_back({at, false});
@@ -332,6 +397,23 @@ void boundBlocks(QTextDocument *doc) {
         block = doc->findBlock(position + int(text.size()) + added);
     }
     cursor.endEditBlock();
+    // What each block costs, for the slices the body is laid out in (sliceEnd).
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+        block.setUserState(block.length() <= maxChars / mostPerChar ? block.length()
+                                                                     : blockCost(block, block.text(), nullptr) + 1);
+}
+
+// Where the slice of the layout that begins at `from` (a block's start) ends: past blocks that cost
+// kLayoutSlice characters together, as boundBlocks counted them, and at least one block.
+int sliceEnd(QTextDocument *doc, int from) {
+    const int end = doc->characterCount() - 1;
+    int cost = 0;
+    for (QTextBlock b = doc->findBlock(from); b.isValid(); b = b.next()) {
+        cost += b.userState() > 0 ? b.userState() : b.length();
+        if (cost >= kLayoutSlice)
+            return std::clamp(b.position() + b.length(), from + 1, end);
+    }
+    return end;
 }
 
 // The format Qt's import gives a tag of plain attributes (a source, sizes in numbers, a title and an
@@ -620,7 +702,7 @@ bool NewsBodyBrowser::layoutWithin(QTextDocument *doc, int width, int places, qi
     bool within = true;
     const int end = doc->characterCount() - 1;
     for (int laid = 0; within && laid < end;) {
-        laid = std::min(end, laid + kLayoutSlice);
+        laid = sliceEnd(doc, laid);
         const qint64 from = threadNanos();
         layout->blockBoundingRect(doc->findBlock(laid));
         within = threadNanos() - from <= budget;
@@ -1000,7 +1082,7 @@ void NewsBodyBrowser::layOutSlice() {
     const int end = document()->characterCount() - 1;
     if (_laidTo >= end)
         return;
-    _laidTo = std::min(end, _laidTo + kLayoutSlice);
+    _laidTo = sliceEnd(document(), _laidTo);
     document()->documentLayout()->blockBoundingRect(document()->findBlock(_laidTo));
     if (_laidTo < end)
         _layoutTimer.start();

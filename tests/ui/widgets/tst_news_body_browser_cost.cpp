@@ -42,12 +42,18 @@ private:
     qint64 _last = 0, _longest = 0;
 };
 
+// The UI thread's longest turn a body may take here: far above the goal (100 ms, judged by the
+// benchmark), so that a loaded two-core machine keeps under it, and far under what these bodies took.
+constexpr qint64 kLongestTurnMs = 2000;
+
 // Turns the event loop until the body is made and Qt's layout has reached its end (the scroll range
-// stays put for a while); false when that does not come within `ms`.
-bool laidOutToTheEnd(NewsBodyBrowser &body, int ms = 90000) {
+// stays put for a while); false when that does not come within `ms`, or once a turn has taken longer
+// than kLongestTurnMs (a body that holds the UI thread for minutes fails in seconds).
+bool laidOutToTheEnd(NewsBodyBrowser &body, const LongestTurn &turn, int ms = 60000) {
     QElapsedTimer clock;
     clock.start();
-    if (!QTest::qWaitFor([&] { return !body.isLoading(); }, ms))
+    if (!QTest::qWaitFor([&] { return !body.isLoading() || turn.ms() > kLongestTurnMs; }, ms) ||
+        turn.ms() > kLongestTurnMs)
         return false;
     int steady = 0, last = -1;
     const bool done = QTest::qWaitFor(
@@ -55,36 +61,18 @@ bool laidOutToTheEnd(NewsBodyBrowser &body, int ms = 90000) {
             const int now = body.verticalScrollBar()->maximum();
             steady = now == last ? steady + 1 : 0;
             last = now;
-            return steady >= 20;
+            return steady >= 20 || turn.ms() > kLongestTurnMs;
         },
         std::max<int>(1, ms - int(clock.elapsed())));
+    if (!done || turn.ms() > kLongestTurnMs)
+        return false;
     body.verticalScrollBar()->setValue(body.verticalScrollBar()->maximum());
     body.viewport()->repaint();
-    return done;
+    return turn.ms() <= kLongestTurnMs;
 }
 
-// The first of `words` missing from the body's text in their order (line ends left out), or none.
-QString firstOutOfOrder(QString text, const QStringList &words) {
-    text.remove(QChar::LineSeparator);
-    text.remove(u'\n');
-    qsizetype at = 0;
-    for (const QString &w : words) {
-        const qsizetype found = text.indexOf(w, at);
-        if (found < 0)
-            return w;
-        at = found + w.size();
-    }
-    return {};
-}
-
-int cellsOf(QTextFrame *frame) {
-    int count = 0;
-    if (auto *table = qobject_cast<QTextTable *>(frame))
-        count += table->rows() * table->columns();
-    for (QTextFrame *child : frame->childFrames())
-        count += cellsOf(child);
-    return count;
-}
+using newsbodytest::cellsOf;
+using newsbodytest::firstOutOfOrder;
 
 int floatsOf(QTextFrame *frame) {
     int count = 0;
@@ -156,6 +144,18 @@ private slots:
         QTest::newRow("2,810 floating pictures") << f.html << f.words;
         f = paragraphs(QStringLiteral("<p>%1 a") + QString(990, QChar(0x301)) + QStringLiteral("%2</p>"), 240);
         QTest::newRow("paragraphs of a letter and 990 combining marks") << f.html << f.words;
+        // Runs: a script and a direction that change at every letter, a format at every letter, a script
+        // broken at words found in a dictionary.
+        f = paragraphs(QStringLiteral("<p>%1") + QStringLiteral("aب").repeated(3000) + QStringLiteral("%2</p>"), 30);
+        QTest::newRow("a and ب in turn") << f.html << f.words;
+        f = paragraphs(QStringLiteral("<p>%1") + QStringLiteral("<sub>a</sub><sup>b</sup>").repeated(1000) +
+                           QStringLiteral("%2</p>"),
+                       8);
+        QTest::newRow("sub and sup in turn") << f.html << f.words;
+        f = paragraphs(QStringLiteral("<p>%1") + QStringLiteral("ภาษาไทยไม่มีช่องว่าง").repeated(300) +
+                           QStringLiteral("%2</p>"),
+                       30);
+        QTest::newRow("Thai without spaces") << f.html << f.words;
     }
     void costlyLayoutsHoldTheUiThreadBriefly() {
         QFETCH(QString, html);
@@ -166,13 +166,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&body));
         LongestTurn turn;
         body.setBody(html);
-        QVERIFY2(laidOutToTheEnd(body), qPrintable(QStringLiteral("not laid out; longest turn %1 ms").arg(turn.ms())));
+        QVERIFY2(laidOutToTheEnd(body, turn), qPrintable(QStringLiteral("not laid out; longest turn %1 ms").arg(turn.ms())));
         for (const int width : {400, 1400}) {
             body.resize(width, 600);
-            QVERIFY2(laidOutToTheEnd(body),
+            QVERIFY2(laidOutToTheEnd(body, turn),
                      qPrintable(QStringLiteral("not laid out at %1; longest turn %2 ms").arg(width).arg(turn.ms())));
         }
-        QVERIFY2(turn.ms() < 2000, qPrintable(QStringLiteral("the UI thread's longest turn: %1 ms").arg(turn.ms())));
+        QVERIFY2(turn.ms() <= kLongestTurnMs, qPrintable(QStringLiteral("the UI thread's longest turn: %1 ms").arg(turn.ms())));
         QTextDocument *doc = body.document();
         const QString missing = firstOutOfOrder(doc->toPlainText(), words);
         QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 missing or out of order").arg(missing)));
