@@ -971,7 +971,7 @@ QSizeF NewsBodyBrowser::fitted(QSizeF size, qreal width, qreal cap) {
     return QSizeF(std::max<qreal>(1, std::floor(size.width())), std::max<qreal>(1, std::round(size.height())));
 }
 
-qreal NewsBodyBrowser::placeCap(int places) { return qreal(kMaxPicturesHeight) / std::max(1, places); }
+qreal NewsBodyBrowser::placeCap(int places) { return std::floor(qreal(kMaxPicturesHeight) / std::max(1, places)); }
 
 QSizeF NewsBodyBrowser::firstPlace(qreal width, qreal attrWidth, qreal attrHeight, qreal cap) {
     // As the view places it before its picture arrives (placeSize): the sizes its HTML gives, or a

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "config/build_config.h"
 #include "support/loopback_platform.h"
 #include "ui/widgets/news_body_browser.h"
 #include "ui/widgets/news_body_fixtures.h"
@@ -167,6 +168,17 @@ private slots:
         LongestTurn turn;
         body.setBody(html);
         QVERIFY2(laidOutToTheEnd(body, turn), qPrintable(QStringLiteral("not laid out; longest turn %1 ms").arg(turn.ms())));
+        // The picture places together stay within their bound, far under the height past which Qt's
+        // layout no longer ends (which a wider window would pass).
+        qreal placesHeight = 0;
+        for (QTextBlock b = body.document()->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isImageFormat())
+                    placesHeight += it.fragment().length() *
+                                    body.picturePlace(QUrl(buildConfig().baseUrl() +
+                                                           it.fragment().charFormat().toImageFormat().name()))
+                                        .height();
+        QVERIFY2(placesHeight <= NewsBodyBrowser::kMaxPicturesHeight, qPrintable(QString::number(placesHeight)));
         for (const int width : {400, 1400}) {
             body.resize(width, 600);
             QVERIFY2(laidOutToTheEnd(body, turn),
