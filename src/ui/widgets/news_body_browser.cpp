@@ -19,6 +19,7 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 
 #include "config/build_config.h"
 #include "net/api/request_url.h"
@@ -26,6 +27,7 @@
 #include "ui/widgets/file_tile.h"
 #include "ui/widgets/icon_store.h"
 #include "ui/widgets/news_body_structure.h"
+#include "util/decode_budget.h"
 #include "view_model/base/utils.h"
 #include "view_model/message/news_picture.h"
 
@@ -46,14 +48,27 @@ constexpr int kNearPassMs = 16;
 // Places that changed size are laid out again at most this often: a paragraph of thousands of
 // pictures is laid out once for all that arrived meanwhile.
 constexpr int kRelayoutMs = 16;
-// The characters laid out per turn of the event loop after a body is set or resized: a few
-// milliseconds of layout (a block holds at most NewsBodyBrowser::kMaxBlockChars, a table is bounded by
-// its work).
+// The characters laid out per turn of the event loop after a body is set or resized, counted as what
+// they cost Qt's shaping (blockCost): a few milliseconds of layout (a block holds at most
+// NewsBodyBrowser::kMaxBlockChars, a table is bounded by its work).
 constexpr int kLayoutSlice = 20'000;
-// A body up to this long is made at once, on the UI thread: a few milliseconds of import.
-constexpr qsizetype kMakeAtOnceChars = 24'000;
-// The pictures a made document's import set in place, carried with it.
+// The pictures a made document's import set in place, carried with it, and what else the view takes
+// from its making: how many picture places it holds, and how cheap a form it is.
 constexpr const char *kSetInPlaceProperty = "newsBodySetInPlace";
+constexpr const char *kPlacesProperty = "newsBodyPlaces";
+constexpr const char *kSimplifiedProperty = "newsBodySimplified";
+// The processor time one slice of a body's layout may take, measured apart from the UI thread, is the
+// UI thread's goal for a turn (NewsBodyBrowser::kLayoutBudgetMs). A build that runs slower than the one
+// users run (the sanitizers, no optimisation) gives it the room it gives the decoders' clock.
+constexpr qint64 kBuildRoom = picturedecode::kSlowBuild ? 8 : 1;
+std::atomic<qint64> g_layoutBudget{0}; // test hook; 0: NewsBodyBrowser::kLayoutBudgetMs
+std::atomic<int> g_importsStarted{0};
+
+qint64 threadNanos() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
 
 // The thread that makes long bodies' documents: one at a time, apart from the pictures' decoders.
 QThreadPool *importPool() {
@@ -223,6 +238,63 @@ SplitHtml splitPictures(const QString &source) {
     return out;
 }
 
+// What a block's characters cost Qt's shaping and line breaking, counted in plain characters: a run
+// of its own (where the script, the direction or the format changes) is shaped apart, at about what
+// kRunChars characters cost (a paragraph of `aب` or of `<sub>a</sub><sup>b</sup>` cost 20 times what
+// as many letters do), and the scripts written without spaces are broken at words found in a
+// dictionary (Thai without spaces: 8 times).
+constexpr int kRunChars = 20;
+constexpr int kDictionaryChars = 8;
+
+// The cost of each of the block's first characters, summed: `prefix[i]` for the first i (when asked for),
+// and the whole block's. A block of a few characters is counted alone.
+int blockCost(const QTextBlock &block, const QString &text, std::vector<int> *prefix) {
+    std::vector<bool> formatStarts(text.size() + 1, false);
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+        formatStarts[std::clamp<qsizetype>(it.fragment().position() - block.position(), 0, text.size())] = true;
+    if (prefix)
+        prefix->assign(text.size() + 1, 0);
+    int cost = 0;
+    QChar::Script lastScript = QChar::Script_Unknown;
+    int lastDirection = -1; // 0 left to right, 1 right to left
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text.at(i).unicode();
+        const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        if (pair)
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+        int own = 1;
+        // A picture is an item of its own whatever its format: a change of format next to one is none.
+        if (i > 0 && formatStarts[i] && text.at(i) != QChar::ObjectReplacementCharacter &&
+            text.at(i - 1) != QChar::ObjectReplacementCharacter)
+            own += kRunChars;
+        const QChar::Script script = QChar::script(c);
+        if (script != QChar::Script_Common && script != QChar::Script_Inherited && script != QChar::Script_Unknown) {
+            if (lastScript != QChar::Script_Unknown && script != lastScript)
+                own += kRunChars;
+            lastScript = script;
+            if (script == QChar::Script_Thai || script == QChar::Script_Lao || script == QChar::Script_Khmer ||
+                script == QChar::Script_Myanmar)
+                own += kDictionaryChars;
+        }
+        const QChar::Direction direction = QChar::direction(c);
+        const int strong = direction == QChar::DirL ? 0 : direction == QChar::DirR || direction == QChar::DirAL ? 1 : -1;
+        if (strong >= 0) {
+            if (lastDirection >= 0 && strong != lastDirection)
+                own += kRunChars;
+            lastDirection = strong;
+        }
+        cost += own;
+        if (prefix) {
+            (*prefix)[i + 1] = cost;
+            if (pair)
+                (*prefix)[i + 2] = cost;
+        }
+        if (pair)
+            ++i;
+    }
+    return cost;
+}
+
 // Every block of the document within kMaxBlockChars characters and kMaxBlockLines lines: Qt lays a
 // block out whole, at every width, and a longer one would hold the UI thread for each. A block past
 // them goes on in blocks of its own, split at a line's end, a sentence's end or a space near the bound
@@ -233,10 +305,17 @@ void boundBlocks(QTextDocument *doc) {
     const int maxLines = NewsBodyBrowser::kMaxBlockLines;
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
+    // A character costs at most this many plain ones: a block this short is within the bound.
+    const int mostPerChar = 1 + 3 * kRunChars + kDictionaryChars;
+    std::vector<int> prefix;
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-        if (block.length() <= std::min(maxChars, maxLines))
+        if (block.length() <= std::min(maxChars / mostPerChar, maxLines))
             continue;
         const QString text = block.text();
+        // The bound counts what the characters cost Qt (blockCost), a plain one as one.
+        if (blockCost(block, text, &prefix) <= maxChars && block.length() <= std::min(maxChars, maxLines))
+            continue;
+        const auto cost = [&prefix](int from, int to) { return prefix[to] - prefix[from]; };
         struct Split {
             int at;
             bool eats; // a line's end that the split takes the place of
@@ -264,15 +343,16 @@ void boundBlocks(QTextDocument *doc) {
                 lastBreak = i + 1;
             if (QStringView(u"。！？；").contains(c))
                 lastSentence = i + 1;
-            if (i + 1 - start < maxChars || i + 1 == int(text.size()))
+            if (cost(start, i + 1) < maxChars || i + 1 == int(text.size()))
                 continue; // within the bound, or nothing after it
-            if (lastSentence > start + maxChars / 2 && lastSentence > lastBreak - 40)
+            if (lastSentence > start && cost(start, lastSentence) > maxChars / 2 && lastSentence > lastBreak - 40)
                 lastBreak = lastSentence;
-            if (lastBreak > start + maxChars / 2 && text.at(lastBreak) == QChar::LineSeparator) {
+            const bool breakFar = lastBreak > start && cost(start, lastBreak) > maxChars / 2;
+            if (breakFar && text.at(lastBreak) == QChar::LineSeparator) {
                 splits.push_back({lastBreak, true});
                 start = lastBreak + 1;
             } else {
-                int at = lastBreak > start + maxChars / 2 ? lastBreak : i + 1;
+                int at = breakFar ? lastBreak : i + 1;
                 if (text.at(at - 1).isHighSurrogate())
                     --at;
                 splits.push_back({at, false});
@@ -317,6 +397,23 @@ void boundBlocks(QTextDocument *doc) {
         block = doc->findBlock(position + int(text.size()) + added);
     }
     cursor.endEditBlock();
+    // What each block costs, for the slices the body is laid out in (sliceEnd).
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+        block.setUserState(block.length() <= maxChars / mostPerChar ? block.length()
+                                                                     : blockCost(block, block.text(), nullptr) + 1);
+}
+
+// Where the slice of the layout that begins at `from` (a block's start) ends: past blocks that cost
+// kLayoutSlice characters together, as boundBlocks counted them, and at least one block.
+int sliceEnd(QTextDocument *doc, int from) {
+    const int end = doc->characterCount() - 1;
+    int cost = 0;
+    for (QTextBlock b = doc->findBlock(from); b.isValid(); b = b.next()) {
+        cost += b.userState() > 0 ? b.userState() : b.length();
+        if (cost >= kLayoutSlice)
+            return std::clamp(b.position() + b.length(), from + 1, end);
+    }
+    return end;
 }
 
 // The format Qt's import gives a tag of plain attributes (a source, sizes in numbers, a title and an
@@ -486,6 +583,7 @@ void NewsBodyBrowser::setInterestObserverForTesting(
 }
 
 NewsBodyBrowser::~NewsBodyBrowser() {
+    _wanted->store(-1); // an import not started yet is not made
     // The document outlives this part of the browser: it draws no picture from here on, and every
     // load still waiting loses its interest (what it would have decoded is never decoded).
     document()->documentLayout()->unregisterHandler(QTextFormat::ImageObject, this);
@@ -512,33 +610,12 @@ void NewsBodyBrowser::setBody(const QString &html) {
     _requested.clear();
     _askedOnce.clear();
     _layoutTimer.stop();
-    // The body's document is made of its HTML apart from the view (read on the allowlist, imported,
-    // its pictures set in place, its blocks bounded) and shown whole once made: a long body is made
-    // on a thread of its own, so that its import never holds the UI thread; a short one at once.
+    _wanted->store(generation);
+    // The body's document is made of its HTML apart from the view (read on the allowlist, imported, its
+    // pictures set in place, its blocks bounded, its layout measured) and shown whole once made: neither
+    // its import nor a layout whose cost is not known yet ever holds the UI thread. Until it is made the
+    // view shows nothing of the body before.
     const QFont font = document()->defaultFont();
-    const auto make = [html, font](QThread *home) {
-        auto *doc = new QTextDocument;
-        doc->setUndoRedoEnabled(false); // a read-only body: no edit to undo, nothing kept for one
-        doc->setDocumentMargin(0);
-        doc->setDefaultFont(font);
-        // The import and the layout cost what the body's length and its structure ask: both are
-        // bounded, and only forms on the allowlist reach Qt.
-        const newsbodystructure::Bounded kept = newsbodystructure::bounded(html, kMaxBodyChars);
-        const int setInPlace = importHtml(doc, kept.html);
-        boundBlocks(doc);
-        if (kept.cut)
-            appendCutNote(doc);
-        doc->setProperty(kSetInPlaceProperty, setInPlace);
-        if (home)
-            doc->moveToThread(home);
-        return doc;
-    };
-    if (html.size() <= kMakeAtOnceChars) {
-        _loading = false;
-        adopt(make(nullptr));
-        return;
-    }
-    // Until it is made the view shows nothing of the body before.
     auto *blank = new QTextDocument;
     blank->setDocumentMargin(0);
     blank->setDefaultFont(font);
@@ -546,8 +623,12 @@ void NewsBodyBrowser::setBody(const QString &html) {
     _loading = true;
     QPointer<NewsBodyBrowser> self(this);
     QThread *home = thread();
-    importPool()->start([make, self, home, generation] {
-        QTextDocument *doc = make(home);
+    const int width = std::max(minimumWidth(), int(kMeasureWidth));
+    importPool()->start([html, font, width, wanted = _wanted, self, home, generation] {
+        QTextDocument *doc = makeDocument(html, font, width, wanted, generation);
+        if (!doc)
+            return; // no view wants it any longer
+        doc->moveToThread(home);
         // Handed to the UI thread, where the body (if it still stands, and still wants this one) takes it.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -561,12 +642,110 @@ void NewsBodyBrowser::setBody(const QString &html) {
     });
 }
 
+QTextDocument *NewsBodyBrowser::makeDocument(const QString &html, const QFont &font, int width,
+                                             const std::shared_ptr<std::atomic<int>> &wanted, int generation) {
+    const qint64 budget = g_layoutBudget.load() != 0 ? g_layoutBudget.load()
+                                                     : qint64(kLayoutBudgetMs) * 1'000'000 * kBuildRoom;
+    // The forms tried, each cheaper than the one before; the last, the body's plain text, is shown
+    // whatever it costs (its blocks and marks are bounded by count).
+    const newsbodystructure::Options forms[] = {{}, {true, false}, {true, true}};
+    QString plain;
+    for (int form = 0; form <= 3; ++form) {
+        if (wanted->load() != generation)
+            return nullptr; // checked before each step: a body set anew or a view gone makes nothing more
+        if (form == 0)
+            g_importsStarted.fetch_add(1);
+        auto *doc = new QTextDocument;
+        doc->setUndoRedoEnabled(false); // a read-only body: no edit to undo, nothing kept for one
+        doc->setDocumentMargin(0);
+        doc->setDefaultFont(font);
+        bool cut = false;
+        int setInPlace = 0;
+        if (form < 3) {
+            // The import and the layout cost what the body's length and its structure ask: both are
+            // bounded, and only forms on the allowlist reach Qt.
+            const newsbodystructure::Bounded kept = newsbodystructure::bounded(html, kMaxBodyChars, forms[form]);
+            setInPlace = importHtml(doc, kept.html);
+            cut = kept.cut;
+        } else {
+            doc->setPlainText(plain);
+        }
+        boundBlocks(doc);
+        if (cut)
+            appendCutNote(doc);
+        int places = 0;
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                places += it.fragment().charFormat().isImageFormat() ? it.fragment().length() : 0;
+        doc->setProperty(kSetInPlaceProperty, setInPlace);
+        doc->setProperty(kPlacesProperty, places);
+        doc->setProperty(kSimplifiedProperty, form);
+        if (form == 3 || layoutWithin(doc, width, places, budget)) {
+            if (form > 0)
+                prependNote(doc, simplifiedNote());
+            return doc;
+        }
+        if (form == 2) {
+            plain = doc->toPlainText();
+            plain.remove(QChar::ObjectReplacementCharacter);
+        }
+        delete doc;
+    }
+    return nullptr;
+}
+
+bool NewsBodyBrowser::layoutWithin(QTextDocument *doc, int width, int places, qint64 budget) {
+    NewsBodyPlaces handler(std::max(1, width - 8), placeCap(places));
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    layout->registerHandler(QTextFormat::ImageObject, &handler);
+    doc->setTextWidth(width);
+    bool within = true;
+    const int end = doc->characterCount() - 1;
+    for (int laid = 0; within && laid < end;) {
+        laid = sliceEnd(doc, laid);
+        const qint64 from = threadNanos();
+        layout->blockBoundingRect(doc->findBlock(laid));
+        within = threadNanos() - from <= budget;
+    }
+    layout->unregisterHandler(QTextFormat::ImageObject, &handler);
+    return within;
+}
+
+void NewsBodyBrowser::prependNote(QTextDocument *doc, const QString &note) {
+    // A paragraph of its own at the body's top, where the reader begins.
+    QTextCursor cursor(doc);
+    // The body's first block moves down as it was; the note takes an empty one of its own before it.
+    cursor.insertBlock(cursor.blockFormat(), cursor.charFormat());
+    cursor.movePosition(QTextCursor::Start);
+    if (QTextList *list = cursor.currentList())
+        list->remove(cursor.block());
+    QTextBlockFormat block;
+    block.setBottomMargin(12);
+    cursor.setBlockFormat(block);
+    QTextCharFormat text;
+    text.setForeground(QColor::fromRgba(Colours::kTextSecondary));
+    cursor.setBlockCharFormat(text);
+    cursor.insertText(note, text);
+}
+
+QString NewsBodyBrowser::simplifiedNote() { return QStringLiteral("正文版式过于复杂，已简化显示。"); }
+
+void NewsBodyBrowser::setLayoutBudgetForTesting(qint64 nanos) { g_layoutBudget.store(nanos); }
+
+int NewsBodyBrowser::importsStartedForTesting() { return g_importsStarted.load(); }
+
+QSizeF NewsBodyPlaces::intrinsicSize(QTextDocument *, int, const QTextFormat &format) {
+    return NewsBodyBrowser::firstPlace(_width, format.doubleProperty(QTextFormat::ImageWidth),
+                                       format.doubleProperty(QTextFormat::ImageHeight), _cap);
+}
+
 void NewsBodyBrowser::adopt(QTextDocument *doc, bool made) {
     QTextDocument *old = document();
     old->documentLayout()->unregisterHandler(QTextFormat::ImageObject, this);
     // A body's document made here goes with the next; the view's own first one its view deletes.
     const bool ours = old->parent() == this;
     doc->setParent(this);
+    _placeCount = doc->property(kPlacesProperty).toInt(); // before any place is laid out
     doc->setDefaultFont(font()); // the view's font as it is now (a style sheet may have set it since)
     doc->setPageSize(QSizeF(0, 0)); // laid out first at the view's width, not at none
     // The pictures' places are the body's own from the first layout on: Qt's own picture handler
@@ -578,6 +757,7 @@ void NewsBodyBrowser::adopt(QTextDocument *doc, bool made) {
     if (ours)
         old->deleteLater();
     _setInPlace = doc->property(kSetInPlaceProperty).toInt();
+    _simplified = doc->property(kSimplifiedProperty).toInt();
     _loading = false;
     startLayout();
     collectPictures();
@@ -780,9 +960,25 @@ QSizeF NewsBodyBrowser::placeSize(const Picture *p, qreal attrW, qreal attrH) co
         const qreal w = std::min(own, width);
         size = QSizeF(w, w / aspect);
     }
+    return fitted(size, width, placeCap(_placeCount));
+}
+
+QSizeF NewsBodyBrowser::fitted(QSizeF size, qreal width, qreal cap) {
     if (size.width() > width)
         size = QSizeF(width, size.height() * width / size.width());
+    if (size.height() > cap)
+        size = QSizeF(size.width() * cap / size.height(), cap);
     return QSizeF(std::max<qreal>(1, std::floor(size.width())), std::max<qreal>(1, std::round(size.height())));
+}
+
+qreal NewsBodyBrowser::placeCap(int places) { return std::floor(qreal(kMaxPicturesHeight) / std::max(1, places)); }
+
+QSizeF NewsBodyBrowser::firstPlace(qreal width, qreal attrWidth, qreal attrHeight, qreal cap) {
+    // As the view places it before its picture arrives (placeSize): the sizes its HTML gives, or a
+    // pixel until the picture tells its shape.
+    if (attrWidth > 0 && attrHeight > 0)
+        return fitted(QSizeF(attrWidth, attrHeight), width, cap);
+    return kUnknownPlace;
 }
 
 QSizeF NewsBodyBrowser::intrinsicSize(QTextDocument *, int posInDocument, const QTextFormat &format) {
@@ -889,7 +1085,7 @@ void NewsBodyBrowser::layOutSlice() {
     const int end = document()->characterCount() - 1;
     if (_laidTo >= end)
         return;
-    _laidTo = std::min(end, _laidTo + kLayoutSlice);
+    _laidTo = sliceEnd(document(), _laidTo);
     document()->documentLayout()->blockBoundingRect(document()->findBlock(_laidTo));
     if (_laidTo < end)
         _layoutTimer.start();

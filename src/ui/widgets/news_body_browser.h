@@ -8,7 +8,9 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "net/service/picture_loader.h"
@@ -52,6 +54,21 @@ Q_DECLARE_INTERFACE(QTextObjectInterface, "org.qt-project.Qt.QTextObjectInterfac
 // across the paragraph for each). The body imports its HTML with each inline `<img>` as one character,
 // and makes those characters the pictures afterwards, in one edit of the document: the same document
 // as Qt's own import, at a cost that follows the length of the body.
+// The picture places of a body's document laid out apart from the view, to measure what its layout
+// costs: each the size the view gives it before its picture arrives.
+class NewsBodyPlaces : public QObject, public QTextObjectInterface {
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+public:
+    NewsBodyPlaces(qreal width, qreal cap) : _width(width), _cap(cap) {}
+    QSizeF intrinsicSize(QTextDocument *doc, int posInDocument, const QTextFormat &format) override;
+    void drawObject(QPainter *, const QRectF &, QTextDocument *, int, const QTextFormat &) override {}
+
+private:
+    qreal _width;
+    qreal _cap;
+};
+
 class NewsBodyBrowser : public QTextBrowser, public QTextObjectInterface {
     Q_OBJECT
     Q_INTERFACES(QTextObjectInterface)
@@ -83,6 +100,21 @@ public:
     // own (a line past the bound wrapping, preformatted or not).
     static constexpr int kMaxBlockChars = 1000;
     static constexpr int kMaxBlockLines = 64;
+    // The height all of a body's picture places take together, in the body's pixels, at any width: each
+    // place is at most this over the body's count of places (drawn narrower, keeping its shape). Past
+    // 2^23 px (8,388,608) of document height Qt's layout no longer ends (1,550 pictures of 5,568 px at a
+    // wide window held it for minutes; 1,500 were laid out in milliseconds): this leaves the text more
+    // than half of it.
+    static constexpr qint64 kMaxPicturesHeight = 4'000'000;
+    // The measured guard. Before the view lays a body out, the body is laid out apart from the UI thread
+    // at kMeasureWidth (or the view's minimum width, when wider), in the slices the view lays it out in,
+    // and the thread's processor time for each slice is measured: a body whose costliest slice passes
+    // kLayoutBudgetMs is made again cheaper (its tables set flat, then its pictures inline, then its plain
+    // text) and shown with simplifiedNote(). Every shape known to cost is bounded by its count first; this
+    // is the last line, for what no bound names.
+    static constexpr int kMeasureWidth = 360;
+    static constexpr int kLayoutBudgetMs = 100;
+    static QString simplifiedNote();
 
     explicit NewsBodyBrowser(QWidget *parent = nullptr);
     ~NewsBodyBrowser() override;
@@ -117,9 +149,17 @@ public:
     // How many `<img>` the last body's import set in place itself (none when Qt's own import took the
     // whole body: HTML whose pictures could not be told apart from its text).
     int picturesSetInPlace() const { return _setInPlace; }
-    // Whether the body last set is still being made (a long one is made apart from the UI thread, and
-    // shown whole when made: bodyShown()).
+    // Whether the body last set is still being made (every body is made and measured apart from the UI
+    // thread, and shown whole when made: bodyShown()).
     bool isLoading() const { return _loading; }
+    // How cheap a form the body last shown took: 0 as it was kept, 1 its tables set flat, 2 its pictures
+    // inline too, 3 its plain text (the reader told, simplifiedNote()).
+    int simplified() const { return _simplified; }
+    // Test hook: the processor time a slice of the measured layout may take (0 restores kLayoutBudgetMs;
+    // negative: every body is over it).
+    static void setLayoutBudgetForTesting(qint64 nanos);
+    // Test hook: how many bodies' documents were started (an import no view wanted any longer is not).
+    static int importsStartedForTesting();
 
 signals:
     void bodyShown();
@@ -177,6 +217,20 @@ private:
     bool fits(const Picture &p) const;
     // The body's HTML imported into `doc`: how many pictures the import set in place itself.
     static int importHtml(QTextDocument *doc, const QString &html);
+    // The body's document, made apart from the view in the cheapest form whose layout at `width` stays
+    // within the budget; null when the view no longer wants it (`wanted` moved past `generation`).
+    static QTextDocument *makeDocument(const QString &html, const QFont &font, int width,
+                                       const std::shared_ptr<std::atomic<int>> &wanted, int generation);
+    // The size a place takes at `width` for the sizes its `<img>` gives, before its picture is known, at
+    // most `cap` high (its shape kept).
+    static QSizeF firstPlace(qreal width, qreal attrWidth, qreal attrHeight, qreal cap);
+    static QSizeF fitted(QSizeF size, qreal width, qreal cap);
+    static qreal placeCap(int places);
+    // Lays `doc` out at `width` as the view would, a slice at a time; false once a slice's processor
+    // time passes `budget` (ns).
+    static bool layoutWithin(QTextDocument *doc, int width, int places, qint64 budget);
+    static void prependNote(QTextDocument *doc, const QString &note);
+    friend class NewsBodyPlaces;
     static void appendCutNote(QTextDocument *doc);
     // `doc` shown as the body's document; `made` when it is the body set (not the blank one shown
     // while that is made).
@@ -212,6 +266,11 @@ private:
     int _relayouts = 0;
     int _laidOutWidth = 0;
     int _setInPlace = 0;
+    int _simplified = 0;
+    int _placeCount = 0; // the body's picture places: each takes at most kMaxPicturesHeight over it
+    // The body the view wants made (its generation; -1 once the view is gone), read by the import thread
+    // before each step: an import no view wants is not made.
+    std::shared_ptr<std::atomic<int>> _wanted = std::make_shared<std::atomic<int>>(0);
     bool _loading = false;
     bool _platformOnly = false;
     QTimer _nearTimer;

@@ -134,6 +134,13 @@ double plainNumber(const QString &v) {
     return readNumber(v, &n) && n >= 0 ? n : -1;
 }
 
+// A picture's alignment that Qt makes a float of (to a side of the text).
+bool isFloatAlignment(const QString &v) {
+    const QString w = v.trimmed();
+    return w.compare(QLatin1String("left"), Qt::CaseInsensitive) == 0 ||
+           w.compare(QLatin1String("right"), Qt::CaseInsensitive) == 0;
+}
+
 // One tag as Qt's importer reads it.
 struct Tag {
     qsizetype from = 0, to = 0; // its text, `<` to past its `>`
@@ -148,6 +155,8 @@ struct Open {
     int id = -1;
     bool bareInline = false;
     int tables = 0, lists = 0, blocks = 0; // how many of each are open up to and including it
+    // A table's rows and columns as Qt lays them out: every row padded to its widest row's cells.
+    qint64 rows = 0, rowColumns = 0, widest = 0, filled = 0, padCharged = 0;
 };
 
 // What is open in the part set flat, with the nearest of each element at hand: a body may hold
@@ -194,7 +203,8 @@ private:
 
 class Bounder {
 public:
-    Bounder(const QString &html, qsizetype maxChars) : _in(html), _n(html.size()), _max(maxChars) {
+    Bounder(const QString &html, qsizetype maxChars, const Options &options)
+        : _in(html), _n(html.size()), _max(maxChars), _options(options) {
         for (const char *name : kKnownNames)
             intern(QString::fromLatin1(name));
     }
@@ -385,13 +395,14 @@ private:
     }
 
     void copy(const Tag &t) {
-        _out += tagText(t);
+        _out += tagText(t, false);
         _elements += t.closing ? 0 : 1;
     }
 
     // The tag as Qt is to read it: as written when that is a form on the allowlist, else rebuilt of the
-    // attributes it keeps, each value bounded. Empty for a picture without a source (nothing to show).
-    QString tagText(const Tag &t) const {
+    // attributes it keeps, each value bounded. Empty for a picture without a source (nothing to show). A
+    // picture floats only when `keepFloat`: else its alignment to a side is left out and it stands inline.
+    QString tagText(const Tag &t, bool keepFloat) const {
         const QStringView raw = QStringView(_in).mid(t.from, t.to - t.from);
         const QString &name = _names[t.id];
         if (t.closing) {
@@ -405,6 +416,10 @@ private:
         double width = -1, height = -1;
         for (const Attr &a : t.attrs) {
             same = same && !a.unsure;
+            if (picture && !keepFloat && a.name == QLatin1String("align") && isFloatAlignment(a.value)) {
+                same = false;
+                continue;
+            }
             if (picture && (a.name == QLatin1String("width") || a.name == QLatin1String("height"))) {
                 const double n = plainNumber(a.value);
                 same = same && n >= 0;
@@ -589,7 +604,38 @@ private:
             separate();
             _flatChars += to - from;
         }
-        _out += QStringView(_in).mid(from, to - from);
+        appendText(from, to);
+    }
+
+    // Text as written, a base character keeping at most kMaxCombiningMarks marks after it (as Unicode's
+    // Stream-Safe Text Format bounds them): Qt shapes a character and its marks as one cluster, at a cost
+    // that grows faster than their count.
+    void appendText(qsizetype from, qsizetype to) {
+        qsizetype copied = from;
+        for (qsizetype i = from; i < to; ++i) {
+            const QChar c = _in.at(i);
+            if (c.unicode() < 0x300) {
+                _marks = 0;
+                continue;
+            }
+            char32_t code = c.unicode();
+            qsizetype width = 1;
+            if (c.isHighSurrogate() && i + 1 < to && _in.at(i + 1).isLowSurrogate()) {
+                code = QChar::surrogateToUcs4(c, _in.at(i + 1));
+                width = 2;
+            }
+            const auto category = QChar::category(code);
+            const bool mark = QChar::combiningClass(code) != 0 || category == QChar::Mark_NonSpacing ||
+                              category == QChar::Mark_SpacingCombining || category == QChar::Mark_Enclosing;
+            if (!mark) {
+                _marks = 0;
+            } else if (++_marks > kMaxCombiningMarks) {
+                _out += QStringView(_in).mid(copied, i - copied);
+                copied = i + width;
+            }
+            i += width - 1;
+        }
+        _out += QStringView(_in).mid(copied, to - copied);
     }
 
     void tag(const Tag &t) {
@@ -611,9 +657,17 @@ private:
 
     void voidTag(const Tag &t) {
         if (t.id == kImg) {
-            const QString picture = tagText(t);
+            // Qt places each floating picture against every other one on its page: a few float, the
+            // rest stand inline.
+            bool floating = false;
+            for (const Attr &a : t.attrs)
+                if (a.name == QLatin1String("align"))
+                    floating = isFloatAlignment(a.value);
+            const bool keepFloat = floating && !_options.inlinePictures && _floats < kMaxFloatingPictures;
+            const QString picture = tagText(t, keepFloat);
             if (picture.isEmpty())
                 return;
+            _floats += keepFloat ? 1 : 0;
             charge(kCellWork * weight(tablesOpen()));
             separate();
             _out += picture;
@@ -690,8 +744,8 @@ private:
         return o;
     }
 
-    // The columns times the rows a cell spans, as kept (at most kMaxSpan each).
-    qint64 span(const Tag &t) const {
+    // The columns and the rows a cell spans, as kept (at most kMaxSpan each).
+    std::pair<qint64, qint64> spanOf(const Tag &t) const {
         qint64 columns = 1, rows = 1;
         for (const Attr &a : t.attrs) {
             bool same = true;
@@ -700,7 +754,7 @@ private:
                 (a.name == QLatin1String("colspan") ? columns : rows) = v.isEmpty() ? 1 : std::max(1, v.toInt());
             }
         }
-        return columns * rows;
+        return {columns, rows};
     }
 
     static qint64 unitWork(int id) {
@@ -764,21 +818,23 @@ private:
         const bool newTable = x == kTable || !implied.empty();
         const bool bounded = keep + qsizetype(implied.size()) + 1 <= kMaxDepth && self.tables <= kMaxTableDepth &&
                              self.lists <= kMaxListDepth && self.blocks <= kMaxBlockDepth &&
-                             !(newTable && _bodyTableWork >= kMaxBodyTableWork);
+                             !(newTable && _bodyTableWork >= kMaxBodyTableWork) &&
+                             !(_options.flatTables && (isTablePart(x) || !implied.empty()));
         if (!bounded) {
             startFlat(t, implied);
             return;
         }
         // A cell costs what Qt makes of it: a column for each one it spans, a row for each row.
-        qint64 work = unitWork(x) * (isCell(x) ? span(t) : 1);
+        const auto [columns, rows] = spanOf(t);
+        qint64 work = unitWork(x) * (isCell(x) ? columns * rows : 1);
         for (const int id : implied)
             work += unitWork(id);
         if (self.tables > 0 && work > 0) {
-            if ((keep > 0 ? _open[keep - 1].tables : 0) == 0) {
+            if ((keep > 0 ? _open[keep - 1].tables : 0) == 0)
                 _tableWork = 0; // a table of its own
-                _tableNoted = false;
-            }
-            if (!charge(work * weight(self.tables))) {
+            // A row or a cell in a table open now: the cells Qt pads its rows with.
+            const bool padded = !implied.empty() || (x != kTr && !isCell(x)) || pad(x, columns, keep);
+            if (!padded || !charge(work * weight(self.tables))) {
                 // The table it belongs to took its share: its rest, this included, follows it flat.
                 if (_flat.isEmpty() || !openFlat(t))
                     startFlat(t, implied);
@@ -794,6 +850,35 @@ private:
             newBlock();
         if (t.selfClosed)
             _open.pop_back();
+    }
+
+    // Qt gives every row of a table as many cells as its widest row, so the cells it adds cost as the
+    // cells written do: a row, or a cell of `columns`, counted in the table open, and the cells its
+    // widest row now adds to every row charged (those of earlier rows too, once a wider row comes),
+    // before it is opened (in what stays open under it, `keep`). False when that passes the table's share (it is closed).
+    bool pad(int id, qint64 columns, qsizetype keep) {
+        qsizetype at = keep;
+        while (at-- > 0 && _open[at].id != kTable) {
+        }
+        if (at < 0)
+            return true;
+        Open table = _open[at];
+        if (id == kTr) {
+            ++table.rows;
+            table.rowColumns = 0;
+        } else {
+            table.rows = std::max<qint64>(table.rows, 1);
+            table.rowColumns += columns;
+            table.filled += columns;
+            table.widest = std::max(table.widest, table.rowColumns);
+        }
+        const qint64 padding = table.rows * table.widest - table.filled;
+        const qint64 more = padding - table.padCharged;
+        table.padCharged = std::max(padding, table.padCharged);
+        if (more > 0 && !charge(more * kCellWork * weight(table.tables)))
+            return false;
+        _open[at] = table;
+        return true;
     }
 
     // Set flat inside what is open now: Qt never sees it, so nothing it would end is ended.
@@ -835,6 +920,7 @@ private:
     const QString &_in;
     const qsizetype _n;
     const qsizetype _max;
+    const Options _options;
     QString _out;
     QHash<QString, int> _ids;    // each element's number
     std::vector<QString> _names; // and its name, by number
@@ -844,8 +930,10 @@ private:
     FlatStack _flat;
     qint64 _tableWork = 0;     // of the outermost table open
     qint64 _bodyTableWork = 0; // of every table kept
-    bool _tableNoted = false; // the reader was told of the current table set flat
+    bool _tableNoted = false; // the reader was told that a table goes on flat (once a body)
     qsizetype _elements = 0;  // opened (or void) in what is kept
+    int _floats = 0;          // floating pictures kept
+    int _marks = 0;           // combining marks after the last base character
     bool _contentSinceBreak = false; // text or a picture since the last line's end
     bool _pendingBreak = false;      // a part set flat ended a line: the next text begins a new one
     bool _pendingSpace = false;      // a cell set flat ended: the next text stands apart
@@ -858,8 +946,8 @@ private:
 
 } // namespace
 
-Bounded bounded(const QString &html, qsizetype maxChars) {
-    return Bounder(html, maxChars).run();
+Bounded bounded(const QString &html, qsizetype maxChars, const Options &options) {
+    return Bounder(html, maxChars, options).run();
 }
 
 QString flatTableNote() {

@@ -31,7 +31,9 @@ inline constexpr int kMaxDepth = 48;
 
 // The work of laying out tables, in units of about what one character in a table's cell costs: a
 // table, a row and a cell count more (kTableWork, kRowWork, kCellWork), and everything counts twice
-// for each table around its own. kMaxTableWork is what one table (with the tables inside it) may
+// for each table around its own. Qt gives every row as many cells as its widest row: the cells it adds
+// count as the cells written do (one row of 256 cells and 340 empty rows are 87,000 cells to Qt, and
+// held the UI thread for seconds). kMaxTableWork is what one table (with the tables inside it) may
 // take, kMaxBodyTableWork what all the tables of a body may take: both keep the turn that lays
 // them out well under a tenth of a second.
 inline constexpr int kTableWork = 10;
@@ -58,7 +60,16 @@ inline constexpr int kMaxAttributeChars = 4096;
 // thread of its own, and its document take about what an article at the length bound does).
 inline constexpr qsizetype kMaxBodyElements = 24'000;
 
-// The line that stands where a table's structure ends and its rest is set flat.
+// Floating pictures a body keeps (`<img align=left|right>`): Qt places each against the others on its
+// page, at a cost that grows with the square of their count (2,810 of them held the UI thread for
+// 1.3 s, 708 for 0.1 s; 32 cost well under a millisecond). A picture past them stands inline.
+inline constexpr int kMaxFloatingPictures = 32;
+// The combining marks a base character keeps: Unicode's Stream-Safe Text Format bounds a run of
+// non-starters at 30. Qt shapes a character and its marks as one cluster, and a letter with 990 marks
+// held the UI thread for over a second a body.
+inline constexpr int kMaxCombiningMarks = 30;
+
+// The line that stands where a table's structure ends and its rest is set flat: once a body.
 QString flatTableNote();
 
 struct Bounded {
@@ -66,12 +77,18 @@ struct Bounded {
     bool cut = false; // what is kept reached a bound of its length: what follows is left out
 };
 
+// Cheaper forms of a body, for one whose layout still costs too much within the bounds.
+struct Options {
+    bool flatTables = false;     // every table set flat, its text in its order
+    bool inlinePictures = false; // no picture floats
+};
+
 // The HTML within the bounds and on the allowlist: `html` itself when it is within them already. What is
 // kept ends before `maxChars` characters of the body as sent (what the allowlist leaves out whole, an
 // element off the list, a comment, a script, not counted; what this adds, not either) and before
 // kMaxBodyElements elements, never inside a tag or a character reference; the input read stops at four
 // times `maxChars`, so that a long body costs what is kept of it.
-Bounded bounded(const QString &html, qsizetype maxChars);
+Bounded bounded(const QString &html, qsizetype maxChars, const Options &options = {});
 inline QString bounded(const QString &html) {
     return bounded(html, std::numeric_limits<qsizetype>::max() / 8).html;
 }

@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <QStringList>
 #include <QTextFormat>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QTest>
 #include <QUrl>
 #include <algorithm>
@@ -151,6 +153,31 @@ inline NestedBody cellRow(int cells) {
     }
     b.html += QStringLiteral("</tr></table>");
     return b;
+}
+
+// The first of `words` missing from `text` in their order (line ends left out: a long line goes on in
+// blocks of its own), or none.
+inline QString firstOutOfOrder(QString text, const QStringList &words) {
+    text.remove(QChar::LineSeparator);
+    text.remove(u'\n');
+    qsizetype at = 0;
+    for (const QString &w : words) {
+        const qsizetype found = text.indexOf(w, at);
+        if (found < 0)
+            return w;
+        at = found + w.size();
+    }
+    return {};
+}
+
+// Every cell of every table in `frame`, as Qt lays them out (its rows times its columns).
+inline int cellsOf(QTextFrame *frame) {
+    int count = 0;
+    if (auto *table = qobject_cast<QTextTable *>(frame))
+        count += table->rows() * table->columns();
+    for (QTextFrame *child : frame->childFrames())
+        count += cellsOf(child);
+    return count;
 }
 
 // The base of a news body test: the platform that serves the pictures, and how a test asks for them.

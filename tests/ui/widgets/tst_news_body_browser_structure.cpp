@@ -42,27 +42,8 @@ qreal widestQuoteMargin(QTextDocument *doc) {
     return most;
 }
 
-// Every cell of every table in the document.
-int cells(QTextFrame *frame) {
-    int count = 0;
-    if (auto *table = qobject_cast<QTextTable *>(frame))
-        count += table->rows() * table->columns();
-    for (QTextFrame *child : frame->childFrames())
-        count += cells(child);
-    return count;
-}
-
-// The first of `words` missing from `text` in their order, or none.
-QString firstOutOfOrder(const QString &text, const QStringList &words) {
-    qsizetype at = 0;
-    for (const QString &w : words) {
-        const qsizetype found = text.indexOf(w, at);
-        if (found < 0)
-            return w;
-        at = found + w.size();
-    }
-    return {};
-}
+using newsbodytest::firstOutOfOrder;
+using newsbodytest::cellsOf;
 } // namespace
 
 class TestNewsBodyBrowserStructure : public QObject {
@@ -119,7 +100,7 @@ private slots:
         browser.resize(800, 600);
         QVERIFY(newsbodytest::setBodyAndWait(browser, row.html));
         QTextDocument *doc = browser.document();
-        const int kept = cells(doc->rootFrame());
+        const int kept = cellsOf(doc->rootFrame());
         QVERIFY2(kept > 100 && kept < 2000, qPrintable(QString::number(kept)));
         const QString text = doc->toPlainText();
         const QString missing = firstOutOfOrder(text, row.words);
@@ -267,7 +248,7 @@ private slots:
         QTextDocument *doc = browser.document();
         const QString text = doc->toPlainText();
         QCOMPARE(text.count(bounds::flatTableNote()), 1);
-        QVERIFY(cells(doc->rootFrame()) < 500);
+        QVERIFY(cellsOf(doc->rootFrame()) < 500);
         // The note stands after the last row kept and before the first set flat.
         const qsizetype note = text.indexOf(bounds::flatTableNote());
         QVERIFY(text.lastIndexOf(QStringLiteral("格"), note) > 0);

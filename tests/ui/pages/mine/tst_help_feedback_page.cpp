@@ -58,7 +58,7 @@ private slots:
         QVERIFY(!page->articles().at(1)->isExpanded());
         NewsBodyBrowser *body = page->articleBody(0);
         QVERIFY(body);
-        QVERIFY(body->toPlainText().contains(QStringLiteral("进入个人信息上传证件。")));
+        QTRY_VERIFY(body->toPlainText().contains(QStringLiteral("进入个人信息上传证件。")));
         QTRY_COMPARE(body->requestedPictures().size(), 1);
         const QUrl picture = body->requestedPictures().first();
         QCOMPARE(picture.toString(), _server.baseUrl() + QStringLiteral("/file-service/file/preview/pic-1"));

@@ -1,0 +1,259 @@
+// What a body costs the UI thread: bodies of allowed forms, within every bound of length and nesting,
+// that Qt's layout makes costly (a table padded to its widest row, pictures whose places pass the height
+// Qt lays out, floating pictures, a letter with hundreds of marks) are set, shown and laid out again at two
+// widths without holding the UI thread, every word in its order; a body whose measured layout passes its
+// budget is shown in a cheaper form with the reader told; an import no view wants is not made.
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QTimer>
+#include <QtTest>
+
+#include "config/build_config.h"
+#include "support/loopback_platform.h"
+#include "ui/widgets/news_body_browser.h"
+#include "ui/widgets/news_body_fixtures.h"
+#include "ui/widgets/news_body_structure.h"
+
+namespace {
+namespace bounds = newsbodystructure;
+
+// The longest the UI thread went without turning its event loop while it lives.
+class LongestTurn {
+public:
+    LongestTurn() {
+        _timer.setTimerType(Qt::PreciseTimer);
+        _timer.setInterval(1);
+        QObject::connect(&_timer, &QTimer::timeout, [this] {
+            const qint64 now = _clock.elapsed();
+            _longest = std::max(_longest, now - _last);
+            _last = now;
+        });
+        _clock.start();
+        _timer.start();
+    }
+    qint64 ms() const { return std::max(_longest, _clock.elapsed() - _last); }
+
+private:
+    QTimer _timer;
+    QElapsedTimer _clock;
+    qint64 _last = 0, _longest = 0;
+};
+
+// The UI thread's longest turn a body may take here: far above the goal (100 ms, judged by the
+// benchmark), so that a loaded two-core machine keeps under it, and far under what these bodies took.
+constexpr qint64 kLongestTurnMs = 2000;
+
+// Turns the event loop until the body is made and Qt's layout has reached its end (the scroll range
+// stays put for a while); false when that does not come within `ms`, or once a turn has taken longer
+// than kLongestTurnMs (a body that holds the UI thread for minutes fails in seconds).
+bool laidOutToTheEnd(NewsBodyBrowser &body, const LongestTurn &turn, int ms = 60000) {
+    QElapsedTimer clock;
+    clock.start();
+    if (!QTest::qWaitFor([&] { return !body.isLoading() || turn.ms() > kLongestTurnMs; }, ms) ||
+        turn.ms() > kLongestTurnMs)
+        return false;
+    int steady = 0, last = -1;
+    const bool done = QTest::qWaitFor(
+        [&] {
+            const int now = body.verticalScrollBar()->maximum();
+            steady = now == last ? steady + 1 : 0;
+            last = now;
+            return steady >= 20 || turn.ms() > kLongestTurnMs;
+        },
+        std::max<int>(1, ms - int(clock.elapsed())));
+    if (!done || turn.ms() > kLongestTurnMs)
+        return false;
+    body.verticalScrollBar()->setValue(body.verticalScrollBar()->maximum());
+    body.viewport()->repaint();
+    return turn.ms() <= kLongestTurnMs;
+}
+
+using newsbodytest::cellsOf;
+using newsbodytest::firstOutOfOrder;
+
+int floatsOf(QTextFrame *frame) {
+    int count = 0;
+    for (QTextFrame *child : frame->childFrames())
+        count += (child->frameFormat().position() != QTextFrameFormat::InFlow ? 1 : 0) + floatsOf(child);
+    return count;
+}
+
+// The longest run of combining marks in the text.
+int longestMarks(const QString &text) {
+    int longest = 0, run = 0;
+    for (const QChar c : text) {
+        run = c.category() == QChar::Mark_NonSpacing ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+// The fixture bodies: each within every bound of length and nesting, each costly to Qt's layout.
+struct Fixture {
+    QString html;
+    QStringList words;
+};
+
+Fixture paddedTable(const QString &cell, int cells) {
+    Fixture f;
+    f.html = QStringLiteral("<table><tr>");
+    for (int i = 0; i < cells; ++i) {
+        f.words << QStringLiteral("〔%1〕").arg(i);
+        f.html += cell.arg(f.words.last());
+    }
+    f.html += QStringLiteral("</tr>") + QStringLiteral("<tr></tr>").repeated(340) + QStringLiteral("</table>");
+    f.words << QStringLiteral("〔后〕");
+    f.html += QStringLiteral("<p>〔后〕</p>");
+    return f;
+}
+
+Fixture paragraphs(const QString &unit, int count) {
+    Fixture f;
+    for (int i = 0; i < count; ++i) {
+        f.words << QStringLiteral("〔%1〕").arg(i);
+        f.html += unit.arg(f.words.last()).arg(i);
+    }
+    return f;
+}
+} // namespace
+
+class TestNewsBodyBrowserCost : public newsbodytest::BodyTest {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(testsupport::startPlatformWithEmptyCache(_server)); }
+    void cleanup() { NewsBodyBrowser::setLayoutBudgetForTesting(0); }
+
+    // Each is set in a shown body, laid out to its end, then laid out again at a narrow and at a wide
+    // width: the UI thread's longest turn stays far under what these held it for (seconds to minutes),
+    // with a margin a loaded two-core machine keeps; every word is shown, in its order.
+    void costlyLayoutsHoldTheUiThreadBriefly_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QStringList>("words");
+        Fixture f = paddedTable(QStringLiteral("<td>%1</td>"), 256);
+        QTest::newRow("one row of 256 cells, then 340 empty rows") << f.html << f.words;
+        f = paddedTable(QStringLiteral("<td colspan=\"16\">%1</td>"), 16);
+        QTest::newRow("one row of 16 cells spanning 16, then 340 empty rows") << f.html << f.words;
+        f = paragraphs(QStringLiteral("<p>%1<img src=\"/p/%2.png\" width=\"4096\" height=\"16384\"></p>"), 1550);
+        QTest::newRow("1,550 paragraphs of pictures declared 4096 x 16384") << f.html << f.words;
+        f = paragraphs(QStringLiteral("<p>%1<img align=\"left\" width=\"40\" height=\"40\" src=\"/f/%2.png\"></p>"),
+                       2810);
+        QTest::newRow("2,810 floating pictures") << f.html << f.words;
+        f = paragraphs(QStringLiteral("<p>%1 a") + QString(990, QChar(0x301)) + QStringLiteral("%2</p>"), 240);
+        QTest::newRow("paragraphs of a letter and 990 combining marks") << f.html << f.words;
+        // Runs: a script and a direction that change at every letter, a format at every letter, a script
+        // broken at words found in a dictionary.
+        f = paragraphs(QStringLiteral("<p>%1") + QStringLiteral("aب").repeated(3000) + QStringLiteral("%2</p>"), 30);
+        QTest::newRow("a and ب in turn") << f.html << f.words;
+        f = paragraphs(QStringLiteral("<p>%1") + QStringLiteral("<sub>a</sub><sup>b</sup>").repeated(1000) +
+                           QStringLiteral("%2</p>"),
+                       8);
+        QTest::newRow("sub and sup in turn") << f.html << f.words;
+        f = paragraphs(QStringLiteral("<p>%1") + QStringLiteral("ภาษาไทยไม่มีช่องว่าง").repeated(300) +
+                           QStringLiteral("%2</p>"),
+                       30);
+        QTest::newRow("Thai without spaces") << f.html << f.words;
+    }
+    void costlyLayoutsHoldTheUiThreadBriefly() {
+        QFETCH(QString, html);
+        QFETCH(QStringList, words);
+        NewsBodyBrowser body;
+        body.resize(800, 600);
+        body.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&body));
+        LongestTurn turn;
+        body.setBody(html);
+        QVERIFY2(laidOutToTheEnd(body, turn), qPrintable(QStringLiteral("not laid out; longest turn %1 ms").arg(turn.ms())));
+        // The picture places together stay within their bound, far under the height past which Qt's
+        // layout no longer ends (which a wider window would pass).
+        qreal placesHeight = 0;
+        for (QTextBlock b = body.document()->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isImageFormat())
+                    placesHeight += it.fragment().length() *
+                                    body.picturePlace(QUrl(buildConfig().baseUrl() +
+                                                           it.fragment().charFormat().toImageFormat().name()))
+                                        .height();
+        QVERIFY2(placesHeight <= NewsBodyBrowser::kMaxPicturesHeight, qPrintable(QString::number(placesHeight)));
+        for (const int width : {400, 1400}) {
+            body.resize(width, 600);
+            QVERIFY2(laidOutToTheEnd(body, turn),
+                     qPrintable(QStringLiteral("not laid out at %1; longest turn %2 ms").arg(width).arg(turn.ms())));
+        }
+        QVERIFY2(turn.ms() <= kLongestTurnMs, qPrintable(QStringLiteral("the UI thread's longest turn: %1 ms").arg(turn.ms())));
+        QTextDocument *doc = body.document();
+        const QString missing = firstOutOfOrder(doc->toPlainText(), words);
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 missing or out of order").arg(missing)));
+        // What Qt lays out is what the bounds count: a table's cells as Qt pads them, the floats kept,
+        // the marks of a character, the height of the pictures.
+        QVERIFY2(cellsOf(doc->rootFrame()) * bounds::kCellWork <= bounds::kMaxTableWork,
+                 qPrintable(QString::number(cellsOf(doc->rootFrame()))));
+        QVERIFY2(floatsOf(doc->rootFrame()) <= bounds::kMaxFloatingPictures,
+                 qPrintable(QString::number(floatsOf(doc->rootFrame()))));
+        QVERIFY(longestMarks(doc->toPlainText()) <= bounds::kMaxCombiningMarks);
+        QVERIFY(doc->size().height() < 1 << 23);
+        QVERIFY(doc->toPlainText().count(bounds::flatTableNote()) <= 1);
+    }
+
+    // A body whose measured layout passes its budget is shown cheaper, its words in order, and the
+    // reader told; a body within it is shown as it is.
+    void bodyOverItsBudgetIsSimplified() {
+        const QString html = QStringLiteral("<table><tr><td>〔甲〕</td><td>〔乙〕</td></tr></table><p>〔丙〕<img "
+                                            "align=\"left\" src=\"/f/x.png\" width=\"10\" height=\"10\"></p>");
+        const QStringList words{QStringLiteral("〔甲〕"), QStringLiteral("〔乙〕"), QStringLiteral("〔丙〕")};
+        NewsBodyBrowser body;
+        body.resize(800, 600);
+        QVERIFY(newsbodytest::setBodyAndWait(body, html));
+        QCOMPARE(body.simplified(), 0);
+        QVERIFY(!body.document()->toPlainText().contains(NewsBodyBrowser::simplifiedNote()));
+        QCOMPARE(cellsOf(body.document()->rootFrame()), 2);
+        // Every form over the budget: the body's plain text, the reader told first.
+        NewsBodyBrowser::setLayoutBudgetForTesting(-1);
+        QVERIFY(newsbodytest::setBodyAndWait(body, html + QStringLiteral(" ")));
+        QCOMPARE(body.simplified(), 3);
+        const QString text = body.document()->toPlainText();
+        QVERIFY(text.startsWith(NewsBodyBrowser::simplifiedNote()));
+        QVERIFY2(firstOutOfOrder(text, words).isEmpty(), qPrintable(text));
+        QCOMPARE(cellsOf(body.document()->rootFrame()), 0);
+        QCOMPARE(floatsOf(body.document()->rootFrame()), 0);
+    }
+
+    // Twenty long articles set and their views closed at once: only what a view still wants is made,
+    // so the next one is shown within about the time of one import, not twenty.
+    void importsNoViewWantsAreNotMade() {
+        QString article;
+        for (int i = 0; article.size() < 200'000; ++i)
+            article += QStringLiteral("<p>第%1段，<b>正文</b>内容，一段普通的文字。</p>").arg(i);
+        QElapsedTimer clock;
+        qint64 one = 0;
+        {
+            NewsBodyBrowser alone;
+            clock.start();
+            QVERIFY(newsbodytest::setBodyAndWait(alone, article + QStringLiteral("〔独〕")));
+            one = clock.elapsed();
+        }
+        const int started = NewsBodyBrowser::importsStartedForTesting();
+        for (int i = 0; i < 20; ++i) {
+            auto *closed = new NewsBodyBrowser;
+            closed->setBody(article + QString::number(i));
+            QCoreApplication::processEvents();
+            delete closed;
+        }
+        NewsBodyBrowser next;
+        clock.restart();
+        QVERIFY(newsbodytest::setBodyAndWait(next, article + QStringLiteral("〔后〕")));
+        const qint64 waited = clock.elapsed();
+        QVERIFY(next.document()->toPlainText().contains(QStringLiteral("〔后〕")));
+        // One import may be under way when the views close; the others are never started.
+        QVERIFY2(NewsBodyBrowser::importsStartedForTesting() - started <= 2 + 1,
+                 qPrintable(QString::number(NewsBodyBrowser::importsStartedForTesting() - started)));
+        QVERIFY2(waited < 6 * one + 1000, qPrintable(QStringLiteral("%1 ms against %2 ms alone").arg(waited).arg(one)));
+    }
+};
+
+QTEST_MAIN(TestNewsBodyBrowserCost)
+#include "tst_news_body_browser_cost.moc"
