@@ -18,6 +18,7 @@
 #include <QThreadPool>
 #include <QCoreApplication>
 #include <QTextObject>
+#include <QTextTable>
 #include <algorithm>
 #include <cmath>
 
@@ -319,6 +320,67 @@ void boundBlocks(QTextDocument *doc) {
     cursor.endEditBlock();
 }
 
+// The HTML with every `<img>` left out, read as the picture split reads the tags.
+QString withoutPictures(const QString &html) {
+    if (!html.contains(QLatin1String("<img"), Qt::CaseInsensitive))
+        return html;
+    QString text = splitPictures(html).text;
+    text.remove(QChar::ObjectReplacementCharacter);
+    return text;
+}
+
+// The document's text cut after `chars` characters the reader sees (as toPlainText() counts them), "..." in
+// place of the rest; one more stays whole. Whether it was cut. Qt's cursor would take a whole table into a
+// selection that leaves it, so a cut inside tables goes from the outside in: what follows the outermost table
+// goes, then in each table around the cut the rows below the cut's cell and the text of the cells after it, and
+// last what follows the cut in its own cell.
+bool cutText(QTextDocument *doc, int chars) {
+    if (chars <= 0 || doc->characterCount() - 1 <= chars + 1)
+        return false;
+    constexpr char16_t kEndOfFrame = 0xFDD1; // a table's end mark: no place to cut at, the cut goes after it
+    const int last = doc->characterCount() - 1;
+    int pos = chars;
+    while (pos < last && doc->characterAt(pos) == QChar(kEndOfFrame))
+        ++pos;
+    QList<QTextTable *> tables; // around the cut, the outermost first
+    for (QTextFrame *f = doc->frameAt(pos); f; f = f->parentFrame())
+        if (auto *table = qobject_cast<QTextTable *>(f))
+            tables.prepend(table);
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    const auto remove = [&cursor](int from, int to) {
+        if (to <= from)
+            return;
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    };
+    int end = doc->rootFrame()->lastPosition();
+    for (QTextTable *table : std::as_const(tables)) {
+        remove(table->lastPosition() + 1, end);
+        QTextTableCell cell = table->cellAt(pos);
+        if (!cell.isValid())
+            break;
+        const int below = cell.row() + cell.rowSpan();
+        if (below < table->rows())
+            table->removeRows(below, table->rows() - below);
+        for (int r = cell.row(); r < table->rows(); ++r)
+            for (int c = 0; c < table->columns(); ++c) {
+                const QTextTableCell other = table->cellAt(r, c);
+                if (other.row() == r && other.column() == c && other.firstPosition() > cell.lastPosition())
+                    remove(other.firstPosition(), other.lastPosition());
+            }
+        cell = table->cellAt(pos);
+        pos = std::max(pos, cell.firstPosition());
+        end = cell.lastPosition();
+    }
+    remove(pos, end);
+    cursor.setPosition(pos);
+    cursor.insertText(QStringLiteral("..."));
+    cursor.endEditBlock();
+    return true;
+}
+
 // The format Qt's import gives a tag of plain attributes (a source, sizes in numbers, a title and an
 // alt text, none of them with a reference), made here; false for any other tag.
 bool plainPictureFormat(const QString &tag, QTextCharFormat *format) {
@@ -443,7 +505,11 @@ NewsBodyBrowser::NewsBodyBrowser(QWidget *parent) : QTextBrowser(parent) {
     setAccessibleName(QStringLiteral("正文"));
     document()->setDocumentMargin(0);
     document()->documentLayout()->registerHandler(QTextFormat::ImageObject, this);
-    connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl &url) {
+    connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) {
+        if (_linkHandler) {
+            _linkHandler(url);
+            return;
+        }
         if (!newspicture::isWebAddress(url))
             return; // mail, file and script links go nowhere
         if (g_linkOpener)
@@ -516,7 +582,7 @@ void NewsBodyBrowser::setBody(const QString &html) {
     // its pictures set in place, its blocks bounded) and shown whole once made: a long body is made
     // on a thread of its own, so that its import never holds the UI thread; a short one at once.
     const QFont font = document()->defaultFont();
-    const auto make = [html, font](QThread *home) {
+    const auto make = [html, font, pictures = _picturesShown, textCut = _textCut](QThread *home) {
         auto *doc = new QTextDocument;
         doc->setUndoRedoEnabled(false); // a read-only body: no edit to undo, nothing kept for one
         doc->setDocumentMargin(0);
@@ -524,16 +590,17 @@ void NewsBodyBrowser::setBody(const QString &html) {
         // The import and the layout cost what the body's length and its structure ask: both are
         // bounded, and only forms on the allowlist reach Qt.
         const newsbodystructure::Bounded kept = newsbodystructure::bounded(html, kMaxBodyChars);
-        const int setInPlace = importHtml(doc, kept.html);
+        const int setInPlace = importHtml(doc, pictures ? kept.html : withoutPictures(kept.html));
+        const bool shortened = cutText(doc, textCut);
         boundBlocks(doc);
-        if (kept.cut)
+        if (kept.cut && !shortened)
             appendCutNote(doc);
         doc->setProperty(kSetInPlaceProperty, setInPlace);
         if (home)
             doc->moveToThread(home);
         return doc;
     };
-    if (html.size() <= kMakeAtOnceChars) {
+    if (html.size() <= kMakeAtOnceChars && _textCut <= 0) {
         _loading = false;
         adopt(make(nullptr));
         return;

@@ -111,6 +111,14 @@ public:
     static void setInterestObserverForTesting(std::function<void(const QUrl &, std::weak_ptr<const void>)> observer);
     // Pictures load only from the platform's own origin (help articles); others show nothing.
     void setPlatformPicturesOnly(bool on) { _platformOnly = on; }
+    // The short form of a body (the newest notice's beginning), set before the body: its pictures left
+    // out (drawn as nothing), its text cut after `chars` characters the reader sees (as toPlainText()
+    // counts them) with "..." in place of the rest, one more staying whole (0: whole), and its links
+    // handed to `handler` as written (null: a web address to the system browser). A cut body is always
+    // made apart from the UI thread: what is cut off may cost its import far more than what is shown.
+    void setPicturesShown(bool shown) { _picturesShown = shown; }
+    void setTextCut(int chars) { _textCut = chars; }
+    void setLinkHandler(std::function<void(const QUrl &)> handler) { _linkHandler = std::move(handler); }
     // Test hook: a lower bound of the pixels held (0 restores kMaxHeldPixels).
     static void setMaxHeldPixelsForTesting(qint64 pixels);
     // How many `<img>` the last body's import set in place itself (none when Qt's own import took the
@@ -213,6 +221,9 @@ private:
     int _setInPlace = 0;
     bool _loading = false;
     bool _platformOnly = false;
+    bool _picturesShown = true;
+    int _textCut = 0;
+    std::function<void(const QUrl &)> _linkHandler;
     QTimer _nearTimer;
     QTimer _resizeTimer;
     QTimer _relayoutTimer;
