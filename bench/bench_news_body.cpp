@@ -23,10 +23,18 @@
 //   - the shapes that cost Qt's import or layout past the structure (font sizes and spacing of 10,000 px, spans
 //     of 10,000 and 2^31-1 columns, a line of 200,000 characters in pre, pre-wrap, nowrap and nobr, 20,000
 //     line breaks, inline elements 47 deep, 3,800 picture places of 100000 x 100000, an article at the length
-//     bound, 10 MB of nested blocks): the UI thread's longest stretch while each is set and laid out, and
+//     bound, 10 MB of nested blocks, a row of 256 cells or 16 of colspan 16 then 340 empty rows, 1,550 pictures
+//     declared 4096 x 16384, 2,810 floating pictures, letters of 990 combining marks, a direction or a format change
+//     at every letter, Thai without spaces): the UI thread's longest stretch while each is set and laid out, and
 //     over six resizes (goal: at most 100 ms each), every word in order;
-// Usage: bench_news_body [runs [--small-only | --text-only | --structure-only | --shapes-only]]   (3 runs unless told;
-// bench_news_body --serve is its server process)
+//   - the newest notice's dialog given tables nested 20 deep, lists 10,000 deep, a padded table, combining marks and
+//     an ordinary notice: the UI thread's longest stretch while it opens and shows its text, and over six window
+//     resizes (goal: at most 100 ms each), its words in order (--notices-only);
+//   - --replay: the news body fuzz run's starting programs and what a run found (the folders NEWS_BODY_REPLAY
+//     names, ':' between them), each as a shape above, in this optimised build, against the same goal.
+// A body that holds the UI thread for more than three minutes in one turn ends the run, NOT met (the shapes run last).
+// Usage: bench_news_body [runs [--small-only | --text-only | --structure-only | --shapes-only | --notices-only |
+// --replay]]   (3 runs unless told; bench_news_body --serve is its server process)
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -42,8 +50,14 @@
 #include <QTextStream>
 #include <QTextTable>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 #include <functional>
 
 #include "bench_list_rss.h"
@@ -52,19 +66,66 @@
 #include "support/hostile_pictures.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
+#include "news_body_program.h"
+#include "news_body_seeds.h"
+#include "ui/pages/home/newest_information_dialog.h"
 #include "ui/widgets/news_body_browser.h"
 #include "ui/widgets/news_body_fixtures.h"
+#include "ui/widgets/page_stack.h"
 #include "util/file_util.h"
 
 namespace {
 
 constexpr int kSmallCount = 5000;
-int g_notMet = 0; // goals judged NOT met
+// The time one shape (its runs, its set and six resizes) may take before it is given up: NOT met.
+constexpr qint64 kShapeBudgetMs = 90'000;
+std::atomic<int> g_notMet{0}; // goals judged NOT met
 
 // "met" or "NOT met", counted.
 QString judged(bool met) {
     g_notMet += met ? 0 : 1;
     return met ? QStringLiteral("met") : QStringLiteral("NOT met");
+}
+
+// A body whose one turn of layout holds the UI thread for minutes would hold the run with it: past kStuckMs without a
+// turn of the event loop, a thread of its own reports the body under way as NOT met and ends the run (its server
+// with it), failing.
+constexpr qint64 kStuckMs = 180'000;
+std::atomic<qint64> g_lastTurnMs{0};
+std::mutex g_underWayLock;
+QByteArray g_underWay; // the title of the body under way
+qint64 g_serverPid = 0;
+
+qint64 monotonicMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void underWay(const QString &title) {
+    const std::lock_guard lock(g_underWayLock);
+    g_underWay = title.toUtf8();
+}
+
+void watchStuckTurns(QObject *context) {
+    auto *beat = new QTimer(context);
+    QObject::connect(beat, &QTimer::timeout, [] { g_lastTurnMs.store(monotonicMs()); });
+    beat->start(10);
+    g_lastTurnMs.store(monotonicMs());
+    std::thread([] {
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            if (monotonicMs() - g_lastTurnMs.load() <= kStuckMs)
+                continue;
+            const std::lock_guard lock(g_underWayLock);
+            std::printf("\n%s\n  one turn of the UI thread held it for more than %lld s: NOT met (the run ends here)\n"
+                        "\n%d goals NOT met\n",
+                        g_underWay.constData(), (long long)(kStuckMs / 1000), g_notMet.load() + 1);
+            std::fflush(stdout);
+            if (g_serverPid > 0)
+                ::kill(pid_t(g_serverPid), SIGKILL);
+            std::_Exit(1);
+        }
+    }).detach();
 }
 
 // A photograph's worth of bytes: a gradient with grain, as a camera's JPEG compresses.
@@ -123,14 +184,16 @@ bool spin(const std::function<bool()> &done, int ms = 120000) {
 
 // Turns the event loop until Qt's lazy layout has reached the body's end (the scroll range stays put for
 // `steadyTurns` turns), then goes to the end and paints there, and lets `tailMs` more pass.
-void layOutToTheEnd(NewsBodyBrowser *browser, int steadyTurns, int tailMs) {
+void layOutToTheEnd(NewsBodyBrowser *browser, int steadyTurns, int tailMs, int capMs = 120000) {
     QScrollBar *bar = browser->verticalScrollBar();
     int steady = 0, last = -1;
-    spin([&] {
-        steady = bar->maximum() == last ? steady + 1 : 0;
-        last = bar->maximum();
-        return steady >= steadyTurns;
-    });
+    spin(
+        [&] {
+            steady = bar->maximum() == last ? steady + 1 : 0;
+            last = bar->maximum();
+            return steady >= steadyTurns;
+        },
+        capMs);
     bar->setValue(bar->maximum());
     browser->viewport()->repaint();
     spin([] { return false; }, tailMs);
@@ -422,6 +485,7 @@ void loadFonts(const QString &html) {
 // A body of structure set in a shown body, laid out to its end and drawn, `runs` times: the UI's longest
 // gap of each run, judged on the worst.
 void structured(QTextStream &out, const QString &title, const QString &html, int runs) {
+    underWay(title);
     QStringList gaps;
     double worst = 0;
     int tables = 0, blocks = 0;
@@ -533,11 +597,17 @@ void shape(QTextStream &out, const QString &title, const QString &html, const QS
     // BENCH_SHAPE=text runs the shapes whose title holds it alone (for a profiler).
     if (qEnvironmentVariableIsSet("BENCH_SHAPE") && !title.contains(qEnvironmentVariable("BENCH_SHAPE")))
         return;
+    underWay(title);
     double worstSet = 0, worstResize = 0, setMs = 0;
-    bool ordered = true, cut = false;
+    bool ordered = true, cut = false, gaveUp = false;
     int blocks = 0;
-    const auto settle = [](NewsBodyBrowser *browser) { layOutToTheEnd(browser, 20, 30); };
-    for (int run = 0; run < runs; ++run) {
+    // A shape whose layout holds the thread for many seconds a turn is judged on what it held until its time ran
+    // out, not waited for to its end (some took more than ten minutes).
+    QElapsedTimer budget;
+    budget.start();
+    const auto left = [&] { return int(std::max<qint64>(1, kShapeBudgetMs - budget.elapsed())); };
+    const auto settle = [&](NewsBodyBrowser *browser) { layOutToTheEnd(browser, 20, 30, left()); };
+    for (int run = 0; run < runs && !gaveUp; ++run) {
         auto *browser = shownBody();
         Ticker ticker;
         ticker.start();
@@ -545,18 +615,22 @@ void shape(QTextStream &out, const QString &title, const QString &html, const QS
         set.start();
         browser->setBody(html);
         setMs = std::max(setMs, set.nsecsElapsed() / 1e6);
-        spin([&] { return !browser->isLoading(); }); // a long body is made apart from the UI thread
+        spin([&] { return !browser->isLoading(); }, left()); // a long body is made apart from the UI thread
         browser->viewport()->repaint();
         settle(browser);
         worstSet = std::max(worstSet, ticker.stopMs());
         Ticker resizing;
         resizing.start();
         for (const int width : {500, 1200, 667, 1400, 375, 800}) {
+            gaveUp = budget.elapsed() > kShapeBudgetMs;
+            if (gaveUp)
+                break;
             browser->resize(width, 700);
             browser->viewport()->repaint();
             settle(browser);
         }
         worstResize = std::max(worstResize, resizing.stopMs());
+        gaveUp = gaveUp || budget.elapsed() > kShapeBudgetMs;
         cut = browser->document()->lastBlock().text() == NewsBodyBrowser::cutNote();
         ordered = wordsInOrder(browser->document()->toPlainText(), words, cut) && ordered;
         blocks = browser->document()->blockCount();
@@ -570,13 +644,14 @@ void shape(QTextStream &out, const QString &title, const QString &html, const QS
                .arg(cut ? QStringLiteral(", cut at the body's bound") : QString())
                .arg(blocks);
     out << QStringLiteral("  the UI's longest stretch, the worst run: set and laid out %1 ms (goal: at most 100 ms: %2; "
-                          "setBody %3 ms); six resizes %4 ms (goal: at most 100 ms: %5); every word in order: %6\n")
+                          "setBody %3 ms); six resizes %4 ms (goal: at most 100 ms: %5); every word in order: %6%7\n")
                .arg(worstSet, 0, 'f', 1)
-               .arg(judged(worstSet <= 100))
+               .arg(judged(worstSet <= 100 && !gaveUp))
                .arg(setMs, 0, 'f', 1)
                .arg(worstResize, 0, 'f', 1)
-               .arg(judged(worstResize <= 100))
-               .arg(judged(ordered));
+               .arg(judged(worstResize <= 100 && !gaveUp))
+               .arg(judged(ordered))
+               .arg(gaveUp ? QStringLiteral(" (given up after %1 s)").arg(kShapeBudgetMs / 1000) : QString());
     out.flush();
 }
 
@@ -660,6 +735,168 @@ void shapes(QTextStream &out, int runs) {
                            QStringLiteral("</div>").repeated(20);
     html = numbered(nested, 10'000'000 / (nested.size() + 6), &w);
     shape(out, QStringLiteral("10 MB of nested blocks"), html, w, runs);
+    // Qt pads every row of a table to its widest row.
+    for (const QString &cellTag : {QStringLiteral("<td>"), QStringLiteral("<td colspan=\"16\">")}) {
+        w.clear();
+        html = numbered(cellTag + QStringLiteral("%1</td>"), cellTag.size() > 4 ? 16 : 256, &w,
+                        QStringLiteral("<table><tr>"),
+                        QStringLiteral("</tr>") + QStringLiteral("<tr></tr>").repeated(340) + QStringLiteral("</table>"));
+        shape(out,
+              cellTag.size() > 4 ? QStringLiteral("one row of 16 cells of colspan 16, then 340 empty rows")
+                                 : QStringLiteral("one row of 256 cells, then 340 empty rows"),
+              html, w, runs);
+    }
+    w.clear();
+    html.clear();
+    for (int i = 0; i < 2810; ++i) {
+        w.append(QStringLiteral("〔%1〕").arg(i));
+        html += QStringLiteral("<p>%1<img align=\"left\" width=\"40\" height=\"40\" src=\"/p/f%2.png\"></p>")
+                    .arg(w.last())
+                    .arg(i);
+    }
+    shape(out, QStringLiteral("2,810 paragraphs of a floating picture of 40 x 40"), html, w, runs);
+    w.clear();
+    html = numbered(QStringLiteral("<p>%1a") + QString(990, QChar(0x0301)) + QStringLiteral("</p>"), 240, &w);
+    shape(out, QStringLiteral("240 paragraphs of a letter and 990 combining marks"), html, w, runs);
+    w.clear();
+    html = numbered(QStringLiteral("%1") + QStringLiteral("a\u0628").repeated(50), 2000, &w, QStringLiteral("<p>"),
+                    QStringLiteral("</p>"));
+    shape(out, QStringLiteral("a Latin and an Arabic letter by turns in one paragraph"), html, w, runs);
+    w.clear();
+    html = numbered(QStringLiteral("%1") + QStringLiteral("<sub>a</sub><sup>b</sup>").repeated(10), 1000, &w,
+                    QStringLiteral("<p>"), QStringLiteral("</p>"));
+    shape(out, QStringLiteral("<sub>a</sub><sup>b</sup> repeated in one paragraph"), html, w, runs);
+    w.clear();
+    html = numbered(QStringLiteral("%1") + QStringLiteral("\u0e20\u0e32\u0e29\u0e32\u0e44\u0e17\u0e22").repeated(20),
+                    1000, &w, QStringLiteral("<p>"), QStringLiteral("</p>"));
+    shape(out, QStringLiteral("Thai without spaces in one paragraph"), html, w, runs);
+    // Last: a turn of its layout has held the thread for many minutes (the stuck-turn watch ends the run there).
+    w.clear();
+    html.clear();
+    for (int i = 0; i < 1550; ++i) {
+        w.append(QStringLiteral("〔%1〕").arg(i));
+        html += QStringLiteral("<p>%1<img src=\"/p/%2.png\" width=\"4096\" height=\"16384\"></p>").arg(w.last()).arg(i);
+    }
+    shape(out, QStringLiteral("1,550 paragraphs of a picture declared 4096 x 16384"), html, w, runs);
+}
+
+// The newest notice's dialog opened over a 1400 x 900 window with `content`, then the window resized six times:
+// the UI thread's longest stretch while it opens and shows its text, and over the resizes (goal: at most 100 ms
+// each), its words in order from the first (its text is cut after 180 characters), the worst of `runs`.
+void notice(QTextStream &out, const QString &title, const QString &content, const QStringList &words, int runs) {
+    if (qEnvironmentVariableIsSet("BENCH_SHAPE") && !title.contains(qEnvironmentVariable("BENCH_SHAPE")))
+        return;
+    underWay(title);
+    double worstOpen = 0, worstResize = 0;
+    bool ordered = true, shown = true;
+    QString text;
+    for (int run = 0; run < runs && shown; ++run) {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *stack = new PageStack(&window);
+        layout->addWidget(stack);
+        stack->push(new QWidget, RouteTransition::none);
+        window.resize(1400, 900);
+        window.show();
+        spin([] { return false; }, 50);
+        InformationInfo info;
+        info.id = QStringLiteral("n9");
+        info.title = QStringLiteral("平台公告");
+        info.content = content;
+        Ticker ticker;
+        ticker.start();
+        auto *dialog = new NewestInformationDialog(info);
+        stack->pushOverlay(dialog);
+        NewsBodyBrowser *body = dialog->textBody();
+        // Shown: made, its text's height taken by the card, and drawn.
+        const auto laidOut = [&](QSize size) {
+            const int card = std::min(NewestInformationDialog::kMaxWidth, size.width() - 48);
+            return spin(
+                [&] {
+                    return dialog->size() == size && dialog->contentRect().width() == card && !body->isLoading() &&
+                           body->width() == card - 35 && body->height() > 0;
+                },
+                kShapeBudgetMs);
+        };
+        shown = laidOut(window.size());
+        window.repaint();
+        spin([] { return false; }, 50);
+        worstOpen = std::max(worstOpen, ticker.stopMs());
+        Ticker resizing;
+        resizing.start();
+        for (const QSize size : {QSize(667, 375), QSize(1400, 900), QSize(375, 667), QSize(1200, 800),
+                                 QSize(500, 900), QSize(800, 600)}) {
+            if (!shown)
+                break;
+            window.resize(size);
+            shown = laidOut(size);
+            window.repaint();
+            spin([] { return false; }, 30);
+        }
+        worstResize = std::max(worstResize, resizing.stopMs());
+        text = body->document()->toPlainText();
+        // Cut: its words from the first on, none after the first missing (the "..." may stand in a table's cell).
+        ordered = wordsInOrder(text, words, text.contains(QStringLiteral("..."))) && ordered;
+        window.close();
+    }
+    out << "\n" << title << QStringLiteral(" (%1 characters, shown as %2)\n").arg(content.size()).arg(text.size());
+    out << QStringLiteral("  the UI's longest stretch, the worst run: opened and shown %1 ms (goal: at most 100 ms: %2); six "
+                          "window resizes %3 ms (goal: at most 100 ms: %4); every word in order: %5%6\n")
+               .arg(worstOpen, 0, 'f', 1)
+               .arg(judged(worstOpen <= 100 && shown))
+               .arg(worstResize, 0, 'f', 1)
+               .arg(judged(worstResize <= 100 && shown))
+               .arg(judged(ordered))
+               .arg(shown ? QString() : QStringLiteral(" (not shown within %1 s)").arg(kShapeBudgetMs / 1000));
+    out.flush();
+}
+
+// The notices that held the window for minutes when the dialog imported and laid them out whole, the shapes that
+// cost the news body most, and an ordinary notice.
+void notices(QTextStream &out, int runs) {
+    PageStack::setAnimationsEnabled(false);
+    loadFonts(QStringLiteral("<p>文<b>粗</b></p>"));
+    QStringList w;
+    QString html = numbered(QStringLiteral("<table><tr><td>%1"), 20, &w) + QStringLiteral("</td></tr></table>").repeated(20);
+    notice(out, QStringLiteral("the notice dialog: tables nested 20 deep"), html, w, runs);
+    w.clear();
+    html = numbered(QStringLiteral("<ul><li>%1"), 10000, &w);
+    notice(out, QStringLiteral("the notice dialog: <ul><li> 10,000 deep"), html, w, runs);
+    w.clear();
+    html = numbered(QStringLiteral("<td>%1</td>"), 256, &w, QStringLiteral("<table><tr>"),
+                    QStringLiteral("</tr>") + QStringLiteral("<tr></tr>").repeated(340) + QStringLiteral("</table>"));
+    notice(out, QStringLiteral("the notice dialog: one row of 256 cells, then 340 empty rows"), html, w, runs);
+    w.clear();
+    html = numbered(QStringLiteral("<p>%1a") + QString(990, QChar(0x0301)) + QStringLiteral("</p>"), 240, &w);
+    notice(out, QStringLiteral("the notice dialog: paragraphs of a letter and 990 combining marks"),
+           QStringLiteral("<div>") + html + QStringLiteral("</div>"), w, runs);
+    w.clear();
+    html = numbered(QStringLiteral("%1：本公司受委托对该笔债务进行催收，债务人应于收到通知之日起十日内与我方联系。"), 20, &w,
+                    QStringLiteral("<p>"), QStringLiteral("</p><p>第二段</p>"));
+    notice(out, QStringLiteral("the notice dialog: an ordinary notice"), html, w, runs);
+}
+
+// The news body fuzz run's starting programs, and the programs in the folders NEWS_BODY_REPLAY names (':' between
+// them; what a run found, say build/fuzz/news/found), each as a shape: set, laid out and resized six times against
+// the goal of the optimised build.
+void replay(QTextStream &out, int runs) {
+    loadFonts(QStringLiteral("<p>文<b>粗</b><i>斜</i></p><pre>码</pre>"));
+    // What a run found first, then the seeds: the last seed may end the run (kStuckMs).
+    std::vector<std::pair<QString, std::string>> programs;
+    for (const QString &folder : qEnvironmentVariable("NEWS_BODY_REPLAY").split(u':', Qt::SkipEmptyParts)) {
+        const QDir dir(folder);
+        for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
+            QFile f(dir.filePath(name));
+            if (f.open(QIODevice::ReadOnly))
+                programs.emplace_back(dir.filePath(name), f.readAll().toStdString());
+        }
+    }
+    for (const auto &[name, program] : newsbodyseeds::seeds())
+        programs.emplace_back(QStringLiteral("seed ") + QString::fromStdString(name), program);
+    for (const auto &[name, program] : programs)
+        shape(out, QStringLiteral("replayed: %1").arg(name), QString::fromStdString(newsbodyprogram::expand(program)),
+              {}, runs);
 }
 
 // 65 MB of text: the UI's longest gap while it is set and drawn, and what memory it leaves once closed.
@@ -728,22 +965,29 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "the server did not start\n");
         return 1;
     }
+    g_serverPid = serverProcess.processId();
+    watchStuckTurns(&app);
     BuildConfig::setBaseUrlOverrideForTesting(QStringLiteral("http://127.0.0.1:%1/api").arg(port));
     QTextStream out(stdout);
     out << "news body, 800 x 700 window; the server in a process of its own\n";
     const bool smallOnly = argc > 2 && QByteArray(argv[2]) == "--small-only"; // for a profiler
-    if (argc > 2 && (QByteArray(argv[2]) == "--text-only" || QByteArray(argv[2]) == "--structure-only" ||
-                     QByteArray(argv[2]) == "--shapes-only")) {
-        if (QByteArray(argv[2]) == "--text-only")
+    const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
+    if (only == "--text-only" || only == "--structure-only" || only == "--shapes-only" || only == "--notices-only" ||
+        only == "--replay") {
+        if (only == "--text-only")
             longText(out);
-        else if (QByteArray(argv[2]) == "--shapes-only")
+        else if (only == "--shapes-only")
             shapes(out, runs);
+        else if (only == "--notices-only")
+            notices(out, runs);
+        else if (only == "--replay")
+            replay(out, runs);
         else
             structures(out, runs);
         serverProcess.kill();
         serverProcess.waitForFinished();
         out << (g_notMet == 0 ? QStringLiteral("\nall goals met\n")
-                              : QStringLiteral("\n%1 goals NOT met\n").arg(g_notMet));
+                              : QStringLiteral("\n%1 goals NOT met\n").arg(g_notMet.load()));
         out.flush();
         return g_notMet == 0 ? 0 : 1;
     }
@@ -775,12 +1019,13 @@ int main(int argc, char **argv) {
         2400);
     if (!smallOnly) {
         structures(out, runs);
-        shapes(out, runs);
+        notices(out, runs);
         longText(out);
+        shapes(out, runs); // last: a body of them may end the run (kStuckMs)
     }
     serverProcess.kill();
     serverProcess.waitForFinished();
-    out << (g_notMet == 0 ? QStringLiteral("\nall goals met\n") : QStringLiteral("\n%1 goals NOT met\n").arg(g_notMet));
+    out << (g_notMet == 0 ? QStringLiteral("\nall goals met\n") : QStringLiteral("\n%1 goals NOT met\n").arg(g_notMet.load()));
     out.flush();
     return g_notMet == 0 ? 0 : 1;
 }

@@ -1,9 +1,12 @@
 // One input is a news body, written as a small program that expands to HTML (news_body_program.h). The body is
-// shown the way a reader meets it: set into a shown NewsBodyBrowser, then the window made narrow and wide, each
-// step followed until the UI thread has nothing left to do for it. What each step takes of the UI thread's own
-// processor time is measured, and a step past kStepBoundMs is a finding (abort, so that libFuzzer keeps the input),
-// as is any crash or sanitizer report. The time is the thread's processor time, not the clock's: another process
-// on the machine makes it no longer, so a verdict holds on a loaded machine.
+// shown the way a reader meets it: set into a shown NewsBodyBrowser and waited for until it is shown (a long body
+// is made apart from the UI thread), then the window made narrow and wide, each step followed until the UI thread
+// has nothing left to do for it. What each step takes of the UI thread's own processor time is measured, and so is
+// the longest single turn of its event loop: a step past kStepBoundMs or a turn past kTurnBoundMs is a finding
+// (abort, so that libFuzzer keeps the input), as is any crash or sanitizer report. The time is the thread's
+// processor time, not the clock's: another process on the machine makes it no longer, so a verdict holds on a
+// loaded machine. What this sanitized build finds, the release benchmark replays against the goal itself
+// (bench_news_body --replay, NEWS_BODY_REPLAY=folder).
 //
 // Given files to run (libFuzzer's own way of replaying inputs), the target prints each step's time for each of
 // them; with NEWS_BODY_FUZZ_MEASURE=1 it only measures and prints, and fails nothing.
@@ -25,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <pthread.h>
 #include <random>
 #include <string>
@@ -49,6 +53,14 @@ namespace {
 // neighbours share the core's caches), and the unbounded shapes pass it many times over (a 200,000-character word:
 // about 6 s; thousands of columns: minutes).
 constexpr qint64 kStepBoundMs = 2000;
+// The bound of the UI thread's longest single turn (the processor time between two turns of its event loop), in
+// this build. The goal in the optimised build is a tenth of a second; here the client's own code runs up to ten
+// times slower. On a machine busy with other builds the bodies within the bounds take at most about 1.1 s in one
+// turn (a cell of colspan 10,000 above a hundred rows, 20,000 short lines), while the shapes no bound counted take
+// 6 to 19 s (a row of 256 cells then 340 empty rows, which Qt pads to 87,000 cells) or never end one. A step of
+// many short turns keeps the window alive; one long turn is what the reader meets as a frozen window. The release
+// benchmark judges every seed and finding against the goal itself (bench_news_body --replay).
+constexpr qint64 kTurnBoundMs = 1500;
 // A step that the browser never finishes (its event loop never goes quiet) is let go after this much of the
 // clock, and judged on the processor time it took until then.
 constexpr qint64 kStepWallCapMs = 30'000;
@@ -73,8 +85,9 @@ const char *const kStepNames[stepCount] = {"setBody at 800 px", "resize to 360 p
 // Features libFuzzer counts beside coverage: how long each step took (a power of two of microseconds) and how
 // long the body was. An input that takes a step into a slower bracket is kept and mutated further, so a run climbs
 // towards the costly shapes rather than waiting to stumble on one.
+// The longest turn of each step counts as well.
 constexpr int kBrackets = 32;
-__attribute__((used, section("__libfuzzer_extra_counters"))) uint8_t g_features[stepCount + 1][kBrackets];
+__attribute__((used, section("__libfuzzer_extra_counters"))) uint8_t g_features[2 * stepCount + 1][kBrackets];
 
 int bracketOf(qint64 value) {
     int b = 0;
@@ -95,48 +108,91 @@ qint64 cpuNs(clockid_t clock) {
     return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-// The step under way, for the watchdog: its number (-1: none) and the UI thread's processor time at its start.
+// The step under way, for the watchdog: its number (-1: none), the UI thread's processor time at its start and at
+// the start of the turn under way.
 std::atomic<int> g_step{-1};
 std::atomic<qint64> g_stepStart{0};
+std::atomic<qint64> g_turnStart{0};
 std::atomic<std::size_t> g_bodyBytes{0};
 
-// Fails a step as soon as it passes its bound (an unbounded shape may hold the thread for minutes): the UI
-// thread's clock is read from a thread of its own. Measuring only, it lets a step run as long as its wall-clock cap.
+// Fails a step as soon as it, or one turn of it, passes its bound (an unbounded shape may hold the thread for
+// minutes): the UI thread's clock is read from a thread of its own. Measuring only, it lets a step run as long as
+// its wall-clock cap.
 void watch() {
     for (;;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         const int step = g_step.load();
         if (step < 0)
             continue;
-        const qint64 spent = (cpuNs(g_uiClock) - g_stepStart.load()) / 1'000'000;
+        const qint64 now = cpuNs(g_uiClock);
+        const qint64 spent = (now - g_stepStart.load()) / 1'000'000;
+        const qint64 turn = (now - g_turnStart.load()) / 1'000'000;
         const qint64 bound = g_measureOnly ? kStepWallCapMs : kStepBoundMs;
-        if (spent > bound && g_step.load() == step) {
-            std::fprintf(stderr, "news body of %zu bytes: %s took more than %lld ms of the UI thread (bound %lld ms)\n",
-                         g_bodyBytes.load(), kStepNames[step], (long long)spent, (long long)kStepBoundMs);
+        const qint64 turnBound = g_measureOnly ? kStepWallCapMs : kTurnBoundMs;
+        if ((spent > bound || turn > turnBound) && g_step.load() == step) {
+            if (spent > bound)
+                std::fprintf(stderr,
+                             "news body of %zu bytes: %s took more than %lld ms of the UI thread (bound %lld ms)\n",
+                             g_bodyBytes.load(), kStepNames[step], (long long)spent, (long long)kStepBoundMs);
+            else
+                std::fprintf(stderr,
+                             "news body of %zu bytes: one turn of %s took more than %lld ms of the UI thread (bound "
+                             "%lld ms)\n",
+                             g_bodyBytes.load(), kStepNames[step], (long long)turn, (long long)kTurnBoundMs);
             std::abort();
         }
     }
 }
 
+// The UI thread's longest turn of its event loop: the processor time between the ticks of a timer that fires at
+// every turn (a turn that delivers several short events counts as one, never shorter than it was).
+class TurnClock : public QObject {
+public:
+    qint64 longestNs = 0;
+    QTimer timer;
+    TurnClock() {
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setInterval(1);
+        connect(&timer, &QTimer::timeout, this, &TurnClock::tick);
+    }
+    void start() {
+        longestNs = 0;
+        g_turnStart.store(cpuNs(g_uiClock));
+        timer.start();
+    }
+    void tick() {
+        const qint64 now = cpuNs(g_uiClock);
+        longestNs = std::max(longestNs, now - g_turnStart.load());
+        g_turnStart.store(now);
+    }
+    qint64 stopMs() {
+        tick();
+        timer.stop();
+        return longestNs / 1'000'000;
+    }
+};
+TurnClock *g_turns = nullptr;
+
 // Whether the event loop delivered something (the quiet timer's own tick aside) since it was last asked.
 class EventWatch : public QObject {
 public:
     QObject *quietTimer = nullptr;
+    QObject *turnTimer = nullptr;
     bool delivered = false;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched != quietTimer)
+        if (watched != quietTimer && watched != turnTimer)
             delivered = true;
         return false;
     }
 };
 EventWatch *g_events = nullptr;
 
-// Turns the event loop until it has had nothing to deliver for `quietMs` since it last finished delivering
-// something: then the step has done all it posted, Qt's lazy layout included (its next turn is due 10 ms after the
-// last one ended, however long that one took). Whether it went quiet within kStepWallCapMs.
-bool settle(int quietMs) {
+// Turns the event loop until `ready` and it has had nothing to deliver for `quietMs` since it last finished
+// delivering something: then the step has done all it posted, Qt's lazy layout included (its next turn is due 10 ms
+// after the last one ended, however long that one took). Whether it went quiet (and ready) within kStepWallCapMs.
+bool settle(int quietMs, const std::function<bool()> &ready = [] { return true; }) {
     QElapsedTimer clock;
     clock.start();
     qint64 lastMs = 0;
@@ -146,11 +202,12 @@ bool settle(int quietMs) {
     g_events->quietTimer = &quiet;
     for (;;) {
         qint64 now = clock.elapsed();
-        if (now - lastMs >= quietMs)
+        if (now - lastMs >= quietMs && ready())
             return true;
         if (now > kStepWallCapMs)
             return false;
-        quiet.start(int(lastMs + quietMs - now));
+        // Quiet, not ready yet (a body made apart from the UI thread): another wait, until what it posts.
+        quiet.start(int(now - lastMs >= quietMs ? quietMs : lastMs + quietMs - now));
         while (quiet.isActive()) {
             g_events->delivered = false;
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
@@ -162,18 +219,25 @@ bool settle(int quietMs) {
 
 struct Measured {
     qint64 ms[stepCount] = {};
+    qint64 turnMs[stepCount] = {};
     bool settled[stepCount] = {};
 };
 
-template <typename Action> void runStep(Step step, Measured &m, int quietMs, Action action) {
+template <typename Action>
+void runStep(Step step, Measured &m, int quietMs, Action action,
+             const std::function<bool()> &ready = [] { return true; }) {
     g_stepStart.store(cpuNs(g_uiClock));
+    g_turns->start();
     g_step.store(step);
     action();
-    m.settled[step] = settle(quietMs);
+    g_turns->tick(); // what the step asked at once is a turn of its own
+    m.settled[step] = settle(quietMs, ready);
     const qint64 ns = cpuNs(g_uiClock) - g_stepStart.load();
+    m.turnMs[step] = g_turns->stopMs();
     g_step.store(-1);
     m.ms[step] = ns / 1'000'000;
     g_features[step][bracketOf(ns / 1000)] = 1;
+    g_features[stepCount + 1 + step][bracketOf(m.turnMs[step] * 1000)] = 1;
 }
 
 // Whether libFuzzer was given files to run (rather than a corpus folder to fuzz from).
@@ -204,6 +268,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
     g_events = new EventWatch;
     qApp->installEventFilter(g_events);
     pthread_getcpuclockid(pthread_self(), &g_uiClock);
+    g_turns = new TurnClock;
+    g_events->turnTimer = &g_turns->timer;
     std::thread(watch).detach();
     return 0;
 }
@@ -218,21 +284,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     browser->show();
     settle(kQuietMs);
     Measured m;
-    runStep(setBodyStep, m, kQuietMs, [&] { browser->setBody(body); });
+    // Set, and followed until the body is shown: what the reader waits for, however long it is made apart.
+    bool shown = false;
+    QObject::connect(browser, &NewsBodyBrowser::bodyShown, [&shown] { shown = true; });
+    runStep(setBodyStep, m, kQuietMs, [&] { browser->setBody(body); }, [&shown] { return shown; });
     runStep(narrowStep, m, kQuietMs, [&] { browser->resize(kNarrowWidth, kHeight); });
     runStep(wideStep, m, kSettledQuietMs, [&] { browser->resize(kWideWidth, kHeight); });
     delete browser;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     g_features[stepCount][bracketOf(qint64(html.size()))] = 1;
     if (g_printTimes)
-        std::fprintf(stderr, "news body of %zu bytes (%lld characters): %lld / %lld / %lld ms (%s / %s / %s)%s\n",
+        std::fprintf(stderr,
+                     "news body of %zu bytes (%lld characters): %lld / %lld / %lld ms, longest turn %lld / %lld / "
+                     "%lld ms (%s / %s / %s)%s%s\n",
                      html.size(), (long long)body.size(), (long long)m.ms[0], (long long)m.ms[1], (long long)m.ms[2],
-                     kStepNames[0], kStepNames[1], kStepNames[2],
+                     (long long)m.turnMs[0], (long long)m.turnMs[1], (long long)m.turnMs[2], kStepNames[0],
+                     kStepNames[1], kStepNames[2], shown ? "" : ", never shown",
                      m.settled[0] && m.settled[1] && m.settled[2] ? "" : ", a step never went quiet");
     for (int step = 0; step < stepCount && !g_measureOnly; ++step)
-        if (m.ms[step] > kStepBoundMs) {
-            std::fprintf(stderr, "news body of %zu bytes: %s took %lld ms of the UI thread (bound %lld ms)\n",
-                         html.size(), kStepNames[step], (long long)m.ms[step], (long long)kStepBoundMs);
+        if (m.ms[step] > kStepBoundMs || m.turnMs[step] > kTurnBoundMs) {
+            std::fprintf(stderr,
+                         "news body of %zu bytes: %s took %lld ms of the UI thread, its longest turn %lld ms "
+                         "(bounds %lld and %lld ms)\n",
+                         html.size(), kStepNames[step], (long long)m.ms[step], (long long)m.turnMs[step],
+                         (long long)kStepBoundMs, (long long)kTurnBoundMs);
             std::abort();
         }
     return 0;

@@ -17,6 +17,8 @@
 #include <QTextObject>
 #include <QThread>
 #include <QThreadPool>
+#include <QCoreApplication>
+#include <QTextTable>
 #include <algorithm>
 #include <cmath>
 #include <ctime>
@@ -416,6 +418,67 @@ int sliceEnd(QTextDocument *doc, int from) {
     return end;
 }
 
+// The HTML with every `<img>` left out, read as the picture split reads the tags.
+QString withoutPictures(const QString &html) {
+    if (!html.contains(QLatin1String("<img"), Qt::CaseInsensitive))
+        return html;
+    QString text = splitPictures(html).text;
+    text.remove(QChar::ObjectReplacementCharacter);
+    return text;
+}
+
+// The document's text cut after `chars` characters the reader sees (as toPlainText() counts them), "..." in
+// place of the rest; one more stays whole. Whether it was cut. Qt's cursor would take a whole table into a
+// selection that leaves it, so a cut inside tables goes from the outside in: what follows the outermost table
+// goes, then in each table around the cut the rows below the cut's cell and the text of the cells after it, and
+// last what follows the cut in its own cell.
+bool cutText(QTextDocument *doc, int chars) {
+    if (chars <= 0 || doc->characterCount() - 1 <= chars + 1)
+        return false;
+    constexpr char16_t kEndOfFrame = 0xFDD1; // a table's end mark: no place to cut at, the cut goes after it
+    const int last = doc->characterCount() - 1;
+    int pos = chars;
+    while (pos < last && doc->characterAt(pos) == QChar(kEndOfFrame))
+        ++pos;
+    QList<QTextTable *> tables; // around the cut, the outermost first
+    for (QTextFrame *f = doc->frameAt(pos); f; f = f->parentFrame())
+        if (auto *table = qobject_cast<QTextTable *>(f))
+            tables.prepend(table);
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    const auto remove = [&cursor](int from, int to) {
+        if (to <= from)
+            return;
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    };
+    int end = doc->rootFrame()->lastPosition();
+    for (QTextTable *table : std::as_const(tables)) {
+        remove(table->lastPosition() + 1, end);
+        QTextTableCell cell = table->cellAt(pos);
+        if (!cell.isValid())
+            break;
+        const int below = cell.row() + cell.rowSpan();
+        if (below < table->rows())
+            table->removeRows(below, table->rows() - below);
+        for (int r = cell.row(); r < table->rows(); ++r)
+            for (int c = 0; c < table->columns(); ++c) {
+                const QTextTableCell other = table->cellAt(r, c);
+                if (other.row() == r && other.column() == c && other.firstPosition() > cell.lastPosition())
+                    remove(other.firstPosition(), other.lastPosition());
+            }
+        cell = table->cellAt(pos);
+        pos = std::max(pos, cell.firstPosition());
+        end = cell.lastPosition();
+    }
+    remove(pos, end);
+    cursor.setPosition(pos);
+    cursor.insertText(QStringLiteral("..."));
+    cursor.endEditBlock();
+    return true;
+}
+
 // The format Qt's import gives a tag of plain attributes (a source, sizes in numbers, a title and an
 // alt text, none of them with a reference), made here; false for any other tag.
 bool plainPictureFormat(const QString &tag, QTextCharFormat *format) {
@@ -540,7 +603,11 @@ NewsBodyBrowser::NewsBodyBrowser(QWidget *parent) : QTextBrowser(parent) {
     setAccessibleName(QStringLiteral("正文"));
     document()->setDocumentMargin(0);
     document()->documentLayout()->registerHandler(QTextFormat::ImageObject, this);
-    connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl &url) {
+    connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) {
+        if (_linkHandler) {
+            _linkHandler(url);
+            return;
+        }
         if (!newspicture::isWebAddress(url))
             return; // mail, file and script links go nowhere
         if (g_linkOpener)
@@ -624,8 +691,8 @@ void NewsBodyBrowser::setBody(const QString &html) {
     QPointer<NewsBodyBrowser> self(this);
     QThread *home = thread();
     const int width = std::max(minimumWidth(), int(kMeasureWidth));
-    importPool()->start([html, font, width, wanted = _wanted, self, home, generation] {
-        QTextDocument *doc = makeDocument(html, font, width, wanted, generation);
+    importPool()->start([html, font, width, shape = _shape, wanted = _wanted, self, home, generation] {
+        QTextDocument *doc = makeDocument(html, font, width, shape, wanted, generation);
         if (!doc)
             return; // no view wants it any longer
         doc->moveToThread(home);
@@ -642,7 +709,7 @@ void NewsBodyBrowser::setBody(const QString &html) {
     });
 }
 
-QTextDocument *NewsBodyBrowser::makeDocument(const QString &html, const QFont &font, int width,
+QTextDocument *NewsBodyBrowser::makeDocument(const QString &html, const QFont &font, int width, const Shape &shape,
                                              const std::shared_ptr<std::atomic<int>> &wanted, int generation) {
     const qint64 budget = g_layoutBudget.load() != 0 ? g_layoutBudget.load()
                                                      : qint64(kLayoutBudgetMs) * 1'000'000 * kBuildRoom;
@@ -665,13 +732,14 @@ QTextDocument *NewsBodyBrowser::makeDocument(const QString &html, const QFont &f
             // The import and the layout cost what the body's length and its structure ask: both are
             // bounded, and only forms on the allowlist reach Qt.
             const newsbodystructure::Bounded kept = newsbodystructure::bounded(html, kMaxBodyChars, forms[form]);
-            setInPlace = importHtml(doc, kept.html);
+            setInPlace = importHtml(doc, shape.pictures ? kept.html : withoutPictures(kept.html));
             cut = kept.cut;
         } else {
             doc->setPlainText(plain);
         }
+        const bool shortened = cutText(doc, shape.textCut);
         boundBlocks(doc);
-        if (cut)
+        if (cut && !shortened)
             appendCutNote(doc);
         int places = 0;
         for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())

@@ -144,6 +144,15 @@ public:
     static void setInterestObserverForTesting(std::function<void(const QUrl &, std::weak_ptr<const void>)> observer);
     // Pictures load only from the platform's own origin (help articles); others show nothing.
     void setPlatformPicturesOnly(bool on) { _platformOnly = on; }
+    // The short form of a body (the newest notice's beginning), set before the body: its pictures left
+    // out (drawn as nothing), its text cut after `chars` characters the reader sees (as toPlainText()
+    // counts them) with "..." in place of the rest, one more staying whole (0: whole), and its links
+    // handed to `handler` as written (null: a web address to the system browser). The cut is made apart
+    // from the UI thread with the rest of the body: what is cut off may cost its import far more than what
+    // is shown.
+    void setPicturesShown(bool shown) { _shape.pictures = shown; }
+    void setTextCut(int chars) { _shape.textCut = chars; }
+    void setLinkHandler(std::function<void(const QUrl &)> handler) { _linkHandler = std::move(handler); }
     // Test hook: a lower bound of the pixels held (0 restores kMaxHeldPixels).
     static void setMaxHeldPixelsForTesting(qint64 pixels);
     // How many `<img>` the last body's import set in place itself (none when Qt's own import took the
@@ -217,9 +226,14 @@ private:
     bool fits(const Picture &p) const;
     // The body's HTML imported into `doc`: how many pictures the import set in place itself.
     static int importHtml(QTextDocument *doc, const QString &html);
+    // What the view shows of a body: its pictures or not, its text whole or cut after so many characters.
+    struct Shape {
+        bool pictures = true;
+        int textCut = 0;
+    };
     // The body's document, made apart from the view in the cheapest form whose layout at `width` stays
     // within the budget; null when the view no longer wants it (`wanted` moved past `generation`).
-    static QTextDocument *makeDocument(const QString &html, const QFont &font, int width,
+    static QTextDocument *makeDocument(const QString &html, const QFont &font, int width, const Shape &shape,
                                        const std::shared_ptr<std::atomic<int>> &wanted, int generation);
     // The size a place takes at `width` for the sizes its `<img>` gives, before its picture is known, at
     // most `cap` high (its shape kept).
@@ -273,6 +287,8 @@ private:
     std::shared_ptr<std::atomic<int>> _wanted = std::make_shared<std::atomic<int>>(0);
     bool _loading = false;
     bool _platformOnly = false;
+    Shape _shape;
+    std::function<void(const QUrl &)> _linkHandler;
     QTimer _nearTimer;
     QTimer _resizeTimer;
     QTimer _relayoutTimer;

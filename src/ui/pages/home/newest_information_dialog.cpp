@@ -3,13 +3,13 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegularExpression>
 #include <QSvgRenderer>
-#include <QTextDocumentFragment>
-#include <QTextCursor>
+#include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
+#include <functional>
 
 #include <QCoroTimer>
 
@@ -17,6 +17,7 @@
 #include "res/theme.h"
 #include "view_model/message/information_model.h"
 #include "ui/widgets/app_shell.h"
+#include "ui/widgets/news_body_browser.h"
 #include "ui/pages/home/home_links.h"
 #include "ui/widgets/ripple_widget.h"
 #include "view_model/base/company_select_model.h"
@@ -42,31 +43,58 @@ protected:
         }
     }
 };
+
+// The notice's text (13 px grey, as the card's other text is sized) at the height of its text; past the room the
+// card leaves it, it scrolls.
+class NoticeBody : public NewsBodyBrowser {
+public:
+    NoticeBody(QWidget *parent, std::function<void()> heightChanged)
+        : NewsBodyBrowser(parent), _heightChanged(std::move(heightChanged)) {
+        setPicturesShown(false);
+        setTextCut(NewestInformationDialog::kCut);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setStyleSheet(QStringLiteral("QTextBrowser{background:transparent;") +
+                      Qss::text(QSS_TEXT_SECONDARY, Dimens::font_sp13) + QLatin1Char('}'));
+        // Each body comes in a document of its own; its size is read once the event loop is free, never inside
+        // the layout that changed it.
+        const auto follow = [this] {
+            connect(
+                document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                [this](const QSizeF &) { fit(); }, Qt::QueuedConnection);
+            fit();
+        };
+        follow();
+        connect(this, &NewsBodyBrowser::bodyShown, this, follow);
+    }
+    QSize sizeHint() const override { return {NewsBodyBrowser::sizeHint().width(), _height}; }
+    // At least two lines of it, when the window leaves the card less room than its text.
+    QSize minimumSizeHint() const override {
+        return {0, std::min(_height, 2 * fontMetrics().lineSpacing())};
+    }
+
+private:
+    void fit() {
+        const int h = int(std::ceil(document()->documentLayout()->documentSize().height()));
+        if (h == _height)
+            return;
+        _height = h;
+        updateGeometry();
+        _heightChanged();
+    }
+
+    std::function<void()> _heightChanged;
+    int _height = 0;
+};
 } // namespace
 
 void setNewestNoticeDelayForTesting(int ms) { g_delayMs = ms; }
 
-QString NewestInformationDialog::prepareText(const QString &content) {
-    QString text = content;
-    const int open = text.indexOf(QLatin1String("<p>"));
-    if (open >= 0) {
-        const int close = text.indexOf(QLatin1String("</p>"), open);
-        text = close >= 0 ? text.mid(open, close + 4 - open) : text.mid(open);
-    }
-    // Pictures are left out.
-    text.remove(QRegularExpression(QStringLiteral("<img\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption));
-    // The cut counts the characters the reader sees, so no tag or entity is cut in half.
-    QTextDocument doc;
-    doc.setHtml(text);
-    const QString plain = doc.toPlainText();
-    if (plain.size() <= kCut + 1)
-        return text;
-    QTextCursor cursor(&doc);
-    cursor.setPosition(kCut);
-    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-    cursor.insertText(QStringLiteral("..."));
-    return doc.toHtml();
+QString NewestInformationDialog::firstParagraph(const QString &content) {
+    const qsizetype open = content.indexOf(QLatin1String("<p>"));
+    if (open < 0)
+        return content;
+    const qsizetype close = content.indexOf(QLatin1String("</p>"), open);
+    return close >= 0 ? content.mid(open, close + 4 - open) : content.mid(open);
 }
 
 NewestInformationDialog::NewestInformationDialog(InformationInfo info, QWidget *parent)
@@ -87,19 +115,27 @@ NewestInformationDialog::NewestInformationDialog(InformationInfo info, QWidget *
     title->setStyleSheet(Qss::text(QSS_TEXT, Dimens::font_sp18));
     tl->addWidget(title);
     tl->addSpacing(15);
-    _text = new QLabel(top);
+    // The platform's HTML takes the news body's road: its allowlist and bounds, made apart from the UI thread
+    // (tables nested 20 deep, imported and laid out whole here, held the window for minutes), pictures left
+    // out and the text cut in the made document, so that what is cut off is never laid out.
+    auto *body = new NoticeBody(top, [this, top] {
+        // The card takes its text's new height: every height cached on the way to it is stale.
+        top->layout()->invalidate();
+        top->updateGeometry();
+        _card->layout()->invalidate();
+        layoutCard();
+        update();
+    });
+    _text = body;
     _text->setObjectName(QStringLiteral("noticeText"));
-    _text->setWordWrap(true);
-    _text->setTextFormat(Qt::RichText);
-    _text->setStyleSheet(Qss::text(QSS_TEXT_SECONDARY, Dimens::font_sp13));
-    _text->setText(prepareText(_info.content));
-    _text->setAccessibleName(QTextDocumentFragment::fromHtml(_text->text()).toPlainText());
-    _text->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    connect(_text, &QLabel::linkActivated, this, [](const QString &link) {
+    connect(_text, &NewsBodyBrowser::bodyShown, this,
+            [this] { _text->setAccessibleName(_text->document()->toPlainText()); });
+    _text->setLinkHandler([](const QUrl &link) {
         // Relative addresses lead to the platform's own site.
-        const QUrl url = QUrl(buildConfig().baseUrl() + QLatin1Char('/')).resolved(QUrl(link));
+        const QUrl url = QUrl(buildConfig().baseUrl() + QLatin1Char('/')).resolved(link);
         homelinks::openWeb(url.toString());
     });
+    _text->setBody(firstParagraph(_info.content));
     tl->addWidget(_text);
     tl->addSpacing(28);
     auto *linkText = new QLabel(QStringLiteral("点击查看详情"));

@@ -7,7 +7,7 @@
 #include "model/entity/information_info.h"
 #include "ui/widgets/page_stack.h"
 
-class QLabel;
+class NewsBodyBrowser;
 
 class NewestInformationDialog : public ModalOverlay {
     Q_OBJECT
@@ -18,12 +18,14 @@ public:
     explicit NewestInformationDialog(InformationInfo info, QWidget *parent = nullptr);
     QRect contentRect() const override;
     void setProgress(double p) override;
-    QLabel *textLabel() const { return _text; }
+    // The beginning of the notice: its first paragraph, without pictures, its text cut after 180
+    // characters (181 stay whole). Blank until the body is made (bodyShown()).
+    NewsBodyBrowser *textBody() const { return _text; }
     QWidget *detailLink() const { return _link; }
 
-    // The first paragraph of the notice, without pictures, its text cut after 180 characters
-    // (181 stay whole), the markup kept intact.
-    static QString prepareText(const QString &content);
+    // The notice's first paragraph: from the first "<p>" through the first "</p>" after it (to the end
+    // without one), the whole content without "<p>".
+    static QString firstParagraph(const QString &content);
 
 protected:
     void resizeEvent(QResizeEvent *) override;
@@ -33,7 +35,7 @@ private:
     void layoutCard();
     InformationInfo _info;
     QWidget *_card;
-    QLabel *_text;
+    NewsBodyBrowser *_text;
     QWidget *_link;
 };
 

@@ -20,6 +20,7 @@
 #include "ui/pages/home/home_page.h"
 #include "ui/pages/message/news_detail_page.h"
 #include "ui/pages/home/newest_information_dialog.h"
+#include "ui/widgets/news_body_browser.h"
 #include "ui/pages/home/widget/banner_carousel.h"
 #include "ui/pages/home/widget/status_tile.h"
 #include "ui/router/app_router.h"
@@ -218,8 +219,7 @@ private slots:
         auto *dialog = _window->findChildren<NewestInformationDialog *>().first();
         QVERIFY(_server.requestsTo(QStringLiteral("/user-service/informationI/getLastInformation/c1")).size() == 1);
         // The first paragraph's text, cut at 180 characters.
-        const QString shown = dialog->textLabel()->accessibleName();
-        QCOMPARE(shown, QString(180, QChar(u'通')) + QStringLiteral("..."));
+        QTRY_COMPARE(dialog->textBody()->accessibleName(), QString(180, QChar(u'通')) + QStringLiteral("..."));
         // Selecting the home tab again reloads the data but shows no second dialog.
         _tabs->changeSelectPage(0);
         QTest::qWait(1300); // no second dialog may show within this time
@@ -317,25 +317,6 @@ private slots:
         QTest::qWait(300); // no dialog may show within 300 ms
         QCOMPARE(_window->findChildren<NewestInformationDialog *>().size(), 0);
         QCOMPARE(_server.requestsTo(QStringLiteral("/user-service/informationI/getLastInformation/")).size(), 1);
-    }
-
-    void prepareText_data() {
-        QTest::addColumn<QString>("content");
-        QTest::addColumn<QString>("plain");
-        QTest::newRow("two paragraphs: the first") << "<p>甲</p><p>乙</p>" << "甲";
-        QTest::newRow("pictures left out") << "<p>看<img src=\"a.png\">图</p>" << "看图";
-        QTest::newRow("181 stay whole") << QString(181, QChar('a')) << QString(181, QChar('a'));
-        QTest::newRow("200 cut to 180") << QString(200, QChar('a')) << QString(180, QChar('a')) + "...";
-        QTest::newRow("tags and entities are not cut")
-            << "<p><b>" + QString(178, QChar('x')) + "</b>&amp;&lt;" + QString(10, QChar('y')) + "</p>"
-            << QString(178, QChar('x')) + "&<" + "...";
-    }
-    void prepareText() {
-        QFETCH(QString, content);
-        QFETCH(QString, plain);
-        QTextDocument doc;
-        doc.setHtml(NewestInformationDialog::prepareText(content));
-        QCOMPARE(doc.toPlainText(), plain);
     }
 
     void tilesLeaveJumpRequests() {

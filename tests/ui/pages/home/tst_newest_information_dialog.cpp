@@ -1,0 +1,293 @@
+// The newest notice's dialog over a window: the platform's HTML takes the news body's road. Notices of the shapes
+// that held the window for minutes when imported and laid out whole on the UI thread open, show and are laid out
+// again at other window widths with no long turn of the UI thread, their words in order; the notice shows its first
+// paragraph, cut at 180 characters, without its pictures; its links open.
+#include <QtTest>
+
+#include <QDesktopServices>
+#include <QRegularExpression>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QVBoxLayout>
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <pthread.h>
+#include <thread>
+
+#include "config/build_config.h"
+#include "support/test_env.h"
+#include "ui/pages/home/newest_information_dialog.h"
+#include "ui/widgets/news_body_browser.h"
+#include "ui/widgets/page_stack.h"
+
+namespace {
+// The UI thread's longest turn, in its own processor time: this build (sanitized, -O0) on a loaded two-core machine
+// holds it many times over, while the whole import and layout of these notices on the UI thread took minutes.
+constexpr qint64 kLongestTurnMs = 2000;
+// The process ends (failing) once the UI thread has not turned for this long: a notice that holds it for minutes
+// ends the test instead of hanging it.
+constexpr qint64 kHangMs = 30'000;
+
+qint64 nowMs(clockid_t clock) {
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+}
+
+// The UI thread's longest turn of its event loop, in the thread's processor time (other processes on the machine
+// do not lengthen it), between the ticks of a timer on it; a thread of its own ends the process when the UI thread
+// stops turning.
+class TurnWatch {
+public:
+    TurnWatch() {
+        pthread_getcpuclockid(pthread_self(), &_cpu);
+        _timer.setTimerType(Qt::PreciseTimer);
+        _timer.setInterval(1);
+        QObject::connect(&_timer, &QTimer::timeout, [this] { tick(); });
+        _guard = std::thread([this] {
+            while (!_done.load()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                if (_running.load() && nowMs(CLOCK_MONOTONIC) - _lastTurn.load() > kHangMs) {
+                    std::fprintf(stderr, "FAIL!  : the UI thread has not turned for %lld ms\n", (long long)kHangMs);
+                    std::_Exit(1);
+                }
+            }
+        });
+    }
+    ~TurnWatch() {
+        _done.store(true);
+        _guard.join();
+    }
+    void start() {
+        _longest = 0;
+        _lastCpu = nowMs(_cpu);
+        _lastTurn.store(nowMs(CLOCK_MONOTONIC));
+        _running.store(true);
+        _timer.start();
+    }
+    qint64 stop() {
+        tick();
+        _timer.stop();
+        _running.store(false);
+        return _longest;
+    }
+
+private:
+    void tick() {
+        const qint64 cpu = nowMs(_cpu);
+        _longest = std::max(_longest, cpu - _lastCpu);
+        _lastCpu = cpu;
+        _lastTurn.store(nowMs(CLOCK_MONOTONIC));
+    }
+
+    clockid_t _cpu{};
+    QTimer _timer;
+    qint64 _longest = 0, _lastCpu = 0;
+    std::atomic<qint64> _lastTurn{0};
+    std::atomic<bool> _running{false}, _done{false};
+    std::thread _guard;
+};
+
+// `count` numbered words, each written by `unit` (its %1 the word), and the words in `words`.
+QString numbered(const QString &unit, int count, QStringList *words) {
+    QString html;
+    for (int i = 0; i < count; ++i) {
+        words->append(QStringLiteral("〔%1〕").arg(i));
+        html += unit.arg(words->last());
+    }
+    return html;
+}
+
+// The words of `text` that stand in `words`' order from the first on: how many.
+qsizetype wordsInOrder(const QString &text, const QStringList &words) {
+    qsizetype at = 0, n = 0;
+    for (const QString &w : words) {
+        const qsizetype found = text.indexOf(w, at);
+        if (found < 0)
+            break;
+        at = found + w.size();
+        ++n;
+    }
+    return n;
+}
+
+// Where the system browser would be asked to go.
+class Opened : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls.append(url); }
+};
+} // namespace
+
+class TestNewestInformationDialog : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QWidget> _window;
+    PageStack *_stack = nullptr;
+
+    NewestInformationDialog *open(const QString &content) {
+        InformationInfo info;
+        info.id = QStringLiteral("n9");
+        info.title = QStringLiteral("平台公告");
+        info.content = content;
+        auto *dialog = new NewestInformationDialog(info);
+        _stack->pushOverlay(dialog);
+        return dialog;
+    }
+    // The window at `size`, the dialog's card and its text laid out for it: the text at its whole height, unless the
+    // window leaves the card no more room.
+    static bool laidOutAt(QWidget *window, NewestInformationDialog *dialog, QSize size) {
+        window->resize(size);
+        return QTest::qWaitFor(
+            [&] {
+                const int card = std::min(NewestInformationDialog::kMaxWidth, size.width() - 48);
+                NewsBodyBrowser *body = dialog->textBody();
+                if (dialog->size() != size || dialog->contentRect().width() != card || body->isLoading() ||
+                    body->width() != card - 35 || body->height() <= 0)
+                    return false;
+                const int text = int(std::ceil(body->document()->size().height()));
+                return body->height() >= text || dialog->contentRect().height() >= size.height() - 24;
+            },
+            60000);
+    }
+
+private slots:
+    void initTestCase() {
+        testenv::isolateSettings();
+        PageStack::setAnimationsEnabled(false);
+        BuildConfig::setBaseUrlOverrideForTesting(QStringLiteral("https://platform.example.cn/api"));
+    }
+
+    void init() {
+        _window = std::make_unique<QWidget>();
+        _window->resize(1400, 900);
+        auto *l = new QVBoxLayout(_window.get());
+        l->setContentsMargins(0, 0, 0, 0);
+        _stack = new PageStack(_window.get());
+        l->addWidget(_stack);
+        _stack->push(new QWidget, RouteTransition::none);
+        _window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
+    }
+
+    void cleanup() {
+        _window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Notices of the shapes that held the window when imported and laid out whole on the UI thread (tables nested
+    // 20 deep: over fifteen minutes; lists 10,000 deep: a minute) open, show and are laid out again at two other
+    // window sizes, no turn of the UI thread past the bound, their words in order (a cut one's words from the first
+    // on, then "...").
+    void heavyNoticesKeepTheWindowTurning_data() {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<bool>("cut");
+        QStringList words;
+        QString html = numbered(QStringLiteral("<table><tr><td>%1"), 20, &words) + QStringLiteral("x") +
+                       QStringLiteral("</td></tr></table>").repeated(20);
+        QTest::newRow("tables nested 20 deep") << html << words << false;
+        QTest::newRow("tables nested 20 deep, no word (661 characters)")
+            << QStringLiteral("<table><tr><td>").repeated(20) + QStringLiteral("x") +
+                   QStringLiteral("</td></tr></table>").repeated(20)
+            << QStringList{QStringLiteral("x")} << false;
+        words.clear();
+        html = numbered(QStringLiteral("<ul><li>%1"), 10000, &words);
+        QTest::newRow("lists 10,000 deep") << html << words << true;
+    }
+    void heavyNoticesKeepTheWindowTurning() {
+        QFETCH(QString, content);
+        QFETCH(QStringList, words);
+        QFETCH(bool, cut);
+        TurnWatch watch;
+        watch.start();
+        NewestInformationDialog *dialog = open(content);
+        for (const QSize size : {QSize(1400, 900), QSize(375, 667), QSize(667, 375)}) {
+            QVERIFY2(laidOutAt(_window.get(), dialog, size), qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+            const QString text = dialog->textBody()->document()->toPlainText();
+            const qsizetype inOrder = wordsInOrder(text, words);
+            if (cut) {
+                QVERIFY2(inOrder > 0 && inOrder < words.size(), qPrintable(text));
+                QVERIFY2(text.endsWith(QStringLiteral("...")), qPrintable(text));
+                QVERIFY(text.size() <= NewestInformationDialog::kCut + 3);
+            } else {
+                QVERIFY2(inOrder == words.size(), qPrintable(text));
+            }
+        }
+        const qint64 longest = watch.stop();
+        QVERIFY2(longest < kLongestTurnMs, qPrintable(QStringLiteral("the UI thread's longest turn: %1 ms").arg(longest)));
+    }
+
+    // The first paragraph, its opening and closing tags included, without pictures, cut after 180 characters the
+    // reader sees (181 stay whole), no tag or character reference cut in half.
+    void firstParagraphCutWithoutPictures_data() {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("two paragraphs: the first") << "<p>甲</p><p>乙</p>" << "甲";
+        QTest::newRow("pictures left out") << "<p>看<img src=\"/p/1.png\" width=\"40\" height=\"40\">图"
+                                              "<img align=\"left\" src=\"/p/2.png\"></p>"
+                                           << "看图";
+        QTest::newRow("181 stay whole") << QString(181, QChar('a')) << QString(181, QChar('a'));
+        QTest::newRow("200 cut to 180") << QString(200, QChar('a')) << QString(180, QChar('a')) + "...";
+        QTest::newRow("tags and entities are not cut")
+            << "<p><b>" + QString(178, QChar('x')) + "</b>&amp;&lt;" + QString(10, QChar('y')) + "</p>"
+            << QString(178, QChar('x')) + "&<" + "...";
+        QTest::newRow("no closing tag: to the end") << "前言<p>正文<b>粗</b>" << "正文粗";
+    }
+    void firstParagraphCutWithoutPictures() {
+        QFETCH(QString, content);
+        QFETCH(QString, plain);
+        NewestInformationDialog *dialog = open(content);
+        NewsBodyBrowser *body = dialog->textBody();
+        QTRY_VERIFY(!body->isLoading() && !body->accessibleName().isEmpty());
+        QCOMPARE(body->document()->toPlainText(), plain);
+        QCOMPARE(body->accessibleName(), plain);
+        QVERIFY(body->requestedPictures().isEmpty());
+        QVERIFY(!body->document()->toRawText().contains(QChar::ObjectReplacementCharacter));
+    }
+
+    // A cut inside a table keeps the table's text before it, in its order, and nothing after it: not the rest of its
+    // row, not the rows below, not what follows the table.
+    void aCutInsideATableKeepsWhatCameBefore() {
+        const QString content = QStringLiteral("<table><tr><td>") + QString(100, QChar('a')) +
+                                QStringLiteral("<table><tr><td>") + QString(100, QChar('b')) +
+                                QStringLiteral("</td><td>c</td></tr><tr><td>d</td></tr></table></td><td>e</td></tr>"
+                                               "<tr><td>f</td></tr></table><div>g</div>");
+        NewestInformationDialog *dialog = open(content);
+        NewsBodyBrowser *body = dialog->textBody();
+        QTRY_VERIFY(!body->isLoading() && !body->accessibleName().isEmpty());
+        QString text = body->document()->toPlainText();
+        text.remove(u'\n');
+        QVERIFY2(QRegularExpression(QStringLiteral("^a{100}b{60,80}\\.\\.\\.$")).match(text).hasMatch(), qPrintable(text));
+    }
+
+    // A link opens in the system browser; a relative one leads to the platform's own site.
+    void linksOpen_data() {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QUrl>("url");
+        QTest::newRow("relative") << "详情" << QUrl(QStringLiteral("https://platform.example.cn/notice/9"));
+        QTest::newRow("absolute") << "外链" << QUrl(QStringLiteral("https://example.cn/x"));
+    }
+    void linksOpen() {
+        QFETCH(QString, word);
+        QFETCH(QUrl, url);
+        Opened opened;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &opened, "open");
+        NewestInformationDialog *dialog = open(QStringLiteral("<p>请看<a href=\"/notice/9\">详情</a>与"
+                                                              "<a href=\"https://example.cn/x\">外链</a>。</p>"));
+        NewsBodyBrowser *body = dialog->textBody();
+        QVERIFY(laidOutAt(_window.get(), dialog, QSize(1400, 900)));
+        QTextCursor at = body->document()->find(word);
+        QVERIFY(!at.isNull());
+        at.setPosition(at.selectionStart() + 1);
+        const QPoint point = body->cursorRect(at).center() - QPoint(4, 0);
+        QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, point);
+        QTRY_COMPARE(opened.urls, QList<QUrl>{url});
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    }
+};
+
+QTEST_MAIN(TestNewestInformationDialog)
+#include "tst_newest_information_dialog.moc"
