@@ -55,7 +55,7 @@ beside_suite() {
   }
   step "  beside: client, demo, benchmarks" cmake --build "$BUILD" -j "$JOBS" &&
     step "  beside: the check's self-test" python3 scripts/check_headers.py "$BUILD" --self-test -j "$JOBS" &&
-    step "  beside: each file on its includes" python3 scripts/check_headers.py "$BUILD" -j "$JOBS"
+    step "  beside: files on their includes" python3 scripts/check_headers.py "$BUILD" -j "$JOBS"
 }
 BESIDE_PID=''
 start_beside_suite() {
