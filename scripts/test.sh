@@ -86,8 +86,9 @@ start_beside_suite
 # goes to the real credential store.
 # A program that fails is run once more: a page test that timed out under a full parallel load is told apart from a
 # fault, which fails twice. The first failure stays in the log.
-# The programs spend most of their time waiting on the loopback platform and on timers, not on the processor (the
-# whole suite takes about 370 processor-seconds), so a machine with few cores still runs four at once.
+# The programs spend much of their time waiting on the loopback platform and on timers, not on the processor (the
+# whole suite took about 1,300 processor-seconds in 1,000 s on two cores of a busy machine), so a machine with few
+# cores still runs four at once.
 CTEST_JOBS=${CTEST_JOBS:-$((JOBS > 4 ? JOBS : 4))}
 # The keyring is made anew in the build folder for each run: nothing the run command, an earlier run or the user's
 # own desktop left in a keyring reaches the suite.
