@@ -2,6 +2,7 @@
 """Compiles every header and every source file on its own include lines and fails when one does not.
 
 Usage: scripts/check_headers.py BUILD_DIR [-j JOBS] [--anchors N] [--only PATH...]
+       scripts/check_headers.py BUILD_DIR --self-test
 
 The scripts' builds use precompiled headers (Qt, Boost.JSON, QtTest, the standard library), which hide a file that
 uses a declaration without its include; a build without them (a packager's plain `cmake --build`) then stops there.
@@ -22,6 +23,15 @@ as it fails in a build without precompiled headers. Headers and sources share th
 A header that a source includes first is checked in that source's compilation, not alone: the source then gets only
 the anchors the header may use, so the header, parsed first, sees what it would see alone. Most headers have
 such a source, which saves most of the headers' compilations.
+
+A source that BUILD_DIR compiles without a precompiled header in every one of its compile commands (the picture
+decoders, the news body's sources in the fuzz build, the programs' mains, the fuzz targets) has been compiled on its
+own includes by that build, as has the header it includes first: they are not compiled again here.
+
+--self-test runs the check over a few files written for it, with the flags of BUILD_DIR's ui library: a header and
+a source that use QTimer after including only QWidget (the build's precompiled <QtCore> would supply it), and a
+header that does so but is included first by a source that includes QTimer after it, must fail; the same files with
+their include must pass.
 """
 import argparse
 import collections
@@ -29,6 +39,7 @@ import concurrent.futures
 import json
 import os
 import re
+import resource
 import shlex
 import subprocess
 import sys
@@ -43,9 +54,18 @@ def under(path, tree):
     return path.startswith(os.path.join(ROOT, tree) + os.sep)
 
 
+def command_args(entry):
+    return entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
+
+
+def uses_pch(entry):
+    """Whether a compile command reads a precompiled or forced header, which may hide a missing include."""
+    return any(a.startswith("-include") for a in command_args(entry))
+
+
 def parse_command(entry):
     """(compiler, flags) of one compile command: the compiler, then its -D, -I, -isystem and -std flags."""
-    args = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
+    args = command_args(entry)
     # Skip the compiler launchers (ccache, the precompiled-header launcher) in front of the compiler.
     while args and not re.search(r"(clang\+\+|g\+\+|c\+\+)(-[0-9]+)?$", args[0]):
         args = args[1:]
@@ -153,8 +173,10 @@ def first_include(path, dirs):
 class Unit:
     """One file to compile: a header (included alone) or a source (compiled as it is)."""
 
-    def __init__(self, path, compiler, flags, header, widest):
+    def __init__(self, path, compiler, flags, header, widest, built_plain=False):
         self.path, self.compiler, self.flags, self.header = path, compiler, flags, header
+        # A source the build compiled without a precompiled header, in all its compile commands: not compiled here.
+        self.built_plain = built_plain
         # The precompiled headers are built with the tests' library flags, which name every library folder and
         # every library's macro, so that the libraries and the tests share them: a unit with fewer macros gets a
         # few more defined, which only QtTest's headers read, and only tests include those. A unit whose flags
@@ -176,11 +198,13 @@ class Unit:
 def collect_units(build_dir):
     with open(os.path.join(build_dir, "compile_commands.json")) as f:
         entries = json.load(f)
-    commands = {}
+    commands, with_pch = {}, set()
     for entry in entries:
         path = os.path.realpath(os.path.join(entry.get("directory", ""), entry["file"]))
         if path.endswith(".cpp") and any(under(path, t) for t in TREES):
             commands[path] = parse_command(entry)
+            if uses_pch(entry):
+                with_pch.add(path)
 
     def flags_of(tree, sub=""):
         for path, command in sorted(commands.items()):
@@ -204,7 +228,7 @@ def collect_units(build_dir):
                     units.append(Unit(path, *header_flags[tree], True, widest))
                 elif name.endswith(".cpp"):
                     if path in commands:
-                        units.append(Unit(path, *commands[path], False, widest))
+                        units.append(Unit(path, *commands[path], False, widest, path not in with_pch))
                     elif tree == "demo":
                         units.append(Unit(path, *header_flags["src"], False, widest))
     return units
@@ -261,7 +285,9 @@ def choose_anchors(units, count, pool):
                 with_source.add(h.path)
                 u.covers = h
                 usable[u] = [a for a in usable[u] if a in usable[h]]
-        members = [u for u in members if u.path not in with_source]
+        # What the build compiled without a precompiled header is not compiled again, nor the header such a source
+        # includes first.
+        members = [u for u in members if u.path not in with_source and not u.built_plain]
         covered = {u: set() for u in members}
         chosen = []
         while len(chosen) < count:
@@ -286,20 +312,11 @@ def choose_anchors(units, count, pool):
     return groups, chosen_by_family
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("build_dir")
-    parser.add_argument("-j", "--jobs", type=int, default=len(os.sched_getaffinity(0)))
-    parser.add_argument("--anchors", type=int, default=6, help="anchors chosen per set of flags")
-    parser.add_argument("--only", nargs="*", help="check only these files (a header is checked in its source when both"
-                        " are named)")
-    options = parser.parse_args()
-    units = collect_units(options.build_dir)
-    if options.only:
-        wanted = {os.path.realpath(p) for p in options.only}
-        units = [u for u in units if u.path in wanted]
-    pool = concurrent.futures.ThreadPoolExecutor(options.jobs)
-    groups, chosen = choose_anchors(units, options.anchors, pool)
+def check(units, jobs, anchor_count):
+    """Compiles the units; returns (failures as (unit, error), the number of compilations, the sets of precompiled
+    headers, the anchors chosen)."""
+    pool = concurrent.futures.ThreadPoolExecutor(jobs)
+    groups, chosen = choose_anchors(units, anchor_count, pool)
     failures = []
 
     with tempfile.TemporaryDirectory(prefix="check_headers.") as tmp:
@@ -317,7 +334,7 @@ def main():
                 return None
             return pch
 
-        def check(unit, pch):
+        def compile_unit(unit, pch):
             cmd, stdin_text = unit.command(pch)
             r = run(cmd, stdin_text)
             return unit, r.returncode, r.stderr
@@ -327,11 +344,73 @@ def main():
         pending = {pool.submit(precompile, i, *key): key for i, key in enumerate(keys)}
         checks = []
         for done in concurrent.futures.as_completed(pending):
-            checks += [pool.submit(check, u, done.result()) for u in groups[pending[done]]]
+            checks += [pool.submit(compile_unit, u, done.result()) for u in groups[pending[done]]]
         for future in checks:
             unit, code, error = future.result()
             if code != 0:
                 failures.append((unit, error))
+    pool.shutdown()
+    return failures, sum(len(g) for g in groups.values()), groups, chosen
+
+
+def self_test(build_dir, jobs):
+    """Checks files written to fail: each uses QTimer after including only QWidget, which does not read QTimer's
+    header. The build's precompiled <QtCore> supplies it; a plain build stops there, and so must this check."""
+    units = collect_units(build_dir)
+    ui = next(u for u in units if u.header and under(u.path, os.path.join("src", "ui")))
+    widest = (ui.compiler, library_flags(ui.flags))
+    use = "inline int interval_of(const QTimer &timer) { return timer.interval(); }\n"
+    files = {
+        # A header alone, and a source.
+        "forgets.h": "#pragma once\n#include <QWidget>\n" + use,
+        "forgets_source.cpp": "#include <QWidget>\n" + use,
+        # A header checked first in a source that includes the missing header after it.
+        "forgets_first.h": "#pragma once\n#include <QWidget>\n" + use.replace("interval_of", "first_interval_of"),
+        "forgets_first.cpp": '#include "forgets_first.h"\n#include <QTimer>\nint f(QTimer &t) { return first_interval_of(t); }\n',
+        # The same with their includes.
+        "keeps.h": "#pragma once\n#include <QTimer>\n#include <QWidget>\n" + use,
+        "keeps.cpp": '#include "keeps.h"\nint g(QWidget &w, QTimer &t) { return w.width() + interval_of(t); }\n',
+        "keeps_source.cpp": "#include <QTimer>\n#include <QWidget>\n" + use,
+    }
+    with tempfile.TemporaryDirectory(prefix="check_headers_self_test.") as tmp:
+        for name, text in files.items():
+            with open(os.path.join(tmp, name), "w") as f:
+                f.write(text)
+        flags = ui.flags + [f"-I{tmp}"]
+        made = [Unit(os.path.join(tmp, n), ui.compiler, flags, n.endswith(".h"), widest) for n in sorted(files)]
+        failures, _, _, chosen = check(made, jobs, 6)
+        failed = {os.path.basename(u.path) for u, _ in failures}
+        # A header checked in its source fails as that source.
+        expected = {"forgets.h", "forgets_source.cpp", "forgets_first.cpp"}
+        anchors = ", ".join(sorted(set().union(*map(set, chosen.values())))) or "none"
+        if failed != expected:
+            for unit, error in failures:
+                print(f"check_headers: self-test: {os.path.basename(unit.path)}:\n{error}", file=sys.stderr)
+            print(f"check_headers: self-test: failed {sorted(failed)}, expected {sorted(expected)} "
+                  f"(anchors: {anchors})", file=sys.stderr)
+            return 1
+        print(f"check_headers: self-test: the files that forget an include fail ({', '.join(sorted(failed))}), "
+              f"those that make it pass (anchors: {anchors}).")
+        return 0
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build_dir")
+    parser.add_argument("-j", "--jobs", type=int, default=len(os.sched_getaffinity(0)))
+    parser.add_argument("--anchors", type=int, default=6, help="anchors chosen per set of flags")
+    parser.add_argument("--only", nargs="*", help="check only these files (a header is checked in its source when both"
+                        " are named)")
+    parser.add_argument("--self-test", action="store_true",
+                        help="check that files written to lack an include fail, and only those")
+    options = parser.parse_args()
+    if options.self_test:
+        return self_test(options.build_dir, options.jobs)
+    units = collect_units(options.build_dir)
+    if options.only:
+        wanted = {os.path.realpath(p) for p in options.only}
+        units = [u for u in units if u.path in wanted]
+    failures, compiled, groups, chosen = check(units, options.jobs, options.anchors)
 
     def name(unit):
         rel = os.path.relpath(unit.path, ROOT)
@@ -342,11 +421,17 @@ def main():
     for unit, error in sorted(failures, key=lambda f: f[0].path):
         print(f"check_headers: {name(unit)} does not compile on its own includes:\n{error}", file=sys.stderr)
     headers = sum(u.header for u in units)
-    compiled = sum(len(g) for g in groups.values())
+    plain = [u for u in units if u.built_plain]
+    with_plain = sum(1 for u in plain if u.covers)
+    in_source = sum(1 for u in units if u.covers and not u.built_plain)
     anchors = sorted(set().union(*map(set, chosen.values())))
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = usage.ru_utime + usage.ru_stime
     print(f"check_headers: {headers} headers and {len(units) - headers} sources in {compiled} compilations "
-          f"({compiled - len(failures)} passed; {headers - (len(units) - compiled)} headers alone, the others first "
-          f"in their source), {len(groups)} sets of precompiled library headers: {', '.join(anchors)}.")
+          f"({compiled - len(failures)} passed; {headers - in_source - with_plain} headers alone, {in_source} first "
+          f"in their source; {len(plain)} sources and {with_plain} headers they include first were compiled without "
+          f"precompiled headers by the build), {len(groups)} sets of precompiled library headers: "
+          f"{', '.join(anchors)}; {cpu:.0f} processor-seconds.")
     if failures:
         print(f"check_headers: {len(failures)} compilations fail: a file leans on includes it does not make.",
               file=sys.stderr)

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the client and runs every test.
 # One build, with AddressSanitizer and UndefinedBehaviorSanitizer, compiles the suite, the client, the demo platform,
-# the benchmarks and the fuzz targets (the picture decoder, news bodies); the suite runs once, each fuzz target a
-# minute; every header
-# and source file is then compiled on its own includes, and the
-# run command's build (scripts/run.sh: the same sources, optimised, without the sanitizers) is configured and planned.
+# the benchmarks and the fuzz targets (the picture decoder, news bodies); the suite runs once, the two fuzz targets a
+# minute side by side; every header and source file is compiled on its own includes, and the run command's build
+# (scripts/run.sh: the same sources, optimised, without the sanitizers) is configured and planned.
+# The suite's programs mostly wait (on the loopback platform, on timers): while they run, the client, the demo and the
+# benchmarks are built and each file is compiled on its own includes, at the idle priority, on what the suite leaves
+# of the processors.
 # Usage: scripts/test.sh [ctest arguments...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,13 +25,70 @@ configure_tests() {
   rm -f "$BUILD"/src/*_autogen/timestamp "$BUILD"/tests/*_autogen/timestamp
 }
 phase "configure (sanitizers)" configure_tests
-phase "build suite, client, benchmarks" cmake --build "$BUILD" -j "$JOBS"
+# First what the suite and the fuzz runs need: the test programs, the screen-reader harness, the fuzz targets.
+suite_targets() {
+  ninja -C "$BUILD" -t targets all | sed -n 's/^\(tst_[A-Za-z0-9_]*\|a11y_harness\|fuzz_[A-Za-z0-9_]*\): phony$/\1/p'
+}
+build_suite() {
+  local targets
+  targets=$(suite_targets)
+  [ -n "$targets" ] || { echo "test.sh: no test programs in $BUILD" >&2; return 1; }
+  # shellcheck disable=SC2086
+  cmake --build "$BUILD" -j "$JOBS" --target $targets
+}
+phase "build suite and fuzz targets" build_suite
+
+# Beside the suite and the fuzzing, at the idle priority (the scheduler gives it only what they leave), in a process
+# group of its own that ends with this script: the rest of the build (the client, the demo platform, the benchmarks),
+# the check's self-test (files written to forget an include must fail it), and every header and source file compiled
+# on its own includes, without the build's precompiled headers, which would hide a file that forgot an include of its
+# own: a build without them (a packager's plain build) then stops on it (scripts/check_headers.py). Each step's wall
+# time goes to the phase table.
+BESIDE_LOG=$BUILD/beside_suite.log
+BESIDE_PHASES=$BUILD/beside_suite.phases
+beside_suite() {
+  local step_start
+  step() {
+    step_start=$SECONDS
+    "${@:2}" || return $?
+    printf '%-34s %5d s\n' "$1" $((SECONDS - step_start)) >>"$BESIDE_PHASES"
+  }
+  step "  beside: client, demo, benchmarks" cmake --build "$BUILD" -j "$JOBS" &&
+    step "  beside: the check's self-test" python3 scripts/check_headers.py "$BUILD" --self-test -j "$JOBS" &&
+    step "  beside: files on their includes" python3 scripts/check_headers.py "$BUILD" -j "$JOBS"
+}
+BESIDE_PID=''
+start_beside_suite() {
+  rm -f "$BESIDE_PHASES"
+  # Job control gives the work its own process group, which stop_beside_suite ends as a whole.
+  set -m
+  (
+    chrt --idle -p 0 "$BASHPID" >/dev/null 2>&1 || renice -n 19 -p "$BASHPID" >/dev/null
+    beside_suite
+  ) >"$BESIDE_LOG" 2>&1 </dev/null &
+  BESIDE_PID=$!
+  set +m
+}
+stop_beside_suite() {
+  if [ -n "$BESIDE_PID" ]; then kill -- "-$BESIDE_PID" 2>/dev/null || true; fi
+}
+trap stop_beside_suite EXIT
+wait_beside_suite() {
+  local status=0
+  wait "$BESIDE_PID" || status=$?
+  BESIDE_PID=''
+  cat "$BESIDE_LOG"
+  [ "$status" = 0 ] || echo "test.sh: what ran beside the suite failed (log above: $BESIDE_LOG)" >&2
+  return "$status"
+}
+start_beside_suite
 # The whole suite runs under one session bus with an unlocked keyring, so the access token
 # goes to the real credential store.
 # A program that fails is run once more: a page test that timed out under a full parallel load is told apart from a
 # fault, which fails twice. The first failure stays in the log.
-# The programs spend most of their time waiting on the loopback platform and on timers, not on the processor (the
-# whole suite takes about 370 processor-seconds), so a machine with few cores still runs four at once.
+# The programs spend much of their time waiting on the loopback platform and on timers, not on the processor (the
+# whole suite took about 1,300 processor-seconds in 1,000 s on two cores of a busy machine), so a machine with few
+# cores still runs four at once.
 CTEST_JOBS=${CTEST_JOBS:-$((JOBS > 4 ? JOBS : 4))}
 # The keyring is made anew in the build folder for each run: nothing the run command, an earlier run or the user's
 # own desktop left in a keyring reaches the suite.
@@ -53,7 +112,6 @@ fuzz_pictures() {
     -max_total_time="${FUZZ_SECONDS:-60}" -max_len=100000 -malloc_limit_mb=256 -rss_limit_mb=2048 -timeout=10 \
     -print_final_stats=1 ../corpus)
 }
-phase "fuzz the picture decoder" fuzz_pictures
 
 # News bodies under libFuzzer for a minute (fuzz/fuzz_news_body.cpp): programs that expand to HTML, from seeds written
 # anew (the shapes that cost Qt's import and layout most, and an article at the length bound) and a dictionary of
@@ -79,13 +137,29 @@ fuzz_news_bodies() {
   fi
   return "$status"
 }
-phase "fuzz the news body" fuzz_news_bodies
 
-# The precompiled headers of the build above would hide a file that forgot an include of its own, which a build
-# without them (a packager's plain build) then stops on: every header and every source file is compiled here on its
-# own includes.
-phase "compile each file on its includes" python3 scripts/check_headers.py "$BUILD" -j "$JOBS"
+# The two fuzz targets run side by side, each on a core of its own (one process each; the news body's bound is of its
+# UI thread's processor time, which the other does not take), their consoles shown one after the other.
+fuzz_both() {
+  local status=0 pictures news
+  fuzz_pictures >"$BUILD/fuzz/pictures.log" 2>&1 &
+  pictures=$!
+  fuzz_news_bodies >"$BUILD/fuzz/news.log" 2>&1 &
+  news=$!
+  wait "$pictures" || status=$?
+  echo "== the picture decoder"
+  cat "$BUILD/fuzz/pictures.log"
+  wait "$news" || status=$?
+  echo "== the news body"
+  cat "$BUILD/fuzz/news.log"
+  return "$status"
+}
+phase "fuzz picture decoder, news body" fuzz_both
+
+phase "wait for the work beside the suite" wait_beside_suite
+mapfile -t -O "${#PHASES[@]}" PHASES <"$BESIDE_PHASES"
 # The run command's build compiles what the build above compiled, with other flags; here it is configured and
 # Ninja is asked what it would do, which fails on a missing target or a broken build file without compiling it again.
 phase "check the run command" bash scripts/run.sh --dry-run
+PHASES+=("$(printf '%-34s %5d s' "whole run" "$SECONDS")")
 print_phases
