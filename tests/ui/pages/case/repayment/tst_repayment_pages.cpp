@@ -5,6 +5,8 @@
 
 #include "../../../widgets/file_fixtures.h"
 #include "config/build_config.h"
+#include "manager/sp_helper.h"
+#include "support/task_runner.h"
 #include "support/demo_platform.h"
 #include "support/loopback_platform.h"
 #include "support/page_harness.h"
@@ -397,8 +399,16 @@ private slots:
         QVERIFY2(demo.load(QFileInfo(routes).absolutePath(), &error), qPrintable(error));
         QVERIFY2(demo.start(0, &error), qPrintable(error));
         BuildConfig::setBaseUrlOverrideForTesting(demo.baseUrl());
-        // The demo's own organisation, whose accounts the demo binds: a law firm's member who lacked one would
-        // find the repayment list under the receive-order notice, out of reach.
+        // The demo's member of its own organisation, whose service areas and accounts the demo holds: a law
+        // firm's member who lacked one would find the repayment list under the receive-order notice, out of reach.
+        QVERIFY(testsupport::startSessionStore());
+        UserInfo member;
+        member.id = QStringLiteral("demo-user-1");
+        member.mobile = QStringLiteral("13800138000");
+        member.serviceAreasName = QStringLiteral("浙江省");
+        member.accessToken = QStringLiteral("demo-token");
+        QVERIFY(testsupport::runTask(SpHelper::saveUser(member)).finished);
+        const auto signOut = qScopeGuard([] { (void)testsupport::runTask(SpHelper::clearUser()); });
         Company org = firm();
         org.id = QStringLiteral("demo-org-1");
         org.businessType = businessType;
