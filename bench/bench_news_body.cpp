@@ -836,8 +836,9 @@ void notice(QTextStream &out, const QString &title, const QString &content, cons
         }
         worstResize = std::max(worstResize, resizing.stopMs());
         text = body->document()->toPlainText();
-        // Cut: its words from the first on, none after the first missing (the "..." may stand in a table's cell).
-        ordered = wordsInOrder(text, words, text.contains(QStringLiteral("..."))) && ordered;
+        // The dialog shows the text's beginning (its first paragraph, cut after so many characters, the "..."
+        // perhaps in a table's cell): its words from the first on, none after the first missing.
+        ordered = wordsInOrder(text, words, true) && ordered;
         window.close();
     }
     out << "\n" << title << QStringLiteral(" (%1 characters, shown as %2)\n").arg(content.size()).arg(text.size());

@@ -49,10 +49,12 @@ namespace {
 // layout spread a long body over several turns of the event loop, and a step here is all of its turns. Here an
 // ordinary article at the length bound takes 0.6 to 1 s to set and 0.2 to 0.3 s to lay out at a new width, on a
 // machine busy with other builds; a body of 20,000 short lines or 3,800 pictures in paragraphs about 1.2 s to set.
-// Two seconds leaves those room on a loaded machine (a thread's processor time grows by a third or so when its
-// neighbours share the core's caches), and the unbounded shapes pass it many times over (a 200,000-character word:
-// about 6 s; thousands of columns: minutes).
-constexpr qint64 kStepBoundMs = 2000;
+// A step is waited for until the body is shown and laid out to its end, every slice of it: the costliest seeds
+// within the bounds (20,000 list items, 20,000 short lines, an article at the length bound) take 0.8 to 1.1 s of
+// it on a quiet machine, and half as much again when a busy neighbour shares the core. Three seconds leaves those
+// room, and the unbounded shapes pass it many times over (a 200,000-character word: about 6 s; thousands of
+// columns: minutes); the longest single turn, what the reader meets as a frozen window, is bounded apart, tighter.
+constexpr qint64 kStepBoundMs = 3000;
 // The bound of the UI thread's longest single turn (the processor time between two turns of its event loop), in
 // this build. The goal in the optimised build is a tenth of a second; here the client's own code runs up to ten
 // times slower. On a machine busy with other builds the bodies within the bounds take at most about 1.1 s in one

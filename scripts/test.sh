@@ -154,10 +154,11 @@ fuzz_both() {
   cat "$BUILD/fuzz/news.log"
   return "$status"
 }
-phase "fuzz picture decoder, news body" fuzz_both
-
+# The fuzzing waits for the work beside the suite: the news body's verdict is of its UI thread's processor time,
+# which a compiler on the other half of the same core stretches by half and more.
 phase "wait for the work beside the suite" wait_beside_suite
 mapfile -t -O "${#PHASES[@]}" PHASES <"$BESIDE_PHASES"
+phase "fuzz picture decoder, news body" fuzz_both
 # The run command's build compiles what the build above compiled, with other flags; here it is configured and
 # Ninja is asked what it would do, which fails on a missing target or a broken build file without compiling it again.
 phase "check the run command" bash scripts/run.sh --dry-run
