@@ -17,7 +17,6 @@
 #include <QTextObject>
 #include <QThread>
 #include <QThreadPool>
-#include <QCoreApplication>
 #include <QTextTable>
 #include <algorithm>
 #include <cmath>

@@ -156,8 +156,9 @@ void ReceiveOrderInfoSettingsNotify::holdCovered(bool covering) {
     // the Tab chain, takes no key and refuses a screen reader's press. The notice's siblings are what it
     // covers; one added while it shows is held as it is polished.
     QWidget *area = parentWidget();
-    if (!area)
-        return;
+    if (!area || covering == _held)
+        return; // a redraw that changes nothing leaves the area's widgets as their owners set them
+    _held = covering;
     if (!_watchingArea) {
         _watchingArea = true;
         area->installEventFilter(this);
@@ -168,7 +169,7 @@ void ReceiveOrderInfoSettingsNotify::holdCovered(bool covering) {
 }
 
 bool ReceiveOrderInfoSettingsNotify::eventFilter(QObject *o, QEvent *e) {
-    if (o == parentWidget() && e->type() == QEvent::ChildPolished && isCovering())
+    if (o == parentWidget() && e->type() == QEvent::ChildPolished && _held)
         if (auto *w = qobject_cast<QWidget *>(static_cast<QChildEvent *>(e)->child()); w && w != this && !w->isWindow())
             w->setEnabled(false);
     return QWidget::eventFilter(o, e);

@@ -44,4 +44,5 @@ private:
     QLabel *_hint;
     MyButton *_buttons[3];
     bool _watchingArea = false;
+    bool _held = false; // what it covers is held out of reach
 };
