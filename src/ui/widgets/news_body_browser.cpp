@@ -820,6 +820,7 @@ void NewsBodyBrowser::adopt(QTextDocument *doc, bool made) {
     doc->documentLayout()->registerHandler(QTextFormat::ImageObject, this);
     connect(doc->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &NewsBodyBrowser::scheduleNearPass);
+    doc->documentLayout()->installEventFilter(this);
     setDocument(doc);
     if (ours)
         old->deleteLater();
@@ -1153,10 +1154,28 @@ void NewsBodyBrowser::layOutSlice() {
     if (_laidTo >= end)
         return;
     _laidTo = sliceEnd(document(), _laidTo);
-    document()->documentLayout()->blockBoundingRect(document()->findBlock(_laidTo));
-    if (_laidTo < end)
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    const QRectF laid = layout->blockBoundingRect(document()->findBlock(_laidTo));
+    if (_laidTo < end) {
         _layoutTimer.start();
+        // Qt tells the size reached on the timer the slices hold; the scroll range grows with each slice
+        // instead (the view reads the size laid out so far). The last slice ends Qt's layout, which tells
+        // the whole size itself.
+        emit layout->documentSizeChanged(QSizeF(document()->textWidth(), laid.bottom()));
+    }
     restorePlace();
+}
+
+bool NewsBodyBrowser::eventFilter(QObject *watched, QEvent *event) {
+    // Qt's layout goes on by itself on a timer, each step twice the characters of the one before (up
+    // to 200,000), whatever they cost to shape: at a 10 ms tick it takes over from the slices within a
+    // few turns, and one step of a body whose characters cost much each (a direction change at every
+    // letter) held the UI thread past the slices' measured cost. While the slices run, that timer
+    // (and the one it tells the size on) waits: the UI thread lays out what was measured apart from it.
+    if (event->type() == QEvent::Timer && watched == document()->documentLayout() &&
+        _laidTo < document()->characterCount() - 1)
+        return true;
+    return QTextBrowser::eventFilter(watched, event);
 }
 
 void NewsBodyBrowser::restorePlace() {

@@ -185,6 +185,7 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
     void showEvent(QShowEvent *e) override;
     void hideEvent(QHideEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // One `<img>` of a picture: where it stands in the document, and the sizes its HTML gives (0: none).
@@ -302,6 +303,8 @@ private:
     // How far the body is laid out at the current width: a slice per turn of the event loop
     // (_layoutTimer), from the top, after the body is set and after each resize. Qt's own lazy layout
     // doubles its step up to 200,000 characters, and finding a place lays out all before it at once.
+    // Qt's own steps run on its layout's timer, and while the slices run that timer is held (eventFilter):
+    // each of its steps would lay out twice the characters of the one before, whatever they cost.
     int _laidTo = 0;
     QTimer _layoutTimer;
 };

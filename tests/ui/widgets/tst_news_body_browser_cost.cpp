@@ -222,6 +222,64 @@ private slots:
         QCOMPARE(floatsOf(body.document()->rootFrame()), 0);
     }
 
+    // Qt lays the body out on the UI thread in the slices that were measured apart from it: after the
+    // body is set and after a resize, no turn lays out more than a few slices' worth of blocks. Qt's own
+    // lazy layout, left to its timer, doubles its step every tick up to 200,000 characters, and took
+    // over from the slices: one of its steps laid out thousands of these costly blocks in one turn.
+    void qtLaysOutInTheMeasuredSlices() {
+        const Fixture f =
+            paragraphs(QStringLiteral("<p>%1") + QStringLiteral("a\u0628").repeated(50) + QStringLiteral("%2</p>"), 2000);
+        NewsBodyBrowser body;
+        body.resize(800, 600);
+        body.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&body));
+        QTextDocument *doc = body.document();
+        // The blocks laid out so far: Qt lays a document out from its top, so they are its first ones.
+        const auto laidBlocks = [&body] {
+            QTextDocument *d = body.document();
+            int laid = 0, unlaid = d->blockCount();
+            while (laid < unlaid) {
+                const int mid = (laid + unlaid) / 2;
+                const QTextBlock b = d->findBlockByNumber(mid);
+                if (b.layout() && b.layout()->lineCount() > 0)
+                    laid = mid + 1;
+                else
+                    unlaid = mid;
+            }
+            return laid;
+        };
+        int last = 0, most = 0;
+        QTimer turn;
+        turn.setInterval(0);
+        QObject::connect(&turn, &QTimer::timeout, [&] {
+            if (body.isLoading() || body.document() != doc) {
+                doc = body.document();
+                last = 0;
+                return;
+            }
+            const int now = laidBlocks();
+            most = std::max(most, now - last);
+            last = now;
+        });
+        turn.start();
+        body.setBody(f.html);
+        const auto laidToTheEnd = [&] {
+            return QTest::qWaitFor([&] { return !body.isLoading() && last == body.document()->blockCount(); }, 120000);
+        };
+        QVERIFY(laidToTheEnd());
+        const int blocks = body.document()->blockCount();
+        QVERIFY2(blocks > 4000, qPrintable(QString::number(blocks))); // bounded into short blocks
+        // A slice is a few dozen of these blocks; Qt goes on to the next of its marks, 2,000 px further.
+        constexpr int kMostPerTurn = 600;
+        QVERIFY2(most <= kMostPerTurn, qPrintable(QStringLiteral("%1 of %2 blocks in one turn").arg(most).arg(blocks)));
+        body.resize(400, 600); // every block laid out anew, from the top
+        last = 0;
+        most = 0;
+        QVERIFY(laidToTheEnd());
+        QVERIFY2(most <= kMostPerTurn, qPrintable(QStringLiteral("%1 of %2 blocks in one turn after a resize").arg(most).arg(blocks)));
+        QVERIFY(firstOutOfOrder(body.document()->toPlainText(), f.words).isEmpty());
+    }
+
     // Twenty long articles set and their views closed at once: only what a view still wants is made,
     // so the next one is shown within about the time of one import, not twenty.
     void importsNoViewWantsAreNotMade() {
