@@ -1172,8 +1172,8 @@ bool NewsBodyBrowser::eventFilter(QObject *watched, QEvent *event) {
     // few turns, and one step of a body whose characters cost much each (a direction change at every
     // letter) held the UI thread past the slices' measured cost. While the slices run, that timer
     // (and the one it tells the size on) waits: the UI thread lays out what was measured apart from it.
-    if (event->type() == QEvent::Timer && watched == document()->documentLayout() &&
-        _laidTo < document()->characterCount() - 1)
+    // Only while they run: an edit after them (a picture's break) lays out and tells its size as Qt does.
+    if (event->type() == QEvent::Timer && watched == document()->documentLayout() && _layoutTimer.isActive())
         return true;
     return QTextBrowser::eventFilter(watched, event);
 }
