@@ -8,7 +8,7 @@
 #include <QString>
 #include <vector>
 
-#include "ui/widgets/news_body_allowlist.h"
+#include "ui/widgets/news_body/news_body_allowlist.h"
 
 namespace newsbodystructure {
 

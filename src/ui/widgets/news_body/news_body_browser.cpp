@@ -1,4 +1,4 @@
-#include "ui/widgets/news_body_browser.h"
+#include "ui/widgets/news_body/news_body_browser.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
@@ -27,8 +27,8 @@
 #include "res/theme.h"
 #include "ui/widgets/file_tile.h"
 #include "ui/widgets/icon_store.h"
-#include "ui/widgets/news_body_reader.h"
-#include "ui/widgets/news_body_structure.h"
+#include "ui/widgets/news_body/news_body_reader.h"
+#include "ui/widgets/news_body/news_body_structure.h"
 #include "util/decode_budget.h"
 #include "view_model/base/utils.h"
 #include "view_model/message/news_picture.h"

@@ -9,9 +9,9 @@
 #include <QTextTable>
 #include <QtTest>
 
-#include "ui/widgets/news_body_browser.h"
-#include "ui/widgets/news_body_fixtures.h"
-#include "ui/widgets/news_body_structure.h"
+#include "ui/widgets/news_body/news_body_browser.h"
+#include "ui/widgets/news_body/news_body_fixtures.h"
+#include "ui/widgets/news_body/news_body_structure.h"
 
 namespace {
 using newsbodytest::NestedBody;

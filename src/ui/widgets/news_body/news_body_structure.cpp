@@ -1,8 +1,8 @@
-#include "ui/widgets/news_body_structure.h"
+#include "ui/widgets/news_body/news_body_structure.h"
 
-#include "ui/widgets/news_body_allowlist.h"
-#include "ui/widgets/news_body_flat_text.h"
-#include "ui/widgets/news_body_reader.h"
+#include "ui/widgets/news_body/news_body_allowlist.h"
+#include "ui/widgets/news_body/news_body_flat_text.h"
+#include "ui/widgets/news_body/news_body_reader.h"
 
 #include "res/theme.h"
 

@@ -1,4 +1,4 @@
-#include "ui/widgets/news_body_reader.h"
+#include "ui/widgets/news_body/news_body_reader.h"
 
 #include <QStringView>
 

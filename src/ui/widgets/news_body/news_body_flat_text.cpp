@@ -1,4 +1,4 @@
-#include "ui/widgets/news_body_flat_text.h"
+#include "ui/widgets/news_body/news_body_flat_text.h"
 
 namespace newsbodystructure {
 
