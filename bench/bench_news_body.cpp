@@ -69,8 +69,8 @@
 #include "news_body_program.h"
 #include "news_body_seeds.h"
 #include "ui/pages/home/newest_information_dialog.h"
-#include "ui/widgets/news_body_browser.h"
-#include "ui/widgets/news_body_fixtures.h"
+#include "ui/widgets/news_body/news_body_browser.h"
+#include "ui/widgets/news_body/news_body_fixtures.h"
 #include "ui/widgets/page_stack.h"
 #include "util/file_util.h"
 

@@ -37,7 +37,7 @@
 #include "config/build_config.h"
 #include "news_body_program.h"
 #include "support/test_env.h"
-#include "ui/widgets/news_body_browser.h"
+#include "ui/widgets/news_body/news_body_browser.h"
 
 extern "C" size_t LLVMFuzzerMutate(uint8_t *data, size_t size, size_t maxSize);
 

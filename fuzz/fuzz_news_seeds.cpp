@@ -11,7 +11,7 @@
 
 #include "news_body_program.h"
 #include "news_body_seeds.h"
-#include "ui/widgets/news_body_browser.h"
+#include "ui/widgets/news_body/news_body_browser.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/widgets/news_body_browser.h"
+#include "ui/widgets/news_body/news_body_browser.h"
 
 namespace newsbodyseeds {
 

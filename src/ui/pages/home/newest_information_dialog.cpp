@@ -17,7 +17,7 @@
 #include "res/theme.h"
 #include "view_model/message/information_model.h"
 #include "ui/widgets/app_shell.h"
-#include "ui/widgets/news_body_browser.h"
+#include "ui/widgets/news_body/news_body_browser.h"
 #include "ui/pages/home/home_links.h"
 #include "ui/widgets/ripple_widget.h"
 #include "view_model/base/company_select_model.h"

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "model/entity/information_info.h"
-#include "ui/widgets/news_body_browser.h"
+#include "ui/widgets/news_body/news_body_browser.h"
 #include "ui/widgets/provider_widget.h"
 #include "view_model/message/information_model.h"
 

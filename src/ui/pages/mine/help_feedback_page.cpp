@@ -16,7 +16,7 @@
 #include "ui/widgets/common_search_view.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/fit_text_label.h"
-#include "ui/widgets/news_body_browser.h"
+#include "ui/widgets/news_body/news_body_browser.h"
 #include "ui/widgets/ripple_widget.h"
 #include "ui/widgets/settled_layout.h"
 #include "ui/widgets/view_state_widget.h"

@@ -20,7 +20,7 @@
 #include "ui/pages/home/home_page.h"
 #include "ui/pages/message/news_detail_page.h"
 #include "ui/pages/home/newest_information_dialog.h"
-#include "ui/widgets/news_body_browser.h"
+#include "ui/widgets/news_body/news_body_browser.h"
 #include "ui/pages/home/widget/banner_carousel.h"
 #include "ui/pages/home/widget/status_tile.h"
 #include "ui/router/app_router.h"

@@ -18,7 +18,7 @@
 #include "config/build_config.h"
 #include "support/test_env.h"
 #include "ui/pages/home/newest_information_dialog.h"
-#include "ui/widgets/news_body_browser.h"
+#include "ui/widgets/news_body/news_body_browser.h"
 #include "ui/widgets/page_stack.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QToolButton>
 
 #include "mine_ui_fixture.h"
-#include "ui/widgets/news_body_browser.h"
+#include "ui/widgets/news_body/news_body_browser.h"
 #include "ui/pages/mine/bill/finance_row_list.h"
 #include "ui/pages/mine/feedback_page.h"
 #include "ui/pages/mine/help_feedback_page.h"

@@ -1,4 +1,4 @@
-#include "ui/widgets/news_body_browser.h"
+#include "ui/widgets/news_body/news_body_browser.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
@@ -27,7 +27,8 @@
 #include "res/theme.h"
 #include "ui/widgets/file_tile.h"
 #include "ui/widgets/icon_store.h"
-#include "ui/widgets/news_body_structure.h"
+#include "ui/widgets/news_body/news_body_reader.h"
+#include "ui/widgets/news_body/news_body_structure.h"
 #include "util/decode_budget.h"
 #include "view_model/base/utils.h"
 #include "view_model/message/news_picture.h"
@@ -95,7 +96,7 @@ struct SplitHtml {
 };
 
 // The elements Qt's import makes paragraphs of (or closes them with).
-bool isBlockElement(QStringView name) {
+bool isBlockElement(const QString &name) {
     static const QSet<QString> blocks{
         QStringLiteral("p"),     QStringLiteral("div"),   QStringLiteral("h1"),         QStringLiteral("h2"),
         QStringLiteral("h3"),    QStringLiteral("h4"),    QStringLiteral("h5"),         QStringLiteral("h6"),
@@ -104,51 +105,7 @@ bool isBlockElement(QStringView name) {
         QStringLiteral("center"), QStringLiteral("table"), QStringLiteral("tr"),        QStringLiteral("td"),
         QStringLiteral("th"),    QStringLiteral("thead"), QStringLiteral("tbody"),      QStringLiteral("tfoot"),
         QStringLiteral("hr"),    QStringLiteral("address"), QStringLiteral("caption"),  QStringLiteral("br")};
-    return blocks.contains(name.toString().toLower());
-}
-
-// The name of the tag at `at` (after `<` or `</`).
-QStringView tagName(const QString &html, qsizetype at) {
-    qsizetype from = at + 1;
-    if (from < html.size() && html.at(from) == u'/')
-        ++from;
-    qsizetype to = from;
-    while (to < html.size() && (html.at(to).isLetterOrNumber()))
-        ++to;
-    return QStringView(html).mid(from, to - from);
-}
-
-bool startsWithTag(const QString &html, qsizetype at, QLatin1StringView name) {
-    // `<name` followed by the end of the name (a space, `/` or `>`), in any case.
-    if (html.size() < at + 1 + name.size() || QStringView(html).mid(at + 1, name.size()).compare(name, Qt::CaseInsensitive) != 0)
-        return false;
-    if (at + 1 + name.size() == html.size())
-        return false;
-    const QChar next = html.at(at + 1 + name.size());
-    return next.isSpace() || next == u'/' || next == u'>';
-}
-
-// The end of the tag that begins at `at` (just past its `>`), quoted attribute values skipped; -1
-// when it does not end.
-qsizetype tagEnd(const QString &html, qsizetype at) {
-    QChar quote;
-    for (qsizetype i = at + 1; i < html.size(); ++i) {
-        const QChar c = html.at(i);
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'"' || c == u'\'') {
-            // A quote opens a value only after `=` (spaces between allowed), as an attribute's value.
-            qsizetype j = i - 1;
-            while (j > at && html.at(j).isSpace())
-                --j;
-            if (html.at(j) == u'=')
-                quote = c;
-        } else if (c == u'>') {
-            return i + 1;
-        }
-    }
-    return -1;
+    return blocks.contains(name);
 }
 
 SplitHtml splitPictures(const QString &source) {
@@ -165,75 +122,50 @@ SplitHtml splitPictures(const QString &source) {
     // Qt's import adds a picture that follows the end of a paragraph, with no text before it, to that
     // paragraph (where a character would open a paragraph of its own).
     bool afterParagraph = false;
-    const auto sawText = [&](qsizetype from, qsizetype to) {
-        for (qsizetype k = from; k < to && afterParagraph; ++k)
-            if (!html.at(k).isSpace())
-                afterParagraph = false;
-    };
-    qsizetype textFrom = 0;
     // Where the tags stand: inside a title or the head, and for each table open, whether a cell is.
     bool inTitle = false, inHead = false;
     QList<bool> tables;
-    for (qsizetype i = html.indexOf(u'<'); i >= 0 && i < html.size(); i = html.indexOf(u'<', i)) {
-        sawText(textFrom, i);
-        if (QStringView(html).mid(i, 4) == QLatin1String("<!--")) {
-            const qsizetype end = html.indexOf(QLatin1String("-->"), i + 4);
-            i = end < 0 ? html.size() : end + 3;
-            textFrom = i;
-            continue;
-        }
-        bool raw = false; // text that is no HTML: a script's or a style sheet's
-        for (const QLatin1StringView name : {QLatin1StringView("script"), QLatin1StringView("style")}) {
-            if (startsWithTag(html, i, name)) {
-                const qsizetype end = html.indexOf(QString(QLatin1String("</")) + name, i + 1, Qt::CaseInsensitive);
-                i = end < 0 ? html.size() : end + 2;
-                raw = true;
-                break;
-            }
-        }
-        if (raw) {
-            textFrom = i;
-            continue;
-        }
-        const bool letter = i + 1 < html.size() && (html.at(i + 1).isLetter() || html.at(i + 1) == u'/');
-        if (!letter) {
-            ++i; // a `<` of the text
-            continue;
-        }
-        const qsizetype end = tagEnd(html, i);
-        if (end < 0)
-            break; // an open tag to the end: left as it is
-        if (startsWithTag(html, i, QLatin1StringView("img"))) {
-            out.text += QStringView(html).mid(copied, i - copied);
+    // The tags as the bounds read them (news_body_reader.h): their names alone are wanted here.
+    newsbodystructure::HtmlReader reader(html, false);
+    const auto id = [&reader](const char *name) { return reader.intern(QString::fromLatin1(name)); };
+    const int img = id("img"), title = id("title"), head = id("head"), body = id("body"), table = id("table");
+    const int td = id("td"), th = id("th"), caption = id("caption"), tr = id("tr");
+    for (qsizetype at = 0; at < html.size();) {
+        const qsizetype lt = html.indexOf(u'<', at);
+        for (qsizetype k = at; k < (lt < 0 ? html.size() : lt) && afterParagraph; ++k)
+            if (!html.at(k).isSpace())
+                afterParagraph = false;
+        if (lt < 0)
+            break;
+        const newsbodystructure::Tag t = reader.tag(lt);
+        at = reader.after(t); // past a script's or a style sheet's text, which is no HTML
+        if (t.id < 0)
+            continue; // a comment or a declaration
+        if (t.id == img && !t.closing) {
+            out.text += QStringView(html).mid(copied, lt - copied);
             out.text += QChar::ObjectReplacementCharacter;
-            out.tags.append(html.mid(i, end - i));
+            out.tags.append(html.mid(lt, t.to - lt));
             out.joining.append(afterParagraph);
             out.unkept.append(inTitle || inHead || (!tables.isEmpty() && !tables.last()));
-            copied = end;
-        } else {
-            const QString name = tagName(html, i).toString().toLower();
-            const bool closing = html.at(i + 1) == u'/';
-            if (isBlockElement(name))
-                afterParagraph = closing;
-            if (name == QLatin1String("title")) {
-                inTitle = !closing;
-            } else if (name == QLatin1String("head")) {
-                inHead = !closing;
-            } else if (name == QLatin1String("body")) {
-                inHead = false;
-            } else if (name == QLatin1String("table")) {
-                if (!closing)
-                    tables.append(false);
-                else if (!tables.isEmpty())
-                    tables.removeLast();
-            } else if (!tables.isEmpty() &&
-                       (name == QLatin1String("td") || name == QLatin1String("th") || name == QLatin1String("caption") ||
-                        name == QLatin1String("tr"))) {
-                tables.last() = !closing && name != QLatin1String("tr");
-            }
+            copied = t.to;
+            continue;
         }
-        i = end;
-        textFrom = end;
+        if (isBlockElement(reader.name(t.id)))
+            afterParagraph = t.closing;
+        if (t.id == title) {
+            inTitle = !t.closing;
+        } else if (t.id == head) {
+            inHead = !t.closing;
+        } else if (t.id == body) {
+            inHead = false;
+        } else if (t.id == table) {
+            if (!t.closing)
+                tables.append(false);
+            else if (!tables.isEmpty())
+                tables.removeLast();
+        } else if (!tables.isEmpty() && (t.id == td || t.id == th || t.id == caption || t.id == tr)) {
+            tables.last() = !t.closing && t.id != tr;
+        }
     }
     out.text += QStringView(html).mid(copied);
     return out;

@@ -9,9 +9,9 @@
 #include <QTextTable>
 #include <QtTest>
 
-#include "ui/widgets/news_body_browser.h"
-#include "ui/widgets/news_body_fixtures.h"
-#include "ui/widgets/news_body_structure.h"
+#include "ui/widgets/news_body/news_body_browser.h"
+#include "ui/widgets/news_body/news_body_fixtures.h"
+#include "ui/widgets/news_body/news_body_structure.h"
 
 namespace {
 using newsbodytest::NestedBody;
@@ -316,6 +316,63 @@ private slots:
         html += QStringLiteral("</ul>");
         for (int i = 0; i < 200; ++i)
             html += QStringLiteral("<p><b>段%1").arg(i);
+        QCOMPARE(bounds::bounded(html), html);
+    }
+
+    // Each end Qt's import reads into a body, as its own document shows it (the same as the one of the ends
+    // written out), is read so by the bounds too: the body, which would nest past a bound were the end not
+    // taken, passes on whole.
+    void impliedEndsAreReadAsQtReadsThem_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("written");
+        const auto times = [](const QString &unit, int count) { return unit.repeated(count); };
+        const QString quotes = times(QStringLiteral("<blockquote>"), 10);
+        const QString quotesEnd = times(QStringLiteral("</blockquote>"), 10);
+        QTest::newRow("a cell ends the cell before it and what is open in it")
+            << QStringLiteral("<table><tr>") + times(QStringLiteral("<td>格<b>粗<i>斜"), 30) + QStringLiteral("</table>")
+            << QStringLiteral("<table><tr>") + times(QStringLiteral("<td>格<b>粗<i>斜</i></b></td>"), 30) +
+                   QStringLiteral("</tr></table>");
+        QTest::newRow("a row ends the row before it")
+            << QStringLiteral("<table>") + times(QStringLiteral("<tr><td>甲"), 30) + QStringLiteral("</table>")
+            << QStringLiteral("<table>") + times(QStringLiteral("<tr><td>甲</td></tr>"), 30) + QStringLiteral("</table>");
+        QTest::newRow("cells without a row are given a table and a row")
+            << times(QStringLiteral("<td>甲"), 60)
+            << QStringLiteral("<table><tr>") + times(QStringLiteral("<td>甲</td>"), 60) + QStringLiteral("</tr></table>");
+        QTest::newRow("rows without a table are given a table")
+            << times(QStringLiteral("<tr><td>甲"), 30)
+            << QStringLiteral("<table>") + times(QStringLiteral("<tr><td>甲</td></tr>"), 30) + QStringLiteral("</table>");
+        QTest::newRow("a header cell without a row stands at the root")
+            << times(quotes + QStringLiteral("<th>甲"), 3) << times(quotes + quotesEnd + QStringLiteral("<th>甲</th>"), 3);
+        QTest::newRow("sections of a table end the section before them")
+            << QStringLiteral("<table><caption>题") + times(QStringLiteral("<thead><tr><th>头<tbody><tr><td>甲"), 15) +
+                   QStringLiteral("</table>")
+            << QStringLiteral("<table><caption>题</caption>") +
+                   times(QStringLiteral("<thead><tr><th>头</th></tr></thead><tbody><tr><td>甲</td></tr></tbody>"), 15) +
+                   QStringLiteral("</table>");
+        QTest::newRow("a term ends the description before it")
+            << QStringLiteral("<dl>") + times(QStringLiteral("<dt>词<dd>义"), 20) + QStringLiteral("</dl>")
+            << QStringLiteral("<dl>") + times(QStringLiteral("<dt>词</dt><dd>义</dd>"), 20) + QStringLiteral("</dl>");
+        QTest::newRow("a description ends the description before it")
+            << QStringLiteral("<dl><dt>词") + times(QStringLiteral("<dd>义"), 20) + QStringLiteral("</dl>")
+            << QStringLiteral("<dl><dt>词</dt>") + times(QStringLiteral("<dd>义</dd>"), 20) + QStringLiteral("</dl>");
+        QTest::newRow("a paragraph ends the paragraph it stands in, with the inline elements since")
+            << times(QStringLiteral("<p>段<b>粗<i>斜"), 30) << times(QStringLiteral("<p>段<b>粗<i>斜</i></b></p>"), 30);
+        QTest::newRow("an item ends the item just around it")
+            << QStringLiteral("<ul>") + times(QStringLiteral("<li>项"), 60) + QStringLiteral("</ul>")
+            << QStringLiteral("<ul>") + times(QStringLiteral("<li>项</li>"), 60) + QStringLiteral("</ul>");
+        QTest::newRow("the body ends the head")
+            << QStringLiteral("<html><head><title>题</title><body>甲")
+            << QStringLiteral("<html><head><title>题</title></head><body>甲</body></html>");
+        QTest::newRow("a / ends its element at once")
+            << times(QStringLiteral("<div/>甲<p/>乙"), 30) << times(QStringLiteral("<div></div>甲<p></p>乙"), 30);
+    }
+    void impliedEndsAreReadAsQtReadsThem() {
+        QFETCH(QString, html);
+        QFETCH(QString, written);
+        QTextDocument asSent, asWritten;
+        asSent.setHtml(html);
+        asWritten.setHtml(written);
+        QCOMPARE(asSent.toHtml(), asWritten.toHtml());
         QCOMPARE(bounds::bounded(html), html);
     }
 };

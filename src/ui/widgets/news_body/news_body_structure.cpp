@@ -1,16 +1,17 @@
-#include "ui/widgets/news_body_structure.h"
+#include "ui/widgets/news_body/news_body_structure.h"
 
-#include "ui/widgets/news_body_allowlist.h"
+#include "ui/widgets/news_body/news_body_allowlist.h"
+#include "ui/widgets/news_body/news_body_flat_text.h"
+#include "ui/widgets/news_body/news_body_reader.h"
 
 #include "res/theme.h"
 
 #include <QColor>
-#include <QHash>
 #include <QRegularExpression>
 #include <QStringView>
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <initializer_list>
 #include <vector>
 
 namespace newsbodystructure {
@@ -47,67 +48,101 @@ const char *const kKnownNames[kKnownCount] = {"table",   "tr",   "td",   "th",  
 
 using Flag = ElementFlag;
 
-bool isCell(int id) {
-    return id == kTd || id == kTh;
+// Where Qt's import sets an element that a tag opens, ending elements open before it that it may not stand in
+// (as its HTML parser resolves an element's parent): one table of rules, for the part of the body Qt sees and for
+// the part set flat alike. A closing tag ends the nearest open element of its name with whatever is open inside
+// it, or nothing when none is open; a `/` before a tag's `>` ends its element at once.
+constexpr quint32 bit(int id) {
+    return quint32(1) << id;
+}
+bool inMask(quint32 mask, int id) {
+    return id >= 0 && id < kKnownCount && (mask & bit(id)) != 0;
 }
 
-// One attribute of a tag: its value as Qt's import reads it (its character references resolved but in
-// single quotes), and whether this reading may differ from Qt's (a reference this does not know, an
-// escaped quote): such a tag is never passed on as it was written.
-struct Attr {
-    QString name;
-    QString value;
-    bool unsure = false;
+enum class Ends : quint8 {
+    // It stands in the nearest of `in` open, ending what is open inside that. With none of `unless` open, it
+    // stands where it is written, in the elements `implied` that Qt opens for it first (a cell without a
+    // row gets a table and a row); with none of `in` open and nothing implied, at the body's root.
+    InParent,
+    Own,       // it ends an element of its own name open just around it
+    OwnInline, // it ends one of its own name that it stands in with only inline elements between
+    NotIn,     // it ends one of `in` open just around it
 };
 
-// The character references Qt resolves that attribute values use; another name makes a value unsure.
-bool resolveReference(QStringView name, QString *out) {
-    if (name.size() > 1 && name.front() == u'#') {
-        bool ok = false;
-        const uint code = name.at(1) == u'x' || name.at(1) == u'X' ? name.mid(2).toUInt(&ok, 16) : name.mid(1).toUInt(&ok);
-        if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        const char32_t c = code;
-        *out += QString::fromUcs4(&c, 1);
-        return true;
-    }
-    static const QHash<QString, QChar> named{{QStringLiteral("amp"), u'&'},  {QStringLiteral("lt"), u'<'},
-                                             {QStringLiteral("gt"), u'>'},   {QStringLiteral("quot"), u'"'},
-                                             {QStringLiteral("apos"), u'\''}, {QStringLiteral("nbsp"), QChar(0xA0)}};
-    const auto it = named.constFind(name.toString());
-    if (it == named.cend())
-        return false;
-    *out += *it;
-    return true;
+struct ImpliedEnd {
+    Known element;
+    Ends ends;
+    quint32 in = 0;
+    std::array<int, 2> implied{-1, -1};
+    quint32 unless = 0;
+};
+
+constexpr ImpliedEnd kImpliedEnds[] = {
+    {kTd, Ends::InParent, bit(kTr), {kTable, kTr}, bit(kTr)},
+    {kTh, Ends::InParent, bit(kTr)}, // a header cell without a row makes no table: it stands at the root
+    {kTr, Ends::InParent, bit(kTable) | bit(kThead) | bit(kTbody) | bit(kTfoot), {kTable, -1}, bit(kTable)},
+    {kThead, Ends::InParent, bit(kTable)},
+    {kTbody, Ends::InParent, bit(kTable)},
+    {kTfoot, Ends::InParent, bit(kTable)},
+    {kCaption, Ends::InParent, bit(kTable)},
+    {kDd, Ends::InParent, bit(kDt) | bit(kDl)},
+    {kDt, Ends::InParent, bit(kDl)},
+    {kP, Ends::OwnInline},
+    {kLi, Ends::Own},
+    {kBody, Ends::NotIn, bit(kHead)},
+};
+
+const ImpliedEnd *impliedEnd(int id) {
+    static const auto byId = [] {
+        std::array<const ImpliedEnd *, kKnownCount> all{};
+        for (const ImpliedEnd &rule : kImpliedEnds)
+            all[size_t(rule.element)] = &rule;
+        return all;
+    }();
+    return id >= 0 && id < kKnownCount ? byId[size_t(id)] : nullptr;
 }
 
-// A value as written (between its quotes), read as Qt's import reads it.
-QString decodeValue(QStringView raw, QChar quote, bool *unsure) {
-    QString out;
-    out.reserve(raw.size());
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        const QChar c = raw.at(i);
-        if (c.category() == QChar::Other_Control && c != u'\t' && c != u'\n' && c != u'\r')
-            *unsure = true;
-        if (quote == u'\'') {
-            if (c == u'\\')
-                *unsure = true; // Qt's import reads an escaped quote its own way
-            out += c;
-            continue;
-        }
-        if (c != u'&') {
-            out += c;
-            continue;
-        }
-        const qsizetype semi = raw.indexOf(u';', i + 1);
-        if (semi > i + 1 && semi - i <= 10 && resolveReference(raw.mid(i + 1, semi - i - 1), &out)) {
-            i = semi;
-            continue;
-        }
-        *unsure = true;
-        out += c;
+// Where an element opened in `chain` (what is open, outermost first) stands.
+struct Place {
+    qsizetype keep = 0;   // what stays open of `chain`: the rest is ended
+    bool implied = false; // the rule's `implied` elements are opened first, inside what stays open
+    bool below = false;   // it stands below all of `chain`: in the parent `below` holds, or at the root
+};
+
+// `below` is what is open under `chain` (for the part set flat, the part Qt sees; else nothing). A chain
+// answers size(), top(), nearest(mask) and nearestBlock() (the nearest element that is not inline): -1 for none.
+template <typename Chain, typename Below>
+Place place(int id, const Chain &chain, const Below &below) {
+    const qsizetype depth = chain.size();
+    const ImpliedEnd *rule = impliedEnd(id);
+    if (!rule)
+        return {depth};
+    switch (rule->ends) {
+    case Ends::InParent: {
+        if (rule->implied[0] >= 0 && chain.nearest(rule->unless) < 0 && below.nearest(rule->unless) < 0)
+            return {depth, true};
+        const qsizetype k = chain.nearest(rule->in);
+        return k >= 0 ? Place{k + 1} : Place{0, false, true};
     }
-    return out;
+    case Ends::Own:
+        return {depth > 0 && chain.top() == id ? depth - 1 : depth};
+    case Ends::OwnInline: {
+        const qsizetype k = chain.nearest(bit(id));
+        return {k >= 0 && chain.nearestBlock() == k ? k : depth};
+    }
+    case Ends::NotIn:
+        return {depth > 0 && inMask(rule->in, chain.top()) ? depth - 1 : depth};
+    }
+    return {depth};
+}
+
+template <typename Chain>
+Place place(int id, const Chain &chain) {
+    return place(id, chain, Chain{});
+}
+
+bool isCell(int id) {
+    return id == kTd || id == kTh;
 }
 
 QString escapedValue(const QString &value) {
@@ -141,15 +176,6 @@ bool isFloatAlignment(const QString &v) {
            w.compare(QLatin1String("right"), Qt::CaseInsensitive) == 0;
 }
 
-// One tag as Qt's importer reads it.
-struct Tag {
-    qsizetype from = 0, to = 0; // its text, `<` to past its `>`
-    int id = -1;                // its element's number; -1 for a tag Qt makes no element of
-    bool closing = false;
-    bool selfClosed = false; // a `/` before its `>`: Qt ends it at once
-    std::vector<Attr> attrs; // as Qt's import reads them, in their order
-};
-
 // An element open in the body as Qt's import has it (what this passes on).
 struct Open {
     int id = -1;
@@ -159,54 +185,90 @@ struct Open {
     qint64 rows = 0, rowColumns = 0, widest = 0, filled = 0, padCharged = 0;
 };
 
+// What is open in the part Qt sees, as a chain for place(): never more than kMaxDepth.
+class KeptChain {
+public:
+    KeptChain() = default;
+    explicit KeptChain(const std::vector<Open> *open) : _open(open) {}
+    qsizetype size() const { return _open ? qsizetype(_open->size()) : 0; }
+    int top() const { return _open->back().id; }
+    qsizetype nearest(quint32 mask) const {
+        for (qsizetype k = size(); k-- > 0;)
+            if (inMask(mask, (*_open)[size_t(k)].id))
+                return k;
+        return -1;
+    }
+    qsizetype nearestBlock() const {
+        for (qsizetype k = size(); k-- > 0;)
+            if (!(*_open)[size_t(k)].bareInline)
+                return k;
+        return -1;
+    }
+
+private:
+    const std::vector<Open> *_open = nullptr;
+};
+
 // What is open in the part set flat, with the nearest of each element at hand: a body may hold
 // thousands of them.
 class FlatStack {
 public:
-    bool isEmpty() const { return _ids.empty(); }
-    qsizetype size() const { return qsizetype(_ids.size()); }
-    int top() const { return _ids.back(); }
-    void push(int id) {
-        if (id >= int(_at.size()))
-            _at.resize(id + 1);
-        _at[id].push_back(size());
-        _ids.push_back(id);
+    struct Element {
+        int id = -1;
+        bool bareInline = false;
+    };
+
+    bool isEmpty() const { return _open.empty(); }
+    qsizetype size() const { return qsizetype(_open.size()); }
+    int top() const { return _open.back().id; }
+    void push(Element e) {
+        if (e.id >= int(_at.size()))
+            _at.resize(e.id + 1);
+        _at[e.id].push_back(size());
+        if (!e.bareInline)
+            _blocks.push_back(size());
+        _open.push_back(e);
     }
     qsizetype nearest(int id) const { return id < int(_at.size()) && !_at[id].empty() ? _at[id].back() : -1; }
-    qsizetype nearest(std::initializer_list<int> ids) const {
+    qsizetype nearest(quint32 mask) const {
         qsizetype best = -1;
-        for (const int id : ids)
-            best = std::max(best, nearest(id));
+        for (int id = 0; mask != 0; ++id, mask >>= 1)
+            if (mask & 1)
+                best = std::max(best, nearest(id));
         return best;
     }
+    qsizetype nearestBlock() const { return _blocks.empty() ? -1 : _blocks.back(); }
     // Everything from `index` on is closed.
     void popFrom(qsizetype index) {
         while (size() > index) {
-            _at[_ids.back()].pop_back();
-            _ids.pop_back();
+            _at[_open.back().id].pop_back();
+            if (!_open.back().bareInline)
+                _blocks.pop_back();
+            _open.pop_back();
         }
     }
     void clear() { popFrom(0); }
-    // `ids` go below what is open here (a table closed where it was, its rest set flat).
-    void prepend(const std::vector<int> &ids) {
-        std::vector<int> all = ids;
-        all.insert(all.end(), _ids.begin(), _ids.end());
+    // `elements` go below what is open here (a table closed where it was, its rest set flat).
+    void prepend(const std::vector<Element> &elements) {
+        std::vector<Element> all = elements;
+        all.insert(all.end(), _open.begin(), _open.end());
         clear();
-        for (const int id : all)
-            push(id);
+        for (const Element &e : all)
+            push(e);
     }
 
 private:
-    std::vector<int> _ids;
+    std::vector<Element> _open;
     std::vector<std::vector<qsizetype>> _at;
+    std::vector<qsizetype> _blocks; // where the elements that are not inline stand
 };
 
 class Bounder {
 public:
     Bounder(const QString &html, qsizetype maxChars, const Options &options)
-        : _in(html), _n(html.size()), _max(maxChars), _options(options) {
+        : _in(html), _n(html.size()), _max(maxChars), _options(options), _reader(html), _text(&_out) {
         for (const char *name : kKnownNames)
-            intern(QString::fromLatin1(name));
+            _reader.intern(QString::fromLatin1(name));
     }
 
     Bounded run() {
@@ -237,21 +299,14 @@ public:
             }
             if (lt < 0)
                 break;
-            const Tag t = readTag(lt);
-            if (t.id >= 0 && has(t.id, kRaw) && !t.closing && !t.selfClosed) {
-                // A style sheet or a script: left out with its contents, as far as its end tag.
-                const QString end = QLatin1String("</") + _names[t.id];
-                const qsizetype close = _in.indexOf(end, t.to, Qt::CaseInsensitive);
-                const qsizetype gt = close < 0 ? -1 : _in.indexOf(u'>', close);
-                at = gt < 0 ? _n : gt + 1;
-                continue;
-            }
+            // A style sheet or a script is left out with its contents, as far as its end tag: it is off the list.
+            const Tag t = _reader.tag(lt);
             tag(t);
-            if (t.id >= 0 && has(t.id, kAllowed))
+            if (has(t.id, kAllowed))
                 sent += t.to - t.from;
-            at = t.to;
+            at = _reader.after(t);
         }
-        closeFlatBlock();
+        _text.closeBlock();
         return {_out, cut};
     }
 
@@ -269,130 +324,7 @@ public:
     }
 
 private:
-    int intern(const QString &name) {
-        const auto it = _ids.constFind(name);
-        if (it != _ids.cend())
-            return *it;
-        const int id = int(_names.size());
-        _ids.insert(name, id);
-        _names.push_back(name);
-        _flags.push_back(elementFlags(name));
-        return id;
-    }
-    bool has(int id, Flag flag) const { return id >= 0 && (_flags[id] & flag) != 0; }
-
-    bool space(qsizetype i) const { return i < _n && _in.at(i).isSpace() && _in.at(i) != QChar::ParagraphSeparator; }
-
-    // A word of a tag (its name, an attribute's name or value), quoted or not: where it ends, and
-    // what it holds in `out` when asked.
-    qsizetype word(qsizetype p, QString *out) const {
-        const qsizetype from = p;
-        if (p < _n && (_in.at(p) == u'"' || _in.at(p) == u'\'')) {
-            const QChar quote = _in.at(p);
-            for (++p; p < _n;) {
-                const QChar c = _in.at(p++);
-                if (c == quote && (quote == u'"' || _in.at(p - 2) != u'\\'))
-                    break;
-                if (out)
-                    *out += c;
-            }
-            return p;
-        }
-        while (p < _n) {
-            const QChar c = _in.at(p);
-            if (c == u'>' || (c == u'/' && p + 1 < _n && _in.at(p + 1) == u'>') || c == u'<' || c == u'=' ||
-                c.isSpace())
-                break;
-            ++p;
-        }
-        if (out)
-            *out = _in.mid(from, p - from);
-        return p;
-    }
-
-    // The tag at `at`; `other` when it is a comment or a declaration.
-    Tag readTag(qsizetype at, bool *other) {
-        Tag t;
-        t.from = at;
-        *other = false;
-        qsizetype p = at + 1;
-        while (space(p))
-            ++p;
-        const auto pastNext = [this](qsizetype from) {
-            const qsizetype gt = _in.indexOf(u'>', from);
-            return gt < 0 ? _n : gt + 1;
-        };
-        if (p < _n && _in.at(p) == u'!') {
-            *other = true;
-            if (p + 2 < _n && _in.at(p + 1) == u'-' && _in.at(p + 2) == u'-') {
-                const qsizetype end = _in.indexOf(QLatin1String("-->"), p + 3);
-                t.to = end < 0 ? _n : end + 3;
-            } else {
-                t.to = pastNext(p + 1);
-            }
-            return t;
-        }
-        QString name;
-        if (p < _n && _in.at(p) == u'/') {
-            t.closing = true;
-            p = word(p + 1, &name);
-            name = name.toLower().trimmed();
-            t.id = name.isEmpty() ? -1 : intern(name);
-            t.to = pastNext(p);
-            return t;
-        }
-        p = word(p, &name);
-        name = name.toLower();
-        t.id = name.isEmpty() ? -1 : intern(name);
-        if (p < _n && _in.at(p).isSpace()) {
-            for (;;) {
-                while (space(p))
-                    ++p;
-                if (p >= _n || _in.at(p) == u'>' || _in.at(p) == u'/')
-                    break;
-                const qsizetype key = p;
-                Attr a;
-                p = word(p, &a.name);
-                if (p == key)
-                    break;
-                a.name = a.name.toLower();
-                a.unsure = true; // no value: never passed on as written
-                while (space(p))
-                    ++p;
-                if (p < _n && _in.at(p) == u'=') {
-                    ++p;
-                    while (space(p))
-                        ++p;
-                    const QChar quote = p < _n && (_in.at(p) == u'"' || _in.at(p) == u'\'') ? _in.at(p) : QChar();
-                    const qsizetype from = p;
-                    p = word(p, nullptr);
-                    QStringView raw = QStringView(_in).mid(from, p - from);
-                    if (!quote.isNull()) {
-                        raw = raw.mid(1);
-                        if (!raw.isEmpty() && raw.back() == quote)
-                            raw.chop(1);
-                    }
-                    a.unsure = false;
-                    a.value = decodeValue(raw, quote, &a.unsure);
-                }
-                t.attrs.push_back(std::move(a));
-            }
-        }
-        while (p < _n && _in.at(p) != u'>') {
-            if (_in.at(p) == u'/')
-                t.selfClosed = true;
-            ++p;
-        }
-        t.to = p < _n ? p + 1 : _n;
-        return t;
-    }
-    Tag readTag(qsizetype at) {
-        bool other = false;
-        Tag t = readTag(at, &other);
-        if (other)
-            t.id = -1;
-        return t;
-    }
+    bool has(int id, Flag flag) const { return _reader.has(id, flag); }
 
     void copy(const Tag &t) {
         _out += tagText(t, false);
@@ -404,7 +336,7 @@ private:
     // picture floats only when `keepFloat`: else its alignment to a side is left out and it stands inline.
     QString tagText(const Tag &t, bool keepFloat) const {
         const QStringView raw = QStringView(_in).mid(t.from, t.to - t.from);
-        const QString &name = _names[t.id];
+        const QString &name = _reader.name(t.id);
         if (t.closing) {
             const bool plain = raw.size() == name.size() + 3 && raw.mid(2, name.size()).compare(name, Qt::CaseInsensitive) == 0 &&
                                raw.back() == u'>';
@@ -475,49 +407,17 @@ private:
         return out;
     }
 
-    // Before text or a picture: the line or the space that a part set flat left owing.
+    // Before text or a picture: the line or the space that a part set flat left owing. In a table a line set
+    // flat costs what a row does.
     void separate() {
-        // A long line of cells set flat goes on in a block of its own now and then, for the same reason.
-        if (_contentSinceBreak && _pendingSpace && !_flat.isEmpty() && _flatChars > kCharsPerBlock)
-            _pendingBreak = true;
-        if (_contentSinceBreak && _pendingBreak) {
-            if (!_flat.isEmpty()) {
-                // The lines in blocks of a few: Qt lays a body out a few blocks at a time, but one block
-                // whole, and each block costs its import. In a table a line costs what a row does.
-                charge(kRowWork * weight(tablesOpen()));
-                if (!_flatBlockOpen || _flatLines >= kLinesPerBlock || _flatChars > kCharsPerBlock) {
-                    _out += _flatBlockOpen ? QLatin1String("</div><div>") : QLatin1String("<div>");
-                    ++_elements;
-                    _flatBlockOpen = true;
-                    _flatLines = 0;
-                    _flatChars = 0;
-                } else {
-                    _out += QLatin1String("&#8232;"); // a line's end, as `<br>` gives, without an element
-                }
-                ++_flatLines;
-            } else {
-                _out += QLatin1String("<br>");
-                ++_elements;
-            }
-        } else if (_contentSinceBreak && _pendingSpace) {
-            _out += u' ';
-        }
-        _pendingBreak = _pendingSpace = false;
-        _contentSinceBreak = true;
-    }
-
-    // A new block of the body: nothing owed.
-    void newBlock() {
-        _flatChars = 0;
-        _contentSinceBreak = false;
-        _pendingBreak = _pendingSpace = false;
+        _elements += _text.separate(!_flat.isEmpty(), [this] { charge(kRowWork * weight(tablesOpen())); });
     }
 
     void owe(int id) {
         if (has(id, kBreaks))
-            _pendingBreak = true;
+            _text.oweLine();
         else if (isCell(id))
-            _pendingSpace = true;
+            _text.oweSpace();
     }
 
     int tablesOpen() const { return _open.empty() ? 0 : _open.back().tables; }
@@ -541,22 +441,22 @@ private:
         qsizetype outer = 0;
         while (outer < qsizetype(_open.size()) && _open[outer].tables == 0)
             ++outer;
-        closeFlatBlock();
+        _text.closeBlock();
         for (qsizetype k = qsizetype(_open.size()); k-- > outer;)
-            _out += QLatin1String("</") + _names[_open[k].id] + u'>';
+            _out += QLatin1String("</") + _reader.name(_open[k].id) + u'>';
         noteTableFlat();
-        std::vector<int> moved;
+        std::vector<FlatStack::Element> moved;
         for (qsizetype k = outer; k < qsizetype(_open.size()); ++k)
-            moved.push_back(_open[k].id);
+            moved.push_back({_open[k].id, _open[k].bareInline});
         _open.resize(outer);
         _flat.prepend(moved);
         _tableWork = 0;
-        newBlock();
+        _text.newBlock();
     }
 
-    qsizetype keptNearest(std::initializer_list<int> ids) const {
+    qsizetype keptNearest(int id) const {
         for (qsizetype k = qsizetype(_open.size()); k-- > 0;)
-            if (std::find(ids.begin(), ids.end(), _open[k].id) != ids.end())
+            if (_open[k].id == id)
                 return k;
         return -1;
     }
@@ -569,8 +469,7 @@ private:
 
     void endFlat() {
         _flat.clear();
-        closeFlatBlock();
-        _pendingBreak = true;
+        _text.endPart();
     }
 
     // The reader is told where a table's columns end and its text goes on flat: once for each table
@@ -579,20 +478,14 @@ private:
         if (_tableNoted)
             return;
         _tableNoted = true;
-        closeFlatBlock();
+        _text.closeBlock();
         _out += QLatin1String("<div style=\"color:") + QColor::fromRgba(Colours::kTextSecondary).name() +
                 QLatin1String("\">") + flatTableNote() + QLatin1String("</div>");
-        newBlock();
+        _text.newBlock();
     }
 
     static bool isTablePart(int id) {
         return id == kTable || id == kTr || isCell(id) || id == kThead || id == kTbody || id == kTfoot || id == kCaption;
-    }
-
-    void closeFlatBlock() {
-        if (_flatBlockOpen)
-            _out += QLatin1String("</div>");
-        _flatBlockOpen = false;
     }
 
     void text(qsizetype from, qsizetype to) {
@@ -602,7 +495,7 @@ private:
         if (content) {
             charge((to - from) * weight(tablesOpen()));
             separate();
-            _flatChars += to - from;
+            _text.wrote(to - from);
         }
         appendText(from, to);
     }
@@ -674,65 +567,44 @@ private:
             ++_elements;
         } else if (t.id == kBr) {
             copy(t);
-            _contentSinceBreak = false;
-            _pendingBreak = _pendingSpace = false;
+            _text.lineEnded();
         } else if (_flat.isEmpty()) {
             copy(t);
             if (t.id == kHr)
-                newBlock();
+                _text.newBlock();
         } else {
             owe(t.id); // a rule set flat: a line's end
         }
     }
 
-    // An element opened in the part set flat; false when it ends that part (it belongs to an
-    // element open outside it), to be opened there.
+    // An element opened in the part set flat; false when it ends that part (it stands in an element open
+    // outside it, or at the body's root), to be opened there.
     bool openFlat(const Tag &t) {
         const int x = t.id;
-        // Its parent: the nearest of `parents` inside the flat part. One outside ends the part, as does
-        // none at all when Qt's import would set it at the body's root.
-        const auto within = [&](std::initializer_list<int> parents, bool rootOtherwise) {
-            const qsizetype i = _flat.nearest(parents);
-            if (i >= 0) {
-                _flat.popFrom(i + 1);
-                return true;
-            }
-            if (keptNearest(parents) >= 0 || rootOtherwise) {
-                endFlat();
-                return false;
-            }
-            return true;
-        };
-        if (isCell(x)) {
-            if (!within({kTr}, false))
-                return false;
-            if (_flat.nearest(kTr) < 0) {
-                _flat.push(kTable);
-                _flat.push(kTr);
-            }
-        } else if (x == kTr) {
-            if (!within({kTable, kThead, kTbody, kTfoot}, false))
-                return false;
-            if (_flat.nearest(kTable) < 0)
-                _flat.push(kTable);
-        } else if (x == kThead || x == kTbody || x == kTfoot || x == kCaption) {
-            if (!within({kTable}, true))
-                return false;
-        } else if (x == kDd) {
-            if (!within({kDt, kDl}, true))
-                return false;
-        } else if (x == kDt) {
-            if (!within({kDl}, true))
-                return false;
-        } else if ((x == kLi || x == kP) && _flat.top() == x) {
-            _flat.popFrom(_flat.size() - 1);
+        const Place at = place(x, _flat, KeptChain(&_open));
+        if (at.below) {
+            endFlat();
+            return false;
         }
+        _flat.popFrom(at.keep);
+        for (const int id : impliedOf(x, at))
+            _flat.push({id, false});
         if (!t.selfClosed)
-            _flat.push(x);
+            _flat.push({x, has(x, kInline)});
         owe(x);
         if (_flat.isEmpty())
             endFlat();
         return true;
+    }
+
+    // The elements Qt's import opens first for `id` set at `at`.
+    static std::vector<int> impliedOf(int id, const Place &at) {
+        std::vector<int> out;
+        if (at.implied)
+            for (const int e : impliedEnd(id)->implied)
+                if (e >= 0)
+                    out.push_back(e);
+        return out;
     }
 
     Open nest(const Open &parent, int id) const {
@@ -750,7 +622,7 @@ private:
         for (const Attr &a : t.attrs) {
             bool same = true;
             if (a.name == QLatin1String("colspan") || a.name == QLatin1String("rowspan")) {
-                const QString v = attributeValue(_names[t.id], a.name, a.value, &same);
+                const QString v = attributeValue(_reader.name(t.id), a.name, a.value, &same);
                 (a.name == QLatin1String("colspan") ? columns : rows) = v.isEmpty() ? 1 : std::max(1, v.toInt());
             }
         }
@@ -769,43 +641,9 @@ private:
 
     void openKept(const Tag &t) {
         const int x = t.id;
-        const qsizetype depth = qsizetype(_open.size());
-        qsizetype keep = depth;   // what stays open under it: Qt's import ends the rest
-        std::vector<int> implied; // what Qt's import opens for it first
-        if (isCell(x)) {
-            const qsizetype row = keptNearest({kTr});
-            if (row >= 0)
-                keep = row + 1;
-            else
-                implied = {kTable, kTr};
-        } else if (x == kTr) {
-            if (keptNearest({kTable}) < 0)
-                implied = {kTable};
-            else
-                keep = keptNearest({kTable, kThead, kTbody, kTfoot}) + 1;
-        } else if (x == kThead || x == kTbody || x == kTfoot || x == kCaption) {
-            keep = keptNearest({kTable}) + 1;
-        } else if (x == kDd) {
-            keep = keptNearest({kDt, kDl}) + 1;
-        } else if (x == kDt) {
-            keep = keptNearest({kDl}) + 1;
-        } else if (x == kBody) {
-            if (depth > 0 && _open.back().id == kHead)
-                keep = depth - 1;
-        } else if (x == kP) {
-            // A paragraph ends the paragraph it stands in, with the inline elements opened since.
-            for (qsizetype k = depth; k-- > 0;) {
-                if (_open[k].id == kP) {
-                    keep = k;
-                    break;
-                }
-                if (!_open[k].bareInline)
-                    break;
-            }
-        } else if (x == kLi) {
-            if (depth > 0 && _open.back().id == kLi)
-                keep = depth - 1;
-        }
+        const Place at = place(x, KeptChain(&_open));
+        const qsizetype keep = at.keep;                    // what stays open under it: Qt's import ends the rest
+        const std::vector<int> implied = impliedOf(x, at); // what Qt's import opens for it first
         // What it would be opened within, and whether that stays inside the bounds.
         Open within = keep > 0 ? _open[keep - 1] : Open{};
         std::vector<Open> opened;
@@ -847,7 +685,7 @@ private:
         _open.push_back(self);
         copy(t);
         if (has(x, kBreaks) || isCell(x))
-            newBlock();
+            _text.newBlock();
         if (t.selfClosed)
             _open.pop_back();
     }
@@ -886,9 +724,9 @@ private:
         if (_flat.isEmpty() && (!implied.empty() || isTablePart(t.id)))
             noteTableFlat();
         for (const int id : implied)
-            _flat.push(id);
+            _flat.push({id, false});
         if (!t.selfClosed)
-            _flat.push(t.id);
+            _flat.push({t.id, has(t.id, kInline)});
         owe(t.id);
         if (_flat.isEmpty())
             endFlat();
@@ -904,17 +742,17 @@ private:
                     endFlat();
                 return;
             }
-            if (keptNearest({t.id}) < 0)
+            if (keptNearest(t.id) < 0)
                 return; // ends nothing open: Qt's import passes over it
             endFlat();
         }
-        const qsizetype k = keptNearest({t.id});
+        const qsizetype k = keptNearest(t.id);
         copy(t);
         if (k < 0)
             return; // ends nothing open: Qt's import passes over it
         closeKeptFrom(k);
         if (has(t.id, kBreaks) || isCell(t.id))
-            newBlock();
+            _text.newBlock();
     }
 
     const QString &_in;
@@ -922,9 +760,8 @@ private:
     const qsizetype _max;
     const Options _options;
     QString _out;
-    QHash<QString, int> _ids;    // each element's number
-    std::vector<QString> _names; // and its name, by number
-    std::vector<quint8> _flags;
+    HtmlReader _reader;
+    FlatText _text; // the line ends and spaces of what is set flat
     mutable AllowlistState _allowlist; // what the values read so far asked of the body's bounds
     std::vector<Open> _open;
     FlatStack _flat;
@@ -934,14 +771,6 @@ private:
     qsizetype _elements = 0;  // opened (or void) in what is kept
     int _floats = 0;          // floating pictures kept
     int _marks = 0;           // combining marks after the last base character
-    bool _contentSinceBreak = false; // text or a picture since the last line's end
-    bool _pendingBreak = false;      // a part set flat ended a line: the next text begins a new one
-    bool _pendingSpace = false;      // a cell set flat ended: the next text stands apart
-    bool _flatBlockOpen = false;     // the block this gave the current lines of the part set flat
-    int _flatLines = 0;              // and how many it holds
-    qsizetype _flatChars = 0;        // the text since the last block began
-    static constexpr int kLinesPerBlock = 16;
-    static constexpr qsizetype kCharsPerBlock = 2000;
 };
 
 } // namespace

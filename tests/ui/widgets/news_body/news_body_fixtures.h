@@ -18,7 +18,7 @@
 
 #include "config/build_config.h"
 #include "support/platform_server.h"
-#include "ui/widgets/news_body_browser.h"
+#include "ui/widgets/news_body/news_body_browser.h"
 
 namespace newsbodytest {
 

@@ -10,9 +10,9 @@
 #include <QTextTable>
 #include <QtTest>
 
-#include "ui/widgets/news_body_allowlist.h"
-#include "ui/widgets/news_body_fixtures.h"
-#include "ui/widgets/news_body_structure.h"
+#include "ui/widgets/news_body/news_body_allowlist.h"
+#include "ui/widgets/news_body/news_body_fixtures.h"
+#include "ui/widgets/news_body/news_body_structure.h"
 
 namespace {
 namespace bounds = newsbodystructure;

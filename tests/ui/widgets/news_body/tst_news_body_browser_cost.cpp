@@ -14,9 +14,9 @@
 
 #include "config/build_config.h"
 #include "support/loopback_platform.h"
-#include "ui/widgets/news_body_browser.h"
-#include "ui/widgets/news_body_fixtures.h"
-#include "ui/widgets/news_body_structure.h"
+#include "ui/widgets/news_body/news_body_browser.h"
+#include "ui/widgets/news_body/news_body_fixtures.h"
+#include "ui/widgets/news_body/news_body_structure.h"
 
 namespace {
 namespace bounds = newsbodystructure;

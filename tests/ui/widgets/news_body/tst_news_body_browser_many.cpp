@@ -10,8 +10,8 @@
 #include "support/hostile_pictures.h"
 #include "support/loopback_platform.h"
 #include "support/platform_server.h"
-#include "ui/widgets/news_body_browser.h"
-#include "ui/widgets/news_body_fixtures.h"
+#include "ui/widgets/news_body/news_body_browser.h"
+#include "ui/widgets/news_body/news_body_fixtures.h"
 
 class TestNewsBodyBrowserMany : public newsbodytest::BodyTest {
     Q_OBJECT

@@ -1,6 +1,6 @@
-#include "ui/widgets/news_body_allowlist.h"
+#include "ui/widgets/news_body/news_body_allowlist.h"
 
-#include "ui/widgets/news_body_structure.h"
+#include "ui/widgets/news_body/news_body_structure.h"
 
 #include <QColor>
 #include <QHash>

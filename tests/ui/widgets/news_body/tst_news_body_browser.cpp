@@ -20,12 +20,12 @@
 #include "support/loopback_platform.h"
 #include "support/platform_server.h"
 #include "support/test_env.h"
-#include "ui/widgets/news_body_fixtures.h"
+#include "ui/widgets/news_body/news_body_fixtures.h"
 #include "ui/widgets/file_tile.h"
 #include "ui/widgets/icon_store.h"
-#include "ui/widgets/news_body_browser.h"
+#include "ui/widgets/news_body/news_body_browser.h"
 
-#include "../../view_model/model_test_support.h"
+#include "view_model/model_test_support.h"
 
 namespace {
 using newsbodytest::Interests;

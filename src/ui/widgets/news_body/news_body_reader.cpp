@@ -1,0 +1,190 @@
+#include "ui/widgets/news_body/news_body_reader.h"
+
+#include <QStringView>
+
+namespace newsbodystructure {
+namespace {
+
+// The character references Qt resolves that attribute values use; another name makes a value unsure.
+bool resolveReference(QStringView name, QString *out) {
+    if (name.size() > 1 && name.front() == u'#') {
+        bool ok = false;
+        const uint code = name.at(1) == u'x' || name.at(1) == u'X' ? name.mid(2).toUInt(&ok, 16) : name.mid(1).toUInt(&ok);
+        if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        const char32_t c = code;
+        *out += QString::fromUcs4(&c, 1);
+        return true;
+    }
+    static const QHash<QString, QChar> named{{QStringLiteral("amp"), u'&'},  {QStringLiteral("lt"), u'<'},
+                                             {QStringLiteral("gt"), u'>'},   {QStringLiteral("quot"), u'"'},
+                                             {QStringLiteral("apos"), u'\''}, {QStringLiteral("nbsp"), QChar(0xA0)}};
+    const auto it = named.constFind(name.toString());
+    if (it == named.cend())
+        return false;
+    *out += *it;
+    return true;
+}
+
+// A value as written (between its quotes), read as Qt's import reads it.
+QString decodeValue(QStringView raw, QChar quote, bool *unsure) {
+    QString out;
+    out.reserve(raw.size());
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const QChar c = raw.at(i);
+        if (c.category() == QChar::Other_Control && c != u'\t' && c != u'\n' && c != u'\r')
+            *unsure = true;
+        if (quote == u'\'') {
+            if (c == u'\\')
+                *unsure = true; // Qt's import reads an escaped quote its own way
+            out += c;
+            continue;
+        }
+        if (c != u'&') {
+            out += c;
+            continue;
+        }
+        const qsizetype semi = raw.indexOf(u';', i + 1);
+        if (semi > i + 1 && semi - i <= 10 && resolveReference(raw.mid(i + 1, semi - i - 1), &out)) {
+            i = semi;
+            continue;
+        }
+        *unsure = true;
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+HtmlReader::HtmlReader(const QString &html, bool attributes) : _in(html), _n(html.size()), _attributes(attributes) {}
+
+int HtmlReader::intern(const QString &name) {
+    const auto it = _ids.constFind(name);
+    if (it != _ids.cend())
+        return *it;
+    const int id = int(_names.size());
+    _ids.insert(name, id);
+    _names.push_back(name);
+    _flags.push_back(elementFlags(name));
+    return id;
+}
+
+bool HtmlReader::space(qsizetype i) const {
+    return i < _n && _in.at(i).isSpace() && _in.at(i) != QChar::ParagraphSeparator;
+}
+
+// A word of a tag (its name, an attribute's name or value), quoted or not: where it ends, and
+// what it holds in `out` when asked.
+qsizetype HtmlReader::word(qsizetype p, QString *out) const {
+    const qsizetype from = p;
+    if (p < _n && (_in.at(p) == u'"' || _in.at(p) == u'\'')) {
+        const QChar quote = _in.at(p);
+        for (++p; p < _n;) {
+            const QChar c = _in.at(p++);
+            if (c == quote && (quote == u'"' || _in.at(p - 2) != u'\\'))
+                break;
+            if (out)
+                *out += c;
+        }
+        return p;
+    }
+    while (p < _n) {
+        const QChar c = _in.at(p);
+        if (c == u'>' || (c == u'/' && p + 1 < _n && _in.at(p + 1) == u'>') || c == u'<' || c == u'=' || c.isSpace())
+            break;
+        ++p;
+    }
+    if (out)
+        *out = _in.mid(from, p - from);
+    return p;
+}
+
+Tag HtmlReader::tag(qsizetype at) {
+    Tag t;
+    t.from = at;
+    qsizetype p = at + 1;
+    while (space(p))
+        ++p;
+    const auto pastNext = [this](qsizetype from) {
+        const qsizetype gt = _in.indexOf(u'>', from);
+        return gt < 0 ? _n : gt + 1;
+    };
+    if (p < _n && _in.at(p) == u'!') {
+        // A comment or a declaration: no element.
+        if (p + 2 < _n && _in.at(p + 1) == u'-' && _in.at(p + 2) == u'-') {
+            const qsizetype end = _in.indexOf(QLatin1String("-->"), p + 3);
+            t.to = end < 0 ? _n : end + 3;
+        } else {
+            t.to = pastNext(p + 1);
+        }
+        return t;
+    }
+    QString name;
+    if (p < _n && _in.at(p) == u'/') {
+        t.closing = true;
+        p = word(p + 1, &name);
+        name = name.toLower().trimmed();
+        t.id = name.isEmpty() ? -1 : intern(name);
+        t.to = pastNext(p);
+        return t;
+    }
+    p = word(p, &name);
+    name = name.toLower();
+    t.id = name.isEmpty() ? -1 : intern(name);
+    if (p < _n && _in.at(p).isSpace()) {
+        for (;;) {
+            while (space(p))
+                ++p;
+            if (p >= _n || _in.at(p) == u'>' || _in.at(p) == u'/')
+                break;
+            const qsizetype key = p;
+            Attr a;
+            p = word(p, _attributes ? &a.name : nullptr);
+            if (p == key)
+                break;
+            a.name = a.name.toLower();
+            a.unsure = true; // no value: never passed on as written
+            while (space(p))
+                ++p;
+            if (p < _n && _in.at(p) == u'=') {
+                ++p;
+                while (space(p))
+                    ++p;
+                const QChar quote = p < _n && (_in.at(p) == u'"' || _in.at(p) == u'\'') ? _in.at(p) : QChar();
+                const qsizetype from = p;
+                p = word(p, nullptr);
+                if (_attributes) {
+                    QStringView raw = QStringView(_in).mid(from, p - from);
+                    if (!quote.isNull()) {
+                        raw = raw.mid(1);
+                        if (!raw.isEmpty() && raw.back() == quote)
+                            raw.chop(1);
+                    }
+                    a.unsure = false;
+                    a.value = decodeValue(raw, quote, &a.unsure);
+                }
+            }
+            if (_attributes)
+                t.attrs.push_back(std::move(a));
+        }
+    }
+    while (p < _n && _in.at(p) != u'>') {
+        if (_in.at(p) == u'/')
+            t.selfClosed = true;
+        ++p;
+    }
+    t.to = p < _n ? p + 1 : _n;
+    return t;
+}
+
+qsizetype HtmlReader::after(const Tag &t) const {
+    if (!has(t.id, kRaw) || t.closing || t.selfClosed)
+        return t.to;
+    const QString end = QLatin1String("</") + _names[size_t(t.id)];
+    const qsizetype close = _in.indexOf(end, t.to, Qt::CaseInsensitive);
+    const qsizetype gt = close < 0 ? -1 : _in.indexOf(u'>', close);
+    return gt < 0 ? _n : gt + 1;
+}
+
+} // namespace newsbodystructure
