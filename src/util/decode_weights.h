@@ -74,9 +74,10 @@ inline constexpr qint64 kJpegSkippedRow = 30;
 inline constexpr qint64 kJpegSkippedPixel = 1;
 
 // ---- PNG (png_decode.cpp).
-// A byte read (copied, its chunk's checksum computed). Worst shape: one ancillary chunk of 47 MiB,
-// skipped.
-inline constexpr qint64 kPngByte = 1;
+// A KiB read (copied, its chunk's checksum computed), each read charged by its bytes rounded up to a
+// unit: a byte costs a tenth of a unit, too little for a weight of its own. Worst shape: one ancillary
+// chunk of 47 MiB, skipped.
+inline constexpr qint64 kPngKiB = 240;
 // A chunk, whatever its length: libpng's reads of its header and checksum and its handling of it (a
 // chunk it finds wrong is a warning it formats). Worst shape: 4.2 million empty tRNS chunks.
 inline constexpr qint64 kPngChunk = 150;
@@ -109,10 +110,10 @@ inline constexpr qint64 kPngInterlacedCell = 16;
 inline constexpr qint64 kPngLongRowByte = 3;
 
 // ---- GIF (gif_decode.cpp).
-// A read giflib makes, and each byte of it. Worst shapes: a comment of 25 million sub-blocks of one
-// byte; of 190,000 sub-blocks of 255 bytes.
+// A read giflib makes, and each KiB of it (the read's bytes rounded up to a unit). Worst shapes: a
+// comment of 25 million sub-blocks of one byte; of 190,000 sub-blocks of 255 bytes.
 inline constexpr qint64 kGifRead = 16;
-inline constexpr qint64 kGifByte = 1;
+inline constexpr qint64 kGifKiB = 100;
 // An LZW code, charged as it is read: a clear code makes no pixel. Worst shape: a frame of one pixel
 // whose data is nothing but clear codes of two bits (the smallest code size).
 inline constexpr qint64 kGifCode = 5;
@@ -120,6 +121,11 @@ inline constexpr qint64 kGifCode = 5;
 // rows of one pixel; a 4000 x 4000 frame of long strings.
 inline constexpr qint64 kGifRow = 40;
 inline constexpr qint64 kGifPixel = 17;
+
+// The units of `bytes` at `units` a KiB, rounded up: a read of a few bytes is charged a unit.
+constexpr qint64 perKiB(qint64 bytes, qint64 units) {
+    return (bytes * units + 1023) / 1024;
+}
 
 // The table docs/picture_budget.md prints: the work, its weight in units, the worst shape it was
 // calibrated on.
@@ -151,7 +157,7 @@ inline constexpr Weight kTable[] = {
     {"JPEG: a row handed over", kJpegOutputRow, "rows of one block (8 x 65,500 grey), its own size"},
     {"JPEG: a row skipped above the part kept", kJpegSkippedRow, "8 x 65,500 grey, its middle kept"},
     {"JPEG: a pixel skipped", kJpegSkippedPixel, "a 16000 x 2500 panorama's cover cut"},
-    {"PNG: a byte read", kPngByte, "an ancillary chunk of 47 MiB, skipped"},
+    {"PNG: a KiB read", kPngKiB, "an ancillary chunk of 47 MiB, skipped"},
     {"PNG: a chunk", kPngChunk, "4.2 M empty tRNS chunks (a warning formatted for each)"},
     {"PNG: a deflate block", kPngBlock, "empty blocks of the largest tables of their own"},
     {"PNG: a byte of image data as sent", kPngDeflateByte, "literals of 15-bit codes"},
@@ -167,7 +173,7 @@ inline constexpr Weight kTable[] = {
      "1-bit palette noise with a tRNS in Adam7, 40 MP on a 4K screen"},
     {"PNG: a byte inflated of a row past 256 KiB", kPngLongRowByte, "flat 16-bit RGBA, 1,000,000 x 40"},
     {"GIF: a read", kGifRead, "a comment of 25 M one-byte sub-blocks"},
-    {"GIF: a byte read", kGifByte, "a comment of 190,000 sub-blocks of 255 bytes"},
+    {"GIF: a KiB read", kGifKiB, "a comment of 190,000 sub-blocks of 255 bytes"},
     {"GIF: an LZW code", kGifCode, "48 MiB of clear codes of two bits before a 1x1 frame's pixel"},
     {"GIF: a row", kGifRow, "65,535 rows of one pixel"},
     {"GIF: a pixel", kGifPixel, "a 4000 x 4000 frame of long strings"},
