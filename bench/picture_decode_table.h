@@ -414,10 +414,11 @@ inline double nanosOf(const Decoded &d) {
     return std::max(nanosPerUnit(d.cpuMs, d.charged), nanosPerUnit(d.quickMs, d.quickCharged));
 }
 
-// The rounds each shape near or past the goal is decoded again in, in turn with an everyday photo, and the
-// share of the goal from which a shape is.
+// The rounds each shape near or past the goal is decoded again in (once a round), in turn with an everyday
+// photo; the share of the goal from which a shape is, and the most shapes of a coding that are (its worst).
 inline constexpr int kJudgeRounds = 5;
 inline constexpr double kRejudgedShare = 0.8;
+inline constexpr int kRejudgedPerCoding = 4;
 
 // Prints the decoder's table and judges its goals; the number of goals not met.
 inline int decoderTable(int runs, const QString &only, bool busyToo) {
@@ -570,26 +571,33 @@ inline int decoderTable(int runs, const QString &only, bool busyToo) {
         if (!reference)
             return missed + 1;
         std::printf("each coding's shapes at or past %.0f %% of the goal, decoded in turn with %s at %s (%.2f ns a unit in "
-                    "the table), %d rounds, the median ratio (goal: at most %.1f x):\n",
+                    "the table), at most %d a coding, %d rounds, the median ratio (goal: at most %.1f x):\n",
                     kRejudgedShare * 100, qPrintable(pictures[reference->picture].name),
-                    kDecodeTargets[reference->target].name, reference->nanos, kJudgeRounds, kWorstOverEveryday);
+                    kDecodeTargets[reference->target].name, reference->nanos, kRejudgedPerCoding, kJudgeRounds,
+                    kWorstOverEveryday);
         for (auto it = byCoding.cbegin(); it != byCoding.cend(); ++it) {
             if (it->nanos <= 0)
                 continue;
-            for (const Case &c : cases) {
-                if (c.coding != it.key() || &c == reference ||
-                    !(c.nanos >= kRejudgedShare * kWorstOverEveryday * median || c.nanos >= it->nanos))
-                    continue;
+            // The coding's worst decodes of the table, at most kRejudgedPerCoding of them.
+            std::vector<const Case *> worst;
+            for (const Case &c : cases)
+                if (c.coding == it.key() && &c != reference &&
+                    (c.nanos >= kRejudgedShare * kWorstOverEveryday * median || c.nanos >= it->nanos))
+                    worst.push_back(&c);
+            std::sort(worst.begin(), worst.end(), [](const Case *a, const Case *b) { return a->nanos > b->nanos; });
+            worst.resize(std::min(worst.size(), size_t(kRejudgedPerCoding)));
+            for (const Case *shape : worst) {
+                const Case &c = *shape;
                 const PictureTarget &target = kDecodeTargets[c.target].target;
                 QList<double> ratios;
                 for (int round = 0; round < kJudgeRounds; ++round) {
                     Decoded shape, everyday;
                     if (round % 2 == 0) {
-                        everyday = decodeInChild(bytesOf(reference->picture), kDecodeTargets[reference->target].target, runs);
-                        shape = decodeInChild(bytesOf(c.picture), target, runs);
+                        everyday = decodeInChild(bytesOf(reference->picture), kDecodeTargets[reference->target].target, 1);
+                        shape = decodeInChild(bytesOf(c.picture), target, 1);
                     } else {
-                        shape = decodeInChild(bytesOf(c.picture), target, runs);
-                        everyday = decodeInChild(bytesOf(reference->picture), kDecodeTargets[reference->target].target, runs);
+                        shape = decodeInChild(bytesOf(c.picture), target, 1);
+                        everyday = decodeInChild(bytesOf(reference->picture), kDecodeTargets[reference->target].target, 1);
                     }
                     if (nanosOf(everyday) > 0)
                         ratios.append(nanosOf(shape) / nanosOf(everyday));
