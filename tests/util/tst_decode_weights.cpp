@@ -19,11 +19,12 @@ namespace {
 namespace w = picturedecode::weights;
 
 // The median nanoseconds a unit of the everyday JPEG photos in the runs of bench_pictures the rows' costs
-// were measured in (the best of runs idle and beside a busy loop on every core; the best of runs on the
-// machine as it was, beside other builds), and the most a unit of any picture may cost beside it, as
-// bench_pictures judges them: a piece's cost in units is its nanoseconds over 1.2 times its run's median.
+// were measured in: the run the weights were first set on (the best of runs idle and beside a busy loop on
+// every core), and the run they were set on again (the best of two runs on the machine as it was, beside
+// other builds). A piece's cost in units is its nanoseconds over 1.2 times its run's median, the most a
+// unit of any picture may cost as bench_pictures judges it.
 constexpr double kEverydayNanos = 0.56;
-constexpr double kEverydayNanosLoaded = 0.53;
+constexpr double kEverydayNanosRecalibrated = 0.48;
 constexpr double kMostNanosPerUnit = 1.2 * kEverydayNanos;
 // What a clear code of two bits cost at the most.
 constexpr double kClearCodeNanos = 2.6;
@@ -97,9 +98,9 @@ private slots:
         QTest::newRow("JPEG sequential block: flat grey, 40 MP")
             << write({mp40, Chroma::grey, false, false, 75, 0, 0, {}, 0, false}) << kTile << w::kJpegSequentialBlock
             << qint64(968) * 645 << 34.0 << kEverydayNanos << true;
-        QTest::newRow("JPEG progressive block: flat grey, 32 scans of one band")
-            << write({grey, Chroma::grey, false, false, 75, 0, 0, manyBandsScript(32), 0, false}) << kTile
-            << w::kJpegProgressiveBlock << qint64(32) * 128 * 256 << 9.5 << kEverydayNanos << false;
+        QTest::newRow("JPEG progressive block: flat grey, 40 MP, 32 scans of one band")
+            << write({mp40, Chroma::grey, false, false, 75, 0, 0, manyBandsScript(32), 0, false}) << kTile
+            << w::kJpegProgressiveBlock << qint64(32) * 968 * 645 << 8.66 << kEverydayNanosRecalibrated << false;
         const QByteArray oneBit = oneBitCoefficients(mp40);
         QTest::newRow("JPEG byte: 63 one-bit coefficients a block, 40 MP")
             << oneBit << kTile << w::kJpegByte << qint64(oneBit.size()) << 16.9 << kEverydayNanos << true;
@@ -107,6 +108,23 @@ private slots:
         QTest::newRow("JPEG progressive byte: 63 one-bit coefficients a block")
             << oneBitProgressive << kTile << w::kJpegProgressiveByte << qint64(oneBitProgressive.size()) << 22.8
             << kEverydayNanos << false;
+        // A progressive photo's scans are decoded whole whatever the target: at a list tile its bytes are
+        // nearly all of the work (40 MP: 668 ms for 17.3 MB).
+        const QByteArray photo = camera({2048, 1536}, Chroma::yuv420, true);
+        QTest::newRow("JPEG progressive byte: a progressive 4:2:0 photo, a list tile")
+            << photo << kTile << w::kJpegProgressiveByte << qint64(photo.size()) << 38.5 << kEverydayNanosRecalibrated
+            << true;
+        QTest::newRow("JPEG refined coefficient: 32 scans of successive approximation, 4:4:4")
+            << write({{2048, 1536}, Chroma::yuv444, false, false, 90, 0, 0, successiveApproximationScript(), 0, true})
+            << kTile << w::kJpegRefinedCoefficient << qint64(2048 / 8) * (1536 / 8) * (3 * 10 + 63 * (10 + 9))
+            << 1.74 << kEverydayNanosRecalibrated << false;
+        // 5,000,000 of them (20 MB) in 76 ms at the most.
+        const QByteArray segments =
+            emptySegmentsInHeader(write({{64, 64}, Chroma::yuv420, false, false, 90, 0, 0, {}, 0, true}),
+                                  {0xFE, 0xE1, 0xE2}, 1'000'000);
+        QTest::newRow("JPEG header byte: 1,000,000 empty segments before the frame")
+            << segments << kTile << w::kJpegHeaderByte << qint64(segments.size()) << 3.8
+            << kEverydayNanosRecalibrated << true;
         QTest::newRow("JPEG grey pixel: progressive grey photo, its own size")
             << camera({1024, 768}, Chroma::grey, true) << own << w::kJpegGreyPixel << qint64(1024) * 768 << 17.0
             << kEverydayNanos << false;
@@ -118,12 +136,12 @@ private slots:
             << strip << kTile << w::kJpegSkippedRow << qint64(65500 / 2) << 10.0 << kEverydayNanos << false;
         QTest::newRow("JPEG block row: rows of one block, progressive")
             << write({{8, 65500}, Chroma::grey, true, false, 75, 0, 0, {}, 0, false}) << kTile << w::kJpegBlockRow
-            << qint64(6) * (65500 / 8) << 285.0 << kEverydayNanos << true;
+            << qint64(6) * (65500 / 8) << 305.0 << kEverydayNanosRecalibrated << true;
 
-        // 47 MiB in 6 ms at the most: 0.13 ns a byte.
+        // 47 MiB in 5.3 ms at the most: 0.108 ns a byte.
         QTest::newRow("PNG KiB read: an ancillary chunk skipped")
-            << hostilepictures::largeAncillaryChunk(16LL << 20) << kTile << w::kPngKiB << qint64(16 * 1024) << 0.13 * 1024
-            << kEverydayNanosLoaded << true;
+            << hostilepictures::largeAncillaryChunk(16LL << 20) << kTile << w::kPngKiB << qint64(16 * 1024) << 0.108 * 1024
+            << kEverydayNanosRecalibrated << true;
         QTest::newRow("PNG chunk: empty tRNS chunks")
             << hostilepictures::emptyTrnsChunks(200'000) << kTile << w::kPngChunk << qint64(200'000) << 97.0 << kEverydayNanos << true;
         QTest::newRow("PNG deflate block: empty blocks of the largest tables")
@@ -132,14 +150,18 @@ private slots:
         QTest::newRow("PNG deflate block: empty blocks of the smallest tables")
             << hostilepictures::emptyDynamicDeflateBlocks(256) << kTile << w::kPngBlock
             << hostilepictures::emptyDynamicBlockCount(256) << 3'200.0 << kEverydayNanos << false;
+        // 4800 x 4800 (43.2 MB) in 435 ms at the most.
         const QByteArray literals = hostilepictures::longLiterals({600, 600});
         QTest::newRow("PNG byte of image data: literals of 15-bit codes")
-            << literals << kTile << w::kPngDeflateByte << qint64(literals.size()) << 10.6 << kEverydayNanos << true;
+            << literals << kTile << w::kPngDeflateByte << qint64(literals.size()) << 10.07 << kEverydayNanosRecalibrated
+            << true;
         QTest::newRow("PNG inflated byte: flat 16-bit RGBA")
             << hostilepictures::rawPng({4000, 100}, 16, 6, true, false, true) << kTile << w::kPngInflatedByte
             << qint64(2) * 100 * 4000 * 8 << 2.1 << kEverydayNanos << false;
-        QTest::newRow("PNG row: a million rows of one pixel")
-            << hostilepictures::pixelRows(1'000'000) << screen << w::kPngRow << qint64(1'000'000) << 71.0 << kEverydayNanos << true;
+        // Reduced to a 4K screen (the reducer's work a row): 141 ms at the most.
+        QTest::newRow("PNG row: a million rows of one pixel, on a 4K screen")
+            << hostilepictures::pixelRows(1'000'000) << screen << w::kPngRow << qint64(1'000'000) << 141.0
+            << kEverydayNanosRecalibrated << true;
         const QSize mp1(1000, 1000);
         const QByteArray palette = hostilepictures::rawPng(mp1, 1, 3, false, true);
         for (const auto &[name, weight] : {std::pair{"under 8 bits", w::kPngUnpackedPixel},
@@ -165,14 +187,15 @@ private slots:
         QTest::newRow("GIF read: a comment of one-byte sub-blocks")
             << gifComment(QByteArray("\x01x", 2).repeated(1'000'000)) << kTile << w::kGifRead << qint64(2'000'000)
             << 9.9 << kEverydayNanos << true;
-        // A sub-block is two reads (its length, then its bytes): 190,000 of them in 6.6 ms at the most,
-        // 34.6 ns each; the rows' pieces are its KiB, so that a third less of the weight shows.
+        // A sub-block is two reads (its length, then its bytes): 190,000 of them in 6.05 ms at the most,
+        // 31.8 ns each; the row's pieces are their KiB, so that a third less of the weight shows.
         QTest::newRow("GIF KiB read: a comment of 255-byte sub-blocks")
             << gifComment((QByteArray(1, char(255)) + QByteArray(255, 'x')).repeated(16'000)) << kTile << w::kGifKiB
-            << qint64(16'000) * 256 / 1024 << 34.6 * 1024 / 256 << kEverydayNanosLoaded << true;
-        QTest::newRow("GIF code: 4 MiB of 2-bit clear codes before a 1x1 frame's pixel")
-            << giffixtures::clearCodes(1, 4LL << 20) << kTile << w::kGifCode
-            << giffixtures::clearCodeCount(1, 4LL << 20) << kClearCodeNanos << kEverydayNanos << true;
+            << qint64(16'000) * 256 / 1024 << 31.8 * 1024 / 256 << kEverydayNanosRecalibrated << true;
+        // 47 MiB of them (43.8 M codes) in 210 ms at the most.
+        QTest::newRow("GIF code: 4 MiB of 9-bit clear codes before a 1x1 frame's pixel")
+            << giffixtures::clearCodes(8, 4LL << 20) << kTile << w::kGifCode << giffixtures::clearCodeCount(8, 4LL << 20)
+            << 4.8 << kEverydayNanosRecalibrated << true;
         QTest::newRow("GIF row: 65,535 rows of one pixel")
             << giffixtures::gif({1, 65535}, {qRgb(255, 0, 0), qRgb(0, 0, 255)},
                                 {giffixtures::drawn({0, 0, 1, 65535}, [](int, int y) { return y % 2; })})
