@@ -535,7 +535,8 @@ inline int decoderTable(int runs, const QString &only, bool busyToo) {
     // best of a few runs at one moment, and a shared machine's load comes and goes between two rows
     // minutes apart; so each shape near or past the goal is decoded again in turn with the everyday
     // decode nearest the median (the cheapest of those within a tenth of it), round after round, which
-    // goes first alternating, and judged on the median of the rounds' ratios: load then hits both alike.
+    // goes first alternating, and judged on the median of the rounds' ratios, each taken back to the median
+    // by the reference's own ratio to it in the table: load then hits both alike.
     std::sort(everydayJpeg.begin(), everydayJpeg.end());
     const double median = everydayJpeg.isEmpty() ? 0
                           : everydayJpeg.size() % 2
@@ -571,7 +572,7 @@ inline int decoderTable(int runs, const QString &only, bool busyToo) {
         if (!reference)
             return missed + 1;
         std::printf("each coding's shapes at or past %.0f %% of the goal, decoded in turn with %s at %s (%.2f ns a unit in "
-                    "the table), at most %d a coding, %d rounds, the median ratio (goal: at most %.1f x):\n",
+                    "the table), at most %d a coding, %d rounds, the median ratio beside the median (goal: at most %.1f x):\n",
                     kRejudgedShare * 100, qPrintable(pictures[reference->picture].name),
                     kDecodeTargets[reference->target].name, reference->nanos, kRejudgedPerCoding, kJudgeRounds,
                     kWorstOverEveryday);
@@ -602,6 +603,9 @@ inline int decoderTable(int runs, const QString &only, bool busyToo) {
                     if (nanosOf(everyday) > 0)
                         ratios.append(nanosOf(shape) / nanosOf(everyday));
                 }
+                // Beside the median rather than the reference, which the table put a little off it.
+                for (double &r : ratios)
+                    r *= reference->nanos / median;
                 std::sort(ratios.begin(), ratios.end());
                 const double ratio = ratios.isEmpty() ? 0 : ratios[ratios.size() / 2];
                 const QString where = pictures[c.picture].name + QStringLiteral(" at ") +
