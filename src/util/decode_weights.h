@@ -114,9 +114,9 @@ inline constexpr qint64 kPngInterlacedCell = 16;
 inline constexpr qint64 kPngLongRowByte = 3;
 
 // ---- GIF (gif_decode.cpp).
-// A read giflib makes, and each KiB of it (the read's bytes rounded up to a unit). Worst shapes: a
-// comment of 25 million sub-blocks of one byte; of 190,000 sub-blocks of 255 bytes.
-inline constexpr qint64 kGifRead = 16;
+// A read giflib makes, and each KiB of it (the read's bytes rounded up to a unit). Worst shapes: 6 million
+// graphic control extensions (five reads each); a comment of 190,000 sub-blocks of 255 bytes.
+inline constexpr qint64 kGifRead = 22;
 inline constexpr qint64 kGifKiB = 100;
 // An LZW code, charged as it is read: a clear code makes no pixel. Worst shape: a frame of one pixel
 // whose data is nothing but clear codes of nine bits (the largest a clear code is; codes of two bits cost
@@ -177,7 +177,7 @@ inline constexpr Weight kTable[] = {
     {"PNG: a cell of a reduced row, by a pass's row", kPngInterlacedCell,
      "1-bit palette noise with a tRNS in Adam7, 40 MP on a 4K screen"},
     {"PNG: a byte inflated of a row past 256 KiB", kPngLongRowByte, "flat 16-bit RGBA, 1,000,000 x 40"},
-    {"GIF: a read", kGifRead, "a comment of 25 M one-byte sub-blocks"},
+    {"GIF: a read", kGifRead, "6 M graphic control extensions"},
     {"GIF: a KiB read", kGifKiB, "a comment of 190,000 sub-blocks of 255 bytes"},
     {"GIF: an LZW code", kGifCode, "47 MiB of clear codes of nine bits before a 1x1 frame's pixel"},
     {"GIF: a row", kGifRow, "65,535 rows of one pixel"},

@@ -43,11 +43,15 @@ QByteArray toFirstScan(const QByteArray &jpeg, int extra) {
     return jpeg;
 }
 
-QByteArray gifComment(const QByteArray &subBlocks) {
+// A GIF of a 4 x 4 frame after `records`.
+QByteArray gifAfter(const QByteArray &records) {
     using namespace giffixtures;
     const QList<QRgb> colours{qRgb(255, 0, 0), qRgb(0, 0, 255)};
-    return screenRecords({4, 4}, colours) + QByteArray("\x21\xFE", 2) + subBlocks + '\0' +
-           frameRecords(plain({0, 0, 4, 4}, 1), colours).append('\x3B');
+    return screenRecords({4, 4}, colours) + records + frameRecords(plain({0, 0, 4, 4}, 1), colours).append('\x3B');
+}
+
+QByteArray gifComment(const QByteArray &subBlocks) {
+    return gifAfter(QByteArray("\x21\xFE", 2) + subBlocks + '\0');
 }
 
 // The markdown rows of the weights' table, as docs/picture_budget.md prints it.
@@ -184,14 +188,19 @@ private slots:
             << hostilepictures::rawPng({400'000, 10}, 16, 6, false, false, true) << kTile << w::kPngLongRowByte
             << qint64(10) * (1 + 400'000 * 8) << 4.6 << kEverydayNanos << false;
 
+        // 6 M of them (30 M reads) in 359 ms at the most.
+        QTest::newRow("GIF read: graphic control extensions")
+            << gifAfter(QByteArray("\x21\xF9\x04\x00\x00\x00\x00\x00", 8).repeated(500'000)) << kTile << w::kGifRead
+            << qint64(5) * 500'000 << 12.0 << kEverydayNanosRecalibrated << true;
+        // 25 M of them (50 M reads) in 508 ms at the most.
         QTest::newRow("GIF read: a comment of one-byte sub-blocks")
             << gifComment(QByteArray("\x01x", 2).repeated(1'000'000)) << kTile << w::kGifRead << qint64(2'000'000)
-            << 9.9 << kEverydayNanos << true;
+            << 10.2 << kEverydayNanosRecalibrated << true;
         // A sub-block is two reads (its length, then its bytes): 190,000 of them in 6.05 ms at the most,
-        // 31.8 ns each; the row's pieces are their KiB, so that a third less of the weight shows.
+        // 31.8 ns each, the reads most of it; the row's pieces are their KiB.
         QTest::newRow("GIF KiB read: a comment of 255-byte sub-blocks")
             << gifComment((QByteArray(1, char(255)) + QByteArray(255, 'x')).repeated(16'000)) << kTile << w::kGifKiB
-            << qint64(16'000) * 256 / 1024 << 31.8 * 1024 / 256 << kEverydayNanosRecalibrated << true;
+            << qint64(16'000) * 256 / 1024 << 31.8 * 1024 / 256 << kEverydayNanosRecalibrated << false;
         // 47 MiB of them (43.8 M codes) in 210 ms at the most.
         QTest::newRow("GIF code: 4 MiB of 9-bit clear codes before a 1x1 frame's pixel")
             << giffixtures::clearCodes(8, 4LL << 20) << kTile << w::kGifCode << giffixtures::clearCodeCount(8, 4LL << 20)
