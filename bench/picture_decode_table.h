@@ -543,7 +543,8 @@ inline int decoderTable(int runs, const QString &only, bool busyToo) {
                               ? everydayJpeg[everydayJpeg.size() / 2]
                               : (everydayJpeg[everydayJpeg.size() / 2 - 1] + everydayJpeg[everydayJpeg.size() / 2]) / 2;
     if (median > 0) {
-        std::printf("each coding's worst beside the everyday JPEG median of this run, %.2f ns a unit (of %d decodes):\n",
+        std::printf("each coding's worst beside the everyday JPEG median of this run, %.2f ns a unit (of %d "
+                    "decodes):\n",
                     median, int(everydayJpeg.size()));
         for (auto it = byCoding.cbegin(); it != byCoding.cend(); ++it)
             if (it->nanos > 0)
@@ -571,8 +572,9 @@ inline int decoderTable(int runs, const QString &only, bool busyToo) {
         };
         if (!reference)
             return missed + 1;
-        std::printf("each coding's shapes at or past %.0f %% of the goal, decoded in turn with %s at %s (%.2f ns a unit in "
-                    "the table), at most %d a coding, %d rounds, the median ratio beside the median (goal: at most %.1f x):\n",
+        std::printf("each coding's shapes at or past %.0f %% of the goal, decoded in turn with %s at %s (%.2f ns a "
+                    "unit in the table), at most %d a coding, %d rounds, the median ratio beside the median (goal: "
+                    "at most %.1f x):\n",
                     kRejudgedShare * 100, qPrintable(pictures[reference->picture].name),
                     kDecodeTargets[reference->target].name, reference->nanos, kRejudgedPerCoding, kJudgeRounds,
                     kWorstOverEveryday);
@@ -592,13 +594,16 @@ inline int decoderTable(int runs, const QString &only, bool busyToo) {
                 const PictureTarget &target = kDecodeTargets[c.target].target;
                 QList<double> ratios;
                 for (int round = 0; round < kJudgeRounds; ++round) {
+                    const auto decodeReference = [&] {
+                        return decodeInChild(bytesOf(reference->picture), kDecodeTargets[reference->target].target, 1);
+                    };
                     Decoded shape, everyday;
                     if (round % 2 == 0) {
-                        everyday = decodeInChild(bytesOf(reference->picture), kDecodeTargets[reference->target].target, 1);
+                        everyday = decodeReference();
                         shape = decodeInChild(bytesOf(c.picture), target, 1);
                     } else {
                         shape = decodeInChild(bytesOf(c.picture), target, 1);
-                        everyday = decodeInChild(bytesOf(reference->picture), kDecodeTargets[reference->target].target, 1);
+                        everyday = decodeReference();
                     }
                     if (nanosOf(everyday) > 0)
                         ratios.append(nanosOf(shape) / nanosOf(everyday));

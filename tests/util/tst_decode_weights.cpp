@@ -144,10 +144,11 @@ private slots:
 
         // 47 MiB in 5.3 ms at the most: 0.108 ns a byte.
         QTest::newRow("PNG KiB read: an ancillary chunk skipped")
-            << hostilepictures::largeAncillaryChunk(16LL << 20) << kTile << w::kPngKiB << qint64(16 * 1024) << 0.108 * 1024
-            << kEverydayNanosRecalibrated << true;
+            << hostilepictures::largeAncillaryChunk(16LL << 20) << kTile << w::kPngKiB << qint64(16 * 1024)
+            << 0.108 * 1024 << kEverydayNanosRecalibrated << true;
         QTest::newRow("PNG chunk: empty tRNS chunks")
-            << hostilepictures::emptyTrnsChunks(200'000) << kTile << w::kPngChunk << qint64(200'000) << 97.0 << kEverydayNanos << true;
+            << hostilepictures::emptyTrnsChunks(200'000) << kTile << w::kPngChunk << qint64(200'000) << 97.0
+            << kEverydayNanos << true;
         QTest::newRow("PNG deflate block: empty blocks of the largest tables")
             << hostilepictures::emptyDynamicDeflateBlocks(256, true) << kTile << w::kPngBlock
             << hostilepictures::emptyDynamicBlockCount(256, true) << 7'200.0 << kEverydayNanos << true;
@@ -203,8 +204,8 @@ private slots:
             << qint64(16'000) * 256 / 1024 << 31.8 * 1024 / 256 << kEverydayNanosRecalibrated << false;
         // 47 MiB of them (43.8 M codes) in 210 ms at the most.
         QTest::newRow("GIF code: 4 MiB of 9-bit clear codes before a 1x1 frame's pixel")
-            << giffixtures::clearCodes(8, 4LL << 20) << kTile << w::kGifCode << giffixtures::clearCodeCount(8, 4LL << 20)
-            << 4.8 << kEverydayNanosRecalibrated << true;
+            << giffixtures::clearCodes(8, 4LL << 20) << kTile << w::kGifCode
+            << giffixtures::clearCodeCount(8, 4LL << 20) << 4.8 << kEverydayNanosRecalibrated << true;
         QTest::newRow("GIF row: 65,535 rows of one pixel")
             << giffixtures::gif({1, 65535}, {qRgb(255, 0, 0), qRgb(0, 0, 255)},
                                 {giffixtures::drawn({0, 0, 1, 65535}, [](int, int y) { return y % 2; })})
