@@ -8,10 +8,13 @@
 // lane's, at most kQuickLaneMs), and no quick decode takes longer than kQuickLaneMs; the verdict and the charge are
 // the same idle and busy; the decode's peak (its input included) is at most the budget's memory; the clock guard is
 // at least four times the costliest everyday photo's time; each coding's worst ns a unit at most kWorstOverEveryday
-// times the median of the everyday JPEG photos' of the same run; no decode past kWorstBudgetMs of one core. The
+// times the median of the everyday JPEG photos' of the same run (every shape near or past it decoded again in turn
+// with the everyday photo nearest the median, judged on the median of the rounds' ratios); no decode past
+// kWorstBudgetMs of one core. The
 // decoding thread's time is the best of the runs (a shared machine only ever lengthens it), the peak that of the first.
 #include <QByteArray>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QMap>
@@ -19,12 +22,14 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <functional>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -404,6 +409,17 @@ inline double nanosPerUnit(double cpuMs, qint64 charged) {
     return charged >= kJudgedUnits ? cpuMs * 1e6 / double(charged) : 0;
 }
 
+// A decode's nanoseconds a unit: the worse of the full budget's and the quick lane's.
+inline double nanosOf(const Decoded &d) {
+    return std::max(nanosPerUnit(d.cpuMs, d.charged), nanosPerUnit(d.quickMs, d.quickCharged));
+}
+
+// The rounds each shape near or past the goal is decoded again in (once a round), in turn with an everyday
+// photo; the share of the goal from which a shape is, and the most shapes of a coding that are (its worst).
+inline constexpr int kJudgeRounds = 5;
+inline constexpr double kRejudgedShare = 0.8;
+inline constexpr int kRejudgedPerCoding = 4;
+
 // Prints the decoder's table and judges its goals; the number of goals not met.
 inline int decoderTable(int runs, const QString &only, bool busyToo) {
     const picturedecode::Budget budget = picturedecode::Budget::full();
@@ -430,9 +446,19 @@ inline int decoderTable(int runs, const QString &only, bool busyToo) {
     QMap<QString, Worst> byCoding, byShape;
     Worst worstOfAll;
     QList<double> everydayJpeg; // ns a unit of every judged everyday JPEG decode
+    // Every decode of the table: its picture, target, coding (by kind) and figures.
+    struct Case {
+        int picture, target;
+        QString coding;
+        double nanos, cpuMs;
+        bool everydayJpeg;
+    };
+    std::vector<Case> cases;
+    const QList<Picture> pictures = decoderPictures();
     double longestMs = 0;
     QString longestWhere;
-    for (const Picture &picture : decoderPictures()) {
+    for (int p = 0; p < int(pictures.size()); ++p) {
+        const Picture &picture = pictures[p];
         if (!picture.name.contains(QRegularExpression(only)))
             continue;
         const QByteArray bytes = picture.make();
@@ -441,7 +467,8 @@ inline int decoderTable(int runs, const QString &only, bool busyToo) {
 #if defined(__GLIBC__)
         malloc_trim(0); // what making the picture freed
 #endif
-        for (const DecodeTarget &t : kDecodeTargets) {
+        for (int ti = 0; ti < int(std::size(kDecodeTargets)); ++ti) {
+            const DecodeTarget &t = kDecodeTargets[ti];
             const Decoded idle = decodeInChild(bytes, t.target, runs);
             Decoded busy = idle;
             if (busyToo) {
@@ -454,8 +481,10 @@ inline int decoderTable(int runs, const QString &only, bool busyToo) {
             }
             const bool decoded = idle.status == int(picturedecode::Status::decoded);
             const double cpuMs = std::min(idle.cpuMs, busy.cpuMs);
-            const double nanos = std::max(nanosPerUnit(cpuMs, idle.charged),
-                                          nanosPerUnit(std::min(idle.quickMs, busy.quickMs), idle.quickCharged));
+            Decoded best = idle;
+            best.cpuMs = cpuMs;
+            best.quickMs = std::min(idle.quickMs, busy.quickMs);
+            const double nanos = nanosOf(best);
             const QString where = picture.name + QStringLiteral(" at ") + QString::fromLatin1(t.name);
             for (auto [map, key] : {std::pair{&byCoding, kind + QStringLiteral(", ") + coding},
                                     std::pair{&byShape, kind + QStringLiteral(", ") + picture.name}})
@@ -463,8 +492,10 @@ inline int decoderTable(int runs, const QString &only, bool busyToo) {
                     w = {nanos, where};
             if (nanos > worstOfAll.nanos)
                 worstOfAll = {nanos, where};
-            if (picture.kind == Kind::everyday && coding.startsWith(QStringLiteral("JPEG")) && nanos > 0)
+            const bool isEverydayJpeg = picture.kind == Kind::everyday && coding.startsWith(QStringLiteral("JPEG"));
+            if (isEverydayJpeg && nanos > 0)
                 everydayJpeg.append(nanos);
+            cases.push_back({p, ti, kind + QStringLiteral(", ") + coding, nanos, cpuMs, isEverydayJpeg});
             if (cpuMs > longestMs)
                 longestMs = cpuMs, longestWhere = where;
             QStringList notMet;
@@ -499,23 +530,104 @@ inline int decoderTable(int runs, const QString &only, bool busyToo) {
                 double(kJudgedUnits) / 1e6);
     for (auto it = byCoding.cbegin(); it != byCoding.cend(); ++it)
         std::printf("  %-40s %6.2f  (%s)\n", qPrintable(it.key()), it->nanos, qPrintable(it->where));
-    // Each coding's worst shape beside the everyday JPEG photos of the same run: a unit of any picture
-    // costs at most kWorstOverEveryday times what a unit of an everyday photo costs.
+    // Each coding's worst shapes beside the everyday JPEG photos: a unit of any picture costs at most
+    // kWorstOverEveryday times what a unit of an everyday photo costs. The table's figures are each the
+    // best of a few runs at one moment, and a shared machine's load comes and goes between two rows
+    // minutes apart; so each shape near or past the goal is decoded again in turn with the everyday
+    // decode nearest the median (the cheapest of those within a tenth of it), round after round, which
+    // goes first alternating, and judged on the median of the rounds' ratios, each taken back to the median
+    // by the reference's own ratio to it in the table: load then hits both alike.
     std::sort(everydayJpeg.begin(), everydayJpeg.end());
     const double median = everydayJpeg.isEmpty() ? 0
                           : everydayJpeg.size() % 2
                               ? everydayJpeg[everydayJpeg.size() / 2]
                               : (everydayJpeg[everydayJpeg.size() / 2 - 1] + everydayJpeg[everydayJpeg.size() / 2]) / 2;
     if (median > 0) {
-        std::printf("each coding's worst beside the everyday JPEG median of this run, %.2f ns a unit (of %d decodes; "
-                    "goal: at most %.1f x):\n",
-                    median, int(everydayJpeg.size()), kWorstOverEveryday);
+        std::printf("each coding's worst beside the everyday JPEG median of this run, %.2f ns a unit (of %d "
+                    "decodes):\n",
+                    median, int(everydayJpeg.size()));
+        for (auto it = byCoding.cbegin(); it != byCoding.cend(); ++it)
+            if (it->nanos > 0)
+                std::printf("  %-40s %6.2f  %5.2f x  (%s)\n", qPrintable(it.key()), it->nanos, it->nanos / median,
+                            qPrintable(it->where));
+        // The everyday decode the shapes are decoded in turn with: the cheapest within a tenth of the
+        // median, else the nearest to it.
+        const Case *reference = nullptr;
+        const auto off = [median](const Case &c) { return std::abs(c.nanos - median) / median; };
+        for (const Case &c : cases) {
+            if (!c.everydayJpeg || c.nanos <= 0)
+                continue;
+            const bool near = off(c) <= 0.1;
+            if (!reference || (near && (off(*reference) > 0.1 || c.cpuMs < reference->cpuMs)) ||
+                (!near && off(*reference) > 0.1 && off(c) < off(*reference)))
+                reference = &c;
+        }
+        QMap<QString, double> judged; // each coding's worst median ratio
+        QMap<QString, QString> judgedWhere;
+        QHash<int, QByteArray> made;
+        const auto bytesOf = [&](int picture) -> const QByteArray & {
+            if (!made.contains(picture))
+                made.insert(picture, pictures[picture].make());
+            return made[picture];
+        };
+        if (!reference)
+            return missed + 1;
+        std::printf("each coding's shapes at or past %.0f %% of the goal, decoded in turn with %s at %s (%.2f ns a "
+                    "unit in the table), at most %d a coding, %d rounds, the median ratio beside the median (goal: "
+                    "at most %.1f x):\n",
+                    kRejudgedShare * 100, qPrintable(pictures[reference->picture].name),
+                    kDecodeTargets[reference->target].name, reference->nanos, kRejudgedPerCoding, kJudgeRounds,
+                    kWorstOverEveryday);
         for (auto it = byCoding.cbegin(); it != byCoding.cend(); ++it) {
             if (it->nanos <= 0)
                 continue;
-            const bool met = it->nanos <= kWorstOverEveryday * median;
-            std::printf("  %-40s %6.2f  %5.2f x  %s  (%s)\n", qPrintable(it.key()), it->nanos, it->nanos / median,
-                        met ? "met" : "NOT met", qPrintable(it->where));
+            // The coding's worst decodes of the table, at most kRejudgedPerCoding of them.
+            std::vector<const Case *> worst;
+            for (const Case &c : cases)
+                if (c.coding == it.key() && &c != reference &&
+                    (c.nanos >= kRejudgedShare * kWorstOverEveryday * median || c.nanos >= it->nanos))
+                    worst.push_back(&c);
+            std::sort(worst.begin(), worst.end(), [](const Case *a, const Case *b) { return a->nanos > b->nanos; });
+            worst.resize(std::min(worst.size(), size_t(kRejudgedPerCoding)));
+            for (const Case *shape : worst) {
+                const Case &c = *shape;
+                const PictureTarget &target = kDecodeTargets[c.target].target;
+                QList<double> ratios;
+                for (int round = 0; round < kJudgeRounds; ++round) {
+                    const auto decodeReference = [&] {
+                        return decodeInChild(bytesOf(reference->picture), kDecodeTargets[reference->target].target, 1);
+                    };
+                    Decoded shape, everyday;
+                    if (round % 2 == 0) {
+                        everyday = decodeReference();
+                        shape = decodeInChild(bytesOf(c.picture), target, 1);
+                    } else {
+                        shape = decodeInChild(bytesOf(c.picture), target, 1);
+                        everyday = decodeReference();
+                    }
+                    if (nanosOf(everyday) > 0)
+                        ratios.append(nanosOf(shape) / nanosOf(everyday));
+                }
+                // Beside the median rather than the reference, which the table put a little off it.
+                for (double &r : ratios)
+                    r *= reference->nanos / median;
+                std::sort(ratios.begin(), ratios.end());
+                const double ratio = ratios.isEmpty() ? 0 : ratios[ratios.size() / 2];
+                const QString where = pictures[c.picture].name + QStringLiteral(" at ") +
+                                      QString::fromLatin1(kDecodeTargets[c.target].name);
+                std::printf("    %-66s %5.2f x  (rounds %.2f to %.2f)\n", qPrintable(where), ratio,
+                            ratios.isEmpty() ? 0 : ratios.first(), ratios.isEmpty() ? 0 : ratios.last());
+                std::fflush(stdout);
+                if (ratio >= judged.value(it.key(), 0)) {
+                    judged[it.key()] = ratio;
+                    judgedWhere[it.key()] = where;
+                }
+            }
+        }
+        for (auto it = judged.cbegin(); it != judged.cend(); ++it) {
+            const bool met = *it <= kWorstOverEveryday;
+            std::printf("  %-40s %5.2f x  %s  (%s)\n", qPrintable(it.key()), *it, met ? "met" : "NOT met",
+                        qPrintable(judgedWhere[it.key()]));
             ++goals;
             missed += met ? 0 : 1;
         }

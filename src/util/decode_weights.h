@@ -34,24 +34,28 @@ inline constexpr qint64 kPage = 8000;
 // A block of a sequential Huffman scan, before libjpeg decodes its row (its coefficients are in the
 // bytes below). Worst shape: a flat grey picture, each block nothing but its end.
 inline constexpr qint64 kJpegSequentialBlock = 30;
-// A block visited by a progressive Huffman scan. Worst shape: a flat grey picture in 32 scans of one
-// band each.
-inline constexpr qint64 kJpegProgressiveBlock = 32;
-// Each coefficient of a refinement scan's band, a block. Worst shape: the same 32 scans.
-inline constexpr qint64 kJpegRefinedCoefficient = 1;
-// A row of blocks of a scan, whatever its width. Worst shape: rows of one block, progressive.
-inline constexpr qint64 kJpegBlockRow = 300;
+// A block visited by a progressive Huffman scan (its coefficients are in the bytes below). Worst
+// shape: a flat grey picture in 32 scans of one band each.
+inline constexpr qint64 kJpegProgressiveBlock = 12;
+// Each coefficient of a refinement scan's band, a block: the refinement walks the band to find the
+// coefficients it corrects. Worst shape: 32 scans of successive approximation over 40 MP 4:4:4.
+inline constexpr qint64 kJpegRefinedCoefficient = 2;
+// A row of blocks of a scan, whatever its width: libjpeg's own work for a row (its coefficient rows
+// fetched, the row's start and end, the progress it reports). Worst shape: rows of one block,
+// progressive (six scans of 8,188 rows).
+inline constexpr qint64 kJpegBlockRow = 480;
 // A piece of input (64 KiB at most) handed to libjpeg. Worst shape: millions of empty segments.
 inline constexpr qint64 kJpegPiece = 2000;
 // A byte before the frame's header is read: libjpeg reads the segments of the header (and skips what it
 // does not keep). Worst shape: 5,000,000 empty segments before the frame.
-inline constexpr qint64 kJpegHeaderByte = 11;
+inline constexpr qint64 kJpegHeaderByte = 9;
 // A byte of a sequential Huffman picture: each coefficient is decoded from it. Worst shape: blocks
 // of 63 coefficients of one bit each (the most coefficients a byte holds).
-inline constexpr qint64 kJpegByte = 24;
-// A byte of a progressive Huffman picture (read a bit at a time where it refines). Worst shape:
-// blocks of 63 one-bit coefficients, progressive.
-inline constexpr qint64 kJpegProgressiveByte = 30;
+inline constexpr qint64 kJpegByte = 28;
+// A byte of a progressive Huffman picture (read a bit at a time where it refines): the most of a
+// progressive photo's work, its blocks and pages a small part of it. Worst shape: the everyday
+// progressive photos themselves, a list tile (their scans decoded whole, their pixels hardly made).
+inline constexpr qint64 kJpegProgressiveByte = 40;
 // A block turned back into pixels at a DCT scale of 1, 2, 4 and 8 eighths. Worst shape: baseline
 // 4:4:4 photos at each scale.
 inline constexpr qint64 kJpegIdct1 = 6;
@@ -74,9 +78,10 @@ inline constexpr qint64 kJpegSkippedRow = 30;
 inline constexpr qint64 kJpegSkippedPixel = 1;
 
 // ---- PNG (png_decode.cpp).
-// A byte read (copied, its chunk's checksum computed). Worst shape: one ancillary chunk of 47 MiB,
-// skipped.
-inline constexpr qint64 kPngByte = 1;
+// A KiB read (copied, its chunk's checksum computed), each read charged by its bytes rounded up to a
+// unit: a byte costs a tenth of a unit, too little for a weight of its own. Worst shape: one ancillary
+// chunk of 47 MiB, skipped.
+inline constexpr qint64 kPngKiB = 240;
 // A chunk, whatever its length: libpng's reads of its header and checksum and its handling of it (a
 // chunk it finds wrong is a warning it formats). Worst shape: 4.2 million empty tRNS chunks.
 inline constexpr qint64 kPngChunk = 150;
@@ -84,12 +89,12 @@ inline constexpr qint64 kPngChunk = 150;
 inline constexpr qint64 kPngBlock = 14000;
 // A byte of the image data as sent, inflated twice (once to count its blocks, once by libpng). Worst
 // shape: literals of 15-bit codes, each read through a second table.
-inline constexpr qint64 kPngDeflateByte = 8;
+inline constexpr qint64 kPngDeflateByte = 12;
 // A byte inflated, by each of the two inflates. Worst shape: a flat 16-bit RGBA picture (40 MP).
 inline constexpr qint64 kPngInflatedByte = 4;
-// A row (libpng's own work for a row, whatever its width), and a pass's row of an interlaced picture.
-// Worst shape: a million rows of one pixel.
-inline constexpr qint64 kPngRow = 120;
+// A row (libpng's own work for a row, whatever its width, and the reducer's), and a pass's row of an
+// interlaced picture. Worst shape: a million rows of one pixel, reduced to a 4K screen.
+inline constexpr qint64 kPngRow = 240;
 // A pixel made B, G, R, A and reduced. Worst shape: 8-bit RGB at its own size.
 inline constexpr qint64 kPngPixel = 4;
 // What libpng's transforms add to a pixel: samples of fewer than 8 bits unpacked; a palette looked up;
@@ -109,17 +114,23 @@ inline constexpr qint64 kPngInterlacedCell = 16;
 inline constexpr qint64 kPngLongRowByte = 3;
 
 // ---- GIF (gif_decode.cpp).
-// A read giflib makes, and each byte of it. Worst shapes: a comment of 25 million sub-blocks of one
-// byte; of 190,000 sub-blocks of 255 bytes.
-inline constexpr qint64 kGifRead = 16;
-inline constexpr qint64 kGifByte = 1;
+// A read giflib makes, and each KiB of it (the read's bytes rounded up to a unit). Worst shapes: 6 million
+// graphic control extensions (five reads each); a comment of 190,000 sub-blocks of 255 bytes.
+inline constexpr qint64 kGifRead = 22;
+inline constexpr qint64 kGifKiB = 100;
 // An LZW code, charged as it is read: a clear code makes no pixel. Worst shape: a frame of one pixel
-// whose data is nothing but clear codes of two bits (the smallest code size).
-inline constexpr qint64 kGifCode = 5;
+// whose data is nothing but clear codes of nine bits (the largest a clear code is; codes of two bits cost
+// two thirds of it).
+inline constexpr qint64 kGifCode = 10;
 // A row, whatever its width, and each pixel of it made and reduced. Worst shapes: a frame of 65,535
 // rows of one pixel; a 4000 x 4000 frame of long strings.
 inline constexpr qint64 kGifRow = 40;
 inline constexpr qint64 kGifPixel = 17;
+
+// The units of `bytes` at `units` a KiB, rounded up: a read of a few bytes is charged a unit.
+constexpr qint64 perKiB(qint64 bytes, qint64 units) {
+    return (bytes * units + 1023) / 1024;
+}
 
 // The table docs/picture_budget.md prints: the work, its weight in units, the worst shape it was
 // calibrated on.
@@ -140,7 +151,7 @@ inline constexpr Weight kTable[] = {
     {"JPEG: a piece of input (64 KiB)", kJpegPiece, "5,000,000 empty segments before the frame"},
     {"JPEG: a byte before the frame", kJpegHeaderByte, "5,000,000 empty segments before the frame"},
     {"JPEG: a byte, sequential Huffman", kJpegByte, "blocks of 63 one-bit coefficients"},
-    {"JPEG: a byte, progressive Huffman", kJpegProgressiveByte, "blocks of 63 one-bit coefficients, progressive"},
+    {"JPEG: a byte, progressive Huffman", kJpegProgressiveByte, "everyday progressive photos, a list tile"},
     {"JPEG: a block turned to pixels at 1/8", kJpegIdct1, "baseline 4:4:4 photo, list tile"},
     {"JPEG: a block turned to pixels at 2/8", kJpegIdct2, "baseline 4:4:4 photo, cover"},
     {"JPEG: a block turned to pixels at 4/8", kJpegIdct4, "baseline 4:4:4 photo, 4K"},
@@ -151,12 +162,12 @@ inline constexpr Weight kTable[] = {
     {"JPEG: a row handed over", kJpegOutputRow, "rows of one block (8 x 65,500 grey), its own size"},
     {"JPEG: a row skipped above the part kept", kJpegSkippedRow, "8 x 65,500 grey, its middle kept"},
     {"JPEG: a pixel skipped", kJpegSkippedPixel, "a 16000 x 2500 panorama's cover cut"},
-    {"PNG: a byte read", kPngByte, "an ancillary chunk of 47 MiB, skipped"},
+    {"PNG: a KiB read", kPngKiB, "an ancillary chunk of 47 MiB, skipped"},
     {"PNG: a chunk", kPngChunk, "4.2 M empty tRNS chunks (a warning formatted for each)"},
     {"PNG: a deflate block", kPngBlock, "empty blocks of the largest tables of their own"},
     {"PNG: a byte of image data as sent", kPngDeflateByte, "literals of 15-bit codes"},
     {"PNG: a byte inflated (each of two inflates)", kPngInflatedByte, "flat 16-bit RGBA"},
-    {"PNG: a row or a pass's row", kPngRow, "a million rows of one pixel"},
+    {"PNG: a row or a pass's row", kPngRow, "a million rows of one pixel, on a 4K screen"},
     {"PNG: a pixel made and reduced", kPngPixel, "8-bit RGB photo"},
     {"PNG: a pixel of samples under 8 bits", kPngUnpackedPixel, "1-bit palette noise with a tRNS"},
     {"PNG: a pixel of a palette", kPngPalettePixel, "1-bit palette noise with a tRNS"},
@@ -166,9 +177,9 @@ inline constexpr Weight kTable[] = {
     {"PNG: a cell of a reduced row, by a pass's row", kPngInterlacedCell,
      "1-bit palette noise with a tRNS in Adam7, 40 MP on a 4K screen"},
     {"PNG: a byte inflated of a row past 256 KiB", kPngLongRowByte, "flat 16-bit RGBA, 1,000,000 x 40"},
-    {"GIF: a read", kGifRead, "a comment of 25 M one-byte sub-blocks"},
-    {"GIF: a byte read", kGifByte, "a comment of 190,000 sub-blocks of 255 bytes"},
-    {"GIF: an LZW code", kGifCode, "48 MiB of clear codes of two bits before a 1x1 frame's pixel"},
+    {"GIF: a read", kGifRead, "6 M graphic control extensions"},
+    {"GIF: a KiB read", kGifKiB, "a comment of 190,000 sub-blocks of 255 bytes"},
+    {"GIF: an LZW code", kGifCode, "47 MiB of clear codes of nine bits before a 1x1 frame's pixel"},
     {"GIF: a row", kGifRow, "65,535 rows of one pixel"},
     {"GIF: a pixel", kGifPixel, "a 4000 x 4000 frame of long strings"},
 };

@@ -40,7 +40,7 @@ using namespace picturedecode::weights;
 // decode has passed its budget.
 int readBytes(GifFileType *gif, GifByteType *out, int length) {
     auto *source = static_cast<GifSource *>(gif->UserData);
-    if (!source->meter.charge(kGifRead + qint64(std::max(length, 0)) * kGifByte))
+    if (!source->meter.charge(kGifRead + perKiB(qint64(std::max(length, 0)), kGifKiB)))
         return 0;
     const int n = int(std::min<qsizetype>(std::max(length, 0), source->bytes.size() - source->at));
     if (n > 0)

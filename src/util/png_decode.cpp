@@ -34,7 +34,7 @@ constexpr png_uint_32 kMaxCachedChunks = 16;
 // unfiltered against: its bytes cost more (decode_weights.h).
 constexpr qint64 kLongRow = 256 * 1024;
 
-// The counted work (decode_budget.h; its weights in decode_weights.h): each byte read; each chunk
+// The counted work (decode_budget.h; its weights in decode_weights.h): the bytes read; each chunk
 // (libpng's reads of it and its handling of it, a warning formatted where it finds one wrong); each
 // byte of the image data as sent, each deflate block of it (an empty block of its own codes makes zlib
 // build three tables to put out nothing) and each byte it inflates to; and each row (libpng's own work
@@ -170,7 +170,7 @@ struct PngRead {
 // DeflateBlocks); asking past their end is an error, never a wait or a short read.
 void readBytes(png_structp png, png_bytep out, size_t length) {
     auto *read = static_cast<PngRead *>(png_get_io_ptr(png));
-    if (!read->meter.charge(qint64(length) * kPngByte))
+    if (!read->meter.charge(picturedecode::weights::perKiB(qint64(length), kPngKiB)))
         png_error(png, "past the budget");
     if (length > size_t(read->bytes.size() - read->at))
         png_error(png, "unexpected end of data");

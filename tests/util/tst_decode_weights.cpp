@@ -18,9 +18,13 @@ namespace {
 
 namespace w = picturedecode::weights;
 
-// The median nanoseconds a unit of the everyday JPEG photos, and the most a unit of any picture may cost
-// beside it, as bench_pictures judges them.
+// The median nanoseconds a unit of the everyday JPEG photos in the runs of bench_pictures the rows' costs
+// were measured in: the run the weights were first set on (the best of runs idle and beside a busy loop on
+// every core), and the run they were set on again (the best of two runs on the machine as it was, beside
+// other builds). A piece's cost in units is its nanoseconds over 1.2 times its run's median, the most a
+// unit of any picture may cost as bench_pictures judges it.
 constexpr double kEverydayNanos = 0.56;
+constexpr double kEverydayNanosRecalibrated = 0.48;
 constexpr double kMostNanosPerUnit = 1.2 * kEverydayNanos;
 // What a clear code of two bits cost at the most.
 constexpr double kClearCodeNanos = 2.6;
@@ -39,11 +43,15 @@ QByteArray toFirstScan(const QByteArray &jpeg, int extra) {
     return jpeg;
 }
 
-QByteArray gifComment(const QByteArray &subBlocks) {
+// A GIF of a 4 x 4 frame after `records`.
+QByteArray gifAfter(const QByteArray &records) {
     using namespace giffixtures;
     const QList<QRgb> colours{qRgb(255, 0, 0), qRgb(0, 0, 255)};
-    return screenRecords({4, 4}, colours) + QByteArray("\x21\xFE", 2) + subBlocks + '\0' +
-           frameRecords(plain({0, 0, 4, 4}, 1), colours).append('\x3B');
+    return screenRecords({4, 4}, colours) + records + frameRecords(plain({0, 0, 4, 4}, 1), colours).append('\x3B');
+}
+
+QByteArray gifComment(const QByteArray &subBlocks) {
+    return gifAfter(QByteArray("\x21\xFE", 2) + subBlocks + '\0');
 }
 
 // The markdown rows of the weights' table, as docs/picture_budget.md prints it.
@@ -76,6 +84,7 @@ private slots:
         QTest::addColumn<qint64>("weight");
         QTest::addColumn<qint64>("pieces");
         QTest::addColumn<double>("nanos"); // a piece, at the most
+        QTest::addColumn<double>("median"); // the everyday median of the run that measured it
         QTest::addColumn<bool>("carries");
         const PictureTarget own{};
         const PictureTarget screen{QSize(3840, 2160), Qt::KeepAspectRatio};
@@ -86,55 +95,78 @@ private slots:
                         8);
         QTest::newRow("a fresh page: a header mapping 229 MiB of coefficients")
             << header << kTile << w::kPage << qint64(968) * 645 * 3 * 128 / picturedecode::Meter::kPageBytes << 1'000.0
-            << false;
+            << kEverydayNanos << false;
 
         const QSize grey(1024, 2048);
         const QSize mp40(7744, 5160);
         QTest::newRow("JPEG sequential block: flat grey, 40 MP")
             << write({mp40, Chroma::grey, false, false, 75, 0, 0, {}, 0, false}) << kTile << w::kJpegSequentialBlock
-            << qint64(968) * 645 << 34.0 << true;
-        QTest::newRow("JPEG progressive block: flat grey, 32 scans of one band")
-            << write({grey, Chroma::grey, false, false, 75, 0, 0, manyBandsScript(32), 0, false}) << kTile
-            << w::kJpegProgressiveBlock << qint64(32) * 128 * 256 << 9.5 << false;
+            << qint64(968) * 645 << 34.0 << kEverydayNanos << true;
+        QTest::newRow("JPEG progressive block: flat grey, 40 MP, 32 scans of one band")
+            << write({mp40, Chroma::grey, false, false, 75, 0, 0, manyBandsScript(32), 0, false}) << kTile
+            << w::kJpegProgressiveBlock << qint64(32) * 968 * 645 << 8.66 << kEverydayNanosRecalibrated << false;
         const QByteArray oneBit = oneBitCoefficients(mp40);
         QTest::newRow("JPEG byte: 63 one-bit coefficients a block, 40 MP")
-            << oneBit << kTile << w::kJpegByte << qint64(oneBit.size()) << 16.9 << true;
+            << oneBit << kTile << w::kJpegByte << qint64(oneBit.size()) << 16.9 << kEverydayNanos << true;
         const QByteArray oneBitProgressive = oneBitCoefficients(grey, true);
         QTest::newRow("JPEG progressive byte: 63 one-bit coefficients a block")
             << oneBitProgressive << kTile << w::kJpegProgressiveByte << qint64(oneBitProgressive.size()) << 22.8
-            << false;
+            << kEverydayNanos << false;
+        // A progressive photo's scans are decoded whole whatever the target: at a list tile its bytes are
+        // nearly all of the work (40 MP: 668 ms for 17.3 MB).
+        const QByteArray photo = camera({2048, 1536}, Chroma::yuv420, true);
+        QTest::newRow("JPEG progressive byte: a progressive 4:2:0 photo, a list tile")
+            << photo << kTile << w::kJpegProgressiveByte << qint64(photo.size()) << 38.5 << kEverydayNanosRecalibrated
+            << true;
+        QTest::newRow("JPEG refined coefficient: 32 scans of successive approximation, 4:4:4")
+            << write({{2048, 1536}, Chroma::yuv444, false, false, 90, 0, 0, successiveApproximationScript(), 0, true})
+            << kTile << w::kJpegRefinedCoefficient << qint64(2048 / 8) * (1536 / 8) * (3 * 10 + 63 * (10 + 9))
+            << 1.74 << kEverydayNanosRecalibrated << false;
+        // 5,000,000 of them (20 MB) in 76 ms at the most.
+        const QByteArray segments =
+            emptySegmentsInHeader(write({{64, 64}, Chroma::yuv420, false, false, 90, 0, 0, {}, 0, true}),
+                                  {0xFE, 0xE1, 0xE2}, 1'000'000);
+        QTest::newRow("JPEG header byte: 1,000,000 empty segments before the frame")
+            << segments << kTile << w::kJpegHeaderByte << qint64(segments.size()) << 3.8
+            << kEverydayNanosRecalibrated << true;
         QTest::newRow("JPEG grey pixel: progressive grey photo, its own size")
             << camera({1024, 768}, Chroma::grey, true) << own << w::kJpegGreyPixel << qint64(1024) * 768 << 17.0
-            << false;
+            << kEverydayNanos << false;
         QTest::newRow("JPEG output row: a strip of one pixel, its own size")
             << write({{1, 65500}, Chroma::grey, false, false, 75, 0, 0, {}, 0, false}) << own << w::kJpegOutputRow
-            << qint64(65500) << 30.0 << false;
+            << qint64(65500) << 30.0 << kEverydayNanos << false;
         const QByteArray strip = write({{8, 65500}, Chroma::grey, false, false, 75, 0, 0, {}, 0, false});
         QTest::newRow("JPEG skipped row: rows of one block, the middle kept")
-            << strip << kTile << w::kJpegSkippedRow << qint64(65500 / 2) << 10.0 << false;
+            << strip << kTile << w::kJpegSkippedRow << qint64(65500 / 2) << 10.0 << kEverydayNanos << false;
         QTest::newRow("JPEG block row: rows of one block, progressive")
             << write({{8, 65500}, Chroma::grey, true, false, 75, 0, 0, {}, 0, false}) << kTile << w::kJpegBlockRow
-            << qint64(6) * (65500 / 8) << 285.0 << true;
+            << qint64(6) * (65500 / 8) << 305.0 << kEverydayNanosRecalibrated << true;
 
-        QTest::newRow("PNG byte: an ancillary chunk skipped")
-            << hostilepictures::largeAncillaryChunk(4LL << 20) << kTile << w::kPngByte << (qint64(4) << 20) << 0.08
-            << false;
+        // 47 MiB in 5.3 ms at the most: 0.108 ns a byte.
+        QTest::newRow("PNG KiB read: an ancillary chunk skipped")
+            << hostilepictures::largeAncillaryChunk(16LL << 20) << kTile << w::kPngKiB << qint64(16 * 1024)
+            << 0.108 * 1024 << kEverydayNanosRecalibrated << true;
         QTest::newRow("PNG chunk: empty tRNS chunks")
-            << hostilepictures::emptyTrnsChunks(200'000) << kTile << w::kPngChunk << qint64(200'000) << 97.0 << true;
+            << hostilepictures::emptyTrnsChunks(200'000) << kTile << w::kPngChunk << qint64(200'000) << 97.0
+            << kEverydayNanos << true;
         QTest::newRow("PNG deflate block: empty blocks of the largest tables")
             << hostilepictures::emptyDynamicDeflateBlocks(256, true) << kTile << w::kPngBlock
-            << hostilepictures::emptyDynamicBlockCount(256, true) << 7'200.0 << true;
+            << hostilepictures::emptyDynamicBlockCount(256, true) << 7'200.0 << kEverydayNanos << true;
         QTest::newRow("PNG deflate block: empty blocks of the smallest tables")
             << hostilepictures::emptyDynamicDeflateBlocks(256) << kTile << w::kPngBlock
-            << hostilepictures::emptyDynamicBlockCount(256) << 3'200.0 << false;
+            << hostilepictures::emptyDynamicBlockCount(256) << 3'200.0 << kEverydayNanos << false;
+        // 4800 x 4800 (43.2 MB) in 435 ms at the most.
         const QByteArray literals = hostilepictures::longLiterals({600, 600});
         QTest::newRow("PNG byte of image data: literals of 15-bit codes")
-            << literals << kTile << w::kPngDeflateByte << qint64(literals.size()) << 10.6 << true;
+            << literals << kTile << w::kPngDeflateByte << qint64(literals.size()) << 10.07 << kEverydayNanosRecalibrated
+            << true;
         QTest::newRow("PNG inflated byte: flat 16-bit RGBA")
             << hostilepictures::rawPng({4000, 100}, 16, 6, true, false, true) << kTile << w::kPngInflatedByte
-            << qint64(2) * 100 * 4000 * 8 << 2.1 << false;
-        QTest::newRow("PNG row: a million rows of one pixel")
-            << hostilepictures::pixelRows(1'000'000) << screen << w::kPngRow << qint64(1'000'000) << 71.0 << true;
+            << qint64(2) * 100 * 4000 * 8 << 2.1 << kEverydayNanos << false;
+        // Reduced to a 4K screen (the reducer's work a row): 141 ms at the most.
+        QTest::newRow("PNG row: a million rows of one pixel, on a 4K screen")
+            << hostilepictures::pixelRows(1'000'000) << screen << w::kPngRow << qint64(1'000'000) << 141.0
+            << kEverydayNanosRecalibrated << true;
         const QSize mp1(1000, 1000);
         const QByteArray palette = hostilepictures::rawPng(mp1, 1, 3, false, true);
         for (const auto &[name, weight] : {std::pair{"under 8 bits", w::kPngUnpackedPixel},
@@ -142,39 +174,47 @@ private slots:
                                            {"given alpha", w::kPngAlphaPixel},
                                            {"made and reduced", w::kPngPixel}})
             QTest::addRow("PNG pixel %s: 1-bit palette noise with a tRNS", name)
-                << palette << kTile << weight << qint64(1'000'000) << 13.3 << false;
+                << palette << kTile << weight << qint64(1'000'000) << 13.3 << kEverydayNanos << false;
         const QByteArray greyAdam7 = hostilepictures::rawPng(mp1, 1, 0, true, false);
         QTest::newRow("PNG grey pixel: 1-bit grey noise, Adam7")
-            << greyAdam7 << kTile << w::kPngGreyPixel << qint64(1'000'000) << 5.8 << false;
+            << greyAdam7 << kTile << w::kPngGreyPixel << qint64(1'000'000) << 5.8 << kEverydayNanos << false;
         QTest::newRow("PNG 16-bit sample: flat 16-bit RGBA")
             << hostilepictures::rawPng({4000, 100}, 16, 6, true, false, true) << kTile << w::kPngWideSample
-            << qint64(4) * 4000 * 100 << 4.2 << false;
+            << qint64(4) * 4000 * 100 << 4.2 << kEverydayNanos << false;
         // Every pass row adds to a row of 999 cells: 1,935 pass rows.
         QTest::newRow("PNG interlaced cell: 1-bit palette noise with a tRNS, Adam7, filled")
             << hostilepictures::rawPng(mp1, 1, 3, true, true) << PictureTarget{QSize(999, 999), Qt::IgnoreAspectRatio}
-            << w::kPngInterlacedCell << qint64(1935) * 999 << 7.2 + 13.3 / 1.935 << false;
+            << w::kPngInterlacedCell << qint64(1935) * 999 << 7.2 + 13.3 / 1.935 << kEverydayNanos << false;
         QTest::newRow("PNG byte of a long row: flat 16-bit RGBA 400,000 x 10")
             << hostilepictures::rawPng({400'000, 10}, 16, 6, false, false, true) << kTile << w::kPngLongRowByte
-            << qint64(10) * (1 + 400'000 * 8) << 4.6 << false;
+            << qint64(10) * (1 + 400'000 * 8) << 4.6 << kEverydayNanos << false;
 
+        // 6 M of them (30 M reads) in 359 ms at the most.
+        QTest::newRow("GIF read: graphic control extensions")
+            << gifAfter(QByteArray("\x21\xF9\x04\x00\x00\x00\x00\x00", 8).repeated(500'000)) << kTile << w::kGifRead
+            << qint64(5) * 500'000 << 12.0 << kEverydayNanosRecalibrated << true;
+        // 25 M of them (50 M reads) in 508 ms at the most.
         QTest::newRow("GIF read: a comment of one-byte sub-blocks")
             << gifComment(QByteArray("\x01x", 2).repeated(1'000'000)) << kTile << w::kGifRead << qint64(2'000'000)
-            << 9.9 << true;
-        QTest::newRow("GIF byte: a comment of 255-byte sub-blocks")
-            << gifComment((QByteArray(1, char(255)) + QByteArray(255, 'x')).repeated(16'000)) << kTile << w::kGifByte
-            << qint64(16'000) * 256 << 0.06 << false;
-        QTest::newRow("GIF code: 4 MiB of 2-bit clear codes before a 1x1 frame's pixel")
-            << giffixtures::clearCodes(1, 4LL << 20) << kTile << w::kGifCode
-            << giffixtures::clearCodeCount(1, 4LL << 20) << kClearCodeNanos << true;
+            << 10.2 << kEverydayNanosRecalibrated << true;
+        // A sub-block is two reads (its length, then its bytes): 190,000 of them in 6.05 ms at the most,
+        // 31.8 ns each, the reads most of it; the row's pieces are their KiB.
+        QTest::newRow("GIF KiB read: a comment of 255-byte sub-blocks")
+            << gifComment((QByteArray(1, char(255)) + QByteArray(255, 'x')).repeated(16'000)) << kTile << w::kGifKiB
+            << qint64(16'000) * 256 / 1024 << 31.8 * 1024 / 256 << kEverydayNanosRecalibrated << false;
+        // 47 MiB of them (43.8 M codes) in 210 ms at the most.
+        QTest::newRow("GIF code: 4 MiB of 9-bit clear codes before a 1x1 frame's pixel")
+            << giffixtures::clearCodes(8, 4LL << 20) << kTile << w::kGifCode
+            << giffixtures::clearCodeCount(8, 4LL << 20) << 4.8 << kEverydayNanosRecalibrated << true;
         QTest::newRow("GIF row: 65,535 rows of one pixel")
             << giffixtures::gif({1, 65535}, {qRgb(255, 0, 0), qRgb(0, 0, 255)},
                                 {giffixtures::drawn({0, 0, 1, 65535}, [](int, int y) { return y % 2; })})
-            << own << w::kGifRow << qint64(65535) << 15.0 << false;
+            << own << w::kGifRow << qint64(65535) << 15.0 << kEverydayNanos << false;
         QTest::newRow("GIF pixel: a 1000 x 1000 frame of long strings")
             << giffixtures::gif(
                    {1, 1}, {qRgb(255, 0, 0), qRgb(0, 0, 255)},
                    {giffixtures::drawn({0, 0, 1000, 1000}, [](int x, int y) { return (x / 7 + y / 5) % 2; })})
-            << kTile << w::kGifPixel << qint64(1'000'000) << 8.0 << true;
+            << kTile << w::kGifPixel << qint64(1'000'000) << 8.0 << kEverydayNanos << true;
     }
     void eachWeightHoldsOnItsWorstShape() {
         QFETCH(QByteArray, bytes);
@@ -182,10 +222,11 @@ private slots:
         QFETCH(qint64, weight);
         QFETCH(qint64, pieces);
         QFETCH(double, nanos);
+        QFETCH(double, median);
         QFETCH(bool, carries);
         const picturedecode::Result result = picturedecode::decodeWithin(bytes, target, untimed());
         QVERIFY(result.why != picturedecode::Refusal::clock);
-        const double cost = double(pieces) * nanos / kMostNanosPerUnit; // in units
+        const double cost = double(pieces) * nanos / (1.2 * median); // in units
         QVERIFY2(double(result.charged) >= cost, qPrintable(QStringLiteral("%1 units charged for %2 pieces costing %3")
                                                                 .arg(result.charged)
                                                                 .arg(pieces)
