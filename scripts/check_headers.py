@@ -44,6 +44,7 @@ import shlex
 import subprocess
 import sys
 import tempfile
+import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TREES = ("src", "tests", "bench", "demo", "fuzz")
@@ -109,8 +110,27 @@ def library_flags(flags):
     return tuple(out)
 
 
+Result = collections.namedtuple("Result", "returncode stdout stderr wall cpu")
+
+
 def run(cmd, stdin_text=""):
-    return subprocess.run(cmd, input=stdin_text, capture_output=True, text=True)
+    """Runs a command; its output, and its own wall and processor time (user and system, from the kernel's
+    account of that process alone, so that a report is right however many run at once)."""
+    with tempfile.TemporaryFile("w+") as out, tempfile.TemporaryFile("w+") as err:
+        start = time.monotonic()
+        p = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=out, stderr=err, text=True)
+        try:
+            p.stdin.write(stdin_text)
+        except BrokenPipeError:
+            pass
+        p.stdin.close()
+        _, status, usage = os.wait4(p.pid, 0)
+        # Popen reaps nothing more: the process is gone.
+        p.returncode = os.waitstatus_to_exitcode(status)
+        wall = time.monotonic() - start
+        out.seek(0)
+        err.seek(0)
+        return Result(p.returncode, out.read(), err.read(), wall, usage.ru_utime + usage.ru_stime)
 
 
 def included_files(compiler, flags, name):
@@ -318,6 +338,8 @@ def check(units, jobs, anchor_count):
     pool = concurrent.futures.ThreadPoolExecutor(jobs)
     groups, chosen = choose_anchors(units, anchor_count, pool)
     failures = []
+    # What each precompiled header and each compilation cost.
+    made, compiled = [], []
 
     with tempfile.TemporaryDirectory(prefix="check_headers.") as tmp:
         def precompile(index, family, anchors):
@@ -328,15 +350,17 @@ def check(units, jobs, anchor_count):
                 f.write("".join(f"#include <{a}>\n" for a in anchors))
             pch = header + ".pch"
             r = run([family[0], *family[1], "-x", "c++-header", header, "-o", pch])
+            made.append(Made(family, anchors, r.wall, r.cpu))
             if r.returncode != 0:
                 # Precompiling library headers alone cannot fail unless the set-up is broken: check without.
                 print(f"check_headers: could not precompile {anchors}:\n{r.stderr}", file=sys.stderr)
                 return None
             return pch
 
-        def compile_unit(unit, pch):
+        def compile_unit(unit, pch, anchors):
             cmd, stdin_text = unit.command(pch)
             r = run(cmd, stdin_text)
+            compiled.append(Compiled(unit, anchors if pch else (), r.wall, r.cpu))
             return unit, r.returncode, r.stderr
 
         # The biggest sets first; each set's files are queued as soon as its precompiled header is there.
@@ -344,13 +368,56 @@ def check(units, jobs, anchor_count):
         pending = {pool.submit(precompile, i, *key): key for i, key in enumerate(keys)}
         checks = []
         for done in concurrent.futures.as_completed(pending):
-            checks += [pool.submit(compile_unit, u, done.result()) for u in groups[pending[done]]]
+            checks += [pool.submit(compile_unit, u, done.result(), pending[done][1]) for u in groups[pending[done]]]
         for future in checks:
             unit, code, error = future.result()
             if code != 0:
                 failures.append((unit, error))
     pool.shutdown()
-    return failures, sum(len(g) for g in groups.values()), groups, chosen
+    return failures, Costs(made, compiled), groups, chosen
+
+
+Costs = collections.namedtuple("Costs", "precompiled compiled")
+Made = collections.namedtuple("Made", "family anchors wall cpu")
+Compiled = collections.namedtuple("Compiled", "unit anchors wall cpu")
+
+
+def kind(unit):
+    if unit.header:
+        return "header"
+    return "source with its header" if unit.covers else "source"
+
+
+def report_costs(costs, path):
+    """Prints where the check's processor time went; writes one line per compilation to PATH (tab-separated:
+    processor seconds, wall seconds, kind, file, family, anchors) when given."""
+    families = sorted({f for f, *_ in costs.precompiled} | {u.family for u, *_ in costs.compiled}, key=str)
+    pch_cpu = sum(c for *_, c in costs.precompiled)
+    unit_cpu = sum(c for *_, c in costs.compiled)
+    print(f"check_headers: {len(families)} families of flags, {len(costs.precompiled)} precompiled headers "
+          f"({pch_cpu:.0f} processor-seconds), {len(costs.compiled)} compilations ({unit_cpu:.0f} processor-seconds, "
+          f"{unit_cpu / max(len(costs.compiled), 1):.2f} each).")
+    by_kind = collections.defaultdict(list)
+    for unit, anchors, _, cpu in costs.compiled:
+        by_kind[kind(unit)].append(cpu)
+        if not anchors:
+            by_kind["without anchors"].append(cpu)
+    for name, cpus in sorted(by_kind.items()):
+        print(f"check_headers:   {name}: {len(cpus)}, {sum(cpus):.0f} processor-seconds, {sum(cpus) / len(cpus):.2f} each")
+    by_set = collections.defaultdict(list)
+    for unit, anchors, _, cpu in costs.compiled:
+        by_set[anchors].append(cpu)
+    made = {anchors: cpu for _, anchors, _, cpu in costs.precompiled}
+    for anchors, cpus in sorted(by_set.items(), key=lambda kv: -sum(kv[1])):
+        print(f"check_headers:   {', '.join(anchors) or 'no anchors'}: {len(cpus)} compilations, {sum(cpus):.0f} "
+              f"processor-seconds ({sum(cpus) / len(cpus):.2f} each), precompiled in {made.get(anchors, 0):.1f}")
+    if path:
+        with open(path, "w") as f:
+            for unit, anchors, wall, cpu in sorted(costs.compiled, key=lambda c: -c[3]):
+                f.write(f"{cpu:.2f}\t{wall:.2f}\t{kind(unit)}\t{os.path.relpath(unit.path, ROOT)}\t"
+                        f"{families.index(unit.family)}\t{' '.join(anchors)}\n")
+            for family, anchors, wall, cpu in costs.precompiled:
+                f.write(f"{cpu:.2f}\t{wall:.2f}\tprecompiled\t-\t{families.index(family)}\t{' '.join(anchors)}\n")
 
 
 def self_test(build_dir, jobs):
@@ -401,6 +468,7 @@ def main():
     parser.add_argument("--anchors", type=int, default=6, help="anchors chosen per set of flags")
     parser.add_argument("--only", nargs="*", help="check only these files (a header is checked in its source when both"
                         " are named)")
+    parser.add_argument("--report", metavar="FILE", help="write each compilation's processor and wall time to FILE")
     parser.add_argument("--self-test", action="store_true",
                         help="check that files written to lack an include fail, and only those")
     options = parser.parse_args()
@@ -410,7 +478,8 @@ def main():
     if options.only:
         wanted = {os.path.realpath(p) for p in options.only}
         units = [u for u in units if u.path in wanted]
-    failures, compiled, groups, chosen = check(units, options.jobs, options.anchors)
+    failures, costs, groups, chosen = check(units, options.jobs, options.anchors)
+    compiled = len(costs.compiled)
 
     def name(unit):
         rel = os.path.relpath(unit.path, ROOT)
@@ -432,6 +501,9 @@ def main():
           f"in their source; {len(plain)} sources and {with_plain} headers they include first were compiled without "
           f"precompiled headers by the build), {len(groups)} sets of precompiled library headers: "
           f"{', '.join(anchors)}; {cpu:.0f} processor-seconds.")
+    report_costs(costs, options.report)
+    print(f"check_headers: the rest (reading which library headers each include reads): "
+          f"{cpu - sum(c.cpu for c in costs.precompiled) - sum(c.cpu for c in costs.compiled):.0f} processor-seconds.")
     if failures:
         print(f"check_headers: {len(failures)} compilations fail: a file leans on includes it does not make.",
               file=sys.stderr)
