@@ -28,7 +28,8 @@ for a test program.
 A header that a source includes first is checked in that source's compilation, not alone: the source then gets only
 the anchors the header may use, so the header, parsed first, sees what it would see alone. Most headers have
 such a source (a test program may be it: its own moc folder finds nothing the header includes), which saves most
-of the headers' compilations.
+of the headers' compilations. A header that reads little library code (a list of routes, a small fixture) is still
+compiled alone when that lets its source use a much richer set.
 
 A source that BUILD_DIR compiles without a precompiled header in every one of its compile commands (the picture
 decoders, the news body's sources in the fuzz build, the programs' mains, the fuzz targets) has been compiled on its
@@ -268,6 +269,9 @@ def collect_units(build_dir):
 # clang 16: a precompiled <QWidget> with Boost.JSON took 5 to 6 processor-seconds and spared 2.5 to 3 of each
 # page that used it). A set of anchors is made only when what it spares all its units outweighs that.
 PRECOMPILE_FACTOR = 2.0
+# Bytes of library code whose parsing costs a unit about a second (Qt's and Boost.JSON's headers parse at about
+# 0.3 to 0.45 processor-seconds a megabyte).
+SPLIT_GAIN = 2_500_000
 _forwarders = {}
 
 
@@ -362,12 +366,14 @@ def choose_anchors(units, limit, pool, factor=PRECOMPILE_FACTOR):
         # output), where the header's own includes find nothing. Most headers have such a source, which halves the
         # compilations.
         headers = {u.path: u for u in members if u.header}
+        alone = {}  # a source with its header -> what the source alone reads
         with_source = set()
         for u in sorted((u for u in members if not u.header), key=lambda u: u.path):
             h = headers.get(first_include(u.path, u.dirs))
             if h is not None and h.path not in with_source and same_sources(h.dirs, u.dirs):
                 with_source.add(h.path)
                 u.covers = h
+                alone[u] = reach[u]
                 reach[u] &= reach[h]
         # What the build compiled without a precompiled header is not compiled again, nor the header such a source
         # includes first.
@@ -414,9 +420,21 @@ def choose_anchors(units, limit, pool, factor=PRECOMPILE_FACTOR):
                     spared[level] &= ~moved
                     spared[w] = spared.get(w, 0) | moved
         chosen_by_family[family] = [names for names, _, _ in chosen]
+
+        def best(value):
+            return max([(w, names) for names, files, w in chosen if files & ~value == 0], default=(0, ()))
+
+        # A header that reads little library code beyond its set (a list of routes, a fixture of a few values) is
+        # checked alone, for a few tenths of a second, when that gives the source it restricts a set richer by more
+        # than a second of parsing (SPLIT_GAIN).
+        for u in [u for u in members if u in alone]:
+            h = u.covers
+            if weight(reach[u]) - best(reach[u])[0] < SPLIT_GAIN / 2 and best(alone[u])[0] - best(reach[u])[0] > SPLIT_GAIN:
+                u.covers = None
+                reach[u] = alone[u]
+                members.append(h)
         for u in members:
-            usable = [(w, names) for names, files, w in chosen if files & ~reach[u] == 0]
-            groups[(family, max(usable)[1] if usable else ())].append(u)
+            groups[(family, best(reach[u])[1])].append(u)
     return groups, chosen_by_family
 
 
