@@ -617,8 +617,8 @@ def main():
     print(f"check_headers: {headers} headers and {len(units) - headers} sources in {compiled} compilations "
           f"({compiled - len(failures)} passed; {headers - in_source - with_plain} headers alone, {in_source} first "
           f"in their source; {len(plain)} sources and {with_plain} headers they include first were compiled without "
-          f"precompiled headers by the build), {len(groups)} sets of precompiled library headers: "
-          f"{', '.join(anchors)}; {cpu:.0f} processor-seconds.")
+          f"precompiled headers by the build), {len(anchors)} sets of precompiled library headers: "
+          f"{', '.join(anchors) or 'none'}; {cpu:.0f} processor-seconds.")
     report_costs(costs, options.report)
     print(f"check_headers: the rest (reading which library headers each include reads): "
           f"{cpu - sum(c.cpu for c in costs.precompiled) - sum(c.cpu for c in costs.compiled):.0f} processor-seconds.")
