@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Compiles every header and every source file on its own include lines and fails when one does not.
 
-Usage: scripts/check_headers.py BUILD_DIR [-j JOBS] [--anchors N] [--only PATH...]
+Usage: scripts/check_headers.py BUILD_DIR [-j JOBS] [--sets N] [--report FILE] [--only PATH...]
        scripts/check_headers.py BUILD_DIR --self-test
 
 The scripts' builds use precompiled headers (Qt, Boost.JSON, QtTest, the standard library), which hide a file that
@@ -13,16 +13,23 @@ This check catches that file first. It compiles (syntax only):
   BUILD_DIR/compile_commands.json (generated files, such as a test's .moc, come from that build), and the sources
   of demo/, which no build compiles, with the ui library's flags.
 
-Parsing Qt and Boost.JSON is most of what a file costs this way (two to four seconds each), so the check
-precompiles them, but only what the file would read anyway. It follows each file's own includes through the
-project's headers to the library headers they name, and gives the file a precompiled header made of a few heavy
-library headers ("anchors"), each of which reads nothing that one of those library includes does not read too. A
-declaration the precompiled header supplies is then one the file sees without it, so a missing include fails here
-as it fails in a build without precompiled headers. Headers and sources share the precompiled headers.
+Parsing Qt and Boost.JSON is much of what a file costs this way, so the check precompiles them, but only what the
+file would read anyway. It follows each file's own includes through the project's headers to the library headers
+they name (outside any #if), and gives the file a precompiled header of library headers ("anchors") all of whose
+files are among those its own includes read (a file that only includes another, as Qt's <QString> does, left
+aside). A declaration the precompiled header supplies is then one the file sees without it, so a missing include
+fails here as it fails in a build without precompiled headers: the file checked is parsed first (alone, or first in
+its source), and a header it includes is checked where that header is parsed first. The units share a few sets of
+anchors, each grown to spare its units the most library code, made while that outweighs what making it costs. What no
+precompiled header can spare (a file's own code, the project's headers and the templates instantiated for them) is
+most of what is left: about one and a half processor-seconds for a header or a source with its header, three to five
+for a test program.
 
 A header that a source includes first is checked in that source's compilation, not alone: the source then gets only
 the anchors the header may use, so the header, parsed first, sees what it would see alone. Most headers have
-such a source, which saves most of the headers' compilations.
+such a source (a test program may be it: its own moc folder finds nothing the header includes), which saves most
+of the headers' compilations. A header that reads little library code (a list of routes, a small fixture) is still
+compiled alone when that lets its source use a much richer set.
 
 A source that BUILD_DIR compiles without a precompiled header in every one of its compile commands (the picture
 decoders, the news body's sources in the fuzz build, the programs' mains, the fuzz targets) has been compiled on its
@@ -31,7 +38,10 @@ own includes by that build, as has the header it includes first: they are not co
 --self-test runs the check over a few files written for it, with the flags of BUILD_DIR's ui library: a header and
 a source that use QTimer after including only QWidget (the build's precompiled <QtCore> would supply it), and a
 header that does so but is included first by a source that includes QTimer after it, must fail; the same files with
-their include must pass.
+their include must pass. It makes every set of anchors that spares a file anything, QTimer with QWidget among them.
+
+--report FILE writes what each compilation and each precompiled header cost (processor and wall seconds, the anchors
+it got); the summary printed at the end gives the same by kind of unit and by set of anchors.
 """
 import argparse
 import collections
@@ -44,6 +54,7 @@ import shlex
 import subprocess
 import sys
 import tempfile
+import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TREES = ("src", "tests", "bench", "demo", "fuzz")
@@ -109,8 +120,27 @@ def library_flags(flags):
     return tuple(out)
 
 
+Result = collections.namedtuple("Result", "returncode stdout stderr wall cpu")
+
+
 def run(cmd, stdin_text=""):
-    return subprocess.run(cmd, input=stdin_text, capture_output=True, text=True)
+    """Runs a command; its output, and its own wall and processor time (user and system, from the kernel's
+    account of that process alone, so that a report is right however many run at once)."""
+    with tempfile.TemporaryFile("w+") as out, tempfile.TemporaryFile("w+") as err:
+        start = time.monotonic()
+        p = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=out, stderr=err, text=True)
+        try:
+            p.stdin.write(stdin_text)
+        except BrokenPipeError:
+            pass
+        p.stdin.close()
+        _, status, usage = os.wait4(p.pid, 0)
+        # Popen reaps nothing more: the process is gone.
+        p.returncode = os.waitstatus_to_exitcode(status)
+        wall = time.monotonic() - start
+        out.seek(0)
+        err.seek(0)
+        return Result(p.returncode, out.read(), err.read(), wall, usage.ru_utime + usage.ru_stime)
 
 
 def included_files(compiler, flags, name):
@@ -234,10 +264,50 @@ def collect_units(build_dir):
     return units
 
 
-def choose_anchors(units, count, pool):
-    """Per family of flags, the few anchors that spare its units the most bytes of library code; the units grouped
-    by the anchors each may use (the headers checked first in a source left out)."""
-    reached, closure = {}, {}
+# The precompiled header's weight against what it spares: making one parses its library headers and writes them
+# out, which costs about twice what parsing the same headers spares one compilation that reads it (measured with
+# clang 16: a precompiled <QWidget> with Boost.JSON took 5 to 6 processor-seconds and spared 2.5 to 3 of each
+# page that used it). A set of anchors is made only when what it spares all its units outweighs that.
+PRECOMPILE_FACTOR = 2.0
+# Bytes of library code whose parsing costs a unit about a second (Qt's and Boost.JSON's headers parse at about
+# 0.3 to 0.45 processor-seconds a megabyte).
+SPLIT_GAIN = 2_500_000
+_forwarders = {}
+
+
+def forwarder(path):
+    """Whether a library file only includes another (Qt's <QString> names "qstring.h"): it declares nothing, so a
+    precompiled header that read it gives a file no declaration that the file it forwards to does not."""
+    if path not in _forwarders:
+        lines = []
+        try:
+            with open(path, encoding="utf-8", errors="replace") as f:
+                lines = [line for line in f.read(4096).splitlines() if line.strip()]
+        except OSError:
+            pass
+        _forwarders[path] = len(lines) == 1 and bool(INCLUDE.match(lines[0]))
+    return _forwarders[path]
+
+
+def same_sources(header_dirs, source_dirs):
+    """Whether a source's include folders find what a header's do: the same folders of the source tree, in the
+    same order, and besides only generated ones."""
+    def of_tree(dirs):
+        return [d for d in dirs if any(under(os.path.join(d, ""), t) for t in TREES)]
+    return set(header_dirs) <= set(source_dirs) and of_tree(header_dirs) == of_tree(source_dirs)
+
+
+def choose_anchors(units, limit, pool, factor=PRECOMPILE_FACTOR):
+    """Per family of flags, the sets of library headers ("anchors") to precompile and, for each set, the units
+    that use it: each unit gets the set of most library code among those all of whose files it reads anyway.
+
+    A unit reads the library headers that its own includes name, followed through the project's headers (outside
+    any #if); a set is usable for it when every file the set reads is one of those (files that only forward to
+    another left aside). A source that includes a header first is checked with it, so it may use only what that
+    header reads. Sets are grown greedily, each to spare its units the most library code beyond what the sets
+    made before spare them, and made while that outweighs making them (FACTOR times the code a set reads), at
+    most LIMIT a family."""
+    reached = {}
 
     def library_of(path, dirs, seen=()):
         key = (path, dirs)
@@ -256,68 +326,126 @@ def choose_anchors(units, count, pool):
         families[u.family].append(u)
     wanted = [(family, n) for family, members in families.items()
               for n in sorted(set().union(*(libraries[u] for u in members)))]
+    closure = {}
     for (family, n), files in zip(wanted, pool.map(lambda w: included_files(w[0][0], w[0][1], w[1]), wanted)):
-        closure[(family, n)] = files
+        if files:
+            closure[(family, n)] = frozenset(p for p in files if not forwarder(p))
 
-    size = {}
+    # Files as bits of an integer: a set's files are a union, "usable" a subset test.
+    bit, size = {}, []
 
-    def weight(files):
-        return sum(size.setdefault(p, os.path.getsize(p)) for p in files)
+    def bits(files):
+        value = 0
+        for p in files:
+            if p not in bit:
+                bit[p] = len(size)
+                size.append(os.path.getsize(p))
+            value |= 1 << bit[p]
+        return value
+
+    def weight(value):
+        total = 0
+        while value:
+            low = value & -value
+            total += size[low.bit_length() - 1]
+            value ^= low
+        return total
 
     groups = collections.defaultdict(list)
     chosen_by_family = {}
     for family, members in families.items():
-        # An anchor is usable for a unit when all it reads is read by one of the unit's library includes anyway.
-        anchors = {n: c for (f, n), c in closure.items() if f == family and c}
-        usable = {}
+        anchors = {n: bits(c) for (f, n), c in closure.items() if f == family}
+        reach = {}
         for u in members:
-            reach = [anchors[n] for n in libraries[u] if n in anchors]
-            usable[u] = [a for a, c in anchors.items() if any(c <= r for r in reach)]
-        # A header that a source includes first, with the same include folders, is checked as part of that
-        # source, which then may use only the anchors the header may use: the header is parsed first, seeing
-        # nothing it does not read itself, as it does alone. Most headers have such a source, which halves the
+            reach[u] = 0
+            for n in libraries[u]:
+                reach[u] |= anchors.get(n, 0)
+        # A header that a source includes first is checked as part of that source, which then may use only what
+        # the header reads: the header is parsed first, seeing nothing it does not read itself, as it does alone.
+        # The source may see more include folders than the header's library, if only generated ones (a test's moc
+        # output), where the header's own includes find nothing. Most headers have such a source, which halves the
         # compilations.
         headers = {u.path: u for u in members if u.header}
+        alone = {}  # a source with its header -> what the source alone reads
         with_source = set()
         for u in sorted((u for u in members if not u.header), key=lambda u: u.path):
             h = headers.get(first_include(u.path, u.dirs))
-            if h is not None and h.dirs == u.dirs and h.path not in with_source:
+            if h is not None and h.path not in with_source and same_sources(h.dirs, u.dirs):
                 with_source.add(h.path)
                 u.covers = h
-                usable[u] = [a for a in usable[u] if a in usable[h]]
+                alone[u] = reach[u]
+                reach[u] &= reach[h]
         # What the build compiled without a precompiled header is not compiled again, nor the header such a source
         # includes first.
         members = [u for u in members if u.path not in with_source and not u.built_plain]
-        covered = {u: set() for u in members}
-        chosen = []
-        while len(chosen) < count:
-            gains = collections.Counter()
-            for u in members:
-                for a in usable[u]:
-                    if a not in chosen:
-                        gains[a] += weight(anchors[a] - covered[u])
-            if not gains or gains.most_common(1)[0][1] == 0:
+        # The units as bits too: those that may use an anchor, and those whose best set so far spares as much.
+        may_use = {n: sum(1 << i for i, u in enumerate(members) if c & ~reach[u] == 0) for n, c in anchors.items() if c}
+        may_use = {n: m for n, m in may_use.items() if m}
+        everyone = (1 << len(members)) - 1
+        spared = {0: everyone}  # weight of library code spared -> the units it spares
+        chosen = []  # (names, files, weight)
+        while len(chosen) < limit:
+            # Grow a set one anchor at a time, keeping the one that spares most beyond the sets already made.
+            names, files, w, users = (), 0, 0, everyone
+            top = (0, (), 0, 0)
+            while True:
+                step = None
+                for n, m in may_use.items():
+                    mine = users & m
+                    if n in names or not mine:
+                        continue
+                    grown_w = w + weight(anchors[n] & ~files)
+                    if grown_w == w:
+                        continue
+                    gain = sum((mine & s).bit_count() * (grown_w - level) for level, s in spared.items() if level < grown_w)
+                    if step is None or gain > step[0]:
+                        step = (gain, n, grown_w, mine)
+                if step is None:
+                    break
+                gain, n, w, users = step
+                names += (n,)
+                files |= anchors[n]
+                if gain > top[0]:
+                    top = (gain, names, files, w)
+            gain, names, files, w = top
+            if not names or gain < factor * w:
                 break
-            best = gains.most_common(1)[0][0]
-            chosen.append(best)
-            for u in members:
-                if best in usable[u]:
-                    covered[u] |= anchors[best]
-        chosen_by_family[family] = chosen
+            chosen.append((tuple(sorted(names)), files, w))
+            users = everyone
+            for n in names:
+                users &= may_use[n]
+            for level in list(spared):
+                if level < w:
+                    moved = spared[level] & users
+                    spared[level] &= ~moved
+                    spared[w] = spared.get(w, 0) | moved
+        chosen_by_family[family] = [names for names, _, _ in chosen]
+
+        def best(value):
+            return max([(w, names) for names, files, w in chosen if files & ~value == 0], default=(0, ()))
+
+        # A header that reads little library code beyond its set (a list of routes, a fixture of a few values) is
+        # checked alone, for a few tenths of a second, when that gives the source it restricts a set richer by more
+        # than a second of parsing (SPLIT_GAIN).
+        for u in [u for u in members if u in alone]:
+            h = u.covers
+            if weight(reach[u]) - best(reach[u])[0] < SPLIT_GAIN / 2 and best(alone[u])[0] - best(reach[u])[0] > SPLIT_GAIN:
+                u.covers = None
+                reach[u] = alone[u]
+                members.append(h)
         for u in members:
-            mine = [a for a in chosen if a in usable[u]]
-            # Leave out anchors that another usable anchor already reads.
-            key = tuple(sorted(a for a in mine if not any(b != a and anchors[a] < anchors[b] for b in mine)))
-            groups[(family, key)].append(u)
+            groups[(family, best(reach[u])[1])].append(u)
     return groups, chosen_by_family
 
 
-def check(units, jobs, anchor_count):
+def check(units, jobs, limit, factor=PRECOMPILE_FACTOR):
     """Compiles the units; returns (failures as (unit, error), the number of compilations, the sets of precompiled
     headers, the anchors chosen)."""
     pool = concurrent.futures.ThreadPoolExecutor(jobs)
-    groups, chosen = choose_anchors(units, anchor_count, pool)
+    groups, chosen = choose_anchors(units, limit, pool, factor)
     failures = []
+    # What each precompiled header and each compilation cost.
+    made, compiled = [], []
 
     with tempfile.TemporaryDirectory(prefix="check_headers.") as tmp:
         def precompile(index, family, anchors):
@@ -327,16 +455,21 @@ def check(units, jobs, anchor_count):
             with open(header, "w") as f:
                 f.write("".join(f"#include <{a}>\n" for a in anchors))
             pch = header + ".pch"
-            r = run([family[0], *family[1], "-x", "c++-header", header, "-o", pch])
+            # The templates that the library headers use themselves are instantiated once, in the precompiled
+            # header, not again in each unit (a third of a test program's compilation): they are the same
+            # instantiations the unit would make at its end, from code it reads.
+            r = run([family[0], *family[1], "-fpch-instantiate-templates", "-x", "c++-header", header, "-o", pch])
+            made.append(Made(family, anchors, r.wall, r.cpu))
             if r.returncode != 0:
                 # Precompiling library headers alone cannot fail unless the set-up is broken: check without.
                 print(f"check_headers: could not precompile {anchors}:\n{r.stderr}", file=sys.stderr)
                 return None
             return pch
 
-        def compile_unit(unit, pch):
+        def compile_unit(unit, pch, anchors):
             cmd, stdin_text = unit.command(pch)
             r = run(cmd, stdin_text)
+            compiled.append(Compiled(unit, anchors if pch else (), r.wall, r.cpu))
             return unit, r.returncode, r.stderr
 
         # The biggest sets first; each set's files are queued as soon as its precompiled header is there.
@@ -344,18 +477,63 @@ def check(units, jobs, anchor_count):
         pending = {pool.submit(precompile, i, *key): key for i, key in enumerate(keys)}
         checks = []
         for done in concurrent.futures.as_completed(pending):
-            checks += [pool.submit(compile_unit, u, done.result()) for u in groups[pending[done]]]
+            checks += [pool.submit(compile_unit, u, done.result(), pending[done][1]) for u in groups[pending[done]]]
         for future in checks:
             unit, code, error = future.result()
             if code != 0:
                 failures.append((unit, error))
     pool.shutdown()
-    return failures, sum(len(g) for g in groups.values()), groups, chosen
+    return failures, Costs(made, compiled), groups, chosen
+
+
+Costs = collections.namedtuple("Costs", "precompiled compiled")
+Made = collections.namedtuple("Made", "family anchors wall cpu")
+Compiled = collections.namedtuple("Compiled", "unit anchors wall cpu")
+
+
+def kind(unit):
+    if unit.header:
+        return "header"
+    return "source with its header" if unit.covers else "source"
+
+
+def report_costs(costs, path):
+    """Prints where the check's processor time went; writes one line per compilation to PATH (tab-separated:
+    processor seconds, wall seconds, kind, file, family, anchors) when given."""
+    families = sorted({f for f, *_ in costs.precompiled} | {u.family for u, *_ in costs.compiled}, key=str)
+    pch_cpu = sum(c for *_, c in costs.precompiled)
+    unit_cpu = sum(c for *_, c in costs.compiled)
+    print(f"check_headers: {len(families)} families of flags, {len(costs.precompiled)} precompiled headers "
+          f"({pch_cpu:.0f} processor-seconds), {len(costs.compiled)} compilations ({unit_cpu:.0f} processor-seconds, "
+          f"{unit_cpu / max(len(costs.compiled), 1):.2f} each).")
+    by_kind = collections.defaultdict(list)
+    for unit, anchors, _, cpu in costs.compiled:
+        by_kind[kind(unit)].append(cpu)
+        if not anchors:
+            by_kind["without anchors"].append(cpu)
+    for name, cpus in sorted(by_kind.items()):
+        print(f"check_headers:   {name}: {len(cpus)}, {sum(cpus):.0f} processor-seconds, {sum(cpus) / len(cpus):.2f} each")
+    by_set = collections.defaultdict(list)
+    for unit, anchors, _, cpu in costs.compiled:
+        by_set[anchors].append(cpu)
+    made = {anchors: cpu for _, anchors, _, cpu in costs.precompiled}
+    for anchors, cpus in sorted(by_set.items(), key=lambda kv: -sum(kv[1])):
+        print(f"check_headers:   {', '.join(anchors) or 'no anchors'}: {len(cpus)} compilations, {sum(cpus):.0f} "
+              f"processor-seconds ({sum(cpus) / len(cpus):.2f} each), precompiled in {made.get(anchors, 0):.1f}")
+    if path:
+        with open(path, "w") as f:
+            for unit, anchors, wall, cpu in sorted(costs.compiled, key=lambda c: -c[3]):
+                f.write(f"{cpu:.2f}\t{wall:.2f}\t{kind(unit)}\t{os.path.relpath(unit.path, ROOT)}\t"
+                        f"{families.index(unit.family)}\t{' '.join(anchors)}\n")
+            for family, anchors, wall, cpu in costs.precompiled:
+                f.write(f"{cpu:.2f}\t{wall:.2f}\tprecompiled\t-\t{families.index(family)}\t{' '.join(anchors)}\n")
 
 
 def self_test(build_dir, jobs):
     """Checks files written to fail: each uses QTimer after including only QWidget, which does not read QTimer's
-    header. The build's precompiled <QtCore> supplies it; a plain build stops there, and so must this check."""
+    header. The build's precompiled <QtCore> supplies it; a plain build stops there, and so must this check. Every
+    set of anchors that spares a file anything is made, so that each file gets the most it may; among them QTimer
+    with QWidget, which the files that forget QTimer's include must not get."""
     units = collect_units(build_dir)
     ui = next(u for u in units if u.header and under(u.path, os.path.join("src", "ui")))
     widest = (ui.compiler, library_flags(ui.flags))
@@ -378,11 +556,18 @@ def self_test(build_dir, jobs):
                 f.write(text)
         flags = ui.flags + [f"-I{tmp}"]
         made = [Unit(os.path.join(tmp, n), ui.compiler, flags, n.endswith(".h"), widest) for n in sorted(files)]
-        failures, _, _, chosen = check(made, jobs, 6)
+        # The source that includes a header first has a generated include folder of its own (as a test has its
+        # moc output), and still checks that header.
+        generated = os.path.join(tmp, "generated")
+        os.mkdir(generated)
+        first = next(u for u in made if u.path.endswith("forgets_first.cpp"))
+        first.dirs += (generated,)
+        first.flags = first.flags + [f"-I{generated}"]
+        failures, _, _, chosen = check(made, jobs, len(made), factor=0)
         failed = {os.path.basename(u.path) for u, _ in failures}
         # A header checked in its source fails as that source.
         expected = {"forgets.h", "forgets_source.cpp", "forgets_first.cpp"}
-        anchors = ", ".join(sorted(set().union(*map(set, chosen.values())))) or "none"
+        anchors = "; ".join(" + ".join(names) for sets in chosen.values() for names in sets) or "none"
         if failed != expected:
             for unit, error in failures:
                 print(f"check_headers: self-test: {os.path.basename(unit.path)}:\n{error}", file=sys.stderr)
@@ -398,9 +583,10 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build_dir")
     parser.add_argument("-j", "--jobs", type=int, default=len(os.sched_getaffinity(0)))
-    parser.add_argument("--anchors", type=int, default=6, help="anchors chosen per set of flags")
+    parser.add_argument("--sets", type=int, default=24, help="at most N precompiled headers per family of flags")
     parser.add_argument("--only", nargs="*", help="check only these files (a header is checked in its source when both"
                         " are named)")
+    parser.add_argument("--report", metavar="FILE", help="write each compilation's processor and wall time to FILE")
     parser.add_argument("--self-test", action="store_true",
                         help="check that files written to lack an include fail, and only those")
     options = parser.parse_args()
@@ -410,7 +596,8 @@ def main():
     if options.only:
         wanted = {os.path.realpath(p) for p in options.only}
         units = [u for u in units if u.path in wanted]
-    failures, compiled, groups, chosen = check(units, options.jobs, options.anchors)
+    failures, costs, groups, chosen = check(units, options.jobs, options.sets)
+    compiled = len(costs.compiled)
 
     def name(unit):
         rel = os.path.relpath(unit.path, ROOT)
@@ -424,14 +611,17 @@ def main():
     plain = [u for u in units if u.built_plain]
     with_plain = sum(1 for u in plain if u.covers)
     in_source = sum(1 for u in units if u.covers and not u.built_plain)
-    anchors = sorted(set().union(*map(set, chosen.values())))
+    anchors = ["+".join(names) for sets in chosen.values() for names in sets]
     usage = resource.getrusage(resource.RUSAGE_CHILDREN)
     cpu = usage.ru_utime + usage.ru_stime
     print(f"check_headers: {headers} headers and {len(units) - headers} sources in {compiled} compilations "
           f"({compiled - len(failures)} passed; {headers - in_source - with_plain} headers alone, {in_source} first "
           f"in their source; {len(plain)} sources and {with_plain} headers they include first were compiled without "
-          f"precompiled headers by the build), {len(groups)} sets of precompiled library headers: "
-          f"{', '.join(anchors)}; {cpu:.0f} processor-seconds.")
+          f"precompiled headers by the build), {len(anchors)} sets of precompiled library headers: "
+          f"{', '.join(anchors) or 'none'}; {cpu:.0f} processor-seconds.")
+    report_costs(costs, options.report)
+    print(f"check_headers: the rest (reading which library headers each include reads): "
+          f"{cpu - sum(c.cpu for c in costs.precompiled) - sum(c.cpu for c in costs.compiled):.0f} processor-seconds.")
     if failures:
         print(f"check_headers: {len(failures)} compilations fail: a file leans on includes it does not make.",
               file=sys.stderr)

@@ -42,8 +42,8 @@ phase "build suite and fuzz targets" build_suite
 # group of its own that ends with this script: the rest of the build (the client, the demo platform, the benchmarks),
 # the check's self-test (files written to forget an include must fail it), and every header and source file compiled
 # on its own includes, without the build's precompiled headers, which would hide a file that forgot an include of its
-# own: a build without them (a packager's plain build) then stops on it (scripts/check_headers.py). Each step's wall
-# time goes to the phase table.
+# own: a build without them (a packager's plain build) then stops on it (scripts/check_headers.py; what each file
+# cost it is in $BUILD/check_headers_costs.tsv). Each step's wall time goes to the phase table.
 BESIDE_LOG=$BUILD/beside_suite.log
 BESIDE_PHASES=$BUILD/beside_suite.phases
 beside_suite() {
@@ -55,7 +55,8 @@ beside_suite() {
   }
   step "  beside: client, demo, benchmarks" cmake --build "$BUILD" -j "$JOBS" &&
     step "  beside: the check's self-test" python3 scripts/check_headers.py "$BUILD" --self-test -j "$JOBS" &&
-    step "  beside: files on their includes" python3 scripts/check_headers.py "$BUILD" -j "$JOBS"
+    step "  beside: files on their includes" python3 scripts/check_headers.py "$BUILD" -j "$JOBS" \
+      --report "$BUILD/check_headers_costs.tsv"
 }
 BESIDE_PID=''
 start_beside_suite() {
