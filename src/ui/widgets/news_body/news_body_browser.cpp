@@ -300,6 +300,12 @@ void boundBlocks(QTextDocument *doc) {
         QTextBlockFormat format = block.blockFormat();
         if (longLine)
             format.setNonBreakableLines(false);
+        // Qt gives a block that leaves its direction to the text the direction of its first strong letter:
+        // a part would take its own, and one that begins with a letter of the other direction (or a first
+        // part without any) would be set from the other side. Each part keeps the whole paragraph's, and
+        // with it the side its alignment names.
+        if (format.layoutDirection() == Qt::LayoutDirectionAuto)
+            format.setLayoutDirection(block.textDirection());
         const qreal bottom = format.bottomMargin();
         QTextBlockFormat first = format;
         first.setBottomMargin(0);
@@ -732,6 +738,8 @@ QString NewsBodyBrowser::simplifiedNote() { return QStringLiteral("正文版式�
 void NewsBodyBrowser::setLayoutBudgetForTesting(qint64 nanos) { g_layoutBudget.store(nanos); }
 
 int NewsBodyBrowser::importsStartedForTesting() { return g_importsStarted.load(); }
+
+void NewsBodyBrowser::boundBlocksForTesting(QTextDocument *doc) { boundBlocks(doc); }
 
 QSizeF NewsBodyPlaces::intrinsicSize(QTextDocument *, int, const QTextFormat &format) {
     return NewsBodyBrowser::firstPlace(_width, format.doubleProperty(QTextFormat::ImageWidth),
