@@ -232,7 +232,7 @@ int blockCost(const QTextBlock &block, const QString &text, std::vector<int> *pr
 // block out whole, at every width, and a longer one would hold the UI thread for each. A block past
 // them goes on in blocks of its own, split at a line's end, a sentence's end or a space near the bound
 // (anywhere, in a line without one), the parts as close as one block: no margin between them, the first's indent alone,
-// one list item. A line past the bound wraps at the body's width, preformatted or not.
+// one list item, one direction. A line past the bound wraps at the body's width, preformatted or not.
 void boundBlocks(QTextDocument *doc) {
     const int maxChars = NewsBodyBrowser::kMaxBlockChars;
     const int maxLines = NewsBodyBrowser::kMaxBlockLines;
