@@ -4,9 +4,9 @@
 // those bounds is imported as it is.
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
-#include <QTextLayout>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextList>
 #include <QTextTable>
 #include <QtTest>
@@ -322,8 +322,10 @@ private slots:
         const auto p = [](const QString &attributes, const QString &text) {
             return QStringLiteral("<p%1>%2</p>").arg(attributes, text);
         };
-        QTest::newRow("Latin first, then Arabic words") << p({}, QStringLiteral("Latin") + arabic.repeated(800)) << true << true;
-        QTest::newRow("Chinese first, then Hebrew words") << p({}, QStringLiteral("中文") + hebrew.repeated(800)) << true << true;
+        QTest::newRow("Latin first, then Arabic words")
+            << p({}, QStringLiteral("Latin") + arabic.repeated(800)) << true << true;
+        QTest::newRow("Chinese first, then Hebrew words")
+            << p({}, QStringLiteral("中文") + hebrew.repeated(800)) << true << true;
         QTest::newRow("a Latin and an Arabic letter by turns")
             << p({}, QStringLiteral("〔1〕") + QStringLiteral("a\u0628").repeated(2000)) << true << true;
         QTest::newRow("Arabic first, then Latin words") << p({}, arabic.mid(1) + latin.repeated(800)) << true << true;
@@ -334,11 +336,12 @@ private slots:
         QTest::newRow("Arabic first, then Latin words, aligned left")
             << p(QStringLiteral(" align=\"left\""), arabic.mid(1) + latin.repeated(800)) << true << true;
         QTest::newRow("Latin first, then Arabic words, text-align right")
-            << p(QStringLiteral(" style=\"text-align:right\""), QStringLiteral("Latin") + arabic.repeated(800)) << true << true;
+            << p(QStringLiteral(" style=\"text-align:right\""), QStringLiteral("Latin") + arabic.repeated(800)) << true
+            << true;
         QTest::newRow("a list item, Latin first, then Arabic words")
             << QStringLiteral("<ul><li>Latin%1</li></ul>").arg(arabic.repeated(800)) << true << true;
-        QTest::newRow("dir rtl, Latin first") << p(QStringLiteral(" dir=\"rtl\""), QStringLiteral("Latin") + latin.repeated(800))
-                                              << true << false;
+        QTest::newRow("dir rtl, Latin first")
+            << p(QStringLiteral(" dir=\"rtl\""), QStringLiteral("Latin") + latin.repeated(800)) << true << false;
         QTest::newRow("dir ltr, Arabic first")
             << p(QStringLiteral(" dir=\"ltr\""), arabic.mid(1) + arabic.repeated(800)) << true << false;
         QTest::newRow("short, Latin first") << p({}, QStringLiteral("Latin") + arabic.repeated(20)) << false << true;
@@ -365,7 +368,8 @@ private slots:
         const auto check = [&](QTextDocument *doc) {
             QCOMPARE(doc->blockCount() > 1, split);
             if (!split)
-                QCOMPARE(newsbodytest::told(doc->begin().blockFormat()), newsbodytest::told(whole.begin().blockFormat()));
+                QCOMPARE(newsbodytest::told(doc->begin().blockFormat()),
+                         newsbodytest::told(whole.begin().blockFormat()));
             bool partOtherwise = false; // a part that, a paragraph of its own, would take another direction
             for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
                 QCOMPARE(look(doc, b), want);
