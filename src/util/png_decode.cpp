@@ -30,10 +30,6 @@ constexpr png_uint_32 kMaxSide = 1'000'000;
 // so any is a chunk a decoder should not be made to collect.
 constexpr png_uint_32 kMaxCachedChunks = 16;
 
-// A row longer than this, inflated, no longer fits the processor's cache beside the previous row it is
-// unfiltered against: its bytes cost more (decode_weights.h).
-constexpr qint64 kLongRow = 256 * 1024;
-
 // The counted work (decode_budget.h; its weights in decode_weights.h): the bytes read; each chunk
 // (libpng's reads of it and its handling of it, a warning formatted where it finds one wrong); each
 // byte of the image data as sent, each deflate block of it (an empty block of its own codes makes zlib
@@ -313,11 +309,10 @@ bool decodeRows(png_structp png, png_infop info, PngRead &read) {
             // Below the part kept, the last pass need not be read on.
             if (pass == lastPass && y >= read.reducer.endRow())
                 break;
-            // The row's filter byte and samples as stored, inflated (a row past the cache costs each
-            // byte more), its pixels made, and the row of cells an interlaced pass's row adds to.
+            // The row's filter byte and samples as stored, inflated, its pixels made, and the row of
+            // cells an interlaced pass's row adds to.
             const qint64 inflated = 1 + (qint64(cols) * rawBits + 7) / 8;
-            const qint64 perInflated = kPngInflatedByte + (inflated > kLongRow ? kPngLongRowByte : 0);
-            if (!read.meter.charge(kPngRow + inflated * perInflated + qint64(cols) * pixelUnits +
+            if (!read.meter.charge(kPngRow + inflated * kPngInflatedByte + qint64(cols) * pixelUnits +
                                    (passes ? read.reducer.cellsPerRow() * kPngInterlacedCell : 0)))
                 return false;
             const bool wanted = read.reducer.wantsRow(y);
