@@ -98,17 +98,17 @@ inline constexpr qint64 kPngInflatedByte = 4;
 inline constexpr qint64 kPngRow = 240;
 // A pixel made B, G, R, A and reduced. Worst shape: flat 8-bit RGB (no alpha: libpng adds the filler, the
 // reducer sums three channels), reduced to a list tile.
-inline constexpr qint64 kPngPixel = 8;
+inline constexpr qint64 kPngPixel = 7;
 // What libpng's transforms add to a pixel: samples of fewer than 8 bits unpacked; a palette looked up;
-// transparency made alpha (and premultiplied by the reducer); 16-bit samples cut to 8; grey made RGB.
-// Worst shapes: 1-bit palette noise with a tRNS (unpacked, made alpha: half its pixels clear, at random);
-// flat 8-bit palette; flat 16-bit RGBA; flat 8-bit grey. A palette's look-up, a 16-bit sample and a grey
-// pixel cost a unit at the most beside the pixel or the bytes they come with.
+// transparency made alpha (and premultiplied by the reducer); 16-bit samples cut to 8. Worst shapes: 1-bit
+// palette noise with a tRNS (unpacked, made alpha: half its pixels clear, at random); flat 8-bit palette;
+// flat 16-bit RGBA. A palette's look-up and a 16-bit sample cost a unit at the most beside the pixel or the
+// bytes they come with; a grey pixel made RGB costs less than an RGB pixel's own bytes (flat 8-bit grey:
+// 7.9 ns a pixel, flat 8-bit RGB 18.4), and is charged as a pixel.
 inline constexpr qint64 kPngUnpackedPixel = 4;
 inline constexpr qint64 kPngPalettePixel = 1;
 inline constexpr qint64 kPngAlphaPixel = 8;
 inline constexpr qint64 kPngWideSample = 1;
-inline constexpr qint64 kPngGreyPixel = 1;
 // Each cell of the reduced row a pass's row of an interlaced picture adds to: the reducer takes each
 // pass's share of a row of cells into the image as the pass leaves it. Worst shape: 1-bit palette noise
 // with a tRNS in Adam7, reduced to a cell short of its own size (each pass's row a row of cells of its own).
@@ -176,7 +176,6 @@ inline constexpr Weight kTable[] = {
     {"PNG: a pixel of a palette", kPngPalettePixel, "flat 8-bit palette"},
     {"PNG: a pixel given alpha", kPngAlphaPixel, "1-bit palette noise with a tRNS"},
     {"PNG: a 16-bit sample", kPngWideSample, "flat 16-bit RGBA"},
-    {"PNG: a grey pixel made RGB", kPngGreyPixel, "flat 8-bit grey"},
     {"PNG: a cell of a reduced row, by a pass's row", kPngInterlacedCell,
      "1-bit palette noise with a tRNS in Adam7, a cell short of its own size"},
     {"GIF: a read", kGifRead, "6 M graphic control extensions"},

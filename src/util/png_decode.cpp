@@ -276,11 +276,11 @@ bool decodeRows(png_structp png, png_infop info, PngRead &read) {
 
     const bool passes = interlace == PNG_INTERLACE_ADAM7;
     // What a pixel costs by what is done to it: samples under 8 bits unpacked, a palette looked up,
-    // transparency made alpha (which the reducer then premultiplies), 16-bit samples cut, grey made RGB.
+    // transparency made alpha (which the reducer then premultiplies), 16-bit samples cut (grey made RGB
+    // costs less than the bytes an RGB pixel brings: it is the pixel's own work).
     const qint64 pixelUnits = kPngPixel + (depth < 8 ? kPngUnpackedPixel : 0) +
                               (colour == PNG_COLOR_TYPE_PALETTE ? kPngPalettePixel : 0) + (alpha ? kPngAlphaPixel : 0) +
-                              (depth == 16 ? channels * kPngWideSample : 0) +
-                              (colour & PNG_COLOR_MASK_COLOR ? 0 : kPngGreyPixel);
+                              (depth == 16 ? channels * kPngWideSample : 0);
     if (!read.reducer.start(plan.clip, plan.scaled, alpha, passes, read.meter) ||
         !read.meter.hold(qint64(width) * 4))
         return false;
