@@ -128,7 +128,7 @@ private:
             const bool boundary = (_z.data_type & 128) != 0;
             if (boundary)
                 ++_blocks;
-            if (!meter.charge(made * kPngInflatedByte + (boundary ? kPngBlock : 0)))
+            if (!meter.charge(perKiB(made, kPngInflatedKiB) + (boundary ? kPngBlock : 0)))
                 return false;
             if (status == Z_STREAM_END || (status != Z_OK && status != Z_BUF_ERROR)) {
                 _ended = true; // the end, or broken data (libpng finds that for itself)
@@ -312,7 +312,7 @@ bool decodeRows(png_structp png, png_infop info, PngRead &read) {
             // The row's filter byte and samples as stored, inflated, its pixels made, and the row of
             // cells an interlaced pass's row adds to.
             const qint64 inflated = 1 + (qint64(cols) * rawBits + 7) / 8;
-            if (!read.meter.charge(kPngRow + inflated * kPngInflatedByte + qint64(cols) * pixelUnits +
+            if (!read.meter.charge(kPngRow + perKiB(inflated, kPngInflatedKiB) + qint64(cols) * pixelUnits +
                                    (passes ? read.reducer.cellsPerRow() * kPngInterlacedCell : 0)))
                 return false;
             const bool wanted = read.reducer.wantsRow(y);

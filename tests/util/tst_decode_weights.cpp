@@ -172,11 +172,11 @@ private slots:
         // sends almost no bytes: its bytes inflated and its pixels are the whole of its charge.
         const QSize mp1(1000, 1000);
         using hostilepictures::rawPng;
-        // 16 bytes inflated a pixel (8 by each inflate): 4,722 rows of 7744 in 1,462 ms.
+        // 16 bytes inflated a pixel (8 by each inflate): 4,722 rows of 7744 in 1,462 ms, 2.50 ns a byte.
         const QByteArray rgba16 = rawPng(mp1, 16, 6, false, false, true);
-        QTest::newRow("PNG inflated byte: flat 16-bit RGBA")
-            << rgba16 << kTile << w::kPngInflatedByte << qint64(2) * 1000 * (1 + 1000 * 8) << 2.50 << kEverydayNanosPng
-            << true;
+        QTest::newRow("PNG KiB inflated: flat 16-bit RGBA")
+            << rgba16 << kTile << w::kPngInflatedKiB << qint64(2) * 1000 * (1 + 1000 * 8) / 1024 << 2.50 * 1024
+            << kEverydayNanosPng << true;
         QTest::newRow("PNG 16-bit sample: flat 16-bit RGBA")
             << rgba16 << kTile << w::kPngWideSample << qint64(4) * 1000 * 1000 << 9.99 << kEverydayNanosPng << false;
         // 40 MP in 734 ms.
