@@ -90,9 +90,10 @@ inline constexpr qint64 kPngBlock = 14000;
 // A byte of the image data as sent, inflated twice (once to count its blocks, once by libpng). Worst
 // shape: literals of 15-bit codes, each read through a second table.
 inline constexpr qint64 kPngDeflateByte = 12;
-// A byte inflated, by each of the two inflates: a flat picture's long matches a byte back, each byte copied
-// from the one just written. Worst shape: a flat 16-bit RGBA picture (40 MP).
-inline constexpr qint64 kPngInflatedByte = 4;
+// A KiB inflated, by each of the two inflates (charged by its bytes, as perKiB: a byte's 4 units could not
+// lose a third): a flat picture's long matches a byte back, each byte copied from the one just written.
+// Worst shape: a flat 16-bit RGBA picture (40 MP).
+inline constexpr qint64 kPngInflatedKiB = 4096;
 // A row (libpng's own work for a row, whatever its width, and the reducer's), and a pass's row of an
 // interlaced picture. Worst shape: a million rows of one pixel, reduced to a 4K screen.
 inline constexpr qint64 kPngRow = 240;
@@ -169,7 +170,7 @@ inline constexpr Weight kTable[] = {
     {"PNG: a chunk", kPngChunk, "4.2 M empty tRNS chunks (a warning formatted for each)"},
     {"PNG: a deflate block", kPngBlock, "empty blocks of the largest tables of their own"},
     {"PNG: a byte of image data as sent", kPngDeflateByte, "literals of 15-bit codes"},
-    {"PNG: a byte inflated (each of two inflates)", kPngInflatedByte, "flat 16-bit RGBA"},
+    {"PNG: a KiB inflated (each of two inflates)", kPngInflatedKiB, "flat 16-bit RGBA"},
     {"PNG: a row or a pass's row", kPngRow, "a million rows of one pixel, on a 4K screen"},
     {"PNG: a pixel made and reduced", kPngPixel, "flat 8-bit RGB, a list tile"},
     {"PNG: a pixel of samples under 8 bits", kPngUnpackedPixel, "1-bit palette noise with a tRNS"},
