@@ -425,6 +425,28 @@ inline constexpr double kRejudgedShare = 0.8;
 inline constexpr int kRejudgedPerCoding = 4;
 
 // Prints the decoder's table and judges its goals; the number of goals not met.
+// A shape decoded in turn with a reference decode, `rounds` times, which goes first alternating (each decode
+// the best of `runs` in its process): a shared machine's load, which comes and goes, then hits both alike.
+struct InTurn {
+    Decoded shape, reference;
+};
+inline QList<InTurn> decodeInTurn(const QByteArray &shape, const PictureTarget &target, const QByteArray &reference,
+                                  const PictureTarget &referenceTarget, int rounds, int runs) {
+    QList<InTurn> pairs;
+    for (int round = 0; round < rounds; ++round) {
+        InTurn pair;
+        if (round % 2 == 0) {
+            pair.reference = decodeInChild(reference, referenceTarget, runs);
+            pair.shape = decodeInChild(shape, target, runs);
+        } else {
+            pair.shape = decodeInChild(shape, target, runs);
+            pair.reference = decodeInChild(reference, referenceTarget, runs);
+        }
+        pairs.append(pair);
+    }
+    return pairs;
+}
+
 inline int decoderTable(int runs, const QString &only, bool busyToo) {
     const picturedecode::Budget budget = picturedecode::Budget::full();
     const picturedecode::Budget quick = picturedecode::Budget::quick();
@@ -569,7 +591,7 @@ inline int decoderTable(int runs, const QString &only, bool busyToo) {
         QMap<QString, double> judged; // each coding's worst median ratio
         QMap<QString, QString> judgedWhere;
         QHash<int, QByteArray> made;
-        const auto bytesOf = [&](int picture) -> const QByteArray & {
+        const auto bytesOf = [&](int picture) -> QByteArray { // by value (shared): a reference into `made` dies at its next insert
             if (!made.contains(picture))
                 made.insert(picture, pictures[picture].make());
             return made[picture];
@@ -597,21 +619,10 @@ inline int decoderTable(int runs, const QString &only, bool busyToo) {
                 const Case &c = *shape;
                 const PictureTarget &target = kDecodeTargets[c.target].target;
                 QList<double> ratios;
-                for (int round = 0; round < kJudgeRounds; ++round) {
-                    const auto decodeReference = [&] {
-                        return decodeInChild(bytesOf(reference->picture), kDecodeTargets[reference->target].target, 1);
-                    };
-                    Decoded shape, everyday;
-                    if (round % 2 == 0) {
-                        everyday = decodeReference();
-                        shape = decodeInChild(bytesOf(c.picture), target, 1);
-                    } else {
-                        shape = decodeInChild(bytesOf(c.picture), target, 1);
-                        everyday = decodeReference();
-                    }
-                    if (nanosOf(everyday) > 0)
-                        ratios.append(nanosOf(shape) / nanosOf(everyday));
-                }
+                for (const InTurn &pair : decodeInTurn(bytesOf(c.picture), target, bytesOf(reference->picture),
+                                                       kDecodeTargets[reference->target].target, kJudgeRounds, 1))
+                    if (nanosOf(pair.reference) > 0)
+                        ratios.append(nanosOf(pair.shape) / nanosOf(pair.reference));
                 // Beside the median rather than the reference, which the table put a little off it.
                 for (double &r : ratios)
                     r *= reference->nanos / median;
@@ -791,15 +802,8 @@ inline void calibrationTable(int rounds, const QString &only) {
         const QByteArray bytes = shape.make();
         QList<double> ratios, times;
         qint64 charged = 0;
-        for (int round = 0; round < rounds; ++round) {
-            Decoded mine, theirs;
-            if (round % 2 == 0) {
-                theirs = decodeInChild(referenceBytes, kDecodeTargets[referenceTarget].target, 2);
-                mine = decodeInChild(bytes, shape.target, 2);
-            } else {
-                mine = decodeInChild(bytes, shape.target, 2);
-                theirs = decodeInChild(referenceBytes, kDecodeTargets[referenceTarget].target, 2);
-            }
+        for (const auto &[mine, theirs] :
+             decodeInTurn(bytes, shape.target, referenceBytes, kDecodeTargets[referenceTarget].target, rounds, 2)) {
             charged = mine.charged;
             const double ours = nanosOf(theirs);
             if (ours <= 0 || charged <= 0)

@@ -33,7 +33,7 @@ compiled alone when that lets its source use a much richer set.
 
 A source that BUILD_DIR compiles without a precompiled header in every one of its compile commands (the picture
 decoders, the news body's sources in the fuzz build, the programs' mains, the fuzz targets), or only with one made of
-library headers whose every file its own includes read anyway (the test programs: tests/CMakeLists.txt gives each
+library headers whose every file its own includes read anyway (most sources: pch_tiers in CMakeLists.txt gives each
 such a header), has been compiled on its own includes by that build: it is not compiled again here, nor the header it
 includes first, when the build's precompiled header hides nothing from that header either.
 
@@ -247,7 +247,7 @@ class Unit:
         # anyway, has been compiled on its own includes: it is not compiled here.
         self.build_pchs = [None] if header else list(build_pchs)
         self.built_plain = all(p == () for p in self.build_pchs)
-        self.built_sound = self.built_plain
+        self.built_sound = False  # choose_anchors finds it out: whether no build_pchs entry hides anything
         # The precompiled headers are built with the tests' library flags, which name every library folder and
         # every library's macro, so that the libraries and the tests share them: a unit with fewer macros gets a
         # few more defined, which only QtTest's headers read, and only tests include those. A unit whose flags
