@@ -28,6 +28,8 @@ constexpr double kEverydayNanosRecalibrated = 0.48;
 // The run the PNG pixels' weights were set on, each shape decoded in turn with the everyday photo nearest
 // the median (bench_pictures' calibration).
 constexpr double kEverydayNanosPng = 0.493;
+// The run the GIF rows' weight was set on (bench_pictures' calibration).
+constexpr double kGifMedian = 0.421;
 constexpr double kMostNanosPerUnit = 1.2 * kEverydayNanos;
 // What a clear code of two bits cost at the most.
 constexpr double kClearCodeNanos = 2.6;
@@ -212,19 +214,20 @@ private slots:
         QTest::newRow("GIF read: a comment of one-byte sub-blocks")
             << gifComment(QByteArray("\x01x", 2).repeated(1'000'000)) << kTile << w::kGifRead << qint64(2'000'000)
             << 10.2 << kEverydayNanosRecalibrated << true;
-        // A sub-block is two reads (its length, then its bytes): 190,000 of them in 6.05 ms at the most,
-        // 31.8 ns each, the reads most of it; the row's pieces are their KiB.
-        QTest::newRow("GIF KiB read: a comment of 255-byte sub-blocks")
-            << gifComment((QByteArray(1, char(255)) + QByteArray(255, 'x')).repeated(16'000)) << kTile << w::kGifKiB
-            << qint64(16'000) * 256 / 1024 << 31.8 * 1024 / 256 << kEverydayNanosRecalibrated << false;
+        // A sub-block is two reads (its length, then its bytes): 190,000 of them in 2.15 ms, 5.7 ns a read. The
+        // longest read giflib makes is a sub-block's 255 bytes, and its bytes cost less than the read's weight.
+        QTest::newRow("GIF read: a comment of 255-byte sub-blocks")
+            << gifComment((QByteArray(1, char(255)) + QByteArray(255, 'x')).repeated(16'000)) << kTile << w::kGifRead
+            << qint64(2) * 16'000 << 5.7 << kGifMedian << false;
         // 47 MiB of them (43.8 M codes) in 210 ms at the most.
         QTest::newRow("GIF code: 4 MiB of 9-bit clear codes before a 1x1 frame's pixel")
             << giffixtures::clearCodes(8, 4LL << 20) << kTile << w::kGifCode
             << giffixtures::clearCodeCount(8, 4LL << 20) << 4.8 << kEverydayNanosRecalibrated << true;
+        // 1.35 ms at its own size, 20.6 ns a row: its pixel's weight and its code's are 25 of its 47 units.
         QTest::newRow("GIF row: 65,535 rows of one pixel")
             << giffixtures::gif({1, 65535}, {qRgb(255, 0, 0), qRgb(0, 0, 255)},
                                 {giffixtures::drawn({0, 0, 1, 65535}, [](int, int y) { return y % 2; })})
-            << own << w::kGifRow << qint64(65535) << 15.0 << kEverydayNanos << false;
+            << own << w::kGifRow << qint64(65535) << 20.6 << kGifMedian << true;
         QTest::newRow("GIF pixel: a 1000 x 1000 frame of long strings")
             << giffixtures::gif(
                    {1, 1}, {qRgb(255, 0, 0), qRgb(0, 0, 255)},
