@@ -105,11 +105,15 @@ inline constexpr qint64 kPngRepeatKiB = 6144;
 // 16-bit grey, every row Paeth. The other filters cost no more than a flat row's other work on their worst
 // shapes (Sub and Average on 8- and 16-bit grey, Up on 16-bit grey): none has a weight of its own.
 inline constexpr qint64 kPngPaethKiB = 2048;
-// A KiB of libpng's row buffers zeroed: the previous row at the start of each pass, and both rows taken
-// fresh (their first writes, beyond their pages' charge) as libpng updates the picture's format. Worst
-// shape: a flat 16-bit RGBA picture a million pixels wide at its own size, the quick lane's share (stopped
-// at the lane's memory right after libpng took them).
-inline constexpr qint64 kPngRowBufferKiB = 1024;
+// A KiB of libpng's row buffers, beyond their pages' charge: both taken and the previous row zeroed as
+// libpng updates the picture's format, and that row zeroed again at each later pass. Worst shape: a flat
+// 16-bit RGBA picture a million pixels wide at its own size, the quick lane's share (stopped at the lane's
+// memory right after libpng took its 16 MB of them).
+inline constexpr qint64 kPngRowBufferKiB = 2048;
+// A KiB of the reduced image filled before the rows' sums are added to it (at the picture's own size each
+// pixel is written once instead). Worst shape: the header of a 6324 x 6324 RGBA picture, reduced to a 4K
+// screen, whose image's pages are most of its work: the fill cannot carry it.
+inline constexpr qint64 kPngImageFillKiB = 512;
 // A row (libpng's own work for a row, whatever its width, and the reducer's), and a pass's row of an
 // interlaced picture. Worst shape: a million rows of one pixel, reduced to a 4K screen.
 inline constexpr qint64 kPngRow = 240;
@@ -191,6 +195,7 @@ inline constexpr Weight kTable[] = {
     {"PNG: a KiB of a row unfiltered by Paeth", kPngPaethKiB, "flat 16-bit grey, every row Paeth"},
     {"PNG: a KiB of libpng's row buffers zeroed", kPngRowBufferKiB,
      "1,000,000 x 40 16-bit RGBA at its own size, the quick lane's share"},
+    {"PNG: a KiB of the reduced image filled", kPngImageFillKiB, "a 6324 x 6324 RGBA header, on a 4K screen"},
     {"PNG: a row or a pass's row", kPngRow, "a million rows of one pixel, on a 4K screen"},
     {"PNG: a pixel made and reduced", kPngPixel, "1-bit palette noise with a tRNS, a list tile"},
     {"PNG: a pixel of samples under 8 bits", kPngUnpackedPixel, "1-bit palette noise with a tRNS"},

@@ -200,6 +200,11 @@ private slots:
         QTest::newRow("PNG KiB unfiltered by Paeth: flat 8-bit RGB")
             << rawPng(mp1, 8, 2, false, false, true, 4) << kTile << w::kPngPaethKiB << qint64(1000) * 3000 / 1024
             << 1041e6 / (5160.0 * 23232 / 1024) << kEverydayNanosFilters << false;
+        // A header of 6324 x 6324 RGBA and a few bytes of data, reduced to a 4K screen: the image's 4,551 pages,
+        // faulted in and filled, are the whole of its work, 8.1 ms (at the median of its run, judged in turn).
+        QTest::newRow("PNG image filled: a 6324 x 6324 RGBA header, on a 4K screen")
+            << hostilepictures::png({6324, 6324}).left(63) << screen << w::kPngImageFillKiB
+            << qint64(2160) * 2160 * 4 / 1024 << 8.1e6 / (2160.0 * 2160 * 4 / 1024) << 0.51 << false;
         // 40 MP in 734 ms: its bytes repeat the one before them, and their weight carries it.
         QTest::newRow("PNG pixel: flat 8-bit RGB")
             << rawPng(mp1, 8, 2, false, false, true) << kTile << w::kPngPixel << qint64(1000) * 1000 << 18.36
@@ -280,7 +285,7 @@ private slots:
     // before the decoder has allocated anything of its own: a picture a million pixels wide in 16-bit RGBA,
     // asked at its own size in the quick lane, stops at the lane's memory right after. Charged at least what
     // that took (the benchmark's quick share of the 1,000,000 x 40 picture, whose data is never reached:
-    // 14.6 ms), and the row buffers' weight carries it.
+    // 18 ms, 20.8 ms at the median of its run, judged in turn), and the row buffers' weight carries it.
     void wideRowBuffersAreChargedBeforeLibpngTakesThem() {
         const QByteArray wide =
             hostilepictures::pngOf({1'000'000, 40}, 16, 6, false, {}, qCompress(QByteArray(64, '\0')).mid(4));
@@ -288,7 +293,7 @@ private slots:
         const picturedecode::Result result =
             picturedecode::decodeWithin(wide, {}, {quick.work, quick.memoryBytes, untimed().guardNanos});
         QCOMPARE(int(result.status), int(picturedecode::Status::overBudget));
-        const double cost = 14.6e6 / (1.2 * kEverydayNanosFilters);
+        const double cost = 20.8e6 / (1.2 * 0.51);
         const double share = double(2 * 1'000'000 * 8 / 1024 * w::kPngRowBufferKiB);
         QVERIFY2(double(result.charged) >= cost,
                  qPrintable(QStringLiteral("%1 units charged for a cost of %2").arg(result.charged).arg(cost, 0, 'f', 0)));
