@@ -705,6 +705,38 @@ inline QList<Shape> calibrationShapes() {
          [] { return rawPng({1'000'000, 40}, 16, 6, false, false, true, 4); }, list},
         {QStringLiteral("PNG 40 MP, flat 8-bit RGB, Paeth"), [] { return rawPng(kCamera, 8, 2, false, false, true, 4); },
          list},
+        {QStringLiteral("PNG 40 MP, flat 8-bit RGB, Average"),
+         [] { return rawPng(kCamera, 8, 2, false, false, true, 3); }, list},
+        {QStringLiteral("PNG 40 MP, flat 8-bit RGB, Up"), [] { return rawPng(kCamera, 8, 2, false, false, true, 2); },
+         list},
+        {QStringLiteral("PNG 40 MP, flat 8-bit RGB, Sub"), [] { return rawPng(kCamera, 8, 2, false, false, true, 1); },
+         list},
+        {QStringLiteral("PNG 40 MP, flat 16-bit RGBA, Average"),
+         [] { return rawPng(kCamera, 16, 6, false, false, true, 3); }, list},
+        {QStringLiteral("PNG 40 MP, flat 16-bit RGBA, Up"),
+         [] { return rawPng(kCamera, 16, 6, false, false, true, 2); }, list},
+        {QStringLiteral("PNG 40 MP, flat 16-bit RGBA, Sub"),
+         [] { return rawPng(kCamera, 16, 6, false, false, true, 1); }, list},
+        {QStringLiteral("PNG 40 MP, flat 16-bit grey of one level"),
+         [] { return rawPng(kCamera, 16, 0, false, false, true, 0, QByteArray("\x01\x02", 2)); }, list},
+        {QStringLiteral("PNG 40 MP, flat 8-bit RGB of one colour"),
+         [] { return rawPng(kCamera, 8, 2, false, false, true, 0, QByteArray("\x01\x02\x03", 3)); }, list},
+        {QStringLiteral("PNG 40 MP, flat 8-bit grey, Average"),
+         [] { return rawPng(kCamera, 8, 0, false, false, true, 3); }, list},
+        {QStringLiteral("PNG 40 MP, flat 8-bit grey, Sub"), [] { return rawPng(kCamera, 8, 0, false, false, true, 1); },
+         list},
+        {QStringLiteral("PNG 40 MP, flat 16-bit grey, Average"),
+         [] { return rawPng(kCamera, 16, 0, false, false, true, 3); }, list},
+        {QStringLiteral("PNG 40 MP, flat 16-bit grey, Sub"),
+         [] { return rawPng(kCamera, 16, 0, false, false, true, 1); }, list},
+        {QStringLiteral("PNG 40 MP, flat 16-bit grey, Up"),
+         [] { return rawPng(kCamera, 16, 0, false, false, true, 2); }, list},
+        {QStringLiteral("PNG 1000000x40, flat 16-bit RGBA, own size"),
+         [] { return rawPng({1'000'000, 40}, 16, 6, false, false, true); }, own},
+        {QStringLiteral("PNG 40 MP, 16 bits (the everyday photo), own size"),
+         [] { return hostilepictures::photoPng(kCamera, true); }, own},
+        {QStringLiteral("PNG 40 MP, 16 bits (the everyday photo), list"),
+         [] { return hostilepictures::photoPng(kCamera, true); }, list},
         {QStringLiteral("PNG 40 MP, flat 8-bit grey, Paeth"), [] { return rawPng(kCamera, 8, 0, false, false, true, 4); },
          list},
         {QStringLiteral("PNG 40 MP, flat 16-bit grey, Paeth"),
@@ -800,16 +832,19 @@ inline void calibrationTable(int rounds, const QString &only) {
         if (!shape.name.contains(QRegularExpression(only)))
             continue;
         const QByteArray bytes = shape.make();
-        QList<double> ratios, times;
-        qint64 charged = 0;
+        QList<double> ratios, times, quickRatios;
+        qint64 charged = 0, quickCharged = 0;
         for (const auto &[mine, theirs] :
              decodeInTurn(bytes, shape.target, referenceBytes, kDecodeTargets[referenceTarget].target, rounds, 2)) {
             charged = mine.charged;
+            quickCharged = mine.quickCharged;
             const double ours = nanosOf(theirs);
             if (ours <= 0 || charged <= 0)
                 continue;
             const double perUnit = mine.cpuMs * 1e6 / double(charged);
             ratios.append(perUnit / ours * referenceNanos / median);
+            if (quickCharged >= kJudgedUnits)
+                quickRatios.append(mine.quickMs * 1e6 / double(quickCharged) / ours * referenceNanos / median);
             times.append(mine.cpuMs * referenceNanos / ours);
         }
         std::sort(ratios.begin(), ratios.end());
@@ -817,9 +852,15 @@ inline void calibrationTable(int rounds, const QString &only) {
         if (ratios.isEmpty())
             continue;
         const double ratio = ratios[ratios.size() / 2], ms = times[times.size() / 2];
-        std::printf("%-62s %10.3f %10.2f %7.3f %7.3f %12.3f  (x med %.2f to %.2f)\n", qPrintable(shape.name),
+        std::sort(quickRatios.begin(), quickRatios.end());
+        std::printf("%-62s %10.3f %10.2f %7.3f %7.3f %12.3f  (x med %.2f to %.2f)", qPrintable(shape.name),
                     double(charged) / 1e6, ms, ratio * median, ratio, ms * 1e6 / (1.2 * median) / 1e6,
                     ratios.first(), ratios.last());
+        // The quick lane's share, where it is judged: the same decode stopped at the share.
+        if (!quickRatios.isEmpty())
+            std::printf("  quick %.3f M units, x med %.3f", double(quickCharged) / 1e6,
+                        quickRatios[quickRatios.size() / 2]);
+        std::printf("\n");
         std::fflush(stdout);
     }
 }

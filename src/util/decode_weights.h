@@ -28,7 +28,7 @@ inline constexpr qint64 kQuickGuardNanos = 200'000'000;
 // ---- Fresh memory (decode_budget.h: Meter::hold).
 // A 4 KiB page faulted in and zeroed by the kernel, at its worst on a virtual machine whose other
 // cores are busy. Worst shape: a JPEG header of a few hundred bytes mapping 229 MiB of coefficients.
-inline constexpr qint64 kPage = 8000;
+inline constexpr qint64 kPage = 2200;
 
 // ---- JPEG (jpeg_decode.cpp).
 // A block of a sequential Huffman scan, before libjpeg decodes its row (its coefficients are in the
@@ -90,26 +90,45 @@ inline constexpr qint64 kPngBlock = 14000;
 // A byte of the image data as sent, inflated twice (once to count its blocks, once by libpng). Worst
 // shape: literals of 15-bit codes, each read through a second table.
 inline constexpr qint64 kPngDeflateByte = 12;
-// A KiB inflated, by each of the two inflates (charged by its bytes, as perKiB: a byte's 4 units could not
-// lose a third): a flat picture's long matches a byte back, each byte copied from the one just written.
-// Worst shape: a flat 16-bit RGBA picture (40 MP).
-inline constexpr qint64 kPngInflatedKiB = 4096;
+// A KiB inflated, by each of the two inflates (charged by its bytes, as perKiB): a literal's byte or a match's
+// of any distance but one. Worst shape: a flat picture whose bytes repeat every two (16-bit grey of one
+// level), matches two bytes back, each byte copied from one just written; the quick lane's share of it,
+// which is the first inflate alone.
+inline constexpr qint64 kPngInflatedKiB = 3328;
+// What a KiB of bytes each equal to the byte before it adds, both inflates: a match one byte back is copied
+// a byte at a time, each waiting for the one before, and libpng's transforms of a flat row run no faster.
+// Worst shape: flat 16-bit grey of zeros, every row Sub (the cut of its 16-bit samples comes with it).
+inline constexpr qint64 kPngRepeatKiB = 6144;
+// A KiB of a row unfiltered by Paeth (charged as the row's filter byte is inflated, before libpng undoes
+// it): each byte the nearest of its neighbours to the left, above and above-left, in a loop of its own for
+// pixels of one, three and four bytes and a slower one for the rest (16-bit pixels). Worst shape: flat
+// 16-bit grey, every row Paeth. The other filters cost no more than a flat row's other work on their worst
+// shapes (Sub and Average on 8- and 16-bit grey, Up on 16-bit grey): none has a weight of its own.
+inline constexpr qint64 kPngPaethKiB = 2048;
+// A KiB of libpng's row buffers, beyond their pages' charge: both taken and the previous row zeroed as
+// libpng updates the picture's format, and that row zeroed again at each later pass. Worst shape: a flat
+// 16-bit RGBA picture a million pixels wide at its own size, the quick lane's share (stopped at the lane's
+// memory right after libpng took its 16 MB of them).
+inline constexpr qint64 kPngRowBufferKiB = 2048;
+// A KiB of the reduced image filled before the rows' sums are added to it (at the picture's own size each
+// pixel is written once instead). Worst shape: the header of a 6324 x 6324 RGBA picture, reduced to a 4K
+// screen, whose image's pages are most of its work: the fill cannot carry it.
+inline constexpr qint64 kPngImageFillKiB = 512;
 // A row (libpng's own work for a row, whatever its width, and the reducer's), and a pass's row of an
 // interlaced picture. Worst shape: a million rows of one pixel, reduced to a 4K screen.
 inline constexpr qint64 kPngRow = 240;
-// A pixel made B, G, R, A and reduced. Worst shape: flat 8-bit RGB (no alpha: libpng adds the filler, the
-// reducer sums three channels), reduced to a list tile.
+// A pixel made B, G, R, A and reduced. Worst shape: 1-bit palette noise with a tRNS, reduced to a list tile
+// (with the two weights below). Flat 8-bit RGB (libpng adds the filler, the reducer sums three channels),
+// on which it was set first, is now carried by its bytes, each a repeat of the one before it.
 inline constexpr qint64 kPngPixel = 7;
-// What libpng's transforms add to a pixel: samples of fewer than 8 bits unpacked; a palette looked up;
-// transparency made alpha (and premultiplied by the reducer); 16-bit samples cut to 8. Worst shapes: 1-bit
-// palette noise with a tRNS (unpacked, made alpha: half its pixels clear, at random); flat 8-bit palette;
-// flat 16-bit RGBA. A palette's look-up and a 16-bit sample cost a unit at the most beside the pixel or the
-// bytes they come with; a grey pixel made RGB costs less than an RGB pixel's own bytes (flat 8-bit grey:
-// 7.9 ns a pixel, flat 8-bit RGB 18.4), and is charged as a pixel.
-inline constexpr qint64 kPngUnpackedPixel = 4;
-inline constexpr qint64 kPngPalettePixel = 1;
-inline constexpr qint64 kPngAlphaPixel = 8;
-inline constexpr qint64 kPngWideSample = 1;
+// What libpng's transforms add to a pixel: samples of fewer than 8 bits unpacked; transparency made alpha
+// (and premultiplied by the reducer). Worst shape: 1-bit palette noise with a tRNS (unpacked, made alpha:
+// half its pixels clear, at random). A palette's look-up costs nothing beside the pixel's own work (flat
+// 8-bit palette: 8.8 ns a pixel, flat 8-bit RGB 18.4), a 16-bit sample's cut nothing beside its two bytes
+// inflated, and a grey pixel made RGB less than an RGB pixel's own bytes (flat 8-bit grey: 7.9 ns a pixel):
+// each is charged with the pixel or the bytes it comes with.
+inline constexpr qint64 kPngUnpackedPixel = 5;
+inline constexpr qint64 kPngAlphaPixel = 9;
 // Each cell of the reduced row a pass's row of an interlaced picture adds to: the reducer takes each
 // pass's share of a row of cells into the image as the pass leaves it. Worst shape: 1-bit palette noise
 // with a tRNS in Adam7, reduced to a cell short of its own size (each pass's row a row of cells of its own).
@@ -172,13 +191,17 @@ inline constexpr Weight kTable[] = {
     {"PNG: a chunk", kPngChunk, "4.2 M empty tRNS chunks (a warning formatted for each)"},
     {"PNG: a deflate block", kPngBlock, "empty blocks of the largest tables of their own"},
     {"PNG: a byte of image data as sent", kPngDeflateByte, "literals of 15-bit codes"},
-    {"PNG: a KiB inflated (each of two inflates)", kPngInflatedKiB, "flat 16-bit RGBA"},
+    {"PNG: a KiB inflated (each of two inflates)", kPngInflatedKiB, "flat 16-bit grey of one level, the quick lane's share"},
+    {"PNG: a KiB of bytes equal to the byte before (both inflates)", kPngRepeatKiB,
+     "flat 16-bit grey of zeros, every row Sub"},
+    {"PNG: a KiB of a row unfiltered by Paeth", kPngPaethKiB, "flat 16-bit grey, every row Paeth"},
+    {"PNG: a KiB of libpng's row buffers zeroed", kPngRowBufferKiB,
+     "1,000,000 x 40 16-bit RGBA at its own size, the quick lane's share"},
+    {"PNG: a KiB of the reduced image filled", kPngImageFillKiB, "a 6324 x 6324 RGBA header, on a 4K screen"},
     {"PNG: a row or a pass's row", kPngRow, "a million rows of one pixel, on a 4K screen"},
-    {"PNG: a pixel made and reduced", kPngPixel, "flat 8-bit RGB, a list tile"},
+    {"PNG: a pixel made and reduced", kPngPixel, "1-bit palette noise with a tRNS, a list tile"},
     {"PNG: a pixel of samples under 8 bits", kPngUnpackedPixel, "1-bit palette noise with a tRNS"},
-    {"PNG: a pixel of a palette", kPngPalettePixel, "flat 8-bit palette"},
     {"PNG: a pixel given alpha", kPngAlphaPixel, "1-bit palette noise with a tRNS"},
-    {"PNG: a 16-bit sample", kPngWideSample, "flat 16-bit RGBA"},
     {"PNG: a cell of a reduced row, by a pass's row", kPngInterlacedCell,
      "1-bit palette noise with a tRNS in Adam7, a cell short of its own size"},
     {"GIF: a read", kGifRead, "6 M graphic control extensions; a comment of 255-byte sub-blocks"},

@@ -2,10 +2,11 @@
 // size and on what a chunk may allocate, every chunk the client does not draw skipped unread, and
 // the rows reduced to the target as libpng hands them over, 16-bit samples already cut to 8. The
 // decode is charged for the bytes of its input read, for each deflate block of the image
-// data, each byte of it and each byte it inflates to (DeflateBlocks: deflate data that inflates to
-// nothing stops too), for each chunk, and for each row by the bytes inflated and the pixels made (by
-// what libpng's transforms do to them), before libpng does the work; the meter
-// holds what libpng allocates, the row and the image.
+// data, each byte of it, each byte it inflates to (those that repeat the byte before them more) and each
+// row's unfiltering by its filter (DeflateBlocks: deflate data that inflates to nothing stops too), for
+// each chunk, for libpng's row buffers as it takes and zeroes them, and for each row by the bytes
+// inflated and the pixels made (by what libpng's transforms do to them), before libpng does the work;
+// the meter holds what libpng allocates, the row and the image.
 #include <png.h>
 #include <zlib.h>
 
@@ -49,7 +50,7 @@ public:
     // What it holds: zlib's state and window, and the bytes each step inflates to.
     static constexpr qint64 kBytes = 64 * 1024;
 
-    explicit DeflateBlocks(QByteArrayView bytes) : _bytes(bytes) {}
+    explicit DeflateBlocks(QByteArrayView bytes) : _bytes(bytes) { readHeader(); }
     ~DeflateBlocks() {
         if (_started)
             inflateEnd(&_z);
@@ -79,6 +80,77 @@ public:
     }
 
 private:
+    // The rows the image data inflates to, from the header (libpng refuses a picture whose header is not
+    // first or not sound, before any image data): each row a filter byte and its samples as stored, an
+    // interlaced picture's passes one after the other, a pass without pixels without rows.
+    void readHeader() {
+        if (_bytes.size() < 33 || std::memcmp(_bytes.data() + 12, "IHDR", 4) != 0)
+            return;
+        const auto *p = reinterpret_cast<const uchar *>(_bytes.data() + 16);
+        const auto word = [p](int at) {
+            return quint32(p[at]) << 24 | quint32(p[at + 1]) << 16 | quint32(p[at + 2]) << 8 | p[at + 3];
+        };
+        const int colour = p[9];
+        const int channels = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
+        _width = qint64(word(0));
+        _height = qint64(word(4));
+        _bits = qint64(p[8]) * channels;
+        _interlaced = p[12] == 1;
+        _pass = -1;
+        nextPass();
+    }
+
+    // Steps to the next pass that has rows (the only one of a picture not interlaced); false past the last.
+    bool nextPass() {
+        while (++_pass < (_interlaced ? 7 : 1)) {
+            const qint64 cols = _interlaced ? qint64(PNG_PASS_COLS(png_uint_32(_width), _pass)) : _width;
+            const qint64 rows = _interlaced ? qint64(PNG_PASS_ROWS(png_uint_32(_height), _pass)) : _height;
+            if (cols > 0 && rows > 0) {
+                _rowBytes = (cols * _bits + 7) / 8;
+                _rowsLeft = rows;
+                return true;
+            }
+        }
+        _rowsLeft = 0;
+        return false;
+    }
+
+    // The unfiltering of each row whose filter byte is among the `made` bytes just inflated, in units a
+    // KiB times 1024: libpng undoes the filter a row at a time, each byte from its neighbours. Paeth, which
+    // chooses among the left, upper and upper-left ones, costs more than a flat row's other work; the other
+    // filters do not (decode_weights.h).
+    qint64 unfiltering(const Bytef *out, qint64 made) {
+        qint64 units = 0;
+        for (qint64 at = 0; at < made;) {
+            if (_rowLeft == 0) {
+                if (_rowsLeft == 0 && !nextPass())
+                    break; // past the last row: libpng finds that for itself
+                --_rowsLeft;
+                if (out[at] == PNG_FILTER_VALUE_PAETH)
+                    units += _rowBytes * kPngPaethKiB;
+                _rowLeft = _rowBytes + 1;
+            }
+            const qint64 step = std::min(_rowLeft, made - at);
+            _rowLeft -= step;
+            at += step;
+        }
+        return units;
+    }
+
+    // The bytes among the `made` just inflated that equal the byte before them. A match one byte back (a run
+    // of one value, a flat picture's whole data) is copied a byte at a time, each byte waiting for the one
+    // just written: about three times what a byte of any other match or a literal costs each inflate. Every
+    // byte such a match makes equals the one before it, so counting them charges every such match.
+    qint64 repeats(const Bytef *out, qint64 made) {
+        if (made <= 0)
+            return 0;
+        qint64 count = out[0] == _last ? 1 : 0;
+        for (qint64 i = 1; i < made; ++i)
+            count += out[i] == out[i - 1] ? 1 : 0;
+        _last = out[made - 1];
+        return count;
+    }
+
     // Steps to the chunk after the present one; false when the bytes end or break first (libpng
     // finds that for itself).
     bool nextChunk() {
@@ -128,7 +200,8 @@ private:
             const bool boundary = (_z.data_type & 128) != 0;
             if (boundary)
                 ++_blocks;
-            if (!meter.charge(perKiB(made, kPngInflatedKiB) + (boundary ? kPngBlock : 0)))
+            if (!meter.charge(perKiB(made, kPngInflatedKiB) + perKiB(repeats(_out.data(), made), kPngRepeatKiB) +
+                              (unfiltering(_out.data(), made) + 1023) / 1024 + (boundary ? kPngBlock : 0)))
                 return false;
             if (status == Z_STREAM_END || (status != Z_OK && status != Z_BUF_ERROR)) {
                 _ended = true; // the end, or broken data (libpng finds that for itself)
@@ -148,6 +221,15 @@ private:
     z_stream _z{};
     bool _started = false, _ended = false;
     qint64 _blocks = 0;
+    // The rows: the picture's width and height, the bits of a pixel as stored, the present pass, the bytes
+    // of its rows (the filter byte left out), the rows of it still to come, and the bytes of the present
+    // row (its filter byte in) still to come.
+    qint64 _width = 0, _height = 0, _bits = 0;
+    bool _interlaced = false;
+    int _pass = 0;
+    qint64 _rowBytes = 0, _rowsLeft = 0, _rowLeft = 0;
+    // The last byte inflated (before the first, none can equal it).
+    int _last = -1;
     std::vector<Bytef> _out = std::vector<Bytef>(16 * 1024);
 };
 
@@ -270,17 +352,28 @@ bool decodeRows(png_structp png, png_infop info, PngRead &read) {
     png_set_bgr(png);
     if (!alpha)
         png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    // libpng takes its two row buffers (a row as the transforms widen it: four samples a pixel, 16-bit ones
+    // still whole) as it updates the picture's format, and zeroes the previous row: their pages are charged
+    // as they are held, what their first writes and the zeroing cost beyond that here, before. A picture a
+    // million pixels wide in 16 bits takes 16 MB of them.
+    if (!read.meter.charge(perKiB(2 * qint64(width) * (depth == 16 ? 8 : 4), kPngRowBufferKiB)))
+        return false;
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != size_t(width) * 4)
         return false;
 
     const bool passes = interlace == PNG_INTERLACE_ADAM7;
-    // What a pixel costs by what is done to it: samples under 8 bits unpacked, a palette looked up,
-    // transparency made alpha (which the reducer then premultiplies), 16-bit samples cut (grey made RGB
-    // costs less than the bytes an RGB pixel brings: it is the pixel's own work).
-    const qint64 pixelUnits = kPngPixel + (depth < 8 ? kPngUnpackedPixel : 0) +
-                              (colour == PNG_COLOR_TYPE_PALETTE ? kPngPalettePixel : 0) + (alpha ? kPngAlphaPixel : 0) +
-                              (depth == 16 ? channels * kPngWideSample : 0);
+    // What a pixel costs by what is done to it: samples under 8 bits unpacked, transparency made alpha
+    // (which the reducer then premultiplies). A palette's look-up costs nothing beside the pixel's own work,
+    // a 16-bit sample's cut nothing beside its two bytes inflated, and grey made RGB less than the bytes an
+    // RGB pixel brings: each is charged with what it comes with.
+    const qint64 pixelUnits = kPngPixel + (depth < 8 ? kPngUnpackedPixel : 0) + (alpha ? kPngAlphaPixel : 0);
+    // The reduced image is filled whole before the rows' sums are added to it (at the picture's own size each
+    // pixel is written once instead).
+    const QSize reduced = plan.scaled.boundedTo(plan.clip.size());
+    if (reduced != plan.clip.size() &&
+        !read.meter.charge(perKiB(qint64(reduced.width()) * reduced.height() * 4, kPngImageFillKiB)))
+        return false;
     if (!read.reducer.start(plan.clip, plan.scaled, alpha, passes, read.meter) ||
         !read.meter.hold(qint64(width) * 4))
         return false;
@@ -304,6 +397,10 @@ bool decodeRows(png_structp png, png_infop info, PngRead &read) {
         const int yStep = passes ? PNG_PASS_ROW_OFFSET(pass) : 1;
         const int x0 = passes ? PNG_PASS_START_COL(pass) : 0;
         const int xStep = passes ? PNG_PASS_COL_OFFSET(pass) : 1;
+        // Each later pass of an interlaced picture begins with libpng zeroing its previous row (the filters'
+        // row above) as wide as the pass's rows.
+        if (pass > 0 && !read.meter.charge(perKiB(1 + (qint64(cols) * rawBits + 7) / 8, kPngRowBufferKiB)))
+            return false;
         for (png_uint_32 r = 0; r < rows; ++r) {
             const int y = y0 + int(r) * yStep;
             // Below the part kept, the last pass need not be read on.

@@ -376,10 +376,11 @@ inline QByteArray pngOf(QSize size, int depth, int colour, bool interlaced, cons
 // A PNG of `size` whose samples are noise (or zero where `flat`), of `depth` bits a sample in `colour`
 // (PNG's colour type: 0 grey, 2 RGB, 3 palette, 4 grey and alpha, 6 RGBA), in Adam7 passes where
 // `interlaced`, a palette of two colours and a tRNS making one of them clear where `transparent`.
-// Each row says it is filtered by `filter` (0 none, 4 Paeth: libpng unfilters every byte by its neighbours); the
-// image data is cut into chunks of a megabyte.
+// Each row says it is filtered by `filter` (0 none, 1 Sub, 2 Up, 3 Average, 4 Paeth: libpng unfilters every byte
+// by its neighbours); a flat row is `pattern` over and over (zero where it is empty: a run of one byte, which
+// deflate makes of matches one byte back). The image data is cut into chunks of a megabyte.
 inline QByteArray rawPng(QSize size, int depth, int colour, bool interlaced, bool transparent, bool flat = false,
-                         char filter = 0) {
+                         char filter = 0, const QByteArray &pattern = {}) {
     const int channels = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
     const int bits = depth * channels;
     QRandomGenerator random(7);
@@ -390,6 +391,8 @@ inline QByteArray rawPng(QSize size, int depth, int colour, bool interlaced, boo
             raw += filter;
             const qsizetype at = raw.size();
             raw.append(rowBytes, '\0'); // resize() would leave the heap's old bytes in a flat picture
+            for (qsizetype i = 0; flat && !pattern.isEmpty() && i < rowBytes; ++i)
+                raw[at + i] = pattern[i % pattern.size()];
             for (qsizetype i = at; i < raw.size() && !flat; i += 4) {
                 const quint32 v = random.generate();
                 std::memcpy(raw.data() + i, &v, size_t(std::min<qsizetype>(4, raw.size() - i)));

@@ -31,6 +31,9 @@ constexpr double kEverydayNanosPng = 0.493;
 // The run the GIF rows' weight was set on (bench_pictures' calibration).
 constexpr double kGifMedian = 0.421;
 constexpr double kMostNanosPerUnit = 1.2 * kEverydayNanos;
+// The run the filters', the repeats' and the row buffers' weights were set on (the same calibration, the page
+// at 2,200 units).
+constexpr double kEverydayNanosFilters = 0.603;
 // What a clear code of two bits cost at the most.
 constexpr double kClearCodeNanos = 2.6;
 
@@ -170,28 +173,51 @@ private slots:
             << hostilepictures::pixelRows(1'000'000) << screen << w::kPngRow << qint64(1'000'000) << 141.0
             << kEverydayNanosRecalibrated << true;
         // The pixels' weights, each on a 1000 x 1000 picture of the shape measured at 40 MP (a list tile, the
-        // whole decode's time over its pieces). A flat picture inflates from long matches a byte back, and
-        // sends almost no bytes: its bytes inflated and its pixels are the whole of its charge.
+        // whole decode's time over its pieces). A flat picture inflates from long matches, and sends almost no
+        // bytes: its bytes inflated and its pixels are the whole of its charge.
         const QSize mp1(1000, 1000);
         using hostilepictures::rawPng;
-        // 16 bytes inflated a pixel (8 by each inflate): 4,722 rows of 7744 in 1,462 ms, 2.50 ns a byte.
-        const QByteArray rgba16 = rawPng(mp1, 16, 6, false, false, true);
-        QTest::newRow("PNG KiB inflated: flat 16-bit RGBA")
-            << rgba16 << kTile << w::kPngInflatedKiB << qint64(2) * 1000 * (1 + 1000 * 8) / 1024 << 2.50 * 1024
-            << kEverydayNanosPng << true;
-        QTest::newRow("PNG 16-bit sample: flat 16-bit RGBA")
-            << rgba16 << kTile << w::kPngWideSample << qint64(4) * 1000 * 1000 << 9.99 << kEverydayNanosPng << false;
-        // 40 MP in 734 ms.
+        // One level of 16-bit grey: matches two bytes back, no byte equal to the one before it; 40 MP (5,160 rows
+        // of 15,489 bytes, each inflated twice) in 497 ms, 3.19 ns a KiB of each inflate. Its quick lane's share,
+        // the first inflate alone, sets the weight: 1.87 times the median at 2 units a byte.
+        QTest::newRow("PNG KiB inflated: flat 16-bit grey of one level")
+            << rawPng(mp1, 16, 0, false, false, true, 0, QByteArray("\x01\x02", 2)) << kTile << w::kPngInflatedKiB
+            << qint64(2) * 1000 * (1 + 1000 * 2) / 1024 << 3'186.0 << kEverydayNanosFilters << true;
+        // Zeros, every row Sub: every byte but two a row equal to the one before it; 40 MP (5,160 rows of
+        // 15,487 repeats) in 893 ms.
+        QTest::newRow("PNG KiB of repeats: flat 16-bit grey of zeros, every row Sub")
+            << rawPng(mp1, 16, 0, false, false, true, 1) << kTile << w::kPngRepeatKiB << qint64(1000) * 1999 / 1024
+            << 893e6 / (5160.0 * 15487 / 1024) << kEverydayNanosFilters << true;
+        // 16 bytes inflated a pixel (8 by each inflate), every byte a repeat: 40 MP in 1,857 ms.
+        QTest::newRow("PNG KiB of repeats: flat 16-bit RGBA of zeros")
+            << rawPng(mp1, 16, 6, false, false, true) << kTile << w::kPngRepeatKiB << qint64(1000) * 8000 / 1024
+            << 1857e6 / (5160.0 * 61952 / 1024) << kEverydayNanosFilters << false;
+        // Every row Paeth, each byte chosen among three neighbours by libpng's loop for pixels of two bytes or
+        // more than four (a 16-bit RGB photo's six likewise): 40 MP (5,160 rows of 15,488 bytes) in 1,025 ms.
+        QTest::newRow("PNG KiB unfiltered by Paeth: flat 16-bit grey")
+            << rawPng(mp1, 16, 0, false, false, true, 4) << kTile << w::kPngPaethKiB << qint64(1000) * 2000 / 1024
+            << 1025e6 / (5160.0 * 15488 / 1024) << kEverydayNanosFilters << true;
+        // Pixels of three bytes are unfiltered by a loop of their own: 40 MP (5,160 rows of 23,232 bytes) in
+        // 1,041 ms.
+        QTest::newRow("PNG KiB unfiltered by Paeth: flat 8-bit RGB")
+            << rawPng(mp1, 8, 2, false, false, true, 4) << kTile << w::kPngPaethKiB << qint64(1000) * 3000 / 1024
+            << 1041e6 / (5160.0 * 23232 / 1024) << kEverydayNanosFilters << false;
+        // A header of 6324 x 6324 RGBA and a few bytes of data, reduced to a 4K screen: the image's 4,551 pages,
+        // faulted in and filled, are the whole of its work, 8.1 ms (at the median of its run, judged in turn).
+        QTest::newRow("PNG image filled: a 6324 x 6324 RGBA header, on a 4K screen")
+            << hostilepictures::png({6324, 6324}).left(63) << screen << w::kPngImageFillKiB
+            << qint64(2160) * 2160 * 4 / 1024 << 8.1e6 / (2160.0 * 2160 * 4 / 1024) << 0.51 << false;
+        // 40 MP in 734 ms: its bytes repeat the one before them, and their weight carries it.
         QTest::newRow("PNG pixel: flat 8-bit RGB")
             << rawPng(mp1, 8, 2, false, false, true) << kTile << w::kPngPixel << qint64(1000) * 1000 << 18.36
-            << kEverydayNanosPng << true;
+            << kEverydayNanosPng << false;
         // A grey pixel made RGB is charged as a pixel: 40 MP in 317 ms.
         QTest::newRow("PNG pixel: flat 8-bit grey")
             << rawPng(mp1, 8, 0, false, false, true) << kTile << w::kPngPixel << qint64(1000) * 1000 << 7.93
             << kEverydayNanosPng << false;
-        // 40 MP in 350 ms.
-        QTest::newRow("PNG palette pixel: flat 8-bit palette")
-            << rawPng(mp1, 8, 3, false, false, true) << kTile << w::kPngPalettePixel << qint64(1000) * 1000 << 8.75
+        // A palette's look-up is charged as a pixel: 40 MP in 350 ms.
+        QTest::newRow("PNG pixel: flat 8-bit palette")
+            << rawPng(mp1, 8, 3, false, false, true) << kTile << w::kPngPixel << qint64(1000) * 1000 << 8.75
             << kEverydayNanosPng << false;
         // Half its pixels clear, at random: 40 MP in 541 ms.
         const QByteArray palette = rawPng(mp1, 1, 3, false, true);
@@ -256,6 +282,29 @@ private slots:
                                     .arg(result.charged)
                                     .arg(pieces * weight)
                                     .arg(cost, 0, 'f', 0)));
+    }
+
+    // libpng takes two row buffers as wide as the picture, and zeroes one, as it updates the picture's format,
+    // before the decoder has allocated anything of its own: a picture a million pixels wide in 16-bit RGBA,
+    // asked at its own size in the quick lane, stops at the lane's memory right after. Charged at least what
+    // that took (the benchmark's quick share of the 1,000,000 x 40 picture, whose data is never reached:
+    // 18 ms, 20.8 ms at the median of its run, judged in turn), and the row buffers' weight carries it.
+    void wideRowBuffersAreChargedBeforeLibpngTakesThem() {
+        const QByteArray wide =
+            hostilepictures::pngOf({1'000'000, 40}, 16, 6, false, {}, qCompress(QByteArray(64, '\0')).mid(4));
+        const picturedecode::Budget quick = picturedecode::Budget::quick();
+        const picturedecode::Result result =
+            picturedecode::decodeWithin(wide, {}, {quick.work, quick.memoryBytes, untimed().guardNanos});
+        QCOMPARE(int(result.status), int(picturedecode::Status::overBudget));
+        const double cost = 20.8e6 / (1.2 * 0.51);
+        const double share = double(2 * 1'000'000 * 8 / 1024 * w::kPngRowBufferKiB);
+        QVERIFY2(double(result.charged) >= cost,
+                 qPrintable(QStringLiteral("%1 units charged for a cost of %2").arg(result.charged).arg(cost, 0, 'f', 0)));
+        QVERIFY2(double(result.charged) - share / 3 < cost,
+                 qPrintable(QStringLiteral("%1 units charged, %2 of them the row buffers', for a cost of %3")
+                                .arg(result.charged)
+                                .arg(share, 0, 'f', 0)
+                                .arg(cost, 0, 'f', 0)));
     }
 
     // A frame of one pixel whose data is nothing but clear codes makes no pixel: each code is charged as
