@@ -33,6 +33,7 @@
 #include "bench_list_rss.h"
 #include "net/api/decode_worker.h"
 #include "net/service/picture_loader.h"
+#include "jpeg_calibration.h"
 #include "picture_decode_table.h"
 #include "support/gif_fixtures.h"
 #include "support/hostile_pictures.h"
@@ -109,6 +110,12 @@ int print(QTextStream &out, const QString &what, const Figures &f, const QString
 int main(int argc, char *argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // bench_pictures [rounds] jpeg [pattern]: the JPEG weights' shapes beside the everyday photos (jpeg_calibration.h).
+    if (argc > 2 && QByteArray(argv[2]) == "jpeg") {
+        picturetable::jpegCalibration(std::max(1, QString::fromLatin1(argv[1]).toInt()),
+                                      argc > 3 ? QString::fromUtf8(argv[3]) : QString());
+        return 0;
+    }
     // bench_pictures [runs] [decoder [pattern] [--idle] | loader]: "decoder" prints only the decoder's
     // table (of the pictures whose name matches the pattern; --idle leaves out the busy machine),
     // "loader" only the loader's figures.

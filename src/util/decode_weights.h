@@ -13,10 +13,10 @@ namespace picturedecode::weights {
 // ---- The limits (picture_decode.h: Budget).
 
 // The full budget: the costliest everyday photo (progressive, 30 megapixels in four colours, at its own
-// size) is charged about 2.5 billion units. 300 MiB holds the largest photo's input, the coefficients of
+// size) is charged about 3.0 billion units, its bytes most of them. 300 MiB holds the largest photo's input, the coefficients of
 // a 40-megapixel progressive photo in full chroma (229 MiB) and the image beside them. The guard, ten
 // seconds of the decoding thread, stops only work the count misses.
-inline constexpr qint64 kFullWork = 3'000'000'000;
+inline constexpr qint64 kFullWork = 3'300'000'000;
 inline constexpr qint64 kFullMemoryBytes = 300LL * 1024 * 1024;
 inline constexpr qint64 kFullGuardNanos = 10'000'000'000;
 // The quick lane's share: the pictures of lists and avatars decode within it; a stop at its guard hands
@@ -26,9 +26,10 @@ inline constexpr qint64 kQuickMemoryBytes = 64LL * 1024 * 1024;
 inline constexpr qint64 kQuickGuardNanos = 200'000'000;
 
 // ---- Fresh memory (decode_budget.h: Meter::hold).
-// A 4 KiB page faulted in and zeroed by the kernel, at its worst on a virtual machine whose other
-// cores are busy. Worst shape: a JPEG header of a few hundred bytes mapping 229 MiB of coefficients.
-inline constexpr qint64 kPage = 8000;
+// A 4 KiB page faulted in and zeroed by the kernel (about half a microsecond). Worst shape: a JPEG header of a
+// few hundred bytes mapping 229 MiB of coefficients. What a picture's pixels cost beyond their pages is
+// charged by the decoders' own weights (the smoothed blocks, the pixels the scaler makes), not here.
+inline constexpr qint64 kPage = 1100;
 
 // ---- JPEG (jpeg_decode.cpp).
 // A block of a sequential Huffman scan, before libjpeg decodes its row (its coefficients are in the
@@ -36,10 +37,11 @@ inline constexpr qint64 kPage = 8000;
 inline constexpr qint64 kJpegSequentialBlock = 30;
 // A block visited by a progressive Huffman scan (its coefficients are in the bytes below). Worst
 // shape: a flat grey picture in 32 scans of one band each.
-inline constexpr qint64 kJpegProgressiveBlock = 12;
+inline constexpr qint64 kJpegProgressiveBlock = 8;
 // Each coefficient of a refinement scan's band, a block: the refinement walks the band to find the
-// coefficients it corrects. Worst shape: 32 scans of successive approximation over 40 MP 4:4:4.
-inline constexpr qint64 kJpegRefinedCoefficient = 2;
+// coefficients it corrects, whether or not there are any. Worst shape: 20 refinements of the AC bands of
+// a flat 4:4:4 picture, 40 MP (every block's band walked, nothing read).
+inline constexpr qint64 kJpegRefinedCoefficient = 1;
 // A row of blocks of a scan, whatever its width: libjpeg's own work for a row (its coefficient rows
 // fetched, the row's start and end, the progress it reports). Worst shape: rows of one block,
 // progressive (six scans of 8,188 rows).
@@ -55,13 +57,18 @@ inline constexpr qint64 kJpegByte = 28;
 // A byte of a progressive Huffman picture (read a bit at a time where it refines): the most of a
 // progressive photo's work, its blocks and pages a small part of it. Worst shape: the everyday
 // progressive photos themselves, a list tile (their scans decoded whole, their pixels hardly made).
-inline constexpr qint64 kJpegProgressiveByte = 40;
+inline constexpr qint64 kJpegProgressiveByte = 60;
 // A block turned back into pixels at a DCT scale of 1, 2, 4 and 8 eighths. Worst shape: baseline
 // 4:4:4 photos at each scale.
 inline constexpr qint64 kJpegIdct1 = 6;
 inline constexpr qint64 kJpegIdct2 = 10;
 inline constexpr qint64 kJpegIdct4 = 18;
 inline constexpr qint64 kJpegIdct8 = 45;
+// What a block adds where libjpeg smooths it before it is turned (a progressive picture whose scans left
+// its first coefficients unknown or coarse, a cut one say): its first coefficients estimated from its
+// neighbours' DC values, at 8/8; at 4/8 half of it, at 2/8 and 1/8 a quarter. Worst shape: a 40 MP 4:4:4
+// picture of DC values alone, at a cover (2/8).
+inline constexpr qint64 kJpegSmoothedBlock = 280;
 // A pixel of a row handed over, upsampled and converted. Worst shape: a 4:2:0 photo at its own size.
 inline constexpr qint64 kJpegOutputPixel = 3;
 // What a grey picture's pixel adds: libjpeg makes each grey sample B, G, R, X in a loop of its own.
@@ -70,6 +77,10 @@ inline constexpr qint64 kJpegGreyPixel = 10;
 // A pixel of the decoder's own loops: four colours converted, reduced, turned a quarter. Worst shape:
 // a CMYK photo turned a quarter and reduced.
 inline constexpr qint64 kJpegOwnPixel = 3;
+// A pixel the decoder's row scaler makes (its sums of the rows it covers carried down, divided and
+// handed on), beside the own pixel each decoded pixel it takes is charged. Worst shape: a picture reduced
+// by a pixel each way, where it makes nearly as many pixels as it takes.
+inline constexpr qint64 kJpegScaledPixel = 4;
 // A row handed over, whatever its width. Worst shape: a picture 8 pixels wide at its own size.
 inline constexpr qint64 kJpegOutputRow = 50;
 // A row skipped above the part kept, whatever its width, and each pixel of it. Worst shape: a strip
@@ -146,7 +157,7 @@ inline constexpr Weight kTable[] = {
     {"JPEG: a block visited by a progressive Huffman scan", kJpegProgressiveBlock,
      "flat grey 40 MP, 32 scans of one band"},
     {"JPEG: a coefficient of a refinement's band, a block", kJpegRefinedCoefficient,
-     "32 scans of successive approximation over 40 MP 4:4:4"},
+     "20 refinements of flat 40 MP 4:4:4"},
     {"JPEG: a row of blocks of a scan", kJpegBlockRow, "rows of one block (8 x 65,500 grey), progressive"},
     {"JPEG: a piece of input (64 KiB)", kJpegPiece, "5,000,000 empty segments before the frame"},
     {"JPEG: a byte before the frame", kJpegHeaderByte, "5,000,000 empty segments before the frame"},
@@ -156,9 +167,12 @@ inline constexpr Weight kTable[] = {
     {"JPEG: a block turned to pixels at 2/8", kJpegIdct2, "baseline 4:4:4 photo, cover"},
     {"JPEG: a block turned to pixels at 4/8", kJpegIdct4, "baseline 4:4:4 photo, 4K"},
     {"JPEG: a block turned to pixels at 8/8", kJpegIdct8, "baseline 4:4:4 photo, its own size"},
+    {"JPEG: a block smoothed before it is turned, at 8/8", kJpegSmoothedBlock,
+     "DC values alone, 40 MP 4:4:4, a cover"},
     {"JPEG: a pixel handed over", kJpegOutputPixel, "baseline 4:2:0 photo, its own size"},
     {"JPEG: a grey pixel handed over", kJpegGreyPixel, "progressive grey photo, 40 MP, its own size"},
     {"JPEG: a pixel of the decoder's own loops", kJpegOwnPixel, "CMYK photo turned a quarter"},
+    {"JPEG: a pixel the row scaler makes", kJpegScaledPixel, "4:4:4 2000 x 2000 reduced by a pixel"},
     {"JPEG: a row handed over", kJpegOutputRow, "rows of one block (8 x 65,500 grey), its own size"},
     {"JPEG: a row skipped above the part kept", kJpegSkippedRow, "8 x 65,500 grey, its middle kept"},
     {"JPEG: a pixel skipped", kJpegSkippedPixel, "a 16000 x 2500 panorama's cover cut"},

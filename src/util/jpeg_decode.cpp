@@ -720,6 +720,25 @@ void placeRow(Decode *d, int y, uchar *row, JDIMENSION width, const uchar *from)
         d->upright->put(y, from);
 }
 
+// Whether libjpeg smooths the blocks of a progressive picture before it turns them back into pixels: it
+// does where the scans read left any of a component's first coefficients unknown or coarse (a picture cut
+// short, or scans that never refine them), estimating them from the neighbouring blocks' DC values, which
+// costs several times the block's own turning. As libjpeg-turbo decides it (its smoothing_ok), less its checks
+// of the quantisation tables, which only ever turn it off.
+bool smoothsBlocks(const jpeg_decompress_struct &c) {
+    if (!c.do_block_smoothing || !c.progressive_mode || !c.coef_bits)
+        return false;
+    bool useful = false;
+    for (int i = 0; i < c.num_components; ++i) {
+        const int *bits = c.coef_bits[i];
+        if (bits[0] < 0) // a component without its DC values: no smoothing at all
+            return false;
+        for (int k = 1; k < 10; ++k)
+            useful = useful || bits[k] != 0;
+    }
+    return useful;
+}
+
 // Decodes the rows of d->crop at d->eighths into d->image, turned upright: straight into the image's
 // rows where the decoded part is the image as stored, else through one row (and the scaler).
 // libjpeg's errors longjmp back to the setjmp here: this frame holds no object with a destructor
@@ -779,12 +798,21 @@ bool decodeRows(Decode *d) {
     qint64 blocks = 0;
     for (int i = 0; i < c.num_components; ++i)
         blocks += qint64(c.comp_info[i].width_in_blocks) * c.comp_info[i].height_in_blocks;
-    const qint64 idct = blocks * jpeg::idctUnits(d->eighths) * qint64(width) / std::max<JDIMENSION>(1, c.output_width);
+    // Smoothing costs more the larger the scale (its estimates are turned with the block), and as much at 1/8 as
+    // at 2/8.
+    const qint64 perBlock = jpeg::idctUnits(d->eighths) +
+                            (smoothsBlocks(c) ? weights::kJpegSmoothedBlock * std::max(2, d->eighths) / 8 : 0);
+    const qint64 idct = blocks * perBlock * qint64(width) / std::max<JDIMENSION>(1, c.output_width);
     const qint64 perRow =
         weights::kJpegOutputRow +
         qint64(width) *
             (weights::kJpegOutputPixel + (c.jpeg_color_space == JCS_GRAYSCALE ? weights::kJpegGreyPixel : 0) +
              (d->cmyk ? weights::kJpegOwnPixel : 0) + (straight ? 0 : weights::kJpegOwnPixel)) +
+        // The scaler's rows it makes, spread over the rows it takes (rounded up).
+        (exact ? 0
+               : (qint64(d->plan.scaled.width()) * d->plan.scaled.height() * weights::kJpegScaledPixel +
+                  d->crop.height() - 1) /
+                     std::max(1, d->crop.height())) +
         (d->orientation >= 5 ? qint64(d->plan.scaled.width()) * weights::kJpegOwnPixel : 0);
     const qint64 rows = std::max<JDIMENSION>(1, c.output_height);
     qint64 idctCharged = 0;

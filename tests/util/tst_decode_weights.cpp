@@ -25,6 +25,10 @@ namespace w = picturedecode::weights;
 // unit of any picture may cost as bench_pictures judges it.
 constexpr double kEverydayNanos = 0.56;
 constexpr double kEverydayNanosRecalibrated = 0.48;
+// The runs the page and the JPEG output's weights were set again in, together (each shape's decodes in turn
+// with an everyday photo, the best of three or five rounds; bench_pictures [rounds] jpeg).
+constexpr double kPagesFirstMedian = 0.562;
+constexpr double kPagesMedian = 0.634;
 constexpr double kMostNanosPerUnit = 1.2 * kEverydayNanos;
 // What a clear code of two bits cost at the most.
 constexpr double kClearCodeNanos = 2.6;
@@ -93,9 +97,10 @@ private slots:
             toFirstScan(hostilepictures::declaring(
                             write({{16, 16}, Chroma::yuv444, true, false, 75, 0, 0, {}, 0, false}), {7744, 5160}, true),
                         8);
+        // 58,533 pages in 35.1 ms at the most.
         QTest::newRow("a fresh page: a header mapping 229 MiB of coefficients")
-            << header << kTile << w::kPage << qint64(968) * 645 * 3 * 128 / picturedecode::Meter::kPageBytes << 1'000.0
-            << kEverydayNanos << false;
+            << header << kTile << w::kPage << qint64(968) * 645 * 3 * 128 / picturedecode::Meter::kPageBytes << 599.7
+            << kPagesMedian << true;
 
         const QSize grey(1024, 2048);
         const QSize mp40(7744, 5160);
@@ -104,7 +109,7 @@ private slots:
             << qint64(968) * 645 << 34.0 << kEverydayNanos << true;
         QTest::newRow("JPEG progressive block: flat grey, 40 MP, 32 scans of one band")
             << write({mp40, Chroma::grey, false, false, 75, 0, 0, manyBandsScript(32), 0, false}) << kTile
-            << w::kJpegProgressiveBlock << qint64(32) * 968 * 645 << 8.66 << kEverydayNanosRecalibrated << false;
+            << w::kJpegProgressiveBlock << qint64(32) * 968 * 645 << 6.42 << kPagesFirstMedian << true;
         const QByteArray oneBit = oneBitCoefficients(mp40);
         QTest::newRow("JPEG byte: 63 one-bit coefficients a block, 40 MP")
             << oneBit << kTile << w::kJpegByte << qint64(oneBit.size()) << 16.9 << kEverydayNanos << true;
@@ -118,10 +123,22 @@ private slots:
         QTest::newRow("JPEG progressive byte: a progressive 4:2:0 photo, a list tile")
             << photo << kTile << w::kJpegProgressiveByte << qint64(photo.size()) << 38.5 << kEverydayNanosRecalibrated
             << true;
-        QTest::newRow("JPEG refined coefficient: 32 scans of successive approximation, 4:4:4")
-            << write({{2048, 1536}, Chroma::yuv444, false, false, 90, 0, 0, successiveApproximationScript(), 0, true})
-            << kTile << w::kJpegRefinedCoefficient << qint64(2048 / 8) * (1536 / 8) * (3 * 10 + 63 * (10 + 9))
-            << 1.74 << kEverydayNanosRecalibrated << false;
+        // Refinements of blocks with nothing to refine walk the band all the same: 40 MP in 515 ms at the most.
+        QTest::newRow("JPEG refined coefficient: 20 refinements of flat 4:4:4, 40 MP")
+            << write({mp40, Chroma::yuv444, false, false, 75, 0, 0, refinementsScript(), 0, false}) << kTile
+            << w::kJpegRefinedCoefficient << qint64(2) * 10 * 63 * 968 * 645 << 0.654 << kPagesFirstMedian
+            << true;
+        // Scans that leave the first coefficients coarse: every block is smoothed before it is turned (at a
+        // cover, 2/8). 1.87 M blocks in 166 ms at the most.
+        QTest::newRow("JPEG smoothed block: DC values alone, 4:4:4, 40 MP, a cover")
+            << write({mp40, Chroma::yuv444, false, false, 75, 0, 0, {{{0, 1, 2}, 0, 0, 0, 0}}, 0, false})
+            << PictureTarget{QSize(496, 280), Qt::KeepAspectRatioByExpanding} << w::kJpegSmoothedBlock * 2 / 8
+            << qint64(3) * 968 * 645 << 88.5 << kPagesMedian << true;
+        // 2000 x 2000 reduced by a pixel each way: 38.1 ms at the most, most of it the scaler's.
+        QTest::newRow("JPEG scaled pixel: flat 4:4:4 2000 x 2000, reduced by a pixel each way")
+            << write({{2000, 2000}, Chroma::yuv444, false, false, 75, 0, 0, {}, 0, false})
+            << PictureTarget{QSize(1999, 1999), Qt::IgnoreAspectRatio} << w::kJpegScaledPixel << qint64(1999) * 1999
+            << 9.54 << kPagesMedian << false;
         // 5,000,000 of them (20 MB) in 76 ms at the most.
         const QByteArray segments =
             emptySegmentsInHeader(write({{64, 64}, Chroma::yuv420, false, false, 90, 0, 0, {}, 0, true}),
