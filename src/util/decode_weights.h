@@ -13,10 +13,10 @@ namespace picturedecode::weights {
 // ---- The limits (picture_decode.h: Budget).
 
 // The full budget: the costliest everyday photo (progressive, 30 megapixels in four colours, at its own
-// size) is charged about 3.0 billion units, its bytes most of them. 300 MiB holds the largest photo's input, the coefficients of
+// size) is charged about 2.9 billion units, its bytes most of them. 300 MiB holds the largest photo's input, the coefficients of
 // a 40-megapixel progressive photo in full chroma (229 MiB) and the image beside them. The guard, ten
 // seconds of the decoding thread, stops only work the count misses.
-inline constexpr qint64 kFullWork = 3'300'000'000;
+inline constexpr qint64 kFullWork = 3'000'000'000;
 inline constexpr qint64 kFullMemoryBytes = 300LL * 1024 * 1024;
 inline constexpr qint64 kFullGuardNanos = 10'000'000'000;
 // The quick lane's share: the pictures of lists and avatars decode within it; a stop at its guard hands
@@ -26,10 +26,12 @@ inline constexpr qint64 kQuickMemoryBytes = 64LL * 1024 * 1024;
 inline constexpr qint64 kQuickGuardNanos = 200'000'000;
 
 // ---- Fresh memory (decode_budget.h: Meter::hold).
-// A 4 KiB page faulted in and zeroed by the kernel (about half a microsecond). Worst shape: a JPEG header of a
-// few hundred bytes mapping 229 MiB of coefficients. What a picture's pixels cost beyond their pages is
-// charged by the decoders' own weights (the smoothed blocks, the pixels the scaler makes), not here.
-inline constexpr qint64 kPage = 1100;
+// A 4 KiB page faulted in and zeroed by the kernel: mapped whole at once about half a microsecond (a
+// JPEG header of a few hundred bytes mapping 229 MiB of coefficients), faulted in one at a time as a
+// picture's rows are written up to about 1.4 microseconds (a baseline photo at its own size), the worst. What a
+// picture's pixels cost beyond their pages is charged by the decoders' own weights (the smoothed blocks,
+// the pixels the scaler makes), not here.
+inline constexpr qint64 kPage = 2200;
 
 // ---- JPEG (jpeg_decode.cpp).
 // A block of a sequential Huffman scan, before libjpeg decodes its row (its coefficients are in the
@@ -38,10 +40,11 @@ inline constexpr qint64 kJpegSequentialBlock = 30;
 // A block visited by a progressive Huffman scan (its coefficients are in the bytes below). Worst
 // shape: a flat grey picture in 32 scans of one band each.
 inline constexpr qint64 kJpegProgressiveBlock = 8;
-// Each coefficient of a refinement scan's band, a block: the refinement walks the band to find the
-// coefficients it corrects, whether or not there are any. Worst shape: 20 refinements of the AC bands of
-// a flat 4:4:4 picture, 40 MP (every block's band walked, nothing read).
-inline constexpr qint64 kJpegRefinedCoefficient = 1;
+// The coefficients of a refinement scan's band, a block, by the 1024 (perKiB): the refinement walks the
+// band to find the coefficients it corrects, whether or not there are any, well under a unit each. Worst
+// shape: 20 refinements of the AC bands of a flat 4:4:4 picture, 40 MP (every block's band walked,
+// nothing read).
+inline constexpr qint64 kJpegRefinedCoefficients = 900;
 // A row of blocks of a scan, whatever its width: libjpeg's own work for a row (its coefficient rows
 // fetched, the row's start and end, the progress it reports). Worst shape: rows of one block,
 // progressive (six scans of 8,188 rows).
@@ -66,9 +69,9 @@ inline constexpr qint64 kJpegIdct4 = 18;
 inline constexpr qint64 kJpegIdct8 = 45;
 // What a block adds where libjpeg smooths it before it is turned (a progressive picture whose scans left
 // its first coefficients unknown or coarse, a cut one say): its first coefficients estimated from its
-// neighbours' DC values, at 8/8; at 4/8 half of it, at 2/8 and 1/8 a quarter. Worst shape: a 40 MP 4:4:4
+// neighbours' DC values, at 8/8; at 4/8 half of it, at 2/8 and 1/8 a quarter. Worst shape: a 20 MP 4:2:0
 // picture of DC values alone, at a cover (2/8).
-inline constexpr qint64 kJpegSmoothedBlock = 280;
+inline constexpr qint64 kJpegSmoothedBlock = 360;
 // A pixel of a row handed over, upsampled and converted. Worst shape: a 4:2:0 photo at its own size.
 inline constexpr qint64 kJpegOutputPixel = 3;
 // What a grey picture's pixel adds: libjpeg makes each grey sample B, G, R, X in a loop of its own.
@@ -156,7 +159,7 @@ inline constexpr Weight kTable[] = {
     {"JPEG: a block of a sequential Huffman scan", kJpegSequentialBlock, "flat grey 40 MP, baseline"},
     {"JPEG: a block visited by a progressive Huffman scan", kJpegProgressiveBlock,
      "flat grey 40 MP, 32 scans of one band"},
-    {"JPEG: a coefficient of a refinement's band, a block", kJpegRefinedCoefficient,
+    {"JPEG: 1024 coefficients of a refinement's bands", kJpegRefinedCoefficients,
      "20 refinements of flat 40 MP 4:4:4"},
     {"JPEG: a row of blocks of a scan", kJpegBlockRow, "rows of one block (8 x 65,500 grey), progressive"},
     {"JPEG: a piece of input (64 KiB)", kJpegPiece, "5,000,000 empty segments before the frame"},
@@ -168,7 +171,7 @@ inline constexpr Weight kTable[] = {
     {"JPEG: a block turned to pixels at 4/8", kJpegIdct4, "baseline 4:4:4 photo, 4K"},
     {"JPEG: a block turned to pixels at 8/8", kJpegIdct8, "baseline 4:4:4 photo, its own size"},
     {"JPEG: a block smoothed before it is turned, at 8/8", kJpegSmoothedBlock,
-     "DC values alone, 40 MP 4:4:4, a cover"},
+     "DC values alone, 20 MP 4:2:0, a cover"},
     {"JPEG: a pixel handed over", kJpegOutputPixel, "baseline 4:2:0 photo, its own size"},
     {"JPEG: a grey pixel handed over", kJpegGreyPixel, "progressive grey photo, 40 MP, its own size"},
     {"JPEG: a pixel of the decoder's own loops", kJpegOwnPixel, "CMYK photo turned a quarter"},

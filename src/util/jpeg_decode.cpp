@@ -364,16 +364,17 @@ void onMessage(j_common_ptr cinfo, int level) {
     fail(cinfo, Outcome::broken);
 }
 
-// What one block of the present scan is charged, by its coding: a sequential Huffman scan decodes
-// each block's coefficients at once; a progressive one visits each block once per scan, a refinement
-// walks the band's coefficients of every block. The entropy-coded bytes behind them are charged as
-// they are read (decode_weights.h). (Arithmetic coding never gets here: jpeg::decode refuses it.)
-qint64 unitsPerBlock(const jpeg_decompress_struct &c) {
+// What `blocks` blocks of a row of the present scan are charged, by its coding: a sequential Huffman scan
+// decodes each block's coefficients at once; a progressive one visits each block once per scan, and a
+// refinement walks the band's coefficients of every block (charged by the 1024: one costs under a unit).
+// The entropy-coded bytes behind them are charged as they are read (decode_weights.h). (Arithmetic coding
+// never gets here: jpeg::decode refuses it.)
+qint64 unitsOfBlocks(const jpeg_decompress_struct &c, qint64 blocks) {
     const qint64 band = std::clamp(c.Se - c.Ss + 1, 1, DCTSIZE2);
     if (!c.progressive_mode)
-        return weights::kJpegSequentialBlock;
-    return c.Ah > 0 ? weights::kJpegProgressiveBlock + band * weights::kJpegRefinedCoefficient
-                    : weights::kJpegProgressiveBlock;
+        return blocks * weights::kJpegSequentialBlock;
+    return blocks * weights::kJpegProgressiveBlock +
+           (c.Ah > 0 ? weights::perKiB(blocks * band, weights::kJpegRefinedCoefficients) : 0);
 }
 
 // Called by libjpeg before each row of blocks it decodes (and before each row it hands over): counts
@@ -393,7 +394,7 @@ void onProgress(j_common_ptr common) {
             blocks = qint64(cinfo->cur_comp_info[0]->width_in_blocks) * cinfo->cur_comp_info[0]->v_samp_factor;
         else
             blocks = qint64(cinfo->MCUs_per_row) * cinfo->blocks_in_MCU;
-        m->unitsPerRow = weights::kJpegBlockRow + blocks * unitsPerBlock(*cinfo);
+        m->unitsPerRow = weights::kJpegBlockRow + unitsOfBlocks(*cinfo, blocks);
         m->rowsCharged = 0;
         for (int i = 0; i < cinfo->comps_in_scan; ++i)
             m->visits += qint64(cinfo->cur_comp_info[i]->width_in_blocks) * cinfo->cur_comp_info[i]->height_in_blocks;

@@ -29,6 +29,8 @@ constexpr double kEverydayNanosRecalibrated = 0.48;
 // with an everyday photo, the best of three or five rounds; bench_pictures [rounds] jpeg).
 constexpr double kPagesFirstMedian = 0.562;
 constexpr double kPagesMedian = 0.634;
+// The whole table's run (bench_pictures 2 decoder '' --idle) with the page and the output's weights set again.
+constexpr double kFullRunMedian = 0.46;
 constexpr double kMostNanosPerUnit = 1.2 * kEverydayNanos;
 // What a clear code of two bits cost at the most.
 constexpr double kClearCodeNanos = 2.6;
@@ -97,10 +99,10 @@ private slots:
             toFirstScan(hostilepictures::declaring(
                             write({{16, 16}, Chroma::yuv444, true, false, 75, 0, 0, {}, 0, false}), {7744, 5160}, true),
                         8);
-        // 58,533 pages in 35.1 ms at the most.
+        // 58,533 pages mapped at once in 35.1 ms at the most: a page faulted in alone costs up to twice as much.
         QTest::newRow("a fresh page: a header mapping 229 MiB of coefficients")
             << header << kTile << w::kPage << qint64(968) * 645 * 3 * 128 / picturedecode::Meter::kPageBytes << 599.7
-            << kPagesMedian << true;
+            << kPagesMedian << false;
 
         const QSize grey(1024, 2048);
         const QSize mp40(7744, 5160);
@@ -123,17 +125,18 @@ private slots:
         QTest::newRow("JPEG progressive byte: a progressive 4:2:0 photo, a list tile")
             << photo << kTile << w::kJpegProgressiveByte << qint64(photo.size()) << 38.5 << kEverydayNanosRecalibrated
             << true;
-        // Refinements of blocks with nothing to refine walk the band all the same: 40 MP in 515 ms at the most.
-        QTest::newRow("JPEG refined coefficient: 20 refinements of flat 4:4:4, 40 MP")
+        // Refinements of blocks with nothing to refine walk the band all the same, charged by the 1024
+        // coefficients: 40 MP in 515 ms at the most.
+        QTest::newRow("JPEG refined coefficients: 20 refinements of flat 4:4:4, 40 MP")
             << write({mp40, Chroma::yuv444, false, false, 75, 0, 0, refinementsScript(), 0, false}) << kTile
-            << w::kJpegRefinedCoefficient << qint64(2) * 10 * 63 * 968 * 645 << 0.654 << kPagesFirstMedian
-            << true;
+            << w::kJpegRefinedCoefficients << qint64(2) * 10 * 63 * 968 * 645 / 1024 << 0.654 * 1024
+            << kPagesFirstMedian << true;
         // Scans that leave the first coefficients coarse: every block is smoothed before it is turned (at a
-        // cover, 2/8). 1.87 M blocks in 166 ms at the most.
-        QTest::newRow("JPEG smoothed block: DC values alone, 4:4:4, 40 MP, a cover")
-            << write({mp40, Chroma::yuv444, false, false, 75, 0, 0, {{{0, 1, 2}, 0, 0, 0, 0}}, 0, false})
+        // cover, 2/8, a quarter of the weight). 467,856 blocks in 43 ms at the most.
+        QTest::newRow("JPEG smoothed block: DC values alone, 4:2:0, 20 MP, a cover")
+            << write({{5472, 3648}, Chroma::yuv420, true, false, 75, 0, 0, {{{0, 1, 2}, 0, 0, 0, 0}}, 0, false})
             << PictureTarget{QSize(496, 280), Qt::KeepAspectRatioByExpanding} << w::kJpegSmoothedBlock * 2 / 8
-            << qint64(3) * 968 * 645 << 88.5 << kPagesMedian << true;
+            << qint64(684) * 456 + 2 * 342 * 228 << 91.9 << kFullRunMedian << true;
         // 2000 x 2000 reduced by a pixel each way: 38.1 ms at the most, most of it the scaler's.
         QTest::newRow("JPEG scaled pixel: flat 4:4:4 2000 x 2000, reduced by a pixel each way")
             << write({{2000, 2000}, Chroma::yuv444, false, false, 75, 0, 0, {}, 0, false})
