@@ -71,7 +71,7 @@ inline constexpr qint64 kJpegIdct8 = 45;
 // its first coefficients unknown or coarse, a cut one say): its first coefficients estimated from its
 // neighbours' DC values, at 8/8; at 4/8 half of it, at 2/8 and 1/8 a quarter. Worst shape: a 20 MP 4:2:0
 // picture of DC values alone, at a cover (2/8).
-inline constexpr qint64 kJpegSmoothedBlock = 360;
+inline constexpr qint64 kJpegSmoothedBlock = 400;
 // A pixel of a row handed over, upsampled and converted. Worst shape: a 4:2:0 photo at its own size.
 inline constexpr qint64 kJpegOutputPixel = 3;
 // What a grey picture's pixel adds: libjpeg makes each grey sample B, G, R, X in a loop of its own.
