@@ -5,6 +5,8 @@
 // first alternating; printed: its charge, its decoding thread's time (the best round, and the median of the rounds'
 // ratios to the reference taken back to the median), the nanoseconds a piece of its work cost at the best and the
 // units that cost at the most a unit may (1.2 times the median): what tst_decode_weights compares its charge with.
+// JPEG_CALIBRATION_RUNS=2 times the better of two decodes in each process: a process's first decode of a small
+// picture pays some 10 ms of its own start, which the client's long-lived decoding thread does not.
 #include "picture_decode_table.h"
 
 namespace picturetable {
@@ -50,6 +52,9 @@ inline QList<JpegShape> jpegCalibrationShapes() {
         {QStringLiteral("output row: 8x65500 4:4:4, own"), flat({8, 65500}, Chroma::yuv444, false), own, 65500},
         {QStringLiteral("progressive byte: progressive 4:2:0 photo 2048x1536"),
          [] { return camera({2048, 1536}, Chroma::yuv420, true); }, list, 0},
+        {QStringLiteral("smoothed block: flat 4:2:0 20 MP, DC only, cover"),
+         [] { return write({{5472, 3648}, Chroma::yuv420, true, false, 75, 0, 0, {{{0, 1, 2}, 0, 0, 0, 0}}, 0, false}); },
+         cover, qint64(684) * 456 + 2 * 342 * 228},
         {QStringLiteral("kept block at 1/8: flat grey 40 MP, DC only"), flat(kCamera, Chroma::grey, false, dcOnly), list,
          greyBlocks},
         {QStringLiteral("kept block at 1/8: flat 4:4:4 40 MP, DC only"), flat(kCamera, Chroma::yuv444, false, dcOnly3),
@@ -116,8 +121,7 @@ inline void jpegCalibration(int rounds, const QString &only) {
     QList<Run> runs;
     QList<double> everyday;
     for (int p = 0; p < int(pictures.size()); ++p) {
-        if (pictures[p].kind != Kind::everyday ||
-            (qEnvironmentVariableIsSet("JPEG_CALIBRATION_FAST") && !pictures[p].name.endsWith(QLatin1String("7"))))
+        if (pictures[p].kind != Kind::everyday)
             continue;
         const QByteArray bytes = pictures[p].make();
         if (!codingOf(bytes).startsWith(QStringLiteral("JPEG")))
