@@ -9,7 +9,7 @@
 //   - a picture-cache entry of 300 MB, and an entry of an earlier cache form that is 256 KB
 //     compressed and 256 MB inflated.
 //
-//   bench_pictures [runs] [decoder [pattern] [--idle] | loader]
+//   bench_pictures [runs] [decoder [pattern] [--idle] | loader | calibration [pattern]]
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -123,6 +123,10 @@ int main(int argc, char *argv[]) {
     const QString section = argc > 2 ? QString::fromLatin1(argv[2]) : QString();
     const QString only = argc > 3 && !QByteArray(argv[3]).startsWith("--") ? QString::fromUtf8(argv[3]) : QString();
     const bool idleOnly = std::any_of(argv + 1, argv + argc, [](const char *a) { return QByteArray(a) == "--idle"; });
+    if (section == QLatin1String("calibration")) {
+        picturetable::calibrationTable(decodeRuns, only);
+        return 0;
+    }
     // Forked before any thread runs.
     int missed = section == QLatin1String("loader") ? 0 : picturetable::decoderTable(decodeRuns, only, !idleOnly);
     if (section == QLatin1String("decoder")) {

@@ -243,6 +243,10 @@ inline QList<Picture> decoderPictures() {
              return hostilepictures::rawPng({1'000'000, 40}, 16, 6, false, false, true);
          },
          Kind::hostile},
+        {QStringLiteral("PNG 40 MP, flat 8-bit RGB"),
+         [] { return hostilepictures::rawPng(kCamera, 8, 2, false, false, true); }, Kind::hostile},
+        {QStringLiteral("PNG 40 MP, flat 8-bit RGB, each row Paeth"),
+         [] { return hostilepictures::rawPng(kCamera, 8, 2, false, false, true, 4); }, Kind::hostile},
         {QStringLiteral("PNG 40 MP, flat 16-bit RGBA, Adam7"),
          [] { return hostilepictures::rawPng(kCamera, 16, 6, true, false, true); }, Kind::hostile},
         {QStringLiteral("PNG, 4.15 M empty tRNS chunks"), [] { return hostilepictures::emptyTrnsChunks(4'150'000); },
@@ -421,6 +425,28 @@ inline constexpr double kRejudgedShare = 0.8;
 inline constexpr int kRejudgedPerCoding = 4;
 
 // Prints the decoder's table and judges its goals; the number of goals not met.
+// A shape decoded in turn with a reference decode, `rounds` times, which goes first alternating (each decode
+// the best of `runs` in its process): a shared machine's load, which comes and goes, then hits both alike.
+struct InTurn {
+    Decoded shape, reference;
+};
+inline QList<InTurn> decodeInTurn(const QByteArray &shape, const PictureTarget &target, const QByteArray &reference,
+                                  const PictureTarget &referenceTarget, int rounds, int runs) {
+    QList<InTurn> pairs;
+    for (int round = 0; round < rounds; ++round) {
+        InTurn pair;
+        if (round % 2 == 0) {
+            pair.reference = decodeInChild(reference, referenceTarget, runs);
+            pair.shape = decodeInChild(shape, target, runs);
+        } else {
+            pair.shape = decodeInChild(shape, target, runs);
+            pair.reference = decodeInChild(reference, referenceTarget, runs);
+        }
+        pairs.append(pair);
+    }
+    return pairs;
+}
+
 inline int decoderTable(int runs, const QString &only, bool busyToo) {
     const picturedecode::Budget budget = picturedecode::Budget::full();
     const picturedecode::Budget quick = picturedecode::Budget::quick();
@@ -565,7 +591,7 @@ inline int decoderTable(int runs, const QString &only, bool busyToo) {
         QMap<QString, double> judged; // each coding's worst median ratio
         QMap<QString, QString> judgedWhere;
         QHash<int, QByteArray> made;
-        const auto bytesOf = [&](int picture) -> const QByteArray & {
+        const auto bytesOf = [&](int picture) -> QByteArray { // by value (shared): a reference into `made` dies at its next insert
             if (!made.contains(picture))
                 made.insert(picture, pictures[picture].make());
             return made[picture];
@@ -593,21 +619,10 @@ inline int decoderTable(int runs, const QString &only, bool busyToo) {
                 const Case &c = *shape;
                 const PictureTarget &target = kDecodeTargets[c.target].target;
                 QList<double> ratios;
-                for (int round = 0; round < kJudgeRounds; ++round) {
-                    const auto decodeReference = [&] {
-                        return decodeInChild(bytesOf(reference->picture), kDecodeTargets[reference->target].target, 1);
-                    };
-                    Decoded shape, everyday;
-                    if (round % 2 == 0) {
-                        everyday = decodeReference();
-                        shape = decodeInChild(bytesOf(c.picture), target, 1);
-                    } else {
-                        shape = decodeInChild(bytesOf(c.picture), target, 1);
-                        everyday = decodeReference();
-                    }
-                    if (nanosOf(everyday) > 0)
-                        ratios.append(nanosOf(shape) / nanosOf(everyday));
-                }
+                for (const InTurn &pair : decodeInTurn(bytesOf(c.picture), target, bytesOf(reference->picture),
+                                                       kDecodeTargets[reference->target].target, kJudgeRounds, 1))
+                    if (nanosOf(pair.reference) > 0)
+                        ratios.append(nanosOf(pair.shape) / nanosOf(pair.reference));
                 // Beside the median rather than the reference, which the table put a little off it.
                 for (double &r : ratios)
                     r *= reference->nanos / median;
@@ -660,6 +675,153 @@ inline int decoderTable(int runs, const QString &only, bool busyToo) {
     std::printf("the decoder: %d of %d goals met\n\n", goals - missed, goals);
     std::fflush(stdout);
     return missed;
+}
+
+// The shapes the PNG and GIF weights of decode_weights.h were calibrated on, each at the target where its
+// work is most of the charge (the shapes tst_decode_weights decodes, at their full size).
+struct Shape {
+    QString name;
+    std::function<QByteArray()> make;
+    PictureTarget target;
+};
+
+inline QList<Shape> calibrationShapes() {
+    using hostilepictures::rawPng;
+    const PictureTarget list = kDecodeTargets[0].target, own = kDecodeTargets[3].target;
+    // One cell short of the picture's own size each way: every pass row of an interlaced picture adds to
+    // a row of cells of its own.
+    const PictureTarget filled{kCamera - QSize(1, 1), Qt::IgnoreAspectRatio};
+    const QList<QRgb> two{qRgb(255, 0, 0), qRgb(0, 0, 255)};
+    return {
+        {QStringLiteral("PNG 40 MP, flat 16-bit RGBA"), [] { return rawPng(kCamera, 16, 6, false, false, true); },
+         list},
+        {QStringLiteral("PNG 40 MP, flat 16-bit RGBA, own size"),
+         [] { return rawPng(kCamera, 16, 6, false, false, true); }, own},
+        {QStringLiteral("PNG 1000000x40, flat 16-bit RGBA"),
+         [] { return rawPng({1'000'000, 40}, 16, 6, false, false, true); }, list},
+        {QStringLiteral("PNG 40 MP, flat 16-bit RGBA, Paeth"),
+         [] { return rawPng(kCamera, 16, 6, false, false, true, 4); }, list},
+        {QStringLiteral("PNG 1000000x40, flat 16-bit RGBA, Paeth"),
+         [] { return rawPng({1'000'000, 40}, 16, 6, false, false, true, 4); }, list},
+        {QStringLiteral("PNG 40 MP, flat 8-bit RGB, Paeth"), [] { return rawPng(kCamera, 8, 2, false, false, true, 4); },
+         list},
+        {QStringLiteral("PNG 40 MP, flat 8-bit grey, Paeth"), [] { return rawPng(kCamera, 8, 0, false, false, true, 4); },
+         list},
+        {QStringLiteral("PNG 40 MP, flat 16-bit grey, Paeth"),
+         [] { return rawPng(kCamera, 16, 0, false, false, true, 4); }, list},
+        {QStringLiteral("PNG 40 MP, flat 8-bit grey"), [] { return rawPng(kCamera, 8, 0, false, false, true); }, list},
+        {QStringLiteral("PNG 40 MP, 8-bit grey noise"), [] { return rawPng(kCamera, 8, 0, false, false); }, list},
+        {QStringLiteral("PNG 40 MP, flat 8-bit RGB"), [] { return rawPng(kCamera, 8, 2, false, false, true); }, list},
+        {QStringLiteral("PNG 40 MP, flat 1-bit grey"), [] { return rawPng(kCamera, 1, 0, false, false, true); }, list},
+        {QStringLiteral("PNG 40 MP, 1-bit grey noise"), [] { return rawPng(kCamera, 1, 0, false, false); }, list},
+        {QStringLiteral("PNG 40 MP, 1-bit grey noise, own size"), [] { return rawPng(kCamera, 1, 0, false, false); },
+         own},
+        {QStringLiteral("PNG 40 MP, flat 8-bit palette"), [] { return rawPng(kCamera, 8, 3, false, false, true); },
+         list},
+        {QStringLiteral("PNG 40 MP, 1-bit palette noise"), [] { return rawPng(kCamera, 1, 3, false, false); }, list},
+        {QStringLiteral("PNG 40 MP, 1-bit palette noise with a tRNS"),
+         [] { return rawPng(kCamera, 1, 3, false, true); }, list},
+        {QStringLiteral("PNG 40 MP, 1-bit palette noise with a tRNS, own size"),
+         [] { return rawPng(kCamera, 1, 3, false, true); }, own},
+        {QStringLiteral("PNG 40 MP, 8-bit grey noise with a tRNS"), [] { return rawPng(kCamera, 8, 0, false, true); },
+         list},
+        {QStringLiteral("PNG 40 MP, 1-bit grey noise, Adam7"), [] { return rawPng(kCamera, 1, 0, true, false); },
+         list},
+        {QStringLiteral("PNG 40 MP, 1-bit palette noise with a tRNS, Adam7, filled"),
+         [] { return rawPng(kCamera, 1, 3, true, true); }, filled},
+        {QStringLiteral("PNG 40 MP, 1-bit grey noise, Adam7, filled"), [] { return rawPng(kCamera, 1, 0, true, false); },
+         filled},
+        {QStringLiteral("GIF, a comment of 190,000 sub-blocks of 255 bytes"),
+         [] {
+             return gifRecords(QByteArray("\x21\xFE", 2) +
+                                   (QByteArray(1, char(255)) + QByteArray(255, 'x')).repeated(190'000) + '\0',
+                               1);
+         },
+         list},
+        {QStringLiteral("GIF, 6 M graphic control extensions"),
+         [] { return gifRecords(QByteArray("\x21\xF9\x04\x00\x00\x00\x00\x00", 8), 6'000'000); }, list},
+        {QStringLiteral("GIF, 65,535 rows of one pixel"),
+         [two] { return giffixtures::gif({1, 65535}, two, {giffixtures::drawn({0, 0, 1, 65535}, [](int, int y) { return y % 2; })}); },
+         own},
+        {QStringLiteral("GIF, 65,535 rows of one pixel, list"),
+         [two] { return giffixtures::gif({1, 65535}, two, {giffixtures::drawn({0, 0, 1, 65535}, [](int, int y) { return y % 2; })}); },
+         list},
+        {QStringLiteral("GIF, 4000x4000 frame of long strings"),
+         [two] {
+             return giffixtures::gif({1, 1}, two, {giffixtures::drawn({0, 0, 4000, 4000}, [](int x, int y) { return (x / 7 + y / 5) % 2; })});
+         },
+         list},
+    };
+}
+
+// The calibration: the everyday JPEG photos decoded at every target, for their median nanoseconds a unit;
+// then each calibration shape whose name matches `only` decoded in turn with the everyday decode nearest that median,
+// `rounds` rounds, which goes first alternating (each decode the best of two in its process, as in the table). Prints each shape's charge, its decoding thread's time (the median
+// of the rounds, taken to the median by the reference's own ratio to it) and that time over 1.2 times the median: the
+// units the shape costs at the most a unit may (what tst_decode_weights compares its charge with).
+inline void calibrationTable(int rounds, const QString &only) {
+    const QList<Picture> pictures = decoderPictures();
+    QList<double> everyday;
+    int reference = -1, referenceTarget = 0;
+    double referenceNanos = 0;
+    struct Run {
+        int picture, target;
+        double nanos;
+    };
+    QList<Run> runs;
+    for (int p = 0; p < int(pictures.size()); ++p) {
+        if (pictures[p].kind != Kind::everyday)
+            continue;
+        const QByteArray bytes = pictures[p].make();
+        if (!codingOf(bytes).startsWith(QStringLiteral("JPEG")))
+            continue;
+        for (int t = 0; t < int(std::size(kDecodeTargets)); ++t) {
+            const double nanos = nanosOf(decodeInChild(bytes, kDecodeTargets[t].target, 2));
+            if (nanos > 0) {
+                everyday.append(nanos);
+                runs.append({p, t, nanos});
+            }
+        }
+    }
+    std::sort(everyday.begin(), everyday.end());
+    if (everyday.isEmpty())
+        return;
+    const double median = everyday[everyday.size() / 2];
+    for (const Run &r : runs)
+        if (reference < 0 || std::abs(r.nanos - median) < std::abs(referenceNanos - median))
+            reference = r.picture, referenceTarget = r.target, referenceNanos = r.nanos;
+    const QByteArray referenceBytes = pictures[reference].make();
+    std::printf("the everyday JPEG median: %.3f ns a unit (%d decodes); the reference %s at %s, %.3f\n", median,
+                int(everyday.size()), qPrintable(pictures[reference].name), kDecodeTargets[referenceTarget].name,
+                referenceNanos);
+    std::printf("%-62s %10s %10s %7s %7s %12s\n", "shape", "M units", "ms", "ns/u", "x med", "cost M units");
+    std::fflush(stdout);
+    for (const Shape &shape : calibrationShapes()) {
+        if (!shape.name.contains(QRegularExpression(only)))
+            continue;
+        const QByteArray bytes = shape.make();
+        QList<double> ratios, times;
+        qint64 charged = 0;
+        for (const auto &[mine, theirs] :
+             decodeInTurn(bytes, shape.target, referenceBytes, kDecodeTargets[referenceTarget].target, rounds, 2)) {
+            charged = mine.charged;
+            const double ours = nanosOf(theirs);
+            if (ours <= 0 || charged <= 0)
+                continue;
+            const double perUnit = mine.cpuMs * 1e6 / double(charged);
+            ratios.append(perUnit / ours * referenceNanos / median);
+            times.append(mine.cpuMs * referenceNanos / ours);
+        }
+        std::sort(ratios.begin(), ratios.end());
+        std::sort(times.begin(), times.end());
+        if (ratios.isEmpty())
+            continue;
+        const double ratio = ratios[ratios.size() / 2], ms = times[times.size() / 2];
+        std::printf("%-62s %10.3f %10.2f %7.3f %7.3f %12.3f  (x med %.2f to %.2f)\n", qPrintable(shape.name),
+                    double(charged) / 1e6, ms, ratio * median, ratio, ms * 1e6 / (1.2 * median) / 1e6,
+                    ratios.first(), ratios.last());
+        std::fflush(stdout);
+    }
 }
 
 } // namespace picturetable

@@ -32,13 +32,17 @@ of the headers' compilations. A header that reads little library code (a list of
 compiled alone when that lets its source use a much richer set.
 
 A source that BUILD_DIR compiles without a precompiled header in every one of its compile commands (the picture
-decoders, the news body's sources in the fuzz build, the programs' mains, the fuzz targets) has been compiled on its
-own includes by that build, as has the header it includes first: they are not compiled again here.
+decoders, the news body's sources in the fuzz build, the programs' mains, the fuzz targets), or only with one made of
+library headers whose every file its own includes read anyway (most sources: pch_tiers in CMakeLists.txt gives each
+such a header), has been compiled on its own includes by that build: it is not compiled again here, nor the header it
+includes first, when the build's precompiled header hides nothing from that header either.
 
 --self-test runs the check over a few files written for it, with the flags of BUILD_DIR's ui library: a header and
 a source that use QTimer after including only QWidget (the build's precompiled <QtCore> would supply it), and a
-header that does so but is included first by a source that includes QTimer after it, must fail; the same files with
-their include must pass. It makes every set of anchors that spares a file anything, QTimer with QWidget among them.
+header that does so but is included first by a source that includes QTimer after it, and such a source built with a
+precompiled <QtCore>, must fail; the same files with their include must pass; a source built with a precompiled
+<QWidget>, which it reads, is not compiled again. It makes every set of anchors that spares a file anything, QTimer
+with QWidget among them.
 
 --report FILE writes what each compilation and each precompiled header cost (processor and wall seconds, the anchors
 it got); the summary printed at the end gives the same by kind of unit and by set of anchors.
@@ -69,9 +73,26 @@ def command_args(entry):
     return entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
 
 
-def uses_pch(entry):
-    """Whether a compile command reads a precompiled or forced header, which may hide a missing include."""
-    return any(a.startswith("-include") for a in command_args(entry))
+def build_pch(entry):
+    """The library headers a compile command's precompiled header was made of: () for a command without one, None
+    for a forced header this check cannot read (it may hide anything)."""
+    args = command_args(entry)
+    names = ()
+    for i, a in enumerate(args):
+        if not a.startswith("-include"):
+            continue
+        if a != "-include-pch" or i + 1 == len(args) or not args[i + 1].endswith(".pch"):
+            return None
+        # CMake's prefix header beside its precompiled form: "#include <name>" lines.
+        try:
+            with open(os.path.join(entry.get("directory", ""), args[i + 1][:-len(".pch")]), encoding="utf-8") as f:
+                included = [INCLUDE.match(line) for line in f if line.lstrip().startswith("#")]
+        except OSError:
+            return None
+        names += tuple(m.group(2) for m in included if m and m.group(1) == "<")
+        if any(m and m.group(1) != "<" for m in included):
+            return None
+    return names
 
 
 def parse_command(entry):
@@ -188,6 +209,22 @@ def direct_includes(path, dirs):
     return project, library
 
 
+_reached = {}
+
+
+def library_names(path, dirs, seen=()):
+    """The library headers a file's own includes name, followed through the project's headers (outside any #if)."""
+    key = (path, dirs)
+    if key not in _reached:
+        project, library = direct_includes(path, dirs)
+        names = set(library)
+        for other in project:
+            if other not in seen:
+                names |= library_names(other, dirs, seen + (path,))
+        _reached[key] = names
+    return _reached[key]
+
+
 def first_include(path, dirs):
     """The project header a file includes before anything else (only blank and // comment lines above it)."""
     with open(path, encoding="utf-8") as f:
@@ -203,10 +240,14 @@ def first_include(path, dirs):
 class Unit:
     """One file to compile: a header (included alone) or a source (compiled as it is)."""
 
-    def __init__(self, path, compiler, flags, header, widest, built_plain=False):
+    def __init__(self, path, compiler, flags, header, widest, build_pchs=(None,)):
         self.path, self.compiler, self.flags, self.header = path, compiler, flags, header
-        # A source the build compiled without a precompiled header, in all its compile commands: not compiled here.
-        self.built_plain = built_plain
+        # What the build's precompiled header was made of in each of this source's compile commands (() for none,
+        # None for one this check cannot read). A source the build compiled with none, or only with headers it reads
+        # anyway, has been compiled on its own includes: it is not compiled here.
+        self.build_pchs = [None] if header else list(build_pchs)
+        self.built_plain = all(p == () for p in self.build_pchs)
+        self.built_sound = False  # choose_anchors finds it out: whether no build_pchs entry hides anything
         # The precompiled headers are built with the tests' library flags, which name every library folder and
         # every library's macro, so that the libraries and the tests share them: a unit with fewer macros gets a
         # few more defined, which only QtTest's headers read, and only tests include those. A unit whose flags
@@ -228,13 +269,12 @@ class Unit:
 def collect_units(build_dir):
     with open(os.path.join(build_dir, "compile_commands.json")) as f:
         entries = json.load(f)
-    commands, with_pch = {}, set()
+    commands, pchs = {}, collections.defaultdict(list)
     for entry in entries:
         path = os.path.realpath(os.path.join(entry.get("directory", ""), entry["file"]))
         if path.endswith(".cpp") and any(under(path, t) for t in TREES):
             commands[path] = parse_command(entry)
-            if uses_pch(entry):
-                with_pch.add(path)
+            pchs[path].append(build_pch(entry))
 
     def flags_of(tree, sub=""):
         for path, command in sorted(commands.items()):
@@ -258,7 +298,7 @@ def collect_units(build_dir):
                     units.append(Unit(path, *header_flags[tree], True, widest))
                 elif name.endswith(".cpp"):
                     if path in commands:
-                        units.append(Unit(path, *commands[path], False, widest, path not in with_pch))
+                        units.append(Unit(path, *commands[path], False, widest, pchs[path]))
                     elif tree == "demo":
                         units.append(Unit(path, *header_flags["src"], False, widest))
     return units
@@ -307,25 +347,14 @@ def choose_anchors(units, limit, pool, factor=PRECOMPILE_FACTOR):
     header reads. Sets are grown greedily, each to spare its units the most library code beyond what the sets
     made before spare them, and made while that outweighs making them (FACTOR times the code a set reads), at
     most LIMIT a family."""
-    reached = {}
-
-    def library_of(path, dirs, seen=()):
-        key = (path, dirs)
-        if key not in reached:
-            project, library = direct_includes(path, dirs)
-            names = set(library)
-            for other in project:
-                if other not in seen:
-                    names |= library_of(other, dirs, seen + (path,))
-            reached[key] = names
-        return reached[key]
-
-    libraries = {u: library_of(u.path, u.dirs) for u in units}
+    libraries = {u: library_names(u.path, u.dirs) for u in units}
     families = collections.defaultdict(list)
     for u in units:
         families[u.family].append(u)
+    # The library headers the units name, and those the build's precompiled headers were made of.
     wanted = [(family, n) for family, members in families.items()
-              for n in sorted(set().union(*(libraries[u] for u in members)))]
+              for n in sorted(set().union(*(libraries[u] for u in members),
+                                          *(p for u in members for p in u.build_pchs if p)))]
     closure = {}
     for (family, n), files in zip(wanted, pool.map(lambda w: included_files(w[0][0], w[0][1], w[1]), wanted)):
         if files:
@@ -366,18 +395,35 @@ def choose_anchors(units, limit, pool, factor=PRECOMPILE_FACTOR):
         # output), where the header's own includes find nothing. Most headers have such a source, which halves the
         # compilations.
         headers = {u.path: u for u in members if u.header}
+
+        # The build's precompiled header hides nothing from a file when every file it was made of is one the file
+        # reads anyway: it supplies no declaration the file would not see without it.
+        def hides_nothing(pch, value):
+            if pch is None or any(n not in anchors for n in pch):
+                return False
+            return all(anchors[n] & ~value == 0 for n in pch)
+
         alone = {}  # a source with its header -> what the source alone reads
         with_source = set()
         for u in sorted((u for u in members if not u.header), key=lambda u: u.path):
+            u.built_sound = all(hides_nothing(p, reach[u]) for p in u.build_pchs)
             h = headers.get(first_include(u.path, u.dirs))
-            if h is not None and h.path not in with_source and same_sources(h.dirs, u.dirs):
-                with_source.add(h.path)
-                u.covers = h
-                alone[u] = reach[u]
-                reach[u] &= reach[h]
-        # What the build compiled without a precompiled header is not compiled again, nor the header such a source
-        # includes first.
-        members = [u for u in members if u.path not in with_source and not u.built_plain]
+            if h is None or h.path in with_source or not same_sources(h.dirs, u.dirs):
+                continue
+            if u.built_sound:
+                # The header, parsed first after the build's precompiled header, was compiled on its own includes
+                # too if that header hides nothing from it either; else it is checked alone or in another source.
+                if all(hides_nothing(p, reach[h]) for p in u.build_pchs):
+                    with_source.add(h.path)
+                    u.covers = h
+                continue
+            with_source.add(h.path)
+            u.covers = h
+            alone[u] = reach[u]
+            reach[u] &= reach[h]
+        # What the build compiled on its own includes (without a precompiled header, or with one that hides
+        # nothing) is not compiled again, nor the header such a source includes first.
+        members = [u for u in members if u.path not in with_source and not u.built_sound]
         # The units as bits too: those that may use an anchor, and those whose best set so far spares as much.
         may_use = {n: sum(1 << i for i, u in enumerate(members) if c & ~reach[u] == 0) for n, c in anchors.items() if c}
         may_use = {n: m for n, m in may_use.items() if m}
@@ -549,13 +595,19 @@ def self_test(build_dir, jobs):
         "keeps.h": "#pragma once\n#include <QTimer>\n#include <QWidget>\n" + use,
         "keeps.cpp": '#include "keeps.h"\nint g(QWidget &w, QTimer &t) { return w.width() + interval_of(t); }\n',
         "keeps_source.cpp": "#include <QTimer>\n#include <QWidget>\n" + use,
+        # Built with a precompiled <QtCore>, which hides QTimer's include: checked here, and fails.
+        "forgets_built.cpp": "#include <QWidget>\n" + use.replace("interval_of", "built_interval_of"),
+        # Built with a precompiled <QWidget>, which it reads anyway: the build compiled it on its own includes.
+        "built_sound.cpp": "#include <QWidget>\nint width_of(const QWidget &w) { return w.width(); }\n",
     }
+    build_pchs = {"forgets_built.cpp": [("QtCore",)], "built_sound.cpp": [("QWidget",)]}
     with tempfile.TemporaryDirectory(prefix="check_headers_self_test.") as tmp:
         for name, text in files.items():
             with open(os.path.join(tmp, name), "w") as f:
                 f.write(text)
         flags = ui.flags + [f"-I{tmp}"]
-        made = [Unit(os.path.join(tmp, n), ui.compiler, flags, n.endswith(".h"), widest) for n in sorted(files)]
+        made = [Unit(os.path.join(tmp, n), ui.compiler, flags, n.endswith(".h"), widest, build_pchs.get(n, [None]))
+                for n in sorted(files)]
         # The source that includes a header first has a generated include folder of its own (as a test has its
         # moc output), and still checks that header.
         generated = os.path.join(tmp, "generated")
@@ -563,11 +615,16 @@ def self_test(build_dir, jobs):
         first = next(u for u in made if u.path.endswith("forgets_first.cpp"))
         first.dirs += (generated,)
         first.flags = first.flags + [f"-I{generated}"]
-        failures, _, _, chosen = check(made, jobs, len(made), factor=0)
+        failures, costs, _, chosen = check(made, jobs, len(made), factor=0)
         failed = {os.path.basename(u.path) for u, _ in failures}
+        compiled = {os.path.basename(c.unit.path) for c in costs.compiled}
         # A header checked in its source fails as that source.
-        expected = {"forgets.h", "forgets_source.cpp", "forgets_first.cpp"}
+        expected = {"forgets.h", "forgets_source.cpp", "forgets_first.cpp", "forgets_built.cpp"}
         anchors = "; ".join(" + ".join(names) for sets in chosen.values() for names in sets) or "none"
+        if "built_sound.cpp" in compiled:
+            print("check_headers: self-test: a source the build compiled with a precompiled header of what it reads "
+                  "was compiled again", file=sys.stderr)
+            return 1
         if failed != expected:
             for unit, error in failures:
                 print(f"check_headers: self-test: {os.path.basename(unit.path)}:\n{error}", file=sys.stderr)
@@ -575,7 +632,7 @@ def self_test(build_dir, jobs):
                   f"(anchors: {anchors})", file=sys.stderr)
             return 1
         print(f"check_headers: self-test: the files that forget an include fail ({', '.join(sorted(failed))}), "
-              f"those that make it pass (anchors: {anchors}).")
+              f"those that make it pass, one built on its own includes is not compiled again (anchors: {anchors}).")
         return 0
 
 
@@ -609,15 +666,17 @@ def main():
         print(f"check_headers: {name(unit)} does not compile on its own includes:\n{error}", file=sys.stderr)
     headers = sum(u.header for u in units)
     plain = [u for u in units if u.built_plain]
-    with_plain = sum(1 for u in plain if u.covers)
-    in_source = sum(1 for u in units if u.covers and not u.built_plain)
+    sound = [u for u in units if u.built_sound and not u.built_plain]
+    with_built = sum(1 for u in plain + sound if u.covers)
+    in_source = sum(1 for u in units if u.covers and not u.built_sound)
     anchors = ["+".join(names) for sets in chosen.values() for names in sets]
     usage = resource.getrusage(resource.RUSAGE_CHILDREN)
     cpu = usage.ru_utime + usage.ru_stime
     print(f"check_headers: {headers} headers and {len(units) - headers} sources in {compiled} compilations "
-          f"({compiled - len(failures)} passed; {headers - in_source - with_plain} headers alone, {in_source} first "
-          f"in their source; {len(plain)} sources and {with_plain} headers they include first were compiled without "
-          f"precompiled headers by the build), {len(anchors)} sets of precompiled library headers: "
+          f"({compiled - len(failures)} passed; {headers - in_source - with_built} headers alone, {in_source} first "
+          f"in their source; the build compiled {len(plain)} sources without a precompiled header and {len(sound)} "
+          f"with one made only of headers they read, and {with_built} headers they include first: not compiled "
+          f"again), {len(anchors)} sets of precompiled library headers: "
           f"{', '.join(anchors) or 'none'}; {cpu:.0f} processor-seconds.")
     report_costs(costs, options.report)
     print(f"check_headers: the rest (reading which library headers each include reads): "

@@ -43,7 +43,8 @@ phase "build suite and fuzz targets" build_suite
 # the check's self-test (files written to forget an include must fail it), and every header and source file compiled
 # on its own includes, without the build's precompiled headers, which would hide a file that forgot an include of its
 # own: a build without them (a packager's plain build) then stops on it (scripts/check_headers.py; what each file
-# cost it is in $BUILD/check_headers_costs.tsv). Each step's wall time goes to the phase table.
+# cost it is in $BUILD/check_headers_costs.tsv). Most sources are not compiled again: the build gave each a
+# precompiled header of only what it reads, which hides nothing (pch_tiers in CMakeLists.txt). Each step's wall time goes to the phase table.
 BESIDE_LOG=$BUILD/beside_suite.log
 BESIDE_PHASES=$BUILD/beside_suite.phases
 beside_suite() {

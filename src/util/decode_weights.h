@@ -104,28 +104,32 @@ inline constexpr qint64 kPngBlock = 14000;
 // A byte of the image data as sent, inflated twice (once to count its blocks, once by libpng). Worst
 // shape: literals of 15-bit codes, each read through a second table.
 inline constexpr qint64 kPngDeflateByte = 12;
-// A byte inflated, by each of the two inflates. Worst shape: a flat 16-bit RGBA picture (40 MP).
-inline constexpr qint64 kPngInflatedByte = 4;
+// A KiB inflated, by each of the two inflates (charged by its bytes, as perKiB: a byte's 4 units could not
+// lose a third): a flat picture's long matches a byte back, each byte copied from the one just written.
+// Worst shape: a flat 16-bit RGBA picture (40 MP).
+inline constexpr qint64 kPngInflatedKiB = 4096;
 // A row (libpng's own work for a row, whatever its width, and the reducer's), and a pass's row of an
 // interlaced picture. Worst shape: a million rows of one pixel, reduced to a 4K screen.
 inline constexpr qint64 kPngRow = 240;
-// A pixel made B, G, R, A and reduced. Worst shape: 8-bit RGB at its own size.
-inline constexpr qint64 kPngPixel = 4;
+// A pixel made B, G, R, A and reduced. Worst shape: flat 8-bit RGB (no alpha: libpng adds the filler, the
+// reducer sums three channels), reduced to a list tile.
+inline constexpr qint64 kPngPixel = 7;
 // What libpng's transforms add to a pixel: samples of fewer than 8 bits unpacked; a palette looked up;
-// transparency made alpha (and premultiplied by the reducer); 16-bit samples cut to 8; grey made RGB.
-// Worst shapes: 1-bit palette noise with a tRNS; grey noise of one bit; 16-bit RGBA.
+// transparency made alpha (and premultiplied by the reducer); 16-bit samples cut to 8. Worst shapes: 1-bit
+// palette noise with a tRNS (unpacked, made alpha: half its pixels clear, at random); flat 8-bit palette;
+// flat 16-bit RGBA. A palette's look-up and a 16-bit sample cost a unit at the most beside the pixel or the
+// bytes they come with; a grey pixel made RGB costs less than an RGB pixel's own bytes (flat 8-bit grey:
+// 7.9 ns a pixel, flat 8-bit RGB 18.4), and is charged as a pixel.
 inline constexpr qint64 kPngUnpackedPixel = 4;
-inline constexpr qint64 kPngPalettePixel = 6;
+inline constexpr qint64 kPngPalettePixel = 1;
 inline constexpr qint64 kPngAlphaPixel = 8;
-inline constexpr qint64 kPngWideSample = 2;
-inline constexpr qint64 kPngGreyPixel = 2;
+inline constexpr qint64 kPngWideSample = 1;
 // Each cell of the reduced row a pass's row of an interlaced picture adds to: the reducer takes each
 // pass's share of a row of cells into the image as the pass leaves it. Worst shape: 1-bit palette noise
-// with a tRNS in Adam7, reduced to a 4K screen.
+// with a tRNS in Adam7, reduced to a cell short of its own size (each pass's row a row of cells of its own).
+// (A byte of a row far past the processor's cache, a million pixels of 16-bit RGBA, costs what a byte of a
+// photo's row does: it is charged as any other.)
 inline constexpr qint64 kPngInterlacedCell = 16;
-// A byte inflated of a row longer than 256 KiB, past the processor's cache, by each inflate and
-// libpng's transforms. Worst shape: a flat 16-bit RGBA picture 1,000,000 pixels wide.
-inline constexpr qint64 kPngLongRowByte = 3;
 
 // ---- GIF (gif_decode.cpp).
 // A read giflib makes, and each KiB of it (the read's bytes rounded up to a unit). Worst shapes: 6 million
@@ -183,17 +187,15 @@ inline constexpr Weight kTable[] = {
     {"PNG: a chunk", kPngChunk, "4.2 M empty tRNS chunks (a warning formatted for each)"},
     {"PNG: a deflate block", kPngBlock, "empty blocks of the largest tables of their own"},
     {"PNG: a byte of image data as sent", kPngDeflateByte, "literals of 15-bit codes"},
-    {"PNG: a byte inflated (each of two inflates)", kPngInflatedByte, "flat 16-bit RGBA"},
+    {"PNG: a KiB inflated (each of two inflates)", kPngInflatedKiB, "flat 16-bit RGBA"},
     {"PNG: a row or a pass's row", kPngRow, "a million rows of one pixel, on a 4K screen"},
-    {"PNG: a pixel made and reduced", kPngPixel, "8-bit RGB photo"},
+    {"PNG: a pixel made and reduced", kPngPixel, "flat 8-bit RGB, a list tile"},
     {"PNG: a pixel of samples under 8 bits", kPngUnpackedPixel, "1-bit palette noise with a tRNS"},
-    {"PNG: a pixel of a palette", kPngPalettePixel, "1-bit palette noise with a tRNS"},
+    {"PNG: a pixel of a palette", kPngPalettePixel, "flat 8-bit palette"},
     {"PNG: a pixel given alpha", kPngAlphaPixel, "1-bit palette noise with a tRNS"},
     {"PNG: a 16-bit sample", kPngWideSample, "flat 16-bit RGBA"},
-    {"PNG: a grey pixel made RGB", kPngGreyPixel, "1-bit grey noise in Adam7"},
     {"PNG: a cell of a reduced row, by a pass's row", kPngInterlacedCell,
-     "1-bit palette noise with a tRNS in Adam7, 40 MP on a 4K screen"},
-    {"PNG: a byte inflated of a row past 256 KiB", kPngLongRowByte, "flat 16-bit RGBA, 1,000,000 x 40"},
+     "1-bit palette noise with a tRNS in Adam7, a cell short of its own size"},
     {"GIF: a read", kGifRead, "6 M graphic control extensions"},
     {"GIF: a KiB read", kGifKiB, "a comment of 190,000 sub-blocks of 255 bytes"},
     {"GIF: an LZW code", kGifCode, "47 MiB of clear codes of nine bits before a 1x1 frame's pixel"},

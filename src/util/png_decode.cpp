@@ -30,10 +30,6 @@ constexpr png_uint_32 kMaxSide = 1'000'000;
 // so any is a chunk a decoder should not be made to collect.
 constexpr png_uint_32 kMaxCachedChunks = 16;
 
-// A row longer than this, inflated, no longer fits the processor's cache beside the previous row it is
-// unfiltered against: its bytes cost more (decode_weights.h).
-constexpr qint64 kLongRow = 256 * 1024;
-
 // The counted work (decode_budget.h; its weights in decode_weights.h): the bytes read; each chunk
 // (libpng's reads of it and its handling of it, a warning formatted where it finds one wrong); each
 // byte of the image data as sent, each deflate block of it (an empty block of its own codes makes zlib
@@ -132,7 +128,7 @@ private:
             const bool boundary = (_z.data_type & 128) != 0;
             if (boundary)
                 ++_blocks;
-            if (!meter.charge(made * kPngInflatedByte + (boundary ? kPngBlock : 0)))
+            if (!meter.charge(perKiB(made, kPngInflatedKiB) + (boundary ? kPngBlock : 0)))
                 return false;
             if (status == Z_STREAM_END || (status != Z_OK && status != Z_BUF_ERROR)) {
                 _ended = true; // the end, or broken data (libpng finds that for itself)
@@ -280,11 +276,11 @@ bool decodeRows(png_structp png, png_infop info, PngRead &read) {
 
     const bool passes = interlace == PNG_INTERLACE_ADAM7;
     // What a pixel costs by what is done to it: samples under 8 bits unpacked, a palette looked up,
-    // transparency made alpha (which the reducer then premultiplies), 16-bit samples cut, grey made RGB.
+    // transparency made alpha (which the reducer then premultiplies), 16-bit samples cut (grey made RGB
+    // costs less than the bytes an RGB pixel brings: it is the pixel's own work).
     const qint64 pixelUnits = kPngPixel + (depth < 8 ? kPngUnpackedPixel : 0) +
                               (colour == PNG_COLOR_TYPE_PALETTE ? kPngPalettePixel : 0) + (alpha ? kPngAlphaPixel : 0) +
-                              (depth == 16 ? channels * kPngWideSample : 0) +
-                              (colour & PNG_COLOR_MASK_COLOR ? 0 : kPngGreyPixel);
+                              (depth == 16 ? channels * kPngWideSample : 0);
     if (!read.reducer.start(plan.clip, plan.scaled, alpha, passes, read.meter) ||
         !read.meter.hold(qint64(width) * 4))
         return false;
@@ -313,11 +309,10 @@ bool decodeRows(png_structp png, png_infop info, PngRead &read) {
             // Below the part kept, the last pass need not be read on.
             if (pass == lastPass && y >= read.reducer.endRow())
                 break;
-            // The row's filter byte and samples as stored, inflated (a row past the cache costs each
-            // byte more), its pixels made, and the row of cells an interlaced pass's row adds to.
+            // The row's filter byte and samples as stored, inflated, its pixels made, and the row of
+            // cells an interlaced pass's row adds to.
             const qint64 inflated = 1 + (qint64(cols) * rawBits + 7) / 8;
-            const qint64 perInflated = kPngInflatedByte + (inflated > kLongRow ? kPngLongRowByte : 0);
-            if (!read.meter.charge(kPngRow + inflated * perInflated + qint64(cols) * pixelUnits +
+            if (!read.meter.charge(kPngRow + perKiB(inflated, kPngInflatedKiB) + qint64(cols) * pixelUnits +
                                    (passes ? read.reducer.cellsPerRow() * kPngInterlacedCell : 0)))
                 return false;
             const bool wanted = read.reducer.wantsRow(y);

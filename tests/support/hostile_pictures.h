@@ -376,8 +376,10 @@ inline QByteArray pngOf(QSize size, int depth, int colour, bool interlaced, cons
 // A PNG of `size` whose samples are noise (or zero where `flat`), of `depth` bits a sample in `colour`
 // (PNG's colour type: 0 grey, 2 RGB, 3 palette, 4 grey and alpha, 6 RGBA), in Adam7 passes where
 // `interlaced`, a palette of two colours and a tRNS making one of them clear where `transparent`.
-// Each row is filtered by none; the image data is cut into chunks of a megabyte.
-inline QByteArray rawPng(QSize size, int depth, int colour, bool interlaced, bool transparent, bool flat = false) {
+// Each row says it is filtered by `filter` (0 none, 4 Paeth: libpng unfilters every byte by its neighbours); the
+// image data is cut into chunks of a megabyte.
+inline QByteArray rawPng(QSize size, int depth, int colour, bool interlaced, bool transparent, bool flat = false,
+                         char filter = 0) {
     const int channels = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
     const int bits = depth * channels;
     QRandomGenerator random(7);
@@ -385,9 +387,9 @@ inline QByteArray rawPng(QSize size, int depth, int colour, bool interlaced, boo
     const auto rows = [&](qint64 width, qint64 height) {
         const qint64 rowBytes = (width * bits + 7) / 8;
         for (qint64 y = 0; y < height; ++y) {
-            raw += '\0';
+            raw += filter;
             const qsizetype at = raw.size();
-            raw.resize(at + rowBytes);
+            raw.append(rowBytes, '\0'); // resize() would leave the heap's old bytes in a flat picture
             for (qsizetype i = at; i < raw.size() && !flat; i += 4) {
                 const quint32 v = random.generate();
                 std::memcpy(raw.data() + i, &v, size_t(std::min<qsizetype>(4, raw.size() - i)));

@@ -20,8 +20,8 @@ namespace w = picturedecode::weights;
 
 // The median nanoseconds a unit of the everyday JPEG photos in the runs of bench_pictures the rows' costs
 // were measured in: the run the weights were first set on (the best of runs idle and beside a busy loop on
-// every core), and the run they were set on again (the best of two runs on the machine as it was, beside
-// other builds). A piece's cost in units is its nanoseconds over 1.2 times its run's median, the most a
+// every core), the run they were set on again (the best of two runs on the machine as it was, beside
+// other builds), and the run the PNG pixels' weights were set on. A piece's cost in units is its nanoseconds over 1.2 times its run's median, the most a
 // unit of any picture may cost as bench_pictures judges it.
 constexpr double kEverydayNanos = 0.56;
 constexpr double kEverydayNanosRecalibrated = 0.48;
@@ -31,6 +31,9 @@ constexpr double kPagesFirstMedian = 0.562;
 constexpr double kPagesMedian = 0.634;
 // The whole table's run (bench_pictures 2 decoder '' --idle) with the page and the output's weights set again.
 constexpr double kFullRunMedian = 0.46;
+// The run the PNG pixels' weights were set on, each shape decoded in turn with the everyday photo nearest
+// the median (bench_pictures' calibration).
+constexpr double kEverydayNanosPng = 0.493;
 constexpr double kMostNanosPerUnit = 1.2 * kEverydayNanos;
 // What a clear code of two bits cost at the most.
 constexpr double kClearCodeNanos = 2.6;
@@ -180,34 +183,46 @@ private slots:
         QTest::newRow("PNG byte of image data: literals of 15-bit codes")
             << literals << kTile << w::kPngDeflateByte << qint64(literals.size()) << 10.07 << kEverydayNanosRecalibrated
             << true;
-        QTest::newRow("PNG inflated byte: flat 16-bit RGBA")
-            << hostilepictures::rawPng({4000, 100}, 16, 6, true, false, true) << kTile << w::kPngInflatedByte
-            << qint64(2) * 100 * 4000 * 8 << 2.1 << kEverydayNanos << false;
         // Reduced to a 4K screen (the reducer's work a row): 141 ms at the most.
         QTest::newRow("PNG row: a million rows of one pixel, on a 4K screen")
             << hostilepictures::pixelRows(1'000'000) << screen << w::kPngRow << qint64(1'000'000) << 141.0
             << kEverydayNanosRecalibrated << true;
+        // The pixels' weights, each on a 1000 x 1000 picture of the shape measured at 40 MP (a list tile, the
+        // whole decode's time over its pieces). A flat picture inflates from long matches a byte back, and
+        // sends almost no bytes: its bytes inflated and its pixels are the whole of its charge.
         const QSize mp1(1000, 1000);
-        const QByteArray palette = hostilepictures::rawPng(mp1, 1, 3, false, true);
+        using hostilepictures::rawPng;
+        // 16 bytes inflated a pixel (8 by each inflate): 4,722 rows of 7744 in 1,462 ms, 2.50 ns a byte.
+        const QByteArray rgba16 = rawPng(mp1, 16, 6, false, false, true);
+        QTest::newRow("PNG KiB inflated: flat 16-bit RGBA")
+            << rgba16 << kTile << w::kPngInflatedKiB << qint64(2) * 1000 * (1 + 1000 * 8) / 1024 << 2.50 * 1024
+            << kEverydayNanosPng << true;
+        QTest::newRow("PNG 16-bit sample: flat 16-bit RGBA")
+            << rgba16 << kTile << w::kPngWideSample << qint64(4) * 1000 * 1000 << 9.99 << kEverydayNanosPng << false;
+        // 40 MP in 734 ms.
+        QTest::newRow("PNG pixel: flat 8-bit RGB")
+            << rawPng(mp1, 8, 2, false, false, true) << kTile << w::kPngPixel << qint64(1000) * 1000 << 18.36
+            << kEverydayNanosPng << true;
+        // A grey pixel made RGB is charged as a pixel: 40 MP in 317 ms.
+        QTest::newRow("PNG pixel: flat 8-bit grey")
+            << rawPng(mp1, 8, 0, false, false, true) << kTile << w::kPngPixel << qint64(1000) * 1000 << 7.93
+            << kEverydayNanosPng << false;
+        // 40 MP in 350 ms.
+        QTest::newRow("PNG palette pixel: flat 8-bit palette")
+            << rawPng(mp1, 8, 3, false, false, true) << kTile << w::kPngPalettePixel << qint64(1000) * 1000 << 8.75
+            << kEverydayNanosPng << false;
+        // Half its pixels clear, at random: 40 MP in 541 ms.
+        const QByteArray palette = rawPng(mp1, 1, 3, false, true);
         for (const auto &[name, weight] : {std::pair{"under 8 bits", w::kPngUnpackedPixel},
-                                           {"of a palette", w::kPngPalettePixel},
                                            {"given alpha", w::kPngAlphaPixel},
                                            {"made and reduced", w::kPngPixel}})
             QTest::addRow("PNG pixel %s: 1-bit palette noise with a tRNS", name)
-                << palette << kTile << weight << qint64(1'000'000) << 13.3 << kEverydayNanos << false;
-        const QByteArray greyAdam7 = hostilepictures::rawPng(mp1, 1, 0, true, false);
-        QTest::newRow("PNG grey pixel: 1-bit grey noise, Adam7")
-            << greyAdam7 << kTile << w::kPngGreyPixel << qint64(1'000'000) << 5.8 << kEverydayNanos << false;
-        QTest::newRow("PNG 16-bit sample: flat 16-bit RGBA")
-            << hostilepictures::rawPng({4000, 100}, 16, 6, true, false, true) << kTile << w::kPngWideSample
-            << qint64(4) * 4000 * 100 << 4.2 << kEverydayNanos << false;
-        // Every pass row adds to a row of 999 cells: 1,935 pass rows.
-        QTest::newRow("PNG interlaced cell: 1-bit palette noise with a tRNS, Adam7, filled")
-            << hostilepictures::rawPng(mp1, 1, 3, true, true) << PictureTarget{QSize(999, 999), Qt::IgnoreAspectRatio}
-            << w::kPngInterlacedCell << qint64(1935) * 999 << 7.2 + 13.3 / 1.935 << kEverydayNanos << false;
-        QTest::newRow("PNG byte of a long row: flat 16-bit RGBA 400,000 x 10")
-            << hostilepictures::rawPng({400'000, 10}, 16, 6, false, false, true) << kTile << w::kPngLongRowByte
-            << qint64(10) * (1 + 400'000 * 8) << 4.6 << kEverydayNanos << false;
+                << palette << kTile << weight << qint64(1000) * 1000 << 13.54 << kEverydayNanosPng << true;
+        // Every pass's row adds to a row of 999 cells of its own: 1,875 of them (40 MP, 9,675 rows of 7,743
+        // cells, in 1,279 ms).
+        QTest::newRow("PNG interlaced cell: 1-bit palette noise with a tRNS, Adam7, a cell short")
+            << rawPng(mp1, 1, 3, true, true) << PictureTarget{QSize(999, 999), Qt::IgnoreAspectRatio}
+            << w::kPngInterlacedCell << qint64(1875) * 999 << 17.07 << kEverydayNanosPng << true;
 
         // 6 M of them (30 M reads) in 359 ms at the most.
         QTest::newRow("GIF read: graphic control extensions")

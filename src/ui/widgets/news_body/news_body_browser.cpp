@@ -232,7 +232,7 @@ int blockCost(const QTextBlock &block, const QString &text, std::vector<int> *pr
 // block out whole, at every width, and a longer one would hold the UI thread for each. A block past
 // them goes on in blocks of its own, split at a line's end, a sentence's end or a space near the bound
 // (anywhere, in a line without one), the parts as close as one block: no margin between them, the first's indent alone,
-// one list item. A line past the bound wraps at the body's width, preformatted or not.
+// one list item, one direction. A line past the bound wraps at the body's width, preformatted or not.
 void boundBlocks(QTextDocument *doc) {
     const int maxChars = NewsBodyBrowser::kMaxBlockChars;
     const int maxLines = NewsBodyBrowser::kMaxBlockLines;
@@ -300,6 +300,12 @@ void boundBlocks(QTextDocument *doc) {
         QTextBlockFormat format = block.blockFormat();
         if (longLine)
             format.setNonBreakableLines(false);
+        // Qt gives a block that leaves its direction to the text the direction of its first strong letter:
+        // a part would take its own, and one that begins with a letter of the other direction (or a first
+        // part without any) would be set from the other side. Each part keeps the whole paragraph's, and
+        // with it the side its alignment names.
+        if (format.layoutDirection() == Qt::LayoutDirectionAuto)
+            format.setLayoutDirection(block.textDirection());
         const qreal bottom = format.bottomMargin();
         QTextBlockFormat first = format;
         first.setBottomMargin(0);
@@ -732,6 +738,8 @@ QString NewsBodyBrowser::simplifiedNote() { return QStringLiteral("正文版式�
 void NewsBodyBrowser::setLayoutBudgetForTesting(qint64 nanos) { g_layoutBudget.store(nanos); }
 
 int NewsBodyBrowser::importsStartedForTesting() { return g_importsStarted.load(); }
+
+void NewsBodyBrowser::boundBlocksForTesting(QTextDocument *doc) { boundBlocks(doc); }
 
 QSizeF NewsBodyPlaces::intrinsicSize(QTextDocument *, int, const QTextFormat &format) {
     return NewsBodyBrowser::firstPlace(_width, format.doubleProperty(QTextFormat::ImageWidth),

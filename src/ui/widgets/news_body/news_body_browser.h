@@ -169,6 +169,9 @@ public:
     static void setLayoutBudgetForTesting(qint64 nanos);
     // Test hook: how many bodies' documents were started (an import no view wanted any longer is not).
     static int importsStartedForTesting();
+    // Test hook: `doc`'s blocks bounded as an imported body's are (kMaxBlockChars, kMaxBlockLines), a
+    // document made apart from any body (a format the allowlist would not pass on included).
+    static void boundBlocksForTesting(QTextDocument *doc);
 
 signals:
     void bodyShown();

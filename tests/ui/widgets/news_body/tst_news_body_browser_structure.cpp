@@ -2,9 +2,11 @@
 // table holds, the body is set with all of its text in its order, and what Qt lays out stays within the
 // nesting a reader can follow (the rest set flat) and within the cells a table may take; a body within
 // those bounds is imported as it is.
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextList>
 #include <QTextTable>
 #include <QtTest>
@@ -301,6 +303,96 @@ private slots:
             return s;
         };
         QCOMPARE(squeezed(shown), squeezed(want));
+    }
+
+    // A paragraph set in several blocks is still one paragraph to the reader: every part takes the direction
+    // Qt gives the whole of it (its own `dir`, or its first strong letter), and the side its lines are set
+    // from, even where a part begins with a letter of the other direction (or with none). What each part
+    // must take is asked of Qt, of the paragraph imported whole, laid out as Qt lays it out.
+    void splitParagraphKeepsItsDirection_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<bool>("split");
+        QTest::addColumn<bool>("shown"); // the allowlist passes the paragraph on as it is: checked in a body too
+        const QString arabic = QStringLiteral(" \u0643\u0644\u0645\u0629"); // a word, with the space before it
+        const QString hebrew = QStringLiteral(" \u05de\u05d9\u05dc\u05d4");
+        const QString latin = QStringLiteral(" word");
+        QString numbers;
+        for (int i = 0; numbers.size() < 1500; ++i)
+            numbers += QStringLiteral("%1, ").arg(i);
+        const auto p = [](const QString &attributes, const QString &text) {
+            return QStringLiteral("<p%1>%2</p>").arg(attributes, text);
+        };
+        QTest::newRow("Latin first, then Arabic words")
+            << p({}, QStringLiteral("Latin") + arabic.repeated(800)) << true << true;
+        QTest::newRow("Chinese first, then Hebrew words")
+            << p({}, QStringLiteral("中文") + hebrew.repeated(800)) << true << true;
+        QTest::newRow("a Latin and an Arabic letter by turns")
+            << p({}, QStringLiteral("〔1〕") + QStringLiteral("a\u0628").repeated(2000)) << true << true;
+        QTest::newRow("Arabic first, then Latin words") << p({}, arabic.mid(1) + latin.repeated(800)) << true << true;
+        QTest::newRow("no strong letter in the first part, then Arabic words")
+            << p({}, numbers + arabic.repeated(400)) << true << true;
+        QTest::newRow("Latin first, then Arabic words, centred")
+            << p(QStringLiteral(" align=\"center\""), QStringLiteral("Latin") + arabic.repeated(800)) << true << true;
+        QTest::newRow("Arabic first, then Latin words, aligned left")
+            << p(QStringLiteral(" align=\"left\""), arabic.mid(1) + latin.repeated(800)) << true << true;
+        QTest::newRow("Latin first, then Arabic words, text-align right")
+            << p(QStringLiteral(" style=\"text-align:right\""), QStringLiteral("Latin") + arabic.repeated(800)) << true
+            << true;
+        QTest::newRow("a list item, Latin first, then Arabic words")
+            << QStringLiteral("<ul><li>Latin%1</li></ul>").arg(arabic.repeated(800)) << true << true;
+        QTest::newRow("dir rtl, Latin first")
+            << p(QStringLiteral(" dir=\"rtl\""), QStringLiteral("Latin") + latin.repeated(800)) << true << false;
+        QTest::newRow("dir ltr, Arabic first")
+            << p(QStringLiteral(" dir=\"ltr\""), arabic.mid(1) + arabic.repeated(800)) << true << false;
+        QTest::newRow("short, Latin first") << p({}, QStringLiteral("Latin") + arabic.repeated(20)) << false << true;
+        QTest::newRow("short, Arabic first") << p({}, arabic.mid(1) + latin.repeated(20)) << false << true;
+    }
+    void splitParagraphKeepsItsDirection() {
+        QFETCH(QString, html);
+        QFETCH(bool, split);
+        QFETCH(bool, shown);
+        // The direction and the alignment Qt lays each block out with (after the side the alignment names
+        // is turned for the block's direction).
+        const auto look = [](QTextDocument *doc, const QTextBlock &block) {
+            doc->documentLayout()->blockBoundingRect(block); // lays the document out up to the block
+            const QTextOption option = block.layout()->textOption();
+            return QStringLiteral("%1 %2")
+                .arg(option.textDirection() == Qt::RightToLeft ? "right to left" : "left to right")
+                .arg(int(option.alignment() & Qt::AlignHorizontal_Mask), 0, 16);
+        };
+        QTextDocument whole;
+        whole.setHtml(html);
+        whole.setTextWidth(600);
+        QCOMPARE(whole.blockCount(), 1);
+        const QString want = look(&whole, whole.begin());
+        const auto check = [&](QTextDocument *doc) {
+            QCOMPARE(doc->blockCount() > 1, split);
+            if (!split)
+                QCOMPARE(newsbodytest::told(doc->begin().blockFormat()),
+                         newsbodytest::told(whole.begin().blockFormat()));
+            bool partOtherwise = false; // a part that, a paragraph of its own, would take another direction
+            for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+                QCOMPARE(look(doc, b), want);
+                QTextDocument alone;
+                alone.setPlainText(b.text());
+                partOtherwise = partOtherwise || alone.begin().textDirection() != whole.begin().textDirection();
+            }
+            QCOMPARE(partOtherwise, split); // the body shows the fault it is here for
+        };
+        if (shown) {
+            NewsBodyBrowser body;
+            body.resize(600, 400);
+            QVERIFY(newsbodytest::setBodyAndWait(body, html));
+            check(body.document());
+            if (QTest::currentTestFailed())
+                return;
+        }
+        // A paragraph's own direction (which the allowlist does not pass on) is kept as it is.
+        QTextDocument doc;
+        doc.setHtml(html);
+        doc.setTextWidth(600);
+        NewsBodyBrowser::boundBlocksForTesting(&doc);
+        check(&doc);
     }
 
     // Nesting that Qt's import ends by itself (a cell ends the cell before it and what is open in it, an
