@@ -110,12 +110,6 @@ int print(QTextStream &out, const QString &what, const Figures &f, const QString
 int main(int argc, char *argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // bench_pictures [rounds] jpeg [pattern]: the JPEG weights' shapes beside the everyday photos (jpeg_calibration.h).
-    if (argc > 2 && QByteArray(argv[2]) == "jpeg") {
-        picturetable::jpegCalibration(std::max(1, QString::fromLatin1(argv[1]).toInt()),
-                                      argc > 3 ? QString::fromUtf8(argv[3]) : QString());
-        return 0;
-    }
     // bench_pictures [runs] [decoder [pattern] [--idle] | loader]: "decoder" prints only the decoder's
     // table (of the pictures whose name matches the pattern; --idle leaves out the busy machine),
     // "loader" only the loader's figures.
@@ -124,7 +118,8 @@ int main(int argc, char *argv[]) {
     const QString only = argc > 3 && !QByteArray(argv[3]).startsWith("--") ? QString::fromUtf8(argv[3]) : QString();
     const bool idleOnly = std::any_of(argv + 1, argv + argc, [](const char *a) { return QByteArray(a) == "--idle"; });
     if (section == QLatin1String("calibration")) {
-        picturetable::calibrationTable(decodeRuns, only);
+        picturetable::calibrationTable(decodeRuns, only,
+                                       picturetable::calibrationShapes() + picturetable::jpegCalibrationShapes());
         return 0;
     }
     // Forked before any thread runs.

@@ -39,20 +39,23 @@ inline constexpr qint64 kPage = 2200;
 inline constexpr qint64 kJpegSequentialBlock = 30;
 // A block visited by a progressive Huffman scan (its coefficients are in the bytes below). Worst
 // shape: a flat grey picture in 32 scans of one band each.
-inline constexpr qint64 kJpegProgressiveBlock = 8;
+inline constexpr qint64 kJpegProgressiveBlock = 11;
 // The coefficients of a refinement scan's band, a block, by the 1024 (perKiB): the refinement walks the
 // band to find the coefficients it corrects, whether or not there are any, well under a unit each. Worst
 // shape: 20 refinements of the AC bands of a flat 4:4:4 picture, 40 MP (every block's band walked,
 // nothing read).
-inline constexpr qint64 kJpegRefinedCoefficients = 900;
+inline constexpr qint64 kJpegRefinedCoefficients = 1200;
 // A row of blocks of a scan, whatever its width: libjpeg's own work for a row (its coefficient rows
 // fetched, the row's start and end, the progress it reports). Worst shape: rows of one block,
-// progressive (six scans of 8,188 rows).
+// progressive (six scans of 8,188 rows). The rows skipped above the part of a picture kept are charged
+// as their rows of blocks and their blocks: skipping decodes a picture of one scan's blocks and turns none,
+// and moves past a picture of several scans' rows; a row skipped, its pixels whatever their number, is a
+// sliver beside its row of blocks.
 inline constexpr qint64 kJpegBlockRow = 480;
-// A piece of input (64 KiB at most) handed to libjpeg. Worst shape: millions of empty segments.
-inline constexpr qint64 kJpegPiece = 2000;
 // A byte before the frame's header is read: libjpeg reads the segments of the header (and skips what it
-// does not keep). Worst shape: 5,000,000 empty segments before the frame.
+// does not keep). Worst shape: 5,000,000 empty segments before the frame. The bytes are handed to libjpeg
+// in pieces of 64 KiB, each charged as its bytes at the weight of the coding they are read by, the end
+// marker past the data as its two bytes: a piece's own call and check is a sliver beside its bytes' work.
 inline constexpr qint64 kJpegHeaderByte = 9;
 // A byte of a sequential Huffman picture: each coefficient is decoded from it. Worst shape: blocks
 // of 63 coefficients of one bit each (the most coefficients a byte holds).
@@ -86,10 +89,6 @@ inline constexpr qint64 kJpegOwnPixel = 3;
 inline constexpr qint64 kJpegScaledPixel = 4;
 // A row handed over, whatever its width. Worst shape: a picture 8 pixels wide at its own size.
 inline constexpr qint64 kJpegOutputRow = 50;
-// A row skipped above the part kept, whatever its width, and each pixel of it. Worst shape: a strip
-// 8 pixels wide whose cover cut keeps its middle (the rows above skipped one at a time).
-inline constexpr qint64 kJpegSkippedRow = 30;
-inline constexpr qint64 kJpegSkippedPixel = 1;
 
 // ---- PNG (png_decode.cpp).
 // A KiB read (copied, its chunk's checksum computed), each read charged by its bytes rounded up to a
@@ -166,7 +165,6 @@ inline constexpr Weight kTable[] = {
     {"JPEG: 1024 coefficients of a refinement's bands", kJpegRefinedCoefficients,
      "20 refinements of flat 40 MP 4:4:4"},
     {"JPEG: a row of blocks of a scan", kJpegBlockRow, "rows of one block (8 x 65,500 grey), progressive"},
-    {"JPEG: a piece of input (64 KiB)", kJpegPiece, "5,000,000 empty segments before the frame"},
     {"JPEG: a byte before the frame", kJpegHeaderByte, "5,000,000 empty segments before the frame"},
     {"JPEG: a byte, sequential Huffman", kJpegByte, "blocks of 63 one-bit coefficients"},
     {"JPEG: a byte, progressive Huffman", kJpegProgressiveByte, "everyday progressive photos, a list tile"},
@@ -181,8 +179,6 @@ inline constexpr Weight kTable[] = {
     {"JPEG: a pixel of the decoder's own loops", kJpegOwnPixel, "CMYK photo turned a quarter"},
     {"JPEG: a pixel the row scaler makes", kJpegScaledPixel, "4:4:4 2000 x 2000 reduced by a pixel"},
     {"JPEG: a row handed over", kJpegOutputRow, "rows of one block (8 x 65,500 grey), its own size"},
-    {"JPEG: a row skipped above the part kept", kJpegSkippedRow, "8 x 65,500 grey, its middle kept"},
-    {"JPEG: a pixel skipped", kJpegSkippedPixel, "a 16000 x 2500 panorama's cover cut"},
     {"PNG: a KiB read", kPngKiB, "an ancillary chunk of 47 MiB, skipped"},
     {"PNG: a chunk", kPngChunk, "4.2 M empty tRNS chunks (a warning formatted for each)"},
     {"PNG: a deflate block", kPngBlock, "empty blocks of the largest tables of their own"},

@@ -418,16 +418,16 @@ const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
 void seek(j_decompress_ptr cinfo, size_t at) {
     Source &s = decodeOf(reinterpret_cast<j_common_ptr>(cinfo))->source;
     if (at >= s.pieceEnd || s.ended) {
-        // Each piece handed over is charged by its bytes before libjpeg reads them; the end marker
-        // given past the bytes as a piece of its own.
+        // Each piece handed over is charged by its bytes before libjpeg reads them, the end marker
+        // given past the bytes by its two.
         s.pieceEnd = std::min(s.size, at + Source::kPiece);
         const jpeg_decompress_struct &c = *cinfo;
         const bool framed = c.image_width > 0; // the frame's header read: its coding is known
         const qint64 perByte = !framed             ? weights::kJpegHeaderByte
                                : c.progressive_mode ? weights::kJpegProgressiveByte
                                                     : weights::kJpegByte;
-        charge(reinterpret_cast<j_common_ptr>(cinfo),
-               weights::kJpegPiece + qint64(s.pieceEnd > at ? s.pieceEnd - at : 0) * perByte);
+        const qint64 handed = at < s.size && !s.ended ? qint64(s.pieceEnd - at) : qint64(sizeof kEnd);
+        charge(reinterpret_cast<j_common_ptr>(cinfo), handed * perByte);
     }
     if (at >= s.size || s.ended) {
         s.ended = true;
@@ -760,11 +760,11 @@ bool decodeRows(Decode *d) {
         fail(common, Outcome::broken);
     JDIMENSION left = JDIMENSION(d->crop.left()), width = JDIMENSION(d->crop.width());
     jpeg_crop_scanline(&c, &left, &width);
-    // The rows above the part kept, a row of blocks at a time: a picture of one scan decodes them.
+    // The rows above the part kept, a row of blocks at a time: a picture of one scan decodes their blocks
+    // (charged as its rows of blocks, its blocks and its bytes are), a picture of several scans moves past them.
     const JDIMENSION step = rowsPerBlockRow(c);
     for (JDIMENSION skipped = 0, top = JDIMENSION(d->crop.top()); skipped < top;) {
         const JDIMENSION n = std::min(step, top - skipped);
-        charge(common, qint64(n) * (weights::kJpegSkippedRow + qint64(c.output_width) * weights::kJpegSkippedPixel));
         if (jpeg_skip_scanlines(&c, n) != n)
             fail(common, Outcome::broken);
         skipped += n;

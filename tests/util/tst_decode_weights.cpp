@@ -159,8 +159,10 @@ private slots:
             << write({{1, 65500}, Chroma::grey, false, false, 75, 0, 0, {}, 0, false}) << own << w::kJpegOutputRow
             << qint64(65500) << 30.0 << kEverydayNanos << false;
         const QByteArray strip = write({{8, 65500}, Chroma::grey, false, false, 75, 0, 0, {}, 0, false});
-        QTest::newRow("JPEG skipped row: rows of one block, the middle kept")
-            << strip << kTile << w::kJpegSkippedRow << qint64(65500 / 2) << 10.0 << kEverydayNanos << false;
+        // The rows skipped above the part kept are charged as their rows of blocks: 3.5 ns a row skipped, all
+        // told, 28 a row of blocks.
+        QTest::newRow("JPEG block row: rows of one block skipped, the middle kept")
+            << strip << kTile << w::kJpegBlockRow << qint64(65500 / 2 / 8) << 28.0 << kEverydayNanos << false;
         QTest::newRow("JPEG block row: rows of one block, progressive")
             << write({{8, 65500}, Chroma::grey, true, false, 75, 0, 0, {}, 0, false}) << kTile << w::kJpegBlockRow
             << qint64(6) * (65500 / 8) << 305.0 << kEverydayNanosRecalibrated << true;
