@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QtTest>
+#include <tuple>
 
 namespace {
 
@@ -34,6 +35,11 @@ constexpr double kFullRunMedian = 0.46;
 // The run the PNG pixels' weights were set on, each shape decoded in turn with the everyday photo nearest
 // the median (bench_pictures' calibration).
 constexpr double kEverydayNanosPng = 0.493;
+// The runs the JPEG block visits, refinements, output rows and pixels and the page were set again in, each shape
+// decoded in turn with the everyday photo nearest the median (bench_pictures' calibration), on two machines'
+// loads minutes apart.
+constexpr double kJpegCalibrationMedian = 0.511;
+constexpr double kJpegCalibrationMedianAgain = 0.428;
 constexpr double kMostNanosPerUnit = 1.2 * kEverydayNanos;
 // What a clear code of two bits cost at the most.
 constexpr double kClearCodeNanos = 2.6;
@@ -102,7 +108,8 @@ private slots:
             toFirstScan(hostilepictures::declaring(
                             write({{16, 16}, Chroma::yuv444, true, false, 75, 0, 0, {}, 0, false}), {7744, 5160}, true),
                         8);
-        // 58,533 pages mapped at once in 35.1 ms at the most: a page faulted in alone costs up to twice as much.
+        // 58,533 pages mapped at once in 35.1 ms at the most (545 ns a page in a later run, beside a median of
+        // 0.511): a page faulted in alone as a picture's rows are written costs up to 1.4 us with its pixels.
         QTest::newRow("a fresh page: a header mapping 229 MiB of coefficients")
             << header << kTile << w::kPage << qint64(968) * 645 * 3 * 128 / picturedecode::Meter::kPageBytes << 599.7
             << kPagesMedian << false;
@@ -112,9 +119,10 @@ private slots:
         QTest::newRow("JPEG sequential block: flat grey, 40 MP")
             << write({mp40, Chroma::grey, false, false, 75, 0, 0, {}, 0, false}) << kTile << w::kJpegSequentialBlock
             << qint64(968) * 645 << 34.0 << kEverydayNanos << true;
+        // 8.44 ns a visit with its pages and rows at the most (5.79 in the run after).
         QTest::newRow("JPEG progressive block: flat grey, 40 MP, 32 scans of one band")
             << write({mp40, Chroma::grey, false, false, 75, 0, 0, manyBandsScript(32), 0, false}) << kTile
-            << w::kJpegProgressiveBlock << qint64(32) * 968 * 645 << 6.42 << kPagesFirstMedian << true;
+            << w::kJpegProgressiveBlock << qint64(32) * 968 * 645 << 8.44 << kJpegCalibrationMedian << true;
         const QByteArray oneBit = oneBitCoefficients(mp40);
         QTest::newRow("JPEG byte: 63 one-bit coefficients a block, 40 MP")
             << oneBit << kTile << w::kJpegByte << qint64(oneBit.size()) << 16.9 << kEverydayNanos << true;
@@ -129,11 +137,11 @@ private slots:
             << photo << kTile << w::kJpegProgressiveByte << qint64(photo.size()) << 38.5 << kEverydayNanosRecalibrated
             << true;
         // Refinements of blocks with nothing to refine walk the band all the same, charged by the 1024
-        // coefficients: 40 MP in 515 ms at the most.
+        // coefficients: 40 MP in 592 ms at the most, 0.753 ns a coefficient.
         QTest::newRow("JPEG refined coefficients: 20 refinements of flat 4:4:4, 40 MP")
             << write({mp40, Chroma::yuv444, false, false, 75, 0, 0, refinementsScript(), 0, false}) << kTile
-            << w::kJpegRefinedCoefficients << qint64(2) * 10 * 63 * 968 * 645 / 1024 << 0.654 * 1024
-            << kPagesFirstMedian << true;
+            << w::kJpegRefinedCoefficients << qint64(2) * 10 * 63 * 968 * 645 / 1024 << 0.753 * 1024
+            << kJpegCalibrationMedianAgain << true;
         // Scans that leave the first coefficients coarse: every block is smoothed before it is turned (at a
         // cover, 2/8, a quarter of the weight). 467,856 blocks in 43 ms at the most.
         QTest::newRow("JPEG smoothed block: DC values alone, 4:2:0, 20 MP, a cover")
@@ -155,9 +163,27 @@ private slots:
         QTest::newRow("JPEG grey pixel: progressive grey photo, its own size")
             << camera({1024, 768}, Chroma::grey, true) << own << w::kJpegGreyPixel << qint64(1024) * 768 << 17.0
             << kEverydayNanos << false;
+        // 37.5 ns a row all told, its row of blocks (480 units, a row in eight) with it.
         QTest::newRow("JPEG output row: a strip of one pixel, its own size")
             << write({{1, 65500}, Chroma::grey, false, false, 75, 0, 0, {}, 0, false}) << own << w::kJpegOutputRow
-            << qint64(65500) << 30.0 << kEverydayNanos << false;
+            << qint64(65500) << 37.5 << kJpegCalibrationMedian << false;
+        // A flat picture's blocks turned at each scale, all told (their decoding, rows and pixels with them);
+        // the same pixels handed over, of 4:2:0 at its own size; and turned a quarter, the decoder's own loops.
+        const QByteArray flat444 = write({{2000, 2000}, Chroma::yuv444, false, false, 75, 0, 0, {}, 0, false});
+        const qint64 blocks444 = qint64(3) * 250 * 250;
+        for (const auto &[eighths, weight, nanos] : {std::tuple{1, w::kJpegIdct1, 12.0},
+                                                     {2, w::kJpegIdct2, 12.0},
+                                                     {4, w::kJpegIdct4, 44.0},
+                                                     {8, w::kJpegIdct8, 42.0}})
+            QTest::addRow("JPEG block turned at %d/8: flat 4:4:4 2000 x 2000", eighths)
+                << flat444 << PictureTarget{QSize(250 * eighths, 250 * eighths), Qt::IgnoreAspectRatio} << weight
+                << blocks444 << double(nanos) << kPagesFirstMedian << false;
+        QTest::newRow("JPEG output pixel: flat 4:2:0 2000 x 2000, its own size")
+            << write({{2000, 2000}, Chroma::yuv420, false, false, 75, 0, 0, {}, 0, false}) << own
+            << w::kJpegOutputPixel << qint64(2000) * 2000 << 1.27 << kPagesFirstMedian << false;
+        QTest::newRow("JPEG own pixel: flat 4:4:4 2000 x 2000 turned a quarter, its own size")
+            << write({{2000, 2000}, Chroma::yuv444, false, false, 75, 0, 0, {}, 6, false}) << own
+            << w::kJpegOwnPixel << qint64(2000) * 2000 << 3.7 << kPagesFirstMedian << false;
         const QByteArray strip = write({{8, 65500}, Chroma::grey, false, false, 75, 0, 0, {}, 0, false});
         // The rows skipped above the part kept are charged as their rows of blocks: 3.5 ns a row skipped, all
         // told, 28 a row of blocks.
