@@ -39,12 +39,12 @@ inline constexpr qint64 kPage = 2200;
 inline constexpr qint64 kJpegSequentialBlock = 30;
 // A block visited by a progressive Huffman scan (its coefficients are in the bytes below). Worst
 // shape: a flat grey picture in 32 scans of one band each.
-inline constexpr qint64 kJpegProgressiveBlock = 11;
+inline constexpr qint64 kJpegProgressiveBlock = 12;
 // The coefficients of a refinement scan's band, a block, by the 1024 (perKiB): the refinement walks the
 // band to find the coefficients it corrects, whether or not there are any, well under a unit each. Worst
 // shape: 20 refinements of the AC bands of a flat 4:4:4 picture, 40 MP (every block's band walked,
 // nothing read).
-inline constexpr qint64 kJpegRefinedCoefficients = 1200;
+inline constexpr qint64 kJpegRefinedCoefficients = 1150;
 // A row of blocks of a scan, whatever its width: libjpeg's own work for a row (its coefficient rows
 // fetched, the row's start and end, the progress it reports). Worst shape: rows of one block,
 // progressive (six scans of 8,188 rows). The rows skipped above the part of a picture kept are charged
@@ -72,9 +72,9 @@ inline constexpr qint64 kJpegIdct4 = 18;
 inline constexpr qint64 kJpegIdct8 = 45;
 // What a block adds where libjpeg smooths it before it is turned (a progressive picture whose scans left
 // its first coefficients unknown or coarse, a cut one say): its first coefficients estimated from its
-// neighbours' DC values, at 8/8; at 4/8 half of it, at 2/8 and 1/8 a quarter. Worst shape: a 20 MP 4:2:0
-// picture of DC values alone, at a cover (2/8).
-inline constexpr qint64 kJpegSmoothedBlock = 400;
+// neighbours' DC values, at 8/8; at 4/8 three quarters of it, at 2/8 and 1/8 half (about 190, 140 and 80 to 150
+// ns a block). Worst shape: a 20 MP 4:2:0 picture of DC values alone, at a cover (2/8).
+inline constexpr qint64 kJpegSmoothedBlock = 380;
 // A pixel of a row handed over, upsampled and converted. Worst shape: a 4:2:0 photo at its own size.
 inline constexpr qint64 kJpegOutputPixel = 3;
 // What a grey picture's pixel adds: libjpeg makes each grey sample B, G, R, X in a loop of its own.

@@ -799,10 +799,11 @@ bool decodeRows(Decode *d) {
     qint64 blocks = 0;
     for (int i = 0; i < c.num_components; ++i)
         blocks += qint64(c.comp_info[i].width_in_blocks) * c.comp_info[i].height_in_blocks;
-    // Smoothing costs more the larger the scale (its estimates are turned with the block), and as much at 1/8 as
-    // at 2/8.
-    const qint64 perBlock = jpeg::idctUnits(d->eighths) +
-                            (smoothsBlocks(c) ? weights::kJpegSmoothedBlock * std::max(2, d->eighths) / 8 : 0);
+    // Smoothing costs more the larger the scale (its estimates are turned with the block): at 4/8 three quarters
+    // of what it costs at 8/8, at 2/8 half, and as much at 1/8 as at 2/8.
+    const qint64 perBlock =
+        jpeg::idctUnits(d->eighths) +
+        (smoothsBlocks(c) ? weights::kJpegSmoothedBlock * (d->eighths >= 8 ? 4 : d->eighths >= 4 ? 3 : 2) / 4 : 0);
     const qint64 idct = blocks * perBlock * qint64(width) / std::max<JDIMENSION>(1, c.output_width);
     const qint64 perRow =
         weights::kJpegOutputRow +

@@ -30,8 +30,6 @@ constexpr double kEverydayNanosRecalibrated = 0.48;
 // with an everyday photo, the best of three or five rounds; bench_pictures [rounds] jpeg).
 constexpr double kPagesFirstMedian = 0.562;
 constexpr double kPagesMedian = 0.634;
-// The whole table's run (bench_pictures 2 decoder '' --idle) with the page and the output's weights set again.
-constexpr double kFullRunMedian = 0.46;
 // The run the PNG pixels' weights were set on, each shape decoded in turn with the everyday photo nearest
 // the median (bench_pictures' calibration).
 constexpr double kEverydayNanosPng = 0.493;
@@ -40,6 +38,8 @@ constexpr double kEverydayNanosPng = 0.493;
 // loads minutes apart.
 constexpr double kJpegCalibrationMedian = 0.511;
 constexpr double kJpegCalibrationMedianAgain = 0.428;
+// The whole table's run (bench_pictures 2 decoder '' --idle) the smoothed blocks were set again in.
+constexpr double kJpegFullRunMedian = 0.50;
 constexpr double kMostNanosPerUnit = 1.2 * kEverydayNanos;
 // What a clear code of two bits cost at the most.
 constexpr double kClearCodeNanos = 2.6;
@@ -143,11 +143,11 @@ private slots:
             << w::kJpegRefinedCoefficients << qint64(2) * 10 * 63 * 968 * 645 / 1024 << 0.753 * 1024
             << kJpegCalibrationMedianAgain << true;
         // Scans that leave the first coefficients coarse: every block is smoothed before it is turned (at a
-        // cover, 2/8, a quarter of the weight). 467,856 blocks in 43 ms at the most.
+        // cover, 2/8, half the weight). 467,856 blocks in 69 ms at the most (the whole table's run).
         QTest::newRow("JPEG smoothed block: DC values alone, 4:2:0, 20 MP, a cover")
             << write({{5472, 3648}, Chroma::yuv420, true, false, 75, 0, 0, {{{0, 1, 2}, 0, 0, 0, 0}}, 0, false})
-            << PictureTarget{QSize(496, 280), Qt::KeepAspectRatioByExpanding} << w::kJpegSmoothedBlock * 2 / 8
-            << qint64(684) * 456 + 2 * 342 * 228 << 91.9 << kFullRunMedian << true;
+            << PictureTarget{QSize(496, 280), Qt::KeepAspectRatioByExpanding} << w::kJpegSmoothedBlock / 2
+            << qint64(684) * 456 + 2 * 342 * 228 << 147.5 << kJpegFullRunMedian << true;
         // 2000 x 2000 reduced by a pixel each way: 38.1 ms at the most, most of it the scaler's.
         QTest::newRow("JPEG scaled pixel: flat 4:4:4 2000 x 2000, reduced by a pixel each way")
             << write({{2000, 2000}, Chroma::yuv444, false, false, 75, 0, 0, {}, 0, false})
