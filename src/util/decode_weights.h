@@ -38,12 +38,13 @@ inline constexpr qint64 kPage = 2200;
 // bytes below). Worst shape: a flat grey picture, each block nothing but its end.
 inline constexpr qint64 kJpegSequentialBlock = 30;
 // A block visited by a progressive Huffman scan (its coefficients are in the bytes below). Worst
-// shape: a flat grey picture in 32 scans of one band each.
+// shape: a flat grey picture in 32 scans of one band each (6 to 8.5 ns a visit with its pages and rows).
 inline constexpr qint64 kJpegProgressiveBlock = 12;
 // The coefficients of a refinement scan's band, a block, by the 1024 (perKiB): the refinement walks the
 // band to find the coefficients it corrects, whether or not there are any, well under a unit each. Worst
 // shape: 20 refinements of the AC bands of a flat 4:4:4 picture, 40 MP (every block's band walked,
-// nothing read).
+// nothing read: 0.75 ns a coefficient all told); a photo's 32 scans of successive approximation cost as much
+// a coefficient with their bytes.
 inline constexpr qint64 kJpegRefinedCoefficients = 1150;
 // A row of blocks of a scan, whatever its width: libjpeg's own work for a row (its coefficient rows
 // fetched, the row's start and end, the progress it reports). Worst shape: rows of one block,
@@ -88,6 +89,9 @@ inline constexpr qint64 kJpegOwnPixel = 3;
 // by a pixel each way, where it makes nearly as many pixels as it takes.
 inline constexpr qint64 kJpegScaledPixel = 4;
 // A row handed over, whatever its width. Worst shape: a picture 8 pixels wide at its own size.
+// (The blocks turned, the pixels handed over, grey and the decoder's own, and the rows come with the blocks,
+// rows of blocks and pages of every picture: each is at or above what it costs all told on its shape, and none
+// is most of any shape's charge, so a third less of one leaves every shape charged past its cost.)
 inline constexpr qint64 kJpegOutputRow = 50;
 
 // ---- PNG (png_decode.cpp).
