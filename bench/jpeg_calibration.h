@@ -28,10 +28,13 @@ inline QList<Shape> jpegCalibrationShapes() {
              return whole;
          },
          list, greyBlocks * 3 * 128 / 4096},
-        {QStringLiteral("progressive block: flat grey 40 MP, 32 bands"), flat(kCamera, Chroma::grey, false, manyBandsScript(32)),
-         list, 32 * greyBlocks},
+        {QStringLiteral("progressive block: flat grey 40 MP, 32 bands"),
+         flat(kCamera, Chroma::grey, false, manyBandsScript(32)), list, 32 * greyBlocks},
         {QStringLiteral("refined coefficient: 32 SA scans, 4:4:4 2048x1536"),
-         [] { return write({{2048, 1536}, Chroma::yuv444, false, false, 90, 0, 0, successiveApproximationScript(), 0, true}); },
+         [] {
+             return write(
+                 {{2048, 1536}, Chroma::yuv444, false, false, 90, 0, 0, successiveApproximationScript(), 0, true});
+         },
          list, qint64(2048 / 8) * (1536 / 8) * (3 * 10 + 63 * (10 + 9))},
         {QStringLiteral("refined coefficient: 32 SA scans, flat 4:4:4 40 MP"),
          flat(kCamera, Chroma::yuv444, false, successiveApproximationScript()), list,
@@ -40,12 +43,17 @@ inline QList<Shape> jpegCalibrationShapes() {
          flat(kCamera, Chroma::yuv444, false, refinementsScript()), list, 2 * 10 * 63 * greyBlocks},
         {QStringLiteral("output row: 8x65500 4:4:4, own"), flat({8, 65500}, Chroma::yuv444, false), own, 65500},
         {QStringLiteral("progressive byte: progressive 4:2:0 photo 2048x1536"),
-         [] { return camera({2048, 1536}, Chroma::yuv420, true); }, list, kItsBytes},
+         [] {
+             return camera({2048, 1536}, Chroma::yuv420, true);
+         },
+         list, kItsBytes},
         {QStringLiteral("smoothed block: flat 4:2:0 20 MP, DC only, cover"),
-         [] { return write({{5472, 3648}, Chroma::yuv420, true, false, 75, 0, 0, {{{0, 1, 2}, 0, 0, 0, 0}}, 0, false}); },
+         [] {
+             return write({{5472, 3648}, Chroma::yuv420, true, false, 75, 0, 0, {{{0, 1, 2}, 0, 0, 0, 0}}, 0, false});
+         },
          cover, qint64(684) * 456 + 2 * 342 * 228},
-        {QStringLiteral("kept block at 1/8: flat grey 40 MP, DC only"), flat(kCamera, Chroma::grey, false, dcOnly), list,
-         greyBlocks},
+        {QStringLiteral("kept block at 1/8: flat grey 40 MP, DC only"), flat(kCamera, Chroma::grey, false, dcOnly),
+         list, greyBlocks},
         {QStringLiteral("kept block at 1/8: flat 4:4:4 40 MP, DC only"), flat(kCamera, Chroma::yuv444, false, dcOnly3),
          list, 3 * greyBlocks},
         {QStringLiteral("kept block at 2/8: flat 4:4:4 40 MP, DC only"), flat(kCamera, Chroma::yuv444, false, dcOnly3),
@@ -69,7 +77,10 @@ inline QList<Shape> jpegCalibrationShapes() {
         {QStringLiteral("grey pixel: flat grey 40 MP baseline, own"), flat(kCamera, Chroma::grey, false), own,
          qint64(7744) * 5160},
         {QStringLiteral("grey pixel: progressive grey photo 1024x768, own"),
-         [] { return camera({1024, 768}, Chroma::grey, true); }, own, qint64(1024) * 768},
+         [] {
+             return camera({1024, 768}, Chroma::grey, true);
+         },
+         own, qint64(1024) * 768},
         {QStringLiteral("own pixel: flat 4:4:4 40 MP baseline, 4K (scaled)"), flat(kCamera, Chroma::yuv444, false),
          screen, qint64(3872) * 2580},
         {QStringLiteral("own pixel: flat 4:4:4 2000x2000 baseline, 1999 (scaled)"),
@@ -96,17 +107,29 @@ inline QList<Shape> jpegCalibrationShapes() {
         {QStringLiteral("progressive byte: progressive 4:4:4 photo 40 MP, list"),
          [] { return camera(kCamera, Chroma::yuv444, true); }, list, kItsBytes},
         {QStringLiteral("smoothed block: progressive 4:2:0 photo 40 MP cut in its first scan, own"),
-         [] { const QByteArray whole = camera(kCamera, Chroma::yuv420, true); return whole.left(whole.size() / 12); },
+         [] {
+             const QByteArray whole = camera(kCamera, Chroma::yuv420, true);
+             return whole.left(whole.size() / 12);
+         },
          own, qint64(968) * 645 * 3 / 2},
         {QStringLiteral("everyday: progressive CMYK 30 MP, own"),
-         [] { return camera({6700, 4480}, Chroma::cmyk, true); }, own, kItsBytes},
+         [] {
+             return camera({6700, 4480}, Chroma::cmyk, true);
+         },
+         own, kItsBytes},
         // The shapes of each coding the decoder's table judged the worst, where they are.
-        {QStringLiteral("everyday: progressive CMYK 30 MP, 4K"), [] { return camera({6700, 4480}, Chroma::cmyk, true); },
+        {QStringLiteral("everyday: progressive CMYK 30 MP, 4K"),
+         [] {
+             return camera({6700, 4480}, Chroma::cmyk, true);
+         },
          screen, kItsBytes},
         {QStringLiteral("everyday: progressive CMYK 30 MP, list"),
-         [] { return camera({6700, 4480}, Chroma::cmyk, true); }, list, kItsBytes},
-        {QStringLiteral("everyday: progressive 4:4:4 40 MP, list"), [] { return camera(kCamera, Chroma::yuv444, true); },
+         [] {
+             return camera({6700, 4480}, Chroma::cmyk, true);
+         },
          list, kItsBytes},
+        {QStringLiteral("everyday: progressive 4:4:4 40 MP, list"),
+         [] { return camera(kCamera, Chroma::yuv444, true); }, list, kItsBytes},
         {QStringLiteral("everyday: baseline 4:2:0 40 MP, own"), [] { return camera(kCamera, Chroma::yuv420, false); },
          own, kItsBytes},
         {QStringLiteral("sequential byte: 63 one-bit coefficients a block, grey 40 MP, list"),
@@ -116,7 +139,10 @@ inline QList<Shape> jpegCalibrationShapes() {
         {QStringLiteral("progressive block: flat grey 40 MP, 32 bands, cover"),
          flat(kCamera, Chroma::grey, false, manyBandsScript(32)), cover, 32 * greyBlocks},
         {QStringLiteral("refined coefficient: 32 SA scans over a 4:4:4 photo 40 MP, cover"),
-         [] { return write({kCamera - QSize(4, 0), Chroma::yuv444, false, false, 90, 0, 0, successiveApproximationScript(), 0, true}); },
+         [] {
+             return write({kCamera - QSize(4, 0), Chroma::yuv444, false, false, 90, 0, 0,
+                           successiveApproximationScript(), 0, true});
+         },
          cover, greyBlocks * (3 * 10 + 63 * (10 + 9))},
     };
 }

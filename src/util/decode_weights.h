@@ -13,9 +13,10 @@ namespace picturedecode::weights {
 // ---- The limits (picture_decode.h: Budget).
 
 // The full budget: the costliest everyday photo (progressive, 30 megapixels in four colours, at its own
-// size) is charged about 2.9 billion units, its bytes most of them. 300 MiB holds the largest photo's input, the coefficients of
-// a 40-megapixel progressive photo in full chroma (229 MiB) and the image beside them. The guard, ten
-// seconds of the decoding thread, stops only work the count misses.
+// size) is charged 2,992 million units, its bytes most of them: no weight that photo pays may rise without
+// another falling. 300 MiB holds the largest photo's input, the coefficients of a 40-megapixel progressive
+// photo in full chroma (229 MiB) and the image beside them. The guard, ten seconds of the decoding thread,
+// stops only work the count misses.
 inline constexpr qint64 kFullWork = 3'000'000'000;
 inline constexpr qint64 kFullMemoryBytes = 300LL * 1024 * 1024;
 inline constexpr qint64 kFullGuardNanos = 10'000'000'000;

@@ -27,7 +27,8 @@ namespace w = picturedecode::weights;
 constexpr double kEverydayNanos = 0.56;
 constexpr double kEverydayNanosRecalibrated = 0.48;
 // The runs the page and the JPEG output's weights were set again in, together (each shape's decodes in turn
-// with an everyday photo, the best of three or five rounds; a mode of bench_pictures since folded into its calibration).
+// with an everyday photo, the best of three or five rounds; a mode of bench_pictures since folded into its
+// calibration).
 constexpr double kPagesFirstMedian = 0.562;
 constexpr double kPagesMedian = 0.634;
 // The run the PNG pixels' weights were set on, each shape decoded in turn with the everyday photo nearest
