@@ -60,8 +60,8 @@ inline constexpr qint64 kJpegBlockRow = 480;
 // marker past the data as its two bytes: a piece's own call and check is a sliver beside its bytes' work.
 inline constexpr qint64 kJpegHeaderByte = 9;
 // A byte of a sequential Huffman picture: each coefficient is decoded from it. Worst shape: blocks
-// of 63 coefficients of one bit each (the most coefficients a byte holds).
-inline constexpr qint64 kJpegByte = 28;
+// of 63 coefficients of one bit each (the most coefficients a byte holds: 16 to 19 ns a byte all told).
+inline constexpr qint64 kJpegByte = 31;
 // A byte of a progressive Huffman picture (read a bit at a time where it refines): the most of a
 // progressive photo's work, its blocks and pages a small part of it. Worst shape: the everyday
 // progressive photos themselves, a list tile (their scans decoded whole, their pixels hardly made).

@@ -41,6 +41,7 @@ constexpr double kJpegCalibrationMedian = 0.511;
 constexpr double kJpegCalibrationMedianAgain = 0.428;
 // The whole table's run (bench_pictures 2 decoder '' --idle) the smoothed blocks were set again in.
 constexpr double kJpegFullRunMedian = 0.50;
+constexpr double kJpegFullRunMedianAgain = 0.51;
 constexpr double kMostNanosPerUnit = 1.2 * kEverydayNanos;
 // What a clear code of two bits cost at the most.
 constexpr double kClearCodeNanos = 2.6;
@@ -125,8 +126,9 @@ private slots:
             << write({mp40, Chroma::grey, false, false, 75, 0, 0, manyBandsScript(32), 0, false}) << kTile
             << w::kJpegProgressiveBlock << qint64(32) * 968 * 645 << 8.44 << kJpegCalibrationMedian << true;
         const QByteArray oneBit = oneBitCoefficients(mp40);
+        // 19.1 ns a byte all told, decoded in turn with an everyday photo in the whole table's run.
         QTest::newRow("JPEG byte: 63 one-bit coefficients a block, 40 MP")
-            << oneBit << kTile << w::kJpegByte << qint64(oneBit.size()) << 16.9 << kEverydayNanos << true;
+            << oneBit << kTile << w::kJpegByte << qint64(oneBit.size()) << 19.1 << kJpegFullRunMedianAgain << true;
         const QByteArray oneBitProgressive = oneBitCoefficients(grey, true);
         QTest::newRow("JPEG progressive byte: 63 one-bit coefficients a block")
             << oneBitProgressive << kTile << w::kJpegProgressiveByte << qint64(oneBitProgressive.size()) << 22.8
@@ -186,10 +188,10 @@ private slots:
             << write({{2000, 2000}, Chroma::yuv444, false, false, 75, 0, 0, {}, 6, false}) << own
             << w::kJpegOwnPixel << qint64(2000) * 2000 << 3.7 << kPagesFirstMedian << false;
         const QByteArray strip = write({{8, 65500}, Chroma::grey, false, false, 75, 0, 0, {}, 0, false});
-        // The rows skipped above the part kept are charged as their rows of blocks: 3.5 ns a row skipped, all
-        // told, 28 a row of blocks.
+        // The rows skipped above the part kept are charged as their rows of blocks: 5.1 ns a row skipped, all
+        // told, 40.5 a row of blocks.
         QTest::newRow("JPEG block row: rows of one block skipped, the middle kept")
-            << strip << kTile << w::kJpegBlockRow << qint64(65500 / 2 / 8) << 28.0 << kEverydayNanos << false;
+            << strip << kTile << w::kJpegBlockRow << qint64(65500 / 2 / 8) << 40.5 << kJpegCalibrationMedian << false;
         QTest::newRow("JPEG block row: rows of one block, progressive")
             << write({{8, 65500}, Chroma::grey, true, false, 75, 0, 0, {}, 0, false}) << kTile << w::kJpegBlockRow
             << qint64(6) * (65500 / 8) << 305.0 << kEverydayNanosRecalibrated << true;
