@@ -15,6 +15,8 @@ inline QList<Shape> jpegCalibrationShapes() {
         return [=] { return write({size, chroma, progressive, false, 75, 0, 0, script, 0, false}); };
     };
     const qint64 greyBlocks = qint64(968) * 645;
+    // A cover of a 40 MP picture decodes at 1/8 (968 pixels are already twice its width): 2/8 needs more than 968.
+    const PictureTarget eighth2{QSize(1500, 1000), Qt::KeepAspectRatio};
     const QList<Scan> dcOnly{{{0}, 0, 0, 0, 0}};
     const QList<Scan> dcOnly3{{{0, 1, 2}, 0, 0, 0, 0}};
     return {
@@ -57,14 +59,14 @@ inline QList<Shape> jpegCalibrationShapes() {
         {QStringLiteral("kept block at 1/8: flat 4:4:4 40 MP, DC only"), flat(kCamera, Chroma::yuv444, false, dcOnly3),
          list, 3 * greyBlocks},
         {QStringLiteral("kept block at 2/8: flat 4:4:4 40 MP, DC only"), flat(kCamera, Chroma::yuv444, false, dcOnly3),
-         cover, 3 * greyBlocks},
+         eighth2, 3 * greyBlocks},
         {QStringLiteral("kept block at 4/8: flat 4:4:4 40 MP, DC only"), flat(kCamera, Chroma::yuv444, false, dcOnly3),
          screen, 3 * greyBlocks},
         {QStringLiteral("kept block at 8/8: flat 4:4:4 40 MP, DC only"), flat(kCamera, Chroma::yuv444, false, dcOnly3),
          own, 3 * greyBlocks},
         {QStringLiteral("idct 1/8: flat 4:4:4 40 MP baseline"), flat(kCamera, Chroma::yuv444, false), list,
          3 * greyBlocks},
-        {QStringLiteral("idct 2/8: flat 4:4:4 40 MP baseline"), flat(kCamera, Chroma::yuv444, false), cover,
+        {QStringLiteral("idct 2/8: flat 4:4:4 40 MP baseline"), flat(kCamera, Chroma::yuv444, false), eighth2,
          3 * greyBlocks},
         {QStringLiteral("idct 4/8: flat 4:4:4 40 MP baseline"), flat(kCamera, Chroma::yuv444, false), screen,
          3 * greyBlocks},

@@ -29,7 +29,6 @@ constexpr double kEverydayNanosRecalibrated = 0.48;
 // The runs the page and the JPEG output's weights were set again in, together (each shape's decodes in turn
 // with an everyday photo, the best of three or five rounds; a mode of bench_pictures since folded into its
 // calibration).
-constexpr double kPagesFirstMedian = 0.562;
 constexpr double kPagesMedian = 0.634;
 // The run the PNG pixels' weights were set on, each shape decoded in turn with the everyday photo nearest
 // the median (bench_pictures' calibration).
@@ -42,6 +41,10 @@ constexpr double kJpegCalibrationMedianAgain = 0.428;
 // The whole table's run (bench_pictures 2 decoder '' --idle) the smoothed blocks were set again in.
 constexpr double kJpegFullRunMedian = 0.50;
 constexpr double kJpegFullRunMedianAgain = 0.51;
+// The calibration the output's weights were measured in (the 40 MP shapes of bench/jpeg_calibration.h; the blocks
+// at 4/8 reduced to a 4K screen, the scaler's work with them).
+constexpr double kJpegOutputMedian = 0.440;
+constexpr double kJpegOutputMedianAgain = 0.428;
 constexpr double kMostNanosPerUnit = 1.2 * kEverydayNanos;
 // What a clear code of two bits cost at the most.
 constexpr double kClearCodeNanos = 2.6;
@@ -174,19 +177,22 @@ private slots:
         // the same pixels handed over, of 4:2:0 at its own size; and turned a quarter, the decoder's own loops.
         const QByteArray flat444 = write({{2000, 2000}, Chroma::yuv444, false, false, 75, 0, 0, {}, 0, false});
         const qint64 blocks444 = qint64(3) * 250 * 250;
-        for (const auto &[eighths, weight, nanos] : {std::tuple{1, w::kJpegIdct1, 12.0},
-                                                     {2, w::kJpegIdct2, 12.0},
-                                                     {4, w::kJpegIdct4, 44.0},
-                                                     {8, w::kJpegIdct8, 42.0}})
+        // Each reduced on by the scaler as the 40 MP picture its figure was measured on: to a list tile at 1/8, to
+        // 1500 x 1000 at 2/8, to a 4K screen at 4/8; at its own size at 8/8.
+        for (const auto &[eighths, side, weight, nanos, median] :
+             {std::tuple{1, 51, w::kJpegIdct1, 11.4, kJpegOutputMedian},
+              {2, 387, w::kJpegIdct2, 26.2, kJpegOutputMedianAgain},
+              {4, 837, w::kJpegIdct4, 46.0, kJpegOutputMedian},
+              {8, 2000, w::kJpegIdct8, 47.1, kJpegOutputMedian}})
             QTest::addRow("JPEG block turned at %d/8: flat 4:4:4 2000 x 2000", eighths)
-                << flat444 << PictureTarget{QSize(250 * eighths, 250 * eighths), Qt::IgnoreAspectRatio} << weight
-                << blocks444 << double(nanos) << kPagesFirstMedian << false;
+                << flat444 << PictureTarget{QSize(side, side), Qt::IgnoreAspectRatio} << weight << blocks444
+                << double(nanos) << double(median) << false;
         QTest::newRow("JPEG output pixel: flat 4:2:0 2000 x 2000, its own size")
             << write({{2000, 2000}, Chroma::yuv420, false, false, 75, 0, 0, {}, 0, false}) << own
-            << w::kJpegOutputPixel << qint64(2000) * 2000 << 1.27 << kPagesFirstMedian << false;
+            << w::kJpegOutputPixel << qint64(2000) * 2000 << 1.42 << kJpegOutputMedian << false;
         QTest::newRow("JPEG own pixel: flat 4:4:4 2000 x 2000 turned a quarter, its own size")
             << write({{2000, 2000}, Chroma::yuv444, false, false, 75, 0, 0, {}, 6, false}) << own
-            << w::kJpegOwnPixel << qint64(2000) * 2000 << 3.7 << kPagesFirstMedian << false;
+            << w::kJpegOwnPixel << qint64(2000) * 2000 << 3.58 << kJpegOutputMedian << false;
         const QByteArray strip = write({{8, 65500}, Chroma::grey, false, false, 75, 0, 0, {}, 0, false});
         // The rows skipped above the part kept are charged as their rows of blocks: 5.1 ns a row skipped, all
         // told, 40.5 a row of blocks.
