@@ -33,6 +33,7 @@
 #include "bench_list_rss.h"
 #include "net/api/decode_worker.h"
 #include "net/service/picture_loader.h"
+#include "jpeg_calibration.h"
 #include "picture_decode_table.h"
 #include "support/gif_fixtures.h"
 #include "support/hostile_pictures.h"
@@ -117,7 +118,8 @@ int main(int argc, char *argv[]) {
     const QString only = argc > 3 && !QByteArray(argv[3]).startsWith("--") ? QString::fromUtf8(argv[3]) : QString();
     const bool idleOnly = std::any_of(argv + 1, argv + argc, [](const char *a) { return QByteArray(a) == "--idle"; });
     if (section == QLatin1String("calibration")) {
-        picturetable::calibrationTable(decodeRuns, only);
+        picturetable::calibrationTable(decodeRuns, only,
+                                       picturetable::calibrationShapes() + picturetable::jpegCalibrationShapes());
         return 0;
     }
     // Forked before any thread runs.

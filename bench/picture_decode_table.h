@@ -478,6 +478,7 @@ inline int decoderTable(int runs, const QString &only, bool busyToo) {
         QString coding;
         double nanos, cpuMs;
         bool everydayJpeg;
+        bool whole; // its figure is its whole decode's, not the quick lane's share
     };
     std::vector<Case> cases;
     const QList<Picture> pictures = decoderPictures();
@@ -521,7 +522,8 @@ inline int decoderTable(int runs, const QString &only, bool busyToo) {
             const bool isEverydayJpeg = picture.kind == Kind::everyday && coding.startsWith(QStringLiteral("JPEG"));
             if (isEverydayJpeg && nanos > 0)
                 everydayJpeg.append(nanos);
-            cases.push_back({p, ti, kind + QStringLiteral(", ") + coding, nanos, cpuMs, isEverydayJpeg});
+            cases.push_back({p, ti, kind + QStringLiteral(", ") + coding, nanos, cpuMs, isEverydayJpeg,
+                             nanosPerUnit(best.cpuMs, best.charged) >= nanos});
             if (cpuMs > longestMs)
                 longestMs = cpuMs, longestWhere = where;
             QStringList notMet;
@@ -577,11 +579,14 @@ inline int decoderTable(int runs, const QString &only, bool busyToo) {
                 std::printf("  %-40s %6.2f  %5.2f x  (%s)\n", qPrintable(it.key()), it->nanos, it->nanos / median,
                             qPrintable(it->where));
         // The everyday decode the shapes are decoded in turn with: the cheapest within a tenth of the
-        // median, else the nearest to it.
+        // median, else the nearest to it, of those whose figure is their whole decode's. (A photo at its
+        // own size stopped at the quick lane's share is some 30 ms, most of it its image's fresh pages faulted
+        // in, which moves by half from one decode to the next on a shared machine: beside it every shape's
+        // ratio moved by as much, a compressed shape's by half again from one run to the next.)
         const Case *reference = nullptr;
         const auto off = [median](const Case &c) { return std::abs(c.nanos - median) / median; };
         for (const Case &c : cases) {
-            if (!c.everydayJpeg || c.nanos <= 0)
+            if (!c.everydayJpeg || c.nanos <= 0 || !c.whole)
                 continue;
             const bool near = off(c) <= 0.1;
             if (!reference || (near && (off(*reference) > 0.1 || c.cpuMs < reference->cpuMs)) ||
@@ -679,10 +684,14 @@ inline int decoderTable(int runs, const QString &only, bool busyToo) {
 
 // The shapes the PNG and GIF weights of decode_weights.h were calibrated on, each at the target where its
 // work is most of the charge (the shapes tst_decode_weights decodes, at their full size).
+inline constexpr qint64 kItsBytes = -1;
+
 struct Shape {
     QString name;
     std::function<QByteArray()> make;
     PictureTarget target;
+    // Of the work whose weight the shape carries, for the ns a piece it prints (kItsBytes: the shape's bytes).
+    qint64 pieces = 0;
 };
 
 inline QList<Shape> calibrationShapes() {
@@ -791,7 +800,7 @@ inline QList<Shape> calibrationShapes() {
 // `rounds` rounds, which goes first alternating (each decode the best of two in its process, as in the table). Prints each shape's charge, its decoding thread's time (the median
 // of the rounds, taken to the median by the reference's own ratio to it) and that time over 1.2 times the median: the
 // units the shape costs at the most a unit may (what tst_decode_weights compares its charge with).
-inline void calibrationTable(int rounds, const QString &only) {
+inline void calibrationTable(int rounds, const QString &only, const QList<Shape> &shapes) {
     const QList<Picture> pictures = decoderPictures();
     QList<double> everyday;
     int reference = -1, referenceTarget = 0;
@@ -826,12 +835,14 @@ inline void calibrationTable(int rounds, const QString &only) {
     std::printf("the everyday JPEG median: %.3f ns a unit (%d decodes); the reference %s at %s, %.3f\n", median,
                 int(everyday.size()), qPrintable(pictures[reference].name), kDecodeTargets[referenceTarget].name,
                 referenceNanos);
-    std::printf("%-62s %10s %10s %7s %7s %12s\n", "shape", "M units", "ms", "ns/u", "x med", "cost M units");
+    std::printf("%-62s %10s %10s %7s %7s %12s %10s %9s\n", "shape", "M units", "ms", "ns/u", "x med", "cost M units",
+                "pieces", "ns/piece");
     std::fflush(stdout);
-    for (const Shape &shape : calibrationShapes()) {
+    for (const Shape &shape : shapes) {
         if (!shape.name.contains(QRegularExpression(only)))
             continue;
         const QByteArray bytes = shape.make();
+        const qint64 pieces = shape.pieces == kItsBytes ? qint64(bytes.size()) : shape.pieces;
         QList<double> ratios, times, quickRatios;
         qint64 charged = 0, quickCharged = 0;
         for (const auto &[mine, theirs] :
@@ -853,9 +864,9 @@ inline void calibrationTable(int rounds, const QString &only) {
             continue;
         const double ratio = ratios[ratios.size() / 2], ms = times[times.size() / 2];
         std::sort(quickRatios.begin(), quickRatios.end());
-        std::printf("%-62s %10.3f %10.2f %7.3f %7.3f %12.3f  (x med %.2f to %.2f)", qPrintable(shape.name),
+        std::printf("%-62s %10.3f %10.2f %7.3f %7.3f %12.3f %10lld %9.3f  (x med %.2f to %.2f)", qPrintable(shape.name),
                     double(charged) / 1e6, ms, ratio * median, ratio, ms * 1e6 / (1.2 * median) / 1e6,
-                    ratios.first(), ratios.last());
+                    (long long)pieces, pieces > 0 ? ms * 1e6 / double(pieces) : 0.0, ratios.first(), ratios.last());
         // The quick lane's share, where it is judged: the same decode stopped at the share.
         if (!quickRatios.isEmpty())
             std::printf("  quick %.3f M units, x med %.3f", double(quickCharged) / 1e6,

@@ -13,9 +13,10 @@ namespace picturedecode::weights {
 // ---- The limits (picture_decode.h: Budget).
 
 // The full budget: the costliest everyday photo (progressive, 30 megapixels in four colours, at its own
-// size) is charged about 2.5 billion units. 300 MiB holds the largest photo's input, the coefficients of
-// a 40-megapixel progressive photo in full chroma (229 MiB) and the image beside them. The guard, ten
-// seconds of the decoding thread, stops only work the count misses.
+// size) is charged 2,992 million units, its bytes most of them: no weight that photo pays may rise without
+// another falling. 300 MiB holds the largest photo's input, the coefficients of a 40-megapixel progressive
+// photo in full chroma (229 MiB) and the image beside them. The guard, ten seconds of the decoding thread,
+// stops only work the count misses.
 inline constexpr qint64 kFullWork = 3'000'000'000;
 inline constexpr qint64 kFullMemoryBytes = 300LL * 1024 * 1024;
 inline constexpr qint64 kFullGuardNanos = 10'000'000'000;
@@ -26,8 +27,11 @@ inline constexpr qint64 kQuickMemoryBytes = 64LL * 1024 * 1024;
 inline constexpr qint64 kQuickGuardNanos = 200'000'000;
 
 // ---- Fresh memory (decode_budget.h: Meter::hold).
-// A 4 KiB page faulted in and zeroed by the kernel, at its worst on a virtual machine whose other
-// cores are busy. Worst shape: a JPEG header of a few hundred bytes mapping 229 MiB of coefficients.
+// A 4 KiB page faulted in and zeroed by the kernel: mapped whole at once about half a microsecond (a
+// JPEG header of a few hundred bytes mapping 229 MiB of coefficients), faulted in one at a time as a
+// picture's rows are written up to about 1.4 microseconds (a baseline photo at its own size), the worst. What a
+// picture's pixels cost beyond their pages is charged by the decoders' own weights (the smoothed blocks,
+// the pixels the scaler makes), not here.
 inline constexpr qint64 kPage = 2200;
 
 // ---- JPEG (jpeg_decode.cpp).
@@ -35,33 +39,44 @@ inline constexpr qint64 kPage = 2200;
 // bytes below). Worst shape: a flat grey picture, each block nothing but its end.
 inline constexpr qint64 kJpegSequentialBlock = 30;
 // A block visited by a progressive Huffman scan (its coefficients are in the bytes below). Worst
-// shape: a flat grey picture in 32 scans of one band each.
+// shape: a flat grey picture in 32 scans of one band each (6 to 8.5 ns a visit with its pages and rows).
 inline constexpr qint64 kJpegProgressiveBlock = 12;
-// Each coefficient of a refinement scan's band, a block: the refinement walks the band to find the
-// coefficients it corrects. Worst shape: 32 scans of successive approximation over 40 MP 4:4:4.
-inline constexpr qint64 kJpegRefinedCoefficient = 2;
+// The coefficients of a refinement scan's band, a block, by the 1024 (perKiB): the refinement walks the
+// band to find the coefficients it corrects, whether or not there are any, well under a unit each. Worst
+// shape: 20 refinements of the AC bands of a flat 4:4:4 picture, 40 MP (every block's band walked,
+// nothing read: 0.75 ns a coefficient all told); a photo's 32 scans of successive approximation cost as much
+// a coefficient with their bytes.
+inline constexpr qint64 kJpegRefinedCoefficients = 1150;
 // A row of blocks of a scan, whatever its width: libjpeg's own work for a row (its coefficient rows
 // fetched, the row's start and end, the progress it reports). Worst shape: rows of one block,
-// progressive (six scans of 8,188 rows).
+// progressive (six scans of 8,188 rows). The rows skipped above the part of a picture kept are charged
+// as their rows of blocks and their blocks: skipping decodes a picture of one scan's blocks and turns none,
+// and moves past a picture of several scans' rows; a row skipped, its pixels whatever their number, is a
+// sliver beside its row of blocks.
 inline constexpr qint64 kJpegBlockRow = 480;
-// A piece of input (64 KiB at most) handed to libjpeg. Worst shape: millions of empty segments.
-inline constexpr qint64 kJpegPiece = 2000;
 // A byte before the frame's header is read: libjpeg reads the segments of the header (and skips what it
-// does not keep). Worst shape: 5,000,000 empty segments before the frame.
+// does not keep). Worst shape: 5,000,000 empty segments before the frame. The bytes are handed to libjpeg
+// in pieces of 64 KiB, each charged as its bytes at the weight of the coding they are read by, the end
+// marker past the data as its two bytes: a piece's own call and check is a sliver beside its bytes' work.
 inline constexpr qint64 kJpegHeaderByte = 9;
 // A byte of a sequential Huffman picture: each coefficient is decoded from it. Worst shape: blocks
-// of 63 coefficients of one bit each (the most coefficients a byte holds).
-inline constexpr qint64 kJpegByte = 28;
+// of 63 coefficients of one bit each (the most coefficients a byte holds: 16 to 19 ns a byte all told).
+inline constexpr qint64 kJpegByte = 31;
 // A byte of a progressive Huffman picture (read a bit at a time where it refines): the most of a
 // progressive photo's work, its blocks and pages a small part of it. Worst shape: the everyday
 // progressive photos themselves, a list tile (their scans decoded whole, their pixels hardly made).
-inline constexpr qint64 kJpegProgressiveByte = 40;
+inline constexpr qint64 kJpegProgressiveByte = 60;
 // A block turned back into pixels at a DCT scale of 1, 2, 4 and 8 eighths. Worst shape: baseline
 // 4:4:4 photos at each scale.
 inline constexpr qint64 kJpegIdct1 = 6;
 inline constexpr qint64 kJpegIdct2 = 10;
 inline constexpr qint64 kJpegIdct4 = 18;
 inline constexpr qint64 kJpegIdct8 = 45;
+// What a block adds where libjpeg smooths it before it is turned (a progressive picture whose scans left
+// its first coefficients unknown or coarse, a cut one say): its first coefficients estimated from its
+// neighbours' DC values, at 8/8; at 4/8 three quarters of it, at 2/8 and 1/8 half (about 190, 140 and 80 to 150
+// ns a block). Worst shape: a 20 MP 4:2:0 picture of DC values alone, at a cover (2/8).
+inline constexpr qint64 kJpegSmoothedBlock = 380;
 // A pixel of a row handed over, upsampled and converted. Worst shape: a 4:2:0 photo at its own size.
 inline constexpr qint64 kJpegOutputPixel = 3;
 // What a grey picture's pixel adds: libjpeg makes each grey sample B, G, R, X in a loop of its own.
@@ -70,12 +85,15 @@ inline constexpr qint64 kJpegGreyPixel = 10;
 // A pixel of the decoder's own loops: four colours converted, reduced, turned a quarter. Worst shape:
 // a CMYK photo turned a quarter and reduced.
 inline constexpr qint64 kJpegOwnPixel = 3;
+// A pixel the decoder's row scaler makes (its sums of the rows it covers carried down, divided and
+// handed on), beside the own pixel each decoded pixel it takes is charged. Worst shape: a picture reduced
+// by a pixel each way, where it makes nearly as many pixels as it takes.
+inline constexpr qint64 kJpegScaledPixel = 4;
 // A row handed over, whatever its width. Worst shape: a picture 8 pixels wide at its own size.
+// (The blocks turned, the pixels handed over, grey and the decoder's own, and the rows come with the blocks,
+// rows of blocks and pages of every picture: each is at or above what it costs all told on its shape, and none
+// is most of any shape's charge, so a third less of one leaves every shape charged past its cost.)
 inline constexpr qint64 kJpegOutputRow = 50;
-// A row skipped above the part kept, whatever its width, and each pixel of it. Worst shape: a strip
-// 8 pixels wide whose cover cut keeps its middle (the rows above skipped one at a time).
-inline constexpr qint64 kJpegSkippedRow = 30;
-inline constexpr qint64 kJpegSkippedPixel = 1;
 
 // ---- PNG (png_decode.cpp).
 // A KiB read (copied, its chunk's checksum computed), each read charged by its bytes rounded up to a
@@ -170,10 +188,9 @@ inline constexpr Weight kTable[] = {
     {"JPEG: a block of a sequential Huffman scan", kJpegSequentialBlock, "flat grey 40 MP, baseline"},
     {"JPEG: a block visited by a progressive Huffman scan", kJpegProgressiveBlock,
      "flat grey 40 MP, 32 scans of one band"},
-    {"JPEG: a coefficient of a refinement's band, a block", kJpegRefinedCoefficient,
-     "32 scans of successive approximation over 40 MP 4:4:4"},
+    {"JPEG: 1024 coefficients of a refinement's bands", kJpegRefinedCoefficients,
+     "20 refinements of flat 40 MP 4:4:4"},
     {"JPEG: a row of blocks of a scan", kJpegBlockRow, "rows of one block (8 x 65,500 grey), progressive"},
-    {"JPEG: a piece of input (64 KiB)", kJpegPiece, "5,000,000 empty segments before the frame"},
     {"JPEG: a byte before the frame", kJpegHeaderByte, "5,000,000 empty segments before the frame"},
     {"JPEG: a byte, sequential Huffman", kJpegByte, "blocks of 63 one-bit coefficients"},
     {"JPEG: a byte, progressive Huffman", kJpegProgressiveByte, "everyday progressive photos, a list tile"},
@@ -181,12 +198,13 @@ inline constexpr Weight kTable[] = {
     {"JPEG: a block turned to pixels at 2/8", kJpegIdct2, "baseline 4:4:4 photo, cover"},
     {"JPEG: a block turned to pixels at 4/8", kJpegIdct4, "baseline 4:4:4 photo, 4K"},
     {"JPEG: a block turned to pixels at 8/8", kJpegIdct8, "baseline 4:4:4 photo, its own size"},
+    {"JPEG: a block smoothed before it is turned, at 8/8", kJpegSmoothedBlock,
+     "DC values alone, 20 MP 4:2:0, a cover"},
     {"JPEG: a pixel handed over", kJpegOutputPixel, "baseline 4:2:0 photo, its own size"},
     {"JPEG: a grey pixel handed over", kJpegGreyPixel, "progressive grey photo, 40 MP, its own size"},
     {"JPEG: a pixel of the decoder's own loops", kJpegOwnPixel, "CMYK photo turned a quarter"},
+    {"JPEG: a pixel the row scaler makes", kJpegScaledPixel, "4:4:4 2000 x 2000 reduced by a pixel"},
     {"JPEG: a row handed over", kJpegOutputRow, "rows of one block (8 x 65,500 grey), its own size"},
-    {"JPEG: a row skipped above the part kept", kJpegSkippedRow, "8 x 65,500 grey, its middle kept"},
-    {"JPEG: a pixel skipped", kJpegSkippedPixel, "a 16000 x 2500 panorama's cover cut"},
     {"PNG: a KiB read", kPngKiB, "an ancillary chunk of 47 MiB, skipped"},
     {"PNG: a chunk", kPngChunk, "4.2 M empty tRNS chunks (a warning formatted for each)"},
     {"PNG: a deflate block", kPngBlock, "empty blocks of the largest tables of their own"},

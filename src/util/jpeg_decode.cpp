@@ -364,16 +364,17 @@ void onMessage(j_common_ptr cinfo, int level) {
     fail(cinfo, Outcome::broken);
 }
 
-// What one block of the present scan is charged, by its coding: a sequential Huffman scan decodes
-// each block's coefficients at once; a progressive one visits each block once per scan, a refinement
-// walks the band's coefficients of every block. The entropy-coded bytes behind them are charged as
-// they are read (decode_weights.h). (Arithmetic coding never gets here: jpeg::decode refuses it.)
-qint64 unitsPerBlock(const jpeg_decompress_struct &c) {
+// What `blocks` blocks of a row of the present scan are charged, by its coding: a sequential Huffman scan
+// decodes each block's coefficients at once; a progressive one visits each block once per scan, and a
+// refinement walks the band's coefficients of every block (charged by the 1024: one costs under a unit).
+// The entropy-coded bytes behind them are charged as they are read (decode_weights.h). (Arithmetic coding
+// never gets here: jpeg::decode refuses it.)
+qint64 unitsOfBlocks(const jpeg_decompress_struct &c, qint64 blocks) {
     const qint64 band = std::clamp(c.Se - c.Ss + 1, 1, DCTSIZE2);
     if (!c.progressive_mode)
-        return weights::kJpegSequentialBlock;
-    return c.Ah > 0 ? weights::kJpegProgressiveBlock + band * weights::kJpegRefinedCoefficient
-                    : weights::kJpegProgressiveBlock;
+        return blocks * weights::kJpegSequentialBlock;
+    return blocks * weights::kJpegProgressiveBlock +
+           (c.Ah > 0 ? weights::perKiB(blocks * band, weights::kJpegRefinedCoefficients) : 0);
 }
 
 // Called by libjpeg before each row of blocks it decodes (and before each row it hands over): counts
@@ -393,7 +394,7 @@ void onProgress(j_common_ptr common) {
             blocks = qint64(cinfo->cur_comp_info[0]->width_in_blocks) * cinfo->cur_comp_info[0]->v_samp_factor;
         else
             blocks = qint64(cinfo->MCUs_per_row) * cinfo->blocks_in_MCU;
-        m->unitsPerRow = weights::kJpegBlockRow + blocks * unitsPerBlock(*cinfo);
+        m->unitsPerRow = weights::kJpegBlockRow + unitsOfBlocks(*cinfo, blocks);
         m->rowsCharged = 0;
         for (int i = 0; i < cinfo->comps_in_scan; ++i)
             m->visits += qint64(cinfo->cur_comp_info[i]->width_in_blocks) * cinfo->cur_comp_info[i]->height_in_blocks;
@@ -417,16 +418,16 @@ const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
 void seek(j_decompress_ptr cinfo, size_t at) {
     Source &s = decodeOf(reinterpret_cast<j_common_ptr>(cinfo))->source;
     if (at >= s.pieceEnd || s.ended) {
-        // Each piece handed over is charged by its bytes before libjpeg reads them; the end marker
-        // given past the bytes as a piece of its own.
+        // Each piece handed over is charged by its bytes before libjpeg reads them, the end marker
+        // given past the bytes by its two.
         s.pieceEnd = std::min(s.size, at + Source::kPiece);
         const jpeg_decompress_struct &c = *cinfo;
         const bool framed = c.image_width > 0; // the frame's header read: its coding is known
         const qint64 perByte = !framed             ? weights::kJpegHeaderByte
                                : c.progressive_mode ? weights::kJpegProgressiveByte
                                                     : weights::kJpegByte;
-        charge(reinterpret_cast<j_common_ptr>(cinfo),
-               weights::kJpegPiece + qint64(s.pieceEnd > at ? s.pieceEnd - at : 0) * perByte);
+        const qint64 handed = at < s.size && !s.ended ? qint64(s.pieceEnd - at) : qint64(sizeof kEnd);
+        charge(reinterpret_cast<j_common_ptr>(cinfo), handed * perByte);
     }
     if (at >= s.size || s.ended) {
         s.ended = true;
@@ -720,6 +721,25 @@ void placeRow(Decode *d, int y, uchar *row, JDIMENSION width, const uchar *from)
         d->upright->put(y, from);
 }
 
+// Whether libjpeg smooths the blocks of a progressive picture before it turns them back into pixels: it
+// does where the scans read left any of a component's first coefficients unknown or coarse (a picture cut
+// short, or scans that never refine them), estimating them from the neighbouring blocks' DC values, which
+// costs several times the block's own turning. As libjpeg-turbo decides it (its smoothing_ok), less its checks
+// of the quantisation tables, which only ever turn it off.
+bool smoothsBlocks(const jpeg_decompress_struct &c) {
+    if (!c.do_block_smoothing || !c.progressive_mode || !c.coef_bits)
+        return false;
+    bool useful = false;
+    for (int i = 0; i < c.num_components; ++i) {
+        const int *bits = c.coef_bits[i];
+        if (bits[0] < 0) // a component without its DC values: no smoothing at all
+            return false;
+        for (int k = 1; k < 10; ++k)
+            useful = useful || bits[k] != 0;
+    }
+    return useful;
+}
+
 // Decodes the rows of d->crop at d->eighths into d->image, turned upright: straight into the image's
 // rows where the decoded part is the image as stored, else through one row (and the scaler).
 // libjpeg's errors longjmp back to the setjmp here: this frame holds no object with a destructor
@@ -740,11 +760,11 @@ bool decodeRows(Decode *d) {
         fail(common, Outcome::broken);
     JDIMENSION left = JDIMENSION(d->crop.left()), width = JDIMENSION(d->crop.width());
     jpeg_crop_scanline(&c, &left, &width);
-    // The rows above the part kept, a row of blocks at a time: a picture of one scan decodes them.
+    // The rows above the part kept, a row of blocks at a time: a picture of one scan decodes their blocks
+    // (charged as its rows of blocks, its blocks and its bytes are), a picture of several scans moves past them.
     const JDIMENSION step = rowsPerBlockRow(c);
     for (JDIMENSION skipped = 0, top = JDIMENSION(d->crop.top()); skipped < top;) {
         const JDIMENSION n = std::min(step, top - skipped);
-        charge(common, qint64(n) * (weights::kJpegSkippedRow + qint64(c.output_width) * weights::kJpegSkippedPixel));
         if (jpeg_skip_scanlines(&c, n) != n)
             fail(common, Outcome::broken);
         skipped += n;
@@ -779,12 +799,22 @@ bool decodeRows(Decode *d) {
     qint64 blocks = 0;
     for (int i = 0; i < c.num_components; ++i)
         blocks += qint64(c.comp_info[i].width_in_blocks) * c.comp_info[i].height_in_blocks;
-    const qint64 idct = blocks * jpeg::idctUnits(d->eighths) * qint64(width) / std::max<JDIMENSION>(1, c.output_width);
+    // Smoothing costs more the larger the scale (its estimates are turned with the block): at 4/8 three quarters
+    // of what it costs at 8/8, at 2/8 half, and as much at 1/8 as at 2/8.
+    const qint64 perBlock =
+        jpeg::idctUnits(d->eighths) +
+        (smoothsBlocks(c) ? weights::kJpegSmoothedBlock * (d->eighths >= 8 ? 4 : d->eighths >= 4 ? 3 : 2) / 4 : 0);
+    const qint64 idct = blocks * perBlock * qint64(width) / std::max<JDIMENSION>(1, c.output_width);
     const qint64 perRow =
         weights::kJpegOutputRow +
         qint64(width) *
             (weights::kJpegOutputPixel + (c.jpeg_color_space == JCS_GRAYSCALE ? weights::kJpegGreyPixel : 0) +
              (d->cmyk ? weights::kJpegOwnPixel : 0) + (straight ? 0 : weights::kJpegOwnPixel)) +
+        // The scaler's rows it makes, spread over the rows it takes (rounded up).
+        (exact ? 0
+               : (qint64(d->plan.scaled.width()) * d->plan.scaled.height() * weights::kJpegScaledPixel +
+                  d->crop.height() - 1) /
+                     std::max(1, d->crop.height())) +
         (d->orientation >= 5 ? qint64(d->plan.scaled.width()) * weights::kJpegOwnPixel : 0);
     const qint64 rows = std::max<JDIMENSION>(1, c.output_height);
     qint64 idctCharged = 0;

@@ -411,4 +411,18 @@ inline QList<Scan> successiveApproximationScript() {
     return script;
 }
 
+// 24 valid scans over a colour picture in full chroma that leave every coefficient exact (so libjpeg
+// smooths nothing): the DC values, then for two components their AC band first at the coarsest precision
+// libjpeg writes and refined a bit at a time, ten times, and the third component's AC band at once.
+inline QList<Scan> refinementsScript() {
+    QList<Scan> script{{{0, 1, 2}, 0, 0, 0, 0}};
+    for (int c = 0; c < 2; ++c) {
+        script.append({{c}, 1, 63, 0, 10});
+        for (int al = 9; al >= 0; --al)
+            script.append({{c}, 1, 63, al + 1, al});
+    }
+    script.append({{2}, 1, 63, 0, 0});
+    return script;
+}
+
 } // namespace jpegfixtures

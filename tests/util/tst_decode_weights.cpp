@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QtTest>
+#include <tuple>
 
 namespace {
 
@@ -25,11 +26,27 @@ namespace w = picturedecode::weights;
 // unit of any picture may cost as bench_pictures judges it.
 constexpr double kEverydayNanos = 0.56;
 constexpr double kEverydayNanosRecalibrated = 0.48;
+// The runs the page and the JPEG output's weights were set again in, together (each shape's decodes in turn
+// with an everyday photo, the best of three or five rounds; a mode of bench_pictures since folded into its
+// calibration).
+constexpr double kPagesMedian = 0.634;
 // The run the PNG pixels' weights were set on, each shape decoded in turn with the everyday photo nearest
 // the median (bench_pictures' calibration).
 constexpr double kEverydayNanosPng = 0.493;
 // The run the GIF rows' weight was set on (bench_pictures' calibration).
 constexpr double kGifMedian = 0.421;
+// The runs the JPEG block visits, refinements, output rows and pixels and the page were set again in, each shape
+// decoded in turn with the everyday photo nearest the median (bench_pictures' calibration), on two machines'
+// loads minutes apart.
+constexpr double kJpegCalibrationMedian = 0.511;
+constexpr double kJpegCalibrationMedianAgain = 0.428;
+// The whole table's run (bench_pictures 2 decoder '' --idle) the smoothed blocks were set again in.
+constexpr double kJpegFullRunMedian = 0.50;
+constexpr double kJpegFullRunMedianAgain = 0.51;
+// The calibration the output's weights were measured in (the 40 MP shapes of bench/jpeg_calibration.h; the blocks
+// at 4/8 reduced to a 4K screen, the scaler's work with them).
+constexpr double kJpegOutputMedian = 0.440;
+constexpr double kJpegOutputMedianAgain = 0.428;
 constexpr double kMostNanosPerUnit = 1.2 * kEverydayNanos;
 // The run the filters', the repeats' and the row buffers' weights were set on (the same calibration, the page
 // at 2,200 units).
@@ -101,21 +118,25 @@ private slots:
             toFirstScan(hostilepictures::declaring(
                             write({{16, 16}, Chroma::yuv444, true, false, 75, 0, 0, {}, 0, false}), {7744, 5160}, true),
                         8);
+        // 58,533 pages mapped at once in 35.1 ms at the most (545 ns a page in a later run, beside a median of
+        // 0.511): a page faulted in alone as a picture's rows are written costs up to 1.4 us with its pixels.
         QTest::newRow("a fresh page: a header mapping 229 MiB of coefficients")
-            << header << kTile << w::kPage << qint64(968) * 645 * 3 * 128 / picturedecode::Meter::kPageBytes << 1'000.0
-            << kEverydayNanos << false;
+            << header << kTile << w::kPage << qint64(968) * 645 * 3 * 128 / picturedecode::Meter::kPageBytes << 599.7
+            << kPagesMedian << false;
 
         const QSize grey(1024, 2048);
         const QSize mp40(7744, 5160);
         QTest::newRow("JPEG sequential block: flat grey, 40 MP")
             << write({mp40, Chroma::grey, false, false, 75, 0, 0, {}, 0, false}) << kTile << w::kJpegSequentialBlock
             << qint64(968) * 645 << 34.0 << kEverydayNanos << true;
+        // 8.44 ns a visit with its pages and rows at the most (5.79 in the run after).
         QTest::newRow("JPEG progressive block: flat grey, 40 MP, 32 scans of one band")
             << write({mp40, Chroma::grey, false, false, 75, 0, 0, manyBandsScript(32), 0, false}) << kTile
-            << w::kJpegProgressiveBlock << qint64(32) * 968 * 645 << 8.66 << kEverydayNanosRecalibrated << false;
+            << w::kJpegProgressiveBlock << qint64(32) * 968 * 645 << 8.44 << kJpegCalibrationMedian << true;
         const QByteArray oneBit = oneBitCoefficients(mp40);
+        // 19.1 ns a byte all told, decoded in turn with an everyday photo in the whole table's run.
         QTest::newRow("JPEG byte: 63 one-bit coefficients a block, 40 MP")
-            << oneBit << kTile << w::kJpegByte << qint64(oneBit.size()) << 16.9 << kEverydayNanos << true;
+            << oneBit << kTile << w::kJpegByte << qint64(oneBit.size()) << 19.1 << kJpegFullRunMedianAgain << true;
         const QByteArray oneBitProgressive = oneBitCoefficients(grey, true);
         QTest::newRow("JPEG progressive byte: 63 one-bit coefficients a block")
             << oneBitProgressive << kTile << w::kJpegProgressiveByte << qint64(oneBitProgressive.size()) << 22.8
@@ -126,10 +147,23 @@ private slots:
         QTest::newRow("JPEG progressive byte: a progressive 4:2:0 photo, a list tile")
             << photo << kTile << w::kJpegProgressiveByte << qint64(photo.size()) << 38.5 << kEverydayNanosRecalibrated
             << true;
-        QTest::newRow("JPEG refined coefficient: 32 scans of successive approximation, 4:4:4")
-            << write({{2048, 1536}, Chroma::yuv444, false, false, 90, 0, 0, successiveApproximationScript(), 0, true})
-            << kTile << w::kJpegRefinedCoefficient << qint64(2048 / 8) * (1536 / 8) * (3 * 10 + 63 * (10 + 9))
-            << 1.74 << kEverydayNanosRecalibrated << false;
+        // Refinements of blocks with nothing to refine walk the band all the same, charged by the 1024
+        // coefficients: 40 MP in 592 ms at the most, 0.753 ns a coefficient.
+        QTest::newRow("JPEG refined coefficients: 20 refinements of flat 4:4:4, 40 MP")
+            << write({mp40, Chroma::yuv444, false, false, 75, 0, 0, refinementsScript(), 0, false}) << kTile
+            << w::kJpegRefinedCoefficients << qint64(2) * 10 * 63 * 968 * 645 / 1024 << 0.753 * 1024
+            << kJpegCalibrationMedianAgain << true;
+        // Scans that leave the first coefficients coarse: every block is smoothed before it is turned (at a
+        // cover, 2/8, half the weight). 467,856 blocks in 69 ms at the most (the whole table's run).
+        QTest::newRow("JPEG smoothed block: DC values alone, 4:2:0, 20 MP, a cover")
+            << write({{5472, 3648}, Chroma::yuv420, true, false, 75, 0, 0, {{{0, 1, 2}, 0, 0, 0, 0}}, 0, false})
+            << PictureTarget{QSize(496, 280), Qt::KeepAspectRatioByExpanding} << w::kJpegSmoothedBlock / 2
+            << qint64(684) * 456 + 2 * 342 * 228 << 147.5 << kJpegFullRunMedian << true;
+        // 2000 x 2000 reduced by a pixel each way: 38.1 ms at the most, most of it the scaler's.
+        QTest::newRow("JPEG scaled pixel: flat 4:4:4 2000 x 2000, reduced by a pixel each way")
+            << write({{2000, 2000}, Chroma::yuv444, false, false, 75, 0, 0, {}, 0, false})
+            << PictureTarget{QSize(1999, 1999), Qt::IgnoreAspectRatio} << w::kJpegScaledPixel << qint64(1999) * 1999
+            << 9.54 << kPagesMedian << false;
         // 5,000,000 of them (20 MB) in 76 ms at the most.
         const QByteArray segments =
             emptySegmentsInHeader(write({{64, 64}, Chroma::yuv420, false, false, 90, 0, 0, {}, 0, true}),
@@ -140,12 +174,35 @@ private slots:
         QTest::newRow("JPEG grey pixel: progressive grey photo, its own size")
             << camera({1024, 768}, Chroma::grey, true) << own << w::kJpegGreyPixel << qint64(1024) * 768 << 17.0
             << kEverydayNanos << false;
+        // 37.5 ns a row all told, its row of blocks (480 units, a row in eight) with it.
         QTest::newRow("JPEG output row: a strip of one pixel, its own size")
             << write({{1, 65500}, Chroma::grey, false, false, 75, 0, 0, {}, 0, false}) << own << w::kJpegOutputRow
-            << qint64(65500) << 30.0 << kEverydayNanos << false;
+            << qint64(65500) << 37.5 << kJpegCalibrationMedian << false;
+        // A flat picture's blocks turned at each scale, all told (their decoding, rows and pixels with them);
+        // the same pixels handed over, of 4:2:0 at its own size; and turned a quarter, the decoder's own loops.
+        const QByteArray flat444 = write({{2000, 2000}, Chroma::yuv444, false, false, 75, 0, 0, {}, 0, false});
+        const qint64 blocks444 = qint64(3) * 250 * 250;
+        // Each reduced on by the scaler as the 40 MP picture its figure was measured on: to a list tile at 1/8, to
+        // 1500 x 1000 at 2/8, to a 4K screen at 4/8; at its own size at 8/8.
+        for (const auto &[eighths, side, weight, nanos, median] :
+             {std::tuple{1, 51, w::kJpegIdct1, 11.4, kJpegOutputMedian},
+              {2, 387, w::kJpegIdct2, 26.2, kJpegOutputMedianAgain},
+              {4, 837, w::kJpegIdct4, 46.0, kJpegOutputMedian},
+              {8, 2000, w::kJpegIdct8, 47.1, kJpegOutputMedian}})
+            QTest::addRow("JPEG block turned at %d/8: flat 4:4:4 2000 x 2000", eighths)
+                << flat444 << PictureTarget{QSize(side, side), Qt::IgnoreAspectRatio} << weight << blocks444
+                << double(nanos) << double(median) << false;
+        QTest::newRow("JPEG output pixel: flat 4:2:0 2000 x 2000, its own size")
+            << write({{2000, 2000}, Chroma::yuv420, false, false, 75, 0, 0, {}, 0, false}) << own
+            << w::kJpegOutputPixel << qint64(2000) * 2000 << 1.42 << kJpegOutputMedian << false;
+        QTest::newRow("JPEG own pixel: flat 4:4:4 2000 x 2000 turned a quarter, its own size")
+            << write({{2000, 2000}, Chroma::yuv444, false, false, 75, 0, 0, {}, 6, false}) << own
+            << w::kJpegOwnPixel << qint64(2000) * 2000 << 3.58 << kJpegOutputMedian << false;
         const QByteArray strip = write({{8, 65500}, Chroma::grey, false, false, 75, 0, 0, {}, 0, false});
-        QTest::newRow("JPEG skipped row: rows of one block, the middle kept")
-            << strip << kTile << w::kJpegSkippedRow << qint64(65500 / 2) << 10.0 << kEverydayNanos << false;
+        // The rows skipped above the part kept are charged as their rows of blocks: 5.1 ns a row skipped, all
+        // told, 40.5 a row of blocks.
+        QTest::newRow("JPEG block row: rows of one block skipped, the middle kept")
+            << strip << kTile << w::kJpegBlockRow << qint64(65500 / 2 / 8) << 40.5 << kJpegCalibrationMedian << false;
         QTest::newRow("JPEG block row: rows of one block, progressive")
             << write({{8, 65500}, Chroma::grey, true, false, 75, 0, 0, {}, 0, false}) << kTile << w::kJpegBlockRow
             << qint64(6) * (65500 / 8) << 305.0 << kEverydayNanosRecalibrated << true;
