@@ -324,6 +324,12 @@ inline Decoded decodeInChild(const QByteArray &bytes, const PictureTarget &targe
     if (child == 0) {
         close(fds[0]);
         decodeworker::keepMemoryWarm();
+        // The client's decodes read bytes its own network thread wrote: resident in the process. A child's
+        // first read of its parent's pages can fault each of them in (about 7 us a page on the machine measured,
+        // 80 ms for a 48 MiB picture), which no decode in the client pays: touch them before the clock starts.
+        volatile uchar touched = 0;
+        for (qsizetype at = 0; at < bytes.size(); at += 4096)
+            touched = touched + uchar(bytes[at]);
         Decoded m;
         m.cpuMs = 1e12;
         for (int run = 0; run < runs; ++run) {

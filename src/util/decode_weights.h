@@ -155,11 +155,12 @@ inline constexpr qint64 kPngAlphaPixel = 9;
 inline constexpr qint64 kPngInterlacedCell = 16;
 
 // ---- GIF (gif_decode.cpp).
-// A read giflib makes, its bytes copied with it: giflib reads a record's parts a few bytes at a time and
-// its data a sub-block (255 bytes at the most) at a time, so no read is long enough for its bytes to cost
-// more than the read's own weight pays (a sub-block of 255 bytes, two reads, costs about 33 units). Worst
-// shape: 6 million graphic control extensions (five reads each).
+// A read giflib makes, and each KiB of it (the read's bytes rounded up to a unit). Worst shapes: 6 million
+// graphic control extensions (five reads each); a comment of 190,000 sub-blocks of 255 bytes, whose bytes
+// come from memory at its pace (a sub-block up to about 32 ns, two reads and its 255 bytes: the KiB's weight
+// cannot carry it beside the reads', but without it the shape costs more than it is charged).
 inline constexpr qint64 kGifRead = 22;
+inline constexpr qint64 kGifKiB = 100;
 // An LZW code, charged as it is read: a clear code makes no pixel. Worst shape: a frame of one pixel
 // whose data is nothing but clear codes of nine bits (the largest a clear code is; codes of two bits cost
 // two thirds of it).
@@ -222,7 +223,8 @@ inline constexpr Weight kTable[] = {
     {"PNG: a pixel given alpha", kPngAlphaPixel, "1-bit palette noise with a tRNS"},
     {"PNG: a cell of a reduced row, by a pass's row", kPngInterlacedCell,
      "1-bit palette noise with a tRNS in Adam7, a cell short of its own size"},
-    {"GIF: a read", kGifRead, "6 M graphic control extensions; a comment of 255-byte sub-blocks"},
+    {"GIF: a read", kGifRead, "6 M graphic control extensions"},
+    {"GIF: a KiB read", kGifKiB, "a comment of 190,000 sub-blocks of 255 bytes"},
     {"GIF: an LZW code", kGifCode, "47 MiB of clear codes of nine bits before a 1x1 frame's pixel"},
     {"GIF: a row", kGifRow, "65,535 rows of one pixel"},
     {"GIF: a pixel", kGifPixel, "a 4000 x 4000 frame of long strings"},

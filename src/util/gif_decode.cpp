@@ -32,7 +32,7 @@ struct GifSource {
 };
 
 // The counted work (decode_budget.h; its weights in decode_weights.h): each read giflib makes (a
-// record's parts come a few bytes or a sub-block at a time, its bytes paid with it), each LZW code as it is read,
+// record's parts come a byte or a sub-block at a time) and each byte of it, each LZW code as it is read,
 // each row (the decoder's own work for a row, whatever its width) and each pixel made and reduced.
 using namespace picturedecode::weights;
 
@@ -40,7 +40,7 @@ using namespace picturedecode::weights;
 // decode has passed its budget.
 int readBytes(GifFileType *gif, GifByteType *out, int length) {
     auto *source = static_cast<GifSource *>(gif->UserData);
-    if (!source->meter.charge(kGifRead))
+    if (!source->meter.charge(kGifRead + perKiB(qint64(std::max(length, 0)), kGifKiB)))
         return 0;
     const int n = int(std::min<qsizetype>(std::max(length, 0), source->bytes.size() - source->at));
     if (n > 0)

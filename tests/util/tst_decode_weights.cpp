@@ -297,11 +297,11 @@ private slots:
         QTest::newRow("GIF read: a comment of one-byte sub-blocks")
             << gifComment(QByteArray("\x01x", 2).repeated(1'000'000)) << kTile << w::kGifRead << qint64(2'000'000)
             << 10.2 << kEverydayNanosRecalibrated << true;
-        // A sub-block is two reads (its length, then its bytes): 190,000 of them in 2.15 ms, 5.7 ns a read. The
-        // longest read giflib makes is a sub-block's 255 bytes, and its bytes cost less than the read's weight.
-        QTest::newRow("GIF read: a comment of 255-byte sub-blocks")
-            << gifComment((QByteArray(1, char(255)) + QByteArray(255, 'x')).repeated(16'000)) << kTile << w::kGifRead
-            << qint64(2) * 16'000 << 5.7 << kGifMedian << false;
+        // A sub-block is two reads (its length, then its bytes): 190,000 of them in 6.05 ms at the most, 31.8 ns
+        // each, its bytes read from memory at its pace; the row's pieces are their KiB.
+        QTest::newRow("GIF KiB read: a comment of 255-byte sub-blocks")
+            << gifComment((QByteArray(1, char(255)) + QByteArray(255, 'x')).repeated(16'000)) << kTile << w::kGifKiB
+            << qint64(16'000) * 256 / 1024 << 31.8 * 1024 / 256 << kEverydayNanosRecalibrated << false;
         // 47 MiB of them (43.8 M codes) in 210 ms at the most.
         QTest::newRow("GIF code: 4 MiB of 9-bit clear codes before a 1x1 frame's pixel")
             << giffixtures::clearCodes(8, 4LL << 20) << kTile << w::kGifCode
