@@ -31,7 +31,7 @@ inline constexpr qint64 kQuickGuardNanos = 200'000'000;
 // JPEG header of a few hundred bytes mapping 229 MiB of coefficients), faulted in one at a time as a
 // picture's rows are written up to about 1.4 microseconds (a baseline photo at its own size), the worst. What a
 // picture's pixels cost beyond their pages is charged by the decoders' own weights (the smoothed blocks,
-// the pixels the scaler makes), not here.
+// the pixels the scaler makes, libpng's row buffers zeroed, the reduced image filled), not here.
 inline constexpr qint64 kPage = 2200;
 
 // ---- JPEG (jpeg_decode.cpp).
@@ -122,7 +122,7 @@ inline constexpr qint64 kPngRepeatKiB = 6144;
 // pixels of one, three and four bytes and a slower one for the rest (16-bit pixels). Worst shape: flat
 // 16-bit grey, every row Paeth. The other filters cost no more than a flat row's other work on their worst
 // shapes (Sub and Average on 8- and 16-bit grey, Up on 16-bit grey): none has a weight of its own.
-inline constexpr qint64 kPngPaethKiB = 2048;
+inline constexpr qint64 kPngPaethKiB = 1700;
 // A KiB of libpng's row buffers, beyond their pages' charge: both taken and the previous row zeroed as
 // libpng updates the picture's format, and that row zeroed again at each later pass. Worst shape: a flat
 // 16-bit RGBA picture a million pixels wide at its own size, the quick lane's share (stopped at the lane's
@@ -132,6 +132,11 @@ inline constexpr qint64 kPngRowBufferKiB = 2048;
 // pixel is written once instead). Worst shape: the header of a 6324 x 6324 RGBA picture, reduced to a 4K
 // screen, whose image's pages are most of its work: the fill cannot carry it.
 inline constexpr qint64 kPngImageFillKiB = 512;
+// A cell of the reduced image, its sums divided by its area as its row of cells is left (a division a
+// channel). Worst shape: 1-bit palette noise with a tRNS reduced to a 4K screen (2.4 pixels a cell each
+// way; 15 ns a cell beyond what the same picture costs at a list tile). An interlaced picture's cells are
+// charged by its passes' rows instead.
+inline constexpr qint64 kPngReducedCell = 28;
 // A row (libpng's own work for a row, whatever its width, and the reducer's), and a pass's row of an
 // interlaced picture. Worst shape: a million rows of one pixel, reduced to a 4K screen.
 inline constexpr qint64 kPngRow = 240;
@@ -217,6 +222,7 @@ inline constexpr Weight kTable[] = {
     {"PNG: a KiB of libpng's row buffers zeroed", kPngRowBufferKiB,
      "1,000,000 x 40 16-bit RGBA at its own size, the quick lane's share"},
     {"PNG: a KiB of the reduced image filled", kPngImageFillKiB, "a 6324 x 6324 RGBA header, on a 4K screen"},
+    {"PNG: a cell of the reduced image", kPngReducedCell, "1-bit palette noise with a tRNS, on a 4K screen"},
     {"PNG: a row or a pass's row", kPngRow, "a million rows of one pixel, on a 4K screen"},
     {"PNG: a pixel made and reduced", kPngPixel, "1-bit palette noise with a tRNS, a list tile"},
     {"PNG: a pixel of samples under 8 bits", kPngUnpackedPixel, "1-bit palette noise with a tRNS"},

@@ -368,11 +368,13 @@ bool decodeRows(png_structp png, png_infop info, PngRead &read) {
     // a 16-bit sample's cut nothing beside its two bytes inflated, and grey made RGB less than the bytes an
     // RGB pixel brings: each is charged with what it comes with.
     const qint64 pixelUnits = kPngPixel + (depth < 8 ? kPngUnpackedPixel : 0) + (alpha ? kPngAlphaPixel : 0);
-    // The reduced image is filled whole before the rows' sums are added to it (at the picture's own size each
-    // pixel is written once instead).
+    // The reduced image is filled whole before the rows' sums are added to it, and each of its cells is
+    // divided by its area once its rows are in (at the picture's own size each pixel is written once instead).
     const QSize reduced = plan.scaled.boundedTo(plan.clip.size());
+    const qint64 cells = qint64(reduced.width()) * reduced.height();
+    // (An interlaced picture's cells are charged with each pass's row that adds to them, below.)
     if (reduced != plan.clip.size() &&
-        !read.meter.charge(perKiB(qint64(reduced.width()) * reduced.height() * 4, kPngImageFillKiB)))
+        !read.meter.charge(perKiB(cells * 4, kPngImageFillKiB) + (passes ? 0 : cells * kPngReducedCell)))
         return false;
     if (!read.reducer.start(plan.clip, plan.scaled, alpha, passes, read.meter) ||
         !read.meter.hold(qint64(width) * 4))

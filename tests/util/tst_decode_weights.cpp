@@ -283,6 +283,11 @@ private slots:
                                            {"made and reduced", w::kPngPixel}})
             QTest::addRow("PNG pixel %s: 1-bit palette noise with a tRNS", name)
                 << palette << kTile << weight << qint64(1000) * 1000 << 13.54 << kEverydayNanosPng << true;
+        // The same reduced 2.4 times each way, as 40 MP is to a 4K screen: each cell's sums divided as its row of
+        // cells is left (40 MP in 592 ms against 484 at a list tile, in a run whose median was 0.47).
+        QTest::newRow("PNG reduced cell: 1-bit palette noise with a tRNS, 2.4 times smaller")
+            << palette << PictureTarget{QSize(419, 419), Qt::KeepAspectRatio} << w::kPngReducedCell
+            << qint64(1000) * 1000 << 592.0 / 40 << 0.47 << false;
         // Every pass's row adds to a row of 999 cells of its own: 1,875 of them (40 MP, 9,675 rows of 7,743
         // cells, in 1,279 ms).
         QTest::newRow("PNG interlaced cell: 1-bit palette noise with a tRNS, Adam7, a cell short")
