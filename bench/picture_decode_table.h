@@ -602,7 +602,8 @@ inline int decoderTable(int runs, const QString &only, bool busyToo) {
         QMap<QString, double> judged; // each coding's worst median ratio
         QMap<QString, QString> judgedWhere;
         QHash<int, QByteArray> made;
-        const auto bytesOf = [&](int picture) -> QByteArray { // by value (shared): a reference into `made` dies at its next insert
+        const auto bytesOf =
+            [&](int picture) -> QByteArray { // by value (shared): a reference into `made` dies at its next insert
             if (!made.contains(picture))
                 made.insert(picture, pictures[picture].make());
             return made[picture];
@@ -707,53 +708,40 @@ inline QList<Shape> calibrationShapes() {
     // a row of cells of its own.
     const PictureTarget filled{kCamera - QSize(1, 1), Qt::IgnoreAspectRatio};
     const QList<QRgb> two{qRgb(255, 0, 0), qRgb(0, 0, 255)};
-    return {
+    QList<Shape> shapes{
         {QStringLiteral("PNG 40 MP, flat 16-bit RGBA"), [] { return rawPng(kCamera, 16, 6, false, false, true); },
          list},
         {QStringLiteral("PNG 40 MP, flat 16-bit RGBA, own size"),
          [] { return rawPng(kCamera, 16, 6, false, false, true); }, own},
         {QStringLiteral("PNG 1000000x40, flat 16-bit RGBA"),
-         [] { return rawPng({1'000'000, 40}, 16, 6, false, false, true); }, list},
+         [] {
+             return rawPng({1'000'000, 40}, 16, 6, false, false, true);
+         },
+         list},
         {QStringLiteral("PNG 40 MP, flat 16-bit RGBA, Paeth"),
          [] { return rawPng(kCamera, 16, 6, false, false, true, 4); }, list},
         {QStringLiteral("PNG 1000000x40, flat 16-bit RGBA, Paeth"),
-         [] { return rawPng({1'000'000, 40}, 16, 6, false, false, true, 4); }, list},
-        {QStringLiteral("PNG 40 MP, flat 8-bit RGB, Paeth"), [] { return rawPng(kCamera, 8, 2, false, false, true, 4); },
+         [] {
+             return rawPng({1'000'000, 40}, 16, 6, false, false, true, 4);
+         },
          list},
-        {QStringLiteral("PNG 40 MP, flat 8-bit RGB, Average"),
-         [] { return rawPng(kCamera, 8, 2, false, false, true, 3); }, list},
-        {QStringLiteral("PNG 40 MP, flat 8-bit RGB, Up"), [] { return rawPng(kCamera, 8, 2, false, false, true, 2); },
-         list},
-        {QStringLiteral("PNG 40 MP, flat 8-bit RGB, Sub"), [] { return rawPng(kCamera, 8, 2, false, false, true, 1); },
-         list},
-        {QStringLiteral("PNG 40 MP, flat 16-bit RGBA, Average"),
-         [] { return rawPng(kCamera, 16, 6, false, false, true, 3); }, list},
-        {QStringLiteral("PNG 40 MP, flat 16-bit RGBA, Up"),
-         [] { return rawPng(kCamera, 16, 6, false, false, true, 2); }, list},
-        {QStringLiteral("PNG 40 MP, flat 16-bit RGBA, Sub"),
-         [] { return rawPng(kCamera, 16, 6, false, false, true, 1); }, list},
+        {QStringLiteral("PNG 40 MP, flat 8-bit RGB, Paeth"),
+         [] { return rawPng(kCamera, 8, 2, false, false, true, 4); }, list},
         {QStringLiteral("PNG 40 MP, flat 16-bit grey of one level"),
          [] { return rawPng(kCamera, 16, 0, false, false, true, 0, QByteArray("\x01\x02", 2)); }, list},
         {QStringLiteral("PNG 40 MP, flat 8-bit RGB of one colour"),
          [] { return rawPng(kCamera, 8, 2, false, false, true, 0, QByteArray("\x01\x02\x03", 3)); }, list},
-        {QStringLiteral("PNG 40 MP, flat 8-bit grey, Average"),
-         [] { return rawPng(kCamera, 8, 0, false, false, true, 3); }, list},
-        {QStringLiteral("PNG 40 MP, flat 8-bit grey, Sub"), [] { return rawPng(kCamera, 8, 0, false, false, true, 1); },
-         list},
-        {QStringLiteral("PNG 40 MP, flat 16-bit grey, Average"),
-         [] { return rawPng(kCamera, 16, 0, false, false, true, 3); }, list},
-        {QStringLiteral("PNG 40 MP, flat 16-bit grey, Sub"),
-         [] { return rawPng(kCamera, 16, 0, false, false, true, 1); }, list},
-        {QStringLiteral("PNG 40 MP, flat 16-bit grey, Up"),
-         [] { return rawPng(kCamera, 16, 0, false, false, true, 2); }, list},
         {QStringLiteral("PNG 1000000x40, flat 16-bit RGBA, own size"),
-         [] { return rawPng({1'000'000, 40}, 16, 6, false, false, true); }, own},
+         [] {
+             return rawPng({1'000'000, 40}, 16, 6, false, false, true);
+         },
+         own},
         {QStringLiteral("PNG 40 MP, 16 bits (the everyday photo), own size"),
          [] { return hostilepictures::photoPng(kCamera, true); }, own},
         {QStringLiteral("PNG 40 MP, 16 bits (the everyday photo), list"),
          [] { return hostilepictures::photoPng(kCamera, true); }, list},
-        {QStringLiteral("PNG 40 MP, flat 8-bit grey, Paeth"), [] { return rawPng(kCamera, 8, 0, false, false, true, 4); },
-         list},
+        {QStringLiteral("PNG 40 MP, flat 8-bit grey, Paeth"),
+         [] { return rawPng(kCamera, 8, 0, false, false, true, 4); }, list},
         {QStringLiteral("PNG 40 MP, flat 16-bit grey, Paeth"),
          [] { return rawPng(kCamera, 16, 0, false, false, true, 4); }, list},
         {QStringLiteral("PNG 40 MP, flat 8-bit grey"), [] { return rawPng(kCamera, 8, 0, false, false, true); }, list},
@@ -772,12 +760,11 @@ inline QList<Shape> calibrationShapes() {
          [] { return rawPng(kCamera, 1, 3, false, true); }, own},
         {QStringLiteral("PNG 40 MP, 8-bit grey noise with a tRNS"), [] { return rawPng(kCamera, 8, 0, false, true); },
          list},
-        {QStringLiteral("PNG 40 MP, 1-bit grey noise, Adam7"), [] { return rawPng(kCamera, 1, 0, true, false); },
-         list},
+        {QStringLiteral("PNG 40 MP, 1-bit grey noise, Adam7"), [] { return rawPng(kCamera, 1, 0, true, false); }, list},
         {QStringLiteral("PNG 40 MP, 1-bit palette noise with a tRNS, Adam7, filled"),
          [] { return rawPng(kCamera, 1, 3, true, true); }, filled},
-        {QStringLiteral("PNG 40 MP, 1-bit grey noise, Adam7, filled"), [] { return rawPng(kCamera, 1, 0, true, false); },
-         filled},
+        {QStringLiteral("PNG 40 MP, 1-bit grey noise, Adam7, filled"),
+         [] { return rawPng(kCamera, 1, 0, true, false); }, filled},
         {QStringLiteral("GIF, a comment of 190,000 sub-blocks of 255 bytes"),
          [] {
              return gifRecords(QByteArray("\x21\xFE", 2) +
@@ -788,24 +775,53 @@ inline QList<Shape> calibrationShapes() {
         {QStringLiteral("GIF, 6 M graphic control extensions"),
          [] { return gifRecords(QByteArray("\x21\xF9\x04\x00\x00\x00\x00\x00", 8), 6'000'000); }, list},
         {QStringLiteral("GIF, 65,535 rows of one pixel"),
-         [two] { return giffixtures::gif({1, 65535}, two, {giffixtures::drawn({0, 0, 1, 65535}, [](int, int y) { return y % 2; })}); },
+         [two] {
+             return giffixtures::gif({1, 65535}, two,
+                                     {giffixtures::drawn({0, 0, 1, 65535}, [](int, int y) { return y % 2; })});
+         },
          own},
         {QStringLiteral("GIF, 65,535 rows of one pixel, list"),
-         [two] { return giffixtures::gif({1, 65535}, two, {giffixtures::drawn({0, 0, 1, 65535}, [](int, int y) { return y % 2; })}); },
+         [two] {
+             return giffixtures::gif({1, 65535}, two,
+                                     {giffixtures::drawn({0, 0, 1, 65535}, [](int, int y) { return y % 2; })});
+         },
          list},
         {QStringLiteral("GIF, 4000x4000 frame of long strings"),
          [two] {
-             return giffixtures::gif({1, 1}, two, {giffixtures::drawn({0, 0, 4000, 4000}, [](int x, int y) { return (x / 7 + y / 5) % 2; })});
+             return giffixtures::gif({1, 1}, two, {giffixtures::drawn({0, 0, 4000, 4000}, [](int x, int y) {
+                                         return (x / 7 + y / 5) % 2;
+                                     })});
          },
          list},
     };
+    // Flat pictures whose every row is filtered one way (1 Sub, 2 Up, 3 Average; Paeth's are above).
+    static constexpr struct {
+        const char *kind;
+        int depth, colour;
+        int filters[3]; // 0 ends them
+    } kFiltered[] = {{"8-bit RGB", 8, 2, {3, 2, 1}},
+                     {"16-bit RGBA", 16, 6, {3, 2, 1}},
+                     {"8-bit grey", 8, 0, {3, 1, 0}},
+                     {"16-bit grey", 16, 0, {3, 1, 2}}};
+    static constexpr const char *kFilterNames[] = {"None", "Sub", "Up", "Average", "Paeth"};
+    for (const auto &f : kFiltered)
+        for (const int filter : f.filters)
+            if (filter != 0)
+                shapes.append({QStringLiteral("PNG 40 MP, flat %1, %2")
+                                   .arg(QLatin1String(f.kind), QLatin1String(kFilterNames[filter])),
+                               [depth = f.depth, colour = f.colour, filter] {
+                                   return rawPng(kCamera, depth, colour, false, false, true, filter);
+                               },
+                               list});
+    return shapes;
 }
 
 // The calibration: the everyday JPEG photos decoded at every target, for their median nanoseconds a unit;
 // then each calibration shape whose name matches `only` decoded in turn with the everyday decode nearest that median,
-// `rounds` rounds, which goes first alternating (each decode the best of two in its process, as in the table). Prints each shape's charge, its decoding thread's time (the median
-// of the rounds, taken to the median by the reference's own ratio to it) and that time over 1.2 times the median: the
-// units the shape costs at the most a unit may (what tst_decode_weights compares its charge with).
+// `rounds` rounds, which goes first alternating (each decode the best of two in its process, as in the table). Prints
+// each shape's charge, its decoding thread's time (the median of the rounds, taken to the median by the reference's own
+// ratio to it) and that time over 1.2 times the median: the units the shape costs at the most a unit may (what
+// tst_decode_weights compares its charge with).
 inline void calibrationTable(int rounds, const QString &only, const QList<Shape> &shapes) {
     const QList<Picture> pictures = decoderPictures();
     QList<double> everyday;
