@@ -77,6 +77,12 @@ inline QByteArray gifRecords(const QByteArray &record, int count) {
            frameRecords(plain({0, 0, 4, 4}, 1), colours).append('\x3B');
 }
 
+// A GIF frame of 65,535 rows of one pixel, alternately of its two colours: the most rows a GIF holds.
+inline QByteArray gifOfOnePixelRows() {
+    return giffixtures::gif({1, 65535}, {qRgb(255, 0, 0), qRgb(0, 0, 255)},
+                            {giffixtures::drawn({0, 0, 1, 65535}, [](int, int y) { return y % 2; })});
+}
+
 inline QList<Picture> decoderPictures() {
     using namespace jpegfixtures;
     const QSize mp30(6700, 4480);
@@ -215,12 +221,7 @@ inline QList<Picture> decoderPictures() {
              return whole;
          },
          Kind::hostile},
-        {QStringLiteral("GIF, 65,535 rows of one pixel"),
-         [] {
-             return giffixtures::gif({1, 65535}, {qRgb(255, 0, 0), qRgb(0, 0, 255)},
-                                     {giffixtures::drawn({0, 0, 1, 65535}, [](int, int y) { return y % 2; })});
-         },
-         Kind::hostile},
+        {QStringLiteral("GIF, 65,535 rows of one pixel"), gifOfOnePixelRows, Kind::hostile},
         {QStringLiteral("GIF, 1x1 screen, 4000x4000 first frame"),
          [] {
              return giffixtures::gif(
@@ -774,18 +775,8 @@ inline QList<Shape> calibrationShapes() {
          list},
         {QStringLiteral("GIF, 6 M graphic control extensions"),
          [] { return gifRecords(QByteArray("\x21\xF9\x04\x00\x00\x00\x00\x00", 8), 6'000'000); }, list},
-        {QStringLiteral("GIF, 65,535 rows of one pixel"),
-         [two] {
-             return giffixtures::gif({1, 65535}, two,
-                                     {giffixtures::drawn({0, 0, 1, 65535}, [](int, int y) { return y % 2; })});
-         },
-         own},
-        {QStringLiteral("GIF, 65,535 rows of one pixel, list"),
-         [two] {
-             return giffixtures::gif({1, 65535}, two,
-                                     {giffixtures::drawn({0, 0, 1, 65535}, [](int, int y) { return y % 2; })});
-         },
-         list},
+        {QStringLiteral("GIF, 65,535 rows of one pixel"), gifOfOnePixelRows, own},
+        {QStringLiteral("GIF, 65,535 rows of one pixel, list"), gifOfOnePixelRows, list},
         {QStringLiteral("GIF, 4000x4000 frame of long strings"),
          [two] {
              return giffixtures::gif({1, 1}, two, {giffixtures::drawn({0, 0, 4000, 4000}, [](int x, int y) {

@@ -115,26 +115,26 @@ private:
         return false;
     }
 
-    // The unfiltering of each row whose filter byte is among the `made` bytes just inflated, in units a
-    // KiB times 1024: libpng undoes the filter a row at a time, each byte from its neighbours. Paeth, which
-    // chooses among the left, upper and upper-left ones, costs more than a flat row's other work; the other
-    // filters do not (decode_weights.h).
-    qint64 unfiltering(const Bytef *out, qint64 made) {
-        qint64 units = 0;
+    // The bytes of the rows whose filter byte is among the `made` bytes just inflated and is Paeth: libpng
+    // undoes the filter a row at a time, each byte from its neighbours. Paeth, which chooses among the left,
+    // upper and upper-left ones, costs more than a flat row's other work; the other filters do not
+    // (decode_weights.h).
+    qint64 paethBytes(const Bytef *out, qint64 made) {
+        qint64 bytes = 0;
         for (qint64 at = 0; at < made;) {
             if (_rowLeft == 0) {
                 if (_rowsLeft == 0 && !nextPass())
                     break; // past the last row: libpng finds that for itself
                 --_rowsLeft;
                 if (out[at] == PNG_FILTER_VALUE_PAETH)
-                    units += _rowBytes * kPngPaethKiB;
+                    bytes += _rowBytes;
                 _rowLeft = _rowBytes + 1;
             }
             const qint64 step = std::min(_rowLeft, made - at);
             _rowLeft -= step;
             at += step;
         }
-        return units;
+        return bytes;
     }
 
     // The bytes among the `made` just inflated that equal the byte before them. A match one byte back (a run
@@ -201,7 +201,7 @@ private:
             if (boundary)
                 ++_blocks;
             if (!meter.charge(perKiB(made, kPngInflatedKiB) + perKiB(repeats(_out.data(), made), kPngRepeatKiB) +
-                              (unfiltering(_out.data(), made) + 1023) / 1024 + (boundary ? kPngBlock : 0)))
+                              perKiB(paethBytes(_out.data(), made), kPngPaethKiB) + (boundary ? kPngBlock : 0)))
                 return false;
             if (status == Z_STREAM_END || (status != Z_OK && status != Z_BUF_ERROR)) {
                 _ended = true; // the end, or broken data (libpng finds that for itself)
@@ -399,18 +399,18 @@ bool decodeRows(png_structp png, png_infop info, PngRead &read) {
         const int yStep = passes ? PNG_PASS_ROW_OFFSET(pass) : 1;
         const int x0 = passes ? PNG_PASS_START_COL(pass) : 0;
         const int xStep = passes ? PNG_PASS_COL_OFFSET(pass) : 1;
+        // A row of the pass as stored: its filter byte and samples, inflated.
+        const qint64 inflated = 1 + (qint64(cols) * rawBits + 7) / 8;
         // Each later pass of an interlaced picture begins with libpng zeroing its previous row (the filters'
         // row above) as wide as the pass's rows.
-        if (pass > 0 && !read.meter.charge(perKiB(1 + (qint64(cols) * rawBits + 7) / 8, kPngRowBufferKiB)))
+        if (pass > 0 && !read.meter.charge(perKiB(inflated, kPngRowBufferKiB)))
             return false;
         for (png_uint_32 r = 0; r < rows; ++r) {
             const int y = y0 + int(r) * yStep;
             // Below the part kept, the last pass need not be read on.
             if (pass == lastPass && y >= read.reducer.endRow())
                 break;
-            // The row's filter byte and samples as stored, inflated, its pixels made, and the row of
-            // cells an interlaced pass's row adds to.
-            const qint64 inflated = 1 + (qint64(cols) * rawBits + 7) / 8;
+            // The row's bytes inflated, its pixels made, and the row of cells an interlaced pass's row adds to.
             if (!read.meter.charge(kPngRow + perKiB(inflated, kPngInflatedKiB) + qint64(cols) * pixelUnits +
                                    (passes ? read.reducer.cellsPerRow() * kPngInterlacedCell : 0)))
                 return false;
