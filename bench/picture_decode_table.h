@@ -704,7 +704,8 @@ struct Shape {
 
 inline QList<Shape> calibrationShapes() {
     using hostilepictures::rawPng;
-    const PictureTarget list = kDecodeTargets[0].target, own = kDecodeTargets[3].target;
+    const PictureTarget list = kDecodeTargets[0].target, screen = kDecodeTargets[2].target,
+                        own = kDecodeTargets[3].target;
     // One cell short of the picture's own size each way: every pass row of an interlaced picture adds to
     // a row of cells of its own.
     const PictureTarget filled{kCamera - QSize(1, 1), Qt::IgnoreAspectRatio};
@@ -759,6 +760,12 @@ inline QList<Shape> calibrationShapes() {
          [] { return rawPng(kCamera, 1, 3, false, true); }, list},
         {QStringLiteral("PNG 40 MP, 1-bit palette noise with a tRNS, own size"),
          [] { return rawPng(kCamera, 1, 3, false, true); }, own},
+        {QStringLiteral("PNG 40 MP, 1-bit palette noise with a tRNS, 4K"),
+         [] { return rawPng(kCamera, 1, 3, false, true); }, screen},
+        // The reduced image's fill, its pages and nothing else: no data reaches a row, and an interlaced
+        // picture's cells are charged by its passes' rows, none of which come.
+        {QStringLiteral("PNG 6324x6324 RGBA, Adam7, header only, 4K"),
+         [] { return hostilepictures::pngOf({6324, 6324}, 8, 6, true, {}, QByteArray("\x78\x01", 2)); }, screen},
         {QStringLiteral("PNG 40 MP, 8-bit grey noise with a tRNS"), [] { return rawPng(kCamera, 8, 0, false, true); },
          list},
         {QStringLiteral("PNG 40 MP, 1-bit grey noise, Adam7"), [] { return rawPng(kCamera, 1, 0, true, false); }, list},

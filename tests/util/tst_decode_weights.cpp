@@ -51,6 +51,10 @@ constexpr double kMostNanosPerUnit = 1.2 * kEverydayNanos;
 // The run the filters', the repeats' and the row buffers' weights were set on (the same calibration, the page
 // at 2,200 units).
 constexpr double kEverydayNanosFilters = 0.603;
+// A reduced cell beyond what the same picture costs at a list tile, at the most, and its run's median: 40 MP of
+// 1-bit palette noise with a tRNS on a 4K screen (7.0 M cells) beside the same at a list tile.
+constexpr double kReducedCellNanos = 15.5;
+constexpr double kReducedCellMedian = 0.47;
 // What a clear code of two bits cost at the most.
 constexpr double kClearCodeNanos = 2.6;
 
@@ -344,6 +348,51 @@ private slots:
                                     .arg(result.charged)
                                     .arg(pieces * weight)
                                     .arg(cost, 0, 'f', 0)));
+    }
+
+    // A weight whose work is what a picture adds at one target beside another, the rest of its work alike at
+    // both: the difference of the two decodes' charges is at least the difference of their costs (the
+    // nanoseconds a piece of the difference took at the most, over the most a unit may cost in its run), and a
+    // third less of the weight charges the difference under that cost.
+    void eachWeightHoldsOnWhatItAdds_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<PictureTarget>("target");
+        QTest::addColumn<PictureTarget>("beside");
+        QTest::addColumn<qint64>("weight");
+        QTest::addColumn<qint64>("pieces");
+        QTest::addColumn<double>("nanos"); // a piece of the difference, at the most
+        QTest::addColumn<double>("median");
+        using hostilepictures::rawPng;
+        const QSize mp1(1000, 1000);
+        // 1-bit palette noise with a tRNS reduced 2.4 times each way, as 40 MP is to a 4K screen, beside a list
+        // tile (132 x 132 cells): each cell's sums divided by its area as its row of cells is left.
+        QTest::newRow("PNG reduced cell: 1-bit palette noise with a tRNS, 2.4 times smaller, beside a list tile")
+            << rawPng(mp1, 1, 3, false, true) << PictureTarget{QSize(419, 419), Qt::KeepAspectRatio} << kTile
+            << w::kPngReducedCell << qint64(419) * 419 - qint64(132) * 132 << kReducedCellNanos << kReducedCellMedian;
+    }
+    void eachWeightHoldsOnWhatItAdds() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(PictureTarget, target);
+        QFETCH(PictureTarget, beside);
+        QFETCH(qint64, weight);
+        QFETCH(qint64, pieces);
+        QFETCH(double, nanos);
+        QFETCH(double, median);
+        const picturedecode::Result there = picturedecode::decodeWithin(bytes, target, untimed());
+        const picturedecode::Result here = picturedecode::decodeWithin(bytes, beside, untimed());
+        QCOMPARE(int(there.status), int(picturedecode::Status::decoded));
+        QCOMPARE(int(here.status), int(picturedecode::Status::decoded));
+        const double added = double(there.charged - here.charged);
+        const double cost = double(pieces) * nanos / (1.2 * median);
+        QVERIFY2(added >= cost, qPrintable(QStringLiteral("%1 units more charged for %2 pieces costing %3")
+                                              .arg(added, 0, 'f', 0)
+                                              .arg(pieces)
+                                              .arg(cost, 0, 'f', 0)));
+        QVERIFY2(added - double(pieces * weight) / 3 < cost,
+                 qPrintable(QStringLiteral("%1 units more charged, %2 of them this weight's, for a cost of %3")
+                                .arg(added, 0, 'f', 0)
+                                .arg(pieces * weight)
+                                .arg(cost, 0, 'f', 0)));
     }
 
     // libpng takes two row buffers as wide as the picture, and zeroes one, as it updates the picture's format,
