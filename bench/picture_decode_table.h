@@ -250,6 +250,18 @@ inline QList<Picture> decoderPictures() {
          [] { return hostilepictures::rawPng(kCamera, 8, 2, false, false, true, 4); }, Kind::hostile},
         {QStringLiteral("PNG 40 MP, flat 16-bit RGBA, Adam7"),
          [] { return hostilepictures::rawPng(kCamera, 16, 6, true, false, true); }, Kind::hostile},
+        // Every row Paeth over a pattern: libpng's choices among each byte's neighbours as hard to foresee as
+        // they come, at each size of pixel its loops take.
+        {QStringLiteral("PNG 40 MP, 8-bit grey, Paeth over a pattern"),
+         [] { return hostilepictures::patternPng(kCamera, 8, 0, 4); }, Kind::hostile},
+        {QStringLiteral("PNG 40 MP, 16-bit grey, Paeth over a pattern"),
+         [] { return hostilepictures::patternPng(kCamera, 16, 0, 4); }, Kind::hostile},
+        {QStringLiteral("PNG 40 MP, 8-bit RGB, Paeth over a pattern"),
+         [] { return hostilepictures::patternPng(kCamera, 8, 2, 4); }, Kind::hostile},
+        {QStringLiteral("PNG 40 MP, 16-bit RGB, Paeth over a pattern"),
+         [] { return hostilepictures::patternPng(kCamera, 16, 2, 4); }, Kind::hostile},
+        {QStringLiteral("PNG 40 MP, 16-bit RGB, Paeth over a pattern within 2"),
+         [] { return hostilepictures::patternPng(kCamera, 16, 2, 4, 2); }, Kind::hostile},
         {QStringLiteral("PNG, 4.15 M empty tRNS chunks"), [] { return hostilepictures::emptyTrnsChunks(4'150'000); },
          Kind::hostile},
         {QStringLiteral("PNG 4800x4800, literals of 15-bit codes"),
@@ -792,6 +804,25 @@ inline QList<Shape> calibrationShapes() {
          },
          list},
     };
+    // What Paeth adds, each shape beside the same bytes unfiltered (their inflate alike): flat pictures, whose
+    // choices never change, and patterns, whose choices no processor foresees.
+    static constexpr struct {
+        const char *kind;
+        int depth, colour;
+    } kPaeth[] = {{"8-bit grey", 8, 0}, {"16-bit grey", 16, 0}, {"8-bit RGB", 8, 2}, {"16-bit RGB", 16, 2},
+                  {"8-bit RGBA", 8, 6}, {"16-bit RGBA", 16, 6}};
+    for (const auto &p : kPaeth)
+        for (const int filter : {0, 4})
+            for (const bool pattern : {false, true})
+                shapes.append({QStringLiteral("PNG 40 MP, %1 %2, %3")
+                                   .arg(QLatin1String(pattern ? "a pattern of" : "flat"), QLatin1String(p.kind),
+                                        QLatin1String(filter ? "Paeth" : "unfiltered")),
+                               [depth = p.depth, colour = p.colour, filter, pattern] {
+                                   return pattern ? hostilepictures::patternPng(kCamera, depth, colour, char(filter))
+                                                  : hostilepictures::rawPng(kCamera, depth, colour, false, false, true,
+                                                                            char(filter));
+                               },
+                               list});
     // Flat pictures whose every row is filtered one way (1 Sub, 2 Up, 3 Average; Paeth's are above).
     static constexpr struct {
         const char *kind;

@@ -421,6 +421,18 @@ inline QByteArray rawPng(QSize size, int depth, int colour, bool interlaced, boo
     return pngOf(size, depth, colour, interlaced, before, data);
 }
 
+// A PNG of `size` each of whose rows is `filter`ed bytes of one pattern of 1021 random ones (values within
+// `spread` of zero where it is given), over and over: its image data inflates from long matches and sends
+// almost nothing, yet unfiltered by Paeth its samples wander, and so do libpng's choices among their
+// neighbours, which it makes by branches no processor can foresee.
+inline QByteArray patternPng(QSize size, int depth, int colour, char filter, int spread = 0) {
+    QRandomGenerator random(3);
+    QByteArray pattern(1021, '\0');
+    for (char &c : pattern)
+        c = char(spread > 0 ? int(random.bounded(2 * spread + 1)) - spread : int(random.generate()));
+    return rawPng(size, depth, colour, false, false, true, filter, pattern);
+}
+
 // A PNG of one pixel (8-bit RGB) with `count` empty tRNS chunks before its image data: libpng finds
 // each one wrong and formats a warning for it.
 inline QByteArray emptyTrnsChunks(int count) {
