@@ -732,15 +732,11 @@ inline QList<Shape> calibrationShapes() {
              return rawPng({1'000'000, 40}, 16, 6, false, false, true);
          },
          list},
-        {QStringLiteral("PNG 40 MP, flat 16-bit RGBA, Paeth"),
-         [] { return rawPng(kCamera, 16, 6, false, false, true, 4); }, list},
         {QStringLiteral("PNG 1000000x40, flat 16-bit RGBA, Paeth"),
          [] {
              return rawPng({1'000'000, 40}, 16, 6, false, false, true, 4);
          },
          list},
-        {QStringLiteral("PNG 40 MP, flat 8-bit RGB, Paeth"),
-         [] { return rawPng(kCamera, 8, 2, false, false, true, 4); }, list},
         {QStringLiteral("PNG 40 MP, flat 16-bit grey of one level"),
          [] { return rawPng(kCamera, 16, 0, false, false, true, 0, QByteArray("\x01\x02", 2)); }, list},
         {QStringLiteral("PNG 40 MP, flat 8-bit RGB of one colour"),
@@ -754,10 +750,6 @@ inline QList<Shape> calibrationShapes() {
          [] { return hostilepictures::photoPng(kCamera, true); }, own},
         {QStringLiteral("PNG 40 MP, 16 bits (the everyday photo), list"),
          [] { return hostilepictures::photoPng(kCamera, true); }, list},
-        {QStringLiteral("PNG 40 MP, flat 8-bit grey, Paeth"),
-         [] { return rawPng(kCamera, 8, 0, false, false, true, 4); }, list},
-        {QStringLiteral("PNG 40 MP, flat 16-bit grey, Paeth"),
-         [] { return rawPng(kCamera, 16, 0, false, false, true, 4); }, list},
         {QStringLiteral("PNG 40 MP, flat 8-bit grey"), [] { return rawPng(kCamera, 8, 0, false, false, true); }, list},
         {QStringLiteral("PNG 40 MP, 8-bit grey noise"), [] { return rawPng(kCamera, 8, 0, false, false); }, list},
         {QStringLiteral("PNG 40 MP, flat 8-bit RGB"), [] { return rawPng(kCamera, 8, 2, false, false, true); }, list},
