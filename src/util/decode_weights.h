@@ -162,10 +162,10 @@ inline constexpr qint64 kPngInterlacedCell = 16;
 // ---- GIF (gif_decode.cpp).
 // A read giflib makes, and each KiB of it (the read's bytes rounded up to a unit). Worst shapes: 6 million
 // graphic control extensions (five reads each); a comment of 190,000 sub-blocks of 255 bytes, whose bytes
-// come from memory at its pace (a sub-block up to about 32 ns, two reads and its 255 bytes: the KiB's weight
-// cannot carry it beside the reads', but without it the shape costs more than it is charged).
+// come from memory at its pace (a sub-block up to about 32 ns, two reads and its 255 bytes: the reads' weight
+// is most of its charge, and the KiB's is set so that the two together come to its cost).
 inline constexpr qint64 kGifRead = 22;
-inline constexpr qint64 kGifKiB = 100;
+inline constexpr qint64 kGifKiB = 48;
 // An LZW code, charged as it is read: a clear code makes no pixel. Worst shape: a frame of one pixel
 // whose data is nothing but clear codes of nine bits (the largest a clear code is; codes of two bits cost
 // two thirds of it).

@@ -307,10 +307,11 @@ private slots:
             << gifComment(QByteArray("\x01x", 2).repeated(1'000'000)) << kTile << w::kGifRead << qint64(2'000'000)
             << 10.2 << kEverydayNanosRecalibrated << true;
         // A sub-block is two reads (its length, then its bytes): 190,000 of them in 6.05 ms at the most, 31.8 ns
-        // each, its bytes read from memory at its pace; the row's pieces are their KiB.
+        // each, its bytes read from memory at its pace; the row's pieces are their KiB, whose weight is what the
+        // reads' leave of that cost.
         QTest::newRow("GIF KiB read: a comment of 255-byte sub-blocks")
             << gifComment((QByteArray(1, char(255)) + QByteArray(255, 'x')).repeated(16'000)) << kTile << w::kGifKiB
-            << qint64(16'000) * 256 / 1024 << 31.8 * 1024 / 256 << kEverydayNanosRecalibrated << false;
+            << qint64(16'000) * 256 / 1024 << 31.8 * 1024 / 256 << kEverydayNanosRecalibrated << true;
         // 47 MiB of them (43.8 M codes) in 210 ms at the most.
         QTest::newRow("GIF code: 4 MiB of 9-bit clear codes before a 1x1 frame's pixel")
             << giffixtures::clearCodes(8, 4LL << 20) << kTile << w::kGifCode
