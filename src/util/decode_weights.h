@@ -12,12 +12,13 @@ namespace picturedecode::weights {
 
 // ---- The limits (picture_decode.h: Budget).
 
-// The full budget: the costliest everyday photo (progressive, 30 megapixels in four colours, at its own
-// size) is charged 2,992 million units, its bytes most of them: no weight that photo pays may rise without
-// another falling. 300 MiB holds the largest photo's input, the coefficients of a 40-megapixel progressive
-// photo in full chroma (229 MiB) and the image beside them. The guard, ten seconds of the decoding thread,
-// stops only work the count misses.
-inline constexpr qint64 kFullWork = 3'000'000'000;
+// The full budget: three seconds of one core where a unit costs the most it may on the slowest machine the
+// everyday photos were measured on, 1.2 times their median of 0.76 ns. The costliest everyday photos, a progressive CMYK 30 MP and a 16-bit
+// RGB 40 MP PNG every row Paeth, at their own size, are charged about three billion units, their bytes most of
+// them. 300 MiB holds the largest photo's input, the coefficients of a 40-megapixel progressive photo in full
+// chroma (229 MiB) and the image beside them. The guard, ten seconds of the decoding thread, stops only work
+// the count misses.
+inline constexpr qint64 kFullWork = 3'300'000'000;
 inline constexpr qint64 kFullMemoryBytes = 300LL * 1024 * 1024;
 inline constexpr qint64 kFullGuardNanos = 10'000'000'000;
 // The quick lane's share: the pictures of lists and avatars decode within it; a stop at its guard hands
@@ -118,20 +119,24 @@ inline constexpr qint64 kPngInflatedKiB = 3328;
 // Worst shape: flat 16-bit grey of zeros, every row Sub (the cut of its 16-bit samples comes with it).
 inline constexpr qint64 kPngRepeatKiB = 6144;
 // A KiB of a row unfiltered by Paeth (charged as the row's filter byte is inflated, before libpng undoes
-// it): each byte the nearest of its neighbours to the left, above and above-left, in a loop of its own for
-// pixels of one, three and four bytes and a slower one for the rest (16-bit pixels). Worst shape: flat
-// 16-bit grey, every row Paeth. The other filters cost no more than a flat row's other work on their worst
-// shapes (Sub and Average on 8- and 16-bit grey, Up on 16-bit grey): none has a weight of its own.
-inline constexpr qint64 kPngPaethKiB = 1700;
+// it): each byte the nearest of its neighbours to the left, above and above-left, chosen by branches.
+// Worst shape: flat 16-bit grey, every row Paeth, beside the same rows unfiltered (2.1 ns a byte; flat 8-bit
+// grey 2.3). Where the choices change at random, a pattern's rows, they cost about three times as much
+// (6.4 to 7.3 ns a byte): a weight a byte cannot follow the branches, and the worst of them would charge an
+// everyday 16-bit photo, every row Paeth, past the budget. The other filters cost no more than a flat row's
+// other work on their worst shapes (Sub and Average on 8- and 16-bit grey, Up on 16-bit grey): none has a
+// weight of its own.
+inline constexpr qint64 kPngPaethKiB = 4608;
 // A KiB of libpng's row buffers, beyond their pages' charge: both taken and the previous row zeroed as
 // libpng updates the picture's format, and that row zeroed again at each later pass. Worst shape: a flat
 // 16-bit RGBA picture a million pixels wide at its own size, the quick lane's share (stopped at the lane's
 // memory right after libpng took its 16 MB of them).
 inline constexpr qint64 kPngRowBufferKiB = 2048;
 // A KiB of the reduced image filled before the rows' sums are added to it (at the picture's own size each
-// pixel is written once instead). Worst shape: the header of a 6324 x 6324 RGBA picture, reduced to a 4K
-// screen, whose image's pages are most of its work: the fill cannot carry it.
-inline constexpr qint64 kPngImageFillKiB = 512;
+// pixel is written once instead), beside its pages' charge. Worst shape: the header of a 6324 x 6324 RGBA
+// picture in Adam7, reduced to a 4K screen, whose cells are charged by its passes' rows, none of which come:
+// its image's pages and their fill are all of its work (the same not interlaced is charged its cells first).
+inline constexpr qint64 kPngImageFillKiB = 160;
 // A cell of the reduced image, its sums divided by its area as its row of cells is left (a division a
 // channel). Worst shape: 1-bit palette noise with a tRNS reduced to a 4K screen (2.4 pixels a cell each
 // way; 15 ns a cell beyond what the same picture costs at a list tile). An interlaced picture's cells are
@@ -218,10 +223,10 @@ inline constexpr Weight kTable[] = {
     {"PNG: a KiB inflated (each of two inflates)", kPngInflatedKiB, "flat 16-bit grey of one level, the quick lane's share"},
     {"PNG: a KiB of bytes equal to the byte before (both inflates)", kPngRepeatKiB,
      "flat 16-bit grey of zeros, every row Sub"},
-    {"PNG: a KiB of a row unfiltered by Paeth", kPngPaethKiB, "flat 16-bit grey, every row Paeth"},
+    {"PNG: a KiB of a row unfiltered by Paeth", kPngPaethKiB, "flat 16-bit grey, every row Paeth, beside it unfiltered"},
     {"PNG: a KiB of libpng's row buffers zeroed", kPngRowBufferKiB,
      "1,000,000 x 40 16-bit RGBA at its own size, the quick lane's share"},
-    {"PNG: a KiB of the reduced image filled", kPngImageFillKiB, "a 6324 x 6324 RGBA header, on a 4K screen"},
+    {"PNG: a KiB of the reduced image filled", kPngImageFillKiB, "a 6324 x 6324 RGBA header in Adam7, on a 4K screen"},
     {"PNG: a cell of the reduced image", kPngReducedCell, "1-bit palette noise with a tRNS, on a 4K screen"},
     {"PNG: a row or a pass's row", kPngRow, "a million rows of one pixel, on a 4K screen"},
     {"PNG: a pixel made and reduced", kPngPixel, "1-bit palette noise with a tRNS, a list tile"},

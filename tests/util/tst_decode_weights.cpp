@@ -55,6 +55,8 @@ constexpr double kEverydayNanosFilters = 0.603;
 // 1-bit palette noise with a tRNS on a 4K screen (7.0 M cells) beside the same at a list tile.
 constexpr double kReducedCellNanos = 15.5;
 constexpr double kReducedCellMedian = 0.47;
+// The run what Paeth adds and the reduced image's fill alone were measured in (bench_pictures' calibration).
+constexpr double kPaethMedian = 0.411;
 // What a clear code of two bits cost at the most.
 constexpr double kClearCodeNanos = 2.6;
 
@@ -254,20 +256,28 @@ private slots:
             << rawPng(mp1, 16, 6, false, false, true) << kTile << w::kPngRepeatKiB << qint64(1000) * 8000 / 1024
             << 1857e6 / (5160.0 * 61952 / 1024) << kEverydayNanosFilters << false;
         // Every row Paeth, each byte chosen among three neighbours by libpng's loop for pixels of two bytes or
-        // more than four (a 16-bit RGB photo's six likewise): 40 MP (5,160 rows of 15,488 bytes) in 1,025 ms.
+        // more than four (a 16-bit RGB photo's six likewise): 40 MP (5,160 rows of 15,488 bytes) in 1,025 ms. What
+        // Paeth adds to the same rows unfiltered carries its weight (below).
         QTest::newRow("PNG KiB unfiltered by Paeth: flat 16-bit grey")
             << rawPng(mp1, 16, 0, false, false, true, 4) << kTile << w::kPngPaethKiB << qint64(1000) * 2000 / 1024
-            << 1025e6 / (5160.0 * 15488 / 1024) << kEverydayNanosFilters << true;
+            << 1025e6 / (5160.0 * 15488 / 1024) << kEverydayNanosFilters << false;
         // Pixels of three bytes are unfiltered by a loop of their own: 40 MP (5,160 rows of 23,232 bytes) in
         // 1,041 ms.
         QTest::newRow("PNG KiB unfiltered by Paeth: flat 8-bit RGB")
             << rawPng(mp1, 8, 2, false, false, true, 4) << kTile << w::kPngPaethKiB << qint64(1000) * 3000 / 1024
             << 1041e6 / (5160.0 * 23232 / 1024) << kEverydayNanosFilters << false;
         // A header of 6324 x 6324 RGBA and a few bytes of data, reduced to a 4K screen: the image's 4,551 pages,
-        // faulted in and filled, are the whole of its work, 8.1 ms (at the median of its run, judged in turn).
+        // faulted in and filled, are the whole of its work, 8.1 ms (at the median of its run, judged in turn). Its
+        // cells are charged as it starts, far past that.
         QTest::newRow("PNG image filled: a 6324 x 6324 RGBA header, on a 4K screen")
             << hostilepictures::png({6324, 6324}).left(63) << screen << w::kPngImageFillKiB
             << qint64(2160) * 2160 * 4 / 1024 << 8.1e6 / (2160.0 * 2160 * 4 / 1024) << 0.51 << false;
+        // The same in Adam7, whose cells are charged by its passes' rows, none of which come: the image's pages and
+        // its fill are all of its charge, 6.29 ms.
+        QTest::newRow("PNG image filled: a 6324 x 6324 RGBA header in Adam7, on a 4K screen")
+            << hostilepictures::pngOf({6324, 6324}, 8, 6, true, {}, QByteArray("\x78\x01", 2)) << screen
+            << w::kPngImageFillKiB << qint64(2160) * 2160 * 4 / 1024 << 6.29e6 / (2160.0 * 2160 * 4 / 1024)
+            << kPaethMedian << true;
         // 40 MP in 734 ms: its bytes repeat the one before them, and their weight carries it.
         QTest::newRow("PNG pixel: flat 8-bit RGB")
             << rawPng(mp1, 8, 2, false, false, true) << kTile << w::kPngPixel << qint64(1000) * 1000 << 18.36
@@ -351,13 +361,15 @@ private slots:
                                     .arg(cost, 0, 'f', 0)));
     }
 
-    // A weight whose work is what a picture adds at one target beside another, the rest of its work alike at
-    // both: the difference of the two decodes' charges is at least the difference of their costs (the
-    // nanoseconds a piece of the difference took at the most, over the most a unit may cost in its run), and a
-    // third less of the weight charges the difference under that cost.
+    // A weight whose work is what a picture adds beside another decode, the rest of their work alike: the
+    // same picture at another target, or the same bytes filtered another way. The difference of the two
+    // decodes' charges is at least the difference of their costs (the nanoseconds a piece of the difference
+    // took at the most, over the most a unit may cost in its run), and a third less of the weight charges the
+    // difference under that cost.
     void eachWeightHoldsOnWhatItAdds_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<PictureTarget>("target");
+        QTest::addColumn<QByteArray>("besideBytes");
         QTest::addColumn<PictureTarget>("beside");
         QTest::addColumn<qint64>("weight");
         QTest::addColumn<qint64>("pieces");
@@ -367,20 +379,30 @@ private slots:
         const QSize mp1(1000, 1000);
         // 1-bit palette noise with a tRNS reduced 2.4 times each way, as 40 MP is to a 4K screen, beside a list
         // tile (132 x 132 cells): each cell's sums divided by its area as its row of cells is left.
+        const QByteArray palette = rawPng(mp1, 1, 3, false, true);
         QTest::newRow("PNG reduced cell: 1-bit palette noise with a tRNS, 2.4 times smaller, beside a list tile")
-            << rawPng(mp1, 1, 3, false, true) << PictureTarget{QSize(419, 419), Qt::KeepAspectRatio} << kTile
+            << palette << PictureTarget{QSize(419, 419), Qt::KeepAspectRatio} << palette << kTile
             << w::kPngReducedCell << qint64(419) * 419 - qint64(132) * 132 << kReducedCellNanos << kReducedCellMedian;
+        // Every row of flat 16-bit grey Paeth beside the same rows unfiltered, their inflate alike: libpng's
+        // choice among each byte's neighbours, the same choice every time (40 MP, 80 MB: 887 ms against 716).
+        // Where the choices change at random it costs three times as much (a pattern's rows: 7.25 ns a byte), which
+        // no weight a byte can charge while an everyday 16-bit photo, every row Paeth, fits the budget.
+        QTest::newRow("PNG KiB unfiltered by Paeth: flat 16-bit grey, beside it unfiltered")
+            << rawPng(mp1, 16, 0, false, false, true, 4) << kTile << rawPng(mp1, 16, 0, false, false, true) << kTile
+            << w::kPngPaethKiB << qint64(1000) * 2000 / 1024 << (886.87 - 715.94) * 1e6 / (5160.0 * 15488 / 1024)
+            << kPaethMedian;
     }
     void eachWeightHoldsOnWhatItAdds() {
         QFETCH(QByteArray, bytes);
         QFETCH(PictureTarget, target);
+        QFETCH(QByteArray, besideBytes);
         QFETCH(PictureTarget, beside);
         QFETCH(qint64, weight);
         QFETCH(qint64, pieces);
         QFETCH(double, nanos);
         QFETCH(double, median);
         const picturedecode::Result there = picturedecode::decodeWithin(bytes, target, untimed());
-        const picturedecode::Result here = picturedecode::decodeWithin(bytes, beside, untimed());
+        const picturedecode::Result here = picturedecode::decodeWithin(besideBytes, beside, untimed());
         QCOMPARE(int(there.status), int(picturedecode::Status::decoded));
         QCOMPARE(int(here.status), int(picturedecode::Status::decoded));
         const double added = double(there.charged - here.charged);
