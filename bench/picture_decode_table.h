@@ -815,6 +815,17 @@ inline QList<Shape> calibrationShapes() {
                                                                             char(filter));
                                },
                                list});
+    // The flat 16-bit pictures of four and more bytes a pixel at half the size, within the budget either way.
+    for (const int colour : {2, 6})
+        for (const int filter : {0, 4})
+            shapes.append({QStringLiteral("PNG 20 MP, flat 16-bit %1 %2")
+                               .arg(QLatin1String(colour == 2 ? "RGB" : "RGBA"),
+                                    QLatin1String(filter ? "Paeth" : "unfiltered")),
+                           [colour, filter] {
+                               return hostilepictures::rawPng(QSize(5472, 3648), 16, colour, false, false, true,
+                                                              char(filter));
+                           },
+                           list});
     // Flat pictures whose every row is filtered one way (1 Sub, 2 Up, 3 Average; Paeth's are above).
     static constexpr struct {
         const char *kind;
