@@ -119,14 +119,17 @@ inline constexpr qint64 kPngInflatedKiB = 3328;
 // Worst shape: flat 16-bit grey of zeros, every row Sub (the cut of its 16-bit samples comes with it).
 inline constexpr qint64 kPngRepeatKiB = 6144;
 // A KiB of a row unfiltered by Paeth (charged as the row's filter byte is inflated, before libpng undoes
-// it): each byte the nearest of its neighbours to the left, above and above-left, chosen by branches.
-// Worst shape: flat 16-bit grey, every row Paeth, beside the same rows unfiltered (2.1 ns a byte; flat 8-bit
-// grey 2.3). Where the choices change at random, a pattern's rows, they cost about three times as much
-// (6.4 to 7.3 ns a byte): a weight a byte cannot follow the branches, and the worst of them would charge an
-// everyday 16-bit photo, every row Paeth, past the budget. The other filters cost no more than a flat row's
-// other work on their worst shapes (Sub and Average on 8- and 16-bit grey, Up on 16-bit grey): none has a
-// weight of its own.
-inline constexpr qint64 kPngPaethKiB = 4608;
+// it): each byte the nearest of its neighbours to the left, above and above-left, chosen by branches, and
+// waiting on the byte a pixel before it. Where the choices never change they cost about 2 ns a byte; where they
+// change at random, rows of a pattern, three times as much. Pixels of four bytes and more (8-bit RGBA, 16-bit
+// RGB and RGBA) are charged what the steady choices cost: the worst of them would charge an everyday 16-bit
+// photo, every row Paeth, past the budget. Worst shape: flat 16-bit RGB, every row Paeth, beside the same rows
+// unfiltered (1.4 ns a byte). Pixels of up to three bytes are charged what the random choices cost, the most any does. Worst
+// shape: 16-bit grey, every row Paeth over a pattern, beside the same rows unfiltered (7.3 ns a byte). The
+// other filters cost no more than a flat row's other work on their worst shapes (Sub and Average on 8- and
+// 16-bit grey, Up on 16-bit grey): none has a weight of its own.
+inline constexpr qint64 kPngPaethKiB = 3584;
+inline constexpr qint64 kPngPaethNarrowKiB = 15872;
 // A KiB of libpng's row buffers, beyond their pages' charge: both taken and the previous row zeroed as
 // libpng updates the picture's format, and that row zeroed again at each later pass. Worst shape: a flat
 // 16-bit RGBA picture a million pixels wide at its own size, the quick lane's share (stopped at the lane's
@@ -223,7 +226,10 @@ inline constexpr Weight kTable[] = {
     {"PNG: a KiB inflated (each of two inflates)", kPngInflatedKiB, "flat 16-bit grey of one level, the quick lane's share"},
     {"PNG: a KiB of bytes equal to the byte before (both inflates)", kPngRepeatKiB,
      "flat 16-bit grey of zeros, every row Sub"},
-    {"PNG: a KiB of a row unfiltered by Paeth", kPngPaethKiB, "flat 16-bit grey, every row Paeth, beside it unfiltered"},
+    {"PNG: a KiB of a row unfiltered by Paeth, pixels of 4 bytes or more", kPngPaethKiB,
+     "flat 16-bit RGB, every row Paeth, beside it unfiltered"},
+    {"PNG: a KiB of a row unfiltered by Paeth, pixels of 1 to 3 bytes", kPngPaethNarrowKiB,
+     "16-bit grey, every row Paeth over a pattern, beside it unfiltered"},
     {"PNG: a KiB of libpng's row buffers zeroed", kPngRowBufferKiB,
      "1,000,000 x 40 16-bit RGBA at its own size, the quick lane's share"},
     {"PNG: a KiB of the reduced image filled", kPngImageFillKiB, "a 6324 x 6324 RGBA header in Adam7, on a 4K screen"},

@@ -96,6 +96,10 @@ private:
         _height = qint64(word(4));
         _bits = qint64(p[8]) * channels;
         _interlaced = p[12] == 1;
+        // libpng unfilters a Paeth row in one of two loops, one for pixels of a byte and one for the rest, a byte
+        // at a time, each byte's choice among its neighbours made by branches and waiting on the byte a pixel
+        // before it: pixels of up to three bytes keep too few such chains going at once to hide a wrong guess.
+        _paethKiB = (_bits + 7) / 8 < 4 ? kPngPaethNarrowKiB : kPngPaethKiB;
         _pass = -1;
         nextPass();
     }
@@ -201,7 +205,7 @@ private:
             if (boundary)
                 ++_blocks;
             if (!meter.charge(perKiB(made, kPngInflatedKiB) + perKiB(repeats(_out.data(), made), kPngRepeatKiB) +
-                              perKiB(paethBytes(_out.data(), made), kPngPaethKiB) + (boundary ? kPngBlock : 0)))
+                              perKiB(paethBytes(_out.data(), made), _paethKiB) + (boundary ? kPngBlock : 0)))
                 return false;
             if (status == Z_STREAM_END || (status != Z_OK && status != Z_BUF_ERROR)) {
                 _ended = true; // the end, or broken data (libpng finds that for itself)
@@ -225,6 +229,8 @@ private:
     // of its rows (the filter byte left out), the rows of it still to come, and the bytes of the present
     // row (its filter byte in) still to come.
     qint64 _width = 0, _height = 0, _bits = 0;
+    // The weight of a KiB of a row unfiltered by Paeth, by the bytes of its pixels.
+    qint64 _paethKiB = kPngPaethKiB;
     bool _interlaced = false;
     int _pass = 0;
     qint64 _rowBytes = 0, _rowsLeft = 0, _rowLeft = 0;

@@ -57,6 +57,7 @@ constexpr double kReducedCellNanos = 15.5;
 constexpr double kReducedCellMedian = 0.47;
 // The run what Paeth adds and the reduced image's fill alone were measured in (bench_pictures' calibration).
 constexpr double kPaethMedian = 0.411;
+constexpr double kPaethMedianAgain = 0.407;
 // What a clear code of two bits cost at the most.
 constexpr double kClearCodeNanos = 2.6;
 
@@ -259,12 +260,12 @@ private slots:
         // more than four (a 16-bit RGB photo's six likewise): 40 MP (5,160 rows of 15,488 bytes) in 1,025 ms. What
         // Paeth adds to the same rows unfiltered carries its weight (below).
         QTest::newRow("PNG KiB unfiltered by Paeth: flat 16-bit grey")
-            << rawPng(mp1, 16, 0, false, false, true, 4) << kTile << w::kPngPaethKiB << qint64(1000) * 2000 / 1024
+            << rawPng(mp1, 16, 0, false, false, true, 4) << kTile << w::kPngPaethNarrowKiB << qint64(1000) * 2000 / 1024
             << 1025e6 / (5160.0 * 15488 / 1024) << kEverydayNanosFilters << false;
         // Pixels of three bytes are unfiltered by a loop of their own: 40 MP (5,160 rows of 23,232 bytes) in
         // 1,041 ms.
         QTest::newRow("PNG KiB unfiltered by Paeth: flat 8-bit RGB")
-            << rawPng(mp1, 8, 2, false, false, true, 4) << kTile << w::kPngPaethKiB << qint64(1000) * 3000 / 1024
+            << rawPng(mp1, 8, 2, false, false, true, 4) << kTile << w::kPngPaethNarrowKiB << qint64(1000) * 3000 / 1024
             << 1041e6 / (5160.0 * 23232 / 1024) << kEverydayNanosFilters << false;
         // A header of 6324 x 6324 RGBA and a few bytes of data, reduced to a 4K screen: the image's 4,551 pages,
         // faulted in and filled, are the whole of its work, 8.1 ms (at the median of its run, judged in turn). Its
@@ -383,14 +384,20 @@ private slots:
         QTest::newRow("PNG reduced cell: 1-bit palette noise with a tRNS, 2.4 times smaller, beside a list tile")
             << palette << PictureTarget{QSize(419, 419), Qt::KeepAspectRatio} << palette << kTile
             << w::kPngReducedCell << qint64(419) * 419 - qint64(132) * 132 << kReducedCellNanos << kReducedCellMedian;
-        // Every row of flat 16-bit grey Paeth beside the same rows unfiltered, their inflate alike: libpng's
-        // choice among each byte's neighbours, the same choice every time (40 MP, 80 MB: 887 ms against 716).
-        // Where the choices change at random it costs three times as much (a pattern's rows: 7.25 ns a byte), which
-        // no weight a byte can charge while an everyday 16-bit photo, every row Paeth, fits the budget.
-        QTest::newRow("PNG KiB unfiltered by Paeth: flat 16-bit grey, beside it unfiltered")
-            << rawPng(mp1, 16, 0, false, false, true, 4) << kTile << rawPng(mp1, 16, 0, false, false, true) << kTile
-            << w::kPngPaethKiB << qint64(1000) * 2000 / 1024 << (886.87 - 715.94) * 1e6 / (5160.0 * 15488 / 1024)
-            << kPaethMedian;
+        // Every row Paeth beside the same rows unfiltered, their inflate alike: libpng's choice among each byte's
+        // neighbours. Pixels of four bytes or more are charged what the choices cost where they never change, flat
+        // 16-bit RGB (20 MP, 120 MB: 1,012 ms against 847); where they change at random it costs four times as much,
+        // which no weight a byte can charge while an everyday 16-bit photo, every row Paeth, fits the budget.
+        QTest::newRow("PNG KiB unfiltered by Paeth, pixels of 6 bytes: flat 16-bit RGB, beside it unfiltered")
+            << rawPng(mp1, 16, 2, false, false, true, 4) << kTile << rawPng(mp1, 16, 2, false, false, true) << kTile
+            << w::kPngPaethKiB << qint64(1000) * 6000 / 1024 << (1011.53 - 846.91) * 1e6 / (5472.0 * 3648 * 6 / 1024)
+            << kPaethMedianAgain;
+        // Pixels of up to three bytes are charged what the random choices cost: 16-bit grey over a pattern (40 MP,
+        // 80 MB: 942 ms against 362).
+        QTest::newRow("PNG KiB unfiltered by Paeth, pixels of 2 bytes: 16-bit grey over a pattern, beside it unfiltered")
+            << hostilepictures::patternPng(mp1, 16, 0, 4) << kTile << hostilepictures::patternPng(mp1, 16, 0, 0)
+            << kTile << w::kPngPaethNarrowKiB << qint64(1000) * 2000 / 1024
+            << (942.44 - 362.20) * 1e6 / (5160.0 * 15488 / 1024) << kPaethMedian;
     }
     void eachWeightHoldsOnWhatItAdds() {
         QFETCH(QByteArray, bytes);
