@@ -117,7 +117,7 @@ inline constexpr qint64 kPngInflatedKiB = 3328;
 // What a KiB of bytes each equal to the byte before it adds, both inflates: a match one byte back is copied
 // a byte at a time, each waiting for the one before, and libpng's transforms of a flat row run no faster.
 // Worst shape: flat 16-bit grey of zeros, every row Sub (the cut of its 16-bit samples comes with it).
-inline constexpr qint64 kPngRepeatKiB = 6144;
+inline constexpr qint64 kPngRepeatKiB = 10240;
 // A KiB of a row unfiltered by Paeth (charged as the row's filter byte is inflated, before libpng undoes
 // it): each byte the nearest of its neighbours to the left, above and above-left, chosen by branches, and
 // waiting on the byte a pixel before it. Where the choices never change they cost about 2 ns a byte; where they

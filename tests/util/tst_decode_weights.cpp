@@ -58,6 +58,8 @@ constexpr double kReducedCellMedian = 0.47;
 // The run what Paeth adds and the reduced image's fill alone were measured in (bench_pictures' calibration).
 constexpr double kPaethMedian = 0.411;
 constexpr double kPaethMedianAgain = 0.407;
+// The run the repeated bytes' weight was set again in (bench_pictures' calibration, five rounds).
+constexpr double kRepeatMedian = 0.406;
 // What a clear code of two bits cost at the most.
 constexpr double kClearCodeNanos = 2.6;
 
@@ -248,10 +250,10 @@ private slots:
             << rawPng(mp1, 16, 0, false, false, true, 0, QByteArray("\x01\x02", 2)) << kTile << w::kPngInflatedKiB
             << qint64(2) * 1000 * (1 + 1000 * 2) / 1024 << 3'186.0 << kEverydayNanosFilters << true;
         // Zeros, every row Sub: every byte but two a row equal to the one before it; 40 MP (5,160 rows of
-        // 15,487 repeats) in 893 ms.
+        // 15,487 repeats) in 762 ms (893 in a run whose median was 0.603: a quarter less beside it).
         QTest::newRow("PNG KiB of repeats: flat 16-bit grey of zeros, every row Sub")
             << rawPng(mp1, 16, 0, false, false, true, 1) << kTile << w::kPngRepeatKiB << qint64(1000) * 1999 / 1024
-            << 893e6 / (5160.0 * 15487 / 1024) << kEverydayNanosFilters << true;
+            << 761.9e6 / (5160.0 * 15487 / 1024) << kRepeatMedian << true;
         // 16 bytes inflated a pixel (8 by each inflate), every byte a repeat: 40 MP in 1,857 ms.
         QTest::newRow("PNG KiB of repeats: flat 16-bit RGBA of zeros")
             << rawPng(mp1, 16, 6, false, false, true) << kTile << w::kPngRepeatKiB << qint64(1000) * 8000 / 1024
