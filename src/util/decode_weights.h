@@ -75,10 +75,10 @@ inline constexpr qint64 kJpegProgressiveByte = 60;
 // blocks decode for the same at both). Worst shapes: at 1/8 a wide flat picture shown whole beside its list tile
 // (libjpeg turns only the columns kept); at 2/8 flat 4:4:4 at 500 x 500 beside 250 x 250 (1/8); at 4/8 the same
 // reduced to 837 x 837 beside 387 x 387 (2/8); at 8/8 flat 4:4:4 at its own size beside a list tile.
-inline constexpr qint64 kJpegIdct1 = 8;
+inline constexpr qint64 kJpegIdct1 = 9;
 inline constexpr qint64 kJpegIdct2 = 18;
-inline constexpr qint64 kJpegIdct4 = 34;
-inline constexpr qint64 kJpegIdct8 = 61;
+inline constexpr qint64 kJpegIdct4 = 24;
+inline constexpr qint64 kJpegIdct8 = 64;
 // What a block adds where libjpeg smooths it before it is turned (a progressive picture whose scans left
 // its first coefficients unknown or coarse, a cut one say): its first coefficients estimated from its
 // neighbours' DC values, at 8/8; at 4/8 three quarters of it, at 2/8 and 1/8 half (about 190, 140 and 80 to 150
@@ -89,11 +89,11 @@ inline constexpr qint64 kJpegSmoothedBlock = 380;
 inline constexpr qint64 kJpegGreyPixel = 1;
 // A pixel of the decoder's own loops: four colours converted, a pixel libjpeg hands over through the
 // decoder's row (its conversion with it) and reduced, turned a quarter. Worst shape: flat 4:4:4 decoded at
-// 8/8 and reduced by half.
-inline constexpr qint64 kJpegOwnPixel = 1;
+// 8/8 and reduced by half, beside the same at 4/8 written straight into its image.
+inline constexpr qint64 kJpegOwnPixel = 3;
 // A pixel the decoder's row scaler makes (its sums of the rows it covers carried down, divided and
 // handed on), beside the own pixel each decoded pixel it takes is charged. Worst shape: a picture reduced
-// by a pixel each way, where it makes nearly as many pixels as it takes.
+// by a pixel each way, where it makes nearly as many pixels as it takes, beside the same at its own size.
 inline constexpr qint64 kJpegScaledPixel = 7;
 // A row handed over, whatever its width. Worst shape: a 4:2:0 strip 16 pixels wide at its own size (sixteen
 // rows a row of blocks; a grey strip's eight are carried by its rows of blocks).
@@ -212,8 +212,10 @@ inline constexpr Weight kTable[] = {
     {"JPEG: a block smoothed before it is turned, at 8/8", kJpegSmoothedBlock,
      "DC values alone, 20 MP 4:2:0, a cover"},
     {"JPEG: what a grey pixel adds", kJpegGreyPixel, "flat grey 2000 x 2000 at its own size, beside a list tile"},
-    {"JPEG: a pixel of the decoder's own loops", kJpegOwnPixel, "flat 4:4:4 2000 x 2000 at 8/8, reduced by half"},
-    {"JPEG: a pixel the row scaler makes", kJpegScaledPixel, "4:4:4 2000 x 2000 reduced by a pixel"},
+    {"JPEG: a pixel of the decoder's own loops", kJpegOwnPixel,
+     "flat 4:4:4 2000 x 2000 reduced by half from 8/8, beside 1000 x 1000 at 4/8"},
+    {"JPEG: a pixel the row scaler makes", kJpegScaledPixel,
+     "flat 4:4:4 2000 x 2000 reduced by a pixel, beside its own size"},
     {"JPEG: a row handed over", kJpegOutputRow, "a 4:2:0 strip 16 x 65,500 at its own size"},
     {"PNG: a KiB read", kPngKiB, "an ancillary chunk of 47 MiB, skipped"},
     {"PNG: a chunk", kPngChunk, "4.2 M empty tRNS chunks (a warning formatted for each)"},

@@ -173,13 +173,13 @@ private slots:
         QTest::newRow("JPEG scaled pixel: flat 4:4:4 2000 x 2000, reduced by a pixel each way")
             << write({{2000, 2000}, Chroma::yuv444, false, false, 75, 0, 0, {}, 0, false})
             << PictureTarget{QSize(1999, 1999), Qt::IgnoreAspectRatio} << w::kJpegScaledPixel << qint64(1999) * 1999
-            << 28.33e6 / (1999.0 * 1999) << kOutputMedianFlatAgain << true;
+            << 28.33e6 / (1999.0 * 1999) << kOutputMedianFlatAgain << false;
         // The same decoded at 8/8 and reduced by half: each pixel libjpeg hands over goes through the decoder's row
-        // and its scaler (19.0 ms).
+        // and its scaler (19.0 ms). Both carried by what they add (below).
         QTest::newRow("JPEG own pixel: flat 4:4:4 2000 x 2000, reduced by half from 8/8")
             << write({{2000, 2000}, Chroma::yuv444, false, false, 75, 0, 0, {}, 0, false})
             << PictureTarget{QSize(1001, 1001), Qt::IgnoreAspectRatio} << w::kJpegOwnPixel << qint64(2000) * 2000
-            << 18.97e6 / (2000.0 * 2000) << kOutputMedianFlat << true;
+            << 18.97e6 / (2000.0 * 2000) << kOutputMedianFlat << false;
         // 5,000,000 of them (20 MB) in 76 ms at the most.
         const QByteArray segments =
             emptySegmentsInHeader(write({{64, 64}, Chroma::yuv420, false, false, 90, 0, 0, {}, 0, true}),
@@ -418,6 +418,15 @@ private slots:
         QTest::newRow("JPEG block turned at 4/8: flat 4:4:4 2000 x 2000, 837 x 837 beside 387 x 387")
             << flat(side, Chroma::yuv444) << square(837) << square(387) << w::kJpegIdct4 << blocks444
             << (7.87 - 4.04) * 1e6 / double(blocks444) << kOutputMedianFlatAgain;
+        // What the decoder's row and its scaler add: 2000 x 2000 reduced by a pixel each way beside its own size (the
+        // scaler making nearly as many pixels as it takes); reduced by half from 8/8 beside 1000 x 1000 at 4/8, its
+        // pixels written straight (each of the 4,000,000 libjpeg hands over goes through the row).
+        QTest::newRow("JPEG scaled pixel: flat 4:4:4 2000 x 2000, reduced by a pixel each way beside its own size")
+            << flat(side, Chroma::yuv444) << square(1999) << PictureTarget{} << w::kJpegScaledPixel
+            << qint64(1999) * 1999 << (28.33 - 9.62) * 1e6 / (1999.0 * 1999) << kOutputMedianFlatAgain;
+        QTest::newRow("JPEG own pixel: flat 4:4:4 2000 x 2000, 1001 x 1001 from 8/8 beside 1000 x 1000 at 4/8")
+            << flat(side, Chroma::yuv444) << square(1001) << square(1000) << w::kJpegOwnPixel << qint64(2000) * 2000
+            << (18.97 - 3.92) * 1e6 / (2000.0 * 2000) << kOutputMedianFlat;
         // A wide picture shown whole at 1/8 beside its list tile, which keeps a quarter of its width: libjpeg decodes
         // every block of its scan either way and turns only the columns kept.
         const QSize wide(16000, 2000);
