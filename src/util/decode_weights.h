@@ -13,7 +13,7 @@ namespace picturedecode::weights {
 // ---- The limits (picture_decode.h: Budget).
 
 // The full budget: the costliest everyday photo (progressive, 30 megapixels in four colours, at its own
-// size) is charged 2,992 million units, its bytes most of them: no weight that photo pays may rise without
+// size) is charged 2,961 million units, its bytes most of them: no weight that photo pays may rise without
 // another falling. 300 MiB holds the largest photo's input, the coefficients of a 40-megapixel progressive
 // photo in full chroma (229 MiB) and the image beside them. The guard, ten seconds of the decoding thread,
 // stops only work the count misses.
