@@ -19,7 +19,60 @@ inline QList<Shape> jpegCalibrationShapes() {
     const PictureTarget eighth2{QSize(1500, 1000), Qt::KeepAspectRatio};
     const QList<Scan> dcOnly{{{0}, 0, 0, 0, 0}};
     const QList<Scan> dcOnly3{{{0, 1, 2}, 0, 0, 0, 0}};
-    return {
+    // The output's shapes as tst_decode_weights decodes them: flat 2000 x 2000 pictures at each scale and target,
+    // the same picture at its own size and at a list tile (what the own size adds: the image's pages, its pixels
+    // written), and strips whose rows are most of their output.
+    const QSize side(2000, 2000);
+    const qint64 pixels = qint64(2000) * 2000, blocks444 = qint64(3) * 250 * 250;
+    const auto square = [](int n) { return PictureTarget{QSize(n, n), Qt::IgnoreAspectRatio}; };
+    QList<Shape> output{
+        {QStringLiteral("output: flat 4:2:0 2000x2000, own"), flat(side, Chroma::yuv420, false), own, pixels},
+        {QStringLiteral("output: flat 4:2:0 2000x2000, list"), flat(side, Chroma::yuv420, false), list, pixels},
+        {QStringLiteral("output: flat 4:4:4 2000x2000, own"), flat(side, Chroma::yuv444, false), own, pixels},
+        {QStringLiteral("output: flat 4:4:4 2000x2000, list"), flat(side, Chroma::yuv444, false), list, pixels},
+        {QStringLiteral("output: flat grey 2000x2000, own"), flat(side, Chroma::grey, false), own, pixels},
+        {QStringLiteral("output: flat grey 2000x2000, list"), flat(side, Chroma::grey, false), list, pixels},
+        {QStringLiteral("output: flat CMYK 2000x2000, own"), flat(side, Chroma::cmyk, false), own, pixels},
+        {QStringLiteral("output: flat CMYK 2000x2000, list"), flat(side, Chroma::cmyk, false), list, pixels},
+        {QStringLiteral("output: progressive grey photo 1024x768, own"),
+         [] { return camera({1024, 768}, Chroma::grey, true); }, own, qint64(1024) * 768},
+        {QStringLiteral("output: progressive grey photo 1024x768, list"),
+         [] { return camera({1024, 768}, Chroma::grey, true); }, list, qint64(1024) * 768},
+        {QStringLiteral("output: flat 4:4:4 2000x2000 turned a quarter, own"),
+         [] { return write({{2000, 2000}, Chroma::yuv444, false, false, 75, 0, 0, {}, 6, false}); }, own, pixels},
+        {QStringLiteral("output: flat 4:4:4 2000x2000 to 1999x1999"), flat(side, Chroma::yuv444, false), square(1999),
+         qint64(1999) * 1999},
+        {QStringLiteral("output: flat 4:4:4 2000x2000 to 1001x1001 (8/8)"), flat(side, Chroma::yuv444, false),
+         square(1001), blocks444},
+        {QStringLiteral("output: flat 4:4:4 2000x2000 to 1000x1000 (4/8)"), flat(side, Chroma::yuv444, false),
+         square(1000), blocks444},
+        {QStringLiteral("output: flat 4:4:4 2000x2000 to 500x500 (2/8)"), flat(side, Chroma::yuv444, false),
+         square(500), blocks444},
+        {QStringLiteral("output: flat 4:4:4 2000x2000 to 250x250 (1/8)"), flat(side, Chroma::yuv444, false),
+         square(250), blocks444},
+        {QStringLiteral("output: flat 4:4:4 2000x2000 to 837x837 (4/8)"), flat(side, Chroma::yuv444, false),
+         square(837), blocks444},
+        {QStringLiteral("output: flat 4:4:4 2000x2000 to 387x387 (2/8)"), flat(side, Chroma::yuv444, false),
+         square(387), blocks444},
+        {QStringLiteral("output: flat 4:4:4 2000x2000 to 51x51 (1/8)"), flat(side, Chroma::yuv444, false), square(51),
+         blocks444},
+        // A wide picture whose middle a list tile keeps, beside the same shown whole at 1/8: libjpeg decodes every
+        // block of a sequential scan either way, and turns only the blocks of the columns kept.
+        {QStringLiteral("output: flat grey 16000x2000, list"), flat({16000, 2000}, Chroma::grey, false), list,
+         qint64(2000) * 250},
+        {QStringLiteral("output: flat grey 16000x2000, to 2000x250 (1/8)"), flat({16000, 2000}, Chroma::grey, false),
+         PictureTarget{QSize(2000, 250), Qt::IgnoreAspectRatio}, qint64(2000) * 250},
+        {QStringLiteral("output: flat 4:4:4 16000x2000, list"), flat({16000, 2000}, Chroma::yuv444, false), list,
+         qint64(3) * 2000 * 250},
+        {QStringLiteral("output: flat 4:4:4 16000x2000, to 2000x250 (1/8)"), flat({16000, 2000}, Chroma::yuv444, false),
+         PictureTarget{QSize(2000, 250), Qt::IgnoreAspectRatio}, qint64(3) * 2000 * 250},
+        {QStringLiteral("output: 1x65500 grey, own"), flat({1, 65500}, Chroma::grey, false), own, 65500},
+        {QStringLiteral("output: 8x65500 grey, own"), flat({8, 65500}, Chroma::grey, false), own, 65500},
+        {QStringLiteral("output: 16x65500 4:2:0, own"), flat({16, 65500}, Chroma::yuv420, false), own, 65500},
+        {QStringLiteral("output: 16x65500 4:2:0, to 2x2 (1/8)"), flat({16, 65500}, Chroma::yuv420, false),
+         square(2), 65500},
+    };
+    return output + QList<Shape>{
         {QStringLiteral("page: a header mapping 229 MiB of coefficients"),
          [] {
              const QByteArray whole = hostilepictures::declaring(

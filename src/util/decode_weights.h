@@ -13,11 +13,11 @@ namespace picturedecode::weights {
 // ---- The limits (picture_decode.h: Budget).
 
 // The full budget: three seconds of one core where a unit costs the most it may on the slowest machine the
-// everyday photos were measured on, 1.2 times their median of 0.76 ns. The costliest everyday photos, a progressive CMYK 30 MP and a 16-bit
-// RGB 40 MP PNG every row Paeth, at their own size, are charged about three billion units, their bytes most of
-// them. 300 MiB holds the largest photo's input, the coefficients of a 40-megapixel progressive photo in full
-// chroma (229 MiB) and the image beside them. The guard, ten seconds of the decoding thread, stops only work
-// the count misses.
+// everyday photos were measured on, 1.2 times their median of 0.76 ns. The costliest everyday photos at their
+// own size, a progressive CMYK 30 MP (2,961 million units) and a 16-bit RGB 40 MP PNG every row Paeth (about
+// 2.9 billion), are charged their bytes most of it. 300 MiB holds the largest photo's input, the coefficients
+// of a 40-megapixel progressive photo in full chroma (229 MiB) and the image beside them. The guard, ten
+// seconds of the decoding thread, stops only work the count misses.
 inline constexpr qint64 kFullWork = 3'300'000'000;
 inline constexpr qint64 kFullMemoryBytes = 300LL * 1024 * 1024;
 inline constexpr qint64 kFullGuardNanos = 10'000'000'000;
@@ -28,17 +28,21 @@ inline constexpr qint64 kQuickMemoryBytes = 64LL * 1024 * 1024;
 inline constexpr qint64 kQuickGuardNanos = 200'000'000;
 
 // ---- Fresh memory (decode_budget.h: Meter::hold).
-// A 4 KiB page faulted in and zeroed by the kernel: mapped whole at once about half a microsecond (a
-// JPEG header of a few hundred bytes mapping 229 MiB of coefficients), faulted in one at a time as a
-// picture's rows are written up to about 1.4 microseconds (a baseline photo at its own size), the worst. What a
-// picture's pixels cost beyond their pages is charged by the decoders' own weights (the smoothed blocks,
-// the pixels the scaler makes, libpng's row buffers zeroed, the reduced image filled), not here.
+// A 4 KiB page faulted in and zeroed by the kernel, and the pixels libjpeg upsamples and converts straight
+// into it where a picture is decoded at the size it is shown (they have no weight of their own): mapped whole
+// at once about half a microsecond (a JPEG header of a few hundred bytes mapping 229 MiB of coefficients, which
+// it does not carry), with its 1,024 pixels written up to about 1.7 microseconds. Worst shape: a flat baseline
+// 4:2:0 picture at its own size beside the same at a list tile (what its own size adds: its image's pages and
+// pixels, its blocks turned at 8/8 rather than 1/8). What other pixels cost beyond their pages is charged by the
+// decoders' own weights (the smoothed blocks, grey, the decoder's own loops and scaler, libpng's row buffers
+// zeroed, the reduced image filled), not here.
 inline constexpr qint64 kPage = 2200;
 
 // ---- JPEG (jpeg_decode.cpp).
 // A block of a sequential Huffman scan, before libjpeg decodes its row (its coefficients are in the
-// bytes below). Worst shape: a flat grey picture, each block nothing but its end.
-inline constexpr qint64 kJpegSequentialBlock = 30;
+// bytes below), with its MCU's share of the scan's loop. Worst shape: a flat grey picture at a list tile, each
+// block nothing but its end and an MCU of its own (its block turned at 1/8 and its pixel beside it).
+inline constexpr qint64 kJpegSequentialBlock = 44;
 // A block visited by a progressive Huffman scan (its coefficients are in the bytes below). Worst
 // shape: a flat grey picture in 32 scans of one band each (6 to 8.5 ns a visit with its pages and rows).
 inline constexpr qint64 kJpegProgressiveBlock = 12;
@@ -67,34 +71,34 @@ inline constexpr qint64 kJpegByte = 31;
 // progressive photo's work, its blocks and pages a small part of it. Worst shape: the everyday
 // progressive photos themselves, a list tile (their scans decoded whole, their pixels hardly made).
 inline constexpr qint64 kJpegProgressiveByte = 60;
-// A block turned back into pixels at a DCT scale of 1, 2, 4 and 8 eighths. Worst shape: baseline
-// 4:4:4 photos at each scale.
-inline constexpr qint64 kJpegIdct1 = 6;
-inline constexpr qint64 kJpegIdct2 = 10;
-inline constexpr qint64 kJpegIdct4 = 18;
-inline constexpr qint64 kJpegIdct8 = 45;
+// A block turned back into pixels at a DCT scale of 1, 2, 4 and 8 eighths, with its share of the pixels it
+// makes upsampled and converted: what a scale adds to the same picture beside another target (a flat picture's
+// blocks decode for the same at both). Worst shapes: at 1/8 a wide flat picture shown whole beside its list tile
+// (libjpeg turns only the columns kept); at 2/8 flat 4:4:4 at 500 x 500 beside 250 x 250 (1/8); at 4/8 the same
+// reduced to 837 x 837 beside 387 x 387 (2/8); at 8/8 flat 4:4:4 at its own size beside a list tile.
+inline constexpr qint64 kJpegIdct1 = 9;
+inline constexpr qint64 kJpegIdct2 = 18;
+inline constexpr qint64 kJpegIdct4 = 24;
+inline constexpr qint64 kJpegIdct8 = 64;
 // What a block adds where libjpeg smooths it before it is turned (a progressive picture whose scans left
 // its first coefficients unknown or coarse, a cut one say): its first coefficients estimated from its
 // neighbours' DC values, at 8/8; at 4/8 three quarters of it, at 2/8 and 1/8 half (about 190, 140 and 80 to 150
 // ns a block). Worst shape: a 20 MP 4:2:0 picture of DC values alone, at a cover (2/8).
 inline constexpr qint64 kJpegSmoothedBlock = 380;
-// A pixel of a row handed over, upsampled and converted. Worst shape: a 4:2:0 photo at its own size.
-inline constexpr qint64 kJpegOutputPixel = 3;
 // What a grey picture's pixel adds: libjpeg makes each grey sample B, G, R, X in a loop of its own.
-// Worst shape: a progressive grey photo at its own size.
-inline constexpr qint64 kJpegGreyPixel = 10;
-// A pixel of the decoder's own loops: four colours converted, reduced, turned a quarter. Worst shape:
-// a CMYK photo turned a quarter and reduced.
+// Worst shape: flat grey at its own size beside a list tile.
+inline constexpr qint64 kJpegGreyPixel = 1;
+// A pixel of the decoder's own loops: four colours converted, a pixel libjpeg hands over through the
+// decoder's row (its conversion with it) and reduced, turned a quarter. Worst shape: flat 4:4:4 decoded at
+// 8/8 and reduced by half, beside the same at 4/8 written straight into its image.
 inline constexpr qint64 kJpegOwnPixel = 3;
 // A pixel the decoder's row scaler makes (its sums of the rows it covers carried down, divided and
 // handed on), beside the own pixel each decoded pixel it takes is charged. Worst shape: a picture reduced
-// by a pixel each way, where it makes nearly as many pixels as it takes.
-inline constexpr qint64 kJpegScaledPixel = 4;
-// A row handed over, whatever its width. Worst shape: a picture 8 pixels wide at its own size.
-// (The blocks turned, the pixels handed over, grey and the decoder's own, and the rows come with the blocks,
-// rows of blocks and pages of every picture: each is at or above what it costs all told on its shape, and none
-// is most of any shape's charge, so a third less of one leaves every shape charged past its cost.)
-inline constexpr qint64 kJpegOutputRow = 50;
+// by a pixel each way, where it makes nearly as many pixels as it takes, beside the same at its own size.
+inline constexpr qint64 kJpegScaledPixel = 7;
+// A row handed over, whatever its width. Worst shape: a 4:2:0 strip 16 pixels wide at its own size (sixteen
+// rows a row of blocks; a grey strip's eight are carried by its rows of blocks).
+inline constexpr qint64 kJpegOutputRow = 20;
 
 // ---- PNG (png_decode.cpp).
 // A KiB read (copied, its chunk's checksum computed), each read charged by its bytes rounded up to a
@@ -198,8 +202,9 @@ struct Weight {
 };
 
 inline constexpr Weight kTable[] = {
-    {"fresh memory: a 4 KiB page", kPage, "a JPEG header mapping 229 MiB of coefficients"},
-    {"JPEG: a block of a sequential Huffman scan", kJpegSequentialBlock, "flat grey 40 MP, baseline"},
+    {"fresh memory: a 4 KiB page (and the JPEG pixels written straight into it)", kPage,
+     "flat 4:2:0 2000 x 2000 at its own size, beside a list tile"},
+    {"JPEG: a block of a sequential Huffman scan", kJpegSequentialBlock, "flat grey 40 MP, baseline, a list tile"},
     {"JPEG: a block visited by a progressive Huffman scan", kJpegProgressiveBlock,
      "flat grey 40 MP, 32 scans of one band"},
     {"JPEG: 1024 coefficients of a refinement's bands", kJpegRefinedCoefficients,
@@ -208,17 +213,18 @@ inline constexpr Weight kTable[] = {
     {"JPEG: a byte before the frame", kJpegHeaderByte, "5,000,000 empty segments before the frame"},
     {"JPEG: a byte, sequential Huffman", kJpegByte, "blocks of 63 one-bit coefficients"},
     {"JPEG: a byte, progressive Huffman", kJpegProgressiveByte, "everyday progressive photos, a list tile"},
-    {"JPEG: a block turned to pixels at 1/8", kJpegIdct1, "baseline 4:4:4 photo, list tile"},
-    {"JPEG: a block turned to pixels at 2/8", kJpegIdct2, "baseline 4:4:4 photo, cover"},
-    {"JPEG: a block turned to pixels at 4/8", kJpegIdct4, "baseline 4:4:4 photo, 4K"},
-    {"JPEG: a block turned to pixels at 8/8", kJpegIdct8, "baseline 4:4:4 photo, its own size"},
+    {"JPEG: a block turned to pixels at 1/8", kJpegIdct1, "flat 16000 x 2000 shown whole, beside a list tile"},
+    {"JPEG: a block turned to pixels at 2/8", kJpegIdct2, "flat 4:4:4 2000 x 2000 at 500 x 500, beside 250 x 250"},
+    {"JPEG: a block turned to pixels at 4/8", kJpegIdct4, "flat 4:4:4 2000 x 2000 at 837 x 837, beside 387 x 387"},
+    {"JPEG: a block turned to pixels at 8/8", kJpegIdct8, "flat 4:4:4 2000 x 2000 at its own size, beside a list tile"},
     {"JPEG: a block smoothed before it is turned, at 8/8", kJpegSmoothedBlock,
      "DC values alone, 20 MP 4:2:0, a cover"},
-    {"JPEG: a pixel handed over", kJpegOutputPixel, "baseline 4:2:0 photo, its own size"},
-    {"JPEG: a grey pixel handed over", kJpegGreyPixel, "progressive grey photo, 40 MP, its own size"},
-    {"JPEG: a pixel of the decoder's own loops", kJpegOwnPixel, "CMYK photo turned a quarter"},
-    {"JPEG: a pixel the row scaler makes", kJpegScaledPixel, "4:4:4 2000 x 2000 reduced by a pixel"},
-    {"JPEG: a row handed over", kJpegOutputRow, "rows of one block (8 x 65,500 grey), its own size"},
+    {"JPEG: what a grey pixel adds", kJpegGreyPixel, "flat grey 2000 x 2000 at its own size, beside a list tile"},
+    {"JPEG: a pixel of the decoder's own loops", kJpegOwnPixel,
+     "flat 4:4:4 2000 x 2000 reduced by half from 8/8, beside 1000 x 1000 at 4/8"},
+    {"JPEG: a pixel the row scaler makes", kJpegScaledPixel,
+     "flat 4:4:4 2000 x 2000 reduced by a pixel, beside its own size"},
+    {"JPEG: a row handed over", kJpegOutputRow, "a 4:2:0 strip 16 x 65,500 at its own size"},
     {"PNG: a KiB read", kPngKiB, "an ancillary chunk of 47 MiB, skipped"},
     {"PNG: a chunk", kPngChunk, "4.2 M empty tRNS chunks (a warning formatted for each)"},
     {"PNG: a deflate block", kPngBlock, "empty blocks of the largest tables of their own"},

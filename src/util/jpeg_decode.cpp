@@ -759,6 +759,9 @@ bool decodeRows(Decode *d) {
         c.output_height < JDIMENSION(d->crop.bottom() + 1))
         fail(common, Outcome::broken);
     JDIMENSION left = JDIMENSION(d->crop.left()), width = JDIMENSION(d->crop.width());
+    // libjpeg turns only the blocks of the columns kept (it decodes every block of a scan all the same): the
+    // blocks turned are the picture's share of the width kept, against its whole width at the scale.
+    const JDIMENSION wholeWidth = c.output_width;
     jpeg_crop_scanline(&c, &left, &width);
     // The rows above the part kept, a row of blocks at a time: a picture of one scan decodes their blocks
     // (charged as its rows of blocks, its blocks and its bytes are), a picture of several scans moves past them.
@@ -794,8 +797,11 @@ bool decodeRows(Decode *d) {
     }
     const size_t skip = size_t(JDIMENSION(d->crop.left()) - left) * 4;
     // Each row handed over is charged before libjpeg makes it: its share of the blocks turned back
-    // into pixels at the scale decoded, its pixels upsampled and converted (grey made B, G, R, X), and
-    // what the decoder's own loops do with them (four colours converted, reduced, turned a quarter).
+    // into pixels at the scale decoded, what grey adds (made B, G, R, X), and what the decoder's own loops
+    // do with its pixels (four colours converted, reduced, turned a quarter). A pixel libjpeg upsamples and
+    // converts straight into the image is charged with the image's page (its page was charged for the
+    // pixels written into it); one that goes through a row is charged as the decoder's own, which covers
+    // libjpeg's conversion of it too.
     qint64 blocks = 0;
     for (int i = 0; i < c.num_components; ++i)
         blocks += qint64(c.comp_info[i].width_in_blocks) * c.comp_info[i].height_in_blocks;
@@ -804,11 +810,11 @@ bool decodeRows(Decode *d) {
     const qint64 perBlock =
         jpeg::idctUnits(d->eighths) +
         (smoothsBlocks(c) ? weights::kJpegSmoothedBlock * (d->eighths >= 8 ? 4 : d->eighths >= 4 ? 3 : 2) / 4 : 0);
-    const qint64 idct = blocks * perBlock * qint64(width) / std::max<JDIMENSION>(1, c.output_width);
+    const qint64 idct = blocks * perBlock * qint64(width) / std::max<JDIMENSION>(1, wholeWidth);
     const qint64 perRow =
         weights::kJpegOutputRow +
         qint64(width) *
-            (weights::kJpegOutputPixel + (c.jpeg_color_space == JCS_GRAYSCALE ? weights::kJpegGreyPixel : 0) +
+            ((c.jpeg_color_space == JCS_GRAYSCALE ? weights::kJpegGreyPixel : 0) +
              (d->cmyk ? weights::kJpegOwnPixel : 0) + (straight ? 0 : weights::kJpegOwnPixel)) +
         // The scaler's rows it makes, spread over the rows it takes (rounded up).
         (exact ? 0

@@ -47,6 +47,11 @@ constexpr double kJpegFullRunMedianAgain = 0.51;
 // at 4/8 reduced to a 4K screen, the scaler's work with them).
 constexpr double kJpegOutputMedian = 0.440;
 constexpr double kJpegOutputMedianAgain = 0.428;
+// The two calibrations the page and the output's weights were set together on (the flat 2000 x 2000 shapes of
+// bench/jpeg_calibration.h at each target, seven rounds in the second): where a pixel written straight into the
+// image is charged with its page, and the blocks turned at each scale carry what their scale adds.
+constexpr double kOutputMedianFlat = 0.489;
+constexpr double kOutputMedianFlatAgain = 0.416;
 constexpr double kMostNanosPerUnit = 1.2 * kEverydayNanos;
 // The run the filters', the repeats' and the row buffers' weights were set on (the same calibration, the page
 // at 2,200 units).
@@ -128,7 +133,8 @@ private slots:
                             write({{16, 16}, Chroma::yuv444, true, false, 75, 0, 0, {}, 0, false}), {7744, 5160}, true),
                         8);
         // 58,533 pages mapped at once in 35.1 ms at the most (545 ns a page in a later run, beside a median of
-        // 0.511): a page faulted in alone as a picture's rows are written costs up to 1.4 us with its pixels.
+        // 0.511): a page written with a picture's pixels costs up to 1.7 us with them, and the page carries what a
+        // picture's image adds at its own size (below).
         QTest::newRow("a fresh page: a header mapping 229 MiB of coefficients")
             << header << kTile << w::kPage << qint64(968) * 645 * 3 * 128 / picturedecode::Meter::kPageBytes << 599.7
             << kPagesMedian << false;
@@ -168,11 +174,17 @@ private slots:
             << write({{5472, 3648}, Chroma::yuv420, true, false, 75, 0, 0, {{{0, 1, 2}, 0, 0, 0, 0}}, 0, false})
             << PictureTarget{QSize(496, 280), Qt::KeepAspectRatioByExpanding} << w::kJpegSmoothedBlock / 2
             << qint64(684) * 456 + 2 * 342 * 228 << 147.5 << kJpegFullRunMedian << true;
-        // 2000 x 2000 reduced by a pixel each way: 38.1 ms at the most, most of it the scaler's.
+        // 2000 x 2000 reduced by a pixel each way: 28.3 ms, most of it the scaler's.
         QTest::newRow("JPEG scaled pixel: flat 4:4:4 2000 x 2000, reduced by a pixel each way")
             << write({{2000, 2000}, Chroma::yuv444, false, false, 75, 0, 0, {}, 0, false})
             << PictureTarget{QSize(1999, 1999), Qt::IgnoreAspectRatio} << w::kJpegScaledPixel << qint64(1999) * 1999
-            << 9.54 << kPagesMedian << false;
+            << 28.33e6 / (1999.0 * 1999) << kOutputMedianFlatAgain << false;
+        // The same decoded at 8/8 and reduced by half: each pixel libjpeg hands over goes through the decoder's row
+        // and its scaler (19.0 ms). Both carried by what they add (below).
+        QTest::newRow("JPEG own pixel: flat 4:4:4 2000 x 2000, reduced by half from 8/8")
+            << write({{2000, 2000}, Chroma::yuv444, false, false, 75, 0, 0, {}, 0, false})
+            << PictureTarget{QSize(1001, 1001), Qt::IgnoreAspectRatio} << w::kJpegOwnPixel << qint64(2000) * 2000
+            << 18.97e6 / (2000.0 * 2000) << kOutputMedianFlat << false;
         // 5,000,000 of them (20 MB) in 76 ms at the most.
         const QByteArray segments =
             emptySegmentsInHeader(write({{64, 64}, Chroma::yuv420, false, false, 90, 0, 0, {}, 0, true}),
@@ -183,12 +195,17 @@ private slots:
         QTest::newRow("JPEG grey pixel: progressive grey photo, its own size")
             << camera({1024, 768}, Chroma::grey, true) << own << w::kJpegGreyPixel << qint64(1024) * 768 << 17.0
             << kEverydayNanos << false;
-        // 37.5 ns a row all told, its row of blocks (480 units, a row in eight) with it.
+        // 37.5 ns a row all told, its row of blocks (480 units, a row in eight) with it: the rows of blocks carry it.
         QTest::newRow("JPEG output row: a strip of one pixel, its own size")
             << write({{1, 65500}, Chroma::grey, false, false, 75, 0, 0, {}, 0, false}) << own << w::kJpegOutputRow
             << qint64(65500) << 37.5 << kJpegCalibrationMedian << false;
-        // A flat picture's blocks turned at each scale, all told (their decoding, rows and pixels with them);
-        // the same pixels handed over, of 4:2:0 at its own size; and turned a quarter, the decoder's own loops.
+        // Sixteen rows a row of blocks in 4:2:0, each of 16 pixels written straight into the image: 3.96 ms.
+        QTest::newRow("JPEG output row: a 4:2:0 strip 16 pixels wide, its own size")
+            << write({{16, 65500}, Chroma::yuv420, false, false, 75, 0, 0, {}, 0, false}) << own << w::kJpegOutputRow
+            << qint64(65500) << 3.96e6 / 65500 << kOutputMedianFlatAgain << true;
+        // A flat picture's blocks turned at each scale, all told (their decoding, rows and pixels with them: each
+        // scale's weight carries what the scale adds, below); the same of 4:2:0 at its own size, its pixels written
+        // into its image's pages; and turned a quarter, the decoder's own loops.
         const QByteArray flat444 = write({{2000, 2000}, Chroma::yuv444, false, false, 75, 0, 0, {}, 0, false});
         const qint64 blocks444 = qint64(3) * 250 * 250;
         // Each reduced on by the scaler as the 40 MP picture its figure was measured on: to a list tile at 1/8, to
@@ -201,9 +218,10 @@ private slots:
             QTest::addRow("JPEG block turned at %d/8: flat 4:4:4 2000 x 2000", eighths)
                 << flat444 << PictureTarget{QSize(side, side), Qt::IgnoreAspectRatio} << weight << blocks444
                 << double(nanos) << double(median) << false;
-        QTest::newRow("JPEG output pixel: flat 4:2:0 2000 x 2000, its own size")
-            << write({{2000, 2000}, Chroma::yuv420, false, false, 75, 0, 0, {}, 0, false}) << own
-            << w::kJpegOutputPixel << qint64(2000) * 2000 << 1.42 << kJpegOutputMedian << false;
+        // Its pixels written straight into the image are charged with the image's pages (1.42 ns a pixel all told).
+        QTest::newRow("a fresh page with its pixels: flat 4:2:0 2000 x 2000, its own size")
+            << write({{2000, 2000}, Chroma::yuv420, false, false, 75, 0, 0, {}, 0, false}) << own << w::kPage
+            << qint64(2000) * 2000 * 4 / picturedecode::Meter::kPageBytes << 1.42 * 1024 << kJpegOutputMedian << false;
         QTest::newRow("JPEG own pixel: flat 4:4:4 2000 x 2000 turned a quarter, its own size")
             << write({{2000, 2000}, Chroma::yuv444, false, false, 75, 0, 0, {}, 6, false}) << own
             << w::kJpegOwnPixel << qint64(2000) * 2000 << 3.58 << kJpegOutputMedian << false;
@@ -400,6 +418,59 @@ private slots:
             << hostilepictures::patternPng(mp1, 16, 0, 4) << kTile << hostilepictures::patternPng(mp1, 16, 0, 0)
             << kTile << w::kPngPaethNarrowKiB << qint64(1000) * 2000 / 1024
             << (942.44 - 362.20) * 1e6 / (5160.0 * 15488 / 1024) << kPaethMedian;
+
+        // What a flat baseline picture's own size adds to its list tile: its image's pages, the pixels libjpeg
+        // writes straight into them (no weight of their own: the page is charged for them), and its blocks turned
+        // at 8/8 rather than 1/8. 4:2:0 (a block and a half to 64 pixels) sets the page, 4:4:4 (three) the block
+        // turned at 8/8, grey what its pixels add. Each pair in one run, the figures of the run.
+        using namespace jpegfixtures;
+        const auto flat = [](QSize size, Chroma chroma) {
+            return write({size, chroma, false, false, 75, 0, 0, {}, 0, false});
+        };
+        const QSize side(2000, 2000);
+        const qint64 blocks444 = qint64(3) * 250 * 250;
+        const QByteArray flat420 = flat(side, Chroma::yuv420), flat444 = flat(side, Chroma::yuv444),
+                         flatGrey = flat(side, Chroma::grey);
+        const auto square = [](int n) { return PictureTarget{QSize(n, n), Qt::IgnoreAspectRatio}; };
+        QTest::newRow("a fresh page with its pixels: flat 4:2:0 2000 x 2000, its own size beside a list tile")
+            << flat420 << PictureTarget{} << flat420 << kTile << w::kPage
+            << qint64(2000) * 2000 * 4 / picturedecode::Meter::kPageBytes << (7.98 - 1.33) * 1e6 / 3906
+            << kOutputMedianFlatAgain;
+        QTest::newRow("JPEG block turned at 8/8: flat 4:4:4 2000 x 2000, its own size beside a list tile")
+            << flat444 << PictureTarget{} << flat444 << kTile << w::kJpegIdct8 << blocks444
+            << (11.61 - 2.78) * 1e6 / double(blocks444) << kOutputMedianFlat;
+        QTest::newRow("JPEG grey pixel: flat grey 2000 x 2000, its own size beside a list tile")
+            << flatGrey << PictureTarget{} << flatGrey << kTile << w::kJpegGreyPixel
+            << qint64(2000) * 2000 - qint64(250) * 250 << (8.67 - 1.45) * 1e6 / (2000.0 * 2000 - 250 * 250)
+            << kOutputMedianFlatAgain;
+        // A scale's blocks turned beside the scale below, each reduced on as a picture shown at that size would be:
+        // 2/8 at 500 x 500 beside 1/8 at 250 x 250; 4/8 reduced to 837 x 837 beside 2/8 to 387 x 387.
+        QTest::newRow("JPEG block turned at 2/8: flat 4:4:4 2000 x 2000, 500 x 500 beside 250 x 250")
+            << flat444 << square(500) << flat444 << square(250) << w::kJpegIdct2 << blocks444
+            << (3.66 - 2.54) * 1e6 / double(blocks444) << kOutputMedianFlat;
+        QTest::newRow("JPEG block turned at 4/8: flat 4:4:4 2000 x 2000, 837 x 837 beside 387 x 387")
+            << flat444 << square(837) << flat444 << square(387) << w::kJpegIdct4 << blocks444
+            << (7.87 - 4.04) * 1e6 / double(blocks444) << kOutputMedianFlatAgain;
+        // What the decoder's row and its scaler add: 2000 x 2000 reduced by a pixel each way beside its own size (the
+        // scaler making nearly as many pixels as it takes); reduced by half from 8/8 beside 1000 x 1000 at 4/8, its
+        // pixels written straight (each of the 4,000,000 libjpeg hands over goes through the row).
+        QTest::newRow("JPEG scaled pixel: flat 4:4:4 2000 x 2000, reduced by a pixel each way beside its own size")
+            << flat444 << square(1999) << flat444 << PictureTarget{} << w::kJpegScaledPixel
+            << qint64(1999) * 1999 << (28.33 - 9.62) * 1e6 / (1999.0 * 1999) << kOutputMedianFlatAgain;
+        QTest::newRow("JPEG own pixel: flat 4:4:4 2000 x 2000, 1001 x 1001 from 8/8 beside 1000 x 1000 at 4/8")
+            << flat444 << square(1001) << flat444 << square(1000) << w::kJpegOwnPixel << qint64(2000) * 2000
+            << (18.97 - 3.92) * 1e6 / (2000.0 * 2000) << kOutputMedianFlat;
+        // A wide picture shown whole at 1/8 beside its list tile, which keeps a quarter of its width: libjpeg decodes
+        // every block of its scan either way and turns only the columns kept.
+        const QSize wide(16000, 2000);
+        const QByteArray wideGrey = flat(wide, Chroma::grey), wide444 = flat(wide, Chroma::yuv444);
+        const PictureTarget whole{QSize(2000, 250), Qt::IgnoreAspectRatio};
+        QTest::newRow("JPEG block turned at 1/8: flat grey 16000 x 2000 whole, beside a list tile")
+            << wideGrey << whole << wideGrey << kTile << w::kJpegIdct1 << qint64(2000) * 250 * 3 / 4
+            << (8.44 - 6.62) * 1e6 / (2000.0 * 250 * 3 / 4) << kOutputMedianFlatAgain;
+        QTest::newRow("JPEG block turned at 1/8: flat 4:4:4 16000 x 2000 whole, beside a list tile")
+            << wide444 << whole << wide444 << kTile << w::kJpegIdct1 << qint64(3) * 2000 * 250 * 3 / 4
+            << (16.56 - 12.78) * 1e6 / (3.0 * 2000 * 250 * 3 / 4) << kOutputMedianFlatAgain;
     }
     void eachWeightHoldsOnWhatItAdds() {
         QFETCH(QByteArray, bytes);
@@ -466,6 +537,7 @@ private slots:
         QVERIFY(double(full.charged) >=
                 double(giffixtures::clearCodeCount(1, 47LL << 20)) * kClearCodeNanos / kMostNanosPerUnit);
     }
+
 
     // docs/picture_budget.md prints the table of decode_weights.h as it is.
     void thePageListsTheWeightsAsTheCodeHasThem() {
