@@ -42,20 +42,6 @@ inline QList<Shape> jpegCalibrationShapes() {
          [] { return write({{2000, 2000}, Chroma::yuv444, false, false, 75, 0, 0, {}, 6, false}); }, own, pixels},
         {QStringLiteral("output: flat 4:4:4 2000x2000 to 1999x1999"), flat(side, Chroma::yuv444, false), square(1999),
          qint64(1999) * 1999},
-        {QStringLiteral("output: flat 4:4:4 2000x2000 to 1001x1001 (8/8)"), flat(side, Chroma::yuv444, false),
-         square(1001), blocks444},
-        {QStringLiteral("output: flat 4:4:4 2000x2000 to 1000x1000 (4/8)"), flat(side, Chroma::yuv444, false),
-         square(1000), blocks444},
-        {QStringLiteral("output: flat 4:4:4 2000x2000 to 500x500 (2/8)"), flat(side, Chroma::yuv444, false),
-         square(500), blocks444},
-        {QStringLiteral("output: flat 4:4:4 2000x2000 to 250x250 (1/8)"), flat(side, Chroma::yuv444, false),
-         square(250), blocks444},
-        {QStringLiteral("output: flat 4:4:4 2000x2000 to 837x837 (4/8)"), flat(side, Chroma::yuv444, false),
-         square(837), blocks444},
-        {QStringLiteral("output: flat 4:4:4 2000x2000 to 387x387 (2/8)"), flat(side, Chroma::yuv444, false),
-         square(387), blocks444},
-        {QStringLiteral("output: flat 4:4:4 2000x2000 to 51x51 (1/8)"), flat(side, Chroma::yuv444, false), square(51),
-         blocks444},
         // A wide picture whose middle a list tile keeps, beside the same shown whole at 1/8: libjpeg decodes every
         // block of a sequential scan either way, and turns only the blocks of the columns kept.
         {QStringLiteral("output: flat grey 16000x2000, list"), flat({16000, 2000}, Chroma::grey, false), list,
@@ -72,6 +58,15 @@ inline QList<Shape> jpegCalibrationShapes() {
         {QStringLiteral("output: 16x65500 4:2:0, to 2x2 (1/8)"), flat({16, 65500}, Chroma::yuv420, false),
          square(2), 65500},
     };
+    // The same flat 4:4:4 picture at each scale's targets: each scale beside the one below, and the decoder's own
+    // row reducing 8/8 by half beside 4/8 written straight.
+    static constexpr struct {
+        int side;
+        const char *scale;
+    } kScaled[] = {{1001, "8/8"}, {1000, "4/8"}, {500, "2/8"}, {250, "1/8"}, {837, "4/8"}, {387, "2/8"}, {51, "1/8"}};
+    for (const auto &t : kScaled)
+        output.append({QStringLiteral("output: flat 4:4:4 2000x2000 to %1x%1 (%2)").arg(t.side).arg(t.scale),
+                       flat(side, Chroma::yuv444, false), square(t.side), blocks444});
     return output + QList<Shape>{
         {QStringLiteral("page: a header mapping 229 MiB of coefficients"),
          [] {
