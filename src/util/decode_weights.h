@@ -4,7 +4,7 @@
 // each weight was calibrated on the shape of its work that costs the most a piece (as bench_pictures
 // measures it in the build users run, beside the everyday JPEG photos of the same run), so that no
 // picture, whatever its coding, costs much more a unit than an everyday photo does, and the budget's
-// three billion units stay within three seconds of one core. docs/picture_budget.md prints this table
+// 3.3 billion units stay within three seconds of one core. docs/picture_budget.md prints this table
 // (tst_decode_weights checks that the two agree), and tst_decode_weights decodes each shape.
 #include <QtGlobal>
 
@@ -124,14 +124,14 @@ inline constexpr qint64 kPngInflatedKiB = 3328;
 inline constexpr qint64 kPngRepeatKiB = 10240;
 // A KiB of a row unfiltered by Paeth (charged as the row's filter byte is inflated, before libpng undoes
 // it): each byte the nearest of its neighbours to the left, above and above-left, chosen by branches, and
-// waiting on the byte a pixel before it. Where the choices never change they cost about 2 ns a byte; where they
-// change at random, rows of a pattern, three times as much. Pixels of four bytes and more (8-bit RGBA, 16-bit
-// RGB and RGBA) are charged what the steady choices cost: the worst of them would charge an everyday 16-bit
-// photo, every row Paeth, past the budget. Worst shape: flat 16-bit RGB, every row Paeth, beside the same rows
-// unfiltered (1.4 ns a byte). Pixels of up to three bytes are charged what the random choices cost, the most any does. Worst
-// shape: 16-bit grey, every row Paeth over a pattern, beside the same rows unfiltered (7.3 ns a byte). The
-// other filters cost no more than a flat row's other work on their worst shapes (Sub and Average on 8- and
-// 16-bit grey, Up on 16-bit grey): none has a weight of its own.
+// waiting on the byte a pixel before it. Where the choices never change they cost about 2 ns a byte; where
+// they change at random, rows of a pattern, three times as much. Pixels of four bytes and more (8-bit RGBA,
+// 16-bit RGB and RGBA) are charged what the steady choices cost: the worst of them would charge an everyday
+// 16-bit photo, every row Paeth, past the budget. Worst shape: flat 16-bit RGB, every row Paeth, beside the
+// same rows unfiltered (1.4 ns a byte). Pixels of up to three bytes are charged what the random choices cost,
+// the most any does. Worst shape: 16-bit grey, every row Paeth over a pattern, beside the same rows
+// unfiltered (7.3 ns a byte). The other filters cost no more than a flat row's other work on their worst
+// shapes (Sub and Average on 8- and 16-bit grey, Up on 16-bit grey): none has a weight of its own.
 inline constexpr qint64 kPngPaethKiB = 3584;
 inline constexpr qint64 kPngPaethNarrowKiB = 15872;
 // A KiB of libpng's row buffers, beyond their pages' charge: both taken and the previous row zeroed as
@@ -229,7 +229,8 @@ inline constexpr Weight kTable[] = {
     {"PNG: a chunk", kPngChunk, "4.2 M empty tRNS chunks (a warning formatted for each)"},
     {"PNG: a deflate block", kPngBlock, "empty blocks of the largest tables of their own"},
     {"PNG: a byte of image data as sent", kPngDeflateByte, "literals of 15-bit codes"},
-    {"PNG: a KiB inflated (each of two inflates)", kPngInflatedKiB, "flat 16-bit grey of one level, the quick lane's share"},
+    {"PNG: a KiB inflated (each of two inflates)", kPngInflatedKiB,
+     "flat 16-bit grey of one level, the quick lane's share"},
     {"PNG: a KiB of bytes equal to the byte before (both inflates)", kPngRepeatKiB,
      "flat 16-bit grey of zeros, every row Sub"},
     {"PNG: a KiB of a row unfiltered by Paeth, pixels of 4 bytes or more", kPngPaethKiB,

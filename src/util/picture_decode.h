@@ -63,8 +63,8 @@ struct Budget {
     qint64 work;        // units of counted work
     qint64 memoryBytes; // held at once, the picture's bytes included
     qint64 guardNanos;  // the decoding thread's processor time, for work the count misses
-    // The bound of every decode: three billion units (at most about three seconds of one core on any
-    // picture; the costliest everyday photo is charged just under 3 billion) and 300 MiB, the guard ten
+    // The bound of every decode: 3.3 billion units (at most about three seconds of one core on any
+    // picture; the costliest everyday photos are charged about 3 billion) and 300 MiB, the guard ten
     // seconds of one core (picture_decode.cpp).
     static Budget full();
     // The share a decode on the quick lane may spend before it is stopped and handed to the costly

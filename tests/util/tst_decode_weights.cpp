@@ -22,8 +22,8 @@ namespace w = picturedecode::weights;
 // The median nanoseconds a unit of the everyday JPEG photos in the runs of bench_pictures the rows' costs
 // were measured in: the run the weights were first set on (the best of runs idle and beside a busy loop on
 // every core), the run they were set on again (the best of two runs on the machine as it was, beside
-// other builds), and the run the PNG pixels' weights were set on. A piece's cost in units is its nanoseconds over 1.2 times its run's median, the most a
-// unit of any picture may cost as bench_pictures judges it.
+// other builds), and the run the PNG pixels' weights were set on. A piece's cost in units is its nanoseconds over 1.2
+// times its run's median, the most a unit of any picture may cost as bench_pictures judges it.
 constexpr double kEverydayNanos = 0.56;
 constexpr double kEverydayNanosRecalibrated = 0.48;
 // The runs the page and the JPEG output's weights were set again in, together (each shape's decodes in turn
@@ -91,6 +91,26 @@ QByteArray gifAfter(const QByteArray &records) {
 
 QByteArray gifComment(const QByteArray &subBlocks) {
     return gifAfter(QByteArray("\x21\xFE", 2) + subBlocks + '\0');
+}
+
+// The units `pieces` pieces cost at `nanos` a piece, at the most a unit may cost in a run whose everyday median
+// was `median`: 1.2 times it.
+double unitsCosting(qint64 pieces, double nanos, double median) {
+    return double(pieces) * nanos / (1.2 * median);
+}
+
+// What is wrong with `charged` units for work that cost `cost`, `share` of them one weight's (empty where
+// nothing is): the work is charged at least its cost, and where the weight carries it, a third less of the
+// weight charges it under its cost.
+QString chargeFault(double charged, double share, double cost, bool carries = true) {
+    if (charged < cost)
+        return QStringLiteral("%1 units charged for a cost of %2").arg(charged, 0, 'f', 0).arg(cost, 0, 'f', 0);
+    if (carries && charged - share / 3 >= cost)
+        return QStringLiteral("%1 units charged, %2 of them this weight's, for a cost of %3")
+            .arg(charged, 0, 'f', 0)
+            .arg(share, 0, 'f', 0)
+            .arg(cost, 0, 'f', 0);
+    return {};
 }
 
 // The markdown rows of the weights' table, as docs/picture_budget.md prints it.
@@ -368,18 +388,10 @@ private slots:
         QFETCH(bool, carries);
         const picturedecode::Result result = picturedecode::decodeWithin(bytes, target, untimed());
         QVERIFY(result.why != picturedecode::Refusal::clock);
-        const double cost = double(pieces) * nanos / (1.2 * median); // in units
-        QVERIFY2(double(result.charged) >= cost, qPrintable(QStringLiteral("%1 units charged for %2 pieces costing %3")
-                                                                .arg(result.charged)
-                                                                .arg(pieces)
-                                                                .arg(cost, 0, 'f', 0)));
         // The weight carries its shape: a third less of it, and the shape is charged under its cost.
-        if (carries)
-            QVERIFY2(double(result.charged) - double(pieces * weight) / 3 < cost,
-                     qPrintable(QStringLiteral("%1 units charged, %2 of them this weight's, for a cost of %3")
-                                    .arg(result.charged)
-                                    .arg(pieces * weight)
-                                    .arg(cost, 0, 'f', 0)));
+        const QString fault =
+            chargeFault(double(result.charged), double(pieces * weight), unitsCosting(pieces, nanos, median), carries);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
     // A weight whose work is what a picture adds beside another decode, the rest of their work alike: the
@@ -414,7 +426,7 @@ private slots:
             << kPaethMedianAgain;
         // Pixels of up to three bytes are charged what the random choices cost: 16-bit grey over a pattern (40 MP,
         // 80 MB: 942 ms against 362).
-        QTest::newRow("PNG KiB unfiltered by Paeth, pixels of 2 bytes: 16-bit grey over a pattern, beside it unfiltered")
+        QTest::newRow("PNG KiB unfiltered by Paeth, pixels of 2 bytes: 16-bit grey over a pattern, beside unfiltered")
             << hostilepictures::patternPng(mp1, 16, 0, 4) << kTile << hostilepictures::patternPng(mp1, 16, 0, 0)
             << kTile << w::kPngPaethNarrowKiB << qint64(1000) * 2000 / 1024
             << (942.44 - 362.20) * 1e6 / (5160.0 * 15488 / 1024) << kPaethMedian;
@@ -485,17 +497,9 @@ private slots:
         const picturedecode::Result here = picturedecode::decodeWithin(besideBytes, beside, untimed());
         QCOMPARE(int(there.status), int(picturedecode::Status::decoded));
         QCOMPARE(int(here.status), int(picturedecode::Status::decoded));
-        const double added = double(there.charged - here.charged);
-        const double cost = double(pieces) * nanos / (1.2 * median);
-        QVERIFY2(added >= cost, qPrintable(QStringLiteral("%1 units more charged for %2 pieces costing %3")
-                                              .arg(added, 0, 'f', 0)
-                                              .arg(pieces)
-                                              .arg(cost, 0, 'f', 0)));
-        QVERIFY2(added - double(pieces * weight) / 3 < cost,
-                 qPrintable(QStringLiteral("%1 units more charged, %2 of them this weight's, for a cost of %3")
-                                .arg(added, 0, 'f', 0)
-                                .arg(pieces * weight)
-                                .arg(cost, 0, 'f', 0)));
+        const QString fault = chargeFault(double(there.charged - here.charged), double(pieces * weight),
+                                          unitsCosting(pieces, nanos, median));
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
     // libpng takes two row buffers as wide as the picture, and zeroes one, as it updates the picture's format,
@@ -510,15 +514,9 @@ private slots:
         const picturedecode::Result result =
             picturedecode::decodeWithin(wide, {}, {quick.work, quick.memoryBytes, untimed().guardNanos});
         QCOMPARE(int(result.status), int(picturedecode::Status::overBudget));
-        const double cost = 20.8e6 / (1.2 * 0.51);
         const double share = double(2 * 1'000'000 * 8 / 1024 * w::kPngRowBufferKiB);
-        QVERIFY2(double(result.charged) >= cost,
-                 qPrintable(QStringLiteral("%1 units charged for a cost of %2").arg(result.charged).arg(cost, 0, 'f', 0)));
-        QVERIFY2(double(result.charged) - share / 3 < cost,
-                 qPrintable(QStringLiteral("%1 units charged, %2 of them the row buffers', for a cost of %3")
-                                .arg(result.charged)
-                                .arg(share, 0, 'f', 0)
-                                .arg(cost, 0, 'f', 0)));
+        const QString fault = chargeFault(double(result.charged), share, unitsCosting(1, 20.8e6, 0.51));
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
     // A frame of one pixel whose data is nothing but clear codes makes no pixel: each code is charged as
