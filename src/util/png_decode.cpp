@@ -1,12 +1,12 @@
 // PNG through libpng itself, bounded where libpng does the work: its own limits on the picture's
 // size and on what a chunk may allocate, every chunk the client does not draw skipped unread, and
 // the rows reduced to the target as libpng hands them over, 16-bit samples already cut to 8. The
-// decode is charged for the bytes of its input read, for each deflate block of the image
-// data, each byte of it, each byte it inflates to (those that repeat the byte before them more) and each
-// row's unfiltering by its filter (DeflateBlocks: deflate data that inflates to nothing stops too), for
-// each chunk, for libpng's row buffers as it takes and zeroes them, and for each row by the bytes
-// inflated and the pixels made (by what libpng's transforms do to them), before libpng does the work;
-// the meter holds what libpng allocates, the row and the image.
+// image data is inflated and unfiltered here (ImageData), each deflate block, each byte as sent, each
+// byte inflated (those that repeat the byte before them more) and each row unfiltered by Paeth charged
+// as it is done (deflate data that inflates to nothing stops too), and handed to libpng as rows it only
+// copies; the decode is charged for the bytes libpng reads, for each chunk, for libpng's row buffers as
+// it takes and zeroes them, and for each row by the pixels made (by what libpng's transforms do to
+// them), before libpng does the work; the meter holds what libpng allocates, the rows, and the image.
 #include <png.h>
 #include <zlib.h>
 
@@ -39,42 +39,51 @@ constexpr png_uint_32 kMaxCachedChunks = 16;
 // by what libpng's transforms do to it, made B, G, R, A and reduced.
 using namespace picturedecode::weights;
 
-// The chunks and the deflate blocks of the image data, counted as libpng is handed its bytes: each
-// chunk is charged as its header is handed over; libpng inflates the image data with zlib where
-// nothing can count its blocks, so it is inflated once more here, a piece ahead of libpng, each byte as
-// sent, each block and each byte it makes charged on the meter before libpng is given the piece. The
-// image data is followed through the chunks as they are read (libpng reads them in order, each chunk's
-// header, its data and its checksum in reads of their own).
-class DeflateBlocks {
+// The image data as libpng reads it. libpng would inflate the picture's data and undo each row's filter itself;
+// its Paeth chooses among each byte's neighbours by branches, which cost three to four times as much on rows whose
+// choices change at random as on flat ones, and nothing ahead of it can count what they will cost. So the data is
+// inflated here, once, each block and byte charged before the next is read, and each row unfiltered by loops
+// without branches, whose cost is the same whatever the bytes; libpng is handed the rows filtered None in stored
+// deflate blocks, which its inflate copies and its unfiltering leaves as they are. The bytes before the first
+// image data chunk (the header, the palette, its transparency, the chunks libpng skips) reach libpng as they are,
+// each chunk charged as its header is handed over; in place of the image data chunks come chunks of the rows as
+// made here (their checksums computed, as libpng checks them), then the end. The picture's own image data
+// chunks are checked against their checksums here, as libpng would have.
+class ImageData {
 public:
-    // What it holds: zlib's state and window, and the bytes each step inflates to.
+    // What it holds beside the rows: zlib's state and window, and a chunk's header being handed over.
     static constexpr qint64 kBytes = 64 * 1024;
 
-    explicit DeflateBlocks(QByteArrayView bytes) : _bytes(bytes) { readHeader(); }
-    ~DeflateBlocks() {
+    ImageData(QByteArrayView bytes, picturedecode::Meter &meter) : _bytes(bytes), _meter(meter) { readHeader(); }
+    ~ImageData() {
         if (_started)
             inflateEnd(&_z);
+        freeRows();
     }
-    DeflateBlocks(const DeflateBlocks &) = delete;
-    DeflateBlocks &operator=(const DeflateBlocks &) = delete;
+    ImageData(const ImageData &) = delete;
+    ImageData &operator=(const ImageData &) = delete;
 
-    // The blocks counted so far.
-    qint64 blocks() const { return _blocks; }
-
-    // The bytes [from, to) of the picture, about to be handed to libpng: the image data among them
-    // inflated and charged. False once the meter has passed its budget.
-    bool feed(qsizetype from, qsizetype to, picturedecode::Meter &meter) {
-        while (from < to && !_lost) {
-            while (from >= _dataEnd + 4) {
-                if (!nextChunk())
-                    return true;
-                if (!meter.charge(kPngChunk))
+    // The next `length` bytes of the picture as libpng reads it into `out`; false past the budget, past the
+    // end of the bytes, or where the image data is broken (libpng then stops with an error of its own).
+    bool read(uchar *out, qsizetype length) {
+        while (length > 0) {
+            qsizetype step = 0;
+            if (_prefixEnd < 0 && !walkChunks(_at + length))
+                return false;
+            if (_prefixEnd < 0 || _at < _prefixEnd) {
+                const qsizetype end = _prefixEnd >= 0 ? _prefixEnd : _bytes.size();
+                step = std::min<qsizetype>(length, end - _at);
+                if (step <= 0)
+                    return false; // past the end of the bytes
+                std::memcpy(out, _bytes.data() + _at, size_t(step));
+            } else {
+                step = made(out, length);
+                if (step <= 0)
                     return false;
             }
-            const qsizetype start = std::max(from, _dataStart), end = std::min(to, _dataEnd);
-            if (_idat && start < end && !inflatePiece(start, end, meter))
-                return false;
-            from = std::min(to, _dataEnd + 4); // past the chunk's data and its checksum
+            _at += step;
+            out += step;
+            length -= step;
         }
         return true;
     }
@@ -87,64 +96,340 @@ private:
         if (_bytes.size() < 33 || std::memcmp(_bytes.data() + 12, "IHDR", 4) != 0)
             return;
         const auto *p = reinterpret_cast<const uchar *>(_bytes.data() + 16);
-        const auto word = [p](int at) {
-            return quint32(p[at]) << 24 | quint32(p[at + 1]) << 16 | quint32(p[at + 2]) << 8 | p[at + 3];
-        };
         const int colour = p[9];
         const int channels = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
-        _width = qint64(word(0));
-        _height = qint64(word(4));
+        _width = qint64(word(p));
+        _height = qint64(word(p + 4));
         _bits = qint64(p[8]) * channels;
+        _pixelBytes = std::max<qint64>(1, _bits / 8);
         _interlaced = p[12] == 1;
-        // libpng unfilters a Paeth row in one of two loops, one for pixels of a byte and one for the rest, a byte
-        // at a time, each byte's choice among its neighbours made by branches and waiting on the byte a pixel
-        // before it: pixels of up to three bytes keep too few such chains going at once to hide a wrong guess.
-        _paethKiB = (_bits + 7) / 8 < 4 ? kPngPaethNarrowKiB : kPngPaethKiB;
-        _pass = -1;
-        nextPass();
+        _paethKiB = _pixelBytes < 4 ? kPngPaethNarrowKiB : kPngPaethKiB;
+        for (int pass = 0; pass < (_interlaced ? 7 : 1); ++pass) {
+            const auto [cols, rows] = passSize(pass);
+            if (cols > 0 && rows > 0)
+                _rawBytes += rows * (1 + (cols * _bits + 7) / 8);
+        }
     }
 
-    // Steps to the next pass that has rows (the only one of a picture not interlaced); false past the last.
-    bool nextPass() {
-        while (++_pass < (_interlaced ? 7 : 1)) {
-            const qint64 cols = _interlaced ? qint64(PNG_PASS_COLS(png_uint_32(_width), _pass)) : _width;
-            const qint64 rows = _interlaced ? qint64(PNG_PASS_ROWS(png_uint_32(_height), _pass)) : _height;
-            if (cols > 0 && rows > 0) {
-                _rowBytes = (cols * _bits + 7) / 8;
-                _rowsLeft = rows;
-                return true;
-            }
-        }
-        _rowsLeft = 0;
-        return false;
+    static quint32 word(const uchar *p) {
+        return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3];
+    }
+    static void putWord(uchar *p, quint32 value) {
+        p[0] = uchar(value >> 24), p[1] = uchar(value >> 16), p[2] = uchar(value >> 8), p[3] = uchar(value);
     }
 
-    // The bytes of the rows whose filter byte is among the `made` bytes just inflated and is Paeth: libpng
-    // undoes the filter a row at a time, each byte from its neighbours. Paeth, which chooses among the left,
-    // upper and upper-left ones, costs more than a flat row's other work; the other filters do not
-    // (decode_weights.h).
-    qint64 paethBytes(const Bytef *out, qint64 made) {
-        qint64 bytes = 0;
-        for (qint64 at = 0; at < made;) {
-            if (_rowLeft == 0) {
-                if (_rowsLeft == 0 && !nextPass())
-                    break; // past the last row: libpng finds that for itself
-                --_rowsLeft;
-                if (out[at] == PNG_FILTER_VALUE_PAETH)
-                    bytes += _rowBytes;
-                _rowLeft = _rowBytes + 1;
+    std::pair<qint64, qint64> passSize(int pass) const {
+        if (!_interlaced)
+            return {_width, _height};
+        return {qint64(PNG_PASS_COLS(png_uint_32(_width), pass)), qint64(PNG_PASS_ROWS(png_uint_32(_height), pass))};
+    }
+
+    // Walks the chunks whose headers begin before `to`, each charged, up to the first image data chunk: the
+    // bytes before it are handed over as they are. libpng is told not to check the critical chunks' checksums
+    // (it would check the rows' made here over again), so the header's and the palette's are checked here.
+    // False past the budget or where a critical chunk's checksum is wrong.
+    bool walkChunks(qsizetype to) {
+        while (_prefixEnd < 0 && _next < to && _next + 8 <= _bytes.size()) {
+            const auto *p = reinterpret_cast<const uchar *>(_bytes.data() + _next);
+            const quint32 length = word(p);
+            if (length > 0x7FFFFFFFu)
+                break; // libpng finds that for itself
+            if (std::memcmp(p + 4, "IDAT", 4) == 0) {
+                _prefixEnd = _next;
+                _in = _next;
+                break;
             }
-            const qint64 step = std::min(_rowLeft, made - at);
-            _rowLeft -= step;
-            at += step;
+            if (!_meter.charge(kPngChunk))
+                return false;
+            if (!(p[4] & 0x20)) {
+                const qsizetype end = _next + 8 + qsizetype(length);
+                if (end + 4 > _bytes.size() || !_meter.charge(perKiB(4 + length, kPngKiB)) ||
+                    word(reinterpret_cast<const uchar *>(_bytes.data() + end)) != crc32(0, p + 4, 4 + length))
+                    return false;
+            }
+            _next += 12 + qsizetype(length);
         }
-        return bytes;
+        return true;
+    }
+
+    // ---- The chunks of the rows as made here: each holds one stored block of up to 65,535 of the rows' bytes
+    // (the first the stream's header before it, the last its checksum after it), then the end.
+    static constexpr qint64 kStoredMost = 65535;
+
+    // Up to `length` bytes of the chunks made here, into `out`; 0 where none can be made.
+    qsizetype made(uchar *out, qsizetype length) {
+        if (_stagedAt < _staged) {
+            const qsizetype step = std::min<qsizetype>(length, _staged - _stagedAt);
+            std::memcpy(out, _stage + _stagedAt, size_t(step));
+            _stagedAt += step;
+            return step;
+        }
+        if (_blockLeft > 0) {
+            const qsizetype step = rowBytesOut(out, std::min<qint64>(length, _blockLeft));
+            _blockLeft -= step;
+            if (_blockLeft == 0)
+                stageChunkEnd();
+            return step;
+        }
+        if (_rawOut < _rawBytes)
+            stageChunkStart();
+        else if (!_ended) {
+            static constexpr uchar kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+            std::memcpy(_stage, kEnd, sizeof kEnd);
+            _staged = sizeof kEnd;
+            _stagedAt = 0;
+            _ended = true;
+        } else {
+            return 0;
+        }
+        return made(out, length);
+    }
+
+    void stageChunkStart() {
+        const qint64 payload = std::min(kStoredMost, _rawBytes - _rawOut);
+        const bool first = _rawOut == 0, last = _rawOut + payload == _rawBytes;
+        putWord(_stage, quint32((first ? 2 : 0) + 5 + payload + (last ? 4 : 0)));
+        std::memcpy(_stage + 4, "IDAT", 4);
+        qsizetype at = 8;
+        if (first)
+            _stage[at++] = 0x78, _stage[at++] = 0x01; // a 32 KiB window, no dictionary
+        _stage[at++] = last ? 1 : 0;                  // a stored block, the last or not
+        _stage[at++] = uchar(payload), _stage[at++] = uchar(payload >> 8);
+        _stage[at++] = uchar(~payload), _stage[at++] = uchar(~payload >> 8);
+        _staged = at;
+        _stagedAt = 0;
+        _blockLeft = payload;
+    }
+
+    // A chunk's end: after the last block the stream's checksum, then the chunk's. Neither is computed: libpng
+    // is told to read neither (the picture's own were checked here).
+    void stageChunkEnd() {
+        const qsizetype at = _rawOut == _rawBytes ? 4 : 0;
+        std::memset(_stage, 0, size_t(at + 4));
+        _staged = at + 4;
+        _stagedAt = 0;
+    }
+
+    // Up to `length` bytes of the rows, each its filter byte (None) and its samples unfiltered, the next row
+    // made when the present one is handed over; 0 where the next cannot be made.
+    qsizetype rowBytesOut(uchar *out, qint64 length) {
+        if (_rowOut == _rowLength && !nextRow())
+            return 0;
+        const qsizetype step = qsizetype(std::min(length, _rowLength - _rowOut));
+        std::memcpy(out, _row + _rowOut, size_t(step));
+        _rowOut += step;
+        _rawOut += step;
+        return step;
+    }
+
+    // ---- The rows: inflated, charged and unfiltered.
+
+    bool takeRows() {
+        // The widest rows are the picture's own (an interlaced picture's passes are narrower).
+        _rowsBytes = size_t(1 + (_width * _bits + 7) / 8);
+        if (!_meter.hold(2 * qint64(_rowsBytes)))
+            return false;
+        _held = true;
+        for (uchar **row : {&_row, &_above}) {
+            *row = static_cast<uchar *>(_rowsBytes >= kMappedRows ? picturedecode::codec::mapFresh(_rowsBytes)
+                                                                   : std::malloc(_rowsBytes));
+            if (!*row)
+                return false;
+        }
+        return true;
+    }
+
+    void freeRows() {
+        for (uchar *row : {_row, _above}) {
+            if (_rowsBytes >= kMappedRows)
+                picturedecode::codec::unmapFresh(row, _rowsBytes);
+            else
+                std::free(row);
+        }
+        if (_held)
+            _meter.release(2 * qint64(_rowsBytes));
+    }
+
+    // The next row inflated into _row and unfiltered, the one before it above it; false where the picture's
+    // data ends or breaks before it, or past the budget.
+    bool nextRow() {
+        if (!_row && !takeRows())
+            return false;
+        std::swap(_row, _above);
+        if (_rowsLeft == 0) {
+            // A pass begins: its first row's row above is zeros.
+            do {
+                if (++_pass >= (_interlaced ? 7 : 1))
+                    return false;
+            } while (passSize(_pass).first == 0 || passSize(_pass).second == 0);
+            const auto [cols, rows] = passSize(_pass);
+            _rowLength = 1 + (cols * _bits + 7) / 8;
+            _rowsLeft = rows;
+            if (!_meter.charge(perKiB(_rowLength, kPngRowBufferKiB)))
+                return false;
+            std::memset(_above, 0, size_t(_rowLength));
+        }
+        for (qint64 filled = 0; filled < _rowLength;) {
+            const qint64 step = inflateInto(_row + filled, _rowLength - filled);
+            if (step < 0)
+                return false;
+            filled += step;
+        }
+        const int filter = _row[0];
+        if (filter >= PNG_FILTER_VALUE_LAST)
+            return false; // libpng refuses the picture for it
+        if (filter == PNG_FILTER_VALUE_PAETH && !_meter.charge(perKiB(_rowLength - 1, _paethKiB)))
+            return false;
+        unfilter(filter, _row + 1, _above + 1, _rowLength - 1, _pixelBytes);
+        _row[0] = PNG_FILTER_VALUE_NONE;
+        --_rowsLeft;
+        _rowOut = 0;
+        return _rawOut + _rowLength < _rawBytes || finishData();
+    }
+
+    // After the last row, as libpng does after its last: the data read on to its end (or to the first byte
+    // past the rows, which libpng takes for a harmless fault and stops at), then the rest of its chunk and the
+    // chunk's checksum. False where the data ends or breaks first, or past the budget.
+    bool finishData() {
+        uchar past[256];
+        for (int status = Z_OK; status != Z_STREAM_END;) {
+            _z.next_out = past;
+            _z.avail_out = sizeof past;
+            status = inflate(&_z, Z_BLOCK);
+            const qint64 step = qint64(_z.next_out - past);
+            const bool boundary = (_z.data_type & 128) != 0;
+            if (!_meter.charge(perKiB(step, kPngInflatedKiB) + (boundary ? kPngBlock : 0)))
+                return false;
+            if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
+                return false;
+            if (step > 0)
+                break;
+            if (status != Z_STREAM_END && !boundary && _z.avail_in == 0 && !nextInput())
+                return false;
+        }
+        const qsizetype rest = _inEnd - _in;
+        if (!_meter.charge(perKiB(rest, kPngKiB)))
+            return false;
+        _inCrc = crc32(_inCrc, reinterpret_cast<const Bytef *>(_bytes.data() + _in), uInt(rest));
+        _in = _inEnd;
+        return _inEnd + 4 <= _bytes.size() &&
+               word(reinterpret_cast<const uchar *>(_bytes.data() + _inEnd)) == quint32(_inCrc);
+    }
+
+    // Each byte its filter's prediction added back: from the byte a pixel to the left, the one above and the one
+    // above that (none left of the first pixel). Paeth's choice among the three is made by selecting, not by
+    // branching, so a row whose choices change at random costs what a flat one does.
+    static void unfilter(int filter, uchar *row, const uchar *above, qint64 length, qint64 bpp) {
+        switch (filter) {
+        case PNG_FILTER_VALUE_SUB:
+            for (qint64 i = bpp; i < length; ++i)
+                row[i] = uchar(row[i] + row[i - bpp]);
+            break;
+        case PNG_FILTER_VALUE_UP:
+            for (qint64 i = 0; i < length; ++i)
+                row[i] = uchar(row[i] + above[i]);
+            break;
+        case PNG_FILTER_VALUE_AVG:
+            for (qint64 i = 0; i < std::min(bpp, length); ++i)
+                row[i] = uchar(row[i] + (above[i] >> 1));
+            for (qint64 i = bpp; i < length; ++i)
+                row[i] = uchar(row[i] + ((row[i - bpp] + above[i]) >> 1));
+            break;
+        case PNG_FILTER_VALUE_PAETH:
+            for (qint64 i = 0; i < std::min(bpp, length); ++i)
+                row[i] = uchar(row[i] + above[i]);
+            for (qint64 i = bpp; i < length; ++i) {
+                const int a = row[i - bpp], b = above[i], c = above[i - bpp];
+                const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+                // The nearest of a, b and c to a + b - c, the first of them on a tie.
+                int nearest = a, least = pa;
+                nearest = pb < least ? b : nearest;
+                least = pb < least ? pb : least;
+                nearest = pc < least ? c : nearest;
+                row[i] = uchar(row[i] + nearest);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    // Inflates up to `length` bytes of the rows into `out`, a step of at most 16 KiB at a time, each block
+    // and byte charged as it is made (a block that makes nothing, too); the bytes made, -1 where the data
+    // ends or breaks first, or past the budget.
+    qint64 inflateInto(uchar *out, qint64 length) {
+        if (!_started) {
+            _z = z_stream{};
+            if (inflateInit(&_z) != Z_OK)
+                return -1;
+            _started = true;
+#if ZLIB_VERNUM >= 0x1290
+            inflateValidate(&_z, 0); // as libpng is told: the checksum of the inflated bytes is not read
+#endif
+        }
+        for (;;) {
+            _z.next_out = out;
+            _z.avail_out = uInt(std::min<qint64>(length, 16 * 1024));
+            // Z_BLOCK: zlib returns at the end of each block (and of the stream's header), so that each is
+            // charged before the next is read.
+            const int status = inflate(&_z, Z_BLOCK);
+            const qint64 step = qint64(_z.next_out - out);
+            const bool boundary = (_z.data_type & 128) != 0;
+            if (!_meter.charge(perKiB(step, kPngInflatedKiB) + perKiB(repeats(out, step), kPngRepeatKiB) +
+                               (boundary ? kPngBlock : 0)))
+                return -1;
+            if (status == Z_STREAM_END && step < length)
+                return -1; // the data ends before the rows do
+            if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
+                return -1; // broken data
+            if (step > 0)
+                return step;
+            // Nothing made: the end of a block, or zlib wants more of the data (what it had may still have made
+            // bytes of a match, so it is asked before more is read).
+            if (!boundary && _z.avail_in == 0 && !nextInput())
+                return -1;
+        }
+    }
+
+    // The next piece of the picture's image data handed to zlib (up to 16 KiB, its bytes charged as sent: a
+    // literal of a long code costs a second table's look-up), each chunk's checksum checked at its end, as
+    // libpng checks a chunk it needs; false where the image data ends (a chunk of another kind follows it) or
+    // breaks, or past the budget.
+    bool nextInput() {
+        while (_in >= _inEnd) {
+            if (_inEnd > 0) {
+                if (_inEnd + 4 > _bytes.size() ||
+                    word(reinterpret_cast<const uchar *>(_bytes.data() + _inEnd)) != quint32(_inCrc))
+                    return false;
+                _in = _inEnd + 4;
+            }
+            if (_in + 8 > _bytes.size())
+                return false;
+            const auto *p = reinterpret_cast<const uchar *>(_bytes.data() + _in);
+            const quint32 length = word(p);
+            if (length > 0x7FFFFFFFu || std::memcmp(p + 4, "IDAT", 4) != 0 || !_meter.charge(kPngChunk))
+                return false;
+            _inCrc = crc32(0, p + 4, 4);
+            _in += 8;
+            _inEnd = _in + qsizetype(length);
+            if (_inEnd > _bytes.size())
+                _inEnd = _bytes.size(); // cut short: what there is, then the end
+        }
+        const qsizetype step = std::min<qsizetype>(16 * 1024, _inEnd - _in);
+        if (!_meter.charge(perKiB(step, kPngKiB) + qint64(step) * kPngDeflateByte))
+            return false;
+        const auto *data = reinterpret_cast<const Bytef *>(_bytes.data() + _in);
+        _inCrc = crc32(_inCrc, data, uInt(step));
+        _z.next_in = const_cast<Bytef *>(data);
+        _z.avail_in = uInt(step);
+        _in += step;
+        return true;
     }
 
     // The bytes among the `made` just inflated that equal the byte before them. A match one byte back (a run
     // of one value, a flat picture's whole data) is copied a byte at a time, each byte waiting for the one
-    // just written: about three times what a byte of any other match or a literal costs each inflate. Every
-    // byte such a match makes equals the one before it, so counting them charges every such match.
+    // just written: about three times what a byte of any other match or a literal costs. Every byte such a
+    // match makes equals the one before it, so counting them charges every such match.
     qint64 repeats(const Bytef *out, qint64 made) {
         if (made <= 0)
             return 0;
@@ -155,114 +440,62 @@ private:
         return count;
     }
 
-    // Steps to the chunk after the present one; false when the bytes end or break first (libpng
-    // finds that for itself).
-    bool nextChunk() {
-        const qsizetype at = _dataEnd + 4;
-        if (at + 8 > _bytes.size()) {
-            _lost = true;
-            return false;
-        }
-        const auto *p = reinterpret_cast<const uchar *>(_bytes.data() + at);
-        const quint32 length = quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3];
-        if (length > 0x7FFFFFFFu) {
-            _lost = true;
-            return false;
-        }
-        _idat = std::memcmp(p + 4, "IDAT", 4) == 0;
-        _dataStart = at + 8;
-        _dataEnd = _dataStart + qsizetype(length);
-        return true;
-    }
-
-    bool inflatePiece(qsizetype from, qsizetype to, picturedecode::Meter &meter) {
-        if (_ended)
-            return true;
-        if (!_started) {
-            _z = z_stream{};
-            if (inflateInit(&_z) != Z_OK) {
-                _lost = true;
-                return true;
-            }
-            _started = true;
-#if ZLIB_VERNUM >= 0x1290
-            inflateValidate(&_z, 0); // as libpng is told: the checksum of the inflated bytes is not read
-#endif
-        }
-        // The bytes as sent: a literal of a long code costs both inflates a second table's look-up.
-        if (!meter.charge(qint64(to - from) * kPngDeflateByte))
-            return false;
-        _z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(_bytes.data() + from));
-        _z.avail_in = uInt(to - from);
-        while (_z.avail_in > 0) {
-            _z.next_out = _out.data();
-            _z.avail_out = uInt(_out.size());
-            // Z_BLOCK: zlib returns at the end of each block (and of the stream's header), so that each
-            // is charged before the next is read.
-            const int status = inflate(&_z, Z_BLOCK);
-            const qint64 made = qint64(_out.size() - _z.avail_out);
-            const bool boundary = (_z.data_type & 128) != 0;
-            if (boundary)
-                ++_blocks;
-            if (!meter.charge(perKiB(made, kPngInflatedKiB) + perKiB(repeats(_out.data(), made), kPngRepeatKiB) +
-                              perKiB(paethBytes(_out.data(), made), _paethKiB) + (boundary ? kPngBlock : 0)))
-                return false;
-            if (status == Z_STREAM_END || (status != Z_OK && status != Z_BUF_ERROR)) {
-                _ended = true; // the end, or broken data (libpng finds that for itself)
-                break;
-            }
-            if (status == Z_BUF_ERROR && made == 0)
-                break;
-        }
-        return true;
-    }
+    // Rows at least this long are mapped for themselves (as libpng's own large buffers are).
+    static constexpr size_t kMappedRows = size_t(4) << 20;
 
     QByteArrayView _bytes;
-    // The present chunk's data [_dataStart, _dataEnd), its checksum's four bytes after it; before the
-    // first chunk, the signature's eight bytes stand in for them.
-    qsizetype _dataStart = 0, _dataEnd = 4;
-    bool _idat = false, _lost = false;
+    picturedecode::Meter &_meter;
+    // Where libpng reads next (the same offset in the picture's bytes up to the first image data chunk, at
+    // _prefixEnd, unknown until walked to), and the next chunk's header to walk to.
+    qsizetype _at = 0, _prefixEnd = -1, _next = 8;
+    // The picture's image data: the next byte of it to hand zlib, the end of its chunk, and the chunk's checksum
+    // so far.
+    qsizetype _in = 0, _inEnd = 0;
+    uLong _inCrc = 0;
     z_stream _z{};
-    bool _started = false, _ended = false;
-    qint64 _blocks = 0;
-    // The rows: the picture's width and height, the bits of a pixel as stored, the present pass, the bytes
-    // of its rows (the filter byte left out), the rows of it still to come, and the bytes of the present
-    // row (its filter byte in) still to come.
-    qint64 _width = 0, _height = 0, _bits = 0;
+    bool _started = false;
+    // The rows: the picture's width and height, the bits of a pixel as stored and its bytes (one for pixels
+    // under a byte), the bytes of every pass's rows with their filter bytes.
+    qint64 _width = 0, _height = 0, _bits = 0, _pixelBytes = 1, _rawBytes = 0;
+    bool _interlaced = false;
     // The weight of a KiB of a row unfiltered by Paeth, by the bytes of its pixels.
     qint64 _paethKiB = kPngPaethKiB;
-    bool _interlaced = false;
-    int _pass = 0;
-    qint64 _rowBytes = 0, _rowsLeft = 0, _rowLeft = 0;
+    // The present row and the one above it (each a filter byte and the samples), as long as the picture's own.
+    uchar *_row = nullptr, *_above = nullptr;
+    size_t _rowsBytes = 0;
+    bool _held = false;
+    // The present pass, the rows of it still to come, the length of its rows and what of the present one has
+    // been handed over.
+    int _pass = -1;
+    qint64 _rowsLeft = 0, _rowLength = 0, _rowOut = 0;
     // The last byte inflated (before the first, none can equal it).
     int _last = -1;
-    std::vector<Bytef> _out = std::vector<Bytef>(16 * 1024);
+    // The chunks made: the rows' bytes handed over, what of the present block is still to come; a chunk's
+    // header or end staged, and how much of it is handed over.
+    qint64 _rawOut = 0, _blockLeft = 0;
+    uchar _stage[24] = {};
+    qsizetype _staged = 0, _stagedAt = 0;
+    bool _ended = false;
 };
 
 struct PngRead {
     QByteArrayView bytes;
-    qsizetype at = 0;
     const PictureTarget &target;
     picturedecode::Meter &meter;
-    DeflateBlocks &blocks;
+    ImageData &data;
     RowReducer reducer;
     std::vector<png_byte> row;
     bool tooLarge = false;
 };
 
-// The bytes from memory, charged by their length (each chunk's reads with the chunk, in
-// DeflateBlocks); asking past their end is an error, never a wait or a short read.
+// The bytes as libpng reads them, charged by their length (copied, their checksum computed; the chunks and
+// the image data in ImageData); asking past their end is an error, never a wait or a short read.
 void readBytes(png_structp png, png_bytep out, size_t length) {
     auto *read = static_cast<PngRead *>(png_get_io_ptr(png));
     if (!read->meter.charge(picturedecode::weights::perKiB(qint64(length), kPngKiB)))
         png_error(png, "past the budget");
-    if (length > size_t(read->bytes.size() - read->at))
-        png_error(png, "unexpected end of data");
-    if (!read->blocks.feed(read->at, read->at + qsizetype(length), read->meter))
-        png_error(png, "past the budget");
-    if (length > 0)
-        std::memcpy(out, read->bytes.data() + read->at, length);
-    read->at += qsizetype(length);
+    if (!read->data.read(out, qsizetype(length)))
+        png_error(png, read->meter.passed() ? "past the budget" : "unexpected end of data");
 }
 
 // libpng's allocations, each with its size ahead of it, held on the meter. A large one (the rows of a
@@ -327,7 +560,8 @@ bool decodeRows(png_structp png, png_infop info, PngRead &read) {
     // Every chunk but the header, the palette, its transparency, the image data and the end is
     // skipped unread: text, profiles, gamma and the rest describe nothing the client draws.
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-    png_set_crc_action(png, PNG_CRC_DEFAULT, PNG_CRC_QUIET_USE);
+    // The critical chunks' checksums are checked as the image data is made (ImageData), not by libpng again.
+    png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
     png_set_benign_errors(png, 1);
     // The image data's own checksum covers every inflated byte, a tenth of the work on a large
     // picture; the chunks' checksums still cover the compressed bytes.
@@ -405,7 +639,7 @@ bool decodeRows(png_structp png, png_infop info, PngRead &read) {
         const int yStep = passes ? PNG_PASS_ROW_OFFSET(pass) : 1;
         const int x0 = passes ? PNG_PASS_START_COL(pass) : 0;
         const int xStep = passes ? PNG_PASS_COL_OFFSET(pass) : 1;
-        // A row of the pass as stored: its filter byte and samples, inflated.
+        // A row of the pass as stored: its filter byte and samples.
         const qint64 inflated = 1 + (qint64(cols) * rawBits + 7) / 8;
         // Each later pass of an interlaced picture begins with libpng zeroing its previous row (the filters'
         // row above) as wide as the pass's rows.
@@ -416,8 +650,8 @@ bool decodeRows(png_structp png, png_infop info, PngRead &read) {
             // Below the part kept, the last pass need not be read on.
             if (pass == lastPass && y >= read.reducer.endRow())
                 break;
-            // The row's bytes inflated, its pixels made, and the row of cells an interlaced pass's row adds to.
-            if (!read.meter.charge(kPngRow + perKiB(inflated, kPngInflatedKiB) + qint64(cols) * pixelUnits +
+            // The row's pixels made, and the row of cells an interlaced pass's row adds to.
+            if (!read.meter.charge(kPngRow + qint64(cols) * pixelUnits +
                                    (passes ? read.reducer.cellsPerRow() * kPngInterlacedCell : 0)))
                 return false;
             const bool wanted = read.reducer.wantsRow(y);
@@ -434,10 +668,10 @@ bool decodeRows(png_structp png, png_infop info, PngRead &read) {
 namespace picturedecode::codec {
 
 Result decodePng(QByteArrayView bytes, const PictureTarget &target, Meter &meter) {
-    if (!meter.hold(DeflateBlocks::kBytes))
+    if (!meter.hold(ImageData::kBytes))
         return ended({}, meter, Refusal::cost);
-    DeflateBlocks blocks(bytes);
-    PngRead read{bytes, 0, target, meter, blocks, {}, {}};
+    ImageData data(bytes, meter);
+    PngRead read{bytes, target, meter, data, {}, {}};
     png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning, &meter,
                                                allocate, release);
     if (!png)

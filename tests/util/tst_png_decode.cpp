@@ -240,6 +240,38 @@ private slots:
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
+    // Each row's filter undone as libpng itself undoes it (Qt's own reader), for every size of pixel the
+    // filters step by (under a byte, one to eight bytes), every row of noise filtered one way, in passes or not.
+    // (Qt rounds 16-bit samples where the decoder cuts them: with alpha, premultiplied, two levels apart.)
+    void undoesEachFilterAsLibpngDoes_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("tolerance");
+        static constexpr struct {
+            int depth, colour;
+        } kForms[] = {{1, Grey},  {2, Grey}, {4, Grey}, {8, Grey},       {16, Grey}, {8, GreyAlpha},
+                      {8, Rgb},   {8, Rgba}, {16, GreyAlpha}, {16, Rgb}, {16, Rgba}};
+        static constexpr const char *kFilters[] = {"None", "Sub", "Up", "Average", "Paeth"};
+        for (const auto &form : kForms)
+            for (int filter = 1; filter <= 4; ++filter)
+                for (const bool interlaced : {false, true})
+                    QTest::addRow("%d-bit, colour type %d, %s%s", form.depth, form.colour, kFilters[filter],
+                                  interlaced ? ", Adam7" : "")
+                        << hostilepictures::rawPng({37, 23}, form.depth, form.colour, interlaced, false, false,
+                                                   char(filter))
+                        << (form.depth == 16 && (form.colour & 4) ? 2 : 1);
+    }
+    void undoesEachFilterAsLibpngDoes() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, tolerance);
+        const QImage expected = QImage::fromData(bytes, "PNG");
+        QVERIFY(!expected.isNull());
+        const QImage image = picturedecode::codec::decodePng(bytes, {});
+        QVERIFY(!image.isNull());
+        const QString difference =
+            firstDifference(image, expected.convertToFormat(QImage::Format_ARGB32_Premultiplied), tolerance);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
     // Reduced to the target: each cell the average of its pixels, in premultiplied alpha, within the
     // part a cover box keeps; an image with no clear pixel is opaque.
     void reducesToTheTarget_data() {
