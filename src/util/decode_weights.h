@@ -110,30 +110,28 @@ inline constexpr qint64 kPngKiB = 240;
 inline constexpr qint64 kPngChunk = 150;
 // A deflate block of the image data. Worst shape: empty blocks of the largest tables of their own.
 inline constexpr qint64 kPngBlock = 14000;
-// A byte of the image data as sent, inflated twice (once to count its blocks, once by libpng). Worst
-// shape: literals of 15-bit codes, each read through a second table.
+// A byte of the image data as sent (inflated once, by the decoder: libpng is handed the rows as stored
+// blocks). Worst shape: literals of 15-bit codes, each read through a second table.
 inline constexpr qint64 kPngDeflateByte = 12;
-// A KiB inflated, by each of the two inflates (charged by its bytes, as perKiB): a literal's byte or a match's
-// of any distance but one. Worst shape: a flat picture whose bytes repeat every two (16-bit grey of one
-// level), matches two bytes back, each byte copied from one just written; the quick lane's share of it,
-// which is the first inflate alone.
-inline constexpr qint64 kPngInflatedKiB = 3328;
-// What a KiB of bytes each equal to the byte before it adds, both inflates: a match one byte back is copied
-// a byte at a time, each waiting for the one before, and libpng's transforms of a flat row run no faster.
-// Worst shape: flat 16-bit grey of zeros, every row Sub (the cut of its 16-bit samples comes with it).
-inline constexpr qint64 kPngRepeatKiB = 10240;
-// A KiB of a row unfiltered by Paeth (charged as the row's filter byte is inflated, before libpng undoes
-// it): each byte the nearest of its neighbours to the left, above and above-left, chosen by branches, and
-// waiting on the byte a pixel before it. Where the choices never change they cost about 2 ns a byte; where
-// they change at random, rows of a pattern, three times as much. Pixels of four bytes and more (8-bit RGBA,
-// 16-bit RGB and RGBA) are charged what the steady choices cost: the worst of them would charge an everyday
-// 16-bit photo, every row Paeth, past the budget. Worst shape: flat 16-bit RGB, every row Paeth, beside the
-// same rows unfiltered (1.4 ns a byte). Pixels of up to three bytes are charged what the random choices cost,
-// the most any does. Worst shape: 16-bit grey, every row Paeth over a pattern, beside the same rows
-// unfiltered (7.3 ns a byte). The other filters cost no more than a flat row's other work on their worst
-// shapes (Sub and Average on 8- and 16-bit grey, Up on 16-bit grey): none has a weight of its own.
-inline constexpr qint64 kPngPaethKiB = 3584;
-inline constexpr qint64 kPngPaethNarrowKiB = 15872;
+// A KiB inflated (charged by its bytes, as perKiB): a literal's byte or a match's of any distance but one,
+// with the row it makes handed to libpng, which copies it. Worst shape: a flat picture whose bytes repeat
+// every two (16-bit grey of one level), matches two bytes back, each byte copied from one just written
+// (5.2 ns a KiB all told, its pixels' weight with it).
+inline constexpr qint64 kPngInflatedKiB = 5120;
+// What a KiB of bytes each equal to the byte before it adds: a match one byte back is copied a byte at a
+// time, each waiting for the one before, and libpng's transforms of a flat row run no faster. Worst shape:
+// flat 16-bit grey of zeros, every row Sub (the cut of its 16-bit samples comes with it).
+inline constexpr qint64 kPngRepeatKiB = 3584;
+// A KiB of a row unfiltered by Paeth (charged as the row is inflated, before it is unfiltered): each byte
+// the nearest of its neighbours to the left, above and above-left, chosen by selecting, not by branching,
+// so that its cost is the same whatever the bytes, and waiting on the byte a pixel before it. Pixels of
+// four bytes and more (8-bit RGBA, 16-bit RGB and RGBA) keep four such chains going at once or more. Worst
+// shape: 8-bit RGBA, every row Paeth over a pattern, beside the same rows unfiltered (2.3 ns a byte).
+// Pixels of up to three bytes keep fewer. Worst shape: flat 8-bit grey, every row Paeth, beside it
+// unfiltered (5.1 ns a byte). The other filters cost no more than a flat row's other work on their worst
+// shapes (Sub and Average on 8- and 16-bit grey): none has a weight of its own.
+inline constexpr qint64 kPngPaethKiB = 4096;
+inline constexpr qint64 kPngPaethNarrowKiB = 9216;
 // A KiB of libpng's row buffers, beyond their pages' charge: both taken and the previous row zeroed as
 // libpng updates the picture's format, and that row zeroed again at each later pass. Worst shape: a flat
 // 16-bit RGBA picture a million pixels wide at its own size, the quick lane's share (stopped at the lane's
@@ -229,14 +227,12 @@ inline constexpr Weight kTable[] = {
     {"PNG: a chunk", kPngChunk, "4.2 M empty tRNS chunks (a warning formatted for each)"},
     {"PNG: a deflate block", kPngBlock, "empty blocks of the largest tables of their own"},
     {"PNG: a byte of image data as sent", kPngDeflateByte, "literals of 15-bit codes"},
-    {"PNG: a KiB inflated (each of two inflates)", kPngInflatedKiB,
-     "flat 16-bit grey of one level, the quick lane's share"},
-    {"PNG: a KiB of bytes equal to the byte before (both inflates)", kPngRepeatKiB,
-     "flat 16-bit grey of zeros, every row Sub"},
+    {"PNG: a KiB inflated", kPngInflatedKiB, "flat 16-bit grey of one level"},
+    {"PNG: a KiB of bytes equal to the byte before", kPngRepeatKiB, "flat 16-bit grey of zeros, every row Sub"},
     {"PNG: a KiB of a row unfiltered by Paeth, pixels of 4 bytes or more", kPngPaethKiB,
-     "flat 16-bit RGB, every row Paeth, beside it unfiltered"},
+     "8-bit RGBA, every row Paeth over a pattern, beside it unfiltered"},
     {"PNG: a KiB of a row unfiltered by Paeth, pixels of 1 to 3 bytes", kPngPaethNarrowKiB,
-     "16-bit grey, every row Paeth over a pattern, beside it unfiltered"},
+     "flat 8-bit grey, every row Paeth, beside it unfiltered"},
     {"PNG: a KiB of libpng's row buffers zeroed", kPngRowBufferKiB,
      "1,000,000 x 40 16-bit RGBA at its own size, the quick lane's share"},
     {"PNG: a KiB of the reduced image filled", kPngImageFillKiB, "a 6324 x 6324 RGBA header in Adam7, on a 4K screen"},

@@ -65,6 +65,9 @@ constexpr double kPaethMedian = 0.411;
 constexpr double kPaethMedianAgain = 0.407;
 // The run the repeated bytes' weight was set again in (bench_pictures' calibration, five rounds).
 constexpr double kRepeatMedian = 0.406;
+// The run the PNG rows were measured in once the decoder inflated and unfiltered them before libpng
+// (bench_pictures' calibration, three rounds).
+constexpr double kRowsMedian = 0.528;
 // What a clear code of two bits cost at the most.
 constexpr double kClearCodeNanos = 2.6;
 
@@ -282,31 +285,28 @@ private slots:
         const QSize mp1(1000, 1000);
         using hostilepictures::rawPng;
         // One level of 16-bit grey: matches two bytes back, no byte equal to the one before it; 40 MP (5,160 rows
-        // of 15,489 bytes, each inflated twice) in 497 ms, 3.19 ns a KiB of each inflate. Its quick lane's share,
-        // the first inflate alone, sets the weight: 1.87 times the median at 2 units a byte.
+        // of 15,489 bytes) in 407 ms, its pixels' work with it.
         QTest::newRow("PNG KiB inflated: flat 16-bit grey of one level")
             << rawPng(mp1, 16, 0, false, false, true, 0, QByteArray("\x01\x02", 2)) << kTile << w::kPngInflatedKiB
-            << qint64(2) * 1000 * (1 + 1000 * 2) / 1024 << 3'186.0 << kEverydayNanosFilters << true;
+            << qint64(1000) * (1 + 1000 * 2) / 1024 << 407.48e6 / (5160.0 * 15489 / 1024) << kRowsMedian << true;
         // Zeros, every row Sub: every byte but two a row equal to the one before it; 40 MP (5,160 rows of
-        // 15,487 repeats) in 762 ms (893 in a run whose median was 0.603: a quarter less beside it).
+        // 15,487 repeats) in 606 ms.
         QTest::newRow("PNG KiB of repeats: flat 16-bit grey of zeros, every row Sub")
             << rawPng(mp1, 16, 0, false, false, true, 1) << kTile << w::kPngRepeatKiB << qint64(1000) * 1999 / 1024
-            << 761.9e6 / (5160.0 * 15487 / 1024) << kRepeatMedian << true;
-        // 16 bytes inflated a pixel (8 by each inflate), every byte a repeat: 40 MP in 1,857 ms.
+            << 605.94e6 / (5160.0 * 15487 / 1024) << kRowsMedian << true;
+        // 8 bytes a pixel, every byte a repeat: 20 MP in 446 ms.
         QTest::newRow("PNG KiB of repeats: flat 16-bit RGBA of zeros")
             << rawPng(mp1, 16, 6, false, false, true) << kTile << w::kPngRepeatKiB << qint64(1000) * 8000 / 1024
-            << 1857e6 / (5160.0 * 61952 / 1024) << kEverydayNanosFilters << false;
-        // Every row Paeth, each byte chosen among three neighbours by libpng's loop for pixels of two bytes or
-        // more than four (a 16-bit RGB photo's six likewise): 40 MP (5,160 rows of 15,488 bytes) in 1,025 ms. What
-        // Paeth adds to the same rows unfiltered carries its weight (below).
+            << 445.72e6 / (3648.0 * 43776 / 1024) << kRowsMedian << false;
+        // Every row Paeth, pixels of two bytes: 40 MP (5,160 rows of 15,488 bytes) in 682 ms. What Paeth adds to
+        // the same rows unfiltered carries its weight (below).
         QTest::newRow("PNG KiB unfiltered by Paeth: flat 16-bit grey")
             << rawPng(mp1, 16, 0, false, false, true, 4) << kTile << w::kPngPaethNarrowKiB << qint64(1000) * 2000 / 1024
-            << 1025e6 / (5160.0 * 15488 / 1024) << kEverydayNanosFilters << false;
-        // Pixels of three bytes are unfiltered by a loop of their own: 40 MP (5,160 rows of 23,232 bytes) in
-        // 1,041 ms.
-        QTest::newRow("PNG KiB unfiltered by Paeth: flat 8-bit RGB")
-            << rawPng(mp1, 8, 2, false, false, true, 4) << kTile << w::kPngPaethNarrowKiB << qint64(1000) * 3000 / 1024
-            << 1041e6 / (5160.0 * 23232 / 1024) << kEverydayNanosFilters << false;
+            << 681.58e6 / (5160.0 * 15488 / 1024) << kRowsMedian << false;
+        // Pixels of three bytes over a pattern: 40 MP (5,160 rows of 23,232 bytes) in 545 ms.
+        QTest::newRow("PNG KiB unfiltered by Paeth: 8-bit RGB over a pattern")
+            << hostilepictures::patternPng(mp1, 8, 2, 4) << kTile << w::kPngPaethNarrowKiB
+            << qint64(1000) * 3000 / 1024 << 545.19e6 / (5160.0 * 23232 / 1024) << kRowsMedian << false;
         // A header of 6324 x 6324 RGBA and a few bytes of data, reduced to a 4K screen: the image's 4,551 pages,
         // faulted in and filled, are the whole of its work, 8.1 ms (at the median of its run, judged in turn). Its
         // cells are charged as it starts, far past that.
@@ -416,20 +416,19 @@ private slots:
         QTest::newRow("PNG reduced cell: 1-bit palette noise with a tRNS, 2.4 times smaller, beside a list tile")
             << palette << PictureTarget{QSize(419, 419), Qt::KeepAspectRatio} << palette << kTile
             << w::kPngReducedCell << qint64(419) * 419 - qint64(132) * 132 << kReducedCellNanos << kReducedCellMedian;
-        // Every row Paeth beside the same rows unfiltered, their inflate alike: libpng's choice among each byte's
-        // neighbours. Pixels of four bytes or more are charged what the choices cost where they never change, flat
-        // 16-bit RGB (20 MP, 120 MB: 1,012 ms against 847); where they change at random it costs four times as much,
-        // which no weight a byte can charge while an everyday 16-bit photo, every row Paeth, fits the budget.
-        QTest::newRow("PNG KiB unfiltered by Paeth, pixels of 6 bytes: flat 16-bit RGB, beside it unfiltered")
-            << rawPng(mp1, 16, 2, false, false, true, 4) << kTile << rawPng(mp1, 16, 2, false, false, true) << kTile
-            << w::kPngPaethKiB << qint64(1000) * 6000 / 1024 << (1011.53 - 846.91) * 1e6 / (5472.0 * 3648 * 6 / 1024)
-            << kPaethMedianAgain;
-        // Pixels of up to three bytes are charged what the random choices cost: 16-bit grey over a pattern (40 MP,
-        // 80 MB: 942 ms against 362).
-        QTest::newRow("PNG KiB unfiltered by Paeth, pixels of 2 bytes: 16-bit grey over a pattern, beside unfiltered")
-            << hostilepictures::patternPng(mp1, 16, 0, 4) << kTile << hostilepictures::patternPng(mp1, 16, 0, 0)
-            << kTile << w::kPngPaethNarrowKiB << qint64(1000) * 2000 / 1024
-            << (942.44 - 362.20) * 1e6 / (5160.0 * 15488 / 1024) << kPaethMedian;
+        // Every row Paeth beside the same rows unfiltered, their inflate alike: the decoder's own unfiltering, its
+        // choice among each byte's neighbours made without branches. Pixels of four bytes or more: 8-bit RGBA over a
+        // pattern (40 MP, 160 MB: 649 ms against 287).
+        QTest::newRow("PNG KiB unfiltered by Paeth, pixels of 4 bytes: 8-bit RGBA over a pattern, beside unfiltered")
+            << hostilepictures::patternPng(mp1, 8, 6, 4) << kTile << hostilepictures::patternPng(mp1, 8, 6, 0) << kTile
+            << w::kPngPaethKiB << qint64(1000) * 4000 / 1024 << (648.65 - 287.32) * 1e6 / (5160.0 * 30976 / 1024)
+            << kRowsMedian;
+        // Pixels of up to three bytes, each byte waiting on fewer others: flat 8-bit grey (40 MP, 40 MB: 494 ms against
+        // 291).
+        QTest::newRow("PNG KiB unfiltered by Paeth, pixels of 1 byte: flat 8-bit grey, beside it unfiltered")
+            << rawPng(mp1, 8, 0, false, false, true, 4) << kTile << rawPng(mp1, 8, 0, false, false, true) << kTile
+            << w::kPngPaethNarrowKiB << qint64(1000) * 1000 / 1024 << (493.92 - 291.05) * 1e6 / (5160.0 * 7744 / 1024)
+            << kRowsMedian;
 
         // What a flat baseline picture's own size adds to its list tile: its image's pages, the pixels libjpeg
         // writes straight into them (no weight of their own: the page is charged for them), and its blocks turned
