@@ -14,8 +14,8 @@ namespace picturedecode::weights {
 
 // The full budget: three seconds of one core where a unit costs the most it may on the slowest machine the
 // everyday photos were measured on, 1.2 times their median of 0.76 ns. The costliest everyday photos at their
-// own size, a progressive CMYK 30 MP (2,961 million units) and a 16-bit RGB 40 MP PNG every row Paeth (about
-// 2.9 billion), are charged their bytes most of it. 300 MiB holds the largest photo's input, the coefficients
+// own size, a progressive CMYK 30 MP (2,961 million units) and a 16-bit RGB 40 MP PNG every row Paeth (2.8
+// billion at 4K), are charged their bytes most of it. 300 MiB holds the largest photo's input, the coefficients
 // of a 40-megapixel progressive photo in full chroma (229 MiB) and the image beside them. The guard, ten
 // seconds of the decoding thread, stops only work the count misses.
 inline constexpr qint64 kFullWork = 3'300'000'000;

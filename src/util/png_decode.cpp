@@ -317,39 +317,67 @@ private:
     }
 
     // Each byte its filter's prediction added back: from the byte a pixel to the left, the one above and the one
-    // above that (none left of the first pixel). Paeth's choice among the three is made by selecting, not by
+    // above that (none left of the first pixel), by a loop for each size of pixel, so that the bytes a pixel to
+    // the left stay in registers: each byte waits on the one a pixel before it, and a pixel of one byte would
+    // otherwise wait on a store and a load besides. Paeth's choice among the three is made by selecting, not by
     // branching, so a row whose choices change at random costs what a flat one does.
     static void unfilter(int filter, uchar *row, const uchar *above, qint64 length, qint64 bpp) {
-        switch (filter) {
-        case PNG_FILTER_VALUE_SUB:
-            for (qint64 i = bpp; i < length; ++i)
-                row[i] = uchar(row[i] + row[i - bpp]);
-            break;
-        case PNG_FILTER_VALUE_UP:
+        switch (bpp) {
+        case 1: return unfilterBy<1>(filter, row, above, length);
+        case 2: return unfilterBy<2>(filter, row, above, length);
+        case 3: return unfilterBy<3>(filter, row, above, length);
+        case 4: return unfilterBy<4>(filter, row, above, length);
+        case 6: return unfilterBy<6>(filter, row, above, length);
+        default: return unfilterBy<8>(filter, row, above, length);
+        }
+    }
+
+    // A row of whole pixels of Bpp bytes (a row of pixels under a byte is whole bytes, Bpp 1).
+    template <int Bpp>
+    static void unfilterBy(int filter, uchar *row, const uchar *above, qint64 length) {
+        if (filter == PNG_FILTER_VALUE_UP) {
             for (qint64 i = 0; i < length; ++i)
                 row[i] = uchar(row[i] + above[i]);
+            return;
+        }
+        if (filter != PNG_FILTER_VALUE_SUB && filter != PNG_FILTER_VALUE_AVG && filter != PNG_FILTER_VALUE_PAETH)
+            return;
+        // The first pixel: nothing to its left (and above-left), so Sub leaves it, Average adds half the byte
+        // above and Paeth the byte above.
+        int left[Bpp], upLeft[Bpp];
+        for (int k = 0; k < Bpp && k < length; ++k) {
+            if (filter == PNG_FILTER_VALUE_AVG)
+                row[k] = uchar(row[k] + (above[k] >> 1));
+            else if (filter == PNG_FILTER_VALUE_PAETH)
+                row[k] = uchar(row[k] + above[k]);
+            left[k] = row[k];
+            upLeft[k] = above[k];
+        }
+        const qint64 whole = length - length % Bpp;
+        switch (filter) {
+        case PNG_FILTER_VALUE_SUB:
+            for (qint64 i = Bpp; i < whole; i += Bpp)
+                for (int k = 0; k < Bpp; ++k)
+                    row[i + k] = uchar(left[k] = uchar(row[i + k] + left[k]));
             break;
         case PNG_FILTER_VALUE_AVG:
-            for (qint64 i = 0; i < std::min(bpp, length); ++i)
-                row[i] = uchar(row[i] + (above[i] >> 1));
-            for (qint64 i = bpp; i < length; ++i)
-                row[i] = uchar(row[i] + ((row[i - bpp] + above[i]) >> 1));
-            break;
-        case PNG_FILTER_VALUE_PAETH:
-            for (qint64 i = 0; i < std::min(bpp, length); ++i)
-                row[i] = uchar(row[i] + above[i]);
-            for (qint64 i = bpp; i < length; ++i) {
-                const int a = row[i - bpp], b = above[i], c = above[i - bpp];
-                const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-                // The nearest of a, b and c to a + b - c, the first of them on a tie.
-                int nearest = a, least = pa;
-                nearest = pb < least ? b : nearest;
-                least = pb < least ? pb : least;
-                nearest = pc < least ? c : nearest;
-                row[i] = uchar(row[i] + nearest);
-            }
+            for (qint64 i = Bpp; i < whole; i += Bpp)
+                for (int k = 0; k < Bpp; ++k)
+                    row[i + k] = uchar(left[k] = uchar(row[i + k] + ((left[k] + above[i + k]) >> 1)));
             break;
         default:
+            for (qint64 i = Bpp; i < whole; i += Bpp)
+                for (int k = 0; k < Bpp; ++k) {
+                    const int a = left[k], b = above[i + k], c = upLeft[k];
+                    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+                    // The nearest of a, b and c to a + b - c, the first of them on a tie.
+                    int nearest = a, least = pa;
+                    nearest = pb < least ? b : nearest;
+                    least = pb < least ? pb : least;
+                    nearest = pc < least ? c : nearest;
+                    row[i + k] = uchar(left[k] = uchar(row[i + k] + nearest));
+                    upLeft[k] = b;
+                }
             break;
         }
     }
