@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #if defined(Q_OS_LINUX)
 #include <sys/mman.h>
@@ -134,16 +135,37 @@ Result decodeOn(QByteArrayView bytes, const PictureTarget &target, Meter &meter)
 // Large memory is mapped for the decode alone and asked of the kernel in huge pages where it offers
 // them: it goes back as it is freed, and a fresh 4 KiB page costs a fault each, a huge page one for
 // 512 of them. Its pages were charged when it was held (Meter::hold); they are touched here, at once,
-// so that the kernel takes them in huge pages rather than one at a time where the decoder writes.
+// so that the kernel takes them in huge pages rather than one at a time where the decoder writes. The
+// mapping starts on a huge page's boundary and ends on one: the kernel gives huge pages only to whole
+// aligned 2 MiB of a mapping, and left to itself would start it anywhere, so that up to 4 MiB of it, its
+// ragged ends, came a 4 KiB page at a time (on a virtual machine whose faults are slow, 20 us each: a
+// 16 MB image took 10 ms more than its pages in huge ones).
+namespace {
+constexpr size_t kHugePage = size_t(2) << 20;
+
+size_t mappedLength(size_t bytes) {
+    return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
+} // namespace
+
 void *mapFresh(size_t bytes) {
 #if defined(Q_OS_LINUX)
-    void *memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED)
+    const size_t length = mappedLength(bytes);
+    // A huge page more than needed, and the ragged head and tail given back.
+    void *raw = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
         return nullptr;
-    madvise(memory, bytes, MADV_HUGEPAGE);
+    const auto at = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t start = (at + kHugePage - 1) / kHugePage * kHugePage;
+    if (start > at)
+        munmap(raw, start - at);
+    if (const size_t tail = at + length + kHugePage - (start + length); tail > 0)
+        munmap(reinterpret_cast<void *>(start + length), tail);
+    auto *memory = reinterpret_cast<void *>(start);
+    madvise(memory, length, MADV_HUGEPAGE);
     auto *page = static_cast<volatile uchar *>(memory);
-    for (size_t at = 0; at < bytes; at += 4096)
-        page[at] = 0;
+    for (size_t offset = 0; offset < bytes; offset += 4096)
+        page[offset] = 0;
     return memory;
 #else
     return std::calloc(1, bytes);
@@ -153,7 +175,7 @@ void *mapFresh(size_t bytes) {
 void unmapFresh(void *memory, size_t bytes) {
 #if defined(Q_OS_LINUX)
     if (memory)
-        munmap(memory, bytes);
+        munmap(memory, mappedLength(bytes));
 #else
     (void)bytes;
     std::free(memory);

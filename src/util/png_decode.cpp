@@ -319,8 +319,8 @@ private:
     // Each byte its filter's prediction added back: from the byte a pixel to the left, the one above and the one
     // above that (none left of the first pixel), by a loop for each size of pixel, so that the bytes a pixel to
     // the left stay in registers: each byte waits on the one a pixel before it, and a pixel of one byte would
-    // otherwise wait on a store and a load besides. Paeth's choice among the three is made by selecting, not by
-    // branching, so a row whose choices change at random costs what a flat one does.
+    // otherwise wait on a store and a load besides. Paeth's choice among the three is made by masks, not by
+    // branches, so a row whose choices change at random costs what a flat one does.
     static void unfilter(int filter, uchar *row, const uchar *above, qint64 length, qint64 bpp) {
         switch (bpp) {
         case 1: return unfilterBy<1>(filter, row, above, length);
@@ -330,6 +330,15 @@ private:
         case 6: return unfilterBy<6>(filter, row, above, length);
         default: return unfilterBy<8>(filter, row, above, length);
         }
+    }
+
+    // `mask` as it is, hidden from the compiler: a choice made by a mask would otherwise be made a select again,
+    // and a select in a loop whose every step waits on the one before may be made a branch.
+    static int opaque(int mask) {
+#if defined(__GNUC__)
+        asm("" : "+r"(mask));
+#endif
+        return mask;
     }
 
     // A row of whole pixels of Bpp bytes (a row of pixels under a byte is whole bytes, Bpp 1).
@@ -370,11 +379,11 @@ private:
                 for (int k = 0; k < Bpp; ++k) {
                     const int a = left[k], b = above[i + k], c = upLeft[k];
                     const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-                    // The nearest of a, b and c to a + b - c, the first of them on a tie.
-                    int nearest = a, least = pa;
-                    nearest = pb < least ? b : nearest;
-                    least = pb < least ? pb : least;
-                    nearest = pc < least ? c : nearest;
+                    // The nearest of a, b and c to a + b - c, the first of them on a tie, by masks.
+                    const int toB = opaque(-int(pb < pa));
+                    int nearest = a + ((b - a) & toB);
+                    const int least = pa + ((pb - pa) & toB);
+                    nearest += (c - nearest) & opaque(-int(pc < least));
                     row[i + k] = uchar(left[k] = uchar(row[i + k] + nearest));
                     upLeft[k] = b;
                 }

@@ -53,18 +53,12 @@ constexpr double kJpegOutputMedianAgain = 0.428;
 constexpr double kOutputMedianFlat = 0.489;
 constexpr double kOutputMedianFlatAgain = 0.416;
 constexpr double kMostNanosPerUnit = 1.2 * kEverydayNanos;
-// The run the filters', the repeats' and the row buffers' weights were set on (the same calibration, the page
-// at 2,200 units).
-constexpr double kEverydayNanosFilters = 0.603;
 // A reduced cell beyond what the same picture costs at a list tile, at the most, and its run's median: 40 MP of
 // 1-bit palette noise with a tRNS on a 4K screen (7.0 M cells) beside the same at a list tile.
 constexpr double kReducedCellNanos = 15.5;
 constexpr double kReducedCellMedian = 0.47;
-// The run what Paeth adds and the reduced image's fill alone were measured in (bench_pictures' calibration).
-constexpr double kPaethMedian = 0.411;
-constexpr double kPaethMedianAgain = 0.407;
-// The run the repeated bytes' weight was set again in (bench_pictures' calibration, five rounds).
-constexpr double kRepeatMedian = 0.406;
+// The run the reduced image's fill alone was measured in (bench_pictures' calibration).
+constexpr double kFillMedian = 0.411;
 // The run the PNG rows were measured in once the decoder inflated and unfiltered them before libpng
 // (bench_pictures' calibration, three rounds).
 constexpr double kRowsMedian = 0.528;
@@ -318,7 +312,7 @@ private slots:
         QTest::newRow("PNG image filled: a 6324 x 6324 RGBA header in Adam7, on a 4K screen")
             << hostilepictures::pngOf({6324, 6324}, 8, 6, true, {}, QByteArray("\x78\x01", 2)) << screen
             << w::kPngImageFillKiB << qint64(2160) * 2160 * 4 / 1024 << 6.29e6 / (2160.0 * 2160 * 4 / 1024)
-            << kPaethMedian << true;
+            << kFillMedian << true;
         // 40 MP in 734 ms: its bytes repeat the one before them, and their weight carries it.
         QTest::newRow("PNG pixel: flat 8-bit RGB")
             << rawPng(mp1, 8, 2, false, false, true) << kTile << w::kPngPixel << qint64(1000) * 1000 << 18.36
