@@ -123,7 +123,7 @@ inline constexpr qint64 kPngInflatedKiB = 5120;
 // flat 16-bit grey of zeros, every row Sub (the cut of its 16-bit samples comes with it).
 inline constexpr qint64 kPngRepeatKiB = 3584;
 // A KiB of a row unfiltered by Paeth (charged as the row is inflated, before it is unfiltered): each byte
-// the nearest of its neighbours to the left, above and above-left, chosen by selecting, not by branching,
+// the nearest of its neighbours to the left, above and above-left, chosen by masks, not by branches,
 // so that its cost is the same whatever the bytes, and waiting on the byte a pixel before it. Pixels of
 // four bytes and more (8-bit RGBA, 16-bit RGB and RGBA) keep four such chains going at once or more. Worst
 // shape: 8-bit RGBA, every row Paeth over a pattern, beside the same rows unfiltered (2.3 ns a byte).

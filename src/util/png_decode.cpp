@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -332,6 +335,37 @@ private:
         }
     }
 
+#if defined(__SSE2__)
+    // Paeth over pixels of three to eight bytes, a pixel at a time, its bytes side by side in the lanes of one
+    // register (as 16-bit numbers): the same choice by masks, made for every byte of the pixel at once. The
+    // first pixel is done.
+    template <int Bpp>
+    static void paethWide(uchar *row, const uchar *above, qint64 length) {
+        const __m128i zero = _mm_setzero_si128(), low = _mm_set1_epi16(0xFF);
+        const auto load = [zero](const uchar *p) {
+            quint64 bytes = 0;
+            std::memcpy(&bytes, p, Bpp);
+            return _mm_unpacklo_epi8(_mm_cvtsi64_si128(qint64(bytes)), zero);
+        };
+        const auto magnitude = [zero](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
+        const auto choose = [](__m128i mask, __m128i ifSet, __m128i otherwise) {
+            return _mm_or_si128(_mm_and_si128(mask, ifSet), _mm_andnot_si128(mask, otherwise));
+        };
+        __m128i a = load(row), c = load(above);
+        for (qint64 i = Bpp; i < length; i += Bpp) {
+            const __m128i b = load(above + i);
+            const __m128i pa = magnitude(_mm_sub_epi16(b, c)), pb = magnitude(_mm_sub_epi16(a, c));
+            const __m128i pc = magnitude(_mm_sub_epi16(_mm_add_epi16(a, b), _mm_add_epi16(c, c)));
+            const __m128i toB = _mm_cmplt_epi16(pb, pa);
+            const __m128i nearest = choose(_mm_cmplt_epi16(pc, _mm_min_epi16(pa, pb)), c, choose(toB, b, a));
+            a = _mm_and_si128(_mm_add_epi16(load(row + i), nearest), low);
+            const quint64 bytes = quint64(_mm_cvtsi128_si64(_mm_packus_epi16(a, a)));
+            std::memcpy(row + i, &bytes, Bpp);
+            c = b;
+        }
+    }
+#endif
+
     // `mask` as it is, hidden from the compiler: a choice made by a mask would otherwise be made a select again,
     // and a select in a loop whose every step waits on the one before may be made a branch.
     static int opaque(int mask) {
@@ -375,6 +409,12 @@ private:
                     row[i + k] = uchar(left[k] = uchar(row[i + k] + ((left[k] + above[i + k]) >> 1)));
             break;
         default:
+#if defined(__SSE2__)
+            if constexpr (Bpp >= 3) {
+                paethWide<Bpp>(row, above, whole);
+                break;
+            }
+#endif
             for (qint64 i = Bpp; i < whole; i += Bpp)
                 for (int k = 0; k < Bpp; ++k) {
                     const int a = left[k], b = above[i + k], c = upLeft[k];
