@@ -116,21 +116,24 @@ inline constexpr qint64 kPngDeflateByte = 12;
 // A KiB inflated (charged by its bytes, as perKiB): a literal's byte or a match's of any distance but one,
 // with the row it makes handed to libpng, which copies it. Worst shape: a flat picture whose bytes repeat
 // every two (16-bit grey of one level), matches two bytes back, each byte copied from one just written
-// (5.2 ns a KiB all told, its pixels' weight with it).
-inline constexpr qint64 kPngInflatedKiB = 5120;
+// (4.0 ns a KiB all told, its pixels' weight with it).
+inline constexpr qint64 kPngInflatedKiB = 5632;
 // What a KiB of bytes each equal to the byte before it adds: a match one byte back is copied a byte at a
 // time, each waiting for the one before, and libpng's transforms of a flat row run no faster. Worst shape:
-// flat 16-bit grey of zeros, every row Sub (the cut of its 16-bit samples comes with it).
-inline constexpr qint64 kPngRepeatKiB = 3584;
-// A KiB of a row unfiltered by Paeth (charged as the row is inflated, before it is unfiltered): each byte
-// the nearest of its neighbours to the left, above and above-left, chosen by masks, not by branches,
-// so that its cost is the same whatever the bytes, and waiting on the byte a pixel before it. Pixels of
-// four bytes and more (8-bit RGBA, 16-bit RGB and RGBA) keep four such chains going at once or more. Worst
-// shape: 8-bit RGBA, every row Paeth over a pattern, beside the same rows unfiltered (2.3 ns a byte).
-// Pixels of up to three bytes keep fewer. Worst shape: flat 8-bit grey, every row Paeth, beside it
-// unfiltered (5.1 ns a byte). The other filters cost no more than a flat row's other work on their worst
-// shapes (Sub and Average on 8- and 16-bit grey): none has a weight of its own.
-inline constexpr qint64 kPngPaethKiB = 4096;
+// flat 16-bit grey of zeros beside the same of one level (1.1 ns a byte).
+inline constexpr qint64 kPngRepeatKiB = 2816;
+// What a KiB of a row unfiltered by Average adds: each byte the mean of the one a pixel to its left and the
+// one above it, waiting on the byte a pixel before it. Worst shape: flat 8-bit grey, every row Average,
+// beside it unfiltered (1.15 ns a byte). Sub and Up cost less than a third of it: no weight of their own.
+inline constexpr qint64 kPngAverageKiB = 2560;
+// A row unfiltered by Paeth (charged as the row is inflated, before it is unfiltered): each byte the
+// nearest of its neighbours to the left, above and above-left, chosen by masks, not by branches, so that
+// its cost is the same whatever the bytes, and waiting on the byte a pixel before it. Pixels of three bytes
+// and more (8-bit RGB and RGBA, 16-bit grey with alpha, RGB and RGBA) are unfiltered a pixel at a time, the
+// bytes side by side in one register: a pixel, whatever its bytes. Worst shape: 8-bit RGB over a pattern,
+// every row Paeth, beside the same rows unfiltered (6.3 ns a pixel). Pixels of up to two bytes a byte at a
+// time: a KiB. Worst shape: flat 8-bit grey, every row Paeth, beside it unfiltered (4.2 ns a byte).
+inline constexpr qint64 kPngPaethPixel = 14;
 inline constexpr qint64 kPngPaethNarrowKiB = 9216;
 // A KiB of libpng's row buffers, beyond their pages' charge: both taken and the previous row zeroed as
 // libpng updates the picture's format, and that row zeroed again at each later pass. Worst shape: a flat
@@ -228,10 +231,13 @@ inline constexpr Weight kTable[] = {
     {"PNG: a deflate block", kPngBlock, "empty blocks of the largest tables of their own"},
     {"PNG: a byte of image data as sent", kPngDeflateByte, "literals of 15-bit codes"},
     {"PNG: a KiB inflated", kPngInflatedKiB, "flat 16-bit grey of one level"},
-    {"PNG: a KiB of bytes equal to the byte before", kPngRepeatKiB, "flat 16-bit grey of zeros, every row Sub"},
-    {"PNG: a KiB of a row unfiltered by Paeth, pixels of 4 bytes or more", kPngPaethKiB,
-     "8-bit RGBA, every row Paeth over a pattern, beside it unfiltered"},
-    {"PNG: a KiB of a row unfiltered by Paeth, pixels of 1 to 3 bytes", kPngPaethNarrowKiB,
+    {"PNG: a KiB of bytes equal to the byte before", kPngRepeatKiB,
+     "flat 16-bit grey of zeros, beside the same of one level"},
+    {"PNG: a KiB of a row unfiltered by Average", kPngAverageKiB,
+     "flat 8-bit grey, every row Average, beside it unfiltered"},
+    {"PNG: a pixel of 3 bytes or more unfiltered by Paeth", kPngPaethPixel,
+     "8-bit RGB, every row Paeth over a pattern, beside it unfiltered"},
+    {"PNG: a KiB of a row unfiltered by Paeth, pixels of 1 or 2 bytes", kPngPaethNarrowKiB,
      "flat 8-bit grey, every row Paeth, beside it unfiltered"},
     {"PNG: a KiB of libpng's row buffers zeroed", kPngRowBufferKiB,
      "1,000,000 x 40 16-bit RGBA at its own size, the quick lane's share"},

@@ -2,7 +2,7 @@
 // size and on what a chunk may allocate, every chunk the client does not draw skipped unread, and
 // the rows reduced to the target as libpng hands them over, 16-bit samples already cut to 8. The
 // image data is inflated and unfiltered here (ImageData), each deflate block, each byte as sent, each
-// byte inflated (those that repeat the byte before them more) and each row unfiltered by Paeth charged
+// byte inflated (those that repeat the byte before them more) and each row unfiltered by Paeth or Average charged
 // as it is done (deflate data that inflates to nothing stops too), and handed to libpng as rows it only
 // copies; the decode is charged for the bytes libpng reads, for each chunk, for libpng's row buffers as
 // it takes and zeroes them, and for each row by the pixels made (by what libpng's transforms do to
@@ -106,7 +106,6 @@ private:
         _bits = qint64(p[8]) * channels;
         _pixelBytes = std::max<qint64>(1, _bits / 8);
         _interlaced = p[12] == 1;
-        _paethKiB = _pixelBytes < 4 ? kPngPaethNarrowKiB : kPngPaethKiB;
         for (int pass = 0; pass < (_interlaced ? 7 : 1); ++pass) {
             const auto [cols, rows] = passSize(pass);
             if (cols > 0 && rows > 0)
@@ -281,7 +280,8 @@ private:
         const int filter = _row[0];
         if (filter >= PNG_FILTER_VALUE_LAST)
             return false; // libpng refuses the picture for it
-        if (filter == PNG_FILTER_VALUE_PAETH && !_meter.charge(perKiB(_rowLength - 1, _paethKiB)))
+        if ((filter == PNG_FILTER_VALUE_PAETH && !_meter.charge(paethUnits(_rowLength - 1))) ||
+            (filter == PNG_FILTER_VALUE_AVG && !_meter.charge(perKiB(_rowLength - 1, kPngAverageKiB))))
             return false;
         unfilter(filter, _row + 1, _above + 1, _rowLength - 1, _pixelBytes);
         _row[0] = PNG_FILTER_VALUE_NONE;
@@ -317,6 +317,13 @@ private:
         _in = _inEnd;
         return _inEnd + 4 <= _bytes.size() &&
                word(reinterpret_cast<const uchar *>(_bytes.data() + _inEnd)) == quint32(_inCrc);
+    }
+
+    // What unfiltering `bytes` of a row by Paeth costs: a byte at a time for pixels of up to two bytes (each byte
+    // waiting on the one a pixel before it), a pixel at a time for larger ones (its bytes side by side, each
+    // pixel waiting on the one before it, whatever its bytes).
+    qint64 paethUnits(qint64 bytes) const {
+        return _pixelBytes < 3 ? perKiB(bytes, kPngPaethNarrowKiB) : bytes / _pixelBytes * kPngPaethPixel;
     }
 
     // Each byte its filter's prediction added back: from the byte a pixel to the left, the one above and the one
@@ -535,8 +542,6 @@ private:
     // under a byte), the bytes of every pass's rows with their filter bytes.
     qint64 _width = 0, _height = 0, _bits = 0, _pixelBytes = 1, _rawBytes = 0;
     bool _interlaced = false;
-    // The weight of a KiB of a row unfiltered by Paeth, by the bytes of its pixels.
-    qint64 _paethKiB = kPngPaethKiB;
     // The present row and the one above it (each a filter byte and the samples), as long as the picture's own.
     uchar *_row = nullptr, *_above = nullptr;
     size_t _rowsBytes = 0;

@@ -59,9 +59,10 @@ constexpr double kReducedCellNanos = 15.5;
 constexpr double kReducedCellMedian = 0.47;
 // The run the reduced image's fill alone was measured in (bench_pictures' calibration).
 constexpr double kFillMedian = 0.411;
-// The run the PNG rows were measured in once the decoder inflated and unfiltered them before libpng
-// (bench_pictures' calibration, three rounds).
+// The runs the PNG rows were measured in once the decoder inflated and unfiltered them before libpng
+// (bench_pictures' calibration, three rounds): before and after its Paeth took a pixel at a time.
 constexpr double kRowsMedian = 0.528;
+constexpr double kRowsMedianAgain = 0.405;
 // What a clear code of two bits cost at the most.
 constexpr double kClearCodeNanos = 2.6;
 
@@ -279,28 +280,29 @@ private slots:
         const QSize mp1(1000, 1000);
         using hostilepictures::rawPng;
         // One level of 16-bit grey: matches two bytes back, no byte equal to the one before it; 40 MP (5,160 rows
-        // of 15,489 bytes) in 407 ms, its pixels' work with it.
+        // of 15,489 bytes) in 312 ms, its pixels' work with it.
         QTest::newRow("PNG KiB inflated: flat 16-bit grey of one level")
             << rawPng(mp1, 16, 0, false, false, true, 0, QByteArray("\x01\x02", 2)) << kTile << w::kPngInflatedKiB
-            << qint64(1000) * (1 + 1000 * 2) / 1024 << 407.48e6 / (5160.0 * 15489 / 1024) << kRowsMedian << true;
+            << qint64(1000) * (1 + 1000 * 2) / 1024 << 311.74e6 / (5160.0 * 15489 / 1024) << kRowsMedianAgain
+            << true;
         // Zeros, every row Sub: every byte but two a row equal to the one before it; 40 MP (5,160 rows of
-        // 15,487 repeats) in 606 ms.
+        // 15,487 repeats) in 420 ms. What the repeats add carries their weight (below).
         QTest::newRow("PNG KiB of repeats: flat 16-bit grey of zeros, every row Sub")
             << rawPng(mp1, 16, 0, false, false, true, 1) << kTile << w::kPngRepeatKiB << qint64(1000) * 1999 / 1024
-            << 605.94e6 / (5160.0 * 15487 / 1024) << kRowsMedian << true;
+            << 419.83e6 / (5160.0 * 15487 / 1024) << kRowsMedianAgain << false;
         // 8 bytes a pixel, every byte a repeat: 20 MP in 446 ms.
         QTest::newRow("PNG KiB of repeats: flat 16-bit RGBA of zeros")
             << rawPng(mp1, 16, 6, false, false, true) << kTile << w::kPngRepeatKiB << qint64(1000) * 8000 / 1024
             << 445.72e6 / (3648.0 * 43776 / 1024) << kRowsMedian << false;
-        // Every row Paeth, pixels of two bytes: 40 MP (5,160 rows of 15,488 bytes) in 682 ms. What Paeth adds to
+        // Every row Paeth, pixels of two bytes: 40 MP (5,160 rows of 15,488 bytes) in 575 ms. What Paeth adds to
         // the same rows unfiltered carries its weight (below).
         QTest::newRow("PNG KiB unfiltered by Paeth: flat 16-bit grey")
             << rawPng(mp1, 16, 0, false, false, true, 4) << kTile << w::kPngPaethNarrowKiB << qint64(1000) * 2000 / 1024
-            << 681.58e6 / (5160.0 * 15488 / 1024) << kRowsMedian << false;
-        // Pixels of three bytes over a pattern: 40 MP (5,160 rows of 23,232 bytes) in 545 ms.
-        QTest::newRow("PNG KiB unfiltered by Paeth: 8-bit RGB over a pattern")
-            << hostilepictures::patternPng(mp1, 8, 2, 4) << kTile << w::kPngPaethNarrowKiB
-            << qint64(1000) * 3000 / 1024 << 545.19e6 / (5160.0 * 23232 / 1024) << kRowsMedian << false;
+            << 574.78e6 / (5160.0 * 15488 / 1024) << kRowsMedianAgain << false;
+        // Pixels of three bytes over a pattern, a pixel at a time: 40 MP in 430 ms.
+        QTest::newRow("PNG pixel unfiltered by Paeth: 8-bit RGB over a pattern")
+            << hostilepictures::patternPng(mp1, 8, 2, 4) << kTile << w::kPngPaethPixel << qint64(1000) * 1000
+            << 430.35e6 / (5160.0 * 7744) << kRowsMedianAgain << false;
         // A header of 6324 x 6324 RGBA and a few bytes of data, reduced to a 4K screen: the image's 4,551 pages,
         // faulted in and filled, are the whole of its work, 8.1 ms (at the median of its run, judged in turn). Its
         // cells are charged as it starts, far past that.
@@ -411,18 +413,28 @@ private slots:
             << palette << PictureTarget{QSize(419, 419), Qt::KeepAspectRatio} << palette << kTile
             << w::kPngReducedCell << qint64(419) * 419 - qint64(132) * 132 << kReducedCellNanos << kReducedCellMedian;
         // Every row Paeth beside the same rows unfiltered, their inflate alike: the decoder's own unfiltering, its
-        // choice among each byte's neighbours made without branches. Pixels of four bytes or more: 8-bit RGBA over a
-        // pattern (40 MP, 160 MB: 649 ms against 287).
-        QTest::newRow("PNG KiB unfiltered by Paeth, pixels of 4 bytes: 8-bit RGBA over a pattern, beside unfiltered")
-            << hostilepictures::patternPng(mp1, 8, 6, 4) << kTile << hostilepictures::patternPng(mp1, 8, 6, 0) << kTile
-            << w::kPngPaethKiB << qint64(1000) * 4000 / 1024 << (648.65 - 287.32) * 1e6 / (5160.0 * 30976 / 1024)
-            << kRowsMedian;
-        // Pixels of up to three bytes, each byte waiting on fewer others: flat 8-bit grey (40 MP, 40 MB: 494 ms against
-        // 291).
+        // choice among each byte's neighbours made by masks. Pixels of three bytes or more, a pixel at a time: 8-bit
+        // RGB over a pattern (40 MP: 430 ms against 177).
+        QTest::newRow("PNG pixel unfiltered by Paeth, pixels of 3 bytes: 8-bit RGB over a pattern, beside unfiltered")
+            << hostilepictures::patternPng(mp1, 8, 2, 4) << kTile << hostilepictures::patternPng(mp1, 8, 2, 0) << kTile
+            << w::kPngPaethPixel << qint64(1000) * 1000 << (430.35 - 177.14) * 1e6 / (5160.0 * 7744)
+            << kRowsMedianAgain;
+        // Pixels of up to two bytes, a byte at a time: flat 8-bit grey (40 MP, 40 MB: 389 ms against 221).
         QTest::newRow("PNG KiB unfiltered by Paeth, pixels of 1 byte: flat 8-bit grey, beside it unfiltered")
             << rawPng(mp1, 8, 0, false, false, true, 4) << kTile << rawPng(mp1, 8, 0, false, false, true) << kTile
-            << w::kPngPaethNarrowKiB << qint64(1000) * 1000 / 1024 << (493.92 - 291.05) * 1e6 / (5160.0 * 7744 / 1024)
-            << kRowsMedian;
+            << w::kPngPaethNarrowKiB << qint64(1000) * 1000 / 1024 << (388.94 - 221.39) * 1e6 / (5160.0 * 7744 / 1024)
+            << kRowsMedianAgain;
+        // Average: the same flat 8-bit grey (267 ms against 221).
+        QTest::newRow("PNG KiB unfiltered by Average: flat 8-bit grey, beside it unfiltered")
+            << rawPng(mp1, 8, 0, false, false, true, 3) << kTile << rawPng(mp1, 8, 0, false, false, true) << kTile
+            << w::kPngAverageKiB << qint64(1000) * 1000 / 1024 << (267.38 - 221.39) * 1e6 / (5160.0 * 7744 / 1024)
+            << kRowsMedianAgain;
+        // Bytes each equal to the one before: flat 16-bit grey of zeros beside the same of one level, whose bytes
+        // repeat every two (40 MP, 80 MB: 397 ms against 312).
+        QTest::newRow("PNG KiB of repeats: flat 16-bit grey of zeros, beside the same of one level")
+            << rawPng(mp1, 16, 0, false, false, true) << kTile
+            << rawPng(mp1, 16, 0, false, false, true, 0, QByteArray("\x01\x02", 2)) << kTile << w::kPngRepeatKiB
+            << qint64(1000) * 1999 / 1024 << (396.75 - 311.74) * 1e6 / (5160.0 * 15487 / 1024) << kRowsMedianAgain;
 
         // What a flat baseline picture's own size adds to its list tile: its image's pages, the pixels libjpeg
         // writes straight into them (no weight of their own: the page is charged for them), and its blocks turned
