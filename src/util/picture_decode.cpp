@@ -136,22 +136,24 @@ Result decodeOn(QByteArrayView bytes, const PictureTarget &target, Meter &meter)
 // them: it goes back as it is freed, and a fresh 4 KiB page costs a fault each, a huge page one for
 // 512 of them. Its pages were charged when it was held (Meter::hold); they are touched here, at once,
 // so that the kernel takes them in huge pages rather than one at a time where the decoder writes. The
-// mapping starts on a huge page's boundary and ends on one: the kernel gives huge pages only to whole
-// aligned 2 MiB of a mapping, and left to itself would start it anywhere, so that up to 4 MiB of it, its
-// ragged ends, came a 4 KiB page at a time (on a virtual machine whose faults are slow, 20 us each: a
-// 16 MB image took 10 ms more than its pages in huge ones).
+// mapping starts on a huge page's boundary: the kernel gives huge pages only to whole aligned 2 MiB of a
+// mapping, and left to itself would start it anywhere, so that its ragged head came a 4 KiB page at a time
+// as well as its tail (on a virtual machine whose faults are slow, 20 us each: up to 20 ms for a large
+// image). The tail past its last whole huge page still comes in 4 KiB pages: a whole one there would hold
+// memory the meter does not count.
 namespace {
 constexpr size_t kHugePage = size_t(2) << 20;
+constexpr size_t kPage = 4096;
 
 size_t mappedLength(size_t bytes) {
-    return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    return (bytes + kPage - 1) / kPage * kPage;
 }
 } // namespace
 
 void *mapFresh(size_t bytes) {
 #if defined(Q_OS_LINUX)
     const size_t length = mappedLength(bytes);
-    // A huge page more than needed, and the ragged head and tail given back.
+    // A huge page more than needed, and the ragged head and what is past the length given back.
     void *raw = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED)
         return nullptr;
@@ -164,7 +166,7 @@ void *mapFresh(size_t bytes) {
     auto *memory = reinterpret_cast<void *>(start);
     madvise(memory, length, MADV_HUGEPAGE);
     auto *page = static_cast<volatile uchar *>(memory);
-    for (size_t offset = 0; offset < bytes; offset += 4096)
+    for (size_t offset = 0; offset < bytes; offset += kPage)
         page[offset] = 0;
     return memory;
 #else
