@@ -10,6 +10,7 @@
 #include "support/jpeg_fixtures.h"
 #include "util/decode_budget.h"
 #include "util/jpeg_decode.h"
+#include "util/picture_codec.h"
 #include "util/picture_decode.h"
 
 #include <QBuffer>
@@ -20,6 +21,9 @@
 #include <QtTest>
 #include <atomic>
 #include <thread>
+#if defined(Q_OS_LINUX)
+#include <sys/mman.h>
+#endif
 
 using hostilepictures::declaring;
 using hostilepictures::jpeg;
@@ -498,6 +502,31 @@ private slots:
         QVERIFY(full.peakBytes > 200 * 1024 * 1024);
         QVERIFY2(full.charged >= picturedecode::Meter::pageUnits(full.peakBytes - header.size()),
                  qPrintable(QStringLiteral("%1 units for %2 bytes").arg(full.charged).arg(full.peakBytes)));
+    }
+
+    // Fresh memory is mapped from a huge page's boundary (the kernel gives huge pages only to whole aligned
+    // 2 MiB of a mapping), zeroed and writable to its last byte, and maps nothing past the page that holds it:
+    // a whole huge page there would hold memory the meter does not count.
+    void freshMappingsStartOnAHugePage_data() {
+        QTest::addColumn<qint64>("bytes");
+        QTest::newRow("4 MiB") << qint64(4) * 1024 * 1024;
+        QTest::newRow("4 MiB and a byte") << qint64(4) * 1024 * 1024 + 1;
+        QTest::newRow("a 2000 x 2000 image and a ragged tail") << qint64(2000) * 2000 * 4 + 12345;
+    }
+    void freshMappingsStartOnAHugePage() {
+        QFETCH(qint64, bytes);
+        auto *memory = static_cast<uchar *>(picturedecode::codec::mapFresh(size_t(bytes)));
+        QVERIFY(memory);
+#if defined(Q_OS_LINUX)
+        QCOMPARE(quintptr(memory) % (quintptr(2) << 20), quintptr(0));
+        const quintptr past = (quintptr(memory) + quintptr(bytes) + 4095) / 4096 * 4096;
+        unsigned char resident = 0;
+        QCOMPARE(mincore(reinterpret_cast<void *>(past), 4096, &resident), -1); // nothing mapped there
+#endif
+        QCOMPARE(int(memory[0]), 0);
+        QCOMPARE(int(memory[bytes - 1]), 0);
+        memory[bytes - 1] = 1;
+        picturedecode::codec::unmapFresh(memory, size_t(bytes));
     }
 
     // The picture's bytes are held on the budget with everything else, and no target takes the decode
