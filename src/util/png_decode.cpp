@@ -101,6 +101,10 @@ private:
         const auto *p = reinterpret_cast<const uchar *>(_bytes.data() + 16);
         const int colour = p[9];
         const int channels = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
+        // libpng refuses sides past kMaxSide before it reads any image data (and this count of their bytes
+        // would not hold the rows of sides past it).
+        if (word(p) > kMaxSide || word(p + 4) > kMaxSide)
+            return;
         _width = qint64(word(p));
         _height = qint64(word(p + 4));
         _bits = qint64(p[8]) * channels;

@@ -495,6 +495,8 @@ private slots:
                }()
             << true;
         QTest::newRow("no width") << declaringSize(sound, {0, 30}) << false;
+        QTest::newRow("sides of 2^31 - 1: more bytes than a count holds")
+            << declaringSize(sound, {0x7FFFFFFF, 0x7FFFFFFF}) << false;
         QTest::newRow("palette picture without its palette")
             << png({{4, 4}, Palette, 8}, [](int, int, int) { return 0u; }) << false;
         QTest::newRow("index past the palette") << [] {
