@@ -46,12 +46,12 @@ using namespace picturedecode::weights;
 // its Paeth chooses among each byte's neighbours by branches, which cost three to four times as much on rows whose
 // choices change at random as on flat ones, and nothing ahead of it can count what they will cost. So the data is
 // inflated here, once, each block and byte charged before the next is read, and each row unfiltered by loops
-// without branches, whose cost is the same whatever the bytes; libpng is handed the rows filtered None in stored
+// that choose by masks, not branches, whose cost is the same whatever the bytes; libpng is handed the rows filtered None in stored
 // deflate blocks, which its inflate copies and its unfiltering leaves as they are. The bytes before the first
 // image data chunk (the header, the palette, its transparency, the chunks libpng skips) reach libpng as they are,
 // each chunk charged as its header is handed over; in place of the image data chunks come chunks of the rows as
-// made here (their checksums computed, as libpng checks them), then the end. The picture's own image data
-// chunks are checked against their checksums here, as libpng would have.
+// made here (their checksums left out: libpng is told not to read them), then the end. The picture's own
+// critical chunks are checked against their checksums here, as libpng would have.
 class ImageData {
 public:
     // What it holds beside the rows: zlib's state and window, and a chunk's header being handed over.
