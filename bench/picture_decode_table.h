@@ -315,6 +315,29 @@ inline const DecodeTarget kDecodeTargets[] = {
     {"own", {QSize(), Qt::KeepAspectRatio}},
 };
 
+// The everyday decode shapes are decoded in turn with: of `figures` (ns a unit and target of each candidate), the
+// one nearest `median`, at a target other than the photo's own size where there is one; its index, or -1. Each
+// shape's ratio to it is taken back to the median by the reference's own figure, so a reference off the median
+// carries that one figure's error into every ratio (a grey photo a tenth above it once put every shape a tenth
+// higher): the nearest is taken, not the cheapest near it. At its own size a photo's image is fresh pages, which
+// a virtual machine whose host takes freed memory back faults in at a pace that moves by half from one decode to
+// the next; beside such a reference every shape's ratio moved with it.
+inline int referenceNearest(const QList<std::pair<double, int>> &figures, double median) {
+    const int own = int(std::size(kDecodeTargets)) - 1;
+    int best = -1;
+    for (int i = 0; i < int(figures.size()); ++i) {
+        const auto [nanos, target] = figures[i];
+        if (nanos <= 0)
+            continue;
+        const auto rank = [&](int j) {
+            return std::pair{figures[j].second == own, std::abs(figures[j].first - median)};
+        };
+        if (best < 0 || rank(i) < rank(best))
+            best = i;
+    }
+    return best;
+}
+
 // What one decode did, measured in the (forked) process that ran it.
 struct Decoded {
     int status = -1, why = 0;
@@ -438,8 +461,11 @@ inline double nanosOf(const Decoded &d) {
 }
 
 // The rounds each shape near or past the goal is decoded again in (once a round), in turn with an everyday
-// photo; the share of the goal from which a shape is, and the most shapes of a coding that are (its worst).
+// photo, each decode the best of kJudgeRuns in its process as the table's are (a single decode at a photo's own
+// size took up to a third longer now and then, its fresh pages slow to come); the share of the goal from which a
+// shape is, and the most shapes of a coding that are (its worst).
 inline constexpr int kJudgeRounds = 5;
+inline constexpr int kJudgeRuns = 2;
 inline constexpr double kRejudgedShare = 0.8;
 inline constexpr int kRejudgedPerCoding = 4;
 
@@ -581,9 +607,9 @@ inline int decoderTable(int runs, const QString &only, bool busyToo) {
     // kWorstOverEveryday times what a unit of an everyday photo costs. The table's figures are each the
     // best of a few runs at one moment, and a shared machine's load comes and goes between two rows
     // minutes apart; so each shape near or past the goal is decoded again in turn with the everyday
-    // decode nearest the median (the cheapest of those within a tenth of it), round after round, which
-    // goes first alternating, and judged on the median of the rounds' ratios, each taken back to the median
-    // by the reference's own ratio to it in the table: load then hits both alike.
+    // decode nearest the median (referenceNearest), round after round, which goes first alternating, and
+    // judged on the median of the rounds' ratios, each taken back to the median by the reference's own
+    // ratio to it in the table: load then hits both alike.
     std::sort(everydayJpeg.begin(), everydayJpeg.end());
     const double median = everydayJpeg.isEmpty() ? 0
                           : everydayJpeg.size() % 2
@@ -597,21 +623,17 @@ inline int decoderTable(int runs, const QString &only, bool busyToo) {
             if (it->nanos > 0)
                 std::printf("  %-40s %6.2f  %5.2f x  (%s)\n", qPrintable(it.key()), it->nanos, it->nanos / median,
                             qPrintable(it->where));
-        // The everyday decode the shapes are decoded in turn with: the cheapest within a tenth of the
-        // median, else the nearest to it, of those whose figure is their whole decode's. (A photo at its
-        // own size stopped at the quick lane's share is some 30 ms, most of it its image's fresh pages faulted
-        // in, which moves by half from one decode to the next on a shared machine: beside it every shape's
-        // ratio moved by as much, a compressed shape's by half again from one run to the next.)
-        const Case *reference = nullptr;
-        const auto off = [median](const Case &c) { return std::abs(c.nanos - median) / median; };
-        for (const Case &c : cases) {
-            if (!c.everydayJpeg || c.nanos <= 0 || !c.whole)
-                continue;
-            const bool near = off(c) <= 0.1;
-            if (!reference || (near && (off(*reference) > 0.1 || c.cpuMs < reference->cpuMs)) ||
-                (!near && off(*reference) > 0.1 && off(c) < off(*reference)))
-                reference = &c;
-        }
+        // The everyday decode the shapes are decoded in turn with, of those whose figure is their whole
+        // decode's (a photo stopped at the quick lane's share is some 30 ms, most of it set-up and fresh pages).
+        QList<std::pair<double, int>> figures;
+        std::vector<const Case *> candidates;
+        for (const Case &c : cases)
+            if (c.everydayJpeg && c.nanos > 0 && c.whole) {
+                figures.append({c.nanos, c.target});
+                candidates.push_back(&c);
+            }
+        const int nearest = referenceNearest(figures, median);
+        const Case *reference = nearest < 0 ? nullptr : candidates[nearest];
         QMap<QString, double> judged; // each coding's worst median ratio
         QMap<QString, QString> judgedWhere;
         QHash<int, QByteArray> made;
@@ -645,7 +667,7 @@ inline int decoderTable(int runs, const QString &only, bool busyToo) {
                 const PictureTarget &target = kDecodeTargets[c.target].target;
                 QList<double> ratios;
                 for (const InTurn &pair : decodeInTurn(bytesOf(c.picture), target, bytesOf(reference->picture),
-                                                       kDecodeTargets[reference->target].target, kJudgeRounds, 1))
+                                                       kDecodeTargets[reference->target].target, kJudgeRounds, kJudgeRuns))
                     if (nanosOf(pair.reference) > 0)
                         ratios.append(nanosOf(pair.shape) / nanosOf(pair.reference));
                 // Beside the median rather than the reference, which the table put a little off it.
@@ -716,8 +738,8 @@ struct Shape {
 
 inline QList<Shape> calibrationShapes() {
     using hostilepictures::rawPng;
-    const PictureTarget list = kDecodeTargets[0].target, screen = kDecodeTargets[2].target,
-                        own = kDecodeTargets[3].target;
+    const PictureTarget list = kDecodeTargets[0].target, cover = kDecodeTargets[1].target,
+                        screen = kDecodeTargets[2].target, own = kDecodeTargets[3].target;
     // One cell short of the picture's own size each way: every pass row of an interlaced picture adds to
     // a row of cells of its own.
     const PictureTarget filled{kCamera - QSize(1, 1), Qt::IgnoreAspectRatio};
@@ -760,6 +782,8 @@ inline QList<Shape> calibrationShapes() {
         {QStringLiteral("PNG 40 MP, 1-bit palette noise"), [] { return rawPng(kCamera, 1, 3, false, false); }, list},
         {QStringLiteral("PNG 40 MP, 1-bit palette noise with a tRNS"),
          [] { return rawPng(kCamera, 1, 3, false, true); }, list},
+        {QStringLiteral("PNG 40 MP, 1-bit palette noise with a tRNS, cover"),
+         [] { return rawPng(kCamera, 1, 3, false, true); }, cover},
         {QStringLiteral("PNG 40 MP, 1-bit palette noise with a tRNS, own size"),
          [] { return rawPng(kCamera, 1, 3, false, true); }, own},
         {QStringLiteral("PNG 40 MP, 1-bit palette noise with a tRNS, 4K"),
@@ -880,9 +904,11 @@ inline void calibrationTable(int rounds, const QString &only, const QList<Shape>
     if (everyday.isEmpty())
         return;
     const double median = everyday[everyday.size() / 2];
+    QList<std::pair<double, int>> figures;
     for (const Run &r : runs)
-        if (reference < 0 || std::abs(r.nanos - median) < std::abs(referenceNanos - median))
-            reference = r.picture, referenceTarget = r.target, referenceNanos = r.nanos;
+        figures.append({r.nanos, r.target});
+    const Run &nearest = runs[referenceNearest(figures, median)];
+    reference = nearest.picture, referenceTarget = nearest.target, referenceNanos = nearest.nanos;
     const QByteArray referenceBytes = pictures[reference].make();
     std::printf("the everyday JPEG median: %.3f ns a unit (%d decodes); the reference %s at %s, %.3f\n", median,
                 int(everyday.size()), qPrintable(pictures[reference].name), kDecodeTargets[referenceTarget].name,
