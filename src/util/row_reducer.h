@@ -108,18 +108,12 @@ public:
                 cell[2] += p[2];
                 continue;
             }
+            // One formula for every alpha, clear and opaque included (it gives 0 and the colour itself):
+            // branches on it cost a mispredicted one a pixel where clear and opaque pixels come at random.
             const uint a = p[3];
-            if (a == 0)
-                continue;
-            if (a == 255) {
-                cell[0] += p[0];
-                cell[1] += p[1];
-                cell[2] += p[2];
-            } else {
-                cell[0] += (p[0] * a + 127) / 255;
-                cell[1] += (p[1] * a + 127) / 255;
-                cell[2] += (p[2] * a + 127) / 255;
-            }
+            cell[0] += premultiplied(p[0], a);
+            cell[1] += premultiplied(p[1], a);
+            cell[2] += premultiplied(p[2], a);
             cell[3] += a;
         }
     }
@@ -163,6 +157,9 @@ public:
     }
 
 private:
+    // A colour sample times its alpha, rounded to the nearest (at 255 the sample itself, at 0 nothing).
+    static uint premultiplied(uint sample, uint alpha) { return (sample * alpha + 127) / 255; }
+
     // The row's pixels in the clip straight into the image, premultiplied.
     void copyRow(int y, const uchar *bgra, int x0, int step, int count) {
         const int left = _clip.x(), end = _clip.x() + _clip.width();
@@ -171,13 +168,8 @@ private:
         for (int x = x0 + k * step; k < count && x < end; ++k, x += step) {
             const uchar *p = bgra + 4 * size_t(k);
             const uint a = _alpha ? p[3] : 255;
-            _opaque = _opaque && a == 255;
-            if (a == 255)
-                line[x - left] = qRgb(p[2], p[1], p[0]);
-            else if (a == 0)
-                line[x - left] = 0;
-            else
-                line[x - left] = qRgba((p[2] * a + 127) / 255, (p[1] * a + 127) / 255, (p[0] * a + 127) / 255, a);
+            _opaque &= a == 255;
+            line[x - left] = qRgba(premultiplied(p[2], a), premultiplied(p[1], a), premultiplied(p[0], a), a);
         }
     }
 
