@@ -147,22 +147,25 @@ inline constexpr qint64 kPngRowBufferKiB = 2048;
 inline constexpr qint64 kPngImageFillKiB = 160;
 // A cell of the reduced image, its sums divided by its area as its row of cells is left (a division a
 // channel). Worst shape: 1-bit palette noise with a tRNS reduced to a 4K screen (2.4 pixels a cell each
-// way; 15 ns a cell beyond what the same picture costs at a list tile). An interlaced picture's cells are
+// way; 12.8 ns a cell beyond what the same picture costs at a list tile). An interlaced picture's cells are
 // charged by its passes' rows instead.
 inline constexpr qint64 kPngReducedCell = 28;
 // A row (libpng's own work for a row, whatever its width, and the reducer's), and a pass's row of an
 // interlaced picture. Worst shape: a million rows of one pixel, reduced to a 4K screen.
 inline constexpr qint64 kPngRow = 240;
 // A pixel made B, G, R, A and reduced. Worst shape: 1-bit palette noise with a tRNS, reduced to a list tile
-// (with the two weights below). Flat 8-bit RGB (libpng adds the filler, the reducer sums three channels),
+// (with the weight below), on which it was set while the reducer branched on each pixel's alpha: since it
+// premultiplies every pixel by one formula that shape costs a fifth less, and the costliest a unit of the
+// pixels' shapes is flat 8-bit palette (0.99 times the everyday median), which a third less of the weight
+// would still charge its cost. Flat 8-bit RGB (libpng adds the filler, the reducer sums three channels),
 // on which it was set first, is now carried by its bytes, each a repeat of the one before it.
 inline constexpr qint64 kPngPixel = 7;
-// What libpng's transforms add to a pixel: samples of fewer than 8 bits unpacked; transparency made alpha
-// (and premultiplied by the reducer). Worst shape: 1-bit palette noise with a tRNS (unpacked, made alpha:
-// half its pixels clear, at random). A palette's look-up costs nothing beside the pixel's own work (flat
-// 8-bit palette: 8.8 ns a pixel, flat 8-bit RGB 18.4), a 16-bit sample's cut nothing beside its two bytes
-// inflated, and a grey pixel made RGB less than an RGB pixel's own bytes (flat 8-bit grey: 7.9 ns a pixel):
-// each is charged with the pixel or the bytes it comes with.
+// What libpng's transforms add to a pixel: samples of fewer than 8 bits unpacked (set with the pixel's weight
+// above); transparency made alpha and summed premultiplied by the reducer. Worst shape of the alpha: 1-bit
+// palette noise with a tRNS beside the same without (half its pixels clear, at random: 4.5 ns a pixel more).
+// A palette's look-up costs nothing beside the pixel's own work (flat 8-bit palette: 7.3 ns a pixel), a
+// 16-bit sample's cut nothing beside its two bytes inflated, and a grey pixel made RGB less than an RGB
+// pixel's own bytes: each is charged with the pixel or the bytes it comes with.
 inline constexpr qint64 kPngUnpackedPixel = 5;
 inline constexpr qint64 kPngAlphaPixel = 9;
 // Each cell of the reduced row a pass's row of an interlaced picture adds to: the reducer takes each
@@ -246,7 +249,7 @@ inline constexpr Weight kTable[] = {
     {"PNG: a row or a pass's row", kPngRow, "a million rows of one pixel, on a 4K screen"},
     {"PNG: a pixel made and reduced", kPngPixel, "1-bit palette noise with a tRNS, a list tile"},
     {"PNG: a pixel of samples under 8 bits", kPngUnpackedPixel, "1-bit palette noise with a tRNS"},
-    {"PNG: a pixel given alpha", kPngAlphaPixel, "1-bit palette noise with a tRNS"},
+    {"PNG: a pixel given alpha", kPngAlphaPixel, "1-bit palette noise with a tRNS, beside the same without"},
     {"PNG: a cell of a reduced row, by a pass's row", kPngInterlacedCell,
      "1-bit palette noise with a tRNS in Adam7, a cell short of its own size"},
     {"GIF: a read", kGifRead, "6 M graphic control extensions"},

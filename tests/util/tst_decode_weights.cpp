@@ -54,15 +54,19 @@ constexpr double kOutputMedianFlat = 0.489;
 constexpr double kOutputMedianFlatAgain = 0.416;
 constexpr double kMostNanosPerUnit = 1.2 * kEverydayNanos;
 // A reduced cell beyond what the same picture costs at a list tile, at the most, and its run's median: 40 MP of
-// 1-bit palette noise with a tRNS on a 4K screen (7.0 M cells) beside the same at a list tile.
-constexpr double kReducedCellNanos = 15.5;
-constexpr double kReducedCellMedian = 0.47;
+// 1-bit palette noise with a tRNS on a 4K screen (7.0 M cells) beside the same at a list tile (488 ms against
+// 398, in the run of kPixelsMedian below).
+constexpr double kReducedCellNanos = 12.8;
+constexpr double kReducedCellMedian = 0.471;
 // The run the reduced image's fill alone was measured in (bench_pictures' calibration).
 constexpr double kFillMedian = 0.411;
 // The runs the PNG rows were measured in once the decoder inflated and unfiltered them before libpng
 // (bench_pictures' calibration, three rounds): before and after its Paeth took a pixel at a time.
 constexpr double kRowsMedian = 0.528;
 constexpr double kRowsMedianAgain = 0.405;
+// The run the PNG pixels were measured in again once the reducer premultiplied every pixel without a branch
+// (bench_pictures' calibration, five rounds).
+constexpr double kPixelsMedian = 0.471;
 // What a clear code of two bits cost at the most.
 constexpr double kClearCodeNanos = 2.6;
 
@@ -323,27 +327,32 @@ private slots:
         QTest::newRow("PNG pixel: flat 8-bit grey")
             << rawPng(mp1, 8, 0, false, false, true) << kTile << w::kPngPixel << qint64(1000) * 1000 << 7.93
             << kEverydayNanosPng << false;
-        // A palette's look-up is charged as a pixel: 40 MP in 350 ms.
+        // A palette's look-up is charged as a pixel: 40 MP in 291 ms, 0.99 times the median, the costliest a unit
+        // of the shapes the pixel's weight is in. That weight and the one of samples under 8 bits were set on the
+        // 1-bit palette noise with a tRNS below while the reducer branched on each pixel's alpha (541 ms): now a
+        // third less of either still charges each of these shapes its cost. They are kept, not lowered: with the
+        // pixel at 5 units this shape would come to 1.14 times the median.
         QTest::newRow("PNG pixel: flat 8-bit palette")
-            << rawPng(mp1, 8, 3, false, false, true) << kTile << w::kPngPixel << qint64(1000) * 1000 << 8.75
-            << kEverydayNanosPng << false;
-        // Half its pixels clear, at random: 40 MP in 541 ms.
+            << rawPng(mp1, 8, 3, false, false, true) << kTile << w::kPngPixel << qint64(1000) * 1000
+            << 290.94e6 / (5160.0 * 7744) << kPixelsMedian << false;
+        // Half its pixels clear, at random: 40 MP in 398 ms (0.90 times the median), 541 ms while the reducer
+        // branched on each pixel's alpha. What transparency adds has a row of its own (below).
         const QByteArray palette = rawPng(mp1, 1, 3, false, true);
-        for (const auto &[name, weight] : {std::pair{"under 8 bits", w::kPngUnpackedPixel},
-                                           {"given alpha", w::kPngAlphaPixel},
-                                           {"made and reduced", w::kPngPixel}})
+        for (const auto &[name, weight] :
+             {std::pair{"under 8 bits", w::kPngUnpackedPixel}, {"made and reduced", w::kPngPixel}})
             QTest::addRow("PNG pixel %s: 1-bit palette noise with a tRNS", name)
-                << palette << kTile << weight << qint64(1000) * 1000 << 13.54 << kEverydayNanosPng << true;
+                << palette << kTile << weight << qint64(1000) * 1000 << 398.22e6 / (5160.0 * 7744) << kPixelsMedian
+                << false;
         // The same reduced 2.4 times each way, as 40 MP is to a 4K screen: each cell's sums divided as its row of
-        // cells is left (40 MP in 592 ms against 484 at a list tile, in a run whose median was 0.47).
+        // cells is left (40 MP in 488 ms).
         QTest::newRow("PNG reduced cell: 1-bit palette noise with a tRNS, 2.4 times smaller")
             << palette << PictureTarget{QSize(419, 419), Qt::KeepAspectRatio} << w::kPngReducedCell
-            << qint64(1000) * 1000 << 592.0 / 40 << 0.47 << false;
+            << qint64(1000) * 1000 << 487.84 / 40 << kPixelsMedian << false;
         // Every pass's row adds to a row of 999 cells of its own: 1,875 of them (40 MP, 9,675 rows of 7,743
-        // cells, in 1,279 ms).
+        // cells, in 1,133 ms).
         QTest::newRow("PNG interlaced cell: 1-bit palette noise with a tRNS, Adam7, a cell short")
             << rawPng(mp1, 1, 3, true, true) << PictureTarget{QSize(999, 999), Qt::IgnoreAspectRatio}
-            << w::kPngInterlacedCell << qint64(1875) * 999 << 17.07 << kEverydayNanosPng << true;
+            << w::kPngInterlacedCell << qint64(1875) * 999 << 1132.87e6 / (9675.0 * 7743) << kPixelsMedian << true;
 
         // 6 M of them (30 M reads) in 359 ms at the most.
         QTest::newRow("GIF read: graphic control extensions")
@@ -412,6 +421,12 @@ private slots:
         QTest::newRow("PNG reduced cell: 1-bit palette noise with a tRNS, 2.4 times smaller, beside a list tile")
             << palette << PictureTarget{QSize(419, 419), Qt::KeepAspectRatio} << palette << kTile
             << w::kPngReducedCell << qint64(419) * 419 - qint64(132) * 132 << kReducedCellNanos << kReducedCellMedian;
+        // What transparency adds to a pixel: libpng makes the palette's entries B, G, R, A, and the reducer sums
+        // four channels, premultiplied (40 MP of 1-bit palette noise: 398 ms with a tRNS making one of its two
+        // colours clear, 218 ms without).
+        QTest::newRow("PNG pixel given alpha: 1-bit palette noise with a tRNS, beside the same without")
+            << palette << kTile << rawPng(mp1, 1, 3, false, false) << kTile << w::kPngAlphaPixel
+            << qint64(1000) * 1000 << (398.22 - 217.52) * 1e6 / (5160.0 * 7744) << kPixelsMedian;
         // Every row Paeth beside the same rows unfiltered, their inflate alike: the decoder's own unfiltering, its
         // choice among each byte's neighbours made by masks. Pixels of three bytes or more, a pixel at a time: 8-bit
         // RGB over a pattern (40 MP: 430 ms against 177).
