@@ -58,6 +58,13 @@ inline QList<Shape> jpegCalibrationShapes() {
         {QStringLiteral("output: 16x65500 4:2:0, to 2x2 (1/8)"), flat({16, 65500}, Chroma::yuv420, false),
          square(2), 65500},
     };
+    // The blocks turned at each scale where no column can be skipped: every block of 63 one-bit coefficients.
+    const auto dense = [=] { return oneBitCoefficients(side, false, true); };
+    for (const auto &[name, target] : {std::pair{"own", PictureTarget{}}, {"list", list}, {"1999", square(1999)},
+                                       {"837 (4/8)", square(837)}, {"500 (2/8)", square(500)},
+                                       {"387 (2/8)", square(387)}, {"250 (1/8)", square(250)}})
+        output.append({QStringLiteral("dense: one-bit 4:4:4 2000x2000, %1").arg(QLatin1String(name)), dense, target,
+                       blocks444});
     // The same flat 4:4:4 picture at each scale's targets: each scale beside the one below, and the decoder's own
     // row reducing 8/8 by half beside 4/8 written straight.
     static constexpr struct {
@@ -186,6 +193,14 @@ inline QList<Shape> jpegCalibrationShapes() {
          [] { return oneBitCoefficients(kCamera); }, list, kItsBytes},
         {QStringLiteral("sequential byte: 63 one-bit coefficients a block, grey 40 MP, cover"),
          [] { return oneBitCoefficients(kCamera); }, cover, kItsBytes},
+        {QStringLiteral("dense: 63 one-bit coefficients a block, 4:4:4 40 MP, list"),
+         [] { return oneBitCoefficients(kCamera, false, true); }, list, kItsBytes},
+        {QStringLiteral("dense: 63 one-bit coefficients a block, 4:4:4 40 MP, 4K"),
+         [] { return oneBitCoefficients(kCamera, false, true); }, screen, kItsBytes},
+        {QStringLiteral("dense: 63 one-bit coefficients a block, 4:4:4 40 MP, own"),
+         [] { return oneBitCoefficients(kCamera, false, true); }, own, kItsBytes},
+        {QStringLiteral("dense: 63 one-bit coefficients a block, grey 40 MP, 4K"),
+         [] { return oneBitCoefficients(kCamera); }, screen, kItsBytes},
         {QStringLiteral("progressive block: flat grey 40 MP, 32 bands, cover"),
          flat(kCamera, Chroma::grey, false, manyBandsScript(32)), cover, 32 * greyBlocks},
         {QStringLiteral("refined coefficient: 32 SA scans over a 4:4:4 photo 40 MP, cover"),

@@ -271,6 +271,10 @@ inline QList<Picture> decoderPictures() {
          Kind::hostile},
         {QStringLiteral("JPEG 40 MP grey, 63 one-bit coefficients a block"),
          [] { return jpegfixtures::oneBitCoefficients(kCamera); }, Kind::hostile},
+        // The same in full colour: every block of three components as dense as a block is, which the reduced
+        // scales' turning back into pixels can skip no column of.
+        {QStringLiteral("JPEG 40 MP 4:4:4, 63 one-bit coefficients a block"),
+         [] { return jpegfixtures::oneBitCoefficients(kCamera, false, true); }, Kind::hostile},
         {QStringLiteral("GIF, a comment of 190,000 sub-blocks of 255 bytes"),
          [] {
              return gifRecords(QByteArray("\x21\xFE", 2) +

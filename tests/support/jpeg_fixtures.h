@@ -338,31 +338,39 @@ inline QByteArray busyArithmetic(QSize size, Chroma chroma, bool progressive) {
 
 // A baseline grey picture in one Huffman scan whose every block holds 63 AC coefficients of one bit
 // (1 or -1, the sign at random): the most coefficients a byte of a sequential scan holds, each one
-// decoded and its sign extended.
-// With `progressive`, in libjpeg's own progressive script: the bits come in refinements.
-inline QByteArray oneBitCoefficients(QSize size, bool progressive = false) {
+// decoded and its sign extended; every block as dense as a block is, which no turning back into pixels
+// at a reduced scale can skip a column of.
+// With `progressive`, in libjpeg's own progressive script: the bits come in refinements. With
+// `colours`, three components in full chroma (4:4:4), each block alike.
+inline QByteArray oneBitCoefficients(QSize size, bool progressive = false, bool colours = false) {
     Compressor compressor(size);
     jpeg_compress_struct &c = compressor.c;
-    c.input_components = 1;
-    c.in_color_space = JCS_GRAYSCALE;
+    const int components = colours ? 3 : 1;
+    c.input_components = components;
+    c.in_color_space = colours ? JCS_RGB : JCS_GRAYSCALE;
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, 90, TRUE);
+    for (int i = 0; i < components; ++i)
+        c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
     c.optimize_coding = TRUE;
     if (progressive)
         jpeg_simple_progression(&c);
     const JDIMENSION across = JDIMENSION((size.width() + 7) / 8), down = JDIMENSION((size.height() + 7) / 8);
-    jvirt_barray_ptr array =
-        c.mem->request_virt_barray(reinterpret_cast<j_common_ptr>(&c), JPOOL_IMAGE, TRUE, across, down, 1);
-    jpeg_write_coefficients(&c, &array);
+    std::vector<jvirt_barray_ptr> arrays;
+    for (int i = 0; i < components; ++i)
+        arrays.push_back(c.mem->request_virt_barray(reinterpret_cast<j_common_ptr>(&c), JPOOL_IMAGE, TRUE, across,
+                                                    down, 1));
+    jpeg_write_coefficients(&c, arrays.data());
     quint32 state = 12345;
-    for (JDIMENSION row = 0; row < down; ++row) {
-        JBLOCKARRAY rows = c.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&c), array, row, 1, TRUE);
-        for (JDIMENSION b = 0; b < across; ++b)
-            for (int k = 1; k < DCTSIZE2; ++k) {
-                state = state * 1664525u + 1013904223u;
-                rows[0][b][k] = JCOEF(state >> 31 ? 1 : -1);
-            }
-    }
+    for (const jvirt_barray_ptr array : arrays)
+        for (JDIMENSION row = 0; row < down; ++row) {
+            JBLOCKARRAY rows = c.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&c), array, row, 1, TRUE);
+            for (JDIMENSION b = 0; b < across; ++b)
+                for (int k = 1; k < DCTSIZE2; ++k) {
+                    state = state * 1664525u + 1013904223u;
+                    rows[0][b][k] = JCOEF(state >> 31 ? 1 : -1);
+                }
+        }
     return compressor.finish();
 }
 
