@@ -65,6 +65,12 @@ inline QList<Shape> jpegCalibrationShapes() {
                                        {"387 (2/8)", square(387)}, {"250 (1/8)", square(250)}})
         output.append({QStringLiteral("dense: one-bit 4:4:4 2000x2000, %1").arg(QLatin1String(name)), dense, target,
                        blocks444});
+    // And at 40 MP, where the decoder's table holds them, the grey one beside it.
+    for (const auto &[name, colours, target] :
+         {std::tuple{"4:4:4 40 MP, list", true, list}, {"4:4:4 40 MP, 4K", true, screen},
+          {"4:4:4 40 MP, own", true, own}, {"grey 40 MP, 4K", false, screen}})
+        output.append({QStringLiteral("dense: 63 one-bit coefficients a block, %1").arg(QLatin1String(name)),
+                       [colours] { return oneBitCoefficients(kCamera, false, colours); }, target, kItsBytes});
     // The same flat 4:4:4 picture at each scale's targets: each scale beside the one below, and the decoder's own
     // row reducing 8/8 by half beside 4/8 written straight.
     static constexpr struct {
@@ -193,14 +199,6 @@ inline QList<Shape> jpegCalibrationShapes() {
          [] { return oneBitCoefficients(kCamera); }, list, kItsBytes},
         {QStringLiteral("sequential byte: 63 one-bit coefficients a block, grey 40 MP, cover"),
          [] { return oneBitCoefficients(kCamera); }, cover, kItsBytes},
-        {QStringLiteral("dense: 63 one-bit coefficients a block, 4:4:4 40 MP, list"),
-         [] { return oneBitCoefficients(kCamera, false, true); }, list, kItsBytes},
-        {QStringLiteral("dense: 63 one-bit coefficients a block, 4:4:4 40 MP, 4K"),
-         [] { return oneBitCoefficients(kCamera, false, true); }, screen, kItsBytes},
-        {QStringLiteral("dense: 63 one-bit coefficients a block, 4:4:4 40 MP, own"),
-         [] { return oneBitCoefficients(kCamera, false, true); }, own, kItsBytes},
-        {QStringLiteral("dense: 63 one-bit coefficients a block, grey 40 MP, 4K"),
-         [] { return oneBitCoefficients(kCamera); }, screen, kItsBytes},
         {QStringLiteral("progressive block: flat grey 40 MP, 32 bands, cover"),
          flat(kCamera, Chroma::grey, false, manyBandsScript(32)), cover, 32 * greyBlocks},
         {QStringLiteral("refined coefficient: 32 SA scans over a 4:4:4 photo 40 MP, cover"),

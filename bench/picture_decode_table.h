@@ -328,17 +328,11 @@ inline const DecodeTarget kDecodeTargets[] = {
 // the next; beside such a reference every shape's ratio moved with it.
 inline int referenceNearest(const QList<std::pair<double, int>> &figures, double median) {
     const int own = int(std::size(kDecodeTargets)) - 1;
+    const auto rank = [&](int i) { return std::pair{figures[i].second == own, std::abs(figures[i].first - median)}; };
     int best = -1;
-    for (int i = 0; i < int(figures.size()); ++i) {
-        const auto [nanos, target] = figures[i];
-        if (nanos <= 0)
-            continue;
-        const auto rank = [&](int j) {
-            return std::pair{figures[j].second == own, std::abs(figures[j].first - median)};
-        };
-        if (best < 0 || rank(i) < rank(best))
+    for (int i = 0; i < int(figures.size()); ++i)
+        if (figures[i].first > 0 && (best < 0 || rank(i) < rank(best)))
             best = i;
-    }
     return best;
 }
 
@@ -670,8 +664,9 @@ inline int decoderTable(int runs, const QString &only, bool busyToo) {
                 const Case &c = *shape;
                 const PictureTarget &target = kDecodeTargets[c.target].target;
                 QList<double> ratios;
+                const PictureTarget &referenceTarget = kDecodeTargets[reference->target].target;
                 for (const InTurn &pair : decodeInTurn(bytesOf(c.picture), target, bytesOf(reference->picture),
-                                                       kDecodeTargets[reference->target].target, kJudgeRounds, kJudgeRuns))
+                                                       referenceTarget, kJudgeRounds, kJudgeRuns))
                     if (nanosOf(pair.reference) > 0)
                         ratios.append(nanosOf(pair.shape) / nanosOf(pair.reference));
                 // Beside the median rather than the reference, which the table put a little off it.

@@ -161,7 +161,7 @@ void *mapFresh(size_t bytes) {
     const uintptr_t start = (at + kHugePage - 1) / kHugePage * kHugePage;
     if (start > at)
         munmap(raw, start - at);
-    if (const size_t tail = at + length + kHugePage - (start + length); tail > 0)
+    if (const size_t tail = at + kHugePage - start; tail > 0) // what the head did not take of the huge page more
         munmap(reinterpret_cast<void *>(start + length), tail);
     auto *memory = reinterpret_cast<void *>(start);
     madvise(memory, length, MADV_HUGEPAGE);

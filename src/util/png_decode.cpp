@@ -2,8 +2,8 @@
 // size and on what a chunk may allocate, every chunk the client does not draw skipped unread, and
 // the rows reduced to the target as libpng hands them over, 16-bit samples already cut to 8. The
 // image data is inflated and unfiltered here (ImageData), each deflate block, each byte as sent, each
-// byte inflated (those that repeat the byte before them more) and each row unfiltered by Paeth or Average charged
-// as it is done (deflate data that inflates to nothing stops too), and handed to libpng as rows it only
+// byte inflated (those that repeat the byte before them more) and each row unfiltered by Paeth or Average
+// charged as it is done (deflate data that inflates to nothing stops too), and handed to libpng as rows it only
 // copies; the decode is charged for the bytes libpng reads, for each chunk, for libpng's row buffers as
 // it takes and zeroes them, and for each row by the pixels made (by what libpng's transforms do to
 // them), before libpng does the work; the meter holds what libpng allocates, the rows, and the image.
@@ -46,12 +46,12 @@ using namespace picturedecode::weights;
 // its Paeth chooses among each byte's neighbours by branches, which cost three to four times as much on rows whose
 // choices change at random as on flat ones, and nothing ahead of it can count what they will cost. So the data is
 // inflated here, once, each block and byte charged before the next is read, and each row unfiltered by loops
-// that choose by masks, not branches, whose cost is the same whatever the bytes; libpng is handed the rows filtered None in stored
-// deflate blocks, which its inflate copies and its unfiltering leaves as they are. The bytes before the first
-// image data chunk (the header, the palette, its transparency, the chunks libpng skips) reach libpng as they are,
-// each chunk charged as its header is handed over; in place of the image data chunks come chunks of the rows as
-// made here (their checksums left out: libpng is told not to read them), then the end. The picture's own
-// critical chunks are checked against their checksums here, as libpng would have.
+// that choose by masks, not branches, whose cost is the same whatever the bytes; libpng is handed the rows
+// filtered None in stored deflate blocks, which its inflate copies and its unfiltering leaves as they are. The
+// bytes before the first image data chunk (the header, the palette, its transparency, the chunks libpng skips)
+// reach libpng as they are, each chunk charged as its header is handed over; in place of the image data chunks
+// come chunks of the rows as made here (their checksums left out: libpng is told not to read them), then the
+// end. The picture's own critical chunks are checked against their checksums here, as libpng would have.
 class ImageData {
 public:
     // What it holds beside the rows: zlib's state and window, and a chunk's header being handed over.
