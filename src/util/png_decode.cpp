@@ -46,12 +46,31 @@ using namespace picturedecode::weights;
 // its Paeth chooses among each byte's neighbours by branches, which cost three to four times as much on rows whose
 // choices change at random as on flat ones, and nothing ahead of it can count what they will cost. So the data is
 // inflated here, once, each block and byte charged before the next is read, and each row unfiltered by loops
-// that choose by masks, not branches, whose cost is the same whatever the bytes; libpng is handed the rows
-// filtered None in stored deflate blocks, which its inflate copies and its unfiltering leaves as they are. The
-// bytes before the first image data chunk (the header, the palette, its transparency, the chunks libpng skips)
-// reach libpng as they are, each chunk charged as its header is handed over; in place of the image data chunks
-// come chunks of the rows as made here (their checksums left out: libpng is told not to read them), then the
-// end. The picture's own critical chunks are checked against their checksums here, as libpng would have.
+// that choose by masks, not branches, whose cost is the same whatever the bytes.
+//
+// Its steps, as libpng asks for the bytes:
+//   1. The header (readHeader): the rows the image data must inflate to, from the header chunk's fields.
+//   2. The chunk walk (walkChunks): the chunks before the first image data chunk reach libpng as they are, each
+//      charged as its header is handed over; their checksums are checked here (libpng is told not to).
+//   3. Inflate and unfilter by row (nextRow, inflateInto, nextInput): the image data chunks are read in turn,
+//      inflated a row at a time, each row unfiltered here.
+//   4. Stored blocks to libpng (made, stageChunkStart, rowBytesOut): in place of the image data come chunks of
+//      the rows as made here, filtered None in stored deflate blocks, which libpng's inflate copies and its
+//      unfiltering leaves as they are (their checksums left out: libpng is told not to read them).
+//   5. The end (finishData, then an end chunk made here): after the last row the stream is read on to its end
+//      and the rest of its chunk checked, as libpng does after its last row.
+//
+// What it checks, as libpng would have (a failure ends the decode as libpng's own error would):
+//   - each critical chunk's checksum (the header, the palette, any other before the image data), and each
+//     image data chunk's as it is read;
+//   - the transparency chunk's checksum: one that is wrong is dropped (handed to libpng under the name of a
+//     chunk it skips), as libpng drops a damaged ancillary chunk and goes on without it;
+//   - the zlib header (its method, its check bits, no preset dictionary) and the window it declares: inflated
+//     with that window, as libpng inflates, so a match that reaches further back is refused;
+//   - each row's filter type;
+//   - the data holds every row, and its Adler-32 where the stream ends (data past the rows is left unread, as
+//     libpng takes it for a harmless fault and stops at it).
+// libpng checks the rest itself: the header's values, the chunks' order, names and lengths, the palette's.
 class ImageData {
 public:
     // What it holds beside the rows: zlib's state and window, and a chunk's header being handed over.
@@ -79,6 +98,9 @@ public:
                 if (step <= 0)
                     return false; // past the end of the bytes
                 std::memcpy(out, _bytes.data() + _at, size_t(step));
+                for (const qsizetype at : _renamed)
+                    if (at >= _at && at < _at + step)
+                        out[at - _at] = uchar(out[at - _at] | 0x20);
             } else {
                 step = made(out, length);
                 if (step <= 0)
@@ -132,8 +154,9 @@ private:
 
     // Walks the chunks whose headers begin before `to`, each charged, up to the first image data chunk: the
     // bytes before it are handed over as they are. libpng is told not to check the critical chunks' checksums
-    // (it would check the rows' made here over again), so the header's and the palette's are checked here.
-    // False past the budget or where a critical chunk's checksum is wrong.
+    // (it would check the rows' made here over again), so the header's and the palette's are checked here, and
+    // the transparency's (libpng is told to use an ancillary chunk whatever its checksum, so that it computes
+    // none for the chunks it skips). False past the budget or where a critical chunk's checksum is wrong.
     bool walkChunks(qsizetype to) {
         while (_prefixEnd < 0 && _next < to && _next + 8 <= _bytes.size()) {
             const auto *p = reinterpret_cast<const uchar *>(_bytes.data() + _next);
@@ -147,11 +170,18 @@ private:
             }
             if (!_meter.charge(kPngChunk))
                 return false;
-            if (!(p[4] & 0x20)) {
+            const bool critical = !(p[4] & 0x20);
+            if (critical || std::memcmp(p + 4, "tRNS", 4) == 0) {
                 const qsizetype end = _next + 8 + qsizetype(length);
-                if (end + 4 > _bytes.size() || !_meter.charge(perKiB(4 + length, kPngKiB)) ||
-                    word(reinterpret_cast<const uchar *>(_bytes.data() + end)) != crc32(0, p + 4, 4 + length))
+                if (!_meter.charge(perKiB(4 + length, kPngKiB)))
                     return false;
+                const bool sound = end + 4 <= _bytes.size() &&
+                                   word(reinterpret_cast<const uchar *>(_bytes.data() + end)) ==
+                                       crc32(0, p + 4, uInt(4 + length));
+                if (!sound && critical)
+                    return false;
+                if (!sound)
+                    _renamed.push_back(_next + 7); // "tRNs": a chunk libpng skips unread
             }
             _next += 12 + qsizetype(length);
         }
@@ -448,12 +478,11 @@ private:
     qint64 inflateInto(uchar *out, qint64 length) {
         if (!_started) {
             _z = z_stream{};
-            if (inflateInit(&_z) != Z_OK)
+            // The window the stream's header declares (windowBits 0), as libpng inflates: a match that reaches
+            // past it is refused, and the Adler-32 is checked where the stream ends.
+            if (inflateInit2(&_z, 0) != Z_OK)
                 return -1;
             _started = true;
-#if ZLIB_VERNUM >= 0x1290
-            inflateValidate(&_z, 0); // as libpng is told: the checksum of the inflated bytes is not read
-#endif
         }
         for (;;) {
             _z.next_out = out;
@@ -536,6 +565,8 @@ private:
     // Where libpng reads next (the same offset in the picture's bytes up to the first image data chunk, at
     // _prefixEnd, unknown until walked to), and the next chunk's header to walk to.
     qsizetype _at = 0, _prefixEnd = -1, _next = 8;
+    // Where the last letter of each damaged transparency chunk's name is, made lower case as it is handed over.
+    std::vector<qsizetype> _renamed;
     // The picture's image data: the next byte of it to hand zlib, the end of its chunk, and the chunk's checksum
     // so far.
     qsizetype _in = 0, _inEnd = 0;
@@ -646,11 +677,12 @@ bool decodeRows(png_structp png, png_infop info, PngRead &read) {
     // Every chunk but the header, the palette, its transparency, the image data and the end is
     // skipped unread: text, profiles, gamma and the rest describe nothing the client draws.
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-    // The critical chunks' checksums are checked as the image data is made (ImageData), not by libpng again.
+    // The checksums of the critical chunks and of the transparency are checked as the image data is made
+    // (ImageData), not by libpng again; the chunks it skips are not worth one.
     png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
     png_set_benign_errors(png, 1);
-    // The image data's own checksum covers every inflated byte, a tenth of the work on a large
-    // picture; the chunks' checksums still cover the compressed bytes.
+    // The picture's own data, Adler-32 included, was checked as it was inflated (ImageData); libpng reads
+    // stored blocks made there, whose checksum is left out.
     png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
 
     png_read_info(png, info);

@@ -208,6 +208,23 @@ inline QByteArray withCompressedText(const QByteArray &png, int chunks, int infl
     return out + png.mid(8 + 25);
 }
 
+// The Adler-32 of a zlib stream's inflated bytes, as they are added, and as the four bytes that end the stream.
+class Adler32 {
+public:
+    void add(uchar byte) {
+        _a = (_a + byte) % 65521;
+        _b = (_b + _a) % 65521;
+    }
+    void add(QByteArrayView bytes) {
+        for (const char c : bytes)
+            add(uchar(c));
+    }
+    QByteArray bytes() const { return bigEndian(_b << 16 | _a); }
+
+private:
+    quint32 _a = 1, _b = 0;
+};
+
 // Deflate bits, written as zlib reads them: values from their lowest bit, Huffman codes from their
 // highest.
 class DeflateBits {
@@ -307,8 +324,11 @@ inline void emptyDynamicBlock(DeflateBits &out, bool largestTables) {
 inline QByteArray pngOfDeflateBlocks(const QByteArray &blocks) {
     QByteArray deflate("\x78\x01", 2);
     deflate += blocks;
-    deflate += QByteArray("\x01\x04\x00\xFB\xFF", 5) + QByteArray("\0\x10\x20\x30", 4); // the last: the row
-    deflate += QByteArray(4, '\0'); // its checksum, which the decoder does not check
+    const QByteArray row("\0\x10\x20\x30", 4);
+    deflate += QByteArray("\x01\x04\x00\xFB\xFF", 5) + row; // the last: the row
+    Adler32 checksum;
+    checksum.add(row);
+    deflate += checksum.bytes();
     const QByteArray header("\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0", 13); // 1 x 1, 8-bit RGB
     return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", deflate) +
            pngChunk("IEND", {});
@@ -465,15 +485,18 @@ inline QByteArray longLiterals(QSize size) {
         bits.code(lengthCodes[l], lengthCode[l]);
     const QList<quint32> litCodes = canonicalCodes(lit);
     QRandomGenerator random(11);
+    Adler32 checksum;
     for (int y = 0; y < size.height(); ++y) {
         bits.code(litCodes[0], 15); // the row's filter: none
+        checksum.add(0);
         for (int x = 0; x < size.width(); ++x) {
             const int b = int(random.bounded(256));
             bits.code(litCodes[b], 15);
+            checksum.add(uchar(b));
         }
     }
     bits.code(litCodes[256], 7);
-    QByteArray deflate = QByteArray("\x78\x01", 2) + bits.bytes() + QByteArray(4, '\0'); // checksum unread
+    QByteArray deflate = QByteArray("\x78\x01", 2) + bits.bytes() + checksum.bytes();
     return pngOf(size, 8, 0, false, {}, deflate);
 }
 

@@ -8,8 +8,10 @@
 #include <QImageWriter>
 #include <QRandomGenerator>
 #include <QtTest>
+#include <png.h>
 #include <algorithm>
 #include <atomic>
+#include <functional>
 
 #include "support/decoded_pixels.h"
 #include "support/hostile_pictures.h"
@@ -138,16 +140,28 @@ QByteArray scanlines(const PngForm &form, Sample sample) {
     return out;
 }
 
+// The picture's chunks, its zlib stream as `alter` leaves it (qCompress's own by default) and its transparency's
+// chunk as `alterTransparency` leaves it.
 template <typename Sample>
-QByteArray png(const PngForm &form, Sample sample) {
+QByteArray png(const PngForm &form, Sample sample, const std::function<QByteArray(QByteArray)> &alter = {},
+               const std::function<QByteArray(QByteArray)> &alterTransparency = {}) {
     const QByteArray header = bigEndian(quint32(form.size.width())) + bigEndian(quint32(form.size.height())) +
                               char(form.depth) + char(form.colour) + '\0' + '\0' + char(form.interlaced ? 1 : 0);
     QByteArray out = kSignature + chunk("IHDR", header) + form.before;
     if (!form.palette.isEmpty())
         out += chunk("PLTE", form.palette);
-    if (!form.transparency.isEmpty())
-        out += chunk("tRNS", form.transparency);
-    return out + chunk("IDAT", qCompress(scanlines(form, sample)).mid(4)) + chunk("IEND", {});
+    if (!form.transparency.isEmpty()) {
+        const QByteArray transparency = chunk("tRNS", form.transparency);
+        out += alterTransparency ? alterTransparency(transparency) : transparency;
+    }
+    const QByteArray stream = qCompress(scanlines(form, sample)).mid(4);
+    return out + chunk("IDAT", alter ? alter(stream) : stream) + chunk("IEND", {});
+}
+
+// The chunk with the last byte of its checksum changed.
+QByteArray wrongChecksum(QByteArray chunk) {
+    chunk[chunk.size() - 1] = char(chunk[chunk.size() - 1] ^ 1);
+    return chunk;
 }
 
 // The PNG with a header that declares `size` (its checksum made right).
@@ -202,6 +216,46 @@ QByteArray paletteBands(QSize size, bool interlaced = false) {
     });
 }
 
+// The PNG (as rawPng makes it: its palette, if any, the first chunk after the header) with a palette of every
+// colour its depth can index, each index a colour of its own.
+QByteArray withFullPalette(const QByteArray &png, int depth) {
+    const qsizetype at = 8 + 25;
+    if (png.mid(at + 4, 4) != "PLTE")
+        return png;
+    const qsizetype length = qsizetype(uchar(png[at + 2])) << 8 | uchar(png[at + 3]); // under 769
+    QByteArray colours;
+    for (int i = 0; i < (1 << depth); ++i)
+        colours.append(char(i * 37)).append(char(255 - i)).append(char(i * 91 + 7));
+    return png.left(at) + chunk("PLTE", colours) + png.mid(at + 12 + length);
+}
+
+// A zlib stream whose header declares a window of 256 bytes (the smallest), its data as it was.
+QByteArray smallestWindow(QByteArray stream) {
+    stream[0] = char(0x08); // deflate, a window of 2^8 bytes
+    stream[1] = char(0x1D); // no dictionary; the header's check bits
+    return stream;
+}
+
+// The zlib stream with its Adler-32 wrong.
+QByteArray wrongAdler(QByteArray stream) {
+    stream[stream.size() - 1] = char(stream[stream.size() - 1] ^ 1);
+    return stream;
+}
+
+// The picture as libpng reads it with its own defaults (its simplified reader), premultiplied as the decoder
+// gives it; a null image where libpng refuses it.
+QImage readByLibpng(const QByteArray &bytes) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.constData(), size_t(bytes.size())))
+        return {};
+    image.format = PNG_FORMAT_BGRA; // QImage::Format_ARGB32's bytes
+    QImage out(int(image.width), int(image.height), QImage::Format_ARGB32);
+    if (!png_image_finish_read(&image, nullptr, out.bits(), int(out.bytesPerLine()), nullptr))
+        return {};
+    return out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 constexpr qint64 MiB = 1024 * 1024;
 
 } // namespace
@@ -249,15 +303,17 @@ private slots:
         static constexpr struct {
             int depth, colour;
         } kForms[] = {{1, Grey},  {2, Grey}, {4, Grey}, {8, Grey},       {16, Grey}, {8, GreyAlpha},
-                      {8, Rgb},   {8, Rgba}, {16, GreyAlpha}, {16, Rgb}, {16, Rgba}};
+                      {8, Rgb},   {8, Rgba}, {16, GreyAlpha}, {16, Rgb}, {16, Rgba}, {1, Palette},
+                      {2, Palette}, {4, Palette}, {8, Palette}};
         static constexpr const char *kFilters[] = {"None", "Sub", "Up", "Average", "Paeth"};
         for (const auto &form : kForms)
             for (int filter = 1; filter <= 4; ++filter)
                 for (const bool interlaced : {false, true})
                     QTest::addRow("%d-bit, colour type %d, %s%s", form.depth, form.colour, kFilters[filter],
                                   interlaced ? ", Adam7" : "")
-                        << hostilepictures::rawPng({37, 23}, form.depth, form.colour, interlaced, false, false,
-                                                   char(filter))
+                        << withFullPalette(hostilepictures::rawPng({37, 23}, form.depth, form.colour, interlaced,
+                                                                   false, false, char(filter)),
+                                           form.depth)
                         << (form.depth == 16 && (form.colour & 4) ? 2 : 1);
     }
     void undoesEachFilterAsLibpngDoes() {
@@ -509,6 +565,45 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, decodes);
         QCOMPARE(!picturedecode::codec::decodePng(bytes, box(10, 10)).isNull(), decodes);
+    }
+
+    // What libpng refuses with its own defaults is refused, and what it draws is drawn as it draws it: a stream
+    // whose matches reach further back than the window its header declares, or whose Adler-32 is wrong, is
+    // refused; a transparency chunk with a wrong checksum is dropped and the picture drawn without it. (Qt's
+    // reader tells libpng to take every stream as of the largest window, and draws the first.)
+    void refusesWhatLibpngRefuses_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("decodes");
+        // Rows of noise, each the same as the one before it: its matches reach a row (301 bytes) back.
+        PngForm repeated{{100, 20}, Rgb, 8};
+        repeated.rowPeriod = 1;
+        const auto noise = [](int x, int, int c) { return uint(x * 7919 + c * 104729) % 251; };
+        QTest::newRow("matches past the window the header declares") << png(repeated, noise, smallestWindow) << false;
+        QTest::newRow("the same matches within a 32 KiB window") << png(repeated, noise) << true;
+        QTest::newRow("the smallest window, no match past it")
+            << png({{8, 4}, Grey, 8}, [](int x, int y, int) { return uint(x + y * 8); }, smallestWindow) << true;
+        QTest::newRow("a wrong Adler-32") << png(repeated, noise, wrongAdler) << false;
+        QTest::newRow("a wrong Adler-32, interlaced")
+            << png({{100, 20}, Rgb, 8, true}, noise, wrongAdler) << false;
+        PngForm clearRed{{4, 2}, Palette, 8};
+        clearRed.palette = rgbBytes({qRgb(255, 0, 0), qRgb(0, 0, 255)});
+        clearRed.transparency = QByteArray(1, '\0'); // red is clear
+        const auto halves = [](int x, int, int) { return uint(x / 2); };
+        QTest::newRow("a transparency with a wrong checksum: drawn without it")
+            << png(clearRed, halves, {}, wrongChecksum) << true;
+        QTest::newRow("a sound transparency") << png(clearRed, halves) << true;
+    }
+    void refusesWhatLibpngRefuses() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, decodes);
+        const QImage byLibpng = readByLibpng(bytes);
+        QCOMPARE(!byLibpng.isNull(), decodes);
+        const QImage image = picturedecode::codec::decodePng(bytes, {});
+        QCOMPARE(!image.isNull(), decodes);
+        if (!decodes)
+            return;
+        const QString difference = firstDifference(image, byLibpng, 0);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
     // Up to kMaxPixels decodes, one pixel more is refused before a row is read, whatever its shape;
