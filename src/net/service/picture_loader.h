@@ -42,11 +42,13 @@
 //     bytes reach the lanes in the pieces they arrived in, never copied on the user-interface
 //     thread. Nothing named is left behind in the queue folder, and what an earlier run left there
 //     is removed on first use.
-// A picture refused for itself (broken, past a cap, a kind of its format the client does not show),
-// or stopped by the decode's last-resort guard (which costs seconds of a core each time), is
+// A picture refused for itself (past a cap, a kind of its format the client does not show) is
 // remembered for the run, by its address and by its bytes, and is neither downloaded nor decoded
-// again; one refused for its cost (its counted work, the same on any machine) is remembered so for
-// the target it was refused at. The run keeps the most recently used few thousand of these (see
+// again; broken bytes (which may be an error page behind a picture's first bytes) by their bytes
+// alone, so the address's next answer is decoded; one refused for its cost (its counted work, the
+// same on any machine) is remembered by both for the target it was refused at, and one stopped by the
+// decode's last-resort guard (which costs seconds of a core each time) for that target and the larger
+// ones. The run keeps the most recently used few thousand of these (see
 // picture_verdicts.h). A stored entry keeps its length and a hash of its bytes: one that is not
 // whole, or no longer decodes, is removed and the picture downloaded again in the same showing. A load whose view has gone (see Interest) is not decoded, but
 // bytes that landed are stored whichever view asked for them; the same picture asked for again while

@@ -28,9 +28,10 @@ void setQuickLaneStop(std::function<bool(QByteArrayView)> stops);
 // Refuses chosen pictures on the costly lane for their cost at chosen targets, as a decode whose
 // counted work passes the limit is (an empty function restores the count alone).
 void setCostlyLaneStop(std::function<bool(QByteArrayView, const PictureTarget &)> stops);
-// Stops chosen pictures on the costly lane by the last-resort guard (Refusal::clock), as a decode whose
-// work the count misses is stopped on its thread's clock (an empty function restores the guard alone).
-void setGuardStop(std::function<bool(QByteArrayView)> stops);
+// Stops chosen pictures on the costly lane by the last-resort guard (Refusal::clock) at chosen targets, as a
+// decode whose work the count misses is stopped on its thread's clock (an empty function restores the guard
+// alone).
+void setGuardStop(std::function<bool(QByteArrayView, const PictureTarget &)> stops);
 // Lowers the number of verdicts the run keeps (0 restores it), and tells how many it keeps.
 void setVerdictBound(qsizetype bound);
 qsizetype verdictsKept();

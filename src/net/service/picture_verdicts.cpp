@@ -4,7 +4,9 @@
 
 #include <QCryptographicHash>
 #include <QHash>
+#include <QList>
 #include <QMutex>
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <list>
@@ -22,20 +24,21 @@ std::atomic<int> g_decodes{0};
 QMutex g_stopsMutex;
 std::function<bool(QByteArrayView)> g_quickStop;
 std::function<bool(QByteArrayView, const PictureTarget &)> g_costlyStop;
-std::function<bool(QByteArrayView)> g_guardStop;
+std::function<bool(QByteArrayView, const PictureTarget &)> g_guardStop;
 
 // How a test stops this decode, if it does: past its lane's counted work, or by the guard.
 std::optional<Refusal> stoppedByTest(Lane lane, QByteArrayView bytes, const PictureTarget &target) {
     const QMutexLocker lock(&g_stopsMutex);
     if (lane == Lane::quick)
         return g_quickStop && g_quickStop(bytes) ? std::optional(Refusal::cost) : std::nullopt;
-    if (g_guardStop && g_guardStop(bytes))
+    if (g_guardStop && g_guardStop(bytes, target))
         return Refusal::clock;
     return g_costlyStop && g_costlyStop(bytes, target) ? std::optional(Refusal::cost) : std::nullopt;
 }
 
-// How far what a decode found reaches: to the bytes at every target, at this target only, or nowhere.
-enum class Reach { none, everyTarget, thisTarget };
+// How far what a decode found reaches: to every target, to this target only, to this target and the larger
+// ones, or nowhere; and whether it reaches the address that served the bytes, or their hash alone.
+enum class Reach { none, everyTarget, thisTarget, thisAndLarger };
 
 Reach reachOf(const picturedecode::Result &r, QByteArrayView bytes) {
     if (r.status == Status::overBudget)
@@ -44,8 +47,8 @@ Reach reachOf(const picturedecode::Result &r, QByteArrayView bytes) {
         return Reach::none;
     switch (r.why) {
     case Refusal::size:
-    case Refusal::damage:
-    case Refusal::clock: return Reach::everyTarget;
+    case Refusal::damage: return Reach::everyTarget;
+    case Refusal::clock: return Reach::thisAndLarger;
     case Refusal::cost: return Reach::thisTarget;
     case Refusal::format: // a kind of picture the client does not show (an arithmetic-coded JPEG)
         if (picturedecode::formatOf(bytes) != picturedecode::Format::other)
@@ -56,15 +59,39 @@ Reach reachOf(const picturedecode::Result &r, QByteArrayView bytes) {
     }
 }
 
+// Whether the address is refused with its bytes: only where they were a picture of their format, decoded far
+// enough to tell (its header read, its kind known, its rows counted). Bytes that are not a whole picture (an
+// error page behind a picture's first bytes, a picture cut short) say nothing of the next answer there.
+bool reachesTheAddress(const picturedecode::Result &r) {
+    return r.status != Status::refused || r.why != Refusal::damage;
+}
+
 QByteArray targetKey(const PictureTarget &target) {
     return QByteArray::number(target.box.width()) + 'x' + QByteArray::number(target.box.height()) + '|' +
            QByteArray::number(int(target.fit));
 }
 
-// What is remembered under one key: a refusal, or that the quick lane's share was passed.
+// Whether a decode for `larger` does at least the work of one for `smaller`: the picture's own size, or a
+// box as large in both directions that the picture fits the same way (or that it covers or fills where it
+// fitted inside the smaller one, which gives the smallest image).
+bool atLeast(const PictureTarget &larger, const PictureTarget &smaller) {
+    if (larger.box.isEmpty())
+        return true;
+    if (smaller.box.isEmpty())
+        return false;
+    return (larger.fit == smaller.fit || smaller.fit == Qt::KeepAspectRatio) &&
+           larger.box.width() >= smaller.box.width() && larger.box.height() >= smaller.box.height();
+}
+
+// The targets a key's clock stops are kept for: the smallest ones, a few.
+constexpr qsizetype kClockTargets = 4;
+
+// What is remembered under one key: a refusal, or that the quick lane's share was passed; for a clock stop,
+// the targets it was stopped at (it holds at those and the larger ones).
 struct Verdict {
     Status status; // refused or overBudget
     Refusal why;
+    QList<PictureTarget> stoppedAt;
 };
 
 // The verdicts, each under a key: an address's entry name or the bytes' hash for every target, and
@@ -76,21 +103,40 @@ public:
         static Verdicts verdicts;
         return verdicts;
     }
-    std::optional<Verdict> of(const QByteArray &key, const QByteArray &atTarget) {
+    std::optional<Verdict> of(const QByteArray &key, const PictureTarget &target) {
         if (key.isEmpty())
             return std::nullopt;
         const QMutexLocker lock(&_mutex);
         if (const std::optional<Verdict> every = find(key))
             return every;
-        return find(key + '@' + atTarget);
+        // A clock stop before what holds at this target alone, which may only say the quick lane's share passed.
+        if (const std::optional<Verdict> stopped = find(key + "@clock")) {
+            for (const PictureTarget &at : stopped->stoppedAt)
+                if (atLeast(target, at))
+                    return stopped;
+        }
+        return find(key + '@' + targetKey(target));
     }
-    void remember(const QByteArray &key, const QByteArray &atTarget, const picturedecode::Result &r,
+    void remember(const QByteArray &key, const PictureTarget &target, const picturedecode::Result &r,
                   QByteArrayView bytes) {
         const Reach reach = reachOf(r, bytes);
         if (key.isEmpty() || reach == Reach::none)
             return;
         const QMutexLocker lock(&_mutex);
-        put(reach == Reach::everyTarget ? key : key + '@' + atTarget, {r.status, r.why});
+        switch (reach) {
+        case Reach::everyTarget: put(key, {r.status, r.why, {}}); break;
+        case Reach::thisTarget: put(key + '@' + targetKey(target), {r.status, r.why, {}}); break;
+        default: {
+            // The smallest targets stopped at: one that a new one is at most as large as goes.
+            const QByteArray clockKey = key + "@clock";
+            QList<PictureTarget> at = find(clockKey).value_or(Verdict{}).stoppedAt;
+            at.removeIf([&target](const PictureTarget &t) { return atLeast(t, target); });
+            at.prepend(target);
+            at.resize(std::min(at.size(), kClockTargets));
+            put(clockKey, {r.status, r.why, at});
+            break;
+        }
+        }
     }
     void setBound(qsizetype bound) {
         const QMutexLocker lock(&_mutex);
@@ -157,27 +203,27 @@ QByteArray contentHash(QByteArrayView bytes) {
 }
 
 std::optional<Refusal> known(const QString &name, const PictureTarget &target) {
-    return refusalOf(Verdicts::instance().of(nameKey(name), targetKey(target)));
+    return refusalOf(Verdicts::instance().of(nameKey(name), target));
 }
 
 std::optional<Refusal> knownBytes(const QByteArray &hash, const PictureTarget &target) {
-    return refusalOf(Verdicts::instance().of(bytesKey(hash), targetKey(target)));
+    return refusalOf(Verdicts::instance().of(bytesKey(hash), target));
 }
 
 bool needsCostlyLane(const QByteArray &hash, const PictureTarget &target) {
-    const std::optional<Verdict> verdict = Verdicts::instance().of(bytesKey(hash), targetKey(target));
+    const std::optional<Verdict> verdict = Verdicts::instance().of(bytesKey(hash), target);
     return verdict && verdict->status == Status::overBudget;
 }
 
 picturedecode::Result decode(QByteArrayView bytes, const QByteArray &hash, const PictureTarget &target, Lane lane,
                              const QString &name) {
     const bool quick = lane == Lane::quick;
-    const QByteArray atTarget = targetKey(target);
     Verdicts &verdicts = Verdicts::instance();
-    if (const std::optional<Verdict> verdict = verdicts.of(bytesKey(hash), atTarget);
+    if (const std::optional<Verdict> verdict = verdicts.of(bytesKey(hash), target);
         verdict && (verdict->status == Status::refused || quick)) {
         const picturedecode::Result known{{}, verdict->status, verdict->why};
-        verdicts.remember(nameKey(name), atTarget, known, bytes);
+        if (reachesTheAddress(known))
+            verdicts.remember(nameKey(name), target, known, bytes);
         return known;
     }
     ++g_decodes;
@@ -187,8 +233,9 @@ picturedecode::Result decode(QByteArrayView bytes, const QByteArray &hash, const
         if (const std::optional<Refusal> why = stoppedByTest(lane, bytes, target))
             r = {{}, quick ? Status::overBudget : Status::refused, *why};
     }
-    verdicts.remember(bytesKey(hash), atTarget, r, bytes);
-    verdicts.remember(nameKey(name), atTarget, r, bytes);
+    verdicts.remember(bytesKey(hash), target, r, bytes);
+    if (reachesTheAddress(r))
+        verdicts.remember(nameKey(name), target, r, bytes);
     return r;
 }
 
@@ -208,7 +255,7 @@ void pictureloadertesting::setCostlyLaneStop(std::function<bool(QByteArrayView, 
     pictureverdicts::g_costlyStop = std::move(stops);
 }
 
-void pictureloadertesting::setGuardStop(std::function<bool(QByteArrayView)> stops) {
+void pictureloadertesting::setGuardStop(std::function<bool(QByteArrayView, const PictureTarget &)> stops) {
     const QMutexLocker lock(&pictureverdicts::g_stopsMutex);
     pictureverdicts::g_guardStop = std::move(stops);
 }

@@ -2,12 +2,15 @@
 // The decodes of the loader's lanes, and what they found, remembered for the run so that a picture
 // that shows nothing is neither downloaded nor decoded again, and one that needs the full budget is
 // not tried within the quick lane's share again:
-//   - refused for itself (broken, past a cap, a kind of its format the client does not show, such
-//     as an arithmetic-coded JPEG): by the address's entry name and by a hash of the bytes, at every
-//     target;
-//   - stopped by the last-resort guard (the decoding thread's clock): the same, at every target. It
-//     is no verdict on the picture (a busy machine can cause it, and it is never stored), but the
-//     guard costs seconds of a core each time it is reached: the run pays it once for a picture;
+//   - refused for itself (past a cap, a kind of its format the client does not show, such as an
+//     arithmetic-coded JPEG): by the address's entry name and by a hash of the bytes, at every target;
+//   - refused as broken: by the bytes' hash alone, at every target. Bytes that are not a whole picture
+//     (an error page behind a picture's first bytes, a picture cut short) tell nothing of the next
+//     answer at that address, which is decoded;
+//   - stopped by the last-resort guard (the decoding thread's clock): by the address and the bytes, at
+//     that target and every larger one (a smaller one takes less). It is no verdict on the picture (a
+//     busy machine can cause it, and it is never stored), but the guard costs seconds of a core each
+//     time it is reached: the run pays it once for a picture at a size;
 //   - refused for its cost at a target (its counted work past the limit, the same verdict on any
 //     machine): by the address's entry name and by the bytes' hash, at that target only: the same
 //     bytes shown smaller can cost less;

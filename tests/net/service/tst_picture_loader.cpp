@@ -10,6 +10,7 @@
 #include "net/service/picture_loader.h"
 #include "net/service/picture_loader_testing.h"
 #include "support/fill_freed_memory.h"
+#include "support/gif_fixtures.h"
 #include "support/hostile_pictures.h"
 #include "support/loopback_platform.h"
 #include "support/picked_files.h"
@@ -1410,32 +1411,75 @@ private slots:
     }
 
     // The decode's last-resort guard costs seconds of a core each time it is reached: a picture it
-    // stopped is remembered for the run, by its address (not downloaded again, at any size) and by its
-    // bytes (the same bytes at another address are downloaded, and not decoded again).
-    void guardStopIsPaidOnce() {
+    // stopped is remembered for the run at that size and the larger ones, by its address (not downloaded
+    // again) and by its bytes (the same bytes at another address are downloaded, and not decoded again).
+    // Shown smaller, where the guard would not stop it, it is decoded and shown.
+    void guardStopIsPaidOnceAtEachSize() {
         PictureLoader::setMaxBytes(4 * 1024 * 1024);
         const QByteArray guarded = ownSlowPicture({1200 + _serial, 900});
-        pictureloadertesting::setGuardStop([guarded](QByteArrayView bytes) { return bytes == guarded; });
+        // The guard stops the picture at 100 x 100 and above, as a busy machine would at the larger sizes.
+        pictureloadertesting::setGuardStop([guarded](QByteArrayView bytes, const PictureTarget &target) {
+            return bytes == guarded && (target.box.isEmpty() || target.box.width() >= 100);
+        });
         const auto restore = qScopeGuard([] { pictureloadertesting::setGuardStop({}); });
         const QString first = fresh(QStringLiteral("guarded")), second = fresh(QStringLiteral("guarded"));
         for (const QString &id : {first, second})
             _server.setReply("GET", "/file-service/file/preview/" + id, PlatformReply::raw(200, "image/png", guarded));
         const int decodesBefore = pictureloadertesting::decodes();
-        const auto stopped = testsupport::runTask(PictureLoader::loadResult(first), 30000);
+        const auto loadAt = [](const QString &id, QSize box) {
+            return testsupport::runTask(PictureLoader::loadResult(id, {box}), 30000);
+        };
+        const auto stopped = loadAt(first, {100, 100});
         QVERIFY(stopped.finished);
         QCOMPARE(stopped.value->failure, PictureLoader::Loaded::Failure::refused);
         QCOMPARE(stopped.value->refusal, picturedecode::Refusal::clock);
         QCOMPARE(pictureloadertesting::decodes() - decodesBefore, 2); // the quick lane's share, then the full one
-        for (const QSize box : {QSize(), QSize(100, 100)}) {
-            const auto again = testsupport::runTask(PictureLoader::loadResult(first, {box}), 30000);
+        for (const QSize box : {QSize(100, 100), QSize(300, 200), QSize()}) {
+            const auto again = loadAt(first, box);
             QVERIFY(again.finished);
             QCOMPARE(again.value->refusal, picturedecode::Refusal::clock);
         }
-        const auto elsewhere = testsupport::runTask(PictureLoader::loadResult(second), 30000);
+        const auto elsewhere = loadAt(second, {});
         QVERIFY(elsewhere.finished);
         QCOMPARE(elsewhere.value->refusal, picturedecode::Refusal::clock);
         QCOMPARE(pictureloadertesting::decodes() - decodesBefore, 2);
         QCOMPARE(_server.requests().size(), 2); // each address once
+        const auto smaller = loadAt(first, {60, 60});
+        QVERIFY(smaller.finished);
+        QCOMPARE(smaller.value->failure, PictureLoader::Loaded::Failure::none);
+        QCOMPARE(smaller.value->image.width(), 60);
+    }
+
+    // An origin that answers with an error page behind a picture's first bytes (a proxy's page after the
+    // picture began, a page served as the picture's type), then with the picture: the broken answer is no
+    // verdict on the address, and the picture is shown at the next showing.
+    void anErrorPageBehindAPicturesFirstBytesIsForgotten_data() {
+        QTest::addColumn<QByteArray>("picture");
+        QTest::addColumn<QByteArray>("prefix");
+        const QByteArray png = encoded({30, 20}, "PNG"), jpeg = encoded({30, 20}, "JPEG");
+        const QByteArray gif = giffixtures::gif({30, 20}, {qRgb(0x62, 0xB9, 0xF6), qRgb(0, 0, 0)},
+                                                {giffixtures::plain({0, 0, 30, 20}, 0)});
+        QTest::newRow("the PNG signature") << png << png.left(8);
+        QTest::newRow("a PNG's header") << png << png.left(33);
+        QTest::newRow("a JPEG's first bytes") << jpeg << jpeg.left(20);
+        QTest::newRow("GIF89a") << gif << QByteArray("GIF89a");
+    }
+    void anErrorPageBehindAPicturesFirstBytesIsForgotten() {
+        QFETCH(QByteArray, picture);
+        QFETCH(QByteArray, prefix);
+        const QString id = fresh(QStringLiteral("errorPage"));
+        const QByteArray page = prefix + "<html><body><h1>502 Bad Gateway</h1></body></html>";
+        auto answered = std::make_shared<int>(0);
+        _server.setHandler("GET", "/file-service/file/preview/" + id, [=](const RecordedRequest &) {
+            return PlatformReply::raw(200, "image/png", (*answered)++ == 0 ? page : picture);
+        });
+        const auto broken = testsupport::runTask(PictureLoader::loadResult(id), 30000);
+        QVERIFY(broken.finished);
+        QCOMPARE(broken.value->failure, PictureLoader::Loaded::Failure::refused);
+        const auto shown = testsupport::runTask(PictureLoader::loadResult(id), 30000);
+        QVERIFY(shown.finished);
+        QCOMPARE(shown.value->failure, PictureLoader::Loaded::Failure::none);
+        QCOMPARE(shown.value->image.size(), QSize(30, 20));
     }
 
     // A picture that passed the quick lane's share is decoded once on its next showing, on the
