@@ -18,6 +18,7 @@ QByteArray reasonPhrase(int status) {
     switch (status) {
     case 200: return "OK";
     case 204: return "No Content";
+    case 206: return "Partial Content";
     case 301: return "Moved Permanently";
     case 302: return "Found";
     case 303: return "See Other";
@@ -410,7 +411,7 @@ void PlatformServer::writeReply(const std::shared_ptr<Connection> &connection, c
     socket->write(head);
     if (reply.drop == PlatformReply::Drop::midBody) {
         const qint64 sent = reply.dropAfterBytes >= 0 ? reply.dropAfterBytes : reply.body.size() / 2;
-        socket->write(reply.body.left(sent));
+        *_bodyBytesSent += socket->write(reply.body.left(sent));
         socket->disconnectFromHost();
         return;
     }
@@ -422,14 +423,14 @@ void PlatformServer::writeReply(const std::shared_ptr<Connection> &connection, c
         writeDripping(socket, reply);
         return;
     }
-    socket->write(reply.body);
+    *_bodyBytesSent += socket->write(reply.body);
 }
 
 void PlatformServer::writeDripping(QTcpSocket *socket, const PlatformReply &reply) {
     auto *timer = new QTimer(socket); // stops with the connection
     auto sent = std::make_shared<qint64>(0);
-    const auto drip = [socket, timer, sent, body = reply.body, piece = reply.dripBytes] {
-        socket->write(body.mid(*sent, piece));
+    const auto drip = [socket, timer, sent, body = reply.body, piece = reply.dripBytes, counted = _bodyBytesSent] {
+        *counted += socket->write(body.mid(*sent, piece));
         *sent += piece;
         if (*sent >= body.size())
             timer->stop();
@@ -452,15 +453,17 @@ void PlatformServer::writeHostileBody(QTcpSocket *socket, const PlatformReply &r
         else if (announced > *sent)
             socket->disconnectFromHost(); // the lie ends with the connection
     };
-    if (!reply.body.isEmpty())
+    if (!reply.body.isEmpty()) {
         socket->write(frame(reply.body));
+        *_bodyBytesSent += reply.body.size();
+    }
     if (!reply.more) {
         finish();
         return;
     }
     // The rest is made while the client takes it: at most a few pieces wait in the socket.
     auto link = std::make_shared<QMetaObject::Connection>();
-    const auto pump = [socket, next = reply.more, frame, finish, sent, link] {
+    const auto pump = [socket, next = reply.more, frame, finish, sent, link, counted = _bodyBytesSent] {
         while (socket->bytesToWrite() < 256 * 1024) {
             const QByteArray piece = next();
             if (piece.isEmpty()) {
@@ -469,6 +472,7 @@ void PlatformServer::writeHostileBody(QTcpSocket *socket, const PlatformReply &r
                 return;
             }
             *sent += piece.size();
+            *counted += piece.size();
             socket->write(frame(piece));
         }
     };

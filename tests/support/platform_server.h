@@ -160,6 +160,8 @@ public:
     bool waitForRequests(int count, int timeoutMs = 5000) const;
     // Replies written (or dropped as the route asked) since the server started; clearRequests keeps it.
     int answered() const { return _answered; }
+    // The bytes of reply bodies written so far (to the connection, whether or not the client read them).
+    qint64 bodyBytesSent() const { return *_bodyBytesSent; }
     // Turns the event loop until no reply is still held back (delayed): every request that has arrived
     // has had its answer written, or its connection is gone. The client may not have read it yet.
     bool waitUntilAnswered(int timeoutMs = 5000) const;
@@ -190,5 +192,6 @@ private:
     qint64 _readRate = 0;
     QTimer *_rateTimer = nullptr;
     int _answered = 0;
+    std::shared_ptr<qint64> _bodyBytesSent = std::make_shared<qint64>(0); // also counted by a drip's own timer
     int _heldBack = 0; // delayed replies not yet written
 };

@@ -309,6 +309,9 @@ public:
     // Hook of the calls with a slowest pace (CallOptions::slowestPace): its windows start with the
     // reply's first data.
     void keepPace(const ReplyPace &pace) { _pace = pace; }
+    // Hook of the calls that keep what arrived of a reply cut short (CallOptions::partial): the accepted
+    // body's bytes are counted there as they arrive.
+    void countInto(PartialReply *partial) { _partial = partial; }
 
     const QString &timeoutText() const { return _timeoutText; }
     bool writeFailed() const { return _writeFailed; }
@@ -469,6 +472,8 @@ private:
     void keep(QByteArray piece) {
         if (piece.isEmpty() || _tooLarge)
             return;
+        if (_partial && accepted())
+            _partial->bytes += piece.size();
         _kept += piece.size();
         if (_replyLimit > 0 && _kept > _replyLimit) {
             stopTooLarge();
@@ -560,6 +565,7 @@ private:
 
     ReplyBodyStream *_stream = nullptr;
     bool _streamAccepted = false;
+    PartialReply *_partial = nullptr;
     QNetworkReply *_reply;
     const RequestOptions &_options;
     bool _hasBody;
@@ -790,6 +796,8 @@ QCoro::Task<HttpResponse> BaseHttp::run(std::shared_ptr<Transfer> t) {
     options.sendTimeoutMs = t->options.sendTimeoutMs.value_or(_timeouts.sendMs);
     options.receiveTimeoutMs = t->options.receiveTimeoutMs.value_or(_timeouts.receiveMs);
     options.responseType = t->options.responseType;
+    for (const auto &[name, value] : t->options.headers)
+        options.setHeader(name, value);
 
     std::optional<RequestError> failure;
     HttpResponse response;
@@ -980,6 +988,23 @@ QCoro::Task<HttpResponse> BaseHttp::perform(QNetworkAccessManager *manager, std:
             watch.streamBodyTo(t->options.bodyStream.get());
         if (const std::optional<ReplyPace> &pace = t->options.slowestPace; pace && pace->windowMs > 0)
             watch.keepPace(*pace);
+        PartialReply *const partial = sink ? nullptr : t->options.partial.get();
+        if (partial) {
+            *partial = {};
+            watch.countInto(partial);
+        }
+        // What arrived of an accepted reply that ends before it is whole, for the caller to go on from.
+        const auto keepWhatArrived = [&reply, partial](QList<QByteArray> pieces) {
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (!partial || status < 200 || status > 299)
+                return;
+            partial->statusCode = status;
+            partial->headers = reply->rawHeaderPairs();
+            partial->bytes = 0;
+            for (const QByteArray &piece : pieces)
+                partial->bytes += piece.size();
+            partial->pieces = std::move(pieces);
+        };
         const std::shared_ptr<CallStop> &stop = t->options.stop;
         if (stop) {
             // Aborted from a clean stack, as a time-out's abort is.
@@ -1000,6 +1025,9 @@ QCoro::Task<HttpResponse> BaseHttp::perform(QNetworkAccessManager *manager, std:
         // wait) would free the reply under abort() itself. The call goes on once abort() has returned.
         if (watch.timedOut() || watch.tooLarge() || watch.writeFailed() || (stop && stop->stopped()))
             co_await ResumeFromEventLoop{reply.get()};
+        if (!watch.tooLarge() && (watch.timedOut() || (stop && stop->stopped()) ||
+                                  (reply->error() != QNetworkReply::NoError && !isHttpStatusError(reply->error()))))
+            keepWhatArrived(watch.takeBody());
 
         if (const auto kind = watch.timedOut())
             throw RequestError(*kind, watch.timeoutText());
@@ -1058,9 +1086,11 @@ QCoro::Task<HttpResponse> BaseHttp::perform(QNetworkAccessManager *manager, std:
             bool ok = false;
             const qint64 announced = reply->rawHeader("Content-Length").trimmed().toLongLong(&ok);
             const qint64 received = (sink && accepted) ? watch.sunkBytes() + replySize : replySize;
-            if (ok && received < announced)
+            if (ok && received < announced) {
+                keepWhatArrived(std::move(pieces));
                 throw NetworkSocketError(QNetworkReply::RemoteHostClosedError,
                                          QStringLiteral("The connection closed before the whole reply arrived."));
+            }
         }
 
         if (!accepted) {

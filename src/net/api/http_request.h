@@ -3,6 +3,9 @@
 #include "net/api/http_response.h"
 #include "util/json.h"
 
+#include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -94,6 +97,16 @@ struct ReplyPace {
     int windowMs = 0;
 };
 
+// What arrived of an accepted reply that did not end whole (its caller's stop, a time-out, a connection
+// closed early): its status and headers and the body's pieces, so that a later call may ask for the rest.
+// `bytes` counts the body's bytes as they arrive, before the call ends.
+struct PartialReply {
+    int statusCode = 0;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QList<QByteArray> pieces;
+    qint64 bytes = 0;
+};
+
 // Settings a single call may change for itself. A time-out of 0 disables it.
 struct CallOptions {
     std::optional<int> connectTimeoutMs;
@@ -110,6 +123,10 @@ struct CallOptions {
     // bounds silence alone: a peer that sends a byte now and then within it holds the connection for
     // as long as it likes.
     std::optional<ReplyPace> slowestPace;
+    // Headers of the call's own (a picture's range), each replacing the client's of that name.
+    QList<QPair<QByteArray, QByteArray>> headers;
+    // Given, it holds what arrived of an accepted reply that ended before it was whole (see PartialReply).
+    std::shared_ptr<PartialReply> partial;
 };
 
 // Multipart form data: text fields and file parts, sent in the order they were added.

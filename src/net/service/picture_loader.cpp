@@ -63,6 +63,13 @@ std::atomic<int> g_stallMs{kStallMs};
 // and would hold its slots for as long as it likes.
 constexpr qint64 kSlowestBytes = 16 * 1024;
 
+// The longest a download may take in all, once it has its slot: an origin that sends just above the slowest
+// pace would otherwise hold a slot for hours (48 MiB at 16 KiB in 15 s takes half a day) while its next
+// pictures wait. A download cut by this bound keeps what arrived where the origin offers ranges, and the next
+// showing goes on from there.
+constexpr int kWholeMs = 5 * 60 * 1000;
+std::atomic<int> g_wholeMs{kWholeMs};
+
 // A download that no load wants any more is stopped only once it has been unwanted this long: the
 // view that replaces another of the same address (an article laid out anew when its row is clicked
 // again, whose pictures are asked once the new body has been laid out) takes it over, where it would
@@ -94,17 +101,18 @@ struct Downloaded {
 //   sending ──(the reply whole, within maxBytes(): the transport)──▶ landed
 //   sending ──(unwanted for kLetGoMs: dropUnwantedDownloads() → CallStop::stop())──▶ dropped
 //   sending ──(an error status, kStallMs of silence, less than kSlowestBytes in a kStallMs, past
-//              maxBytes(): the transport)──▶ failed
+//              maxBytes(): the transport; kWholeMs since its slot came: its own timer)──▶ failed
 //
 // Every end gives its slot to the next queued download of the origin (give()) and leaves
 // downloadsUnderWay(), in download(). Landed: the bytes go to every load that waits, and stay in
 // heldByAddress() while one of them uses them. Dropped: a load that wants the picture again (asked
-// since) starts a new download (showDownloaded()). Failed: the loads show their error picture; the
-// address is asked again only when a view asks. A load that asks while the download is queued or
-// sending (unwanted and waiting to be let go, too) joins it (joinDownload(), download()) and so
-// keeps it.
+// since) starts a new download (showDownloaded()), which goes on from what arrived (Partials). Failed:
+// the loads show their error picture; the address is asked again only when a view asks. A load that
+// asks while the download is queued or sending (unwanted and waiting to be let go, too) joins it
+// (joinDownload(), download()) and so keeps it.
 struct Download {
     QString origin;
+    std::shared_ptr<PartialReply> arriving = std::make_shared<PartialReply>(); // what arrived of its reply
     QFuture<Downloaded> done;
     std::vector<std::shared_ptr<Wanted>> loads;
     std::shared_ptr<QPromise<bool>> turn;
@@ -256,6 +264,116 @@ void dropUnwantedDownloadsLater(qint64 inMs) {
         timer->start(int(std::max<qint64>(inMs, 0)));
 }
 
+// What arrived of a picture whose download was cut (no view wanted it any more, it ran past its time), kept
+// where its origin offers ranges so that the next download of the address asks for the rest alone: the
+// pieces, the picture's whole length, and what tells the same picture (its entity tag or its date), sent back
+// so that a changed picture comes whole. On the user-interface thread only; the most recent kept within
+// kPartialBytes.
+struct Partial {
+    QList<QByteArray> pieces;
+    qint64 bytes = 0;
+    qint64 whole = 0;
+    QByteArray validator;
+};
+constexpr qint64 kPartialBytes = 64LL * 1024 * 1024;
+
+class Partials {
+public:
+    static Partials &instance() {
+        static Partials partials;
+        return partials;
+    }
+    const Partial *find(const QString &key) const {
+        const auto it = _byKey.constFind(key);
+        return it == _byKey.cend() ? nullptr : &*it;
+    }
+    void remove(const QString &key) {
+        if (const auto it = _byKey.constFind(key); it != _byKey.cend()) {
+            _bytes -= it->bytes;
+            _byKey.erase(it);
+            _order.removeOne(key);
+        }
+    }
+    void keep(const QString &key, Partial partial) {
+        remove(key);
+        if (partial.bytes <= 0 || partial.bytes >= partial.whole || partial.bytes > kPartialBytes)
+            return;
+        _bytes += partial.bytes;
+        _byKey.insert(key, std::move(partial));
+        _order.append(key);
+        while (_bytes > kPartialBytes && !_order.isEmpty())
+            remove(_order.front());
+    }
+
+private:
+    QHash<QString, Partial> _byKey;
+    QStringList _order; // the oldest first
+    qint64 _bytes = 0;
+};
+
+QByteArray headerOf(const QList<QPair<QByteArray, QByteArray>> &headers, QByteArrayView name) {
+    for (const auto &[n, value] : headers)
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            return value.trimmed();
+    return {};
+}
+
+// What tells the picture a reply carries from another at its address: a strong entity tag, else its date.
+// Empty where the reply gives neither, or is no plain body a range could continue.
+QByteArray validatorOf(const QList<QPair<QByteArray, QByteArray>> &headers) {
+    if (!headerOf(headers, "Content-Encoding").isEmpty() ||
+        headerOf(headers, "Accept-Ranges").toLower() != QByteArrayLiteral("bytes"))
+        return {};
+    if (const QByteArray tag = headerOf(headers, "ETag"); tag.startsWith('"'))
+        return tag;
+    return headerOf(headers, "Last-Modified");
+}
+
+// The first byte, last byte and whole length of a 206 reply's Content-Range ("bytes 100-199/200"); nullopt
+// where it says anything else.
+struct Range {
+    qint64 first = 0, last = 0, whole = 0;
+};
+std::optional<Range> rangeOf(const QList<QPair<QByteArray, QByteArray>> &headers) {
+    const QByteArray value = headerOf(headers, "Content-Range");
+    if (!value.startsWith("bytes "))
+        return std::nullopt;
+    const qsizetype dash = value.indexOf('-'), slash = value.indexOf('/');
+    if (dash < 0 || slash < dash)
+        return std::nullopt;
+    bool ok1 = false, ok2 = false, ok3 = false;
+    const Range range{value.mid(6, dash - 6).toLongLong(&ok1), value.mid(dash + 1, slash - dash - 1).toLongLong(&ok2),
+                      value.mid(slash + 1).toLongLong(&ok3)};
+    if (!ok1 || !ok2 || !ok3 || range.first < 0 || range.last < range.first || range.whole <= range.last)
+        return std::nullopt;
+    return range;
+}
+
+// What a cut reply leaves to go on from, with what was kept before it (`before`, where the reply was the
+// rest asked for by range); nothing where the origin offers no range, or the reply does not continue it. A
+// download stopped before any of its reply arrived (`stopped`) keeps what was kept; one refused keeps nothing.
+std::optional<Partial> goOnFrom(const PartialReply &cut, const Partial *before, bool stopped) {
+    if (cut.pieces.isEmpty())
+        return before && stopped ? std::optional(*before) : std::nullopt;
+    Partial out;
+    if (cut.statusCode == 200) {
+        bool ok = false;
+        out.whole = headerOf(cut.headers, "Content-Length").toLongLong(&ok);
+        out.validator = validatorOf(cut.headers);
+        if (!ok || out.validator.isEmpty())
+            return std::nullopt;
+    } else {
+        const std::optional<Range> range = rangeOf(cut.headers);
+        if (cut.statusCode != 206 || !before || !range || range->first != before->bytes ||
+            range->whole != before->whole)
+            return std::nullopt;
+        out = *before;
+    }
+    out.pieces += cut.pieces;
+    out.bytes += cut.bytes;
+    return out;
+}
+
 QCoro::Task<Downloaded> download(QUrl address, std::shared_ptr<Wanted> wanted) {
     const QString key = downloadKey(address);
     if (const auto it = heldByAddress().find(key); it != heldByAddress().end()) {
@@ -278,6 +396,7 @@ QCoro::Task<Downloaded> download(QUrl address, std::shared_ptr<Wanted> wanted) {
     downloadsUnderWay().insert(key, underWay);
     Downloaded out;
     const bool slot = co_await DownloadSlots::instance().take(underWay);
+    bool overTime = false;
     if (slot && !underWay->stop->stopped()) {
         CallOptions options;
         options.responseType = ResponseType::pieces;
@@ -286,16 +405,51 @@ QCoro::Task<Downloaded> download(QUrl address, std::shared_ptr<Wanted> wanted) {
         options.receiveTimeoutMs = g_stallMs.load();
         options.slowestPace = ReplyPace{kSlowestBytes, g_stallMs.load()};
         options.stop = underWay->stop;
+        options.partial = underWay->arriving;
+        // The rest of what arrived before, where the origin offered a range of the same picture.
+        std::optional<Partial> before;
+        if (const Partial *kept = Partials::instance().find(key); kept && kept->whole <= PictureLoader::maxBytes())
+            before = *kept;
+        if (before) {
+            options.headers = {{"Range", "bytes=" + QByteArray::number(before->bytes) + '-'},
+                               {"If-Range", before->validator}};
+            options.replyLimit = PictureLoader::maxBytes() - before->bytes;
+        }
+        const int wholeMs = g_wholeMs.load();
+        QTimer whole;
+        whole.setSingleShot(true);
+        QObject::connect(&whole, &QTimer::timeout, &whole, [&overTime, stop = underWay->stop] {
+            overTime = true;
+            stop->stop();
+        });
+        whole.start(wholeMs);
         try {
             HttpResponse reply = co_await pictureClient().get(key, {}, std::move(options));
+            whole.stop();
+            if (reply.statusCode == 206) {
+                // The rest of the picture kept, and nothing else: a range that does not continue it is no picture.
+                const std::optional<Range> range = rangeOf(reply.headers);
+                if (!before || !range || range->first != before->bytes || range->last + 1 != range->whole ||
+                    range->whole != before->whole)
+                    throw TransferError(QStringLiteral("A part of the picture that does not continue what arrived."));
+                reply.pieces = before->pieces + reply.pieces;
+            }
+            Partials::instance().remove(key);
             out.held = std::make_shared<costlylane::Held>(std::move(reply.pieces));
         } catch (...) {
-            out.failure = errorText(std::current_exception());
+            whole.stop();
+            out.failure = overTime ? QStringLiteral("The download took longer than %1 ms in all.").arg(wholeMs)
+                                   : errorText(std::current_exception());
+            if (std::optional<Partial> kept = goOnFrom(*underWay->arriving, before ? &*before : nullptr,
+                                                            underWay->stop->stopped()))
+                Partials::instance().keep(key, std::move(*kept));
+            else
+                Partials::instance().remove(key);
         }
     }
     if (slot)
         DownloadSlots::instance().give(underWay->origin);
-    out.dropped = !out.held && (!slot || underWay->stop->stopped());
+    out.dropped = !out.held && !overTime && (!slot || underWay->stop->stopped());
     if (out.held) {
         if (heldByAddress().size() > 64)
             heldByAddress().removeIf([](const auto &entry) { return entry.value().expired(); });
@@ -588,6 +742,24 @@ qint64 PictureLoader::maxBytes() { return g_maxBytes.load(); }
 
 void pictureloadertesting::setStallBound(int ms) {
     g_stallMs.store(ms > 0 ? ms : kStallMs);
+}
+
+void pictureloadertesting::setDownloadBound(int ms) {
+    g_wholeMs.store(ms > 0 ? ms : kWholeMs);
+}
+
+qint64 pictureloadertesting::arrivedBytes(const QUrl &address) {
+    const QString key = downloadKey(address);
+    const Partial *kept = Partials::instance().find(key);
+    qint64 bytes = kept ? kept->bytes : 0;
+    if (const auto it = downloadsUnderWay().constFind(key); it != downloadsUnderWay().cend())
+        bytes += (*it)->arriving->bytes;
+    return bytes;
+}
+
+qint64 pictureloadertesting::keptBytes(const QUrl &address) {
+    const Partial *kept = Partials::instance().find(downloadKey(address));
+    return kept ? kept->bytes : 0;
 }
 
 void PictureLoader::setMaxBytes(qint64 bytes) { g_maxBytes.store(bytes > 0 ? bytes : kDefaultMaxBytes); }

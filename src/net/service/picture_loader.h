@@ -18,10 +18,16 @@
 // request's time-outs never run while it waits behind the loader's own. A download that receives
 // nothing for 15 s (no connection, no byte of its reply), or less than 16 KiB in each 15 s once its
 // reply has begun, ends, so an origin that never answers, or sends a byte now and then, holds a slot
-// that long at most; one that no view has wanted for a quarter of a second (see Interest) ends, or
-// leaves the queue, and frees its slot: a view replaced meanwhile by a new one of the same address
-// (an article laid out anew) takes the download over. A download that ends for silence or slowness
-// fails its loads (their views show their error picture) and is not asked again until a view asks.
+// that long at most; and one that has its slot for five minutes in all ends then, however it paces,
+// its slot going to the origin's next picture. One that no view has wanted for a quarter of a second
+// (see Interest) ends, or leaves the queue, and frees its slot: a view replaced meanwhile by a new one
+// of the same address (an article laid out anew) takes the download over. A download that ends for
+// silence, slowness or its whole time fails its loads (their views show their error picture) and is
+// not asked again until a view asks. What arrived of a download cut short (let go, out of time, its
+// connection closed) is kept where its origin offers ranges of that picture (Accept-Ranges: bytes, with
+// a strong entity tag or a date; at most 64 MiB of such bytes in all, the most recent kept), and the
+// next download of the address asks for the rest alone (Range, with If-Range: a changed picture comes
+// whole); where the origin offers none, it starts from the first byte.
 //
 // No picture waits behind another of a different kind, and a lane follows what a decode was
 // measured to cost, never what a header or a length predicts:

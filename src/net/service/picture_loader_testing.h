@@ -5,6 +5,7 @@
 #include "util/picture_decode.h"
 
 #include <QByteArrayView>
+#include <QUrl>
 #include <QtGlobal>
 #include <functional>
 
@@ -38,6 +39,13 @@ qsizetype verdictsKept();
 // Shortens or lengthens how long a download may receive nothing, or too little, before it ends (0
 // restores it).
 void setStallBound(int ms);
+// Shortens or lengthens the longest a download may take in all (0 restores it).
+void setDownloadBound(int ms);
+// The bytes of the picture at `address` that arrived and are kept: those of its download under way, and those
+// kept of a download that was cut, which the next one goes on from.
+qint64 arrivedBytes(const QUrl &address);
+// Only those kept of a download that was cut.
+qint64 keptBytes(const QUrl &address);
 // Holds the store's listing (run on the listing's thread before the folder is read).
 void setStoreListingHook(std::function<void()> hook);
 // Holds the listing once it has read the folder, while it chooses the entries past the bounds.

@@ -1375,6 +1375,100 @@ private slots:
         QCOMPARE(failures->count(PictureLoader::Loaded::Failure::dropped), 6);
     }
 
+    // An origin that sends just above the slowest pace (17 KiB in each while where 16 KiB is the least) would
+    // hold its six slots for as long as its pictures take (48 MiB at that pace: half a day): each download
+    // ends within its whole time, its slot goes to the next, and the origin's seventh picture is shown. (The
+    // while and the whole time here are a test's: 3 s and 4 s.)
+    void aSlowDownloadEndsWithinItsWholeTime() {
+        pictureloadertesting::setStallBound(3000);
+        pictureloadertesting::setDownloadBound(4000);
+        const auto restore = qScopeGuard([] {
+            pictureloadertesting::setStallBound(0);
+            pictureloadertesting::setDownloadBound(0);
+        });
+        PictureLoader::setMaxBytes(8 * 1024 * 1024);
+        PlatformServer slow;
+        QVERIFY(slow.listen());
+        // Twice in each while, so that a late timer on a loaded machine leaves the pace kept.
+        slow.setReply("GET", "/slow/*",
+                      PlatformReply::raw(200, "image/png", QByteArray(4 * 1024 * 1024, 'd')).dripping(1450, 17 * 1024));
+        const QByteArray png = encoded({30, 20}, "PNG");
+        slow.setReply("GET", "/seventh.png", PlatformReply::raw(200, "image/png", png));
+        const auto failures = std::make_shared<QList<PictureLoader::Loaded>>();
+        for (int i = 0; i < 6; ++i) {
+            [](QString source, std::shared_ptr<QList<PictureLoader::Loaded>> failures) -> QCoro::Task<void> {
+                failures->append(co_await PictureLoader::loadResult(source));
+            }(slow.baseUrl() + QStringLiteral("/slow/%1.png").arg(fresh(QStringLiteral("p"))), failures);
+        }
+        QVERIFY(slow.waitForRequests(6, kLoadedWait));
+        const auto seventh = std::make_shared<QSize>();
+        [](QString source, std::shared_ptr<QSize> shown) -> QCoro::Task<void> {
+            *shown = (co_await PictureLoader::load(source)).size();
+        }(slow.baseUrl() + QStringLiteral("/seventh.png"), seventh);
+        QTRY_COMPARE_WITH_TIMEOUT(*seventh, QSize(30, 20), kLoadedWait);
+        QTRY_COMPARE_WITH_TIMEOUT(failures->size(), 6, kLoadedWait);
+        for (const PictureLoader::Loaded &failed : *failures) {
+            QCOMPARE(failed.failure, PictureLoader::Loaded::Failure::download);
+            QVERIFY2(failed.reason.contains(QStringLiteral("in all")), qPrintable(failed.reason));
+        }
+    }
+
+    // A picture let go at half its bytes (its view scrolled away) keeps them, and shown again it asks for
+    // the rest alone where its origin offers ranges of the same picture: no byte is fetched twice. An origin
+    // that offers none sends it again from its start.
+    void bytesThatArrivedAreNotFetchedAgain_data() {
+        QTest::addColumn<bool>("ranges");
+        QTest::newRow("ranges offered") << true;
+        QTest::newRow("no ranges") << false;
+    }
+    void bytesThatArrivedAreNotFetchedAgain() {
+        QFETCH(bool, ranges);
+        PictureLoader::setMaxBytes(4 * 1024 * 1024);
+        const QByteArray picture = noisyPng({200, 150});
+        const qint64 size = picture.size(), half = size / 2;
+        PlatformServer origin;
+        QVERIFY(origin.listen());
+        const auto offered = [ranges](PlatformReply reply) {
+            return ranges ? reply.withHeader("Accept-Ranges", "bytes").withHeader("ETag", "\"v1\"") : reply;
+        };
+        auto asked = std::make_shared<int>(0);
+        origin.setHandler("GET", "/picture.png", [=](const RecordedRequest &request) {
+            const QByteArray range = request.header("Range");
+            if (ranges && range.startsWith("bytes=") && range.endsWith('-') && request.header("If-Range") == "\"v1\"") {
+                const qint64 from = range.mid(6).chopped(1).toLongLong();
+                return offered(PlatformReply::raw(206, "image/png", picture.mid(from)))
+                    .withHeader("Content-Range", "bytes " + QByteArray::number(from) + '-' +
+                                                     QByteArray::number(size - 1) + '/' + QByteArray::number(size));
+            }
+            // The first answer sends half the picture, and the rest only after longer than the case runs.
+            if ((*asked)++ == 0)
+                return offered(PlatformReply::raw(200, "image/png", picture).dripping(kNeverMs, half));
+            return offered(PlatformReply::raw(200, "image/png", picture));
+        });
+        const QString source = origin.baseUrl() + QStringLiteral("/picture.png");
+        const QUrl address = PictureLoader::addressFor(source);
+        auto view = std::make_shared<PictureLoader::Interest>(PictureLoader::newInterest());
+        const auto letGo = std::make_shared<std::optional<PictureLoader::Loaded>>();
+        [](QString source, std::weak_ptr<const void> view,
+           std::shared_ptr<std::optional<PictureLoader::Loaded>> out) -> QCoro::Task<void> {
+            *out = co_await PictureLoader::loadResult(source, {}, view);
+        }(source, *view, letGo);
+        QTRY_COMPARE_WITH_TIMEOUT(pictureloadertesting::arrivedBytes(address), half, kLoadedWait);
+        view.reset(); // scrolled away
+        QTRY_VERIFY_WITH_TIMEOUT(letGo->has_value(), kLoadedWait);
+        QCOMPARE((*letGo)->failure, PictureLoader::Loaded::Failure::dropped);
+        QCOMPARE(pictureloadertesting::keptBytes(address), ranges ? half : 0);
+
+        const auto shown = testsupport::runTask(PictureLoader::loadResult(source), 30000);
+        QVERIFY(shown.finished);
+        QCOMPARE(shown.value->image.size(), QSize(200, 150));
+        const QList<RecordedRequest> sent = origin.requests();
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.last().header("Range"), ranges ? "bytes=" + QByteArray::number(half) + '-' : QByteArray());
+        QCOMPARE(origin.bodyBytesSent(), ranges ? size : half + size);
+        QCOMPARE(pictureloadertesting::keptBytes(address), 0);
+    }
+
     // A view replaced by a new one of the same address while the picture's bytes land (an article
     // laid out anew when its row is clicked again: the old body's pictures let go, and the new body
     // asks for them once it is laid out) takes the download over: the picture is requested once and
