@@ -1415,35 +1415,41 @@ private slots:
 
     // A picture let go at half its bytes (its view scrolled away) keeps them, and shown again it asks for
     // the rest alone where its origin offers ranges of the same picture: no byte is fetched twice. An origin
-    // that offers none sends it again from its start.
+    // that offers none sends it again from its start, and so does one whose picture changed meanwhile (its
+    // entity tag no longer the one the rest was asked for with): the new picture comes whole and is shown.
     void bytesThatArrivedAreNotFetchedAgain_data() {
         QTest::addColumn<bool>("ranges");
-        QTest::newRow("ranges offered") << true;
-        QTest::newRow("no ranges") << false;
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("ranges offered") << true << false;
+        QTest::newRow("no ranges") << false << false;
+        QTest::newRow("ranges offered, the picture changed") << true << true;
     }
     void bytesThatArrivedAreNotFetchedAgain() {
         QFETCH(bool, ranges);
+        QFETCH(bool, changed);
         PictureLoader::setMaxBytes(4 * 1024 * 1024);
-        const QByteArray picture = noisyPng({200, 150});
+        const QByteArray picture = noisyPng({200, 150}), newer = noisyPng({120, 90});
         const qint64 size = picture.size(), half = size / 2;
         PlatformServer origin;
         QVERIFY(origin.listen());
-        const auto offered = [ranges](PlatformReply reply) {
-            return ranges ? reply.withHeader("Accept-Ranges", "bytes").withHeader("ETag", "\"v1\"") : reply;
-        };
         auto asked = std::make_shared<int>(0);
         origin.setHandler("GET", "/picture.png", [=](const RecordedRequest &request) {
+            const bool first = (*asked)++ == 0;
+            const QByteArray tag = changed && !first ? "\"v2\"" : "\"v1\"";
+            const auto offered = [ranges, tag](PlatformReply reply) {
+                return ranges ? reply.withHeader("Accept-Ranges", "bytes").withHeader("ETag", tag) : reply;
+            };
             const QByteArray range = request.header("Range");
-            if (ranges && range.startsWith("bytes=") && range.endsWith('-') && request.header("If-Range") == "\"v1\"") {
+            if (ranges && range.startsWith("bytes=") && range.endsWith('-') && request.header("If-Range") == tag) {
                 const qint64 from = range.mid(6).chopped(1).toLongLong();
                 return offered(PlatformReply::raw(206, "image/png", picture.mid(from)))
                     .withHeader("Content-Range", "bytes " + QByteArray::number(from) + '-' +
                                                      QByteArray::number(size - 1) + '/' + QByteArray::number(size));
             }
             // The first answer sends half the picture, and the rest only after longer than the case runs.
-            if ((*asked)++ == 0)
+            if (first)
                 return offered(PlatformReply::raw(200, "image/png", picture).dripping(kNeverMs, half));
-            return offered(PlatformReply::raw(200, "image/png", picture));
+            return offered(PlatformReply::raw(200, "image/png", changed ? newer : picture));
         });
         const QString source = origin.baseUrl() + QStringLiteral("/picture.png");
         const QUrl address = PictureLoader::addressFor(source);
@@ -1461,11 +1467,11 @@ private slots:
 
         const auto shown = testsupport::runTask(PictureLoader::loadResult(source), 30000);
         QVERIFY(shown.finished);
-        QCOMPARE(shown.value->image.size(), QSize(200, 150));
+        QCOMPARE(shown.value->image.size(), changed ? QSize(120, 90) : QSize(200, 150));
         const QList<RecordedRequest> sent = origin.requests();
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent.last().header("Range"), ranges ? "bytes=" + QByteArray::number(half) + '-' : QByteArray());
-        QCOMPARE(origin.bodyBytesSent(), ranges ? size : half + size);
+        QCOMPARE(origin.bodyBytesSent(), changed ? half + newer.size() : ranges ? size : half + size);
         QCOMPARE(pictureloadertesting::keptBytes(address), 0);
     }
 
