@@ -175,9 +175,9 @@ private:
                 const qsizetype end = _next + 8 + qsizetype(length);
                 if (!_meter.charge(perKiB(4 + length, kPngKiB)))
                     return false;
-                const bool sound = end + 4 <= _bytes.size() &&
-                                   word(reinterpret_cast<const uchar *>(_bytes.data() + end)) ==
-                                       crc32(0, p + 4, uInt(4 + length));
+                const bool sound =
+                    end + 4 <= _bytes.size() &&
+                    word(reinterpret_cast<const uchar *>(_bytes.data() + end)) == crc32(0, p + 4, uInt(4 + length));
                 if (!sound && critical)
                     return false;
                 if (!sound)

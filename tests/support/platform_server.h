@@ -192,6 +192,7 @@ private:
     qint64 _readRate = 0;
     QTimer *_rateTimer = nullptr;
     int _answered = 0;
-    std::shared_ptr<qint64> _bodyBytesSent = std::make_shared<qint64>(0); // also counted by a drip's own timer
+    // Also counted by a drip's own timer, which may outlive the server's reply.
+    std::shared_ptr<qint64> _bodyBytesSent = std::make_shared<qint64>(0);
     int _heldBack = 0; // delayed replies not yet written
 };

@@ -8,10 +8,10 @@
 #include <QImageWriter>
 #include <QRandomGenerator>
 #include <QtTest>
-#include <png.h>
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <png.h>
 
 #include "support/decoded_pixels.h"
 #include "support/hostile_pictures.h"
@@ -302,17 +302,17 @@ private slots:
         QTest::addColumn<int>("tolerance");
         static constexpr struct {
             int depth, colour;
-        } kForms[] = {{1, Grey},  {2, Grey}, {4, Grey}, {8, Grey},       {16, Grey}, {8, GreyAlpha},
-                      {8, Rgb},   {8, Rgba}, {16, GreyAlpha}, {16, Rgb}, {16, Rgba}, {1, Palette},
-                      {2, Palette}, {4, Palette}, {8, Palette}};
+        } kForms[] = {{1, Grey},      {2, Grey},    {4, Grey},    {8, Grey},       {16, Grey},
+                      {8, GreyAlpha}, {8, Rgb},     {8, Rgba},    {16, GreyAlpha}, {16, Rgb},
+                      {16, Rgba},     {1, Palette}, {2, Palette}, {4, Palette},    {8, Palette}};
         static constexpr const char *kFilters[] = {"None", "Sub", "Up", "Average", "Paeth"};
         for (const auto &form : kForms)
             for (int filter = 1; filter <= 4; ++filter)
                 for (const bool interlaced : {false, true})
                     QTest::addRow("%d-bit, colour type %d, %s%s", form.depth, form.colour, kFilters[filter],
                                   interlaced ? ", Adam7" : "")
-                        << withFullPalette(hostilepictures::rawPng({37, 23}, form.depth, form.colour, interlaced,
-                                                                   false, false, char(filter)),
+                        << withFullPalette(hostilepictures::rawPng({37, 23}, form.depth, form.colour, interlaced, false,
+                                                                   false, char(filter)),
                                            form.depth)
                         << (form.depth == 16 && (form.colour & 4) ? 2 : 1);
     }
@@ -580,11 +580,10 @@ private slots:
         const auto noise = [](int x, int, int c) { return uint(x * 7919 + c * 104729) % 251; };
         QTest::newRow("matches past the window the header declares") << png(repeated, noise, smallestWindow) << false;
         QTest::newRow("the same matches within a 32 KiB window") << png(repeated, noise) << true;
-        QTest::newRow("the smallest window, no match past it")
-            << png({{8, 4}, Grey, 8}, [](int x, int y, int) { return uint(x + y * 8); }, smallestWindow) << true;
+        const auto ramp = [](int x, int y, int) { return uint(x + y * 8); };
+        QTest::newRow("the smallest window, no match past it") << png({{8, 4}, Grey, 8}, ramp, smallestWindow) << true;
         QTest::newRow("a wrong Adler-32") << png(repeated, noise, wrongAdler) << false;
-        QTest::newRow("a wrong Adler-32, interlaced")
-            << png({{100, 20}, Rgb, 8, true}, noise, wrongAdler) << false;
+        QTest::newRow("a wrong Adler-32, interlaced") << png({{100, 20}, Rgb, 8, true}, noise, wrongAdler) << false;
         PngForm clearRed{{4, 2}, Palette, 8};
         clearRed.palette = rgbBytes({qRgb(255, 0, 0), qRgb(0, 0, 255)});
         clearRed.transparency = QByteArray(1, '\0'); // red is clear

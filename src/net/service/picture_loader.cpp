@@ -440,8 +440,8 @@ QCoro::Task<Downloaded> download(QUrl address, std::shared_ptr<Wanted> wanted) {
             whole.stop();
             out.failure = overTime ? QStringLiteral("The download took longer than %1 ms in all.").arg(wholeMs)
                                    : errorText(std::current_exception());
-            if (std::optional<Partial> kept = goOnFrom(*underWay->arriving, before ? &*before : nullptr,
-                                                            underWay->stop->stopped()))
+            if (std::optional<Partial> kept =
+                    goOnFrom(*underWay->arriving, before ? &*before : nullptr, underWay->stop->stopped()))
                 Partials::instance().keep(key, std::move(*kept));
             else
                 Partials::instance().remove(key);

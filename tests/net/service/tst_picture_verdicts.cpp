@@ -64,8 +64,8 @@ private slots:
             << QByteArray(sound.left(8) + "<html>502</html>") << false << own << own << false << true;
         QTest::newRow("clock, the same target") << sound << true << box << box << true << true;
         QTest::newRow("clock, a larger box") << sound << true << box << at(200, 150) << true << true;
-        QTest::newRow("clock, covering a box as large") << sound << true << box
-                                                        << at(100, 100, Qt::KeepAspectRatioByExpanding) << true << true;
+        QTest::newRow("clock, covering a box as large")
+            << sound << true << box << at(100, 100, Qt::KeepAspectRatioByExpanding) << true << true;
         QTest::newRow("clock, its own size") << sound << true << box << own << true << true;
         QTest::newRow("clock, a smaller box") << sound << true << box << at(60, 60) << false << false;
         QTest::newRow("clock, narrower though taller") << sound << true << box << at(60, 400) << false << false;
