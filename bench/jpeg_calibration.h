@@ -91,6 +91,16 @@ inline QList<Shape> jpegCalibrationShapes() {
              return whole;
          },
          list, greyBlocks * 3 * 128 / 4096},
+        {QStringLiteral("sequential block: flat grey 40 MP, list"), flat(kCamera, Chroma::grey, false), list,
+         greyBlocks},
+        {QStringLiteral("progressive byte: 63 one-bit coefficients a block, progressive grey 1024x2048, list"),
+         [] { return oneBitCoefficients({1024, 2048}, true); }, list, kItsBytes},
+        {QStringLiteral("header byte: 1,000,000 empty segments before the frame, list"),
+         [] {
+             return emptySegmentsInHeader(write({{64, 64}, Chroma::yuv420, false, false, 90, 0, 0, {}, 0, true}),
+                                          {0xFE, 0xE1, 0xE2}, 1'000'000);
+         },
+         list, kItsBytes},
         {QStringLiteral("progressive block: flat grey 40 MP, 32 bands"),
          flat(kCamera, Chroma::grey, false, manyBandsScript(32)), list, 32 * greyBlocks},
         {QStringLiteral("refined coefficient: 32 SA scans, 4:4:4 2048x1536"),
