@@ -1,5 +1,5 @@
 #pragma once
-// The shapes the JPEG weights and the page of decode_weights.h were calibrated on, each at the target where its
+// The shapes the JPEG weights and the page of decode_weights.h are measured on, each at the target where its
 // work is most of the charge, and the pieces of the work whose weight it carries: bench_pictures [rounds]
 // calibration [pattern] decodes them with the PNG and GIF shapes, each in turn with the everyday decode nearest the
 // median (picture_decode_table.h: calibrationTable).

@@ -723,7 +723,7 @@ inline int decoderTable(int runs, const QString &only, bool busyToo) {
     return missed;
 }
 
-// The shapes the PNG and GIF weights of decode_weights.h were calibrated on, each at the target where its
+// The shapes the PNG and GIF weights of decode_weights.h are measured on, each at the target where its
 // work is most of the charge (the shapes tst_decode_weights decodes, at their full size).
 inline constexpr qint64 kItsBytes = -1;
 
