@@ -104,7 +104,7 @@ run_suite() {
 phase "run suite" run_suite "$@"
 
 # The picture decoder under libFuzzer for a minute, from seeds written anew (every kind of picture it decodes and
-# the hostile ones it was mended for). A picture that makes one allocation above 256 MB (libjpeg's limit is 240 MiB,
+# the hostile ones it bounds). A picture that makes one allocation above 256 MB (libjpeg's limit is 240 MiB,
 # a 40-megapixel image 160 MB), grows the process past 2 GB (the sanitizers' own share included) or takes more than
 # 10 s (the budget stops a decode at its counted work, about four seconds of one core) is a finding, and fails the
 # run with the input that did it.
