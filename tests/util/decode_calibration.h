@@ -2,8 +2,8 @@
 // The calibration tst_decode_weights reads: what each shape of bench_pictures' calibration costs, in units at the
 // most a unit may cost (its decoding thread's time over 1.2 times the everyday JPEG photos' median of the same run,
 // so that a figure does not depend on the machine's pace that day). `bench_pictures [rounds] calibration` prints
-// these rows last, in this form; they are pasted here whole. The shapes are bench/picture_decode_table.h's
-// (calibrationShapes) and bench/jpeg_calibration.h's.
+// its rows last in this form, to be pasted here whole; these are the rows of the shapes tst_decode_weights reads.
+// The shapes are bench/picture_decode_table.h's (calibrationShapes) and bench/jpeg_calibration.h's.
 namespace decodecalibration {
 
 struct Cost {
