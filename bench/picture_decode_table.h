@@ -834,12 +834,12 @@ inline QList<Shape> calibrationShapes() {
         {QStringLiteral("PNG, 48 MiB of empty dynamic deflate blocks"),
          [] { return hostilepictures::emptyDynamicDeflateBlocks(47 * 1024); }, list,
          hostilepictures::emptyDynamicBlockCount(47 * 1024)},
-        {QStringLiteral("PNG 600x600, literals of 15-bit codes"), [] { return hostilepictures::longLiterals({600, 600}); },
-         list, kItsBytes},
+        {QStringLiteral("PNG 600x600, literals of 15-bit codes"),
+         [] { return hostilepictures::longLiterals({600, 600}); }, list, kItsBytes},
         {QStringLiteral("PNG, a million rows of one pixel, 4K"), [] { return hostilepictures::pixelRows(1'000'000); },
          screen, 1'000'000},
-        {QStringLiteral("PNG 6324x6324 RGBA, header only, 4K"), [] { return hostilepictures::png({6324, 6324}).left(63); },
-         screen},
+        {QStringLiteral("PNG 6324x6324 RGBA, header only, 4K"),
+         [] { return hostilepictures::png({6324, 6324}).left(63); }, screen},
     };
     // What Paeth adds, each shape beside the same bytes unfiltered (their inflate alike): flat pictures, whose
     // choices never change, and patterns, whose choices no processor foresees.

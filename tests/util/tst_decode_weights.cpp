@@ -522,8 +522,8 @@ private slots:
             picturedecode::decodeWithin(wide, {}, {quick.work, quick.memoryBytes, untimed().guardNanos});
         QCOMPARE(int(result.status), int(picturedecode::Status::overBudget));
         const double share = double(2 * 1'000'000 * 8 / 1024 * w::kPngRowBufferKiB);
-        const QString fault = chargeFault(double(result.charged), share,
-                                          calibrated("PNG 1000000x40, flat 16-bit RGBA, own size, the quick lane's share"));
+        const double cost = calibrated("PNG 1000000x40, flat 16-bit RGBA, own size, the quick lane's share");
+        const QString fault = chargeFault(double(result.charged), share, cost);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
