@@ -378,7 +378,7 @@ int main(int argc, char *argv[]) {
             overlapped += pictureDone ? 0 : 1;
             spin([&] { return pictureDone; });
 
-            // The same decode on the reply worker, as before pictures had their own.
+            // The same decode on the reply worker, as it would run without a worker of the pictures' own.
             auto decoding =
                 QtConcurrent::run(&decodeworker::pool(), [&] { (void)picturedecode::decode(slow, banner); });
             onReplyWorker = std::min(onReplyWorker, replyMs());
@@ -392,7 +392,7 @@ int main(int argc, char *argv[]) {
                    .arg(besidePicture, 8, 'f', 1)
                    .arg(overlapped)
                    .arg(runs);
-        out << QStringLiteral("  the decode on the reply worker (before) %1 ms\n").arg(onReplyWorker, 8, 'f', 1);
+        out << QStringLiteral("  the decode on the reply worker (no picture worker) %1 ms\n").arg(onReplyWorker, 8, 'f', 1);
         goals.judge(besidePicture <= alone + 5,
                     QStringLiteral("a reply beside a decoding picture within 5 ms of one alone"));
     }

@@ -1,5 +1,5 @@
 #pragma once
-// The shapes the JPEG weights and the page of decode_weights.h were calibrated on, each at the target where its
+// The shapes the JPEG weights and the page of decode_weights.h are measured on, each at the target where its
 // work is most of the charge, and the pieces of the work whose weight it carries: bench_pictures [rounds]
 // calibration [pattern] decodes them with the PNG and GIF shapes, each in turn with the everyday decode nearest the
 // median (picture_decode_table.h: calibrationTable).
@@ -91,6 +91,16 @@ inline QList<Shape> jpegCalibrationShapes() {
              return whole;
          },
          list, greyBlocks * 3 * 128 / 4096},
+        {QStringLiteral("sequential block: flat grey 40 MP, list"), flat(kCamera, Chroma::grey, false), list,
+         greyBlocks},
+        {QStringLiteral("progressive byte: 63 one-bit coefficients a block, progressive grey 1024x2048, list"),
+         [] { return oneBitCoefficients({1024, 2048}, true); }, list, kItsBytes},
+        {QStringLiteral("header byte: 1,000,000 empty segments before the frame, list"),
+         [] {
+             return emptySegmentsInHeader(write({{64, 64}, Chroma::yuv420, false, false, 90, 0, 0, {}, 0, true}),
+                                          {0xFE, 0xE1, 0xE2}, 1'000'000);
+         },
+         list, kItsBytes},
         {QStringLiteral("progressive block: flat grey 40 MP, 32 bands"),
          flat(kCamera, Chroma::grey, false, manyBandsScript(32)), list, 32 * greyBlocks},
         {QStringLiteral("refined coefficient: 32 SA scans, 4:4:4 2048x1536"),

@@ -723,7 +723,7 @@ inline int decoderTable(int runs, const QString &only, bool busyToo) {
     return missed;
 }
 
-// The shapes the PNG and GIF weights of decode_weights.h were calibrated on, each at the target where its
+// The shapes the PNG and GIF weights of decode_weights.h are measured on, each at the target where its
 // work is most of the charge (the shapes tst_decode_weights decodes, at their full size).
 inline constexpr qint64 kItsBytes = -1;
 
@@ -815,7 +815,31 @@ inline QList<Shape> calibrationShapes() {
                                          return (x / 7 + y / 5) % 2;
                                      })});
          },
-         list},
+         list, qint64(4000) * 4000},
+        {QStringLiteral("GIF, a comment of 25 M one-byte sub-blocks"),
+         [] { return gifRecords(QByteArray("\x21\xFE", 2) + QByteArray("\x01x", 2).repeated(25'000'000) + '\0', 1); },
+         list, 50'000'000},
+        {QStringLiteral("GIF, 47 MiB of 9-bit clear codes, a 1x1 frame"),
+         [] { return giffixtures::clearCodes(8, 47LL << 20); }, list, giffixtures::clearCodeCount(8, 47LL << 20)},
+        {QStringLiteral("GIF, 47 MiB of 2-bit clear codes, a 1x1 frame"),
+         [] { return giffixtures::clearCodes(1, 47LL << 20); }, list, giffixtures::clearCodeCount(1, 47LL << 20)},
+        // The shapes whose work is the pieces of one weight, each at its size in the decoder's table.
+        {QStringLiteral("PNG, an ancillary chunk of 47 MiB"),
+         [] { return hostilepictures::largeAncillaryChunk(47LL << 20); }, list, 47 * 1024},
+        {QStringLiteral("PNG, 4.15 M empty tRNS chunks"), [] { return hostilepictures::emptyTrnsChunks(4'150'000); },
+         list, 4'150'000},
+        {QStringLiteral("PNG, 8 MiB of empty dynamic blocks, largest tables"),
+         [] { return hostilepictures::emptyDynamicDeflateBlocks(8 * 1024, true); }, list,
+         hostilepictures::emptyDynamicBlockCount(8 * 1024, true)},
+        {QStringLiteral("PNG, 48 MiB of empty dynamic deflate blocks"),
+         [] { return hostilepictures::emptyDynamicDeflateBlocks(47 * 1024); }, list,
+         hostilepictures::emptyDynamicBlockCount(47 * 1024)},
+        {QStringLiteral("PNG 600x600, literals of 15-bit codes"),
+         [] { return hostilepictures::longLiterals({600, 600}); }, list, kItsBytes},
+        {QStringLiteral("PNG, a million rows of one pixel, 4K"), [] { return hostilepictures::pixelRows(1'000'000); },
+         screen, 1'000'000},
+        {QStringLiteral("PNG 6324x6324 RGBA, header only, 4K"),
+         [] { return hostilepictures::png({6324, 6324}).left(63); }, screen},
     };
     // What Paeth adds, each shape beside the same bytes unfiltered (their inflate alike): flat pictures, whose
     // choices never change, and patterns, whose choices no processor foresees.
@@ -873,8 +897,9 @@ inline QList<Shape> calibrationShapes() {
 // then each calibration shape whose name matches `only` decoded in turn with the everyday decode nearest that median,
 // `rounds` rounds, which goes first alternating (each decode the best of two in its process, as in the table). Prints
 // each shape's charge, its decoding thread's time (the median of the rounds, taken to the median by the reference's own
-// ratio to it) and that time over 1.2 times the median: the units the shape costs at the most a unit may (what
-// tst_decode_weights compares its charge with).
+// ratio to it) and that time over 1.2 times the median: the units the shape costs at the most a unit may. Last, those
+// units again, one row a shape (and one a quick lane's share, where it is judged), in the form of
+// tests/util/decode_calibration.h, whose table tst_decode_weights compares each charge with: pasted there whole.
 inline void calibrationTable(int rounds, const QString &only, const QList<Shape> &shapes) {
     const QList<Picture> pictures = decoderPictures();
     QList<double> everyday;
@@ -909,6 +934,7 @@ inline void calibrationTable(int rounds, const QString &only, const QList<Shape>
     const Run &nearest = runs[referenceNearest(figures, median)];
     reference = nearest.picture, referenceTarget = nearest.target, referenceNanos = nearest.nanos;
     const QByteArray referenceBytes = pictures[reference].make();
+    QList<std::pair<QString, double>> costs;
     std::printf("the everyday JPEG median: %.3f ns a unit (%d decodes); the reference %s at %s, %.3f\n", median,
                 int(everyday.size()), qPrintable(pictures[reference].name), kDecodeTargets[referenceTarget].name,
                 referenceNanos);
@@ -920,7 +946,7 @@ inline void calibrationTable(int rounds, const QString &only, const QList<Shape>
             continue;
         const QByteArray bytes = shape.make();
         const qint64 pieces = shape.pieces == kItsBytes ? qint64(bytes.size()) : shape.pieces;
-        QList<double> ratios, times, quickRatios;
+        QList<double> ratios, times, quickRatios, quickTimes;
         qint64 charged = 0, quickCharged = 0;
         for (const auto &[mine, theirs] :
              decodeInTurn(bytes, shape.target, referenceBytes, kDecodeTargets[referenceTarget].target, rounds, 2)) {
@@ -931,8 +957,10 @@ inline void calibrationTable(int rounds, const QString &only, const QList<Shape>
                 continue;
             const double perUnit = mine.cpuMs * 1e6 / double(charged);
             ratios.append(perUnit / ours * referenceNanos / median);
-            if (quickCharged >= kJudgedUnits)
+            if (quickCharged >= kJudgedUnits) {
                 quickRatios.append(mine.quickMs * 1e6 / double(quickCharged) / ours * referenceNanos / median);
+                quickTimes.append(mine.quickMs * referenceNanos / ours);
+            }
             times.append(mine.cpuMs * referenceNanos / ours);
         }
         std::sort(ratios.begin(), ratios.end());
@@ -940,17 +968,25 @@ inline void calibrationTable(int rounds, const QString &only, const QList<Shape>
         if (ratios.isEmpty())
             continue;
         const double ratio = ratios[ratios.size() / 2], ms = times[times.size() / 2];
+        costs.append({shape.name, ms * 1e6 / (1.2 * median)});
         std::sort(quickRatios.begin(), quickRatios.end());
+        std::sort(quickTimes.begin(), quickTimes.end());
         std::printf("%-62s %10.3f %10.2f %7.3f %7.3f %12.3f %10lld %9.3f  (x med %.2f to %.2f)", qPrintable(shape.name),
                     double(charged) / 1e6, ms, ratio * median, ratio, ms * 1e6 / (1.2 * median) / 1e6,
                     (long long)pieces, pieces > 0 ? ms * 1e6 / double(pieces) : 0.0, ratios.first(), ratios.last());
         // The quick lane's share, where it is judged: the same decode stopped at the share.
-        if (!quickRatios.isEmpty())
+        if (!quickRatios.isEmpty()) {
             std::printf("  quick %.3f M units, x med %.3f", double(quickCharged) / 1e6,
                         quickRatios[quickRatios.size() / 2]);
+            costs.append({shape.name + QStringLiteral(", the quick lane's share"),
+                          quickTimes[quickTimes.size() / 2] * 1e6 / (1.2 * median)});
+        }
         std::printf("\n");
         std::fflush(stdout);
     }
+    std::printf("\nthe units each shape costs at the most a unit may, for tests/util/decode_calibration.h:\n");
+    for (const auto &[name, units] : costs)
+        std::printf("    {\"%s\", %.0f},\n", qPrintable(name), units);
 }
 
 } // namespace picturetable

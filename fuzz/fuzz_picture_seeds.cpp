@@ -1,7 +1,7 @@
 // Writes the fuzz run's starting pictures into the folder it is given: small pictures of every kind
 // the decoders meet (JPEG of each chroma, coding and scan script, with restart markers and an
-// orientation; PNG of each colour type and depth; GIF) and the hostile ones the decoder was mended
-// for, shrunk to a few kilobytes.
+// orientation; PNG of each colour type and depth; GIF) and the hostile ones the decoder bounds,
+// shrunk to a few kilobytes.
 #include <QBuffer>
 #include <QDir>
 #include <QFile>

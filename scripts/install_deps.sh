@@ -3,7 +3,7 @@
 # Only missing packages are installed, so a machine that has them all is not slowed down.
 set -euo pipefail
 PACKAGES=(
-  cmake ninja-build g++ pkg-config clang-16 lld-16 libclang-rt-16-dev ccache
+  cmake ninja-build g++ pkg-config clang-16 lld-16 libclang-rt-16-dev llvm-16 ccache
   qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-svg-dev qt6-pdf-dev qt6-httpserver-dev
   qt6-translations-l10n qt6-l10n-tools
   qcoro-qt6-dev libboost-json1.81-dev qtkeychain-qt6-dev libsecret-1-0 gnome-keyring

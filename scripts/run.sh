@@ -92,12 +92,8 @@ if ! port_open "$PORT"; then
   exit 1
 fi
 
-echo
-echo "Demo platform: $DEMO_URL"
-echo "  SMS code: 123456 (any mobile number; 13900139000 is a user not yet real-name verified; the picture code is the one shown)"
-echo "  Forced logout: curl -X POST 'http://127.0.0.1:${PORT}/demo/push?command=1010101'"
-echo "  Download page (软件下载, 立即更新): $(demo_download_url "$DEMO_URL")"
-echo
+# The demo's own banner, on the console above, says where it listens, how to sign in, how to force a logout and
+# where its download page is.
 
 CLIENT=("$CLIENT_BIN")
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -17,6 +17,9 @@ ccache -z >/dev/null 2>&1 || true
 BUILD=build
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# The sanitizers' reports and libFuzzer's lines of new code name functions, files and lines through the symbolizer of
+# the compiler's own version (install_deps.sh), named by its path: without it they print bare addresses.
+export ASAN_SYMBOLIZER_PATH=${ASAN_SYMBOLIZER_PATH:-/usr/lib/llvm-16/bin/llvm-symbolizer}
 # Line tables are enough for the sanitizers' stack traces and cost far less to compile and link than full
 # debug information.
 configure_tests() {
@@ -101,7 +104,7 @@ run_suite() {
 phase "run suite" run_suite "$@"
 
 # The picture decoder under libFuzzer for a minute, from seeds written anew (every kind of picture it decodes and
-# the hostile ones it was mended for). A picture that makes one allocation above 256 MB (libjpeg's limit is 240 MiB,
+# the hostile ones it bounds). A picture that makes one allocation above 256 MB (libjpeg's limit is 240 MiB,
 # a 40-megapixel image 160 MB), grows the process past 2 GB (the sanitizers' own share included) or takes more than
 # 10 s (the budget stops a decode at its counted work, about four seconds of one core) is a finding, and fails the
 # run with the input that did it.
@@ -144,6 +147,13 @@ fuzz_news_bodies() {
 # UI thread's processor time, which the other does not take), their consoles shown one after the other.
 fuzz_both() {
   local status=0 pictures news
+  # Without a desktop session nothing gives the targets a runtime folder, and Qt says so on the console: they get a
+  # private one (only its owner may enter, as Qt requires).
+  if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    export XDG_RUNTIME_DIR="$PWD/$BUILD/fuzz/runtime"
+    mkdir -p "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+  fi
   fuzz_pictures >"$BUILD/fuzz/pictures.log" 2>&1 &
   pictures=$!
   fuzz_news_bodies >"$BUILD/fuzz/news.log" 2>&1 &

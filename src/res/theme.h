@@ -7,7 +7,7 @@
 // The palette. Every colour of the interface is named here; pages and controls use the names.
 //
 // A style sheet spells a colour through the QSS_ macros, so that the sheet stays one literal and reads
-// as before: QStringLiteral("color:" QSS_TEXT ";font-size:13px;"). Painting code uses the Colours
+// as written: QStringLiteral("color:" QSS_TEXT ";font-size:13px;"). Painting code uses the Colours
 // constants; a constant that a style sheet also spells is read from its macro, so the two never differ.
 // Opaque colours are spelled #RRGGBB, translucent ones rgba(r,g,b,a) with a from 0 to 255.
 // The application's blue, its shades and the other blues

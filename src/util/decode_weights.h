@@ -1,7 +1,7 @@
 #pragma once
 // Every weight of the decoders' counted work and every limit of the decode budget, in one table, each
 // beside the worst shape that sets it. A unit is an upper bound of what it stands for on any input:
-// each weight was calibrated on the shape of its work that costs the most a piece (as bench_pictures
+// each weight is set on the shape of its work that costs the most a piece (as bench_pictures
 // measures it in the build users run, beside the everyday JPEG photos of the same run), so that no
 // picture, whatever its coding, costs much more a unit than an everyday photo does, and the budget's
 // 3.3 billion units stay within three seconds of one core. docs/picture_budget.md prints this table
@@ -153,12 +153,12 @@ inline constexpr qint64 kPngReducedCell = 28;
 // A row (libpng's own work for a row, whatever its width, and the reducer's), and a pass's row of an
 // interlaced picture. Worst shape: a million rows of one pixel, reduced to a 4K screen.
 inline constexpr qint64 kPngRow = 240;
-// A pixel made B, G, R, A and reduced. Worst shape: 1-bit palette noise with a tRNS, reduced to a list tile
-// (with the weight below), on which it was set while the reducer branched on each pixel's alpha: since it
-// premultiplies every pixel by one formula that shape costs a fifth less, and the costliest a unit of the
-// pixels' shapes is flat 8-bit palette (0.99 times the everyday median), which a third less of the weight
-// would still charge its cost. Flat 8-bit RGB (libpng adds the filler, the reducer sums three channels),
-// on which it was set first, is now carried by its bytes, each a repeat of the one before it.
+// A pixel made B, G, R, A and reduced, the reducer premultiplying every pixel by one formula whatever its alpha.
+// Worst shape: 1-bit palette noise with a tRNS, reduced to a list tile (with the weight below). The weight carries
+// no shape: the costliest a unit of the pixels' shapes is flat 8-bit palette (0.99 times the everyday median),
+// which a third less of the weight still charges its cost and the weight at 5 would take to 1.14 times the median.
+// Flat 8-bit RGB (libpng adds the filler, the reducer sums three channels) is carried by its bytes, each a repeat
+// of the one before it.
 inline constexpr qint64 kPngPixel = 7;
 // What libpng's transforms add to a pixel: samples of fewer than 8 bits unpacked (set with the pixel's weight
 // above); transparency made alpha and summed premultiplied by the reducer. Worst shape of the alpha: 1-bit
@@ -197,7 +197,7 @@ constexpr qint64 perKiB(qint64 bytes, qint64 units) {
     return (bytes * units + 1023) / 1024;
 }
 
-// The table docs/picture_budget.md prints: the work, its weight in units, the worst shape it was
+// The table docs/picture_budget.md prints: the work, its weight in units, the worst shape it is
 // calibrated on.
 struct Weight {
     const char *work;

@@ -59,7 +59,9 @@ int main(int argc, char **argv) {
     if (!demo.unverifiedMobile().isEmpty())
         out << "  " << demo.unverifiedMobile() << " signs in as a user without real-name verification or qualification"
             << Qt::endl;
-    out << "  forced logout: curl -X POST 'http://127.0.0.1:" << port << "/demo/push?command=1010101'" << Qt::endl;
+    out << "  forced logout: curl -X POST 'http://127.0.0.1:" << port << "/demo/push?command=1010101'" << Qt::endl
+        << QStringLiteral("  download page (软件下载, 立即更新): ") << demo.baseUrl().chopped(4) << "/download.html"
+        << Qt::endl;
 
     std::unique_ptr<QSocketNotifier> console;
     if (isatty(STDIN_FILENO)) {

@@ -100,9 +100,10 @@ private slots:
         QSignalSpy spy(_list.get(), &RefreshListView::refreshRequested);
         // QScroller follows the pointer on its own frame timer: on a machine so loaded that the timer
         // does not run during the drag, the pull is not seen, so a second pull is allowed.
-        for (int attempt = 0; attempt < 2 && spy.isEmpty(); ++attempt) {
+        for (int attempt = 0; attempt < 2; ++attempt) {
             drag(_list->viewport(), QPoint(180, 40), QPoint(180, 390), 20);
-            QTest::qWaitFor([&] { return !spy.isEmpty(); }, 3000);
+            if (QTest::qWaitFor([&] { return !spy.isEmpty(); }, 3000))
+                break;
         }
         QCOMPARE(spy.count(), 1);
         QCOMPARE(_list->headerText(), QStringLiteral("刷新中…"));

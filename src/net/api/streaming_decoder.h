@@ -13,7 +13,7 @@
 // no object or a record a rule refuses fails as it would there. Whatever the streaming reader does
 // not take itself (a body that is no JSON, a number out of range, malformed UTF-8, an envelope of an
 // unusual shape, a key repeated in the envelope) is handed to the tree road with the same bytes, so
-// those replies fail or read exactly as before.
+// those replies fail or read exactly as the tree road has them.
 #include "model/entity/record_fields.h"
 #include "util/json.h"
 #include "util/json_transform_util.h"

@@ -848,7 +848,7 @@ private slots:
         auto produced = std::make_shared<qint64>(0);
         const QByteArray piece(64 * 1024, ' '); // blanks inside a JSON document: any length of them is valid
         PlatformReply reply = PlatformReply::raw(200, kJson, R"({"code":200,"data":{"content":[)")
-                                  .followedBy([produced, piece, kOffered]() -> QByteArray {
+                                  .followedBy([produced, piece]() -> QByteArray {
                                       if (*produced >= kOffered)
                                           return {};
                                       *produced += piece.size();

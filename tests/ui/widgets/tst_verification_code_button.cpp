@@ -23,7 +23,9 @@ std::vector<Tick> recordTicks(SmsCodeBtn &button) {
     QObject::connect(&button, &SmsCodeBtn::countChanged, &button, [ticks, &button](int count) {
         ticks->push_back({count, button.text(), button.isEnabled()});
     });
-    QTest::qWaitFor([&] { return !button.isCounting(); }, 10000);
+    // A countdown that does not end leaves fewer ticks than the caller's checks ask for.
+    if (!QTest::qWaitFor([&] { return !button.isCounting(); }, 10000))
+        qWarning("the countdown did not end within 10 s");
     return *ticks;
 }
 

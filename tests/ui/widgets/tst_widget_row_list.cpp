@@ -235,8 +235,6 @@ private slots:
         }
     }
 
-    // Tab and Shift+Tab reach the controls of rows not laid out: the row comes into view, laid out, first.
-    // (The list is a Tab stop of its own, as the finance lists are.)
     // Rows just above the viewport grow (a text in each takes more room): the row at the viewport's top stays where it
     // is, whether the rows tell their list through heightChangedInside or the list sees their layouts change.
     void rowsGrowingAboveKeepTheTopRow_data() {
@@ -272,6 +270,8 @@ private slots:
         QCOMPARE(list.rowWidget(top.row())->y(), y);
     }
 
+    // Tab and Shift+Tab reach the controls of rows not laid out: the row comes into view, laid out, first.
+    // (The list is a Tab stop of its own, as the finance lists are.)
     void theKeyboardReachesRowsNotLaidOut() {
         QWidget window;
         auto *v = new QVBoxLayout(&window);

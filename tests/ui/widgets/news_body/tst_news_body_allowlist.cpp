@@ -166,14 +166,22 @@ private slots:
         QVERIFY(table->format().columnWidthConstraints().value(0).rawValue() <= 2000);
     }
 
-    // docs/news_body.md shows the allowlist as the code has it.
+    // docs/news_body.md shows the allowlist as the code has it: each of its tables whole, from its header row to its
+    // last row, so that a row added, left out or changed on either side fails.
     void documentationPrintsTheAllowlist() {
         QFile page(QStringLiteral(DOCS_DIR "/news_body.md"));
         QVERIFY(page.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(page.readAll());
-        if (!text.contains(bounds::allowlistMarkdown()))
-            qInfo().noquote() << "docs/news_body.md should hold:\n" << bounds::allowlistMarkdown();
-        QVERIFY(text.contains(bounds::allowlistMarkdown()));
+        const QStringList lines = QString::fromUtf8(page.readAll()).split(QLatin1Char('\n'));
+        for (const QString &table : bounds::allowlistMarkdown().split(QStringLiteral("\n\n"), Qt::SkipEmptyParts)) {
+            const QStringList rows = table.trimmed().split(QLatin1Char('\n'));
+            QStringList printed;
+            for (qsizetype at = lines.indexOf(rows.first()); at >= 0 && at < lines.size() && lines[at].startsWith(u'|');
+                 ++at)
+                printed << lines[at];
+            if (printed != rows)
+                qInfo().noquote() << "docs/news_body.md should hold:\n" << table;
+            QCOMPARE(printed, rows);
+        }
     }
 };
 

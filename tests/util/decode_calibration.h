@@ -1,0 +1,86 @@
+#pragma once
+// The calibration tst_decode_weights reads: what each shape of bench_pictures' calibration costs, in units at the
+// most a unit may cost (its decoding thread's time over 1.2 times the everyday JPEG photos' median of the same run,
+// so that a figure does not depend on the machine's pace that day). `bench_pictures [rounds] calibration` prints
+// its rows last in this form, to be pasted here whole; these are the rows of the shapes tst_decode_weights reads.
+// The shapes are bench/picture_decode_table.h's (calibrationShapes) and bench/jpeg_calibration.h's.
+namespace decodecalibration {
+
+struct Cost {
+    const char *shape;
+    double units;
+};
+
+inline constexpr Cost kCosts[] = {
+    {"PNG 40 MP, flat 16-bit grey of one level", 641440329},
+    {"PNG 1000000x40, flat 16-bit RGBA, own size, the quick lane's share", 33986928},
+    {"PNG 40 MP, flat 8-bit palette", 514755839},
+    {"PNG 40 MP, 1-bit palette noise", 384854919},
+    {"PNG 40 MP, 1-bit palette noise with a tRNS", 704564756},
+    {"PNG 40 MP, 1-bit palette noise with a tRNS, 4K", 863128096},
+    {"PNG 6324x6324 RGBA, Adam7, header only, 4K", 12753447},
+    {"PNG 40 MP, 1-bit palette noise with a tRNS, Adam7, filled", 2004370134},
+    {"GIF, a comment of 190,000 sub-blocks of 255 bytes", 10489583},
+    {"GIF, 6 M graphic control extensions", 625000000},
+    {"GIF, 65,535 rows of one pixel", 2672251},
+    {"GIF, 4000x4000 frame of long strings", 190476190},
+    {"GIF, a comment of 25 M one-byte sub-blocks", 885416667},
+    {"GIF, 47 MiB of 9-bit clear codes, a 1x1 frame", 365059733},
+    {"GIF, 47 MiB of 2-bit clear codes, a 1x1 frame", 762714210},
+    {"PNG, an ancillary chunk of 47 MiB", 9240576},
+    {"PNG, 4.15 M empty tRNS chunks", 599032738},
+    {"PNG, 8 MiB of empty dynamic blocks, largest tables", 1356642857},
+    {"PNG, 48 MiB of empty dynamic deflate blocks", 20407066667},
+    {"PNG 600x600, literals of 15-bit codes", 11823474},
+    {"PNG, a million rows of one pixel, 4K", 244791667},
+    {"PNG 6324x6324 RGBA, header only, 4K", 13235294},
+    {"PNG 40 MP, flat 8-bit grey, unfiltered", 455534979},
+    {"PNG 40 MP, flat 8-bit grey, Paeth", 800288066},
+    {"PNG 40 MP, flat 16-bit grey, unfiltered", 816358025},
+    {"PNG 40 MP, flat 16-bit grey, Paeth", 1182674897},
+    {"PNG 40 MP, flat 8-bit RGB, unfiltered", 1240108138},
+    {"PNG 40 MP, a pattern of 8-bit RGB, unfiltered", 364485597},
+    {"PNG 40 MP, a pattern of 8-bit RGB, Paeth", 885493827},
+    {"PNG 20 MP, flat 16-bit RGBA unfiltered", 703472222},
+    {"PNG 40 MP, flat 8-bit grey, Average", 550164609},
+    {"PNG 40 MP, flat 16-bit grey, Sub", 863847737},
+    {"output: flat 4:2:0 2000x2000, own", 15985577},
+    {"output: flat 4:2:0 2000x2000, list", 2664263},
+    {"output: flat 4:4:4 2000x2000, own", 19785276},
+    {"output: flat 4:4:4 2000x2000, list", 4737560},
+    {"output: flat grey 2000x2000, own", 17367788},
+    {"output: flat grey 2000x2000, list", 2904647},
+    {"output: flat 4:4:4 2000x2000 to 1999x1999", 56750801},
+    {"output: flat grey 16000x2000, list", 13261218},
+    {"output: flat grey 16000x2000, to 2000x250 (1/8)", 16907051},
+    {"output: flat 4:4:4 16000x2000, list", 25600962},
+    {"output: flat 4:4:4 16000x2000, to 2000x250 (1/8)", 33173077},
+    {"output: 16x65500 4:2:0, own", 7932692},
+    {"output: flat 4:4:4 2000x2000 to 1001x1001 (8/8)", 32327880},
+    {"output: flat 4:4:4 2000x2000 to 1000x1000 (4/8)", 6680300},
+    {"output: flat 4:4:4 2000x2000 to 500x500 (2/8)", 6237219},
+    {"output: flat 4:4:4 2000x2000 to 250x250 (1/8)", 4328562},
+    {"output: flat 4:4:4 2000x2000 to 837x837 (4/8)", 15765224},
+    {"output: flat 4:4:4 2000x2000 to 387x387 (2/8)", 8092949},
+    {"page: a header mapping 229 MiB of coefficients", 46138591},
+    {"sequential block: flat grey 40 MP, list", 31589643},
+    {"progressive byte: 63 one-bit coefficients a block, progressive grey 1024x2048, list", 17798148},
+    {"header byte: 1,000,000 empty segments before the frame, list", 26397663},
+    {"progressive block: flat grey 40 MP, 32 bands", 274995350},
+    {"refined coefficient: 20 refinements, flat 4:4:4 40 MP", 1153387693},
+    {"progressive byte: progressive 4:2:0 photo 2048x1536", 91307897},
+    {"smoothed block: flat 4:2:0 20 MP, DC only, cover", 115014600},
+    {"idct 1/8: flat 4:4:4 40 MP baseline", 40441500},
+    {"idct 2/8: flat 4:4:4 40 MP baseline", 95550421},
+    {"idct 4/8: flat 4:4:4 40 MP baseline", 163185000},
+    {"idct 8/8: flat 4:4:4 40 MP baseline", 167087250},
+    {"output pixel: flat 4:2:0 40 MP baseline, own", 107465600},
+    {"grey pixel: progressive grey photo 1024x768, own", 19894857},
+    {"own pixel: flat 4:4:4 40 MP turned, own", 270934400},
+    {"block row: 8x65500 grey progressive, list", 26010781},
+    {"output row: 1x65500 grey, own", 4005626},
+    {"skipped row: 8x65500 grey, list (the middle kept)", 270330},
+    {"sequential byte: 63 one-bit coefficients a block, grey 40 MP, list", 309341134},
+};
+
+} // namespace decodecalibration
