@@ -574,12 +574,17 @@ private slots:
         QTRY_VERIFY(pending->list()->footerShown());
         QScrollBar *scroll = pending->list()->verticalScrollBar();
         QTRY_VERIFY(scroll->maximum() > 0);
-        scroll->setValue(scroll->maximum());
+        // The first page's "刷新成功" closes first, and the list takes the viewport's new height (the
+        // header's more) as its range: a list at its end rightly stands that much higher.
+        QTRY_COMPARE(pending->list()->headerState(), RefreshListView::HeaderState::idle);
+        QVERIFY(testsupport::laidOutAt(_app, _app->size()));
+        scroll->setValue(scroll->maximum()); // the footer's space included
         const int before = scroll->value();
+        QCOMPARE(before, scroll->maximum());
         QTRY_COMPARE(pending->receiveButtons().size(), 22);
         QCOMPARE(_server.requestsTo(kPackages).last().json().as_object().at("pageNumber").to_number<int>(), 2);
         QTest::qWait(50); // the list may not jump back within 50 ms of the new page
-        QVERIFY2(scroll->value() >= before - 60, qPrintable(QStringLiteral("%1 after %2").arg(scroll->value()).arg(before)));
+        QVERIFY2(scroll->value() >= before, qPrintable(QStringLiteral("%1 after %2").arg(scroll->value()).arg(before)));
         _server.setReply("POST", kPackages, PlatformReply::envelope(json::object{{"content", json::array{}}}));
         _server.clearRequests();
         // F5 on a card's "接单" reaches the list.
