@@ -673,10 +673,14 @@ private slots:
         MediationContactListPage *contacts = nullptr;
         QTRY_VERIFY((contacts = _app->findChild<MediationContactListPage *>()) && contacts->addButton());
         QTRY_COMPARE(contacts->cards().size(), 2);
-        QTRY_COMPARE(contacts->twoLineCards(), twoLines); // laid out again once the side window has its width
+        // The list's first cards are made before the side window has laid it out (a narrow list at
+        // first, whatever the window): they are laid out again once it has its width and is shown.
+        QVERIFY(testsupport::laidOutAt(_app, window));
+        QTRY_COMPARE(contacts->twoLineCards(), twoLines);
         QCOMPARE(contacts->twoLineCards(), twoLines);
         shot(QStringLiteral("extmed_contacts_side_%1x%2").arg(window.width()).arg(window.height()));
         for (QAbstractButton *card : contacts->cards()) {
+            QTRY_VERIFY(card->isVisible()); // laid out on screen, not a card waiting for its layout
             for (const char *name : {"contactName", "contactPhone"}) {
                 auto *label = card->findChild<QLabel *>(QString::fromLatin1(name));
                 QVERIFY(label);
