@@ -135,6 +135,28 @@ private slots:
         QCOMPARE(spy.count(), 1); // nothing more to load
     }
 
+    // Scrolled to the end, the footer in view: laying the list out again leaves it there (the view's own
+    // range, without the footer, does not pull it back).
+    void theFooterStaysInViewAcrossALayout_data() {
+        QTest::addColumn<QString>("layout");
+        QTest::newRow("items laid out again") << "items";
+        QTest::newRow("loading more allowed again") << "pullUp";
+    }
+    void theFooterStaysInViewAcrossALayout() {
+        QFETCH(QString, layout);
+        make(100);
+        QScrollBar *bar = _list->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        const int end = bar->value();
+        QCOMPARE(end, bar->maximum());
+        if (layout == "items")
+            _list->doItemsLayout();
+        else
+            _list->setEnablePullUp(true);
+        QCOMPARE(bar->maximum(), end);
+        QCOMPARE(bar->value(), end);
+    }
+
     // Rows that are cards with buttons (index widgets): Tab walks the buttons row by row, bringing
     // each row into view, and then leaves the list; Shift+Tab walks back. A screen reader finds the
     // buttons by name and presses them.

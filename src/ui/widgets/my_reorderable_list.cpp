@@ -698,6 +698,10 @@ void MyReorderableList::end() {
         });
         return;
     }
+    // The copy's place is checked once more: the scroll step the release cut short (or a move made
+    // while waiting for layout) shifted the items under the copy unchecked, and the item belongs where
+    // the copy rests.
+    checkDragPosition();
     if (_waitingForLayout) {
         QTimer::singleShot(16, this, [self] {
             if (self)

@@ -149,14 +149,19 @@ void RefreshListView::updateGeometries() {
         doItemsLayout();
         return;
     }
+    QScrollBar *v = verticalScrollBar();
+    const int position = v->value();
     QListView::updateGeometries();
     // The footer takes one row of space after the last card; it is hidden while the list does not
     // fill its viewport.
     if (footerShown()) {
-        QScrollBar *v = verticalScrollBar();
         const int base = std::max(0, contentHeight() - viewport()->height());
         if (v->maximum() != base + kFooterHeight)
             v->setRange(0, base + kFooterHeight);
+        // The view's own range leaves the footer out and pulls a list scrolled into the footer back by
+        // up to its height; only the range with the footer limits the position.
+        if (v->value() < position)
+            v->setValue(std::min(position, v->maximum()));
     }
     placeIndicators();
 }

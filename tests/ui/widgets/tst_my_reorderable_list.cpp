@@ -293,8 +293,10 @@ private slots:
         QCOMPARE(bar->maximum(), 20 * kItemHeight - 200);
         auto *h = o.handle("b");
         p.press(h);
-        // Hold the copy 60 below the bottom edge: the list scrolls on its own, and items pass.
-        p.move(QPoint(15, 15 + 210 - kItemHeight));
+        // Hold the copy 60 below the bottom edge (b's top, 50, moved to 210: the copy covers 210 to 260
+        // of a visible 0 to 200): the list scrolls on its own, and items pass.
+        constexpr int copyTop = 210;
+        p.move(QPoint(15, 15 + copyTop - kItemHeight));
         QTRY_VERIFY_WITH_TIMEOUT(bar->value() > 100, 3000);
         // The first move passes c, d and e at once; the scrolling brings more.
         QVERIFY(o.calls.size() >= 3);
@@ -302,6 +304,7 @@ private slots:
         const int before = o.order().indexOf("b");
         QVERIFY(before > 3);
         // Released while scrolling: the drop still comes, and the scrolling stops.
+        QCOMPARE(o.list->dragProxy()->offset(), double(copyTop));
         QSignalSpy dropped(o.list, &MyReorderableList::dropped);
         p.release(QPoint(15, 175));
         QTRY_COMPARE_WITH_TIMEOUT(dropped.count(), 1, 2000);
@@ -309,11 +312,13 @@ private slots:
         const int at = bar->value();
         QTest::qWait(100); // the bar may not move within 100 ms
         QCOMPARE(bar->value(), at);
-        // The dropped item lies where the copy came to rest, inside the visible area.
-        // (once its slide into place has ended: a loaded machine may still be animating it)
+        // The dropped item lies where the copy came to rest, wherever the scrolling stopped: the copy's
+        // bottom passed its middle and not the middle of the item after it, so its middle lies within
+        // the copy. The last scroll step, cut short by the release, counts too.
         auto *b = o.column->item("b");
-        const auto top = [&] { return b->mapTo(o.list, QPoint(0, 0)).y(); };
-        QTRY_VERIFY2(top() >= -kItemHeight && top() <= 200, qPrintable(QString::number(top())));
+        const auto middle = [&] { return b->mapTo(o.list, QPoint(0, kItemHeight / 2)).y(); };
+        QTRY_VERIFY2(middle() >= copyTop && middle() < copyTop + kItemHeight,
+                     qPrintable(QStringLiteral("middle %1 at scroll %2").arg(middle()).arg(bar->value())));
     }
 
     void holdingTheCopyAboveTheTopScrollsToTheStart() {

@@ -574,12 +574,17 @@ private slots:
         QTRY_VERIFY(pending->list()->footerShown());
         QScrollBar *scroll = pending->list()->verticalScrollBar();
         QTRY_VERIFY(scroll->maximum() > 0);
-        scroll->setValue(scroll->maximum());
+        // The first page's "刷新成功" closes first, and the list takes the viewport's new height (the
+        // header's more) as its range: a list at its end rightly stands that much higher.
+        QTRY_COMPARE(pending->list()->headerState(), RefreshListView::HeaderState::idle);
+        QVERIFY(testsupport::laidOutAt(_app, _app->size()));
+        scroll->setValue(scroll->maximum()); // the footer's space included
         const int before = scroll->value();
+        QCOMPARE(before, scroll->maximum());
         QTRY_COMPARE(pending->receiveButtons().size(), 22);
         QCOMPARE(_server.requestsTo(kPackages).last().json().as_object().at("pageNumber").to_number<int>(), 2);
         QTest::qWait(50); // the list may not jump back within 50 ms of the new page
-        QVERIFY2(scroll->value() >= before - 60, qPrintable(QStringLiteral("%1 after %2").arg(scroll->value()).arg(before)));
+        QVERIFY2(scroll->value() >= before, qPrintable(QStringLiteral("%1 after %2").arg(scroll->value()).arg(before)));
         _server.setReply("POST", kPackages, PlatformReply::envelope(json::object{{"content", json::array{}}}));
         _server.clearRequests();
         // F5 on a card's "接单" reaches the list.
@@ -668,10 +673,14 @@ private slots:
         MediationContactListPage *contacts = nullptr;
         QTRY_VERIFY((contacts = _app->findChild<MediationContactListPage *>()) && contacts->addButton());
         QTRY_COMPARE(contacts->cards().size(), 2);
-        QTRY_COMPARE(contacts->twoLineCards(), twoLines); // laid out again once the side window has its width
+        // The list's first cards are made before the side window has laid it out (a narrow list at
+        // first, whatever the window): they are laid out again once it has its width and is shown.
+        QVERIFY(testsupport::laidOutAt(_app, window));
+        QTRY_COMPARE(contacts->twoLineCards(), twoLines);
         QCOMPARE(contacts->twoLineCards(), twoLines);
         shot(QStringLiteral("extmed_contacts_side_%1x%2").arg(window.width()).arg(window.height()));
         for (QAbstractButton *card : contacts->cards()) {
+            QTRY_VERIFY(card->isVisible()); // laid out on screen, not a card waiting for its layout
             for (const char *name : {"contactName", "contactPhone"}) {
                 auto *label = card->findChild<QLabel *>(QString::fromLatin1(name));
                 QVERIFY(label);
