@@ -13,7 +13,6 @@
 
 #include <QCoroTimer>
 
-#include "config/build_config.h"
 #include "res/theme.h"
 #include "view_model/message/information_model.h"
 #include "ui/widgets/app_shell.h"
@@ -130,11 +129,6 @@ NewestInformationDialog::NewestInformationDialog(InformationInfo info, QWidget *
     _text->setObjectName(QStringLiteral("noticeText"));
     connect(_text, &NewsBodyBrowser::bodyShown, this,
             [this] { _text->setAccessibleName(_text->document()->toPlainText()); });
-    _text->setLinkHandler([](const QUrl &link) {
-        // Relative addresses lead to the platform's own site.
-        const QUrl url = QUrl(buildConfig().baseUrl() + QLatin1Char('/')).resolved(link);
-        homelinks::openWeb(url.toString());
-    });
     _text->setBody(firstParagraph(_info.content));
     tl->addWidget(_text);
     tl->addSpacing(28);

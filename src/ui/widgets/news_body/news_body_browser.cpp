@@ -27,6 +27,7 @@
 #include "res/theme.h"
 #include "ui/widgets/file_tile.h"
 #include "ui/widgets/icon_store.h"
+#include "ui/widgets/news_body/news_body_links.h"
 #include "ui/widgets/news_body/news_body_reader.h"
 #include "ui/widgets/news_body/news_body_structure.h"
 #include "util/decode_budget.h"
@@ -545,12 +546,7 @@ NewsBodyBrowser::NewsBodyBrowser(QWidget *parent) : QTextBrowser(parent) {
             _linkHandler(url);
             return;
         }
-        if (!newspicture::isWebAddress(url))
-            return; // mail, file and script links go nowhere
-        if (g_linkOpener)
-            g_linkOpener(url);
-        else
-            (void)Utils::launchWebURL(url.toString(QUrl::FullyEncoded)); // the reader is told when nothing opens it
+        newsbodylinks::open(this, url, g_linkOpener);
     });
     _nearTimer.setSingleShot(true);
     _nearTimer.setInterval(kNearPassMs);

@@ -54,6 +54,7 @@
 #include "ui/pages/case/widget/case_table_view.h"
 #include "support/page_harness.h"
 #include "view_model/base/jpush_model.h"
+#include "view_model/model_test_support.h"
 
 namespace {
 const QString kPagePath = QStringLiteral("/msg-service/msgRecord/findPage");
@@ -968,15 +969,32 @@ private slots:
         QVERIFY(expected != grey);
     }
 
-    void newsLinksOpenOnlyWebAddresses() {
-        QList<QUrl> opened;
-        NewsBodyBrowser::setLinkOpenerForTesting([&](const QUrl &u) { opened << u; });
+    // A news body's links: a web address opens as it is, a relative or root-relative one on the platform's own site
+    // (its base address, as a browser resolves it); any other says it cannot be opened.
+    void newsLinksOpen_data() {
+        QTest::addColumn<QString>("href");
+        QTest::addColumn<QString>("opened"); // what opens; a leading "~" stands for the base address's origin
+        QTest::newRow("javascript") << "javascript:alert(1)" << "";
+        QTest::newRow("file") << "file:///etc/passwd" << "";
+        QTest::newRow("mail") << "mailto:a@example.com" << "";
+        QTest::newRow("web address") << "https://example.com/a" << "https://example.com/a";
+        QTest::newRow("relative") << "news/detail?id=7" << "~/api/news/detail?id=7";
+        QTest::newRow("root-relative") << "/help/article/12" << "~/help/article/12";
+    }
+    void newsLinksOpen() {
+        QFETCH(QString, href);
+        QFETCH(QString, opened);
+        const QUrl base(buildConfig().baseUrl());
+        QCOMPARE(base.path(), QStringLiteral("/api"));
+        opened.replace(QLatin1Char('~'), base.scheme() + QStringLiteral("://") + base.authority());
+        modeltest::RecordingToastSink toasts;
+        QList<QUrl> urls;
+        NewsBodyBrowser::setLinkOpenerForTesting([&](const QUrl &u) { urls << u; });
         NewsBodyBrowser browser;
-        emit browser.anchorClicked(QUrl(QStringLiteral("javascript:alert(1)")));
-        emit browser.anchorClicked(QUrl(QStringLiteral("file:///etc/passwd")));
-        emit browser.anchorClicked(QUrl(QStringLiteral("https://example.com/a")));
+        emit browser.anchorClicked(QUrl(href));
         NewsBodyBrowser::setLinkOpenerForTesting({});
-        QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/a"))});
+        QCOMPARE(urls, opened.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(opened)});
+        QCOMPARE(toasts.toasts, opened.isEmpty() ? QStringList{QStringLiteral("打开链接失败！")} : QStringList{});
     }
 
     // ">" and "<" by mouse, Page Up/Down and an arrow across the month's end by keyboard.
