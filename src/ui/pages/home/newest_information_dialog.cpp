@@ -8,6 +8,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <cmath>
 #include <functional>
 
@@ -17,6 +18,7 @@
 #include "view_model/message/information_model.h"
 #include "ui/widgets/app_shell.h"
 #include "ui/widgets/news_body/news_body_browser.h"
+#include "ui/widgets/news_body/news_body_structure.h"
 #include "ui/pages/home/home_links.h"
 #include "ui/widgets/ripple_widget.h"
 #include "view_model/base/company_select_model.h"
@@ -89,11 +91,10 @@ private:
 void setNewestNoticeDelayForTesting(int ms) { g_delayMs = ms; }
 
 QString NewestInformationDialog::firstParagraph(const QString &content) {
-    const qsizetype open = content.indexOf(QLatin1String("<p>"));
-    if (open < 0)
-        return content;
-    const qsizetype close = content.indexOf(QLatin1String("</p>"), open);
-    return close >= 0 ? content.mid(open, close + 4 - open) : content.mid(open);
+    // Read as the body's own import reads it: searching the text for "<p>" would take a paragraph written in another
+    // case, with attributes, in a comment or in a script, and an empty one, for the first.
+    const QString paragraph = newsbodystructure::firstParagraph(content);
+    return paragraph.isNull() ? content : paragraph;
 }
 
 NewestInformationDialog::NewestInformationDialog(InformationInfo info, QWidget *parent)
@@ -101,6 +102,7 @@ NewestInformationDialog::NewestInformationDialog(InformationInfo info, QWidget *
     setObjectName(QStringLiteral("newestInformationDialog"));
     setAccessibleName(_info.title);
     _card = new QWidget(this);
+    _card->setObjectName(QStringLiteral("noticeCard"));
     auto *col = new QVBoxLayout(_card);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
@@ -127,8 +129,27 @@ NewestInformationDialog::NewestInformationDialog(InformationInfo info, QWidget *
     });
     _text = body;
     _text->setObjectName(QStringLiteral("noticeText"));
-    connect(_text, &NewsBodyBrowser::bodyShown, this,
-            [this] { _text->setAccessibleName(_text->document()->toPlainText()); });
+    connect(_text, &NewsBodyBrowser::bodyShown, this, [this] {
+        _text->setAccessibleName(_text->document()->toPlainText());
+        if (_textMade)
+            return;
+        // The card has taken its text's height (the body's own handler ran first): it is shown from here.
+        _textMade = true;
+        if (!PageStack::animationsEnabled()) {
+            _cardFade = 1;
+            applyFade();
+            return;
+        }
+        auto *fade = new QVariantAnimation(this);
+        fade->setDuration(transitionDurationMs());
+        fade->setStartValue(0.0);
+        fade->setEndValue(1.0);
+        connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            _cardFade = v.toDouble();
+            applyFade();
+        });
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
+    });
     _text->setBody(firstParagraph(_info.content));
     tl->addWidget(_text);
     tl->addSpacing(28);
@@ -151,13 +172,19 @@ NewestInformationDialog::NewestInformationDialog(InformationInfo info, QWidget *
                                       "border-top-right-radius:18px;}"));
     top->setAttribute(Qt::WA_StyledBackground);
     setFocusProxy(link);
+    fadeCard(_card, 0); // not drawn until its text is made
 }
 
 QRect NewestInformationDialog::contentRect() const { return _card->geometry(); }
 
 void NewestInformationDialog::setProgress(double p) {
     ModalOverlay::setProgress(p);
-    fadeCard(_card, p);
+    applyFade();
+}
+
+void NewestInformationDialog::applyFade() {
+    fadeCard(_card, std::min(progress(), _textMade ? _cardFade : 0.0));
+    update();
 }
 
 void NewestInformationDialog::resizeEvent(QResizeEvent *) { layoutCard(); }
@@ -172,7 +199,8 @@ void NewestInformationDialog::layoutCard() {
 
 void NewestInformationDialog::paintEvent(QPaintEvent *e) {
     ModalOverlay::paintEvent(e);
-    paintCardShadow(QRectF(_card->geometry()), 18);
+    if (_textMade)
+        paintCardShadow(QRectF(_card->geometry()), 18);
 }
 
 QCoro::Task<std::optional<InformationInfo>> checkNewestNotice(QPointer<QWidget> context) {

@@ -19,12 +19,12 @@ public:
     QRect contentRect() const override;
     void setProgress(double p) override;
     // The beginning of the notice: its first paragraph, without pictures, its text cut after 180
-    // characters (181 stay whole). Blank until the body is made (bodyShown()).
+    // characters the reader sees (181 stay whole), never inside one. Blank until the body is made (bodyShown()).
     NewsBodyBrowser *textBody() const { return _text; }
     QWidget *detailLink() const { return _link; }
 
-    // The notice's first paragraph: from the first "<p>" through the first "</p>" after it (to the end
-    // without one), the whole content without "<p>".
+    // The notice's first paragraph that a reader sees, from its `<p>` through its end as the body's HTML import
+    // ends it; the whole content when no paragraph shows any text.
     static QString firstParagraph(const QString &content);
 
 protected:
@@ -33,8 +33,13 @@ protected:
 
 private:
     void layoutCard();
+    void applyFade();
     InformationInfo _info;
     QWidget *_card;
+    // The card is drawn only once its text is made, at its final size: it fades in from then on (its own fade,
+    // held by the overlay's while the overlay comes and goes).
+    bool _textMade = false;
+    double _cardFade = 0;
     NewsBodyBrowser *_text;
     QWidget *_link;
 };

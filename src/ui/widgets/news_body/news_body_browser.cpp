@@ -365,7 +365,7 @@ QString withoutPictures(const QString &html) {
     return text;
 }
 
-// The document's text cut after `chars` characters the reader sees (as toPlainText() counts them), "..." in
+// The document's text cut after `chars` characters the reader sees (never inside one, visibleCut()), "..." in
 // place of the rest; one more stays whole. Whether it was cut. Qt's cursor would take a whole table into a
 // selection that leaves it, so a cut inside tables goes from the outside in: what follows the outermost table
 // goes, then in each table around the cut the rows below the cut's cell and the text of the cells after it, and
@@ -375,7 +375,9 @@ bool cutText(QTextDocument *doc, int chars) {
         return false;
     constexpr char16_t kEndOfFrame = 0xFDD1; // a table's end mark: no place to cut at, the cut goes after it
     const int last = doc->characterCount() - 1;
-    int pos = chars;
+    int pos = int(newsbodystructure::visibleCut(doc->toRawText(), chars));
+    if (pos < 0)
+        return false;
     while (pos < last && doc->characterAt(pos) == QChar(kEndOfFrame))
         ++pos;
     QList<QTextTable *> tables; // around the cut, the outermost first
