@@ -77,8 +77,8 @@ public:
     }
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString &name) override {
-        if (!_grid || name != pressAction())
-            return;
+        if (!_grid || name != pressAction() || !_grid->isEnabled())
+            return; // a grid under an overlay takes no press
         if (_mark < 0)
             _grid->activateDay(_day);
         else

@@ -130,7 +130,7 @@ public:
     explicit LinkTextAccessible(LinkText *w) : QAccessibleWidget(w, QAccessible::Link, w->text()) {}
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString &name) override {
-        if (name == pressAction())
+        if (name == pressAction() && widget()->isEnabled())
             static_cast<LinkText *>(widget())->activate();
     }
     QAccessible::State state() const override {

@@ -169,8 +169,8 @@ public:
         return {setFocusAction()};
     }
     void doAction(const QString &name) override {
-        if (!actionNames().contains(name))
-            return;
+        if (!actionNames().contains(name) || !_list->isEnabled())
+            return; // a list under an overlay takes no press
         if (name == setFocusAction()) {
             _list->setFocus(Qt::OtherFocusReason);
             _list->moveFocus(_card);

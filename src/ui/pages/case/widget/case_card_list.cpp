@@ -145,7 +145,7 @@ public:
         return _part == 0 && isValid() && tappablerows::isTappable(_list) ? QStringList{pressAction()} : QStringList();
     }
     void doAction(const QString &name) override {
-        if (name == pressAction() && actionNames().contains(name))
+        if (name == pressAction() && actionNames().contains(name) && _list->isEnabled())
             (void)tappablerows::tap(_list, _list->model()->index(_row, 0));
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }

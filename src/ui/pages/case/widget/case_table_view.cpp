@@ -165,8 +165,8 @@ public:
     }
     QStringList actionNames() const override { return {pressAction(), setFocusAction()}; }
     void doAction(const QString &name) override {
-        if (!isValid())
-            return;
+        if (!isValid() || !_table->isEnabled())
+            return; // a table under an overlay takes no press
         if (name == pressAction()) {
             _table->trigger(_row, _action);
         } else if (name == setFocusAction()) {

@@ -27,7 +27,7 @@ public:
     explicit BannerAccessible(BannerCarousel *w) : QAccessibleWidget(w, QAccessible::Button) {}
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString &name) override {
-        if (name == pressAction())
+        if (name == pressAction() && widget()->isEnabled())
             static_cast<BannerCarousel *>(widget())->activate();
     }
 };

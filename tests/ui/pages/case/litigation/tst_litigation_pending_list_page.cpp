@@ -9,6 +9,7 @@
 
 #include "../../../../view_model/case/case_fixture.h"
 #include "support/demo_platform.h"
+#include "support/task_runner.h"
 #include "support/platform_server.h"
 #include "support/resize_watch.h"
 #include "ui/app/my_app.h"
@@ -231,6 +232,51 @@ private slots:
             lefts << card->mapTo(grid->viewport(), QPoint(0, 0)).x();
         QCOMPARE(int(lefts.size()), std::min(columns, 3)); // the demo's widest group has three packages
         checkCards();
+    }
+
+    // Once settled, or gone, the notice gives the list back as it was: a screen reader's press on a card's "接单" acts
+    // again. What the list's owner disabled stays disabled.
+    void noticeGivesTheListBack_data() {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("settled") << false;
+        QTest::newRow("deleted") << true;
+    }
+    void noticeGivesTheListBack() {
+        QFETCH(bool, deleted);
+        const QString cards = QStringLiteral("/user-service/bankCard/getBankCard");
+        _demo.server().replyEnvelope("GET", cards, json::array());
+        open({1400, 900});
+        QPointer<ReceiveOrderInfoSettingsNotify> notice = _page->findChild<ReceiveOrderInfoSettingsNotify *>();
+        QTRY_VERIFY(notice->isVisible());
+        QTRY_VERIFY(!pending()->isEnabled());
+        if (deleted) {
+            delete notice.data();
+        } else {
+            _demo.server().replyEnvelope(
+                "GET", cards,
+                json::array{json::object{{"id", "demo-card-1"}, {"type", "1"}, {"employeeId", "demo-user-1"},
+                                         {"bankAccountName", "张律师"}, {"bankName", "招商银行"},
+                                         {"bankCardNo", "6225880012345678"}, {"isDefault", true}},
+                            json::object{{"id", "demo-card-2"}, {"type", "2"}, {"employeeId", "demo-user-1"},
+                                         {"bankAccountName", "杭州明衡律师事务所"}, {"bankName", "浙商银行"},
+                                         {"bankCardNo", "3310000012345678"}, {"companyId", "demo-org-1"},
+                                         {"companyName", "杭州明衡律师事务所"}, {"isDefault", false}}});
+            const auto loaded = testsupport::runTask(notice->model()->load());
+            QVERIFY(loaded.finished && !loaded.error);
+            QTRY_VERIFY(!notice->isVisible());
+        }
+        QTRY_VERIFY(pending()->isEnabled());
+        // A card's "接单" takes a key and a screen reader sees it enabled (its press acts on what is enabled).
+        PendingActionRow *row = nullptr;
+        for (PendingActionRow *r : pending()->findChildren<PendingActionRow *>())
+            if (!row && r->actionButton()->text() == QStringLiteral("接单"))
+                row = r;
+        QVERIFY(row);
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(row->actionButton());
+        QVERIFY(a && !a->state().disabled);
+        QSignalSpy clicked(row, &PendingActionRow::actionClicked);
+        QTest::keyClick(row->actionButton(), Qt::Key_Space);
+        QCOMPARE(clicked.count(), 1);
     }
 
     // Under "完善个人信息" the cards are out of reach: Tab walks round the window without entering the list,
