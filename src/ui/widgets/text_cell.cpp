@@ -1,5 +1,7 @@
 #include "ui/widgets/text_cell.h"
 
+#include "ui/widgets/focus_frame.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCursor>
@@ -294,7 +296,7 @@ void ListCellTitle::paintEvent(QPaintEvent *) {
     p.fillPath(path, isHighlighted() ? Colours::argb(Colours::kSelectedRow) : QColor(Qt::white));
     // The keyboard's place is a ring in the theme colour, unlike the selection's grey fill: the
     // focused entry and the selected one never look alike.
-    if (hasFocus())
+    if (focusframe::shows(this))
         p.strokePath(path, QPen(Colours::argb(Colours::kTheme), 2));
 }
 

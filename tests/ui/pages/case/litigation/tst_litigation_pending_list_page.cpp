@@ -17,6 +17,7 @@
 #include "ui/pages/case/dialog/receive_order_info_settings_notify_dialog.h"
 #include "ui/pages/case/litigation/litigation_pending_list_page.h"
 #include "ui/pages/case/widget/litigation_pending_item.h"
+#include "ui/pages/case/widget/status_chip_bar.h"
 #include "ui/router/app_router.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/refresh_list_view.h"
@@ -99,6 +100,18 @@ class TestLitigationPendingListPage : public QObject {
             widest = std::max(widest, n);
         QVERIFY(widest <= columns);
         QCOMPARE(int(lefts.size()), widest);
+    }
+    // The member's bank cards as the demo holds them: his own and his organisation's.
+    void answerBankCards() {
+        _demo.server().replyEnvelope(
+            "GET", QStringLiteral("/user-service/bankCard/getBankCard"),
+            json::array{json::object{{"id", "demo-card-1"}, {"type", "1"}, {"employeeId", "demo-user-1"},
+                                     {"bankAccountName", "张律师"}, {"bankName", "招商银行"},
+                                     {"bankCardNo", "6225880012345678"}, {"isDefault", true}},
+                        json::object{{"id", "demo-card-2"}, {"type", "2"}, {"employeeId", "demo-user-1"},
+                                     {"bankAccountName", "杭州明衡律师事务所"}, {"bankName", "浙商银行"},
+                                     {"bankCardNo", "3310000012345678"}, {"companyId", "demo-org-1"},
+                                     {"companyName", "杭州明衡律师事务所"}, {"isDefault", false}}});
     }
     // Resizes the window until the list area is `width` wide.
     void listTo(int width, int height) {
@@ -234,6 +247,44 @@ private slots:
         checkCards();
     }
 
+    // Focus frames are the keyboard's: a section tab or a status tab clicked draws none, also after the keyboard
+    // walked the window; a key that moves the focus shows it again.
+    void noFrameAfterAClick() {
+        answerBankCards(); // nothing to settle: no notice over the lists
+        open({1400, 900});
+        QTest::keyClick(_page, Qt::Key_Tab); // the keyboard walked the window first
+        QList<QAbstractButton *> tabs; // the status tabs of the section shown first, then the sections
+        for (StatusChip *c : _page->findChildren<StatusChip *>())
+            if (c->isVisible())
+                tabs << c;
+        for (CaseSectionTab *t : _page->findChildren<CaseSectionTab *>())
+            if (t->isVisible())
+                tabs << t;
+        QVERIFY(tabs.size() >= 3);
+        for (QAbstractButton *tab : std::as_const(tabs)) {
+            QTest::mouseClick(tab, Qt::LeftButton);
+            QTRY_VERIFY2(tab->hasFocus(), qPrintable(tab->text()));
+            QVERIFY(testsupport::settleLayouts());
+            const QImage clicked = tab->grab().toImage();
+            tab->clearFocus();
+            const QImage plain = tab->grab().toImage();
+            QVERIFY2(clicked == plain, qPrintable(tab->text() + QStringLiteral(": a frame after a click")));
+        }
+        QAbstractButton *last = tabs.last();
+        last->setFocus(Qt::MouseFocusReason);
+        const QImage plain = [&] {
+            last->clearFocus();
+            return last->grab().toImage();
+        }();
+        last->setFocus(Qt::MouseFocusReason);
+        // Tab away and back: the frame is the keyboard's again.
+        QTest::keyClick(last, Qt::Key_Tab);
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget() != last);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QTRY_VERIFY(last->hasFocus());
+        QVERIFY2(last->grab().toImage() != plain, "no frame for the keyboard");
+    }
+
     // Once settled, or gone, the notice gives the list back as it was: a screen reader's press on a card's "接单" acts
     // again. What the list's owner disabled stays disabled.
     void noticeGivesTheListBack_data() {
@@ -252,15 +303,7 @@ private slots:
         if (deleted) {
             delete notice.data();
         } else {
-            _demo.server().replyEnvelope(
-                "GET", cards,
-                json::array{json::object{{"id", "demo-card-1"}, {"type", "1"}, {"employeeId", "demo-user-1"},
-                                         {"bankAccountName", "张律师"}, {"bankName", "招商银行"},
-                                         {"bankCardNo", "6225880012345678"}, {"isDefault", true}},
-                            json::object{{"id", "demo-card-2"}, {"type", "2"}, {"employeeId", "demo-user-1"},
-                                         {"bankAccountName", "杭州明衡律师事务所"}, {"bankName", "浙商银行"},
-                                         {"bankCardNo", "3310000012345678"}, {"companyId", "demo-org-1"},
-                                         {"companyName", "杭州明衡律师事务所"}, {"isDefault", false}}});
+            answerBankCards();
             const auto loaded = testsupport::runTask(notice->model()->load());
             QVERIFY(loaded.finished && !loaded.error);
             QTRY_VERIFY(!notice->isVisible());
