@@ -5,7 +5,9 @@
 #include <QPainterPath>
 #include <QSvgRenderer>
 #include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -30,7 +32,7 @@ const char *kFootPicture = ":/images/home/img_newest_notice.svg";
 // A picture over the foot of the card.
 class NoticeFoot : public QWidget {
 public:
-    explicit NoticeFoot(QWidget *parent) : QWidget(parent) { setFixedHeight(120); }
+    explicit NoticeFoot(QWidget *parent) : QWidget(parent) { setFixedHeight(NewestInformationDialog::kFootHeight); }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -166,8 +168,8 @@ NewestInformationDialog::NewestInformationDialog(InformationInfo info, QWidget *
     _link = link;
     tl->addWidget(link, 0, Qt::AlignLeft);
     col->addWidget(top);
-    auto *foot = new NoticeFoot(_card);
-    col->addWidget(foot);
+    _foot = new NoticeFoot(_card);
+    col->addWidget(_foot);
     top->setStyleSheet(QStringLiteral("#noticeTop{background:white;border-top-left-radius:18px;"
                                       "border-top-right-radius:18px;}"));
     top->setAttribute(Qt::WA_StyledBackground);
@@ -190,11 +192,51 @@ void NewestInformationDialog::applyFade() {
 void NewestInformationDialog::resizeEvent(QResizeEvent *) { layoutCard(); }
 
 void NewestInformationDialog::layoutCard() {
+    if (!_foot || !_text)
+        return; // still being made
     const int w = std::min(kMaxWidth, width() - 48);
-    const int h = std::min(_card->layout()->heightForWidth(w) > 0 ? _card->layout()->heightForWidth(w)
-                                                                   : _card->sizeHint().height(),
-                           height() - 24);
+    const int room = height() - 24;
+    const auto natural = [this, w] {
+        _card->layout()->invalidate();
+        const int h = _card->layout()->heightForWidth(w);
+        return h > 0 ? h : _card->sizeHint().height();
+    };
+    // Where the window leaves the card less room than it asks, the decorative foot gives way first, then the text
+    // scrolls.
+    _foot->setFixedHeight(kFootHeight);
+    int h = natural();
+    if (h > room) {
+        _foot->setFixedHeight(std::max(0, kFootHeight - (h - room)));
+        h = natural();
+    }
+    const bool scrolls = h > room;
+    h = std::min(h, room);
     _card->setGeometry((width() - w) / 2, std::max(12, (height() - h) / 2), w, h);
+    if (!scrolls)
+        return;
+    // The text that scrolls shows whole lines: its view ends where a line ends.
+    _card->layout()->activate();
+    const int cut = _text->viewport()->height() - wholeLinesHeight(_text, _text->viewport()->height());
+    if (cut > 0 && cut < _text->viewport()->height())
+        _card->setGeometry(_card->x(), _card->y(), w, h - cut);
+}
+
+int NewestInformationDialog::wholeLinesHeight(const QTextBrowser *view, int height) {
+    const QTextDocument *doc = view->document();
+    int best = 0;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        if (!layout)
+            continue;
+        const QRectF box = doc->documentLayout()->blockBoundingRect(block);
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const int bottom = int(std::ceil(box.top() + layout->lineAt(i).rect().bottom()));
+            if (bottom > height)
+                return best;
+            best = bottom;
+        }
+    }
+    return best;
 }
 
 void NewestInformationDialog::paintEvent(QPaintEvent *e) {

@@ -5,6 +5,10 @@
 #include <QtTest>
 
 #include <QDesktopServices>
+#include <QAbstractTextDocumentLayout>
+#include <QTextLayout>
+#include <QTextBlock>
+#include <QScrollBar>
 #include <QRegularExpression>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -148,7 +152,7 @@ class TestNewestInformationDialog : public QObject {
         return dialog;
     }
     // The window at `size`, the dialog's card and its text laid out for it: the text at its whole height, unless the
-    // window leaves the card no more room.
+    // window leaves the card no more room (its foot has given way whole).
     static bool laidOutAt(QWidget *window, NewestInformationDialog *dialog, QSize size) {
         window->resize(size);
         return QTest::qWaitFor(
@@ -159,7 +163,7 @@ class TestNewestInformationDialog : public QObject {
                     body->width() != card - 35 || body->height() <= 0)
                     return false;
                 const int text = int(std::ceil(body->document()->size().height()));
-                return body->height() >= text || dialog->contentRect().height() >= size.height() - 24;
+                return body->height() >= text || dialog->foot()->height() == 0;
             },
             60000);
     }
@@ -334,6 +338,28 @@ private slots:
         QVERIFY2(text > 2 * body->fontMetrics().lineSpacing(), "the text takes several lines");
         for (const int h : std::as_const(painted.heights))
             QCOMPARE(h, card->height());
+    }
+
+    // In a window too low for the card, its foot gives way first, and the text that still does not fit scrolls in a
+    // view that ends where a line ends: no line is cut through.
+    void aLowWindowKeepsWholeLines() {
+        QString lines;
+        for (int i = 1; i <= 24; ++i)
+            lines += QStringLiteral("第%1行<br>").arg(i);
+        NewestInformationDialog *dialog = open(QStringLiteral("<p>") + lines + QStringLiteral("</p>"));
+        QVERIFY(laidOutAt(_window.get(), dialog, QSize(667, 375)));
+        NewsBodyBrowser *body = dialog->textBody();
+        QCOMPARE(dialog->foot()->height(), 0);
+        QVERIFY(body->verticalScrollBar()->maximum() > 0);
+        QVERIFY(dialog->contentRect().height() <= 375 - 24);
+        QList<int> ends; // where the lines of the text end
+        QTextDocument *doc = body->document();
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            for (int i = 0; i < b.layout()->lineCount(); ++i)
+                ends << int(std::ceil(doc->documentLayout()->blockBoundingRect(b).top() + b.layout()->lineAt(i).rect().bottom()));
+        QVERIFY2(ends.contains(body->viewport()->height()),
+                 qPrintable(QStringLiteral("the view ends at %1 px").arg(body->viewport()->height())));
+        QVERIFY(body->viewport()->height() >= 2 * body->fontMetrics().lineSpacing());
     }
 
     // A cut inside a table keeps the table's text before it, in its order, and nothing after it: not the rest of its
