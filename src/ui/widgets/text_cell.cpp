@@ -273,6 +273,9 @@ bool ListCellTitle::eventFilter(QObject *o, QEvent *e) {
                                   : QFontMetrics(f).elidedText(_o.title, Qt::ElideRight, width);
         if (title->text() != shown)
             title->setText(shown);
+        // The row takes the pointer (its content is transparent to the mouse): a cut title's whole text is the
+        // row's tool tip.
+        setToolTip(shown == _o.title ? QString() : _o.title);
         if (size != _titlePixelSize) {
             _titlePixelSize = size;
             styleTitle();
