@@ -443,6 +443,48 @@ private slots:
         QVERIFY(!tabs->railItem(3)->showsFocusRing()); // clicked where the keyboard is: the ring goes
     }
 
+    // After the keyboard walked the window, a tab switched by a click, a menu entry clicked, and the control the focus
+    // goes back to when a dialog is closed by the mouse draw no frame.
+    void noFrameAfterTheMouse() {
+        auto *tabs = open(new TabPage);
+        QTRY_VERIFY(tabs->railItem(4)->isVisible());
+        const auto framed = [](QWidget *w) {
+            const QImage now = w->grab().toImage();
+            const bool had = w->hasFocus();
+            w->clearFocus();
+            const QImage plain = w->grab().toImage();
+            if (had)
+                w->setFocus(Qt::OtherFocusReason);
+            return now != plain;
+        };
+        QTest::keyClick(tabs->railItem(0), Qt::Key_Tab); // the keyboard walked the window first
+        QTest::mouseClick(tabs->railItem(3), Qt::LeftButton);
+        QTRY_VERIFY(tabs->railItem(3)->isSelected());
+        auto *page = tabs->navigator(3)->findChild<MessagePage *>();
+        QVERIFY(page);
+        QTRY_VERIFY(page->entry(1)->isVisible());
+        QTest::mouseClick(page->entry(1), Qt::LeftButton);
+        QTRY_VERIFY(page->entry(1)->hasFocus());
+        QVERIFY2(!framed(page->entry(1)), "a menu entry clicked");
+
+        // A dialog closed by the mouse: the focus goes back where it was, without a frame.
+        tabs->railItem(3)->setFocus(Qt::MouseFocusReason);
+        Route *dialog = DialogHelper::openRightWindow(new QWidget, tabs->railItem(3), QStringLiteral("窗口"));
+        QVERIFY(dialog);
+        auto *side = qobject_cast<SideWindow *>(dialog->widget());
+        QVERIFY(side);
+        QTest::mouseClick(side->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY(tabs->railItem(3)->hasFocus());
+        QVERIFY(!tabs->railItem(3)->showsFocusRing());
+        QVERIFY2(!framed(tabs->railItem(3)), "the rail after a dialog closed by the mouse");
+
+        // The keyboard brings the frame back.
+        QTest::keyClick(tabs->railItem(3), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QTRY_VERIFY(tabs->railItem(3)->hasFocus());
+        QVERIFY(tabs->railItem(3)->showsFocusRing());
+    }
+
     // The least window (667×375): the rail reaches all five tabs without a scroll bar; a message keeps
     // its time and its title whole; the day's hearings ("查看详情" of a to-do) open in a table whose
     // titles and figures are whole, which scrolls sideways with its first column kept in place.
