@@ -85,11 +85,12 @@ QJsonObject expectedNow(QWidget *window) {
         if (!t.isEmpty() && onScreen(b) && b->isEnabled())
             buttons << t;
     }
-    // The lists whose rows a tap acts on, which a screen reader must be able to press, and the ticks,
-    // whose state it must be told.
+    // The lists whose rows a tap acts on, which a screen reader must be able to press (not one an overlay holds
+    // beneath it), and the ticks, whose state it must be told.
     QJsonArray lists, ticks;
     for (QAbstractItemView *l : window->findChildren<QAbstractItemView *>())
-        if (onScreen(l) && tappablerows::isTappable(l) && l->model() && l->model()->rowCount(l->rootIndex()) > 0)
+        if (onScreen(l) && l->isEnabled() && tappablerows::isTappable(l) && l->model() &&
+            l->model()->rowCount(l->rootIndex()) > 0)
             lists << l->accessibleName();
     for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
         auto *round = qobject_cast<NoStateRoundCheckBox *>(b);

@@ -675,11 +675,13 @@ def main(argv):
             for tab in TABS:
                 case = "%s %dx%d" % (tab, w, h)
                 try:
+                    # The dialogs that open by themselves (the update offer) are closed first: while one is up,
+                    # what lies beneath it takes no press and Tab rightly stays in it.
+                    close_dialogs(app)
                     # The rail's entry pressed through the bus switches the tab: its page's title shows.
                     press_named(app, tab)
                     check_screen(app, harness, case)
-                    # Tab alone reaches the navigation rail from every tab's page (once the dialogs that
-                    # open by themselves, as the update offer, are closed: Tab rightly stays in them).
+                    # Tab alone reaches the navigation rail from every tab's page.
                     close_dialogs(app)
                     walked = json.loads(harness.ask("tab 150"))
                     if walked["rail"] < 0:

@@ -890,6 +890,18 @@ private slots:
         QVERIFY2(!QRegularExpression(QStringLiteral("^\\d+$")).match(type).hasMatch(), qPrintable(type));
     }
 
+    // The newest notice's "点击查看详情" finds its detail: the record by the notice's id, with its title and more of its
+    // text than the notice shows.
+    void newestNoticeHasItsDetail() {
+        const auto newest = testsupport::runTask(informationService().noticeInformation(QString()));
+        QVERIFY(newest.finished && !newest.error);
+        const auto detail = testsupport::runTask(informationService().information(newest.value->id));
+        QVERIFY2(detail.finished && !detail.error, qPrintable(newest.value->id));
+        QCOMPARE(detail.value->id, newest.value->id);
+        QCOMPARE(detail.value->title, newest.value->title);
+        QVERIFY(detail.value->content.startsWith(newest.value->content.left(40)));
+    }
+
     // Every notice of the demo that offers "查看详情" leads to the record it speaks of: the page it opens
     // loads that record, and the record says what the notice says.
     void everyNoticeLeadsToItsOwnRecord_data() {

@@ -1,6 +1,7 @@
 // The page machinery: side windows, their results and barriers, stacking, the transitions per route
 // kind, and openers that disappear while they wait.
 #include <QtTest>
+#include <QAccessible>
 #include <QLoggingCategory>
 #include <QApplication>
 #include <QHBoxLayout>
@@ -152,6 +153,38 @@ private slots:
         QCOMPARE(_app->rootStack()->depth(), 2);
         QCOMPARE(first->text(), QStringLiteral("已填写的内容"));
         QCOMPARE(topSideWindow()->page(), first);
+    }
+
+    // What an overlay covers takes no press while it is covered, and gets back exactly its own state after: side
+    // windows one over the other, the lower one closed first; a control its owner disabled stays disabled.
+    void overlaysHoldWhatTheyCover() {
+        auto *button = new QPushButton(QStringLiteral("提交"), _base);
+        auto *off = new QPushButton(QStringLiteral("已停用"), _base);
+        off->setEnabled(false);
+        int pressed = 0;
+        connect(button, &QPushButton::clicked, this, [&pressed] { ++pressed; });
+        auto *first = new QPushButton(QStringLiteral("第一层按钮"));
+        Route *lower = DialogHelper::openRightWindow(first, _base, QStringLiteral("第一层"));
+        QVERIFY(!_base->isEnabled());
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(a && a->actionInterface() && a->state().disabled);
+        a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTest::keyClick(button, Qt::Key_Space);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(pressed, 0);
+
+        DialogHelper::openRightWindow(new QWidget, first, QStringLiteral("第二层"));
+        QVERIFY(!first->isEnabled());
+        _app->rootStack()->removeRoute(lower); // the lower one goes first: the page stays under the upper one
+        QVERIFY(!_base->isEnabled());
+        QTest::mouseClick(topSideWindow()->closeButton(), Qt::LeftButton);
+        QTRY_COMPARE(_app->rootStack()->depth(), 1);
+        QVERIFY(_base->isEnabled());
+        QVERIFY(button->isEnabled());
+        QVERIFY(!off->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(pressed, 1);
     }
 
     void sideWindowOpensOnTheNearestStack() {

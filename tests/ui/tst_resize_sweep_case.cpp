@@ -6,6 +6,7 @@
 #include "ui/pages/address_list/address_book_page.h"
 #include "ui/pages/case/case_page.h"
 #include "ui/pages/case/widget/status_chip_bar.h"
+#include "ui/pages/home/newest_information_dialog.h"
 #include "ui/pages/message/message_page.h"
 #include "ui/pages/mine/mine_page.h"
 #include "ui/widgets/view_state_widget.h"
@@ -19,7 +20,12 @@ class TestResizeSweepCase : public QObject {
     TabPage *tabs() const { return _sweep.tabs(); }
 
 private slots:
-    void initTestCase() { _sweep.start(QStringLiteral(DEMO_DATA_DIR)); }
+    void initTestCase() {
+        // The newest notice would lie over every page, holding it out of reach: it waits past the test.
+        setNewestNoticeDelayForTesting(3600 * 1000);
+        _sweep.start(QStringLiteral(DEMO_DATA_DIR));
+        QVERIFY(_sweep.closeOverlays());
+    }
     void cleanupTestCase() { _sweep.stop(); }
 
     // The case tab under each organisation, each section and each status tab.

@@ -1,5 +1,7 @@
 #include "ui/dialog/address_select_dialog.h"
 
+#include "ui/widgets/focus_frame.h"
+
 #include "res/image_names.h"
 #include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
@@ -112,7 +114,7 @@ void AreaChip::paintEvent(QPaintEvent *) {
     pill.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
     p.fillPath(pill, underMouse() || isDown() ? QColor::fromRgba(Colours::kPillPressed)
                                               : QColor::fromRgba(Colours::kPillTint));
-    if (hasFocus()) {
+    if (focusframe::shows(this)) {
         p.setPen(QPen(Colours::argb(Colours::kTheme), 1.5));
         p.drawPath(pill);
     }

@@ -52,7 +52,7 @@ SideWindow::SideWindow(QWidget *page, const std::optional<QString> &title, doubl
         _close->setToolTip(QStringLiteral("关闭"));
         _close->setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:4px;padding:2px;}"
                                              "QToolButton:hover{background:" QSS_HOVER ";}"
-                                             "QToolButton:focus{background:" QSS_FOCUS_TINT ";}"));
+                                             "QToolButton[keyboardFocus=true]:focus{background:" QSS_FOCUS_TINT ";}"));
         connect(_close, &QToolButton::clicked, this, [this] { dismissByButton(); });
         row->addWidget(_close, 0, Qt::AlignVCenter);
         col->addWidget(header);

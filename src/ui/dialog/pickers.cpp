@@ -1,4 +1,6 @@
 #include "ui/dialog/pickers.h"
+
+#include "ui/widgets/focus_frame.h"
 #include "ui/widgets/fill_background.h"
 
 #include <QApplication>
@@ -95,11 +97,11 @@ ActionSheetRow::ActionSheetRow(const QString &text, QWidget *content, bool withL
 void ActionSheetRow::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (isDown() || hasFocus() || underMouse()) {
+    if (isDown() || focusframe::shows(this) || underMouse()) {
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
         p.fillPath(path, isDown() ? kPressed
-                                  : (hasFocus() ? QColor::fromRgba(Colours::kFocusTint)
+                                  : (focusframe::shows(this) ? QColor::fromRgba(Colours::kFocusTint)
                                                 : Colours::argb(Colours::kSelectedRow)));
     }
     if (_withLine)
@@ -342,7 +344,7 @@ DatePickerContent::DatePickerContent(const QDateTime &now, const CupertinoDatePi
         "#qt_calendar_navigationbar QToolButton{color:" QSS_TEXT ";font-size:13px;background:transparent;"
         "border:none;border-radius:4px;padding:2px 6px;}"
         "#qt_calendar_navigationbar QToolButton:hover{background:" QSS_HOVER ";}"
-        "#qt_calendar_navigationbar QToolButton:focus{background:" QSS_FOCUS_TINT ";}"
+        "#qt_calendar_navigationbar QToolButton[keyboardFocus=true]:focus{background:" QSS_FOCUS_TINT ";}"
         "#qt_calendar_navigationbar QSpinBox{font-size:13px;}"
         "QCalendarWidget QAbstractItemView{font-size:12px;selection-background-color:" QSS_THEME ";"
         "selection-color:white;outline:0;}"

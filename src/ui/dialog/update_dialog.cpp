@@ -27,7 +27,7 @@ QPushButton *footButton(const QString &text, const QString &color, QWidget *pare
     b->setMinimumHeight(48);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     b->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;font-size:15px;color:%1;}"
-                                    "QPushButton:focus{background:" QSS_SPLASH_FAINT ";}"
+                                    "QPushButton[keyboardFocus=true]:focus{background:" QSS_SPLASH_FAINT ";}"
                                     "QPushButton:pressed{background:" QSS_SPLASH_STRONG ";}")
                          .arg(color));
     return b;

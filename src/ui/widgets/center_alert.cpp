@@ -1,5 +1,7 @@
 #include "ui/widgets/center_alert.h"
 
+#include "ui/widgets/focus_frame.h"
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QGraphicsOpacityEffect>
@@ -37,7 +39,7 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (isDown() || hasFocus()) {
+        if (isDown() || focusframe::shows(this)) {
             const QRectF r = rect();
             const double rr = 8;
             QPainterPath path;

@@ -1,5 +1,7 @@
 #include "ui/widgets/file_tile.h"
 
+#include "ui/widgets/focus_frame.h"
+
 #include <QFileInfo>
 
 #include "res/theme.h"
@@ -39,7 +41,7 @@ QToolButton *FileTileFrame::addDeleteButton(std::function<void()> onDelete) {
     _delete->setToolTip(QStringLiteral("删除"));
     _delete->setStyleSheet(QStringLiteral("QToolButton{background:" QSS_SHADE ";border:none;padding:0;}"
                                           "QToolButton:hover{background:" QSS_SHADE_STRONG ";}"
-                                          "QToolButton:focus{background:" QSS_THEME ";}"));
+                                          "QToolButton[keyboardFocus=true]:focus{background:" QSS_THEME ";}"));
     _delete->move(width() - _delete->width(), 0);
     _delete->raise();
     QObject::connect(_delete, &QToolButton::clicked, this, [onDelete = std::move(onDelete)] { onDelete(); });
@@ -74,8 +76,8 @@ AddFileTile::AddFileTile(QWidget *parent) : QAbstractButton(parent) {
 void AddFileTile::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.drawPixmap(rect(), IconStore::pixmap(FileImages::addFile, size()));
-    if (hasFocus() || underMouse()) {
-        p.setPen(QPen(Colours::argb(Colours::kTheme), hasFocus() ? 2 : 1));
+    if (focusframe::shows(this) || underMouse()) {
+        p.setPen(QPen(Colours::argb(Colours::kTheme), focusframe::shows(this) ? 2 : 1));
         p.drawRect(rect().adjusted(1, 1, -1, -1));
     }
 }
@@ -103,7 +105,7 @@ void TileButton::paintEvent(QPaintEvent *) {
             p.drawPixmap(rect(), _pixmap);
         }
     }
-    if (hasFocus()) {
+    if (focusframe::shows(this)) {
         p.setPen(QPen(Colours::argb(Colours::kTheme), 2));
         p.drawRect(rect().adjusted(1, 1, -1, -1));
     }

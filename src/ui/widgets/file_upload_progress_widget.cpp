@@ -1,5 +1,7 @@
 #include "ui/widgets/file_upload_progress_widget.h"
 
+#include "ui/widgets/focus_frame.h"
+
 #include "res/theme.h"
 #include "ui/widgets/app_cached_image.h"
 #include "ui/widgets/icon_store.h"
@@ -72,7 +74,7 @@ protected:
             p.fillRect(QRectF(track.topLeft(), QSizeF(track.width() * _c->progress(), 2)),
                        QColor::fromRgba(kProgressBlue));
         }
-        if (hasFocus()) {
+        if (focusframe::shows(this)) {
             p.setPen(QPen(Colours::argb(Colours::kTheme), 2));
             p.drawRect(rect().adjusted(1, 1, -1, -1));
         }

@@ -1,5 +1,7 @@
 #include "ui/widgets/month_grid.h"
 
+#include "ui/widgets/focus_frame.h"
+
 #include "ui/widgets/accessible_registry.h"
 
 #include <QAccessible>
@@ -77,8 +79,8 @@ public:
     }
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString &name) override {
-        if (!_grid || name != pressAction())
-            return;
+        if (!_grid || name != pressAction() || !_grid->isEnabled())
+            return; // a grid under an overlay takes no press
         if (_mark < 0)
             _grid->activateDay(_day);
         else
@@ -259,7 +261,7 @@ void MonthGrid::paintEvent(QPaintEvent *) {
             p.setBrush(Colours::argb(Colours::kThemeWash));
             p.drawEllipse(circle);
         }
-        if (day == _cursor && hasFocus()) {
+        if (day == _cursor && focusframe::shows(this)) {
             p.setPen(QPen(Colours::argb(Colours::kTheme), 1.2));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(QRectF(cell).adjusted(2, 1, -2, -1), 4, 4);

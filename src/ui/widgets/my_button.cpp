@@ -1,5 +1,7 @@
 #include "ui/widgets/my_button.h"
 
+#include "ui/widgets/focus_frame.h"
+
 #include "res/theme.h"
 
 #include <QHBoxLayout>
@@ -98,7 +100,7 @@ void MyButton::paintEvent(QPaintEvent *) {
         p.strokePath(path, QPen(_style.borderColor, 1));
     else if (_style.sideWidth > 0)
         p.strokePath(path, QPen(_style.sideColor, _style.sideWidth));
-    if (hasFocus() && enabled) {
+    if (focusframe::shows(this) && enabled) {
         QPainterPath ring;
         ring.addRoundedRect(r.adjusted(1.5, 1.5, -1.5, -1.5), radius, radius);
         QColor fc = _style.outlined || _style.backgroundColor == Qt::white ? Colours::argb(Colours::kTheme) : QColor(Qt::white);

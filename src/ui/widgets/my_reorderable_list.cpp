@@ -1,5 +1,7 @@
 #include "ui/widgets/my_reorderable_list.h"
 
+#include "ui/widgets/focus_frame.h"
+
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
@@ -238,7 +240,7 @@ void ReorderableListener::mouseReleaseEvent(QMouseEvent *e) {
 }
 
 void ReorderableListener::paintEvent(QPaintEvent *) {
-    if (!hasFocus())
+    if (!focusframe::shows(this))
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

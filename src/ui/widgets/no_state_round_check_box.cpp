@@ -1,5 +1,7 @@
 #include "ui/widgets/no_state_round_check_box.h"
 
+#include "ui/widgets/focus_frame.h"
+
 #include "res/image_names.h"
 #include "res/theme.h"
 #include "ui/widgets/icon_store.h"
@@ -61,7 +63,7 @@ void NoStateRoundCheckBox::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRect inner = rect().marginsRemoved(_padding);
     paintMark(p, QRectF(inner.left(), inner.center().y() - 12, 24, 24), _value);
-    if (hasFocus()) {
+    if (focusframe::shows(this)) {
         p.setPen(QPen(Colours::argb(Colours::kTheme), 1, Qt::DotLine));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);

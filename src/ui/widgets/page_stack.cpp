@@ -79,6 +79,35 @@ bool focusableIn(const QWidget *w, const QWidget *root) {
 }
 } // namespace
 
+// ---- CoverHold -------------------------------------------------------------------------------
+
+void CoverHold::hold(const QList<QWidget *> &widgets) {
+    _held.removeAll(nullptr);
+    for (qsizetype i = _held.size(); i-- > 0;) {
+        if (widgets.contains(_held.at(i).data()))
+            continue;
+        QWidget *w = _held.takeAt(i);
+        w->setEnabled(true);
+    }
+    for (QWidget *w : widgets)
+        add(w);
+}
+
+void CoverHold::add(QWidget *w) {
+    // Only what is enabled of itself is taken (and given back): one its owner disabled stays so.
+    if (!w || w->testAttribute(Qt::WA_Disabled) || holds(w))
+        return;
+    _held.append(w);
+    w->setEnabled(false);
+}
+
+bool CoverHold::holds(const QWidget *w) const {
+    for (const auto &h : _held)
+        if (h == w)
+            return true;
+    return false;
+}
+
 // ---- ModalOverlay ----------------------------------------------------------------------------
 
 ModalOverlay::ModalOverlay(QWidget *parent) : QWidget(parent) {
@@ -246,6 +275,8 @@ PageStack::PageStack(QWidget *parent) : QWidget(parent) {
 }
 
 PageStack::~PageStack() {
+    // What its overlays held goes with the stack: nothing to give back.
+    _covered.forget();
     // Openers that still wait learn that their routes are gone.
     const auto routes = _routes;
     _routes.clear();
@@ -355,6 +386,7 @@ Route *PageStack::push(QWidget *page, RouteTransition transition) {
     page->raise();
     restack();
     startTransition(route, true);
+    holdCovered();
     emit routesChanged();
     return route;
 }
@@ -369,6 +401,7 @@ Route *PageStack::pushOverlay(ModalOverlay *overlay) {
     overlay->raise();
     restack();
     startTransition(route, true);
+    holdCovered(); // once the keyboard has moved into the overlay
     emit routesChanged();
     return route;
 }
@@ -386,6 +419,7 @@ bool PageStack::removeRoute(Route *route, const QVariant &result) {
         return false;
     _routes.removeAt(idx);
     const bool wasTop = idx == _routes.size();
+    holdCovered(); // what it covered takes the keyboard back below
     route->finish(result);
     updateVisibility();
     if (wasTop && route->widget()) {
@@ -461,6 +495,7 @@ Route *PageStack::pushAndRemoveAll(QWidget *page, RouteTransition transition) {
         o->deleteLater();
     }
     r->_focusBefore = nullptr; // what it pointed at is gone with the old pages
+    holdCovered();
     emit routesChanged();
     return r;
 }
@@ -538,6 +573,17 @@ void PageStack::startTransition(Route *route, bool entering) {
         focusTop();
     }
     anim->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void PageStack::holdCovered() {
+    QList<QWidget *> covered;
+    qsizetype top = _routes.size();
+    while (top-- > 0 && !_routes.at(top)->isOverlay()) {
+    }
+    for (qsizetype i = 0; i < top; ++i)
+        if (QWidget *w = _routes.at(i)->widget())
+            covered << w;
+    _covered.hold(covered);
 }
 
 void PageStack::updateVisibility() {

@@ -29,6 +29,31 @@ enum class RouteTransition {
     overlay,          // a modal overlay (barrier and content) that animates itself
 };
 
+// What an overlay covers, held out of reach while it covers it, not only out of sight: disabled, it leaves the
+// Tab chain and takes no key, no click and no screen reader's press. It gives back exactly what it took: a widget
+// disabled already when it was held stays as its owner set it, and one gone meanwhile is forgotten. Every overlay
+// holds what lies beneath it this way (the stack's routes below its topmost overlay), and so does a veil that
+// covers part of a page.
+class CoverHold {
+public:
+    CoverHold() = default;
+    CoverHold(const CoverHold &) = delete;
+    CoverHold &operator=(const CoverHold &) = delete;
+    ~CoverHold() { release(); }
+    // Holds `widgets`, and gives back what it held that is not among them.
+    void hold(const QList<QWidget *> &widgets);
+    // Holds one more (a widget added beside the others while they are held).
+    void add(QWidget *widget);
+    void release() { hold({}); }
+    // Lets go of what it holds without giving it back (it goes away with its holder).
+    void forget() { _held.clear(); }
+    bool holds(const QWidget *widget) const;
+    bool isEmpty() const { return _held.isEmpty(); }
+
+private:
+    QList<QPointer<QWidget>> _held; // what this disabled
+};
+
 // The base of overlay routes: a barrier over the whole stack with content of its own on top.
 class ModalOverlay : public QWidget {
     Q_OBJECT
@@ -156,8 +181,11 @@ private:
     void applyProgress(Route *route, double p);
     void startTransition(Route *route, bool entering);
     void updateVisibility();
+    // Holds the routes below the topmost overlay (CoverHold), and gives back those no overlay covers any longer.
+    void holdCovered();
     void focusTop();
     QList<Route *> _routes;
+    CoverHold _covered;
     QList<QPointer<QWidget>> _layers;
 };
 

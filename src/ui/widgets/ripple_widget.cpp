@@ -1,5 +1,7 @@
 #include "ui/widgets/ripple_widget.h"
 
+#include "ui/widgets/focus_frame.h"
+
 #include "res/theme.h"
 #include "util/string_utils.h"
 
@@ -91,7 +93,7 @@ void RippleWidget::paintEvent(QPaintEvent *) {
         p.fillPath(path, Colours::argb(Colours::kSplash)); // the splash colour
     else if (_hovered && _hover.isValid())
         p.fillPath(path, _hover);
-    if (hasFocus())
+    if (focusframe::shows(this))
         p.strokePath(path, QPen(Colours::argb(Colours::kThemeRing), 1, Qt::DotLine));
 }
 

@@ -1,5 +1,7 @@
 #include "ui/widgets/round_check_box.h"
 
+#include "ui/widgets/focus_frame.h"
+
 #include <QIcon>
 #include <QPainter>
 
@@ -33,7 +35,7 @@ QSize RoundCheckBox::sizeHint() const {
 void RoundCheckBox::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (hasFocus())
+    if (focusframe::shows(this))
         p.fillRect(rect(), QColor::fromRgba(Colours::kFocusTint));
     else if (underMouse())
         p.fillRect(rect(), Colours::argb(Colours::kSelectedRow));

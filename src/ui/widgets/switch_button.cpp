@@ -1,5 +1,7 @@
 #include "ui/widgets/switch_button.h"
 
+#include "ui/widgets/focus_frame.h"
+
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -43,7 +45,7 @@ void SwitchButton::paintEvent(QPaintEvent *) {
     const double x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
     p.setBrush(Qt::white);
     p.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
-    if (hasFocus()) {
+    if (focusframe::shows(this)) {
         QPen ring(Colours::argb(Colours::kTheme), 1.5);
         p.setPen(ring);
         p.setBrush(Qt::NoBrush);

@@ -1,5 +1,7 @@
 #include "ui/widgets/text_cell.h"
 
+#include "ui/widgets/focus_frame.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCursor>
@@ -271,6 +273,9 @@ bool ListCellTitle::eventFilter(QObject *o, QEvent *e) {
                                   : QFontMetrics(f).elidedText(_o.title, Qt::ElideRight, width);
         if (title->text() != shown)
             title->setText(shown);
+        // The row takes the pointer (its content is transparent to the mouse): a cut title's whole text is the
+        // row's tool tip.
+        setToolTip(shown == _o.title ? QString() : _o.title);
         if (size != _titlePixelSize) {
             _titlePixelSize = size;
             styleTitle();
@@ -294,7 +299,7 @@ void ListCellTitle::paintEvent(QPaintEvent *) {
     p.fillPath(path, isHighlighted() ? Colours::argb(Colours::kSelectedRow) : QColor(Qt::white));
     // The keyboard's place is a ring in the theme colour, unlike the selection's grey fill: the
     // focused entry and the selected one never look alike.
-    if (hasFocus())
+    if (focusframe::shows(this))
         p.strokePath(path, QPen(Colours::argb(Colours::kTheme), 2));
 }
 

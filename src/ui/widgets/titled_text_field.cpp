@@ -1,5 +1,7 @@
 #include "ui/widgets/titled_text_field.h"
 
+#include "ui/widgets/focus_frame.h"
+
 #include "ui/widgets/top_tip_pop_window.h"
 
 #include "res/theme.h"
@@ -130,7 +132,7 @@ public:
     explicit LinkTextAccessible(LinkText *w) : QAccessibleWidget(w, QAccessible::Link, w->text()) {}
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString &name) override {
-        if (name == pressAction())
+        if (name == pressAction() && widget()->isEnabled())
             static_cast<LinkText *>(widget())->activate();
     }
     QAccessible::State state() const override {
@@ -210,7 +212,7 @@ void LinkText::paintEvent(QPaintEvent *) {
                _elidable ? p.fontMetrics().elidedText(_text, Qt::ElideMiddle, textRect.width()) : _text);
     if (_underlined)
         p.fillRect(QRect(0, height() - 1, width(), 1), _color);
-    if (hasFocus()) {
+    if (focusframe::shows(this)) {
         QPen pen(_color, 1, Qt::DotLine);
         p.setPen(pen);
         p.drawRect(rect().adjusted(0, 0, -1, -2));

@@ -15,7 +15,7 @@ SmsCodeBtn::SmsCodeBtn(GetCode onGetCode, int countdown, bool autoStart, QWidget
     setFont(f);
     setStyleSheet(QStringLiteral("QPushButton{background:" QSS_THEME
                                  ";color:white;border:none;border-radius:16px;padding:0 12px;}"
-                                 "QPushButton:focus{border:2px solid " QSS_THEME_FOCUS_BRIGHT ";}"
+                                 "QPushButton[keyboardFocus=true]:focus{border:2px solid " QSS_THEME_FOCUS_BRIGHT ";}"
                                  "QPushButton:pressed{background:" QSS_THEME_PRESSED_LIGHT ";}"
                                  "QPushButton:disabled{background:" QSS_TEXT_HINT ";color:white;}"));
     _timer.setInterval(1000);

@@ -1,5 +1,7 @@
 #include "ui/widgets/view_state_widget.h"
 
+#include "ui/widgets/focus_frame.h"
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -65,7 +67,7 @@ void ViewStateButton::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF face(0.25, 4.25, 79.5, 35.5);
     p.setBrush(isDown() ? Colours::argb(Colours::kShadePressed) : QColor(Qt::transparent));
-    p.setPen(QPen(hasFocus() ? Colours::argb(Colours::kTheme) : kGrey, hasFocus() ? 1 : 0.5));
+    p.setPen(QPen(focusframe::shows(this) ? Colours::argb(Colours::kTheme) : kGrey, focusframe::shows(this) ? 1 : 0.5));
     p.drawRoundedRect(face, 5, 5);
     QFont f = font();
     f.setPixelSize(13);

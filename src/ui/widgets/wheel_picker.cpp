@@ -1,5 +1,7 @@
 #include "ui/widgets/wheel_picker.h"
 
+#include "ui/widgets/focus_frame.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QKeyEvent>
@@ -238,7 +240,7 @@ void WheelPicker::paintEvent(QPaintEvent *) {
     if (!_roundRight)
         path.addRect(QRectF(band.center().x(), band.top(), band.width() / 2, band.height()));
     p.fillPath(path.simplified(), Colours::argb(Colours::kWheelBand));
-    if (hasFocus()) {
+    if (focusframe::shows(this)) {
         QPen pen(Colours::argb(Colours::kTheme), 1.5);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);

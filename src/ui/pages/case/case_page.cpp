@@ -1,5 +1,7 @@
 #include "ui/pages/case/case_page.h"
 
+#include "ui/widgets/focus_frame.h"
+
 #include "ui/widgets/company_select_dialog.h"
 #include "ui/pages/case/review/case_review_list_page.h"
 
@@ -53,7 +55,7 @@ protected:
         p.setPen(pen);
         const QPointF c(width() - 20, height() / 2.0);
         p.drawPolyline(QPolygonF{c + QPointF(-3, -6), c + QPointF(3, 0), c + QPointF(-3, 6)});
-        if (hasFocus()) {
+        if (focusframe::shows(this)) {
             p.setPen(QPen(Colours::argb(Colours::kTheme), 1, Qt::DotLine));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5), 14, 14);
@@ -104,7 +106,7 @@ void CaseSectionTab::paintEvent(QPaintEvent *) {
         const QRectF disc(width() / 2.0 - 8, height() - 8, 16, 16);
         p.drawPie(disc, 0, 180 * 16);
     }
-    if (hasFocus()) {
+    if (focusframe::shows(this)) {
         p.setPen(QPen(Colours::argb(Colours::kTheme), 1, Qt::DotLine));
         p.setBrush(Qt::NoBrush);
         p.drawRect(QRectF(rect()).adjusted(4.5, 16.5, -4.5, -16.5));

@@ -5,19 +5,22 @@
 #include <QPainterPath>
 #include <QSvgRenderer>
 #include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <cmath>
 #include <functional>
 
 #include <QCoroTimer>
 
-#include "config/build_config.h"
 #include "res/theme.h"
 #include "view_model/message/information_model.h"
 #include "ui/widgets/app_shell.h"
 #include "ui/widgets/news_body/news_body_browser.h"
+#include "ui/widgets/news_body/news_body_structure.h"
 #include "ui/pages/home/home_links.h"
 #include "ui/widgets/ripple_widget.h"
 #include "view_model/base/company_select_model.h"
@@ -29,7 +32,7 @@ const char *kFootPicture = ":/images/home/img_newest_notice.svg";
 // A picture over the foot of the card.
 class NoticeFoot : public QWidget {
 public:
-    explicit NoticeFoot(QWidget *parent) : QWidget(parent) { setFixedHeight(120); }
+    explicit NoticeFoot(QWidget *parent) : QWidget(parent) { setFixedHeight(NewestInformationDialog::kFootHeight); }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -90,11 +93,10 @@ private:
 void setNewestNoticeDelayForTesting(int ms) { g_delayMs = ms; }
 
 QString NewestInformationDialog::firstParagraph(const QString &content) {
-    const qsizetype open = content.indexOf(QLatin1String("<p>"));
-    if (open < 0)
-        return content;
-    const qsizetype close = content.indexOf(QLatin1String("</p>"), open);
-    return close >= 0 ? content.mid(open, close + 4 - open) : content.mid(open);
+    // Read as the body's own import reads it: searching the text for "<p>" would take a paragraph written in another
+    // case, with attributes, in a comment or in a script, and an empty one, for the first.
+    const QString paragraph = newsbodystructure::firstParagraph(content);
+    return paragraph.isNull() ? content : paragraph;
 }
 
 NewestInformationDialog::NewestInformationDialog(InformationInfo info, QWidget *parent)
@@ -102,6 +104,7 @@ NewestInformationDialog::NewestInformationDialog(InformationInfo info, QWidget *
     setObjectName(QStringLiteral("newestInformationDialog"));
     setAccessibleName(_info.title);
     _card = new QWidget(this);
+    _card->setObjectName(QStringLiteral("noticeCard"));
     auto *col = new QVBoxLayout(_card);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
@@ -128,12 +131,26 @@ NewestInformationDialog::NewestInformationDialog(InformationInfo info, QWidget *
     });
     _text = body;
     _text->setObjectName(QStringLiteral("noticeText"));
-    connect(_text, &NewsBodyBrowser::bodyShown, this,
-            [this] { _text->setAccessibleName(_text->document()->toPlainText()); });
-    _text->setLinkHandler([](const QUrl &link) {
-        // Relative addresses lead to the platform's own site.
-        const QUrl url = QUrl(buildConfig().baseUrl() + QLatin1Char('/')).resolved(link);
-        homelinks::openWeb(url.toString());
+    connect(_text, &NewsBodyBrowser::bodyShown, this, [this] {
+        _text->setAccessibleName(_text->document()->toPlainText());
+        if (_textMade)
+            return;
+        // The card has taken its text's height (the body's own handler ran first): it is shown from here.
+        _textMade = true;
+        if (!PageStack::animationsEnabled()) {
+            _cardFade = 1;
+            applyFade();
+            return;
+        }
+        auto *fade = new QVariantAnimation(this);
+        fade->setDuration(transitionDurationMs());
+        fade->setStartValue(0.0);
+        fade->setEndValue(1.0);
+        connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            _cardFade = v.toDouble();
+            applyFade();
+        });
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
     });
     _text->setBody(firstParagraph(_info.content));
     tl->addWidget(_text);
@@ -151,34 +168,81 @@ NewestInformationDialog::NewestInformationDialog(InformationInfo info, QWidget *
     _link = link;
     tl->addWidget(link, 0, Qt::AlignLeft);
     col->addWidget(top);
-    auto *foot = new NoticeFoot(_card);
-    col->addWidget(foot);
+    _foot = new NoticeFoot(_card);
+    col->addWidget(_foot);
     top->setStyleSheet(QStringLiteral("#noticeTop{background:white;border-top-left-radius:18px;"
                                       "border-top-right-radius:18px;}"));
     top->setAttribute(Qt::WA_StyledBackground);
     setFocusProxy(link);
+    fadeCard(_card, 0); // not drawn until its text is made
 }
 
 QRect NewestInformationDialog::contentRect() const { return _card->geometry(); }
 
 void NewestInformationDialog::setProgress(double p) {
     ModalOverlay::setProgress(p);
-    fadeCard(_card, p);
+    applyFade();
+}
+
+void NewestInformationDialog::applyFade() {
+    fadeCard(_card, std::min(progress(), _textMade ? _cardFade : 0.0));
+    update();
 }
 
 void NewestInformationDialog::resizeEvent(QResizeEvent *) { layoutCard(); }
 
 void NewestInformationDialog::layoutCard() {
+    if (!_foot || !_text)
+        return; // still being made
     const int w = std::min(kMaxWidth, width() - 48);
-    const int h = std::min(_card->layout()->heightForWidth(w) > 0 ? _card->layout()->heightForWidth(w)
-                                                                   : _card->sizeHint().height(),
-                           height() - 24);
+    const int room = height() - 24;
+    const auto natural = [this, w] {
+        _card->layout()->invalidate();
+        const int h = _card->layout()->heightForWidth(w);
+        return h > 0 ? h : _card->sizeHint().height();
+    };
+    // Where the window leaves the card less room than it asks, the decorative foot gives way first, then the text
+    // scrolls.
+    _foot->setFixedHeight(kFootHeight);
+    int h = natural();
+    if (h > room) {
+        _foot->setFixedHeight(std::max(0, kFootHeight - (h - room)));
+        h = natural();
+    }
+    const bool scrolls = h > room;
+    h = std::min(h, room);
     _card->setGeometry((width() - w) / 2, std::max(12, (height() - h) / 2), w, h);
+    if (!scrolls)
+        return;
+    // The text that scrolls shows whole lines: its view ends where a line ends.
+    _card->layout()->activate();
+    const int cut = _text->viewport()->height() - wholeLinesHeight(_text, _text->viewport()->height());
+    if (cut > 0 && cut < _text->viewport()->height())
+        _card->setGeometry(_card->x(), _card->y(), w, h - cut);
+}
+
+int NewestInformationDialog::wholeLinesHeight(const QTextBrowser *view, int height) {
+    const QTextDocument *doc = view->document();
+    int best = 0;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        if (!layout)
+            continue;
+        const QRectF box = doc->documentLayout()->blockBoundingRect(block);
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const int bottom = int(std::ceil(box.top() + layout->lineAt(i).rect().bottom()));
+            if (bottom > height)
+                return best;
+            best = bottom;
+        }
+    }
+    return best;
 }
 
 void NewestInformationDialog::paintEvent(QPaintEvent *e) {
     ModalOverlay::paintEvent(e);
-    paintCardShadow(QRectF(_card->geometry()), 18);
+    if (_textMade)
+        paintCardShadow(QRectF(_card->geometry()), 18);
 }
 
 QCoro::Task<std::optional<InformationInfo>> checkNewestNotice(QPointer<QWidget> context) {

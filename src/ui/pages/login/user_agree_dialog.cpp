@@ -75,7 +75,7 @@ public:
     }
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString &name) override {
-        if (name == pressAction() && _label)
+        if (name == pressAction() && _label && _label->isEnabled())
             _open(_href);
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }

@@ -1,4 +1,6 @@
 #include "ui/pages/message/message_page.h"
+
+#include "ui/widgets/focus_frame.h"
 #include "ui/widgets/fill_background.h"
 
 #include <QHBoxLayout>
@@ -128,12 +130,12 @@ void MessageMenuEntry::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(8, 4, -8, -4);
-    if (_selected || _hover || hasFocus()) {
+    if (_selected || _hover || focusframe::shows(this)) {
         QPainterPath path;
         path.addRoundedRect(card, 6, 6);
         p.fillPath(path, _selected ? Colours::argb(Colours::kDivider) : Colours::argb(Colours::kChipBackground));
     }
-    if (hasFocus()) {
+    if (focusframe::shows(this)) {
         p.setPen(QPen(Colours::argb(Colours::kTheme), 1));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);

@@ -1,4 +1,6 @@
 #include "ui/pages/message/news_list_page.h"
+
+#include "ui/widgets/focus_frame.h"
 #include "ui/widgets/fill_background.h"
 
 #include <QAccessibleWidget>
@@ -251,7 +253,7 @@ public:
         p->setClipping(false);
         p->fillRect(QRectF(opt.rect.left() + 15, opt.rect.bottom() - 0.8, opt.rect.width() - 30, 0.8),
                     Colours::argb(Colours::kDivider));
-        if (opt.state & QStyle::State_HasFocus) {
+        if (focusframe::shows(opt)) {
             p->setPen(QPen(Colours::argb(Colours::kTheme), 1));
             p->setBrush(Qt::NoBrush);
             p->drawRect(opt.rect.adjusted(1, 1, -2, -2));
@@ -443,7 +445,7 @@ NewsListPage::NewsListPage(QWidget *parent) : QWidget(parent) {
         b->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;color:" QSS_LABEL_GREY
                                         ";font-size:13px;padding:4px 6px;}"
                                         "QPushButton:checked{color:" QSS_THEME ";font-weight:bold;}"
-                                        "QPushButton:focus{border-bottom:2px solid " QSS_THEME ";}"));
+                                        "QPushButton[keyboardFocus=true]:focus{border-bottom:2px solid " QSS_THEME ";}"));
         group->addButton(b, i);
         tl->addWidget(b);
         if (i == 0)

@@ -1,4 +1,6 @@
 #include "ui/pages/message/service_notice_list_page.h"
+
+#include "ui/widgets/focus_frame.h"
 #include "ui/widgets/tappable_rows.h"
 #include "ui/widgets/fill_background.h"
 
@@ -114,7 +116,7 @@ public:
             p->drawText(piece.rect, int(piece.align), piece.text);
         }
         p->fillRect(QRectF(r.left(), opt.rect.bottom() - 0.8, r.width(), 0.8), Colours::argb(Colours::kDivider));
-        if (opt.state & QStyle::State_HasFocus) {
+        if (focusframe::shows(opt)) {
             p->setPen(QPen(Colours::argb(Colours::kTheme), 1));
             p->drawRect(opt.rect.adjusted(1, 1, -2, -2));
         }

@@ -23,7 +23,7 @@ QPushButton *headerButton(const QString &text, const QString &name) {
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(QStringLiteral(
         "QPushButton{border:1px solid " QSS_DIVIDER ";border-radius:4px;background:white;font-size:15px;}"
-        "QPushButton:hover{background:" QSS_CHIP_BACKGROUND ";}QPushButton:focus{border-color:" QSS_THEME ";}"));
+        "QPushButton:hover{background:" QSS_CHIP_BACKGROUND ";}QPushButton[keyboardFocus=true]:focus{border-color:" QSS_THEME ";}"));
     return b;
 }
 } // namespace

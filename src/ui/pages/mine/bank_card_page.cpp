@@ -101,7 +101,7 @@ BankCardTile::BankCardTile(const BankCardInfo &card, std::function<void()> onOpe
     unbind->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;color:" QSS_TEXT_HINT
                                          ";font-size:13px;"
                                          "padding:6px 8px;} QPushButton:hover{color:" QSS_THEME ";}"
-                                         "QPushButton:focus{color:" QSS_THEME ";text-decoration:underline;}"));
+                                         "QPushButton[keyboardFocus=true]:focus{color:" QSS_THEME ";text-decoration:underline;}"));
     connect(unbind, &QPushButton::clicked, this, [onUnbind] { onUnbind(); });
     _unbind = unbind;
     right->addWidget(unbind, 0, Qt::AlignVCenter);

@@ -46,7 +46,7 @@ QPushButton *deleteButton(QWidget *parent) {
     b->setStyleSheet(QStringLiteral("QPushButton{background:white;color:" QSS_TEXT_SECONDARY
                                     ";font-size:12px;border:1px solid " QSS_LINE_GREY ";"
                                     "border-radius:13px;padding:0 12px;}"
-                                    "QPushButton:focus{border:1px solid " QSS_THEME ";color:" QSS_THEME ";}"
+                                    "QPushButton[keyboardFocus=true]:focus{border:1px solid " QSS_THEME ";color:" QSS_THEME ";}"
                                     "QPushButton:pressed{background:" QSS_BACKGROUND_PRESSED ";}"));
     return b;
 }

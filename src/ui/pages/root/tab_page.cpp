@@ -1,5 +1,7 @@
 #include "ui/pages/root/tab_page.h"
 
+#include "ui/widgets/focus_frame.h"
+
 #include <QApplication>
 #include "ui/widgets/fill_background.h"
 
@@ -147,21 +149,7 @@ void TabRailItem::paintEvent(QPaintEvent *) {
     }
 }
 
-void TabRailItem::focusInEvent(QFocusEvent *e) {
-    // A click leaves no ring behind it: the entry clicked is marked as selected already, and a ring on it, or
-    // on the one clicked before, would read as a second selection. The window coming back keeps what was.
-    if (e->reason() == Qt::MouseFocusReason)
-        _keyboardFocus = false;
-    else if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
-        _keyboardFocus = true;
-    QAbstractButton::focusInEvent(e);
-}
-
-void TabRailItem::mousePressEvent(QMouseEvent *e) {
-    _keyboardFocus = false; // also when the entry had the focus already: no focus event comes then
-    update();
-    QAbstractButton::mousePressEvent(e);
-}
+bool TabRailItem::showsFocusRing() const { return focusframe::shows(this); }
 
 void TabRailItem::keyPressEvent(QKeyEvent *e) {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {

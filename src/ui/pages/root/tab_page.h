@@ -32,22 +32,19 @@ public:
     // Tighter space around the box and inside it, for a window too low for the full rail.
     void setCompact(bool c);
     bool isCompact() const { return _compact; }
-    // Whether the entry draws the keyboard's ring: it has the focus, and the focus came by the keyboard (or a
-    // screen reader's move), not by a click.
-    bool showsFocusRing() const { return hasFocus() && _keyboardFocus; }
+    // Whether the entry draws the keyboard's ring: it has the focus, and the window's focus last moved by the
+    // keyboard, as every control's frame (focus_frame.h).
+    bool showsFocusRing() const;
 
 protected:
     void paintEvent(QPaintEvent *) override;
     void keyPressEvent(QKeyEvent *e) override;
-    void focusInEvent(QFocusEvent *e) override;
-    void mousePressEvent(QMouseEvent *e) override;
 
 private:
     QString _icon;
     bool _selected = false;
     bool _dot = false;
     bool _compact = false;
-    bool _keyboardFocus = false;
 };
 
 class SettledLayout;

@@ -27,6 +27,7 @@
 #include "res/theme.h"
 #include "ui/widgets/file_tile.h"
 #include "ui/widgets/icon_store.h"
+#include "ui/widgets/news_body/news_body_links.h"
 #include "ui/widgets/news_body/news_body_reader.h"
 #include "ui/widgets/news_body/news_body_structure.h"
 #include "util/decode_budget.h"
@@ -364,7 +365,7 @@ QString withoutPictures(const QString &html) {
     return text;
 }
 
-// The document's text cut after `chars` characters the reader sees (as toPlainText() counts them), "..." in
+// The document's text cut after `chars` characters the reader sees (never inside one, visibleCut()), "..." in
 // place of the rest; one more stays whole. Whether it was cut. Qt's cursor would take a whole table into a
 // selection that leaves it, so a cut inside tables goes from the outside in: what follows the outermost table
 // goes, then in each table around the cut the rows below the cut's cell and the text of the cells after it, and
@@ -374,7 +375,9 @@ bool cutText(QTextDocument *doc, int chars) {
         return false;
     constexpr char16_t kEndOfFrame = 0xFDD1; // a table's end mark: no place to cut at, the cut goes after it
     const int last = doc->characterCount() - 1;
-    int pos = chars;
+    int pos = int(newsbodystructure::visibleCut(doc->toRawText(), chars));
+    if (pos < 0)
+        return false;
     while (pos < last && doc->characterAt(pos) == QChar(kEndOfFrame))
         ++pos;
     QList<QTextTable *> tables; // around the cut, the outermost first
@@ -545,12 +548,7 @@ NewsBodyBrowser::NewsBodyBrowser(QWidget *parent) : QTextBrowser(parent) {
             _linkHandler(url);
             return;
         }
-        if (!newspicture::isWebAddress(url))
-            return; // mail, file and script links go nowhere
-        if (g_linkOpener)
-            g_linkOpener(url);
-        else
-            (void)Utils::launchWebURL(url.toString(QUrl::FullyEncoded)); // the reader is told when nothing opens it
+        newsbodylinks::open(this, url, g_linkOpener);
     });
     _nearTimer.setSingleShot(true);
     _nearTimer.setInterval(kNearPassMs);

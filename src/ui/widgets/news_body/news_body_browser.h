@@ -145,8 +145,8 @@ public:
     // Pictures load only from the platform's own origin (help articles); others show nothing.
     void setPlatformPicturesOnly(bool on) { _platformOnly = on; }
     // The short form of a body (the newest notice's beginning), set before the body: its pictures left
-    // out (drawn as nothing), its text cut after `chars` characters the reader sees (as toPlainText()
-    // counts them) with "..." in place of the rest, one more staying whole (0: whole), and its links
+    // out (drawn as nothing), its text cut after `chars` characters the reader sees (a character with
+    // its marks one) with "..." in place of the rest, one more staying whole (0: whole), and its links
     // handed to `handler` as written (null: a web address to the system browser). The cut is made apart
     // from the UI thread with the rest of the body: what is cut off may cost its import far more than what
     // is shown.

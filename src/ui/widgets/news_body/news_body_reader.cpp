@@ -1,6 +1,7 @@
 #include "ui/widgets/news_body/news_body_reader.h"
 
 #include <QStringView>
+#include <QTextBoundaryFinder>
 
 namespace newsbodystructure {
 namespace {
@@ -185,6 +186,51 @@ qsizetype HtmlReader::after(const Tag &t) const {
     const qsizetype close = _in.indexOf(end, t.to, Qt::CaseInsensitive);
     const qsizetype gt = close < 0 ? -1 : _in.indexOf(u'>', close);
     return gt < 0 ? _n : gt + 1;
+}
+
+namespace {
+bool unseen(char32_t c) {
+    return QChar::isSpace(c) || QChar::category(c) == QChar::Other_Format || QChar::category(c) == QChar::Other_Control;
+}
+} // namespace
+
+bool showsText(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'&') {
+            const qsizetype semi = text.indexOf(u';', i + 1);
+            QString resolved;
+            if (semi > i + 1 && semi - i <= 10 && resolveReference(text.mid(i + 1, semi - i - 1), &resolved)) {
+                const auto codes = resolved.toUcs4();
+                if (codes.isEmpty() || !unseen(codes.front()))
+                    return true;
+                i = semi;
+                continue;
+            }
+            return true;
+        }
+        char32_t code = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            code = QChar::surrogateToUcs4(c, text.at(++i));
+        if (!unseen(code))
+            return true;
+    }
+    return false;
+}
+
+qsizetype visibleCut(QStringView text, qsizetype chars) {
+    if (chars < 0 || text.size() <= chars + 1)
+        return -1; // no more characters than code units
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    qsizetype counted = 0, cut = -1;
+    while (graphemes.toNextBoundary() >= 0) {
+        ++counted;
+        if (counted == chars)
+            cut = graphemes.position();
+        if (counted > chars + 1)
+            return cut;
+    }
+    return -1;
 }
 
 } // namespace newsbodystructure

@@ -6,6 +6,7 @@
 // begins or ends or what it is.
 #include <QHash>
 #include <QString>
+#include <QStringView>
 #include <vector>
 
 #include "ui/widgets/news_body/news_body_allowlist.h"
@@ -60,5 +61,14 @@ private:
     std::vector<QString> _names; // and its name, by number
     std::vector<quint8> _flags;
 };
+
+// Whether text between tags, its character references read as Qt's import reads them, holds a character a
+// reader sees: spaces (a no-break space among them), line ends and characters of no width are none; a
+// reference this does not know counts as one.
+bool showsText(QStringView text);
+
+// Where text is cut after `chars` characters a reader sees (a character and the marks on it, a pair of
+// surrogates: one each), so that no character is split; -1 when it holds at most one more, which stays whole.
+qsizetype visibleCut(QStringView text, qsizetype chars);
 
 } // namespace newsbodystructure

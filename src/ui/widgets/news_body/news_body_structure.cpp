@@ -773,7 +773,90 @@ private:
     int _marks = 0;           // combining marks after the last base character
 };
 
+// Reads a body for its first paragraph that a reader sees, following what Qt's import keeps open as the bounds do.
+class ParagraphFinder {
+public:
+    explicit ParagraphFinder(const QString &html) : _in(html), _reader(html) {
+        for (const char *name : kKnownNames)
+            _reader.intern(QString::fromLatin1(name));
+    }
+
+    QString run() {
+        const qsizetype n = _in.size();
+        qsizetype at = 0;
+        while (at < n) {
+            const qsizetype lt = _in.indexOf(u'<', at);
+            const qsizetype textEnd = lt < 0 ? n : lt;
+            if (_paragraph >= 0 && !_shows)
+                _shows = showsText(QStringView(_in).mid(at, textEnd - at));
+            if (lt < 0)
+                break;
+            const Tag t = _reader.tag(lt);
+            // Only what is on the allowlist reaches Qt: the tags of other elements are left out.
+            if (t.id >= 0 && _reader.has(t.id, kAllowed) && tag(t))
+                return _in.mid(_from, _end - _from);
+            at = _reader.after(t);
+        }
+        return _paragraph >= 0 && _shows ? _in.mid(_from) : QString();
+    }
+
+private:
+    // True once the paragraph read has ended, showing text.
+    bool tag(const Tag &t) {
+        const int x = t.id;
+        if (t.closing) {
+            const qsizetype k = _open.nearest(x);
+            if (k < 0)
+                return false; // ends nothing open: Qt's import passes over it
+            if (k <= _paragraph && ended(k == _paragraph ? t.to : t.from))
+                return true;
+            _open.popFrom(k);
+            return false;
+        }
+        if (_reader.has(x, kVoid))
+            return false;
+        const Place at = place(x, _open);
+        if (at.keep <= _paragraph && ended(t.from))
+            return true;
+        _open.popFrom(at.keep);
+        if (at.implied)
+            for (const int e : impliedEnd(x)->implied)
+                if (e >= 0)
+                    _open.push({e, false});
+        if (t.selfClosed)
+            return false; // ended at once: it holds nothing
+        _open.push({x, _reader.has(x, kInline)});
+        if (x == kP && _paragraph < 0) {
+            _paragraph = _open.size() - 1;
+            _from = t.from;
+            _shows = false;
+        }
+        return false;
+    }
+
+    // The paragraph read ends at `end`: true when it shows text; one that shows none is passed over.
+    bool ended(qsizetype end) {
+        if (_shows) {
+            _end = end;
+            return true;
+        }
+        _paragraph = -1;
+        return false;
+    }
+
+    const QString &_in;
+    HtmlReader _reader;
+    FlatStack _open;
+    qsizetype _paragraph = -1; // where the paragraph read stands in what is open; -1 before one opens
+    qsizetype _from = 0, _end = 0;
+    bool _shows = false;
+};
+
 } // namespace
+
+QString firstParagraph(const QString &html) {
+    return ParagraphFinder(html).run();
+}
 
 Bounded bounded(const QString &html, qsizetype maxChars, const Options &options) {
     return Bounder(html, maxChars, options).run();

@@ -93,4 +93,11 @@ inline QString bounded(const QString &html) {
     return bounded(html, std::numeric_limits<qsizetype>::max() / 8).html;
 }
 
+// The first paragraph a reader sees in a body, as Qt's import reads it: the first `p` element (its tag in any case,
+// with any attributes; comments, style sheets, scripts and attribute values are no tags) that holds text a reader
+// sees, written from its `<p>` through where Qt's import ends it (its `</p>` included, or before the tag that ends
+// it: a `<p>` standing in it, the end of an element it stands in, a cell of its table; or the body's end). An empty
+// paragraph is passed over for the next; null when no paragraph holds any text.
+QString firstParagraph(const QString &html);
+
 } // namespace newsbodystructure

@@ -5,6 +5,10 @@
 #include <QtTest>
 
 #include <QDesktopServices>
+#include <QAbstractTextDocumentLayout>
+#include <QTextLayout>
+#include <QTextBlock>
+#include <QScrollBar>
 #include <QRegularExpression>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -112,6 +116,17 @@ qsizetype wordsInOrder(const QString &text, const QStringList &words) {
     return n;
 }
 
+// The height of a widget each time it is painted.
+class PaintedHeights : public QObject {
+public:
+    QList<int> heights;
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (e->type() == QEvent::Paint)
+            heights << static_cast<QWidget *>(o)->height();
+        return false;
+    }
+};
+
 // Where the system browser would be asked to go.
 class Opened : public QObject {
     Q_OBJECT
@@ -137,7 +152,7 @@ class TestNewestInformationDialog : public QObject {
         return dialog;
     }
     // The window at `size`, the dialog's card and its text laid out for it: the text at its whole height, unless the
-    // window leaves the card no more room.
+    // window leaves the card no more room (its foot has given way whole).
     static bool laidOutAt(QWidget *window, NewestInformationDialog *dialog, QSize size) {
         window->resize(size);
         return QTest::qWaitFor(
@@ -148,7 +163,7 @@ class TestNewestInformationDialog : public QObject {
                     body->width() != card - 35 || body->height() <= 0)
                     return false;
                 const int text = int(std::ceil(body->document()->size().height()));
-                return body->height() >= text || dialog->contentRect().height() >= size.height() - 24;
+                return body->height() >= text || dialog->foot()->height() == 0;
             },
             60000);
     }
@@ -246,6 +261,105 @@ private slots:
         QCOMPARE(body->accessibleName(), plain);
         QVERIFY(body->requestedPictures().isEmpty());
         QVERIFY(!body->document()->toRawText().contains(QChar::ObjectReplacementCharacter));
+    }
+
+    // The paragraph shown is the first one a reader sees, as the body's import reads the notice as editors write it:
+    // a paragraph's tag in any case and with attributes, comments, scripts and attribute values no paragraphs, a
+    // comment inside it no end, an empty one passed over. The cut counts the characters a reader sees and never
+    // splits one.
+    void theFirstParagraphAReaderSees_data() {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QString>("hidden");
+        QTest::newRow("styled") << "<p style=\"color:#333333\">第一段文字</p><p>第二段文字</p>" << "第一段文字"
+                                << "第二段";
+        QTest::newRow("Word") << "<p class=\"MsoNormal\"><span lang=\"EN-US\">Word</span>第一段</p>"
+                                 "<p class=\"MsoNormal\">第二段</p>"
+                              << "Word第一段" << "第二段";
+        QTest::newRow("upper case") << "<P>第一段</P><P>第二段</P>" << "第一段" << "第二段";
+        QTest::newRow("commented draft") << "<!-- <p>草稿：不应显示</p> --><p>正式内容</p>" << "正式内容" << "草稿";
+        QTest::newRow("in a script") << "<script>var s = \"<p>脚本</p>\";</script><p>正文</p><p>次段</p>" << "正文"
+                                     << "脚本";
+        QTest::newRow("in a style sheet") << "<style>/* <p>样式</p> */</style><p>正文</p>" << "正文" << "样式";
+        QTest::newRow("in an attribute value") << "<div title=\"<p>属性</p>\"><p>正文</p></div><p>次段</p>" << "正文"
+                                               << "属性";
+        QTest::newRow("an end in a comment") << "<p>第一段<!-- </p> -->后半段</p><p>第二段</p>" << "第一段后半段"
+                                             << "第二段";
+        QTest::newRow("empty") << "<p></p><p>正文</p><p>次段</p>" << "正文" << "次段";
+        QTest::newRow("a line break") << "<p><br></p><p>正文</p><p>次段</p>" << "正文" << "次段";
+        QTest::newRow("a no-break space") << "<p>&nbsp;</p><p> &#160; </p><p>正文</p><p>次段</p>" << "正文" << "次段";
+        QTest::newRow("a picture alone") << "<p><img src=\"/p/1.png\"></p><p>正文</p><p>次段</p>" << "正文" << "次段";
+        QTest::newRow("ended by the next") << "<p>第一段<p>第二段" << "第一段" << "第二段";
+        QTest::newRow("ended by its cell") << "<table><tr><td><p>格一<td>格二</td></tr></table>" << "格一" << "格二";
+        QTest::newRow("no paragraph: the whole text") << "<div>全文</div><div>续</div>" << "全文\n续" << "";
+        QTest::newRow("only empty paragraphs: the whole text") << "<p></p>正文" << "正文" << "";
+        const QString face = QString::fromUtf8("\xF0\x9F\x98\x80"); // outside the first plane: two UTF-16 units
+        QTest::newRow("a surrogate pair at the cut")
+            << QString(179, QChar('a')) + face + QString(10, QChar('b')) << QString(179, QChar('a')) + face + "..."
+            << "b";
+        QTest::newRow("a character's marks at the cut")
+            << QString(179, QChar('a')) + QString::fromUtf8("e\xCC\x81\xCC\x82") + QString(10, QChar('b'))
+            << QString(179, QChar('a')) + QString::fromUtf8("e\xCC\x81\xCC\x82") + "..." << "b";
+        QTest::newRow("181 characters in 182 units stay whole")
+            << QString(180, QChar('a')) + face << QString(180, QChar('a')) + face << "...";
+    }
+    void theFirstParagraphAReaderSees() {
+        QFETCH(QString, content);
+        QFETCH(QString, plain);
+        QFETCH(QString, hidden);
+        NewestInformationDialog *dialog = open(content);
+        NewsBodyBrowser *body = dialog->textBody();
+        QTRY_VERIFY(!body->isLoading() && !body->accessibleName().isEmpty());
+        const QString text = body->document()->toPlainText();
+        QCOMPARE(text, plain);
+        if (!hidden.isEmpty())
+            QVERIFY2(!text.contains(hidden), qPrintable(text));
+        for (qsizetype i = 0; i < text.size(); ++i)
+            QVERIFY2(!text.at(i).isSurrogate() || (text.at(i).isHighSurrogate() && i + 1 < text.size() &&
+                                                   text.at(++i).isLowSurrogate()),
+                     "a character split");
+    }
+
+    // The card is first drawn at its final size: never blank while its text is made (a long notice's import takes a
+    // while), never growing when the text arrives.
+    void theCardHoldsStill() {
+        NewestInformationDialog *dialog = open(QStringLiteral("<p>") + QStringLiteral("公告正文，").repeated(20000) +
+                                               QStringLiteral("</p><p>第二段</p>"));
+        auto *top = dialog->findChild<QWidget *>(QStringLiteral("noticeTop")); // the card's upper part
+        QVERIFY(top && top->parentWidget() != dialog);
+        QWidget *card = top->parentWidget();
+        PaintedHeights painted;
+        card->installEventFilter(&painted);
+        NewsBodyBrowser *body = dialog->textBody();
+        QTRY_VERIFY_WITH_TIMEOUT(!body->isLoading() && !body->accessibleName().isEmpty(), 30000);
+        QTRY_VERIFY(!painted.heights.isEmpty());
+        QTRY_COMPARE(painted.heights.last(), card->height());
+        const int text = int(std::ceil(body->document()->size().height()));
+        QVERIFY2(text > 2 * body->fontMetrics().lineSpacing(), "the text takes several lines");
+        for (const int h : std::as_const(painted.heights))
+            QCOMPARE(h, card->height());
+    }
+
+    // In a window too low for the card, its foot gives way first, and the text that still does not fit scrolls in a
+    // view that ends where a line ends: no line is cut through.
+    void aLowWindowKeepsWholeLines() {
+        QString lines;
+        for (int i = 1; i <= 24; ++i)
+            lines += QStringLiteral("第%1行<br>").arg(i);
+        NewestInformationDialog *dialog = open(QStringLiteral("<p>") + lines + QStringLiteral("</p>"));
+        QVERIFY(laidOutAt(_window.get(), dialog, QSize(667, 375)));
+        NewsBodyBrowser *body = dialog->textBody();
+        QCOMPARE(dialog->foot()->height(), 0);
+        QVERIFY(body->verticalScrollBar()->maximum() > 0);
+        QVERIFY(dialog->contentRect().height() <= 375 - 24);
+        QList<int> ends; // where the lines of the text end
+        QTextDocument *doc = body->document();
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            for (int i = 0; i < b.layout()->lineCount(); ++i)
+                ends << int(std::ceil(doc->documentLayout()->blockBoundingRect(b).top() + b.layout()->lineAt(i).rect().bottom()));
+        QVERIFY2(ends.contains(body->viewport()->height()),
+                 qPrintable(QStringLiteral("the view ends at %1 px").arg(body->viewport()->height())));
+        QVERIFY(body->viewport()->height() >= 2 * body->fontMetrics().lineSpacing());
     }
 
     // A cut inside a table keeps the table's text before it, in its order, and nothing after it: not the rest of its

@@ -4,6 +4,9 @@
 // the organisation is known, also when the list arrives after the home page opened.
 #include <QtTest>
 
+#include <QAccessible>
+
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -153,6 +156,46 @@ private slots:
         QVERIFY(side);
         QTest::mouseClick(side->closeButton(), Qt::LeftButton);
         QTRY_COMPARE(overlays(), QStringList{QStringLiteral("update")});
+    }
+
+    // While the notice, and then the update offer, lies over the home page, the page takes no press: not a screen
+    // reader's, not a key, not a click, on its "详情" of the news. Once both are closed the page has its own state
+    // back and a press is taken again.
+    void overlaysHoldThePageBeneath() {
+        select({});
+        answerEverything();
+        HomePage *home = openHome();
+        QTRY_COMPARE(overlays(), QStringList{QStringLiteral("notice")});
+        const int depth = _app->rootStack()->depth();
+        const auto details = [home] { return home->findChild<QAbstractButton *>(QStringLiteral("newsList")); };
+        QTRY_VERIFY(details());
+        const auto pressEveryWay = [&] {
+            QAbstractButton *b = details();
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(b);
+            QVERIFY(a && a->actionInterface());
+            a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            QVERIFY(!b->isDown()); // a press taken shows the button down until its click
+            QTest::keyClick(b, Qt::Key_Space);
+            QTest::mouseClick(b, Qt::LeftButton);
+            QCoreApplication::processEvents();
+        };
+        pressEveryWay();
+        QCOMPARE(_app->rootStack()->depth(), depth);
+        QCOMPARE(overlays(), QStringList{QStringLiteral("notice")});
+
+        top<NewestInformationDialog>()->dismiss();
+        QTRY_COMPARE(overlays(), QStringList{QStringLiteral("update")});
+        pressEveryWay();
+        QCOMPARE(_app->rootStack()->depth(), depth);
+        QCOMPARE(overlays(), QStringList{QStringLiteral("update")});
+
+        QTest::mouseClick(top<UpdateDialog>()->cancelButton(), Qt::LeftButton);
+        QTRY_COMPARE(overlays(), QStringList());
+        QTRY_VERIFY(details()->isEnabled());
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(details());
+        a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(details()->isDown()); // taken: down until its click
+        QTRY_VERIFY(!details()->isDown());
     }
 
     // The first sign-in of a law firm's user: the home page opens before the organisations are known.

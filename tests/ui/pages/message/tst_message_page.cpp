@@ -54,6 +54,7 @@
 #include "ui/pages/case/widget/case_table_view.h"
 #include "support/page_harness.h"
 #include "view_model/base/jpush_model.h"
+#include "view_model/model_test_support.h"
 
 namespace {
 const QString kPagePath = QStringLiteral("/msg-service/msgRecord/findPage");
@@ -440,6 +441,48 @@ private slots:
         QVERIFY(tabs->railItem(3)->showsFocusRing());
         QTest::mouseClick(tabs->railItem(3), Qt::LeftButton);
         QVERIFY(!tabs->railItem(3)->showsFocusRing()); // clicked where the keyboard is: the ring goes
+    }
+
+    // After the keyboard walked the window, a tab switched by a click, a menu entry clicked, and the control the focus
+    // goes back to when a dialog is closed by the mouse draw no frame.
+    void noFrameAfterTheMouse() {
+        auto *tabs = open(new TabPage);
+        QTRY_VERIFY(tabs->railItem(4)->isVisible());
+        const auto framed = [](QWidget *w) {
+            const QImage now = w->grab().toImage();
+            const bool had = w->hasFocus();
+            w->clearFocus();
+            const QImage plain = w->grab().toImage();
+            if (had)
+                w->setFocus(Qt::OtherFocusReason);
+            return now != plain;
+        };
+        QTest::keyClick(tabs->railItem(0), Qt::Key_Tab); // the keyboard walked the window first
+        QTest::mouseClick(tabs->railItem(3), Qt::LeftButton);
+        QTRY_VERIFY(tabs->railItem(3)->isSelected());
+        auto *page = tabs->navigator(3)->findChild<MessagePage *>();
+        QVERIFY(page);
+        QTRY_VERIFY(page->entry(1)->isVisible());
+        QTest::mouseClick(page->entry(1), Qt::LeftButton);
+        QTRY_VERIFY(page->entry(1)->hasFocus());
+        QVERIFY2(!framed(page->entry(1)), "a menu entry clicked");
+
+        // A dialog closed by the mouse: the focus goes back where it was, without a frame.
+        tabs->railItem(3)->setFocus(Qt::MouseFocusReason);
+        Route *dialog = DialogHelper::openRightWindow(new QWidget, tabs->railItem(3), QStringLiteral("窗口"));
+        QVERIFY(dialog);
+        auto *side = qobject_cast<SideWindow *>(dialog->widget());
+        QVERIFY(side);
+        QTest::mouseClick(side->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY(tabs->railItem(3)->hasFocus());
+        QVERIFY(!tabs->railItem(3)->showsFocusRing());
+        QVERIFY2(!framed(tabs->railItem(3)), "the rail after a dialog closed by the mouse");
+
+        // The keyboard brings the frame back.
+        QTest::keyClick(tabs->railItem(3), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QTRY_VERIFY(tabs->railItem(3)->hasFocus());
+        QVERIFY(tabs->railItem(3)->showsFocusRing());
     }
 
     // The least window (667×375): the rail reaches all five tabs without a scroll bar; a message keeps
@@ -968,15 +1011,32 @@ private slots:
         QVERIFY(expected != grey);
     }
 
-    void newsLinksOpenOnlyWebAddresses() {
-        QList<QUrl> opened;
-        NewsBodyBrowser::setLinkOpenerForTesting([&](const QUrl &u) { opened << u; });
+    // A news body's links: a web address opens as it is, a relative or root-relative one on the platform's own site
+    // (its base address, as a browser resolves it); any other says it cannot be opened.
+    void newsLinksOpen_data() {
+        QTest::addColumn<QString>("href");
+        QTest::addColumn<QString>("opened"); // what opens; a leading "~" stands for the base address's origin
+        QTest::newRow("javascript") << "javascript:alert(1)" << "";
+        QTest::newRow("file") << "file:///etc/passwd" << "";
+        QTest::newRow("mail") << "mailto:a@example.com" << "";
+        QTest::newRow("web address") << "https://example.com/a" << "https://example.com/a";
+        QTest::newRow("relative") << "news/detail?id=7" << "~/api/news/detail?id=7";
+        QTest::newRow("root-relative") << "/help/article/12" << "~/help/article/12";
+    }
+    void newsLinksOpen() {
+        QFETCH(QString, href);
+        QFETCH(QString, opened);
+        const QUrl base(buildConfig().baseUrl());
+        QCOMPARE(base.path(), QStringLiteral("/api"));
+        opened.replace(QLatin1Char('~'), base.scheme() + QStringLiteral("://") + base.authority());
+        modeltest::RecordingToastSink toasts;
+        QList<QUrl> urls;
+        NewsBodyBrowser::setLinkOpenerForTesting([&](const QUrl &u) { urls << u; });
         NewsBodyBrowser browser;
-        emit browser.anchorClicked(QUrl(QStringLiteral("javascript:alert(1)")));
-        emit browser.anchorClicked(QUrl(QStringLiteral("file:///etc/passwd")));
-        emit browser.anchorClicked(QUrl(QStringLiteral("https://example.com/a")));
+        emit browser.anchorClicked(QUrl(href));
         NewsBodyBrowser::setLinkOpenerForTesting({});
-        QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/a"))});
+        QCOMPARE(urls, opened.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(opened)});
+        QCOMPARE(toasts.toasts, opened.isEmpty() ? QStringList{QStringLiteral("打开链接失败！")} : QStringList{});
     }
 
     // ">" and "<" by mouse, Page Up/Down and an arrow across the month's end by keyboard.

@@ -70,7 +70,12 @@ private slots:
         NewsBodyBrowser::setLinkOpenerForTesting([&opened](const QUrl &u) { opened << u; });
         emit body->anchorClicked(QUrl(QStringLiteral("javascript:alert(1)")));
         emit body->anchorClicked(QUrl(QStringLiteral("https://example.com/rules")));
-        QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/rules"))});
+        // Relative and root-relative links lead into the platform's own site.
+        emit body->anchorClicked(QUrl(QStringLiteral("news/detail?id=7")));
+        emit body->anchorClicked(QUrl(QStringLiteral("/help/article/12")));
+        QCOMPARE(opened, (QList<QUrl>{QUrl(QStringLiteral("https://example.com/rules")),
+                                      QUrl(_server.baseUrl() + QStringLiteral("/news/detail?id=7")),
+                                      QUrl(_server.origin() + QStringLiteral("/help/article/12"))}));
         shot(_app, QStringLiteral("help_1400"));
         _app->resize(667, 375);
         shot(_app, QStringLiteral("help_667"));

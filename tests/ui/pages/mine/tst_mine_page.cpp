@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QToolTip>
 #include <algorithm>
 
 #include "mine_ui_fixture.h"
@@ -485,6 +486,32 @@ private slots:
         };
         QTRY_COMPARE(entryFault(), QString());
         shot(_app, QStringLiteral("mine_split_667"));
+
+        // A cut title's whole text shows where the pointer rests on it.
+        int cutTitles = 0;
+        for (ListCellTitle *r : _page->menuRows()) {
+            auto *title = r->findChild<QLabel *>(QStringLiteral("listCellTitle"));
+            if (!title->text().endsWith(QChar(0x2026)) || !r->isVisible())
+                continue;
+            // Scrolled into sight first, by the area that holds it.
+            for (QWidget *p = r->parentWidget(); p; p = p->parentWidget())
+                if (auto *area = qobject_cast<QAbstractScrollArea *>(p); area && area->viewport()->isAncestorOf(r)) {
+                    QScrollBar *bar = area->verticalScrollBar();
+                    bar->setValue(bar->value() + r->mapTo(area->viewport(), QPoint(0, 0)).y());
+                    break;
+                }
+            const QPoint at = title->rect().center();
+            QWidget *window = title->window();
+            QTRY_VERIFY(window->rect().contains(title->mapTo(window, at)));
+            QWidget *under = window->childAt(title->mapTo(window, at));
+            QVERIFY(under);
+            QHelpEvent help(QEvent::ToolTip, under->mapFromGlobal(title->mapToGlobal(at)), title->mapToGlobal(at));
+            QApplication::sendEvent(under, &help);
+            QTRY_COMPARE(QToolTip::text(), r->accessibleName());
+            QToolTip::hideText();
+            ++cutTitles;
+        }
+        QVERIFY(cutTitles > 0);
 
         // "帮助与反馈", scrolled into sight and chosen: its page shows whole beside the column, which stays put.
         ListCellTitle *help = _page->menuRows().at(6);

@@ -1,4 +1,6 @@
 #include "ui/pages/address_list/review/join_or_create_company_review_list_page.h"
+
+#include "ui/widgets/focus_frame.h"
 #include "ui/widgets/settled_layout.h"
 
 #include "res/image_names.h"
@@ -68,7 +70,7 @@ public:
         face.borderColor = Colours::argb(Colours::kDivider);
         face.borderWidth = 1;
         face.paint(*p, card);
-        if (opt.state & QStyle::State_HasFocus) {
+        if (focusframe::shows(opt)) {
             p->setPen(QPen(Colours::argb(Colours::kTheme), 1));
             p->setBrush(Qt::NoBrush);
             p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);

@@ -1,5 +1,7 @@
 #include "ui/pages/address_list/widget/address_widgets.h"
 
+#include "ui/widgets/focus_frame.h"
+
 #include "res/theme.h"
 
 #include <QEvent>
@@ -50,7 +52,7 @@ void ProfileTile::paintEvent(QPaintEvent *) {
     QPainterPath path;
     path.addRoundedRect(box, 6, 6);
     p.fillPath(path, isDown() ? Colours::argb(Colours::kPressedTint) : Qt::white);
-    if (hasFocus()) {
+    if (focusframe::shows(this)) {
         p.setPen(QPen(Colours::argb(Colours::kTheme), 1.2));
         p.drawPath(path);
     }
@@ -105,7 +107,7 @@ void RowButton::paintEvent(QPaintEvent *) {
     path.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
     if (isDown() || underMouse())
         p.fillPath(path, Colours::argb(Colours::kSelectedRow));
-    if (hasFocus()) {
+    if (focusframe::shows(this)) {
         p.fillPath(path, Colours::argb(Colours::kChipTint));
         p.setPen(QPen(Colours::argb(Colours::kTheme), 1));
         p.drawPath(path);
@@ -172,7 +174,7 @@ void ToggleSwitch::paintEvent(QPaintEvent *) {
     QPainterPath path;
     path.addRoundedRect(track, track.height() / 2, track.height() / 2);
     p.fillPath(path, isChecked() ? Colours::argb(Colours::kTheme) : Colours::argb(Colours::kBorder));
-    if (hasFocus()) {
+    if (focusframe::shows(this)) {
         p.setPen(QPen(Colours::argb(Colours::kFocusBlue), 1.2));
         p.drawPath(path);
     }

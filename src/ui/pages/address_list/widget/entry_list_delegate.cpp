@@ -1,5 +1,7 @@
 #include "ui/pages/address_list/widget/entry_list_delegate.h"
 
+#include "ui/widgets/focus_frame.h"
+
 #include "res/theme.h"
 
 #include <QAbstractItemView>
@@ -29,7 +31,7 @@ void EntryListDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     const QRect r = option.rect.adjusted(6, 0, -6, 0);
     const bool selected = index.data(SelectedRole).toBool();
     const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
-    const bool focused = view && view->hasFocus() && view->currentIndex() == index;
+    const bool focused = view && focusframe::shows(view) && view->currentIndex() == index;
     if (selected || focused) {
         QPainterPath path;
         path.addRoundedRect(QRectF(r).adjusted(0, 2, 0, -2), 4, 4);

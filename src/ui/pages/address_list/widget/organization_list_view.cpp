@@ -1,5 +1,7 @@
 #include "ui/pages/address_list/widget/organization_list_view.h"
 
+#include "ui/widgets/focus_frame.h"
+
 #include "res/theme.h"
 #include "ui/widgets/item_list_adapter.h"
 #include "ui/widgets/tappable_rows.h"
@@ -66,7 +68,7 @@ public:
         }
         p->fillRect(QRectF(r.left() + kSide, r.bottom() - 0.8, r.width() - 2 * kSide, 0.8),
                     Colours::argb(Colours::kDivider));
-        if (opt.state & QStyle::State_HasFocus) {
+        if (focusframe::shows(opt)) {
             p->setPen(QPen(Colours::argb(Colours::kTheme), 1));
             p->setBrush(Qt::NoBrush);
             p->drawRect(QRectF(r).adjusted(1.5, 1.5, -1.5, -1.5));

@@ -1,5 +1,7 @@
 #include "ui/pages/case/dialog/case_filter_dialog.h"
 
+#include "ui/widgets/focus_frame.h"
+
 #include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/dialog/dialogs.h"
@@ -56,7 +58,7 @@ protected:
         p.setPen(_selected && !_toggle ? QColor(Qt::white) : Colours::argb(Colours::kLabelGrey));
         p.drawText(rect().adjusted(4, 0, -4, 0), Qt::AlignCenter,
                    fontMetrics().elidedText(text(), Qt::ElideRight, width() - 8));
-        if (hasFocus()) {
+        if (focusframe::shows(this)) {
             p.setPen(QPen(Colours::argb(Colours::kTheme), 1, Qt::DotLine));
             p.drawRoundedRect(r.adjusted(1.5, 1.5, -1.5, -1.5), 4, 4);
         }

@@ -152,9 +152,9 @@ void ReceiveOrderInfoSettingsNotify::rebuild() {
 }
 
 void ReceiveOrderInfoSettingsNotify::holdCovered(bool covering) {
-    // What lies beneath is out of reach while the notice shows, not only out of sight: disabled, it leaves
-    // the Tab chain, takes no key and refuses a screen reader's press. The notice's siblings are what it
-    // covers; one added while it shows is held as it is polished.
+    // What lies beneath is out of reach while the notice shows, not only out of sight: its siblings are what it
+    // covers, held as an overlay holds what it covers and given back as they were; one added while it shows is held
+    // as it is polished.
     QWidget *area = parentWidget();
     if (!area || covering == _held)
         return; // a redraw that changes nothing leaves the area's widgets as their owners set them
@@ -163,15 +163,21 @@ void ReceiveOrderInfoSettingsNotify::holdCovered(bool covering) {
         _watchingArea = true;
         area->installEventFilter(this);
     }
+    if (!covering) {
+        _hold.release();
+        return;
+    }
+    QList<QWidget *> siblings;
     for (QWidget *w : area->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         if (w != this && !w->isWindow())
-            w->setEnabled(!covering);
+            siblings << w;
+    _hold.hold(siblings);
 }
 
 bool ReceiveOrderInfoSettingsNotify::eventFilter(QObject *o, QEvent *e) {
     if (o == parentWidget() && e->type() == QEvent::ChildPolished && _held)
         if (auto *w = qobject_cast<QWidget *>(static_cast<QChildEvent *>(e)->child()); w && w != this && !w->isWindow())
-            w->setEnabled(false);
+            _hold.add(w);
     return QWidget::eventFilter(o, e);
 }
 

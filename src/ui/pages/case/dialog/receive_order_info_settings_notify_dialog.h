@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "ui/widgets/page_stack.h"
+
 class MyButton;
 class QLabel;
 class CompanySelectModel;
@@ -35,7 +37,8 @@ protected:
 
 private:
     void rebuild();
-    // Disables what the notice covers (its siblings) while it covers them, enables it again after.
+    // Holds what the notice covers (its siblings) while it covers them, and gives back what it took after (and
+    // when the notice goes).
     void holdCovered(bool covering);
     void open(const QString &route, const QVariant &arguments, const QString &title, double widthFlex);
     ReceiveOrderNotifyModel *_model;
@@ -45,4 +48,5 @@ private:
     MyButton *_buttons[3];
     bool _watchingArea = false;
     bool _held = false; // what it covers is held out of reach
+    CoverHold _hold;    // what it disabled, given back as it was
 };

@@ -56,7 +56,7 @@ QPushButton *linkButton(const QString &label, QWidget *parent) {
     b->setAccessibleName(label);
     b->setFlat(true);
     b->setStyleSheet(QStringLiteral("QPushButton{border:none;color:" QSS_THEME ";font-size:13px;padding:4px 6px;}"
-                                    "QPushButton:focus{outline:1px dotted " QSS_THEME ";}"));
+                                    "QPushButton[keyboardFocus=true]:focus{outline:1px dotted " QSS_THEME ";}"));
     return b;
 }
 
@@ -347,7 +347,7 @@ void ExternalMediateAssetListWidget::rebuild() {
             QStringLiteral("#packageRow{border:none;border-radius:5px;text-align:left;background:" QSS_DIVIDER ";}"
                            "#packageRow:checked{background:qlineargradient(x1:0,y1:0,x2:1,y2:0,"
                            "stop:0 " QSS_THEME ", stop:1 " QSS_THEME_HALF ");}"
-                           "#packageRow:focus{border:1px solid " QSS_FOCUS_BLUE ";}"));
+                           "#packageRow[keyboardFocus=true]:focus{border:1px solid " QSS_FOCUS_BLUE ";}"));
         auto *v = new QVBoxLayout(row);
         v->setContentsMargins(12, 6, 12, 6);
         v->setSpacing(2);

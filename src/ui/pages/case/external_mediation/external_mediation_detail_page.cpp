@@ -51,7 +51,7 @@ QPushButton *blueButton(const QString &text, QWidget *parent) {
     b->setMinimumHeight(40);
     b->setStyleSheet(QStringLiteral("QPushButton{background:" QSS_THEME
                                     ";color:white;border:none;border-radius:5px;font-size:14px;}"
-                                    "QPushButton:focus{border:2px solid " QSS_THEME_FOCUS ";}"
+                                    "QPushButton[keyboardFocus=true]:focus{border:2px solid " QSS_THEME_FOCUS ";}"
                                     "QPushButton:disabled{background:" QSS_THEME_DISABLED ";}"));
     return b;
 }

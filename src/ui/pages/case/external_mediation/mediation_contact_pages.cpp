@@ -168,7 +168,7 @@ void MediationContactListPage::rebuild() {
             card->setObjectName(QStringLiteral("contactCard"));
             card->setStyleSheet(
                 QStringLiteral("#contactCard{background:white;border:none;border-radius:5px;text-align:left;}"
-                               "#contactCard:focus{border:1px solid " QSS_THEME ";}"));
+                               "#contactCard[keyboardFocus=true]:focus{border:1px solid " QSS_THEME ";}"));
             card->setFixedHeight(cardHeight);
             card->setFocusPolicy(_readOnly ? Qt::NoFocus : Qt::StrongFocus);
             card->setCursor(_readOnly ? Qt::ArrowCursor : Qt::PointingHandCursor);

@@ -131,7 +131,7 @@ void ApplyReceiveCaseDetailPage::rebuild() {
                 bar->setStyleSheet(QStringLiteral("QPushButton{background:white;color:" QSS_LINK_BLUE ";border:none;"
                                                   "border-top:1px solid " QSS_ROW_LINE
                                                   ";font-size:13px;min-height:40px;"
-                                                  "margin:0 14px;}QPushButton:focus{color:" QSS_LINK_BLUE_FOCUS ";}"));
+                                                  "margin:0 14px;}QPushButton[keyboardFocus=true]:focus{color:" QSS_LINK_BLUE_FOCUS ";}"));
                 connect(bar, &QPushButton::clicked, this, [this] { viewSampleCases(); });
                 v->addWidget(bar);
             }

@@ -1,5 +1,7 @@
 #include "ui/pages/case/litigation/apply_receive_case_history_page.h"
 
+#include "ui/widgets/focus_frame.h"
+
 #include "res/theme.h"
 #include "ui/dialog/dialog_helper.h"
 #include "ui/pages/case/litigation/apply_receive_case_detail_page.h"
@@ -67,7 +69,7 @@ protected:
         update();
     }
     void paintEvent(QPaintEvent *) override {
-        if (!hasFocus())
+        if (!focusframe::shows(this))
             return;
         // Drawn over the card, which does not take the mouse or the focus itself.
         QPainter p(this);

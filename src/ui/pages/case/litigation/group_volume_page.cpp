@@ -55,7 +55,7 @@ public:
         setAttribute(Qt::WA_StyledBackground);
         setObjectName(QStringLiteral("catalogueRow"));
         setStyleSheet(QStringLiteral("#catalogueRow{border-top:1px solid " QSS_DIVIDER ";background:white;}"
-                                     "#catalogueRow:focus{background:" QSS_SELECTED_ROW ";}"));
+                                     "#catalogueRow[keyboardFocus=true]:focus{background:" QSS_SELECTED_ROW ";}"));
     }
 
 protected:

@@ -21,7 +21,7 @@ public:
     SubCaseTile(QString caseId, QWidget *parent) : QFrame(parent), _caseId(std::move(caseId)) {
         setObjectName(QStringLiteral("subCaseTile"));
         setStyleSheet(QStringLiteral("#subCaseTile{background:%1;border-radius:8px;}"
-                                     "#subCaseTile:focus{border:1px solid %2;}")
+                                     "#subCaseTile[keyboardFocus=true]:focus{border:1px solid %2;}")
                           .arg(Colours::argb(Colours::kSelectedRow).name(), Colours::argb(Colours::kTheme).name()));
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);

@@ -1,4 +1,6 @@
 #include "ui/pages/case/litigation/litigation_list_page.h"
+
+#include "ui/widgets/focus_frame.h"
 #include "ui/widgets/settled_layout.h"
 
 #include "view_model/case/litigation/litigation_update_access.h"
@@ -91,7 +93,7 @@ public:
         } else if (opt.state & QStyle::State_MouseOver) {
             p->fillRect(r, Colours::argb(Colours::kRowHover));
         }
-        if (opt.state & QStyle::State_HasFocus && _column->hasFocus()) {
+        if (focusframe::shows(opt) && _column->hasFocus()) {
             p->setPen(QPen(chosen ? QColor(Qt::white) : Colours::argb(Colours::kTheme), 1, Qt::DotLine));
             p->setBrush(Qt::NoBrush);
             p->drawRoundedRect(r.adjusted(2, 2, -2, -2), 4, 4);

@@ -1,4 +1,6 @@
 #include "ui/pages/case/mediate/mediate_card_list.h"
+
+#include "ui/widgets/focus_frame.h"
 #include "ui/widgets/settled_layout.h"
 
 #include "res/theme.h"
@@ -169,8 +171,8 @@ public:
         return {setFocusAction()};
     }
     void doAction(const QString &name) override {
-        if (!actionNames().contains(name))
-            return;
+        if (!actionNames().contains(name) || !_list->isEnabled())
+            return; // a list under an overlay takes no press
         if (name == setFocusAction()) {
             _list->setFocus(Qt::OtherFocusReason);
             _list->moveFocus(_card);
@@ -248,7 +250,7 @@ public:
             const int at = index.row() * columns + c;
             if (at >= model->cards().size())
                 break;
-            const bool focused = at == model->focusCard && _list->hasFocus();
+            const bool focused = at == model->focusCard && focusframe::shows(_list);
             paintCard(p, opt, _list->cardRect(at), model->cards()[at], focused, focused ? model->focusPart : 0,
                       model->status);
         }

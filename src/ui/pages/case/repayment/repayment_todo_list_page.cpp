@@ -1,5 +1,7 @@
 #include "ui/pages/case/repayment/repayment_todo_list_page.h"
 
+#include "ui/widgets/focus_frame.h"
+
 #include "res/theme.h"
 #include "ui/widgets/item_list_adapter.h"
 #include "ui/widgets/refresh_list_view.h"
@@ -50,7 +52,7 @@ public:
         if (!row)
             return;
         p->save();
-        if (opt.state & QStyle::State_HasFocus)
+        if (focusframe::shows(opt))
             p->fillRect(opt.rect, Colours::argb(Colours::kSelectedRow));
         QFont f = opt.font;
         f.setPixelSize(13);

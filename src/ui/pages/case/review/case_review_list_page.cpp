@@ -1,4 +1,6 @@
 #include "ui/pages/case/review/case_review_list_page.h"
+
+#include "ui/widgets/focus_frame.h"
 #include "ui/widgets/settled_layout.h"
 
 #include "res/theme.h"
@@ -58,7 +60,7 @@ public:
                          opt.rect.width() - 2 * kHalfGap, CaseReviewGridView::kCardHeight);
         const bool hover = opt.state & QStyle::State_MouseOver;
         getCardBoxDecoration(hover ? Colours::argb(Colours::kSelectedRow) : QColor(Qt::white)).paint(*p, card);
-        if (opt.state & QStyle::State_HasFocus) {
+        if (focusframe::shows(opt)) {
             p->setPen(QPen(Colours::argb(Colours::kTheme), 1));
             p->setBrush(Qt::NoBrush);
             p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);

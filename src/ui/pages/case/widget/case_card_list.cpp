@@ -1,4 +1,6 @@
 #include "ui/pages/case/widget/case_card_list.h"
+
+#include "ui/widgets/focus_frame.h"
 #include "ui/widgets/settled_layout.h"
 
 #include "res/theme.h"
@@ -54,7 +56,7 @@ public:
                                      "font-size:14px;padding:0;outline:none;}"
                                      "QPushButton:hover{background:" QSS_THEME_HOVER ";}"
                                      "QPushButton:pressed{background:" QSS_THEME_PRESSED ";}"
-                                     "QPushButton:focus{border:2px solid " QSS_THEME_FOCUS_DEEP ";}"));
+                                     "QPushButton[keyboardFocus=true]:focus{border:2px solid " QSS_THEME_FOCUS_DEEP ";}"));
     }
 
 protected:
@@ -145,7 +147,7 @@ public:
         return _part == 0 && isValid() && tappablerows::isTappable(_list) ? QStringList{pressAction()} : QStringList();
     }
     void doAction(const QString &name) override {
-        if (name == pressAction() && actionNames().contains(name))
+        if (name == pressAction() && actionNames().contains(name) && _list->isEnabled())
             (void)tappablerows::tap(_list, _list->model()->index(_row, 0));
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
@@ -198,7 +200,7 @@ public:
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         getCardBoxDecoration().paint(*p, QRectF(r));
-        if (opt.state & QStyle::State_HasFocus || opt.state & QStyle::State_Selected) {
+        if (focusframe::shows(opt) || opt.state & QStyle::State_Selected) {
             p->setPen(QPen(Colours::argb(Colours::kTheme), 1));
             p->setBrush(Qt::NoBrush);
             p->drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);

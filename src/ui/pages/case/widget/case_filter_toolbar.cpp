@@ -1,5 +1,7 @@
 #include "ui/pages/case/widget/case_filter_toolbar.h"
 
+#include "ui/widgets/focus_frame.h"
+
 #include "res/theme.h"
 #include "ui/dialog/dialogs.h"
 #include "ui/pages/case/dialog/case_filter_dialog.h"
@@ -44,7 +46,7 @@ protected:
         funnel.lineTo(icon.center().x() - 2, icon.center().y() + 1);
         funnel.closeSubpath();
         p.fillPath(funnel, QColor::fromRgba(Colours::kShadeIcon));
-        if (hasFocus()) {
+        if (focusframe::shows(this)) {
             p.setPen(QPen(QColor::fromRgba(Colours::kAccentBlue), 1, Qt::DotLine));
             p.drawRect(QRectF(rect()).adjusted(0.5, 8.5, -0.5, -8.5));
         }

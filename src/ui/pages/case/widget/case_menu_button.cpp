@@ -64,7 +64,7 @@ CaseMenuButton::CaseMenuButton(const QString &text, bool selected, QWidget *pare
     const QString focus = QColor::fromRgba(ThemeModel::createMaterialColor(Colours::kTheme)[800]).name();
     setStyleSheet(QStringLiteral("#caseMenuButton{background:%1;color:%2;border:none;border-radius:5px;}"
                                  "#caseMenuButton:checked{background:%3;color:white;}"
-                                 "#caseMenuButton:focus{border:2px solid %4;}")
+                                 "#caseMenuButton[keyboardFocus=true]:focus{border:2px solid %4;}")
                       .arg(hex(Colours::kDivider), hex(Colours::kLabelGrey), accent().name(), focus));
 }
 

@@ -157,7 +157,7 @@ QWidget *CaseStatusTimeline::buildStep(int index, QWidget *parent) {
     header->setMinimumHeight(32);
     header->setProperty("expanded", step.expanded);
     header->setStyleSheet(QStringLiteral("#stepHeader{border:none;background:transparent;text-align:left;}"
-                                         "#stepHeader:focus{border:1px dotted %1;}")
+                                         "#stepHeader[keyboardFocus=true]:focus{border:1px dotted %1;}")
                               .arg(colour(Colours::kTheme)));
     auto *hh = new QHBoxLayout(header);
     hh->setContentsMargins(0, 0, 0, 0);
@@ -238,7 +238,7 @@ QWidget *CaseStatusTimeline::buildStep(int index, QWidget *parent) {
             action->setCursor(Qt::PointingHandCursor);
             action->setStyleSheet(QStringLiteral("#stepAction{border:1px solid %1;color:%1;border-radius:4px;"
                                                  "padding:4px 12px;background:white;}"
-                                                 "#stepAction:focus{border:2px solid %1;}")
+                                                 "#stepAction[keyboardFocus=true]:focus{border:2px solid %1;}")
                                       .arg(colour(Colours::kTheme)));
             connect(action, &QPushButton::clicked, this, [this, index] { emit actionClicked(index); });
             foot->addWidget(action, 0, Qt::AlignVCenter);

@@ -1,5 +1,7 @@
 #include "ui/pages/case/widget/case_table_view.h"
 
+#include "ui/widgets/focus_frame.h"
+
 #include "ui/widgets/accessible_registry.h"
 
 #include "res/theme.h"
@@ -77,7 +79,7 @@ public:
     }
     void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override {
         p->save();
-        const bool current = opt.state & QStyle::State_HasFocus || opt.state & QStyle::State_Selected;
+        const bool current = focusframe::shows(opt) || opt.state & QStyle::State_Selected;
         const bool hover = opt.state & QStyle::State_MouseOver;
         p->fillRect(opt.rect, current ? Colours::argb(Colours::kSelectedRow)
                               : hover ? Colours::argb(Colours::kRowHover)
@@ -109,12 +111,12 @@ public:
             const QRect ar = _table->actionRect(index.row(), a).translated(0, opt.rect.top() - _table->visualRect(index).top());
             paintCell(*p, ar, actions[a].text, Qt::AlignCenter, f,
                       actions[a].enabled ? Colours::argb(Colours::kTheme) : Colours::argb(Colours::kDisabledGrey));
-            if (onAction && a == _table->focusedAction() && _table->hasFocus()) {
+            if (onAction && a == _table->focusedAction() && focusframe::shows(_table)) {
                 p->setPen(QPen(Colours::argb(Colours::kTheme), 1, Qt::DotLine));
                 p->drawRect(QRectF(ar).adjusted(4.5, 6.5, -4.5, -6.5));
             }
         }
-        if (current && !onAction && _table->hasFocus()) {
+        if (current && !onAction && focusframe::shows(_table)) {
             p->setPen(QPen(Colours::argb(Colours::kTheme), 1, Qt::DotLine));
             p->drawRect(QRectF(opt.rect).adjusted(1.5, 1.5, -1.5, -1.5));
         }
@@ -165,8 +167,8 @@ public:
     }
     QStringList actionNames() const override { return {pressAction(), setFocusAction()}; }
     void doAction(const QString &name) override {
-        if (!isValid())
-            return;
+        if (!isValid() || !_table->isEnabled())
+            return; // a table under an overlay takes no press
         if (name == pressAction()) {
             _table->trigger(_row, _action);
         } else if (name == setFocusAction()) {

@@ -1,5 +1,7 @@
 #include "ui/pages/case/widget/status_chip_bar.h"
 
+#include "ui/widgets/focus_frame.h"
+
 #include "res/theme.h"
 #include "ui/widgets/viewport_style_rules.h"
 
@@ -83,7 +85,7 @@ void StatusChip::paintEvent(QPaintEvent *) {
         const QRectF line((width() - w) / 2.0, height() / 2.0 + fontMetrics().height() / 2.0 + 3, w, 1);
         p.fillRect(line, _style.selected);
     }
-    if (hasFocus()) {
+    if (focusframe::shows(this)) {
         p.setPen(QPen(_style.selected, 1, Qt::DotLine));
         p.drawRect(QRectF(rect()).adjusted(0.5, 6.5, -0.5, -6.5));
     }

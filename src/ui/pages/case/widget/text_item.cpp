@@ -1,5 +1,7 @@
 #include "ui/pages/case/widget/text_item.h"
 
+#include "ui/widgets/focus_frame.h"
+
 #include "res/theme.h"
 #include "ui/widgets/elided_label.h"
 
@@ -33,7 +35,7 @@ protected:
         QPainter p(this);
         p.setPen(Colours::argb(Colours::kTheme));
         p.drawText(rect(), Qt::AlignCenter, fontMetrics().elidedText(text(), Qt::ElideRight, width()));
-        if (hasFocus()) {
+        if (focusframe::shows(this)) {
             p.setPen(QPen(Colours::argb(Colours::kTheme), 1, Qt::DotLine));
             p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
         }

@@ -1,5 +1,7 @@
 #include "ui/pages/case/widget/widgets.h"
 
+#include "ui/widgets/focus_frame.h"
+
 #include "ui/widgets/status_button.h"
 
 #include <QAbstractButton>
@@ -76,7 +78,7 @@ protected:
             p.setPen(Qt::black);
         }
         p.drawText(rect(), Qt::AlignCenter, text());
-        if (hasFocus()) {
+        if (focusframe::shows(this)) {
             p.setPen(QPen(Colours::argb(Colours::kTheme), 1, Qt::DotLine));
             p.drawRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5));
         }

@@ -1,4 +1,6 @@
 #include "ui/pages/home/widget/banner_carousel.h"
+
+#include "ui/widgets/focus_frame.h"
 #include "ui/widgets/window_state_watch.h"
 
 #include <QAccessible>
@@ -27,7 +29,7 @@ public:
     explicit BannerAccessible(BannerCarousel *w) : QAccessibleWidget(w, QAccessible::Button) {}
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString &name) override {
-        if (name == pressAction())
+        if (name == pressAction() && widget()->isEnabled())
             static_cast<BannerCarousel *>(widget())->activate();
     }
 };
@@ -204,7 +206,7 @@ void BannerCarousel::paintEvent(QPaintEvent *) {
             x += d + gap;
         }
     }
-    if (hasFocus()) {
+    if (focusframe::shows(this)) {
         p.setClipping(false);
         p.setPen(QPen(Colours::argb(Colours::kTheme), 2));
         p.setBrush(Qt::NoBrush);

@@ -1,5 +1,7 @@
 #include "ui/pages/home/widget/home_remind_widget.h"
 
+#include "ui/widgets/focus_frame.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -87,7 +89,7 @@ void HomeRemindWidget::keyPressEvent(QKeyEvent *e) {
 }
 
 void HomeRemindWidget::paintEvent(QPaintEvent *) {
-    if (!hasFocus())
+    if (!focusframe::shows(this))
         return;
     QPainter p(this);
     p.setPen(QPen(Colours::argb(Colours::kTheme), 1));

@@ -1,5 +1,7 @@
 #include "ui/pages/home/widget/status_tile.h"
 
+#include "ui/widgets/focus_frame.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -43,7 +45,7 @@ void StatusTile::paintEvent(QPaintEvent *) {
     p.setFont(num);
     p.setPen(_colour);
     p.drawText(QRectF(r.left(), r.top(), r.width(), strip.top() - r.top()), Qt::AlignCenter, QString::number(_count));
-    if (hasFocus()) {
+    if (focusframe::shows(this)) {
         p.setPen(QPen(Colours::argb(Colours::kTheme), 1.5));
         p.setBrush(Qt::NoBrush);
         p.drawPath(box);

@@ -124,7 +124,7 @@ MyTextField::MyTextField(MyTextFieldOptions o, QWidget *parent) : QWidget(parent
             "QPushButton{background:" QSS_THEME ";color:white;border:1px solid " QSS_THEME
             ";border-radius:16px;padding:0 12px;"
             "font-size:12px;}"
-            "QPushButton:focus{border:2px solid " QSS_THEME_FOCUS_BRIGHT ";}"
+            "QPushButton[keyboardFocus=true]:focus{border:2px solid " QSS_THEME_FOCUS_BRIGHT ";}"
             "QPushButton:disabled{background:" QSS_DISABLED_FILL ";border-color:transparent;color:white;}"));
         l->addWidget(_sms);
     }
@@ -140,7 +140,7 @@ MyTextField::MyTextField(MyTextFieldOptions o, QWidget *parent) : QWidget(parent
         b->setFlat(true);
         b->setStyleSheet(QStringLiteral("QPushButton{color:" QSS_THEME
                                         ";font-size:13px;text-decoration:underline;border:none;"
-                                        "background:transparent;}QPushButton:focus{border:1px dotted " QSS_THEME ";}"));
+                                        "background:transparent;}QPushButton[keyboardFocus=true]:focus{border:1px dotted " QSS_THEME ";}"));
         connect(b, &QPushButton::clicked, this, o.onQueryOrgan);
         _query = b;
         l->addWidget(b);

@@ -100,7 +100,7 @@ PayAbleBillCard::PayAbleBillCard(const PayAbleBill &bill, std::function<void()> 
         button->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;color:" QSS_THEME
                                              ";font-size:13px;}"
                                              "QPushButton:hover{background:" QSS_CARD_TINT ";}"
-                                             "QPushButton:focus{text-decoration:underline;}"));
+                                             "QPushButton[keyboardFocus=true]:focus{text-decoration:underline;}"));
         connect(button, &QPushButton::clicked, this, [onAction] { onAction(); });
         v->addWidget(button);
         _action = button;

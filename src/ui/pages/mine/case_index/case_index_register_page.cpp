@@ -1,5 +1,7 @@
 #include "ui/pages/mine/case_index/case_index_register_page.h"
 
+#include "ui/widgets/focus_frame.h"
+
 #include "res/image_names.h"
 #include "res/theme.h"
 #include "ui/dialog/pickers.h"
@@ -62,7 +64,7 @@ public:
         p->setPen(Qt::NoPen);
         p->setBrush(kLightGrey);
         p->drawRoundedRect(QRectF(card), 8, 8);
-        if (opt.state & (QStyle::State_HasFocus | QStyle::State_Selected)) {
+        if (focusframe::shows(opt) || (opt.state & QStyle::State_Selected)) {
             p->setPen(QPen(Colours::argb(Colours::kTheme), 1));
             p->setBrush(Qt::NoBrush);
             p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
@@ -244,7 +246,7 @@ void MonthCell::paintEvent(QPaintEvent *) {
         p.setBrush(Colours::argb(Colours::kTheme));
         p.drawEllipse(circle);
     }
-    if (hasFocus()) {
+    if (focusframe::shows(this)) {
         p.setPen(QPen(Colours::argb(Colours::kTheme), 1, Qt::DotLine));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(circle.adjusted(-3, -3, 3, 3));

@@ -9,6 +9,7 @@
 
 #include "../../../../view_model/case/case_fixture.h"
 #include "support/demo_platform.h"
+#include "support/task_runner.h"
 #include "support/platform_server.h"
 #include "support/resize_watch.h"
 #include "ui/app/my_app.h"
@@ -16,6 +17,7 @@
 #include "ui/pages/case/dialog/receive_order_info_settings_notify_dialog.h"
 #include "ui/pages/case/litigation/litigation_pending_list_page.h"
 #include "ui/pages/case/widget/litigation_pending_item.h"
+#include "ui/pages/case/widget/status_chip_bar.h"
 #include "ui/router/app_router.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/refresh_list_view.h"
@@ -98,6 +100,18 @@ class TestLitigationPendingListPage : public QObject {
             widest = std::max(widest, n);
         QVERIFY(widest <= columns);
         QCOMPARE(int(lefts.size()), widest);
+    }
+    // The member's bank cards as the demo holds them: his own and his organisation's.
+    void answerBankCards() {
+        _demo.server().replyEnvelope(
+            "GET", QStringLiteral("/user-service/bankCard/getBankCard"),
+            json::array{json::object{{"id", "demo-card-1"}, {"type", "1"}, {"employeeId", "demo-user-1"},
+                                     {"bankAccountName", "张律师"}, {"bankName", "招商银行"},
+                                     {"bankCardNo", "6225880012345678"}, {"isDefault", true}},
+                        json::object{{"id", "demo-card-2"}, {"type", "2"}, {"employeeId", "demo-user-1"},
+                                     {"bankAccountName", "杭州明衡律师事务所"}, {"bankName", "浙商银行"},
+                                     {"bankCardNo", "3310000012345678"}, {"companyId", "demo-org-1"},
+                                     {"companyName", "杭州明衡律师事务所"}, {"isDefault", false}}});
     }
     // Resizes the window until the list area is `width` wide.
     void listTo(int width, int height) {
@@ -231,6 +245,81 @@ private slots:
             lefts << card->mapTo(grid->viewport(), QPoint(0, 0)).x();
         QCOMPARE(int(lefts.size()), std::min(columns, 3)); // the demo's widest group has three packages
         checkCards();
+    }
+
+    // Focus frames are the keyboard's: a section tab or a status tab clicked draws none, also after the keyboard
+    // walked the window; a key that moves the focus shows it again.
+    void noFrameAfterAClick() {
+        answerBankCards(); // nothing to settle: no notice over the lists
+        open({1400, 900});
+        QTest::keyClick(_page, Qt::Key_Tab); // the keyboard walked the window first
+        QList<QAbstractButton *> tabs; // the status tabs of the section shown first, then the sections
+        for (StatusChip *c : _page->findChildren<StatusChip *>())
+            if (c->isVisible())
+                tabs << c;
+        for (CaseSectionTab *t : _page->findChildren<CaseSectionTab *>())
+            if (t->isVisible())
+                tabs << t;
+        QVERIFY(tabs.size() >= 3);
+        for (QAbstractButton *tab : std::as_const(tabs)) {
+            QTest::mouseClick(tab, Qt::LeftButton);
+            QTRY_VERIFY2(tab->hasFocus(), qPrintable(tab->text()));
+            QVERIFY(testsupport::settleLayouts());
+            const QImage clicked = tab->grab().toImage();
+            tab->clearFocus();
+            const QImage plain = tab->grab().toImage();
+            QVERIFY2(clicked == plain, qPrintable(tab->text() + QStringLiteral(": a frame after a click")));
+        }
+        QAbstractButton *last = tabs.last();
+        last->setFocus(Qt::MouseFocusReason);
+        const QImage plain = [&] {
+            last->clearFocus();
+            return last->grab().toImage();
+        }();
+        last->setFocus(Qt::MouseFocusReason);
+        // Tab away and back: the frame is the keyboard's again.
+        QTest::keyClick(last, Qt::Key_Tab);
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget() != last);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QTRY_VERIFY(last->hasFocus());
+        QVERIFY2(last->grab().toImage() != plain, "no frame for the keyboard");
+    }
+
+    // Once settled, or gone, the notice gives the list back as it was: a screen reader's press on a card's "接单" acts
+    // again. What the list's owner disabled stays disabled.
+    void noticeGivesTheListBack_data() {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("settled") << false;
+        QTest::newRow("deleted") << true;
+    }
+    void noticeGivesTheListBack() {
+        QFETCH(bool, deleted);
+        const QString cards = QStringLiteral("/user-service/bankCard/getBankCard");
+        _demo.server().replyEnvelope("GET", cards, json::array());
+        open({1400, 900});
+        QPointer<ReceiveOrderInfoSettingsNotify> notice = _page->findChild<ReceiveOrderInfoSettingsNotify *>();
+        QTRY_VERIFY(notice->isVisible());
+        QTRY_VERIFY(!pending()->isEnabled());
+        if (deleted) {
+            delete notice.data();
+        } else {
+            answerBankCards();
+            const auto loaded = testsupport::runTask(notice->model()->load());
+            QVERIFY(loaded.finished && !loaded.error);
+            QTRY_VERIFY(!notice->isVisible());
+        }
+        QTRY_VERIFY(pending()->isEnabled());
+        // A card's "接单" takes a key and a screen reader sees it enabled (its press acts on what is enabled).
+        PendingActionRow *row = nullptr;
+        for (PendingActionRow *r : pending()->findChildren<PendingActionRow *>())
+            if (!row && r->actionButton()->text() == QStringLiteral("接单"))
+                row = r;
+        QVERIFY(row);
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(row->actionButton());
+        QVERIFY(a && !a->state().disabled);
+        QSignalSpy clicked(row, &PendingActionRow::actionClicked);
+        QTest::keyClick(row->actionButton(), Qt::Key_Space);
+        QCOMPARE(clicked.count(), 1);
     }
 
     // Under "完善个人信息" the cards are out of reach: Tab walks round the window without entering the list,
