@@ -128,6 +128,50 @@ private slots:
         delete page;
         QCOMPARE(disposed, 1);
     }
+
+    // Content that a rebuild replaced leaves the screen at once, though its deletion comes later: also when
+    // its own show was still queued (two notifications in one turn) or the page resizes before it is gone.
+    // Once the posted events are through, only the content in place is on show, at the page's size.
+    void replacedContentLeavesTheScreen_data() {
+        QTest::addColumn<int>("bumps");
+        QTest::addColumn<bool>("settleBetween");
+        QTest::newRow("two in one turn") << 2 << false;
+        QTest::newRow("three in one turn") << 3 << false;
+        QTest::newRow("laid out, then replaced and resized") << 1 << true;
+    }
+    void replacedContentLeavesTheScreen() {
+        QFETCH(int, bumps);
+        QFETCH(bool, settleBetween);
+        int disposed = 0;
+        auto *model = new CounterModel(&disposed);
+        ProviderWidget<CounterModel> page(model, [](auto *, CounterModel *m, QWidget *) -> QWidget * {
+            return new QLabel(QString::number(m->value));
+        });
+        page.resize(300, 200);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_COMPARE(page.content()->geometry(), page.rect());
+        for (int i = 0; i < bumps; ++i)
+            model->bump();
+        if (settleBetween) {
+            QCoreApplication::sendPostedEvents();
+            page.resize(200, 150);
+        }
+        // The events through, the replaced contents' deletion not yet.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(page.content()->isVisible());
+        QCOMPARE(page.content()->geometry(), page.rect());
+        for (const QWidget *w : page.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            QVERIFY2(w == page.content() || !w->isVisible(),
+                     qPrintable(QStringLiteral("content \"%1\" on show at %2,%3 %4x%5 beside \"%6\"")
+                                    .arg(qobject_cast<const QLabel *>(w)->text())
+                                    .arg(w->x())
+                                    .arg(w->y())
+                                    .arg(w->width())
+                                    .arg(w->height())
+                                    .arg(qobject_cast<const QLabel *>(page.content())->text())));
+    }
 };
 
 QTEST_MAIN(TestViewStateWidget)

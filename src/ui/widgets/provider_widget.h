@@ -41,7 +41,11 @@ public:
         if (next == _content)
             return;
         if (_content) {
+            // Out of the layout, the old content would stay on show at its last size (or, replaced before
+            // its queued show ran, at a widget's default size) until its deletion comes round: hidden at
+            // once, and explicitly, so that a show still queued for it leaves it hidden.
             layout()->removeWidget(_content);
+            _content->hide();
             _content->deleteLater();
         }
         _content = next;
