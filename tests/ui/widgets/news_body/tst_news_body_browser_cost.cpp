@@ -15,6 +15,7 @@
 #include "config/build_config.h"
 #include "support/loopback_platform.h"
 #include "ui/widgets/news_body/news_body_browser.h"
+#include "ui/widgets/news_body/news_body_document.h"
 #include "ui/widgets/news_body/news_body_fixtures.h"
 #include "ui/widgets/news_body/news_body_structure.h"
 
@@ -197,6 +198,76 @@ private slots:
         QVERIFY(longestMarks(doc->toPlainText()) <= bounds::kMaxCombiningMarks);
         QVERIFY(doc->size().height() < 1 << 23);
         QVERIFY(doc->toPlainText().count(bounds::flatTableNote()) <= 1);
+    }
+
+    // Bodies within every bound of length and value whose height at some width passes what Qt's layout ends
+    // on (2^23 px): tall picture places with text before each, lines of a large font and line height. Each is
+    // set at a width, shown, and laid out again at a narrow and at a wide one: it is shown within seconds, no
+    // width's layout passes the limit, the UI thread's longest turn stays brief, and every word stands in its
+    // order as far as the cut (when the reader is told of one).
+    void tallBodiesStayWithinWhatQtLaysOut_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<qreal>("mostHeight"); // 0: none beyond the limit
+        const QString text = QStringLiteral("正文文字").repeated(25);
+        Fixture f = paragraphs(QStringLiteral("<p style=\"font-size:40px;line-height:80px\">%1") + text +
+                                   QStringLiteral("<img src=\"/never/%2.png\" width=\"1000\" height=\"16000\"></p>"),
+                               700);
+        QTest::newRow("700 paragraphs of 40 px text, each before a picture 1000 x 16000") << f.html << f.words << 360
+                                                                                          << 0.0;
+        f = paragraphs(QStringLiteral("<p>%1<img src=\"/tall/%2.png\" width=\"4096\" height=\"16384\"></p>"), 1600);
+        f.html += QStringLiteral("<pre style=\"font-size:40px;line-height:80px\">");
+        for (int i = 0; i < 60000; ++i) {
+            if (i % 1000 == 0) {
+                f.words << QStringLiteral("〔行%1〕").arg(i);
+                f.html += f.words.last();
+            }
+            f.html += QStringLiteral("ab\n");
+        }
+        f.html += QStringLiteral("</pre>");
+        QTest::newRow("1,600 tall pictures, then 60,000 lines of pre at 80 px") << f.html << f.words << 800 << 0.0;
+        f = paragraphs(QStringLiteral("<p>%1<img src=\"/square/%2.png\" width=\"4096\" height=\"4096\"></p>"), 2729);
+        // Their share of the height, and a line of text each with its paragraph's margins.
+        QTest::newRow("2,729 square pictures after text") << f.html << f.words << 800
+                                                          << qreal(NewsBodyBrowser::kMaxPicturesHeight + 2729 * 60);
+    }
+    void tallBodiesStayWithinWhatQtLaysOut() {
+        QFETCH(QString, html);
+        QFETCH(QStringList, words);
+        QFETCH(int, width);
+        QFETCH(qreal, mostHeight);
+        NewsBodyBrowser body;
+        body.resize(width, 600);
+        body.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&body));
+        LongestTurn turn;
+        body.setBody(html);
+        QVERIFY2(laidOutToTheEnd(body, turn, 120000),
+                 qPrintable(QStringLiteral("not laid out; longest turn %1 ms").arg(turn.ms())));
+        for (const int w : {360, 1400}) {
+            body.resize(w, 600);
+            QVERIFY2(laidOutToTheEnd(body, turn, 120000),
+                     qPrintable(QStringLiteral("not laid out at %1; longest turn %2 ms").arg(w).arg(turn.ms())));
+            const qreal height = body.document()->size().height();
+            QVERIFY2(height < NewsBodyBrowser::kQtLayoutLimit, qPrintable(QString::number(height)));
+            // The count made before any layout is an upper bound of what Qt laid out.
+            const qint64 bound = newsbodydocument::heightBound(
+                body.document(), body.document()->property(newsbodydocument::kPlacesProperty).toInt());
+            QVERIFY2(height <= bound, qPrintable(QStringLiteral("%1 px laid out at %2, %3 counted").arg(height).arg(w).arg(bound)));
+            if (mostHeight > 0)
+                QVERIFY2(height <= mostHeight, qPrintable(QStringLiteral("%1 px at %2").arg(height).arg(w)));
+        }
+        QVERIFY2(turn.ms() <= kLongestTurnMs, qPrintable(QStringLiteral("the UI thread's longest turn: %1 ms").arg(turn.ms())));
+        // Every word in its order, as far as the cut.
+        const QString shown = body.document()->toPlainText();
+        if (shown.contains(NewsBodyBrowser::cutNote())) {
+            while (!words.isEmpty() && !shown.contains(words.last()))
+                words.removeLast();
+            QVERIFY(!words.isEmpty());
+        }
+        const QString missing = firstOutOfOrder(shown, words);
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 missing or out of order").arg(missing)));
     }
 
     // A body whose measured layout passes its budget is shown cheaper, its words in order, and the
