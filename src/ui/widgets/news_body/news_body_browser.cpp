@@ -50,11 +50,15 @@ constexpr int kNearPassMs = 16;
 // Places that changed size are laid out again at most this often: a paragraph of thousands of
 // pictures is laid out once for all that arrived meanwhile.
 constexpr int kRelayoutMs = 16;
-// The thread that makes long bodies' documents: one at a time, apart from the pictures' decoders.
+// The threads that make bodies' documents, apart from the pictures' decoders: each view's body has one of its
+// own, so that a body is never queued behind a long import of another view's (the newest notice behind an
+// article). A view wants one body at a time, and an import no view wants is abandoned between its steps and
+// its measured slices: the threads in use are about the views open.
+constexpr int kImportThreads = 8;
 QThreadPool *importPool() {
     static QThreadPool *pool = [] {
         auto *p = new QThreadPool(QCoreApplication::instance());
-        p->setMaxThreadCount(1);
+        p->setMaxThreadCount(kImportThreads);
         return p;
     }();
     return pool;

@@ -137,8 +137,11 @@ public:
     // Test hook: the processor time a slice of the measured layout may take (0 restores kLayoutBudgetMs;
     // negative: every body is over it).
     static void setLayoutBudgetForTesting(qint64 nanos) { newsbodydocument::setLayoutBudgetForTesting(nanos); }
-    // Test hook: how many bodies' documents were started (an import no view wanted any longer is not).
-    static int importsStartedForTesting() { return newsbodydocument::importsStartedForTesting(); }
+    // Test hook: the first `forms` forms of a body tried are over the budget (0: none).
+    static void setFormsOverBudgetForTesting(int forms) { newsbodydocument::setFormsOverBudgetForTesting(forms); }
+    // Test hook: how many bodies' documents were made to the end (an import no view wants any longer is
+    // abandoned between its steps and its measured slices).
+    static int importsMadeForTesting() { return newsbodydocument::importsMadeForTesting(); }
     // Test hook: `doc`'s blocks bounded as an imported body's are (kMaxBlockChars, kMaxBlockLines), a
     // document made apart from any body (a format the allowlist would not pass on included).
     static void boundBlocksForTesting(QTextDocument *doc) { newsbodydocument::boundBlocks(doc); }

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <functional>
 
 #include "res/theme.h"
 #include "ui/widgets/news_body/news_body_reader.h"
@@ -29,7 +30,8 @@ namespace {
 // users run (the sanitizers, no optimisation) gives it the room it gives the decoders' clock.
 constexpr qint64 kBuildRoom = picturedecode::kSlowBuild ? 8 : 1;
 std::atomic<qint64> g_layoutBudget{0}; // test hook; 0: kLayoutBudgetMs
-std::atomic<int> g_importsStarted{0};
+std::atomic<int> g_importsMade{0};
+std::atomic<int> g_formsOver{0}; // test hook: the forms tried first taken as over the budget
 
 qint64 threadNanos() {
     timespec ts{};
@@ -675,21 +677,42 @@ QList<QTextCharFormat> pictureFormats(const QStringList &tags) {
     return next == others.size() ? formats : QList<QTextCharFormat>();
 }
 
-bool layoutWithin(QTextDocument *doc, int width, int places, qint64 budget) {
+// What the measured layout found: the position of the first slice whose processor time passed the budget,
+// kWithin when none did, kAbandoned when no view wanted the body any longer between two slices.
+constexpr int kWithin = -1;
+constexpr int kAbandoned = -2;
+
+// Lays `doc` out at `width` as the view would, a slice at a time, each slice's processor time measured. A
+// slice over the budget by less than as much again is laid out and measured once more before it counts
+// (a machine's hiccup, a cache met first): one verdict for one body.
+int layoutWithin(QTextDocument *doc, int width, int places, qint64 budget, const std::function<bool()> &wanted) {
     NewsBodyPlaces handler(std::max(1, width - 8), placeCap(places));
     QAbstractTextDocumentLayout *layout = doc->documentLayout();
     layout->registerHandler(QTextFormat::ImageObject, &handler);
     doc->setTextWidth(width);
-    bool within = true;
+    int found = kWithin;
     const int end = doc->characterCount() - 1;
-    for (int laid = 0; within && laid < end;) {
+    for (int laid = 0; found == kWithin && laid < end;) {
+        if (!wanted()) {
+            found = kAbandoned;
+            break;
+        }
+        const int from = laid;
         laid = sliceEnd(doc, laid);
-        const qint64 from = threadNanos();
+        qint64 start = threadNanos();
         layout->blockBoundingRect(doc->findBlock(laid));
-        within = threadNanos() - from <= budget;
+        qint64 spent = threadNanos() - start;
+        if (spent > budget && spent <= 2 * budget) {
+            doc->markContentsDirty(from, laid - from);
+            start = threadNanos();
+            layout->blockBoundingRect(doc->findBlock(laid));
+            spent = std::min(spent, threadNanos() - start);
+        }
+        if (spent > budget)
+            found = from;
     }
     layout->unregisterHandler(QTextFormat::ImageObject, &handler);
-    return within;
+    return found;
 }
 
 void prependNote(QTextDocument *doc, const QString &note) {
@@ -836,13 +859,12 @@ QTextDocument *make(const QString &html, const QFont &font, int width, const Sha
     QString plain;
     bool plainCut = false; // the plain text is of a body cut at its length
     bool tables = false, floats = false;
+    int tried = 0;
     for (int form = 0; form <= 3; ++form) {
         if ((form == 1 && !tables) || (form == 2 && !floats))
             continue; // the same document again
         if (wanted->load() != generation)
             return nullptr; // checked before each step: a body set anew or a view gone makes nothing more
-        if (form == 0)
-            g_importsStarted.fetch_add(1);
         auto *doc = new QTextDocument;
         doc->setUndoRedoEnabled(false); // a read-only body: no edit to undo, nothing kept for one
         doc->setDocumentMargin(0);
@@ -890,9 +912,23 @@ QTextDocument *make(const QString &html, const QFont &font, int width, const Sha
         doc->setProperty(kPlacesProperty, shares);
         doc->setProperty(kSimplifiedProperty, form);
         doc->setProperty(kNarrowestProperty, anyWidth ? 0 : kNarrowestWidth);
-        if (form == 3 || layoutWithin(doc, width, shares, budget)) {
+        const int slow = tried++ < g_formsOver.load()
+                             ? 0
+                             : layoutWithin(doc, width, shares, budget, [&] { return wanted->load() == generation; });
+        if (slow == kAbandoned) {
+            delete doc;
+            return nullptr;
+        }
+        if (slow == kWithin || form == 3) {
+            if (slow != kWithin) {
+                // The last form is cut before the slice that passed the budget (all of it, when the first did):
+                // never shown whatever it costs.
+                cutAt(doc, slow, QString());
+                appendCutNote(doc);
+            }
             if (form > 0)
                 prependNote(doc, simplifiedNote());
+            g_importsMade.fetch_add(1);
             return doc;
         }
         delete doc;
@@ -910,7 +946,9 @@ QString cutNote() { return QStringLiteral("正文过长，其后的内容未显�
 
 void setLayoutBudgetForTesting(qint64 nanos) { g_layoutBudget.store(nanos); }
 
-int importsStartedForTesting() { return g_importsStarted.load(); }
+void setFormsOverBudgetForTesting(int forms) { g_formsOver.store(forms); }
+
+int importsMadeForTesting() { return g_importsMade.load(); }
 
 QSizeF fitted(QSizeF size, qreal width, qreal cap) {
     if (size.width() > width)

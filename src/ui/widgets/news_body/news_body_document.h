@@ -106,9 +106,11 @@ void boundBlocks(QTextDocument *doc);
 qint64 heightBound(QTextDocument *doc, int places);
 
 // Test hooks: the processor time a slice of the measured layout may take (0 restores kLayoutBudgetMs;
-// negative: every body is over it); how many bodies' documents were started.
+// negative: every body is over it); how many bodies' documents were made to the end.
 void setLayoutBudgetForTesting(qint64 nanos);
-int importsStartedForTesting();
+int importsMadeForTesting();
+// Test hook: the first `forms` forms tried are taken as over the budget at their first slice (0: none).
+void setFormsOverBudgetForTesting(int forms);
 
 // The picture places of a body's document laid out apart from the view, to measure what its layout costs:
 // each the size the view gives it before its picture arrives.

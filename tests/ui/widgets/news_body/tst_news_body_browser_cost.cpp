@@ -120,6 +120,15 @@ Fixture paragraphs(const QString &unit, int count) {
     }
     return f;
 }
+
+// 700 paragraphs of 40 px text at an 80 px line, each ending in a picture declared 1000 x 16000 that is
+// never served: in a narrow view, with the blank line each lent the text before it, past 2^23 px.
+Fixture tallPictureParagraphs() {
+    return paragraphs(QStringLiteral("<p style=\"font-size:40px;line-height:80px\">%1") +
+                          QStringLiteral("正文文字").repeated(25) +
+                          QStringLiteral("<img src=\"/never/%2.png\" width=\"1000\" height=\"16000\"></p>"),
+                      700);
+}
 } // namespace
 
 class TestNewsBodyBrowserCost : public newsbodytest::BodyTest {
@@ -127,7 +136,10 @@ class TestNewsBodyBrowserCost : public newsbodytest::BodyTest {
 
 private slots:
     void initTestCase() { QVERIFY(testsupport::startPlatformWithEmptyCache(_server)); }
-    void cleanup() { NewsBodyBrowser::setLayoutBudgetForTesting(0); }
+    void cleanup() {
+        NewsBodyBrowser::setLayoutBudgetForTesting(0);
+        NewsBodyBrowser::setFormsOverBudgetForTesting(0);
+    }
 
     // Each is set in a shown body, laid out to its end, then laid out again at a narrow and at a wide
     // width: the UI thread's longest turn stays far under what these held it for (seconds to minutes),
@@ -210,10 +222,7 @@ private slots:
         QTest::addColumn<QStringList>("words");
         QTest::addColumn<int>("width");
         QTest::addColumn<qreal>("mostHeight"); // 0: none beyond the limit
-        const QString text = QStringLiteral("正文文字").repeated(25);
-        Fixture f = paragraphs(QStringLiteral("<p style=\"font-size:40px;line-height:80px\">%1") + text +
-                                   QStringLiteral("<img src=\"/never/%2.png\" width=\"1000\" height=\"16000\"></p>"),
-                               700);
+        Fixture f = tallPictureParagraphs();
         QTest::newRow("700 paragraphs of 40 px text, each before a picture 1000 x 16000") << f.html << f.words << 360
                                                                                           << 0.0;
         f = paragraphs(QStringLiteral("<p>%1<img src=\"/tall/%2.png\" width=\"4096\" height=\"16384\"></p>"), 1600);
@@ -270,27 +279,81 @@ private slots:
         QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 missing or out of order").arg(missing)));
     }
 
-    // A body whose measured layout passes its budget is shown cheaper, its words in order, and the
-    // reader told; a body within it is shown as it is.
-    void bodyOverItsBudgetIsSimplified() {
-        const QString html = QStringLiteral("<table><tr><td>〔甲〕</td><td>〔乙〕</td></tr></table><p>〔丙〕<img "
+    // No body waits behind another view's: the newest notice, opened while a long body is being made for
+    // another view, is shown first (a thread of its own), and its text is all there.
+    void noBodyWaitsBehindAnother() {
+        const Fixture article = tallPictureParagraphs();
+        NewsBodyBrowser news;
+        news.resize(360, 600);
+        news.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&news));
+        NewsBodyBrowser notice;
+        notice.setPicturesShown(false);
+        notice.setTextCut(180);
+        QStringList order;
+        connect(&news, &NewsBodyBrowser::bodyShown, this, [&order] { order << QStringLiteral("article"); });
+        connect(&notice, &NewsBodyBrowser::bodyShown, this, [&order] { order << QStringLiteral("notice"); });
+        news.setBody(article.html);
+        QCoreApplication::processEvents();
+        QElapsedTimer clock;
+        clock.start();
+        notice.setBody(QStringLiteral("<p>〔通知〕系统将于今晚维护。</p>"));
+        QVERIFY(QTest::qWaitFor([&order] { return order.contains(QStringLiteral("notice")); }, 60000));
+        qInfo("the notice shown after %lld ms", clock.elapsed());
+        QVERIFY(notice.document()->toPlainText().contains(QStringLiteral("〔通知〕系统将于今晚维护。")));
+        QVERIFY(QTest::qWaitFor([&order] { return order.size() == 2; }, 120000));
+        QCOMPARE(order, QStringList({QStringLiteral("notice"), QStringLiteral("article")}));
+    }
+
+    // A body whose measured layout passes its budget is shown in the next cheaper form that changes something
+    // of it, its words in order and the reader told; a body within it is shown as it is; a body whose every
+    // form passes it is cut before its first slice, the reader told of both. A body without a table is never
+    // shown with its tables set flat, one without a floating picture never with its pictures set inline.
+    void bodyOverItsBudgetIsSimplified_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<int>("formsOver");
+        QTest::addColumn<int>("form");
+        QTest::addColumn<int>("tables"); // cells left
+        QTest::addColumn<int>("floats");
+        const QString both = QStringLiteral("<table><tr><td>〔甲〕</td><td>〔乙〕</td></tr></table><p>〔丙〕<img "
                                             "align=\"left\" src=\"/f/x.png\" width=\"10\" height=\"10\"></p>");
+        const QString floatOnly = QStringLiteral("<p>〔甲〕〔乙〕</p><p>〔丙〕<img align=\"left\" src=\"/f/y.png\" "
+                                                 "width=\"10\" height=\"10\"></p>");
+        const QString neither = QStringLiteral("<p>〔甲〕<b>〔乙〕</b></p><p>〔丙〕</p>");
+        QTest::newRow("within the budget: as kept") << both << 0 << 0 << 2 << 1;
+        QTest::newRow("as kept over: tables flat") << both << 1 << 1 << 0 << 1;
+        QTest::newRow("tables flat over too: pictures inline") << both << 2 << 2 << 0 << 0;
+        QTest::newRow("pictures inline over too: plain text") << both << 3 << 3 << 0 << 0;
+        QTest::newRow("no table: pictures inline next") << floatOnly << 1 << 2 << 0 << 0;
+        QTest::newRow("neither a table nor a float: plain text next") << neither << 1 << 3 << 0 << 0;
+        QTest::newRow("every form over: plain text, cut") << both << 4 << 3 << 0 << 0;
+    }
+    void bodyOverItsBudgetIsSimplified() {
+        QFETCH(QString, html);
+        QFETCH(int, formsOver);
+        QFETCH(int, form);
+        QFETCH(int, tables);
+        QFETCH(int, floats);
         const QStringList words{QStringLiteral("〔甲〕"), QStringLiteral("〔乙〕"), QStringLiteral("〔丙〕")};
+        NewsBodyBrowser::setFormsOverBudgetForTesting(formsOver);
         NewsBodyBrowser body;
         body.resize(800, 600);
         QVERIFY(newsbodytest::setBodyAndWait(body, html));
-        QCOMPARE(body.simplified(), 0);
-        QVERIFY(!body.document()->toPlainText().contains(NewsBodyBrowser::simplifiedNote()));
-        QCOMPARE(cellsOf(body.document()->rootFrame()), 2);
-        // Every form over the budget: the body's plain text, the reader told first.
-        NewsBodyBrowser::setLayoutBudgetForTesting(-1);
-        QVERIFY(newsbodytest::setBodyAndWait(body, html + QStringLiteral(" ")));
-        QCOMPARE(body.simplified(), 3);
+        QCOMPARE(body.simplified(), form);
         const QString text = body.document()->toPlainText();
-        QVERIFY(text.startsWith(NewsBodyBrowser::simplifiedNote()));
-        QVERIFY2(firstOutOfOrder(text, words).isEmpty(), qPrintable(text));
-        QCOMPARE(cellsOf(body.document()->rootFrame()), 0);
-        QCOMPARE(floatsOf(body.document()->rootFrame()), 0);
+        QCOMPARE(text.startsWith(NewsBodyBrowser::simplifiedNote()), form > 0);
+        QCOMPARE(text.count(NewsBodyBrowser::simplifiedNote()), form > 0 ? 1 : 0);
+        QCOMPARE(cellsOf(body.document()->rootFrame()), tables);
+        QCOMPARE(floatsOf(body.document()->rootFrame()), floats);
+        if (formsOver > 3) {
+            // Nothing of it is handed to the UI thread: the notes alone.
+            QVERIFY(text.contains(NewsBodyBrowser::cutNote()));
+            for (const QString &w : words)
+                QVERIFY2(!text.contains(w), qPrintable(text));
+        } else {
+            QVERIFY(!text.contains(NewsBodyBrowser::cutNote()));
+            QVERIFY2(firstOutOfOrder(text, words).isEmpty(), qPrintable(text));
+        }
     }
 
     // Qt lays the body out on the UI thread in the slices that were measured apart from it: after the
@@ -365,7 +428,7 @@ private slots:
             QVERIFY(newsbodytest::setBodyAndWait(alone, article + QStringLiteral("〔独〕")));
             one = clock.elapsed();
         }
-        const int started = NewsBodyBrowser::importsStartedForTesting();
+        const int made = NewsBodyBrowser::importsMadeForTesting();
         for (int i = 0; i < 20; ++i) {
             auto *closed = new NewsBodyBrowser;
             closed->setBody(article + QString::number(i));
@@ -377,9 +440,8 @@ private slots:
         QVERIFY(newsbodytest::setBodyAndWait(next, article + QStringLiteral("〔后〕")));
         const qint64 waited = clock.elapsed();
         QVERIFY(next.document()->toPlainText().contains(QStringLiteral("〔后〕")));
-        // One import may be under way when the views close; the others are never started.
-        QVERIFY2(NewsBodyBrowser::importsStartedForTesting() - started <= 2 + 1,
-                 qPrintable(QString::number(NewsBodyBrowser::importsStartedForTesting() - started)));
+        // The closed views' imports are abandoned between their steps: the next one alone is made.
+        QCOMPARE(NewsBodyBrowser::importsMadeForTesting() - made, 1);
         QVERIFY2(waited < 6 * one + 1000, qPrintable(QStringLiteral("%1 ms against %2 ms alone").arg(waited).arg(one)));
     }
 };
