@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QRegularExpression>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -131,6 +132,17 @@ SplitHtml splitPictures(const QString &source) {
 // dictionary (Thai without spaces: 8 times).
 constexpr int kRunChars = 20;
 constexpr int kDictionaryChars = 8;
+// A character that goes on a cluster (a mark, a joiner, a tag character, a modifier: Qt shapes the cluster as
+// one, kMaxClusterPoints at most) costs this many more; a colour glyph (an emoji, drawn from a colour font's
+// pictures, scaled at each size) this many more again.
+constexpr int kClusterChars = 4;
+constexpr int kColourChars = 40;
+
+// Whether Qt draws `c` from a colour font where one is installed: the emoji and pictographs' blocks.
+bool isColourGlyph(char32_t c) {
+    return (c >= 0x1F000 && c <= 0x1FAFF) || (c >= 0x2600 && c <= 0x27BF) || (c >= 0x2300 && c <= 0x23FF) ||
+           (c >= 0x2B00 && c <= 0x2BFF);
+}
 
 // The cost of each of the block's first characters, summed: `prefix[i]` for the first i (when asked for),
 // and the whole block's. A block of a few characters is counted alone.
@@ -141,6 +153,7 @@ int blockCost(const QTextBlock &block, const QString &text, std::vector<int> *pr
     if (prefix)
         prefix->assign(text.size() + 1, 0);
     int cost = 0;
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
     QChar::Script lastScript = QChar::Script_Unknown;
     int lastDirection = -1; // 0 left to right, 1 right to left
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -149,6 +162,13 @@ int blockCost(const QTextBlock &block, const QString &text, std::vector<int> *pr
         if (pair)
             c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
         int own = 1;
+        if (c >= 0x300 && i > 0) {
+            clusters.setPosition(i);
+            if (!clusters.isAtBoundary())
+                own += kClusterChars;
+        }
+        if (isColourGlyph(c))
+            own += kColourChars;
         // A picture is an item of its own whatever its format: a change of format next to one is none.
         if (i > 0 && formatStarts[i] && text.at(i) != QChar::ObjectReplacementCharacter &&
             text.at(i - 1) != QChar::ObjectReplacementCharacter)
@@ -194,7 +214,7 @@ void boundBlocks(QTextDocument *doc) {
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
     // A character costs at most this many plain ones: a block this short is within the bound.
-    const int mostPerChar = 1 + 3 * kRunChars + kDictionaryChars;
+    const int mostPerChar = 1 + 3 * kRunChars + kDictionaryChars + kClusterChars + kColourChars;
     std::vector<int> prefix;
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
         if (block.length() <= std::min(maxChars / mostPerChar, maxLines))
@@ -204,6 +224,7 @@ void boundBlocks(QTextDocument *doc) {
         if (blockCost(block, text, &prefix) <= maxChars && block.length() <= std::min(maxChars, maxLines))
             continue;
         const auto cost = [&prefix](int from, int to) { return prefix[to] - prefix[from]; };
+        QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
         struct Split {
             int at;
             bool eats; // a line's end that the split takes the place of
@@ -243,6 +264,10 @@ void boundBlocks(QTextDocument *doc) {
                 int at = breakFar ? lastBreak : i + 1;
                 if (text.at(at - 1).isHighSurrogate())
                     --at;
+                // Never inside a cluster: a part would begin with marks of no letter.
+                clusters.setPosition(at);
+                if (!clusters.isAtBoundary() && clusters.toPreviousBoundary() > start)
+                    at = int(clusters.position());
                 splits.push_back({at, false});
                 start = at;
             }
@@ -376,6 +401,47 @@ bool cutText(QTextDocument *doc, int chars) {
         return false;
     cutAt(doc, chars, QStringLiteral("..."));
     return true;
+}
+
+// The code points one cluster keeps: a base character and kMaxCombiningMarks more, however Qt's shaping joins
+// them (marks of every class, joiners, tag characters, conjoining jamo, prepended marks, modifiers: Unicode's
+// extended grapheme clusters, as Qt finds them). Qt shapes a cluster as one, at a cost that grows faster than
+// its length (a letter and 990 marks held the UI thread for over a second a body). Counted on the document,
+// the text as Qt reads it: a mark written as a character reference is a mark.
+constexpr int kMaxClusterPoints = 1 + newsbodystructure::kMaxCombiningMarks;
+
+void boundClusters(QTextDocument *doc) {
+    std::vector<std::pair<int, int>> cuts; // from, length
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        if (text.size() <= kMaxClusterPoints)
+            continue;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+        qsizetype start = 0;
+        for (qsizetype next = finder.toNextBoundary(); next >= 0; next = finder.toNextBoundary()) {
+            if (next - start > kMaxClusterPoints) {
+                // Its first code points and its last: a cluster's base stands first (a letter before its marks)
+                // or last (after prepended marks), and what follows the cluster stays apart from it.
+                qsizetype keep = start;
+                for (int points = 0; keep < next && points < kMaxClusterPoints - 1; ++points)
+                    keep += text.at(keep).isHighSurrogate() && keep + 1 < next && text.at(keep + 1).isLowSurrogate() ? 2 : 1;
+                const qsizetype last = text.at(next - 1).isLowSurrogate() && next - 2 >= keep ? next - 2 : next - 1;
+                if (keep < last)
+                    cuts.emplace_back(block.position() + int(keep), int(last - keep));
+            }
+            start = next;
+        }
+    }
+    if (cuts.empty())
+        return;
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    for (size_t i = cuts.size(); i-- > 0;) {
+        cursor.setPosition(cuts[i].first);
+        cursor.setPosition(cuts[i].first + cuts[i].second, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    cursor.endEditBlock();
 }
 
 // A picture's place lends its height to the text's line before it when it does not fit beside that text: Qt
@@ -881,6 +947,7 @@ QTextDocument *make(const QString &html, const QFont &font, int width, const Sha
             doc->setPlainText(plain);
             cut = plainCut;
         }
+        boundClusters(doc);
         const bool shortened = cutText(doc, shape.textCut);
         breakBeforeTallPictures(doc);
         boundBlocks(doc);

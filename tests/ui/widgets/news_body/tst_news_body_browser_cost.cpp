@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
@@ -93,6 +94,21 @@ int longestMarks(const QString &text) {
     return longest;
 }
 
+// The most code points of one cluster in the document, as Qt's shaping finds its clusters.
+int longestCluster(QTextDocument *doc) {
+    int longest = 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const QString text = b.text();
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+        qsizetype start = 0;
+        for (qsizetype next = finder.toNextBoundary(); next >= 0; next = finder.toNextBoundary()) {
+            longest = std::max(longest, int(QStringView(text).mid(start, next - start).toUcs4().size()));
+            start = next;
+        }
+    }
+    return longest;
+}
+
 // The fixture bodies: each within every bound of length and nesting, each costly to Qt's layout.
 struct Fixture {
     QString html;
@@ -170,6 +186,16 @@ private slots:
                            QStringLiteral("%2</p>"),
                        30);
         QTest::newRow("Thai without spaces") << f.html << f.words;
+        // Colour glyphs, drawn from the emoji font's pictures: paragraphs of them at a large size, and one among
+        // every few characters of text.
+        const QString emoji = QString::fromUcs4(U"\U0001F600", 1);
+        f = paragraphs(QStringLiteral("<p style=\"font-size:40px\">%1") + emoji.repeated(60) + QStringLiteral("%2</p>"),
+                       200);
+        QTest::newRow("paragraphs of 60 emoji at 40 px") << f.html << f.words;
+        f = paragraphs(QStringLiteral("<p>%1") + (QStringLiteral("正文文字正文文字正文") + emoji).repeated(100) +
+                           QStringLiteral("%2</p>"),
+                       100);
+        QTest::newRow("an emoji every 11 characters") << f.html << f.words;
     }
     void costlyLayoutsHoldTheUiThreadBriefly() {
         QFETCH(QString, html);
@@ -210,6 +236,57 @@ private slots:
         QVERIFY(longestMarks(doc->toPlainText()) <= bounds::kMaxCombiningMarks);
         QVERIFY(doc->size().height() < 1 << 23);
         QVERIFY(doc->toPlainText().count(bounds::flatTableNote()) <= 1);
+    }
+
+    // Clusters of every kind Qt's shaping joins (UAX #29's extended grapheme clusters), written as characters or
+    // as references: each keeps at most a base and kMaxCombiningMarks more, as Qt reads the text, and a body of
+    // them is set, shown and laid out again at two widths briefly, every word in its order.
+    void clustersAreBoundedAsQtShapesThem_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QStringList>("words");
+        const auto repeated = [](char32_t c, int n) { return QString::fromUcs4(&c, 1).repeated(n); };
+        const auto cluster = [](const QString &cluster) {
+            return paragraphs(QStringLiteral("<p>%1 ") + cluster + QStringLiteral(" %2</p>"), 30);
+        };
+        Fixture f = cluster(QStringLiteral("a") + QStringLiteral("&#x301;").repeated(990));
+        QTest::newRow("990 marks as references") << f.html << f.words;
+        f = cluster(repeated(0x1100, 999));
+        QTest::newRow("999 conjoining jamo") << f.html << f.words;
+        f = cluster(repeated(0x1F3F4, 1) + repeated(0xE0067, 990) + repeated(0xE007F, 1));
+        QTest::newRow("a flag and 990 tag characters") << f.html << f.words;
+        f = cluster(repeated(0x1F468, 1) + (QChar(0x200D) + repeated(0x1F469, 1)).repeated(300));
+        QTest::newRow("a chain of 300 joiners") << f.html << f.words;
+        f = cluster(repeated(0x0600, 500) + QStringLiteral("ب"));
+        QTest::newRow("500 prepended marks") << f.html << f.words;
+        f = cluster(repeated(0x1F44D, 1) + repeated(0x1F3FB, 500));
+        QTest::newRow("500 skin-tone modifiers") << f.html << f.words;
+        f = cluster(QStringLiteral("ｶ") + repeated(0xFF9E, 900));
+        QTest::newRow("900 halfwidth voiced marks") << f.html << f.words;
+        f = paragraphs(QStringLiteral("<p>%1") + (QStringLiteral("a") + repeated(0x301, 30)).repeated(300) +
+                           QStringLiteral("%2</p>"),
+                       20);
+        QTest::newRow("30 marks a letter, without spaces") << f.html << f.words;
+    }
+    void clustersAreBoundedAsQtShapesThem() {
+        QFETCH(QString, html);
+        QFETCH(QStringList, words);
+        NewsBodyBrowser body;
+        body.resize(800, 600);
+        body.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&body));
+        LongestTurn turn;
+        body.setBody(html);
+        QVERIFY2(laidOutToTheEnd(body, turn), qPrintable(QStringLiteral("not laid out; longest turn %1 ms").arg(turn.ms())));
+        for (const int width : {360, 1400}) {
+            body.resize(width, 600);
+            QVERIFY2(laidOutToTheEnd(body, turn),
+                     qPrintable(QStringLiteral("not laid out at %1; longest turn %2 ms").arg(width).arg(turn.ms())));
+        }
+        QVERIFY2(turn.ms() <= kLongestTurnMs, qPrintable(QStringLiteral("the UI thread's longest turn: %1 ms").arg(turn.ms())));
+        QVERIFY2(longestCluster(body.document()) <= 1 + bounds::kMaxCombiningMarks,
+                 qPrintable(QString::number(longestCluster(body.document()))));
+        const QString missing = firstOutOfOrder(body.document()->toPlainText(), words);
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 missing or out of order").arg(missing)));
     }
 
     // Bodies within every bound of length and value whose height at some width passes what Qt's layout ends
