@@ -142,28 +142,34 @@ void NewsBodyBrowser::dropPictures() {
 void NewsBodyBrowser::setBody(const QString &html) {
     if (html == _html && _generation > 0)
         return; // the same body again (a refresh) keeps what it shows, and where
-    const int generation = ++_generation;
     _html = html;
     _placePos = -1;
     dropPictures();
     _requested.clear();
     _askedOnce.clear();
     _layoutTimer.stop();
+    startMaking(true);
+}
+
+void NewsBodyBrowser::startMaking(bool blank) {
+    const int generation = ++_generation;
     _wanted->store(generation);
     // The body's document is made of its HTML apart from the view (read on the allowlist, imported, its
-    // pictures set in place, its blocks bounded, its layout measured) and shown whole once made: neither
-    // its import nor a layout whose cost is not known yet ever holds the UI thread. Until it is made the
-    // view shows nothing of the body before.
-    const QFont font = document()->defaultFont();
-    auto *blank = new QTextDocument;
-    blank->setDocumentMargin(0);
-    blank->setDefaultFont(font);
-    adopt(blank, false);
+    // pictures set in place, its blocks and height bounded, its layout measured) in the view's font, and shown
+    // whole once made: neither its import nor a layout whose cost is not known yet ever holds the UI thread.
+    // A new body's view shows nothing of the body before meanwhile.
+    const QFont font = this->font();
+    if (blank) {
+        auto *empty = new QTextDocument;
+        empty->setDocumentMargin(0);
+        empty->setDefaultFont(font);
+        adopt(empty, false);
+    }
     _loading = true;
     QPointer<NewsBodyBrowser> self(this);
     QThread *home = thread();
     const int width = std::max(minimumWidth(), int(kMeasureWidth));
-    importPool()->start([html, font, width, shape = _shape, wanted = _wanted, self, home, generation] {
+    importPool()->start([html = _html, font, width, shape = _shape, wanted = _wanted, self, home, generation] {
         QTextDocument *doc = newsbodydocument::make(html, font, width, shape, wanted, generation);
         if (!doc)
             return; // no view wants it any longer
@@ -181,7 +187,28 @@ void NewsBodyBrowser::setBody(const QString &html) {
     });
 }
 
+void NewsBodyBrowser::changeEvent(QEvent *e) {
+    if (e->type() == QEvent::FontChange && _generation > 0) {
+        // A new font (the desktop's, a theme's, a style sheet's on an ancestor) changes every line and the height
+        // the body was counted at. QTextEdit would set it on the document shown, and Qt would lay all of that out
+        // again on its own timer, unsliced. The body is made again in the new font, counted and measured apart
+        // from the UI thread, and laid out in slices once made, at the reader's place; the document shown keeps
+        // its font until then.
+        QAbstractScrollArea::changeEvent(e);
+        startMaking(false);
+        return;
+    }
+    QTextBrowser::changeEvent(e);
+}
+
 void NewsBodyBrowser::adopt(QTextDocument *doc, bool made) {
+    if (made) {
+        // A body made again (in a new font) takes the reader's place in the one shown with it, and its own
+        // pictures.
+        if (_placePos < 0)
+            rememberPlace();
+        dropPictures();
+    }
     QTextDocument *old = document();
     old->documentLayout()->unregisterHandler(QTextFormat::ImageObject, this);
     // A body's document made here goes with the next; the view's own first one its view deletes.
@@ -196,7 +223,10 @@ void NewsBodyBrowser::adopt(QTextDocument *doc, bool made) {
     connect(doc->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &NewsBodyBrowser::scheduleNearPass);
     doc->documentLayout()->installEventFilter(this);
-    setDocument(doc);
+    {
+        const QScopedValueRollback keeping(_keepingPlace, true); // the view goes to the top: not the reader's scroll
+        setDocument(doc);
+    }
     if (ours)
         old->deleteLater();
     keepNarrowest();

@@ -162,6 +162,7 @@ protected:
     void showEvent(QShowEvent *e) override;
     void hideEvent(QHideEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *e) override;
 
 private:
     // One `<img>` of a picture: where it stands in the document, and the sizes its HTML gives (0: none).
@@ -204,6 +205,8 @@ private:
     // `doc` shown as the body's document; `made` when it is the body set (not the blank one shown
     // while that is made).
     void adopt(QTextDocument *doc, bool made = true);
+    // The body's document made apart from the view, in the view's font; `blank`: a blank one shown meanwhile.
+    void startMaking(bool blank);
     void collectPictures();
     void scheduleNearPass();
     void nearPass();

@@ -48,12 +48,13 @@ inline constexpr qint64 kMaxPicturesHeight = 4'000'000;
 // pictures' at any width, where they are widest.
 inline constexpr int kNarrowestWidth = 300;
 // The measured guard. Before a view lays a body out, the body is laid out apart from the UI thread at
-// kMeasureWidth (or the view's minimum width, when wider), in the slices the view lays it out in, and the
+// kMeasureWidth, the narrowest a view lays it out at (a detail view of a 667 px window is about 307 px
+// wide), or the view's minimum width when wider, in the slices the view lays it out in, and the
 // thread's processor time for each slice is measured: a body whose costliest slice passes kLayoutBudgetMs
 // is made again cheaper (its tables set flat, then its pictures inline, then its plain text) and shown with
 // simplifiedNote(). Every shape known to cost is bounded by its count first; this is the last line, for what
 // no bound names.
-inline constexpr int kMeasureWidth = 360;
+inline constexpr int kMeasureWidth = kNarrowestWidth;
 inline constexpr int kLayoutBudgetMs = 100;
 // The characters laid out per turn of the event loop after a body is set or resized, counted as what they
 // cost Qt's shaping (the blocks' costs, boundBlocks()): a few milliseconds of layout (a block holds at most

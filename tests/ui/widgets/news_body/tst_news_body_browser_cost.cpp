@@ -356,6 +356,60 @@ private slots:
         QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 missing or out of order").arg(missing)));
     }
 
+    // A font change (the desktop's, a theme's, a style sheet's on an ancestor) is laid out again in slices: the
+    // body is made again in the new font, its height counted and its layout measured apart from the UI thread,
+    // and the UI thread's turns stay brief; every word in its order, as far as a cut.
+    void fontChangeIsLaidOutInSlices_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("pixels");
+        Fixture f = paragraphs(QStringLiteral("<p>%1") + QStringLiteral("ภาษาไทยไม่มีช่องว่าง").repeated(300) +
+                                   QStringLiteral("%2</p>"),
+                               30);
+        QTest::newRow("Thai without spaces, given a 19 px font") << f.html << f.words << 800 << 19;
+        // Within what Qt lays out in the view's font, past it in a font of 40 px.
+        f = paragraphs(QStringLiteral("<p>%1<img src=\"/tall/%2.png\" width=\"4096\" height=\"16384\"></p>"), 1600);
+        f.html += QStringLiteral("<pre style=\"line-height:200%\">");
+        for (int i = 0; i < 60000; ++i) {
+            if (i % 1000 == 0) {
+                f.words << QStringLiteral("〔行%1〕").arg(i);
+                f.html += f.words.last();
+            }
+            f.html += QStringLiteral("ab\n");
+        }
+        f.html += QStringLiteral("</pre>");
+        QTest::newRow("1,600 tall pictures, then 60,000 lines of pre at 200 %, given a 40 px font")
+            << f.html << f.words << 800 << 40;
+    }
+    void fontChangeIsLaidOutInSlices() {
+        QFETCH(QString, html);
+        QFETCH(QStringList, words);
+        QFETCH(int, width);
+        QFETCH(int, pixels);
+        NewsBodyBrowser body;
+        body.resize(width, 600);
+        body.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&body));
+        LongestTurn turn;
+        body.setBody(html);
+        QVERIFY2(laidOutToTheEnd(body, turn, 120000), qPrintable(QStringLiteral("longest turn %1 ms").arg(turn.ms())));
+        QFont font = body.font();
+        font.setPixelSize(pixels);
+        body.setFont(font);
+        QVERIFY(QTest::qWaitFor([&] { return body.document()->defaultFont().pixelSize() == pixels; }, 120000));
+        QVERIFY2(laidOutToTheEnd(body, turn, 120000),
+                 qPrintable(QStringLiteral("not laid out in the new font; longest turn %1 ms").arg(turn.ms())));
+        QVERIFY2(turn.ms() <= kLongestTurnMs, qPrintable(QStringLiteral("the UI thread's longest turn: %1 ms").arg(turn.ms())));
+        QVERIFY(body.document()->size().height() < NewsBodyBrowser::kQtLayoutLimit);
+        const QString shown = body.document()->toPlainText();
+        if (shown.contains(NewsBodyBrowser::cutNote()))
+            while (!words.isEmpty() && !shown.contains(words.last()))
+                words.removeLast();
+        const QString missing = firstOutOfOrder(shown, words);
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 missing or out of order").arg(missing)));
+    }
+
     // No body waits behind another view's: the newest notice, opened while a long body is being made for
     // another view, is shown first (a thread of its own), and its text is all there.
     void noBodyWaitsBehindAnother() {
@@ -488,6 +542,15 @@ private slots:
         most = 0;
         QVERIFY(laidToTheEnd());
         QVERIFY2(most <= kMostPerTurn, qPrintable(QStringLiteral("%1 of %2 blocks in one turn after a resize").arg(most).arg(blocks)));
+        // A new font: every block laid out anew, in slices too.
+        QFont font = body.font();
+        font.setPixelSize(19);
+        body.setFont(font);
+        last = 0;
+        most = 0;
+        QVERIFY(QTest::qWaitFor([&] { return body.document()->defaultFont().pixelSize() == 19; }, 120000));
+        QVERIFY(laidToTheEnd());
+        QVERIFY2(most <= kMostPerTurn, qPrintable(QStringLiteral("%1 of %2 blocks in one turn after a font change").arg(most).arg(blocks)));
         QVERIFY(firstOutOfOrder(body.document()->toPlainText(), f.words).isEmpty());
     }
 
