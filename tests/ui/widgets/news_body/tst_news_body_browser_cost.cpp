@@ -9,6 +9,7 @@
 #include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextList>
 #include <QTextTable>
 #include <QTimer>
 #include <QtTest>
@@ -196,6 +197,16 @@ private slots:
                            QStringLiteral("%2</p>"),
                        100);
         QTest::newRow("an emoji every 11 characters") << f.html << f.words;
+        // Qt's import marks every item of a list dirty as each one comes: 20,000 took seconds.
+        f = Fixture();
+        f.html = QStringLiteral("<ol>");
+        for (int i = 0; i < 20000; ++i) {
+            if (i % 100 == 0)
+                f.words << QStringLiteral("〔%1〕").arg(i);
+            f.html += QStringLiteral("<li>%1</li>").arg(i % 100 == 0 ? f.words.last() : QStringLiteral("项"));
+        }
+        f.html += QStringLiteral("</ol>");
+        QTest::newRow("a list of 20,000 items") << f.html << f.words;
     }
     void costlyLayoutsHoldTheUiThreadBriefly() {
         QFETCH(QString, html);
@@ -234,6 +245,9 @@ private slots:
         QVERIFY2(floatsOf(doc->rootFrame()) <= bounds::kMaxFloatingPictures,
                  qPrintable(QString::number(floatsOf(doc->rootFrame()))));
         QVERIFY(longestMarks(doc->toPlainText()) <= bounds::kMaxCombiningMarks);
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            if (b.textList())
+                QVERIFY2(b.textList()->count() <= bounds::kMaxListItems, qPrintable(QString::number(b.textList()->count())));
         QVERIFY(doc->size().height() < 1 << 23);
         QVERIFY(doc->toPlainText().count(bounds::flatTableNote()) <= 1);
     }
