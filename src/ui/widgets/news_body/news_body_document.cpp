@@ -4,7 +4,6 @@
 #include <QFontMetricsF>
 #include <QRegularExpression>
 #include <QTextBlock>
-#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -125,6 +124,77 @@ SplitHtml splitPictures(const QString &source) {
     return out;
 }
 
+// Where Qt's clusters begin in `text` (Unicode's extended grapheme clusters, UAX #29, as Qt's shaping joins
+// characters): `starts[i]` for a cluster beginning at i, and at the text's end. Read by the rules here rather than
+// by Qt's boundary finder, which analyses a text's line breaks as well (a line of Thai without spaces costs it the
+// square of its length). A character goes on the cluster before it when it extends it (a mark of any class, a
+// joiner, a tag character, an emoji modifier, a halfwidth voiced mark), is a spacing mark, follows a prepended
+// mark, continues a Hangul syllable of conjoining jamo, is a pictograph after a joiner, or is the second of a pair
+// of regional indicators.
+namespace cluster {
+bool extends(char32_t c) {
+    const auto category = QChar::category(c);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing ||
+           category == QChar::Mark_SpacingCombining || QChar::combiningClass(c) != 0 || c == 0x200C || c == 0x200D ||
+           (c >= 0xFF9E && c <= 0xFF9F) || (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F);
+}
+bool prepended(char32_t c) {
+    return (c >= 0x0600 && c <= 0x0605) || c == 0x06DD || c == 0x070F || c == 0x0890 || c == 0x0891 ||
+           c == 0x08E2 || c == 0x0D4E || c == 0x110BD || c == 0x110CD || c == 0x111C2 || c == 0x111C3 ||
+           c == 0x1193F || c == 0x11941 || c == 0x11A3A || (c >= 0x11A84 && c <= 0x11A89) || c == 0x11D46;
+}
+enum Jamo { kNone, kL, kV, kT, kLV, kLVT };
+Jamo jamo(char32_t c) {
+    if ((c >= 0x1100 && c <= 0x115F) || (c >= 0xA960 && c <= 0xA97C))
+        return kL;
+    if ((c >= 0x1160 && c <= 0x11A7) || (c >= 0xD7B0 && c <= 0xD7C6))
+        return kV;
+    if ((c >= 0x11A8 && c <= 0x11FF) || (c >= 0xD7CB && c <= 0xD7FB))
+        return kT;
+    if (c >= 0xAC00 && c <= 0xD7A3)
+        return (c - 0xAC00) % 28 == 0 ? kLV : kLVT;
+    return kNone;
+}
+bool pictograph(char32_t c) {
+    return (c >= 0x1F000 && c <= 0x1FAFF) || (c >= 0x2600 && c <= 0x27BF) || (c >= 0x2300 && c <= 0x23FF) ||
+           (c >= 0x2B00 && c <= 0x2BFF) || c == 0x00A9 || c == 0x00AE || c == 0x203C || c == 0x2049 || c == 0x2122;
+}
+bool regional(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
+} // namespace cluster
+
+std::vector<bool> clusterStarts(const QString &text) {
+    const qsizetype n = text.size();
+    std::vector<bool> starts(size_t(n) + 1, true);
+    char32_t before = 0;
+    int regionals = 0; // regional indicators in a row before this one
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = text.at(i).unicode();
+        const bool pair = text.at(i).isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate();
+        if (pair)
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+        if (text.at(i).isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate()) {
+            starts[size_t(i)] = false; // the second half of a character
+            continue;
+        }
+        bool goesOn = false;
+        if (i > 0 && before != QChar::LineSeparator) {
+            const cluster::Jamo was = cluster::jamo(before), is = cluster::jamo(c);
+            goesOn = cluster::extends(c) || cluster::prepended(before) ||
+                     (was == cluster::kL && is != cluster::kNone && is != cluster::kT) ||
+                     ((was == cluster::kV || was == cluster::kLV) && (is == cluster::kV || is == cluster::kT)) ||
+                     ((was == cluster::kT || was == cluster::kLVT) && is == cluster::kT) ||
+                     (before == 0x200D && cluster::pictograph(c)) ||
+                     (cluster::regional(c) && regionals % 2 == 1);
+        }
+        if (c == QChar::LineSeparator)
+            goesOn = false;
+        starts[size_t(i)] = !goesOn;
+        regionals = cluster::regional(c) ? regionals + 1 : 0;
+        before = c;
+    }
+    return starts;
+}
+
 // What a block's characters cost Qt's shaping and line breaking, counted in plain characters: a run
 // of its own (where the script, the direction or the format changes) is shaped apart, at about what
 // kRunChars characters cost (a paragraph of `aب` or of `<sub>a</sub><sup>b</sup>` cost 20 times what
@@ -153,7 +223,7 @@ int blockCost(const QTextBlock &block, const QString &text, std::vector<int> *pr
     if (prefix)
         prefix->assign(text.size() + 1, 0);
     int cost = 0;
-    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
+    const std::vector<bool> clusters = clusterStarts(text);
     QChar::Script lastScript = QChar::Script_Unknown;
     int lastDirection = -1; // 0 left to right, 1 right to left
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -162,11 +232,8 @@ int blockCost(const QTextBlock &block, const QString &text, std::vector<int> *pr
         if (pair)
             c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
         int own = 1;
-        if (c >= 0x300 && i > 0) {
-            clusters.setPosition(i);
-            if (!clusters.isAtBoundary())
-                own += kClusterChars;
-        }
+        if (!clusters[size_t(i)])
+            own += kClusterChars;
         if (isColourGlyph(c))
             own += kColourChars;
         // A picture is an item of its own whatever its format: a change of format next to one is none.
@@ -224,7 +291,7 @@ void boundBlocks(QTextDocument *doc) {
         if (blockCost(block, text, &prefix) <= maxChars && block.length() <= std::min(maxChars, maxLines))
             continue;
         const auto cost = [&prefix](int from, int to) { return prefix[to] - prefix[from]; };
-        QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
+        const std::vector<bool> clusters = clusterStarts(text);
         struct Split {
             int at;
             bool eats; // a line's end that the split takes the place of
@@ -265,9 +332,11 @@ void boundBlocks(QTextDocument *doc) {
                 if (text.at(at - 1).isHighSurrogate())
                     --at;
                 // Never inside a cluster: a part would begin with marks of no letter.
-                clusters.setPosition(at);
-                if (!clusters.isAtBoundary() && clusters.toPreviousBoundary() > start)
-                    at = int(clusters.position());
+                int back = at;
+                while (back > start && !clusters[size_t(back)])
+                    --back;
+                if (back > start)
+                    at = back;
                 splits.push_back({at, false});
                 start = at;
             }
@@ -416,9 +485,11 @@ void boundClusters(QTextDocument *doc) {
         const QString text = block.text();
         if (text.size() <= kMaxClusterPoints)
             continue;
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+        const std::vector<bool> starts = clusterStarts(text);
         qsizetype start = 0;
-        for (qsizetype next = finder.toNextBoundary(); next >= 0; next = finder.toNextBoundary()) {
+        for (qsizetype next = 1; next <= text.size(); ++next) {
+            if (!starts[size_t(next)])
+                continue;
             if (next - start > kMaxClusterPoints) {
                 // Its first code points and its last: a cluster's base stands first (a letter before its marks)
                 // or last (after prepended marks), and what follows the cluster stays apart from it.
