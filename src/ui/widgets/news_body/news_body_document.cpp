@@ -48,19 +48,6 @@ struct SplitHtml {
                          // frame outside its cells (there Qt places a picture of its own, or none)
 };
 
-// The elements Qt's import makes paragraphs of (or closes them with).
-bool isBlockElement(const QString &name) {
-    static const QSet<QString> blocks{
-        QStringLiteral("p"),     QStringLiteral("div"),   QStringLiteral("h1"),         QStringLiteral("h2"),
-        QStringLiteral("h3"),    QStringLiteral("h4"),    QStringLiteral("h5"),         QStringLiteral("h6"),
-        QStringLiteral("ul"),    QStringLiteral("ol"),    QStringLiteral("li"),         QStringLiteral("dl"),
-        QStringLiteral("dt"),    QStringLiteral("dd"),    QStringLiteral("blockquote"), QStringLiteral("pre"),
-        QStringLiteral("center"), QStringLiteral("table"), QStringLiteral("tr"),        QStringLiteral("td"),
-        QStringLiteral("th"),    QStringLiteral("thead"), QStringLiteral("tbody"),      QStringLiteral("tfoot"),
-        QStringLiteral("hr"),    QStringLiteral("address"), QStringLiteral("caption"),  QStringLiteral("br")};
-    return blocks.contains(name);
-}
-
 SplitHtml splitPictures(const QString &source) {
     // An object character the HTML holds itself (as a character or a reference) draws nothing
     // without a picture: it is left out, so that every one in the document is a picture's.
@@ -103,7 +90,7 @@ SplitHtml splitPictures(const QString &source) {
             copied = t.to;
             continue;
         }
-        if (isBlockElement(reader.name(t.id)))
+        if (reader.has(t.id, newsbodystructure::kParagraph))
             afterParagraph = t.closing;
         if (t.id == title) {
             inTitle = !t.closing;
