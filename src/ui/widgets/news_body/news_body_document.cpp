@@ -685,52 +685,23 @@ qint64 countHeight(QTextDocument *doc, qreal cap, int width, qint64 limit, int *
     return total;
 }
 
-// The format Qt's import gives a tag of plain attributes (a source, sizes in numbers, a title and an
-// alt text, none of them with a reference), made here; false for any other tag.
+// The format Qt's import gives a tag of plain attributes (a source, sizes in numbers, a title and an alt text,
+// each once, read as the bounds read them: news_body_reader.h), made here; false for any other tag.
 bool plainPictureFormat(const QString &tag, QTextCharFormat *format) {
+    newsbodystructure::HtmlReader reader(tag);
+    const newsbodystructure::Tag t = reader.tag(0);
+    if (t.to != tag.size() || t.closing)
+        return false;
     QHash<QString, QString> attributes;
-    qsizetype i = 4; // past "<img"
-    const qsizetype end = tag.size() - 1; // the closing '>'
-    while (i < end) {
-        while (i < end && (tag.at(i).isSpace() || tag.at(i) == u'/'))
-            ++i;
-        if (i >= end)
-            break;
-        qsizetype from = i;
-        while (i < end && !tag.at(i).isSpace() && tag.at(i) != u'=' && tag.at(i) != u'/')
-            ++i;
-        const QString name = tag.mid(from, i - from).toLower();
-        while (i < end && tag.at(i).isSpace())
-            ++i;
-        if (i >= end || tag.at(i) != u'=')
-            return false; // an attribute without a value
-        ++i;
-        while (i < end && tag.at(i).isSpace())
-            ++i;
-        QString value;
-        if (i < end && (tag.at(i) == u'"' || tag.at(i) == u'\'')) {
-            const QChar quote = tag.at(i);
-            const qsizetype close = tag.indexOf(quote, i + 1);
-            if (close < 0 || close > end)
-                return false;
-            value = tag.mid(i + 1, close - i - 1);
-            i = close + 1;
-        } else {
-            from = i;
-            while (i < end && !tag.at(i).isSpace())
-                ++i;
-            value = tag.mid(from, i - from);
-            if (value.endsWith(u'/') || value.contains(u'"') || value.contains(u'\'') || value.contains(u'<') ||
-                value.contains(u'='))
-                return false; // left to Qt's reading
-        }
-        if (value.isEmpty() || value.contains(u'&') || value.front().isSpace() || value.back().isSpace() ||
-            attributes.contains(name))
+    for (const newsbodystructure::Attr &a : t.attrs) {
+        // A value this reading may not read as Qt does, or one Qt's own reading would trim, is left to Qt.
+        if (a.unsure || a.value.isEmpty() || a.value.front().isSpace() || a.value.back().isSpace() ||
+            attributes.contains(a.name))
             return false;
-        for (const QChar c : std::as_const(value))
+        for (const QChar c : a.value)
             if (c.category() == QChar::Other_Control)
                 return false;
-        attributes.insert(name, value);
+        attributes.insert(a.name, a.value);
     }
     static const QSet<QString> plain{QStringLiteral("src"), QStringLiteral("width"), QStringLiteral("height"),
                                      QStringLiteral("alt"), QStringLiteral("title")};
