@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPointer>
@@ -96,6 +97,9 @@ NewsBodyBrowser::NewsBodyBrowser(QWidget *parent) : QTextBrowser(parent) {
     _resizeTimer.setSingleShot(true);
     _resizeTimer.setInterval(kResizeSettleMs);
     connect(&_resizeTimer, &QTimer::timeout, this, &NewsBodyBrowser::nearPass);
+    _meetTimer.setSingleShot(true);
+    _meetTimer.setInterval(0);
+    connect(&_meetTimer, &QTimer::timeout, this, &NewsBodyBrowser::meetSome);
     _relayoutTimer.setSingleShot(true);
     _relayoutTimer.setInterval(kRelayoutMs);
     connect(&_relayoutTimer, &QTimer::timeout, this, &NewsBodyBrowser::relayoutMoved);
@@ -123,6 +127,7 @@ void NewsBodyBrowser::setInterestObserverForTesting(
 
 NewsBodyBrowser::~NewsBodyBrowser() {
     _wanted->store(-1); // an import not started yet is not made
+    delete _meeting;
     // The document outlives this part of the browser: it draws no picture from here on, and every
     // load still waiting loses its interest (what it would have decoded is never decoded).
     document()->documentLayout()->unregisterHandler(QTextFormat::ImageObject, this);
@@ -152,6 +157,8 @@ void NewsBodyBrowser::setBody(const QString &html) {
 }
 
 void NewsBodyBrowser::startMaking(bool blank) {
+    delete std::exchange(_meeting, nullptr); // a body made before, no longer wanted
+    _meetTimer.stop();
     const int generation = ++_generation;
     _wanted->store(generation);
     // The body's document is made of its HTML apart from the view (read on the allowlist, imported, its
@@ -179,12 +186,43 @@ void NewsBodyBrowser::startMaking(bool blank) {
             QCoreApplication::instance(),
             [doc, self, generation] {
                 if (self && self->_generation == generation)
-                    self->adopt(doc);
+                    self->meetFonts(doc);
                 else
                     delete doc;
             },
             Qt::QueuedConnection);
     });
+}
+
+void NewsBodyBrowser::meetFonts(QTextDocument *doc) {
+    // Qt loads a font's engines and finds a script's fallback fonts once per thread, the first time it lays that
+    // out: a body of 40 scripts laid out within its budget apart from the UI thread held the UI thread for most of
+    // a second the first time. The UI thread meets each font and script of the body before it is shown, in turns
+    // of a few milliseconds.
+    delete std::exchange(_meeting, doc);
+    _met = 0;
+    meetSome();
+}
+
+void NewsBodyBrowser::meetSome() {
+    if (!_meeting)
+        return;
+    const QVariantList samples = _meeting->property(newsbodydocument::kFontsProperty).toList();
+    QElapsedTimer clock;
+    clock.start();
+    for (bool first = true; _met < samples.size() && (first || clock.elapsed() < kMeetTurnMs); first = false) {
+        const QVariantList sample = samples.at(_met++).toList();
+        QTextLayout layout(sample.at(1).toString(), sample.at(0).value<QFont>());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+    }
+    if (_met < samples.size()) {
+        _meetTimer.start();
+        return;
+    }
+    _fontsMet = _met;
+    adopt(std::exchange(_meeting, nullptr));
 }
 
 void NewsBodyBrowser::changeEvent(QEvent *e) {

@@ -137,6 +137,8 @@ public:
     // Test hook: the processor time a slice of the measured layout may take (0 restores kLayoutBudgetMs;
     // negative: every body is over it).
     static void setLayoutBudgetForTesting(qint64 nanos) { newsbodydocument::setLayoutBudgetForTesting(nanos); }
+    // Test hook: how many fonts and scripts the UI thread met before the last body was shown.
+    int fontsMetForTesting() const { return _fontsMet; }
     // Test hook: the first `forms` forms of a body tried are over the budget (0: none).
     static void setFormsOverBudgetForTesting(int forms) { newsbodydocument::setFormsOverBudgetForTesting(forms); }
     // Test hook: how many bodies' documents were made to the end (an import no view wants any longer is
@@ -207,6 +209,9 @@ private:
     void adopt(QTextDocument *doc, bool made = true);
     // The body's document made apart from the view, in the view's font; `blank`: a blank one shown meanwhile.
     void startMaking(bool blank);
+    // A made document's fonts and scripts met on the UI thread, a few a turn, then the document shown.
+    void meetFonts(QTextDocument *doc);
+    void meetSome();
     void collectPictures();
     void scheduleNearPass();
     void nearPass();
@@ -265,4 +270,11 @@ private:
     // each of its steps would lay out twice the characters of the one before, whatever they cost.
     int _laidTo = 0;
     QTimer _layoutTimer;
+    // The made document whose fonts the UI thread is meeting (kMeetTurnMs a turn), and how many of its samples
+    // are met.
+    static constexpr int kMeetTurnMs = 8;
+    QTextDocument *_meeting = nullptr;
+    int _met = 0;
+    int _fontsMet = 0;
+    QTimer _meetTimer;
 };

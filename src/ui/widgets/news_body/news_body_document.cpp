@@ -2,7 +2,9 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
+#include <QSet>
 #include <QTextBlock>
+#include <QVariant>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -669,6 +671,39 @@ void appendCutNote(QTextDocument *doc) {
     cursor.insertText(cutNote(), text);
 }
 
+// A sample of each font and script (and each block of the common characters, where the symbols and emoji are)
+// the document's text is set in, at most kMaxFontSamples.
+QVariantList fontSamples(QTextDocument *doc) {
+    QVariantList out;
+    QSet<QString> seen;
+    for (QTextBlock block = doc->begin(); block.isValid() && out.size() < kMaxFontSamples; block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd() && out.size() < kMaxFontSamples; ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.isImageFormat())
+                continue;
+            const QFont font = format.font();
+            const QString family = font.key();
+            const QString text = fragment.text();
+            for (qsizetype i = 0; i < text.size() && out.size() < kMaxFontSamples; ++i) {
+                char32_t c = text.at(i).unicode();
+                if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+                    c = QChar::surrogateToUcs4(text.at(i), text.at(++i));
+                const QChar::Script script = QChar::script(c);
+                if (c < 0x80 || script == QChar::Script_Inherited)
+                    continue;
+                const QString key = family + u'|' +
+                                    QString::number(script == QChar::Script_Common ? 1000 + int(c >> 8) : int(script));
+                if (seen.contains(key))
+                    continue;
+                seen.insert(key);
+                out.append(QVariant(QVariantList{QVariant::fromValue(font), QString::fromUcs4(&c, 1)}));
+            }
+        }
+    }
+    return out;
+}
+
 // What a cheaper form would change: whether the document holds a table (set flat in form 1) or a
 // floating picture (inline in form 2).
 void holds(QTextFrame *frame, bool *tables, bool *floats) {
@@ -768,6 +803,7 @@ QTextDocument *make(const QString &html, const QFont &font, int width, const Sha
             }
             if (form > 0)
                 prependNote(doc, simplifiedNote());
+            doc->setProperty(kFontsProperty, fontSamples(doc));
             g_importsMade.fetch_add(1);
             return doc;
         }

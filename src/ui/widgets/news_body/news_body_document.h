@@ -78,6 +78,11 @@ inline constexpr const char *kPlacesProperty = "newsBodyPlaces";
 inline constexpr const char *kSimplifiedProperty = "newsBodySimplified";
 // And the narrowest width its text is laid out at (0: any), kNarrowestWidth when its height is bounded there.
 inline constexpr const char *kNarrowestProperty = "newsBodyNarrowest";
+// And the fonts and scripts its text needs, a sample of each (a list of a font and a character): Qt loads a font's
+// engines and finds its fallbacks for each script once per thread, and the UI thread meets them a few a turn
+// before the body is shown.
+inline constexpr const char *kFontsProperty = "newsBodyFonts";
+inline constexpr int kMaxFontSamples = 256;
 
 // The body's document, made in the cheapest form whose layout at `width` stays within the budget; null when
 // no view wants it any longer (`wanted` moved past `generation`, looked at before each step and between the

@@ -424,6 +424,32 @@ private slots:
         QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 missing or out of order").arg(missing)));
     }
 
+    // The fonts and scripts a body needs are met on the UI thread, a few a turn, before it is shown: Qt loads a
+    // font's engines and finds a script's fallbacks once per thread, and the first meeting of many scripts held the
+    // UI thread for most of a second in the turn that laid them out.
+    void fontsAreMetBeforeTheBodyIsShown() {
+        const char32_t scripts[] = {0x41,   0x3B1,  0x430,  0x561,  0x5D0,  0x627,  0x915,  0x995,  0xA15,  0xA95,
+                                    0xB15,  0xB95,  0xC15,  0xC95,  0xD15,  0xD85,  0xE01,  0xE81,  0xF40,  0x1000,
+                                    0x10D0, 0xAC00, 0x1200, 0x13A0, 0x1780, 0x1820, 0x3042, 0x30A2, 0x4E00, 0xA000,
+                                    0x1401, 0x16A0, 0x1681, 0x0710, 0x0780, 0x07C1, 0x2D30, 0xA500, 0x1B05, 0x1950};
+        QString html;
+        QStringList words;
+        for (const char32_t c : scripts) {
+            words << QStringLiteral("〔%1〕").arg(words.size());
+            html += QStringLiteral("<p>%1 %2</p>").arg(words.last(), QString::fromUcs4(&c, 1).repeated(20));
+        }
+        NewsBodyBrowser body;
+        body.resize(800, 600);
+        body.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&body));
+        LongestTurn turn;
+        body.setBody(html);
+        QVERIFY2(laidOutToTheEnd(body, turn), qPrintable(QStringLiteral("longest turn %1 ms").arg(turn.ms())));
+        QVERIFY2(body.fontsMetForTesting() >= int(std::size(scripts)), qPrintable(QString::number(body.fontsMetForTesting())));
+        QVERIFY2(turn.ms() <= kLongestTurnMs, qPrintable(QStringLiteral("the UI thread's longest turn: %1 ms").arg(turn.ms())));
+        QVERIFY(firstOutOfOrder(body.document()->toPlainText(), words).isEmpty());
+    }
+
     // No body waits behind another view's: the newest notice, opened while a long body is being made for
     // another view, is shown first (a thread of its own), and its text is all there.
     void noBodyWaitsBehindAnother() {
