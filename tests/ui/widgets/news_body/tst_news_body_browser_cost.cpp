@@ -345,10 +345,14 @@ private slots:
         body.setBody(html);
         QVERIFY2(laidOutToTheEnd(body, turn, 120000),
                  qPrintable(QStringLiteral("not laid out; longest turn %1 ms").arg(turn.ms())));
-        for (const int w : {360, 1400}) {
+        // A view narrower than the narrowest width the height is counted at lays the text out at that width.
+        for (const int w : {360, 200, 1400}) {
             body.resize(w, 600);
             QVERIFY2(laidOutToTheEnd(body, turn, 120000),
                      qPrintable(QStringLiteral("not laid out at %1; longest turn %2 ms").arg(w).arg(turn.ms())));
+            const int narrowest = body.document()->property(newsbodydocument::kNarrowestProperty).toInt();
+            if (body.viewport()->width() < narrowest)
+                QCOMPARE(qRound(body.document()->textWidth()), narrowest);
             const qreal height = body.document()->size().height();
             QVERIFY2(height < NewsBodyBrowser::kQtLayoutLimit, qPrintable(QString::number(height)));
             // The count made before any layout is an upper bound of what Qt laid out.
