@@ -262,7 +262,14 @@ void NewsBodyBrowser::adopt(QTextDocument *doc, bool made) {
             &NewsBodyBrowser::scheduleNearPass);
     doc->documentLayout()->installEventFilter(this);
     {
-        const QScopedValueRollback keeping(_keepingPlace, true); // the view goes to the top: not the reader's scroll
+        // The view goes to the top first (not the reader's scroll): QTextEdit lays a new document out at once as far
+        // as the view stands, and a body made again in a new font, its reader far down, was laid out that far in
+        // one turn. From the top, the adopting turn lays out the first screen alone, and the slices go on.
+        // Nothing of the new document is laid out: the reader's place waits for the slices to reach it.
+        const QScopedValueRollback keeping(_keepingPlace, true);
+        _laidTo = 0;
+        _layoutTimer.stop();
+        verticalScrollBar()->setValue(0);
         setDocument(doc);
     }
     if (ours)

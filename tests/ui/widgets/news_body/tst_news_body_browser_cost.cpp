@@ -586,7 +586,9 @@ private slots:
         most = 0;
         QVERIFY(laidToTheEnd());
         QVERIFY2(most <= kMostPerTurn, qPrintable(QStringLiteral("%1 of %2 blocks in one turn after a resize").arg(most).arg(blocks)));
-        // A new font: every block laid out anew, in slices too.
+        // A new font, the reader at the body's end: every block laid out anew, in slices too, from the top; the
+        // reader's place once they reach it.
+        body.verticalScrollBar()->setValue(body.verticalScrollBar()->maximum());
         QFont font = body.font();
         font.setPixelSize(19);
         body.setFont(font);
