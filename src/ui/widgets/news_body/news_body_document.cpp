@@ -307,13 +307,17 @@ void boundBlocks(QTextDocument *doc) {
                                                                      : blockCost(block, block.text(), nullptr) + 1);
 }
 
+// What Qt's layout pays for a block whatever its text, in characters: its own layout, its items and its line. A
+// body of 20,000 list items of a character each was 7,000 blocks a slice, counted by their characters alone.
+constexpr int kBlockChars = 40;
+
 // Where the slice of the layout that begins at `from` (a block's start) ends: past blocks that cost
-// kLayoutSlice characters together, as boundBlocks counted them, and at least one block.
+// kLayoutSlice characters together, as boundBlocks counted them (each at least kBlockChars), and at least one block.
 int sliceEnd(QTextDocument *doc, int from) {
     const int end = doc->characterCount() - 1;
     int cost = 0;
     for (QTextBlock b = doc->findBlock(from); b.isValid(); b = b.next()) {
-        cost += b.userState() > 0 ? b.userState() : b.length();
+        cost += std::max(kBlockChars, b.userState() > 0 ? b.userState() : b.length());
         if (cost >= kLayoutSlice)
             return std::clamp(b.position() + b.length(), from + 1, end);
     }
