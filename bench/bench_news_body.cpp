@@ -25,8 +25,9 @@
 //     line breaks, inline elements 47 deep, 3,800 picture places of 100000 x 100000, an article at the length
 //     bound, 10 MB of nested blocks, a row of 256 cells or 16 of colspan 16 then 340 empty rows, 1,550 pictures
 //     declared 4096 x 16384, 2,810 floating pictures, letters of 990 combining marks, a direction or a format change
-//     at every letter, Thai without spaces): the UI thread's longest stretch while each is set and laid out, and
-//     over six resizes (goal: at most 100 ms each), every word in order;
+//     at every letter, Thai without spaces, clusters of every kind, emoji, bodies past 2^23 px at some width, a
+//     list of 20,000 items): the UI thread's longest stretch while each is set and laid out, over six resizes, on
+//     a font change and on select all and copy (goal: at most 100 ms each), every word in order;
 //   - the newest notice's dialog given tables nested 20 deep, lists 10,000 deep, a padded table, combining marks and
 //     an ordinary notice: the UI thread's longest stretch while it opens and shows its text, and over six window
 //     resizes (goal: at most 100 ms each), its words in order (--notices-only);
@@ -598,7 +599,7 @@ void shape(QTextStream &out, const QString &title, const QString &html, const QS
     if (qEnvironmentVariableIsSet("BENCH_SHAPE") && !title.contains(qEnvironmentVariable("BENCH_SHAPE")))
         return;
     underWay(title);
-    double worstSet = 0, worstResize = 0, setMs = 0;
+    double worstSet = 0, worstResize = 0, worstFont = 0, worstCopy = 0, setMs = 0;
     bool ordered = true, cut = false, gaveUp = false;
     int blocks = 0;
     // A shape whose layout holds the thread for many seconds a turn is judged on what it held until its time ran
@@ -630,6 +631,29 @@ void shape(QTextStream &out, const QString &title, const QString &html, const QS
             settle(browser);
         }
         worstResize = std::max(worstResize, resizing.stopMs());
+        // A new font (the desktop's, a theme's): the body made again in it and laid out to its end.
+        if (!gaveUp) {
+            Ticker font;
+            font.start();
+            QFont f = browser->font();
+            f.setPixelSize(browser->font().pixelSize() == 19 ? 17 : 19);
+            browser->setFont(f);
+            spin([&] { return browser->document()->defaultFont().pixelSize() == f.pixelSize() && !browser->isLoading(); },
+                 left());
+            browser->viewport()->repaint();
+            settle(browser);
+            worstFont = std::max(worstFont, font.stopMs());
+        }
+        // Select all and copy, as a reader does.
+        if (!gaveUp) {
+            Ticker copy;
+            copy.start();
+            browser->selectAll();
+            browser->copy();
+            browser->viewport()->repaint();
+            spin([] { return false; }, 30);
+            worstCopy = std::max(worstCopy, copy.stopMs());
+        }
         gaveUp = gaveUp || budget.elapsed() > kShapeBudgetMs;
         cut = browser->document()->lastBlock().text() == NewsBodyBrowser::cutNote();
         ordered = wordsInOrder(browser->document()->toPlainText(), words, cut) && ordered;
@@ -644,12 +668,18 @@ void shape(QTextStream &out, const QString &title, const QString &html, const QS
                .arg(cut ? QStringLiteral(", cut at the body's bound") : QString())
                .arg(blocks);
     out << QStringLiteral("  the UI's longest stretch, the worst run: set and laid out %1 ms (goal: at most 100 ms: %2; "
-                          "setBody %3 ms); six resizes %4 ms (goal: at most 100 ms: %5); every word in order: %6%7\n")
+                          "setBody %3 ms); six resizes %4 ms (goal: at most 100 ms: %5); a font change %6 ms (goal: at "
+                          "most 100 ms: %7); select all and copy %8 ms (goal: at most 100 ms: %9); every word in order: "
+                          "%10%11\n")
                .arg(worstSet, 0, 'f', 1)
                .arg(judged(worstSet <= 100 && !gaveUp))
                .arg(setMs, 0, 'f', 1)
                .arg(worstResize, 0, 'f', 1)
                .arg(judged(worstResize <= 100 && !gaveUp))
+               .arg(worstFont, 0, 'f', 1)
+               .arg(judged(worstFont <= 100 && !gaveUp))
+               .arg(worstCopy, 0, 'f', 1)
+               .arg(judged(worstCopy <= 100 && !gaveUp))
                .arg(judged(ordered))
                .arg(gaveUp ? QStringLiteral(" (given up after %1 s)").arg(kShapeBudgetMs / 1000) : QString());
     out.flush();
@@ -770,6 +800,64 @@ void shapes(QTextStream &out, int runs) {
     html = numbered(QStringLiteral("%1") + QStringLiteral("\u0e20\u0e32\u0e29\u0e32\u0e44\u0e17\u0e22").repeated(20),
                     1000, &w, QStringLiteral("<p>"), QStringLiteral("</p>"));
     shape(out, QStringLiteral("Thai without spaces in one paragraph"), html, w, runs);
+    // Clusters of every kind Qt's shaping joins, as written and as references.
+    const auto cluster = [&](const QString &title, const QString &text, int count) {
+        w.clear();
+        shape(out, title, numbered(QStringLiteral("<p>%1 ") + text + QStringLiteral("</p>"), count, &w), w, runs);
+    };
+    const auto points = [](char32_t c, int n) { return QString::fromUcs4(&c, 1).repeated(n); };
+    cluster(QStringLiteral("a letter and 990 marks written as references"),
+            QStringLiteral("a") + QStringLiteral("&#x301;").repeated(990), 30);
+    cluster(QStringLiteral("999 conjoining jamo"), points(0x1100, 999), 60);
+    cluster(QStringLiteral("a flag and 990 tag characters"), points(0x1F3F4, 1) + points(0xE0067, 990), 60);
+    cluster(QStringLiteral("a chain of 300 joiners"), points(0x1F468, 1) + (QChar(0x200D) + points(0x1F469, 1)).repeated(300),
+            60);
+    cluster(QStringLiteral("30 marks a letter without spaces"), (QStringLiteral("a") + points(0x301, 30)).repeated(300),
+            20);
+    // Colour glyphs (with the emoji font installed, as desktops have it).
+    w.clear();
+    html = numbered(QStringLiteral("<p style=\"font-size:40px\">%1") + points(0x1F600, 60) + QStringLiteral("</p>"), 200,
+                    &w);
+    shape(out, QStringLiteral("paragraphs of 60 emoji at 40 px"), html, w, runs);
+    w.clear();
+    html = numbered(QStringLiteral("<p>%1") + (QStringLiteral("正文文字正文文字正文") + points(0x1F600, 1)).repeated(100) +
+                        QStringLiteral("</p>"),
+                    100, &w);
+    shape(out, QStringLiteral("an emoji every 11 characters"), html, w, runs);
+    // Bodies within every bound of length and value past 2^23 px at some width: their height counted before any
+    // layout.
+    w.clear();
+    html = numbered(QStringLiteral("<p style=\"font-size:40px;line-height:80px\">%1") + QStringLiteral("正文文字").repeated(25) +
+                        QStringLiteral("<img src=\"/never/x.png\" width=\"1000\" height=\"16000\"></p>"),
+                    700, &w);
+    shape(out, QStringLiteral("700 paragraphs of 40 px text, each before a picture 1000 x 16000 never served"), html, w,
+          runs);
+    w.clear();
+    html.clear();
+    for (int i = 0; i < 1600; ++i)
+        html += QStringLiteral("<p><img src=\"/t/%1.png\" width=\"4096\" height=\"16384\"></p>").arg(i);
+    html += QStringLiteral("<pre style=\"font-size:40px;line-height:80px\">");
+    for (int i = 0; i < 60000; ++i) {
+        if (i % 1000 == 0) {
+            w.append(QStringLiteral("〔行%1〕").arg(i));
+            html += w.last();
+        }
+        html += QStringLiteral("ab\n");
+    }
+    html += QStringLiteral("</pre>");
+    shape(out, QStringLiteral("1,600 pictures declared 4096 x 16384, then 60,000 lines of pre at 80 px"), html, w, runs);
+    w.clear();
+    html = numbered(QStringLiteral("<p>%1<img src=\"/s/x.png\" width=\"4096\" height=\"4096\"></p>"), 2729, &w);
+    shape(out, QStringLiteral("2,729 paragraphs of a picture declared 4096 x 4096"), html, w, runs);
+    w.clear();
+    html = QStringLiteral("<ol>");
+    for (int i = 0; i < 20000; ++i) {
+        if (i % 100 == 0)
+            w.append(QStringLiteral("〔%1〕").arg(i));
+        html += QStringLiteral("<li>%1</li>").arg(i % 100 == 0 ? w.last() : QStringLiteral("项"));
+    }
+    html += QStringLiteral("</ol>");
+    shape(out, QStringLiteral("a list of 20,000 items"), html, w, runs);
     // Last: a turn of its layout has held the thread for many minutes (the stuck-turn watch ends the run there).
     w.clear();
     html.clear();

@@ -2,6 +2,7 @@
 // the folder it is given, one file a shape, named after it. Given a second path, it writes the run's
 // dictionary there: every element, attribute, style property and extreme value the target's mutations use.
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QString>
 #include <cstdio>
@@ -37,6 +38,41 @@ std::string entry(std::string_view word) {
         }
     }
     return out + "\"\n";
+}
+
+// The fuzz run's starting programs are small: each of its every repeat count divided alike, until its body is
+// at most kSeedChars characters. A seed then runs in a fraction of a second even in the sanitized build, so the
+// run's minute mutates rather than replaying its seeds; the mutations and the dictionary's counts take a shape back
+// to its extremes, a step at a time (the target counts each step's time as a feature it climbs).
+constexpr qsizetype kSeedChars = 8'000;
+
+std::string withCountsOver(const std::string &program, std::size_t divisor) {
+    std::string out;
+    std::size_t at = 0;
+    for (std::size_t open = program.find("{{", at); open != std::string::npos; open = program.find("{{", at)) {
+        std::size_t digits = open + 2;
+        while (digits < program.size() && program[digits] >= '0' && program[digits] <= '9')
+            ++digits;
+        out.append(program, at, open + 2 - at);
+        if (digits > open + 2 && digits < program.size() && program[digits] == ':') {
+            const std::size_t count = std::stoull(program.substr(open + 2, digits - open - 2));
+            out += std::to_string(std::max<std::size_t>(1, count / divisor));
+            at = digits;
+        } else {
+            at = open + 2;
+        }
+    }
+    out.append(program, at, std::string::npos);
+    return out;
+}
+
+std::string scaledDown(const std::string &program) {
+    std::string out = program;
+    for (std::size_t divisor = 2;
+         QString::fromUtf8(newsbodyprogram::expand(out)).size() > kSeedChars && divisor <= (std::size_t(1) << 20);
+         divisor *= 2)
+        out = withCountsOver(program, divisor);
+    return out;
 }
 
 std::string dictionary() {
@@ -108,8 +144,9 @@ int main(int argc, char *argv[]) {
             return 1;
         }
     }
+    // The run starts from each shape made small (scaledDown): the release benchmark replays them at full size.
     for (const auto &[name, program] : all)
-        if (!write(dir.filePath(QString::fromStdString(name)), program)) {
+        if (!write(dir.filePath(QString::fromStdString(name)), scaledDown(program))) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(dir.filePath(QString::fromStdString(name))));
             return 1;
         }

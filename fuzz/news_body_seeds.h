@@ -2,7 +2,8 @@
 // The news body fuzz run's starting programs (news_body_program.h), one a shape, each with its name: the shapes that
 // cost Qt's import and layout most (sizes, spans, lengths, depths and counts at their extremes, tables padded to
 // their widest row, large and floating pictures, clusters of marks, runs of scripts and of formats) and an ordinary
-// article at the body's length bound. fuzz_news_seeds writes them for the run; the release benchmark replays them.
+// article at the body's length bound. fuzz_news_seeds writes them for the run made small (each repeat count
+// divided alike, so that a seed runs in a fraction of a second); the release benchmark replays them at full size.
 #include <QString>
 #include <string>
 #include <utility>

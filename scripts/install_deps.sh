@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-translations-l10n qt6-l10n-tools
   qcoro-qt6-dev libboost-json1.81-dev qtkeychain-qt6-dev libsecret-1-0 gnome-keyring
   libjpeg62-turbo-dev libpng-dev libgif-dev
-  dbus dbus-x11 fonts-noto-cjk xvfb xauth imagemagick curl
+  dbus dbus-x11 fonts-noto-cjk fonts-noto-color-emoji xvfb xauth imagemagick curl
   python3 python3-pyatspi at-spi2-core
 )
 missing=()

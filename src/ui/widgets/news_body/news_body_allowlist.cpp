@@ -81,16 +81,16 @@ constexpr const char *kAlignWords = "left right center justify middle top bottom
 
 // The allowlist. What Qt's import reads of each element, attribute and property, kept as it reads it.
 constexpr ElementGroup kElements[] = {
-    {"blocks", "p div blockquote center address pre h1 h2 h3 h4 h5 h6 dl dt dd", kBlock | kBreaks | kAllowed},
-    {"lists", "ul ol li", kBreaks | kAllowed},
-    {"tables", "table caption thead tbody tfoot tr", kBreaks | kAllowed},
-    {"cells", "td th", kAllowed},
-    {"a rule", "hr", kBreaks | kVoid | kAllowed},
+    {"blocks", "p div blockquote center address pre h1 h2 h3 h4 h5 h6 dl dt dd", kBlock | kBreaks | kParagraph | kAllowed},
+    {"lists", "ul ol li", kBreaks | kParagraph | kAllowed},
+    {"tables", "table caption thead tbody tfoot tr", kBreaks | kParagraph | kAllowed},
+    {"cells", "td th", kParagraph | kAllowed},
+    {"a rule", "hr", kBreaks | kVoid | kParagraph | kAllowed},
     {"emphasis", "b strong i em u s sub sup small big code tt kbd samp var cite dfn nobr span", kInline | kAllowed},
     {"fonts", "font", kInline | kAllowed},
     {"links", "a", kInline | kAllowed},
     {"pictures", "img", kVoid | kAllowed},
-    {"line breaks", "br", kVoid | kAllowed},
+    {"line breaks", "br", kVoid | kParagraph | kAllowed},
     {"the document", "html body", kBreaks | kAllowed},
     {"the head", "head title", kAllowed},
     // Qt's own elements that are no part of an article: a document's settings, a style sheet, a script.

@@ -19,6 +19,7 @@ enum ElementFlag : quint8 {
     kVoid = 8,     // Qt's import gives it no children: it opens nothing
     kAllowed = 16, // on the allowlist: an article uses it
     kRaw = 32,     // its contents are no text (a style sheet, a script): left out with it
+    kParagraph = 64, // Qt's import makes a paragraph of it or closes one with it
 };
 
 // The flags of an element by its (lower-case) name; 0 for one off the list that Qt makes nothing of.

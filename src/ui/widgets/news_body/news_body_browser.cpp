@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPointer>
@@ -51,490 +52,23 @@ constexpr int kNearPassMs = 16;
 // Places that changed size are laid out again at most this often: a paragraph of thousands of
 // pictures is laid out once for all that arrived meanwhile.
 constexpr int kRelayoutMs = 16;
-// The characters laid out per turn of the event loop after a body is set or resized, counted as what
-// they cost Qt's shaping (blockCost): a few milliseconds of layout (a block holds at most
-// NewsBodyBrowser::kMaxBlockChars, a table is bounded by its work).
-constexpr int kLayoutSlice = 20'000;
-// The pictures a made document's import set in place, carried with it, and what else the view takes
-// from its making: how many picture places it holds, and how cheap a form it is.
-constexpr const char *kSetInPlaceProperty = "newsBodySetInPlace";
-constexpr const char *kPlacesProperty = "newsBodyPlaces";
-constexpr const char *kSimplifiedProperty = "newsBodySimplified";
-// The processor time one slice of a body's layout may take, measured apart from the UI thread, is the
-// UI thread's goal for a turn (NewsBodyBrowser::kLayoutBudgetMs). A build that runs slower than the one
-// users run (the sanitizers, no optimisation) gives it the room it gives the decoders' clock.
-constexpr qint64 kBuildRoom = picturedecode::kSlowBuild ? 8 : 1;
-std::atomic<qint64> g_layoutBudget{0}; // test hook; 0: NewsBodyBrowser::kLayoutBudgetMs
-std::atomic<int> g_importsStarted{0};
-
-qint64 threadNanos() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
-// The thread that makes long bodies' documents: one at a time, apart from the pictures' decoders.
+// The threads that make bodies' documents, apart from the pictures' decoders: each view's body has one of its
+// own, so that a body is never queued behind a long import of another view's (the newest notice behind an
+// article). A view wants one body at a time, and an import no view wants is abandoned between its steps and
+// its measured slices: the threads in use are about the views open.
+constexpr int kImportThreads = 8;
 QThreadPool *importPool() {
     static QThreadPool *pool = [] {
         auto *p = new QThreadPool(QCoreApplication::instance());
-        p->setMaxThreadCount(1);
+        p->setMaxThreadCount(kImportThreads);
         return p;
     }();
     return pool;
 }
-// A place whose picture's size is not known yet: a pixel, so that a body of small pictures does not
-// move as they arrive.
-const QSizeF kUnknownPlace(1, 1);
 qint64 g_maxHeldPixels = NewsBodyBrowser::kMaxHeldPixels;
 
-// The HTML with each inline picture's tag taken out, and the tags in their order.
-struct SplitHtml {
-    QString text;        // the HTML, each tag replaced by one object character
-    QStringList tags;    // the `<img ...>` tags taken out
-    QList<bool> joining; // each tag stands where Qt's import adds a picture to the paragraph before
-    QList<bool> unkept;  // each tag stands where Qt's import keeps no text: a title, the head, a table's
-                         // frame outside its cells (there Qt places a picture of its own, or none)
-};
-
-// The elements Qt's import makes paragraphs of (or closes them with).
-bool isBlockElement(const QString &name) {
-    static const QSet<QString> blocks{
-        QStringLiteral("p"),     QStringLiteral("div"),   QStringLiteral("h1"),         QStringLiteral("h2"),
-        QStringLiteral("h3"),    QStringLiteral("h4"),    QStringLiteral("h5"),         QStringLiteral("h6"),
-        QStringLiteral("ul"),    QStringLiteral("ol"),    QStringLiteral("li"),         QStringLiteral("dl"),
-        QStringLiteral("dt"),    QStringLiteral("dd"),    QStringLiteral("blockquote"), QStringLiteral("pre"),
-        QStringLiteral("center"), QStringLiteral("table"), QStringLiteral("tr"),        QStringLiteral("td"),
-        QStringLiteral("th"),    QStringLiteral("thead"), QStringLiteral("tbody"),      QStringLiteral("tfoot"),
-        QStringLiteral("hr"),    QStringLiteral("address"), QStringLiteral("caption"),  QStringLiteral("br")};
-    return blocks.contains(name);
-}
-
-SplitHtml splitPictures(const QString &source) {
-    // An object character the HTML holds itself (as a character or a reference) draws nothing
-    // without a picture: it is left out, so that every one in the document is a picture's.
-    static const QRegularExpression objectRef(QStringLiteral("&#(?:0*65532|[xX]0*[fF][fF][fF][cC]);?"));
-    QString html = source;
-    html.remove(QChar::ObjectReplacementCharacter);
-    if (html.contains(QLatin1String("&#")))
-        html.replace(objectRef, QString());
-    SplitHtml out;
-    out.text.reserve(html.size());
-    qsizetype copied = 0;
-    // Qt's import adds a picture that follows the end of a paragraph, with no text before it, to that
-    // paragraph (where a character would open a paragraph of its own).
-    bool afterParagraph = false;
-    // Where the tags stand: inside a title or the head, and for each table open, whether a cell is.
-    bool inTitle = false, inHead = false;
-    QList<bool> tables;
-    // The tags as the bounds read them (news_body_reader.h): their names alone are wanted here.
-    newsbodystructure::HtmlReader reader(html, false);
-    const auto id = [&reader](const char *name) { return reader.intern(QString::fromLatin1(name)); };
-    const int img = id("img"), title = id("title"), head = id("head"), body = id("body"), table = id("table");
-    const int td = id("td"), th = id("th"), caption = id("caption"), tr = id("tr");
-    for (qsizetype at = 0; at < html.size();) {
-        const qsizetype lt = html.indexOf(u'<', at);
-        for (qsizetype k = at; k < (lt < 0 ? html.size() : lt) && afterParagraph; ++k)
-            if (!html.at(k).isSpace())
-                afterParagraph = false;
-        if (lt < 0)
-            break;
-        const newsbodystructure::Tag t = reader.tag(lt);
-        at = reader.after(t); // past a script's or a style sheet's text, which is no HTML
-        if (t.id < 0)
-            continue; // a comment or a declaration
-        if (t.id == img && !t.closing) {
-            out.text += QStringView(html).mid(copied, lt - copied);
-            out.text += QChar::ObjectReplacementCharacter;
-            out.tags.append(html.mid(lt, t.to - lt));
-            out.joining.append(afterParagraph);
-            out.unkept.append(inTitle || inHead || (!tables.isEmpty() && !tables.last()));
-            copied = t.to;
-            continue;
-        }
-        if (isBlockElement(reader.name(t.id)))
-            afterParagraph = t.closing;
-        if (t.id == title) {
-            inTitle = !t.closing;
-        } else if (t.id == head) {
-            inHead = !t.closing;
-        } else if (t.id == body) {
-            inHead = false;
-        } else if (t.id == table) {
-            if (!t.closing)
-                tables.append(false);
-            else if (!tables.isEmpty())
-                tables.removeLast();
-        } else if (!tables.isEmpty() && (t.id == td || t.id == th || t.id == caption || t.id == tr)) {
-            tables.last() = !t.closing && t.id != tr;
-        }
-    }
-    out.text += QStringView(html).mid(copied);
-    return out;
-}
-
-// What a block's characters cost Qt's shaping and line breaking, counted in plain characters: a run
-// of its own (where the script, the direction or the format changes) is shaped apart, at about what
-// kRunChars characters cost (a paragraph of `aب` or of `<sub>a</sub><sup>b</sup>` cost 20 times what
-// as many letters do), and the scripts written without spaces are broken at words found in a
-// dictionary (Thai without spaces: 8 times).
-constexpr int kRunChars = 20;
-constexpr int kDictionaryChars = 8;
-
-// The cost of each of the block's first characters, summed: `prefix[i]` for the first i (when asked for),
-// and the whole block's. A block of a few characters is counted alone.
-int blockCost(const QTextBlock &block, const QString &text, std::vector<int> *prefix) {
-    std::vector<bool> formatStarts(text.size() + 1, false);
-    for (auto it = block.begin(); !it.atEnd(); ++it)
-        formatStarts[std::clamp<qsizetype>(it.fragment().position() - block.position(), 0, text.size())] = true;
-    if (prefix)
-        prefix->assign(text.size() + 1, 0);
-    int cost = 0;
-    QChar::Script lastScript = QChar::Script_Unknown;
-    int lastDirection = -1; // 0 left to right, 1 right to left
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t c = text.at(i).unicode();
-        const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
-        if (pair)
-            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-        int own = 1;
-        // A picture is an item of its own whatever its format: a change of format next to one is none.
-        if (i > 0 && formatStarts[i] && text.at(i) != QChar::ObjectReplacementCharacter &&
-            text.at(i - 1) != QChar::ObjectReplacementCharacter)
-            own += kRunChars;
-        const QChar::Script script = QChar::script(c);
-        if (script != QChar::Script_Common && script != QChar::Script_Inherited && script != QChar::Script_Unknown) {
-            if (lastScript != QChar::Script_Unknown && script != lastScript)
-                own += kRunChars;
-            lastScript = script;
-            if (script == QChar::Script_Thai || script == QChar::Script_Lao || script == QChar::Script_Khmer ||
-                script == QChar::Script_Myanmar)
-                own += kDictionaryChars;
-        }
-        const QChar::Direction direction = QChar::direction(c);
-        const int strong = direction == QChar::DirL ? 0 : direction == QChar::DirR || direction == QChar::DirAL ? 1 : -1;
-        if (strong >= 0) {
-            if (lastDirection >= 0 && strong != lastDirection)
-                own += kRunChars;
-            lastDirection = strong;
-        }
-        cost += own;
-        if (prefix) {
-            (*prefix)[i + 1] = cost;
-            if (pair)
-                (*prefix)[i + 2] = cost;
-        }
-        if (pair)
-            ++i;
-    }
-    return cost;
-}
-
-// Every block of the document within kMaxBlockChars characters and kMaxBlockLines lines: Qt lays a
-// block out whole, at every width, and a longer one would hold the UI thread for each. A block past
-// them goes on in blocks of its own, split at a line's end, a sentence's end or a space near the bound
-// (anywhere, in a line without one), the parts as close as one block: no margin between them, the first's indent alone,
-// one list item, one direction. A line past the bound wraps at the body's width, preformatted or not.
-void boundBlocks(QTextDocument *doc) {
-    const int maxChars = NewsBodyBrowser::kMaxBlockChars;
-    const int maxLines = NewsBodyBrowser::kMaxBlockLines;
-    QTextCursor cursor(doc);
-    cursor.beginEditBlock();
-    // A character costs at most this many plain ones: a block this short is within the bound.
-    const int mostPerChar = 1 + 3 * kRunChars + kDictionaryChars;
-    std::vector<int> prefix;
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-        if (block.length() <= std::min(maxChars / mostPerChar, maxLines))
-            continue;
-        const QString text = block.text();
-        // The bound counts what the characters cost Qt (blockCost), a plain one as one.
-        if (blockCost(block, text, &prefix) <= maxChars && block.length() <= std::min(maxChars, maxLines))
-            continue;
-        const auto cost = [&prefix](int from, int to) { return prefix[to] - prefix[from]; };
-        struct Split {
-            int at;
-            bool eats; // a line's end that the split takes the place of
-        };
-        std::vector<Split> splits;
-        int start = 0, lines = 0, lastBreak = -1, lastSentence = -1, lineStart = 0;
-        bool longLine = false;
-        for (int i = 0; i < int(text.size()); ++i) {
-            const QChar c = text.at(i);
-            if (c == QChar::LineSeparator) {
-                longLine = longLine || i - lineStart > maxChars;
-                lineStart = i + 1;
-                if (++lines >= maxLines) {
-                    splits.push_back({i, true});
-                    start = i + 1;
-                    lines = 0;
-                    lastBreak = -1;
-                    continue;
-                }
-                lastBreak = i;
-                continue;
-            }
-            // A sentence's end is where the split shows least; a space will do.
-            if (c.isSpace() || QStringView(u"。！？；.!?;").contains(c))
-                lastBreak = i + 1;
-            if (QStringView(u"。！？；").contains(c))
-                lastSentence = i + 1;
-            if (cost(start, i + 1) < maxChars || i + 1 == int(text.size()))
-                continue; // within the bound, or nothing after it
-            if (lastSentence > start && cost(start, lastSentence) > maxChars / 2 && lastSentence > lastBreak - 40)
-                lastBreak = lastSentence;
-            const bool breakFar = lastBreak > start && cost(start, lastBreak) > maxChars / 2;
-            if (breakFar && text.at(lastBreak) == QChar::LineSeparator) {
-                splits.push_back({lastBreak, true});
-                start = lastBreak + 1;
-            } else {
-                int at = breakFar ? lastBreak : i + 1;
-                if (text.at(at - 1).isHighSurrogate())
-                    --at;
-                splits.push_back({at, false});
-                start = at;
-            }
-            lines = 0;
-            lastBreak = -1;
-        }
-        longLine = longLine || int(text.size()) - lineStart > maxChars;
-        if (splits.empty())
-            continue;
-        QTextBlockFormat format = block.blockFormat();
-        if (longLine)
-            format.setNonBreakableLines(false);
-        // Qt gives a block that leaves its direction to the text the direction of its first strong letter:
-        // a part would take its own, and one that begins with a letter of the other direction (or a first
-        // part without any) would be set from the other side. Each part keeps the whole paragraph's, and
-        // with it the side its alignment names.
-        if (format.layoutDirection() == Qt::LayoutDirectionAuto)
-            format.setLayoutDirection(block.textDirection());
-        const qreal bottom = format.bottomMargin();
-        QTextBlockFormat first = format;
-        first.setBottomMargin(0);
-        QTextBlockFormat rest = format;
-        rest.setTopMargin(0);
-        rest.setTextIndent(0);
-        if (QTextList *list = block.textList()) {
-            rest.clearProperty(QTextFormat::ObjectIndex); // one item: the parts go on beside its marker
-            rest.setIndent(list->format().indent());
-        }
-        const int position = block.position();
-        for (size_t k = splits.size(); k-- > 0;) {
-            cursor.setPosition(position + splits[k].at);
-            if (splits[k].eats) {
-                // A selection of the one character: deleteChar() would find the next cursor position by
-                // a look at the whole block's text, at each split.
-                cursor.setPosition(position + splits[k].at + 1, QTextCursor::KeepAnchor);
-                cursor.removeSelectedText();
-            }
-            QTextBlockFormat part = rest;
-            part.setBottomMargin(k + 1 == splits.size() ? bottom : 0);
-            cursor.insertBlock(part);
-        }
-        cursor.setPosition(position);
-        cursor.setBlockFormat(first);
-        // The parts follow: the loop goes on after the last of them.
-        const int added = int(std::count_if(splits.begin(), splits.end(), [](const Split &s) { return !s.eats; }));
-        block = doc->findBlock(position + int(text.size()) + added);
-    }
-    cursor.endEditBlock();
-    // What each block costs, for the slices the body is laid out in (sliceEnd).
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
-        block.setUserState(block.length() <= maxChars / mostPerChar ? block.length()
-                                                                     : blockCost(block, block.text(), nullptr) + 1);
-}
-
-// Where the slice of the layout that begins at `from` (a block's start) ends: past blocks that cost
-// kLayoutSlice characters together, as boundBlocks counted them, and at least one block.
-int sliceEnd(QTextDocument *doc, int from) {
-    const int end = doc->characterCount() - 1;
-    int cost = 0;
-    for (QTextBlock b = doc->findBlock(from); b.isValid(); b = b.next()) {
-        cost += b.userState() > 0 ? b.userState() : b.length();
-        if (cost >= kLayoutSlice)
-            return std::clamp(b.position() + b.length(), from + 1, end);
-    }
-    return end;
-}
-
-// The HTML with every `<img>` left out, read as the picture split reads the tags.
-QString withoutPictures(const QString &html) {
-    if (!html.contains(QLatin1String("<img"), Qt::CaseInsensitive))
-        return html;
-    QString text = splitPictures(html).text;
-    text.remove(QChar::ObjectReplacementCharacter);
-    return text;
-}
-
-// The document's text cut after `chars` characters the reader sees (never inside one, visibleCut()), "..." in
-// place of the rest; one more stays whole. Whether it was cut. Qt's cursor would take a whole table into a
-// selection that leaves it, so a cut inside tables goes from the outside in: what follows the outermost table
-// goes, then in each table around the cut the rows below the cut's cell and the text of the cells after it, and
-// last what follows the cut in its own cell.
-bool cutText(QTextDocument *doc, int chars) {
-    if (chars <= 0 || doc->characterCount() - 1 <= chars + 1)
-        return false;
-    constexpr char16_t kEndOfFrame = 0xFDD1; // a table's end mark: no place to cut at, the cut goes after it
-    const int last = doc->characterCount() - 1;
-    int pos = int(newsbodystructure::visibleCut(doc->toRawText(), chars));
-    if (pos < 0)
-        return false;
-    while (pos < last && doc->characterAt(pos) == QChar(kEndOfFrame))
-        ++pos;
-    QList<QTextTable *> tables; // around the cut, the outermost first
-    for (QTextFrame *f = doc->frameAt(pos); f; f = f->parentFrame())
-        if (auto *table = qobject_cast<QTextTable *>(f))
-            tables.prepend(table);
-    QTextCursor cursor(doc);
-    cursor.beginEditBlock();
-    const auto remove = [&cursor](int from, int to) {
-        if (to <= from)
-            return;
-        cursor.setPosition(from);
-        cursor.setPosition(to, QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
-    };
-    int end = doc->rootFrame()->lastPosition();
-    for (QTextTable *table : std::as_const(tables)) {
-        remove(table->lastPosition() + 1, end);
-        QTextTableCell cell = table->cellAt(pos);
-        if (!cell.isValid())
-            break;
-        const int below = cell.row() + cell.rowSpan();
-        if (below < table->rows())
-            table->removeRows(below, table->rows() - below);
-        for (int r = cell.row(); r < table->rows(); ++r)
-            for (int c = 0; c < table->columns(); ++c) {
-                const QTextTableCell other = table->cellAt(r, c);
-                if (other.row() == r && other.column() == c && other.firstPosition() > cell.lastPosition())
-                    remove(other.firstPosition(), other.lastPosition());
-            }
-        cell = table->cellAt(pos);
-        pos = std::max(pos, cell.firstPosition());
-        end = cell.lastPosition();
-    }
-    remove(pos, end);
-    cursor.setPosition(pos);
-    cursor.insertText(QStringLiteral("..."));
-    cursor.endEditBlock();
-    return true;
-}
-
-// The format Qt's import gives a tag of plain attributes (a source, sizes in numbers, a title and an
-// alt text, none of them with a reference), made here; false for any other tag.
-bool plainPictureFormat(const QString &tag, QTextCharFormat *format) {
-    QHash<QString, QString> attributes;
-    qsizetype i = 4; // past "<img"
-    const qsizetype end = tag.size() - 1; // the closing '>'
-    while (i < end) {
-        while (i < end && (tag.at(i).isSpace() || tag.at(i) == u'/'))
-            ++i;
-        if (i >= end)
-            break;
-        qsizetype from = i;
-        while (i < end && !tag.at(i).isSpace() && tag.at(i) != u'=' && tag.at(i) != u'/')
-            ++i;
-        const QString name = tag.mid(from, i - from).toLower();
-        while (i < end && tag.at(i).isSpace())
-            ++i;
-        if (i >= end || tag.at(i) != u'=')
-            return false; // an attribute without a value
-        ++i;
-        while (i < end && tag.at(i).isSpace())
-            ++i;
-        QString value;
-        if (i < end && (tag.at(i) == u'"' || tag.at(i) == u'\'')) {
-            const QChar quote = tag.at(i);
-            const qsizetype close = tag.indexOf(quote, i + 1);
-            if (close < 0 || close > end)
-                return false;
-            value = tag.mid(i + 1, close - i - 1);
-            i = close + 1;
-        } else {
-            from = i;
-            while (i < end && !tag.at(i).isSpace())
-                ++i;
-            value = tag.mid(from, i - from);
-            if (value.endsWith(u'/') || value.contains(u'"') || value.contains(u'\'') || value.contains(u'<') ||
-                value.contains(u'='))
-                return false; // left to Qt's reading
-        }
-        if (value.isEmpty() || value.contains(u'&') || value.front().isSpace() || value.back().isSpace() ||
-            attributes.contains(name))
-            return false;
-        for (const QChar c : std::as_const(value))
-            if (c.category() == QChar::Other_Control)
-                return false;
-        attributes.insert(name, value);
-    }
-    static const QSet<QString> plain{QStringLiteral("src"), QStringLiteral("width"), QStringLiteral("height"),
-                                     QStringLiteral("alt"), QStringLiteral("title")};
-    if (!attributes.contains(QStringLiteral("src")))
-        return false;
-    for (auto it = attributes.cbegin(); it != attributes.cend(); ++it)
-        if (!plain.contains(it.key()))
-            return false;
-    QTextImageFormat image;
-    image.setName(attributes.value(QStringLiteral("src")));
-    for (const auto &[name, property] : {std::pair{QStringLiteral("width"), int(QTextFormat::ImageWidth)},
-                                         std::pair{QStringLiteral("height"), int(QTextFormat::ImageHeight)}}) {
-        if (!attributes.contains(name))
-            continue;
-        bool ok = false;
-        const double size = attributes.value(name).toDouble(&ok);
-        if (!ok || size < 0)
-            return false;
-        image.setProperty(property, size);
-    }
-    if (attributes.contains(QStringLiteral("alt")))
-        image.setProperty(QTextFormat::ImageAltText, attributes.value(QStringLiteral("alt")));
-    if (attributes.contains(QStringLiteral("title"))) {
-        image.setProperty(QTextFormat::ImageTitle, attributes.value(QStringLiteral("title")));
-        image.setToolTip(attributes.value(QStringLiteral("title")));
-    }
-    *format = image;
-    return true;
-}
-
-// Each tag as Qt's import makes it a picture (its source, sizes, title, alt text and its own style).
-// A tag of plain attributes is made here; the others are imported by Qt, each alone in a paragraph,
-// where the import costs no more per picture than for the first. Null (not a picture format) for a
-// tag Qt makes no inline picture of (a floating picture: Qt's import keeps it, with its frame); an
-// empty list when Qt's import does not make one picture of each tag.
-QList<QTextCharFormat> pictureFormats(const QStringList &tags) {
-    QList<QTextCharFormat> formats(tags.size());
-    QList<qsizetype> others;
-    QString html;
-    for (qsizetype t = 0; t < tags.size(); ++t) {
-        if (plainPictureFormat(tags.at(t), &formats[t]))
-            continue;
-        others.append(t);
-        html += QLatin1String("<p>") + tags.at(t) + QLatin1String("</p>");
-    }
-    if (others.isEmpty())
-        return formats;
-    QTextDocument doc;
-    doc.setUndoRedoEnabled(false);
-    doc.setHtml(html);
-    qsizetype next = 0;
-    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            QTextCharFormat format = fragment.charFormat();
-            if (!format.isImageFormat())
-                continue;
-            const auto *frame = qobject_cast<QTextFrame *>(doc.objectForFormat(format));
-            const bool floating = frame && frame->frameFormat().position() != QTextFrameFormat::InFlow;
-            format.clearProperty(QTextFormat::ObjectIndex); // an object of this document only
-            for (int i = 0; i < fragment.length(); ++i, ++next) {
-                if (next >= others.size())
-                    return {};
-                formats[others.at(next)] = floating ? QTextCharFormat() : format;
-            }
-        }
-    }
-    return next == others.size() ? formats : QList<QTextCharFormat>();
-}
 } // namespace
+
 
 NewsBodyBrowser::NewsBodyBrowser(QWidget *parent) : QTextBrowser(parent) {
     setOpenLinks(false);
@@ -559,6 +93,9 @@ NewsBodyBrowser::NewsBodyBrowser(QWidget *parent) : QTextBrowser(parent) {
     _resizeTimer.setSingleShot(true);
     _resizeTimer.setInterval(kResizeSettleMs);
     connect(&_resizeTimer, &QTimer::timeout, this, &NewsBodyBrowser::nearPass);
+    _meetTimer.setSingleShot(true);
+    _meetTimer.setInterval(0);
+    connect(&_meetTimer, &QTimer::timeout, this, &NewsBodyBrowser::meetSome);
     _relayoutTimer.setSingleShot(true);
     _relayoutTimer.setInterval(kRelayoutMs);
     connect(&_relayoutTimer, &QTimer::timeout, this, &NewsBodyBrowser::relayoutMoved);
@@ -586,6 +123,7 @@ void NewsBodyBrowser::setInterestObserverForTesting(
 
 NewsBodyBrowser::~NewsBodyBrowser() {
     _wanted->store(-1); // an import not started yet is not made
+    delete _meeting;
     // The document outlives this part of the browser: it draws no picture from here on, and every
     // load still waiting loses its interest (what it would have decoded is never decoded).
     document()->documentLayout()->unregisterHandler(QTextFormat::ImageObject, this);
@@ -605,29 +143,37 @@ void NewsBodyBrowser::dropPictures() {
 void NewsBodyBrowser::setBody(const QString &html) {
     if (html == _html && _generation > 0)
         return; // the same body again (a refresh) keeps what it shows, and where
-    const int generation = ++_generation;
     _html = html;
     _placePos = -1;
     dropPictures();
     _requested.clear();
     _askedOnce.clear();
     _layoutTimer.stop();
+    startMaking(true);
+}
+
+void NewsBodyBrowser::startMaking(bool blank) {
+    delete std::exchange(_meeting, nullptr); // a body made before, no longer wanted
+    _meetTimer.stop();
+    const int generation = ++_generation;
     _wanted->store(generation);
     // The body's document is made of its HTML apart from the view (read on the allowlist, imported, its
-    // pictures set in place, its blocks bounded, its layout measured) and shown whole once made: neither
-    // its import nor a layout whose cost is not known yet ever holds the UI thread. Until it is made the
-    // view shows nothing of the body before.
-    const QFont font = document()->defaultFont();
-    auto *blank = new QTextDocument;
-    blank->setDocumentMargin(0);
-    blank->setDefaultFont(font);
-    adopt(blank, false);
+    // pictures set in place, its blocks and height bounded, its layout measured) in the view's font, and shown
+    // whole once made: neither its import nor a layout whose cost is not known yet ever holds the UI thread.
+    // A new body's view shows nothing of the body before meanwhile.
+    const QFont font = this->font();
+    if (blank) {
+        auto *empty = new QTextDocument;
+        empty->setDocumentMargin(0);
+        empty->setDefaultFont(font);
+        adopt(empty, false);
+    }
     _loading = true;
     QPointer<NewsBodyBrowser> self(this);
     QThread *home = thread();
     const int width = std::max(minimumWidth(), int(kMeasureWidth));
-    importPool()->start([html, font, width, shape = _shape, wanted = _wanted, self, home, generation] {
-        QTextDocument *doc = makeDocument(html, font, width, shape, wanted, generation);
+    importPool()->start([html = _html, font, width, shape = _shape, wanted = _wanted, self, home, generation] {
+        QTextDocument *doc = newsbodydocument::make(html, font, width, shape, wanted, generation);
         if (!doc)
             return; // no view wants it any longer
         doc->moveToThread(home);
@@ -636,7 +182,7 @@ void NewsBodyBrowser::setBody(const QString &html) {
             QCoreApplication::instance(),
             [doc, self, generation] {
                 if (self && self->_generation == generation)
-                    self->adopt(doc);
+                    self->meetFonts(doc);
                 else
                     delete doc;
             },
@@ -644,113 +190,65 @@ void NewsBodyBrowser::setBody(const QString &html) {
     });
 }
 
-QTextDocument *NewsBodyBrowser::makeDocument(const QString &html, const QFont &font, int width, const Shape &shape,
-                                             const std::shared_ptr<std::atomic<int>> &wanted, int generation) {
-    const qint64 budget = g_layoutBudget.load() != 0 ? g_layoutBudget.load()
-                                                     : qint64(kLayoutBudgetMs) * 1'000'000 * kBuildRoom;
-    // The forms tried, each cheaper than the one before; the last, the body's plain text, is shown
-    // whatever it costs (its blocks and marks are bounded by count).
-    const newsbodystructure::Options forms[] = {{}, {true, false}, {true, true}};
-    QString plain;
-    for (int form = 0; form <= 3; ++form) {
-        if (wanted->load() != generation)
-            return nullptr; // checked before each step: a body set anew or a view gone makes nothing more
-        if (form == 0)
-            g_importsStarted.fetch_add(1);
-        auto *doc = new QTextDocument;
-        doc->setUndoRedoEnabled(false); // a read-only body: no edit to undo, nothing kept for one
-        doc->setDocumentMargin(0);
-        doc->setDefaultFont(font);
-        bool cut = false;
-        int setInPlace = 0;
-        if (form < 3) {
-            // The import and the layout cost what the body's length and its structure ask: both are
-            // bounded, and only forms on the allowlist reach Qt.
-            const newsbodystructure::Bounded kept = newsbodystructure::bounded(html, kMaxBodyChars, forms[form]);
-            setInPlace = importHtml(doc, shape.pictures ? kept.html : withoutPictures(kept.html));
-            cut = kept.cut;
-        } else {
-            doc->setPlainText(plain);
-        }
-        const bool shortened = cutText(doc, shape.textCut);
-        boundBlocks(doc);
-        if (cut && !shortened)
-            appendCutNote(doc);
-        int places = 0;
-        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
-            for (auto it = block.begin(); !it.atEnd(); ++it)
-                places += it.fragment().charFormat().isImageFormat() ? it.fragment().length() : 0;
-        doc->setProperty(kSetInPlaceProperty, setInPlace);
-        doc->setProperty(kPlacesProperty, places);
-        doc->setProperty(kSimplifiedProperty, form);
-        if (form == 3 || layoutWithin(doc, width, places, budget)) {
-            if (form > 0)
-                prependNote(doc, simplifiedNote());
-            return doc;
-        }
-        if (form == 2) {
-            plain = doc->toPlainText();
-            plain.remove(QChar::ObjectReplacementCharacter);
-        }
-        delete doc;
+void NewsBodyBrowser::meetFonts(QTextDocument *doc) {
+    // Qt loads a font's engines and finds a script's fallback fonts once per thread, the first time it lays that
+    // out: a body of 40 scripts laid out within its budget apart from the UI thread held the UI thread for most of
+    // a second the first time. The UI thread meets each font and script of the body before it is shown, in turns
+    // of a few milliseconds.
+    delete std::exchange(_meeting, doc);
+    _met = 0;
+    meetSome();
+}
+
+void NewsBodyBrowser::meetSome() {
+    if (!_meeting)
+        return;
+    const QVariantList samples = _meeting->property(newsbodydocument::kFontsProperty).toList();
+    QElapsedTimer clock;
+    clock.start();
+    for (bool first = true; _met < samples.size() && (first || clock.elapsed() < kMeetTurnMs); first = false) {
+        const QVariantList sample = samples.at(_met++).toList();
+        QTextLayout layout(sample.at(1).toString(), sample.at(0).value<QFont>());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
     }
-    return nullptr;
-}
-
-bool NewsBodyBrowser::layoutWithin(QTextDocument *doc, int width, int places, qint64 budget) {
-    NewsBodyPlaces handler(std::max(1, width - 8), placeCap(places));
-    QAbstractTextDocumentLayout *layout = doc->documentLayout();
-    layout->registerHandler(QTextFormat::ImageObject, &handler);
-    doc->setTextWidth(width);
-    bool within = true;
-    const int end = doc->characterCount() - 1;
-    for (int laid = 0; within && laid < end;) {
-        laid = sliceEnd(doc, laid);
-        const qint64 from = threadNanos();
-        layout->blockBoundingRect(doc->findBlock(laid));
-        within = threadNanos() - from <= budget;
+    if (_met < samples.size()) {
+        _meetTimer.start();
+        return;
     }
-    layout->unregisterHandler(QTextFormat::ImageObject, &handler);
-    return within;
+    _fontsMet = _met;
+    adopt(std::exchange(_meeting, nullptr));
 }
 
-void NewsBodyBrowser::prependNote(QTextDocument *doc, const QString &note) {
-    // A paragraph of its own at the body's top, where the reader begins.
-    QTextCursor cursor(doc);
-    // The body's first block moves down as it was; the note takes an empty one of its own before it.
-    cursor.insertBlock(cursor.blockFormat(), cursor.charFormat());
-    cursor.movePosition(QTextCursor::Start);
-    if (QTextList *list = cursor.currentList())
-        list->remove(cursor.block());
-    QTextBlockFormat block;
-    block.setBottomMargin(12);
-    cursor.setBlockFormat(block);
-    QTextCharFormat text;
-    text.setForeground(QColor::fromRgba(Colours::kTextSecondary));
-    cursor.setBlockCharFormat(text);
-    cursor.insertText(note, text);
-}
-
-QString NewsBodyBrowser::simplifiedNote() { return QStringLiteral("正文版式过于复杂，已简化显示。"); }
-
-void NewsBodyBrowser::setLayoutBudgetForTesting(qint64 nanos) { g_layoutBudget.store(nanos); }
-
-int NewsBodyBrowser::importsStartedForTesting() { return g_importsStarted.load(); }
-
-void NewsBodyBrowser::boundBlocksForTesting(QTextDocument *doc) { boundBlocks(doc); }
-
-QSizeF NewsBodyPlaces::intrinsicSize(QTextDocument *, int, const QTextFormat &format) {
-    return NewsBodyBrowser::firstPlace(_width, format.doubleProperty(QTextFormat::ImageWidth),
-                                       format.doubleProperty(QTextFormat::ImageHeight), _cap);
+void NewsBodyBrowser::changeEvent(QEvent *e) {
+    if (e->type() == QEvent::FontChange && _generation > 0) {
+        // A new font (the desktop's, a theme's, a style sheet's on an ancestor) changes every line and the height
+        // the body was counted at. QTextEdit would set it on the document shown, and Qt would lay all of that out
+        // again on its own timer, unsliced. The body is made again in the new font, counted and measured apart
+        // from the UI thread, and laid out in slices once made, at the reader's place; the document shown keeps
+        // its font until then.
+        QAbstractScrollArea::changeEvent(e);
+        startMaking(false);
+        return;
+    }
+    QTextBrowser::changeEvent(e);
 }
 
 void NewsBodyBrowser::adopt(QTextDocument *doc, bool made) {
+    if (made) {
+        // A body made again (in a new font) takes the reader's place in the one shown with it, and its own
+        // pictures.
+        if (_placePos < 0)
+            rememberPlace();
+        dropPictures();
+    }
     QTextDocument *old = document();
     old->documentLayout()->unregisterHandler(QTextFormat::ImageObject, this);
     // A body's document made here goes with the next; the view's own first one its view deletes.
     const bool ours = old->parent() == this;
     doc->setParent(this);
-    _placeCount = doc->property(kPlacesProperty).toInt(); // before any place is laid out
+    _placeCount = doc->property(newsbodydocument::kPlacesProperty).toInt(); // before any place is laid out
     doc->setDefaultFont(font()); // the view's font as it is now (a style sheet may have set it since)
     doc->setPageSize(QSizeF(0, 0)); // laid out first at the view's width, not at none
     // The pictures' places are the body's own from the first layout on: Qt's own picture handler
@@ -759,117 +257,28 @@ void NewsBodyBrowser::adopt(QTextDocument *doc, bool made) {
     connect(doc->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &NewsBodyBrowser::scheduleNearPass);
     doc->documentLayout()->installEventFilter(this);
-    setDocument(doc);
+    {
+        // The view goes to the top first (not the reader's scroll): QTextEdit lays a new document out at once as far
+        // as the view stands, and a body made again in a new font, its reader far down, was laid out that far in
+        // one turn. From the top, the adopting turn lays out the first screen alone, and the slices go on.
+        // Nothing of the new document is laid out: the reader's place waits for the slices to reach it.
+        const QScopedValueRollback keeping(_keepingPlace, true);
+        _laidTo = 0;
+        _layoutTimer.stop();
+        verticalScrollBar()->setValue(0);
+        setDocument(doc);
+    }
     if (ours)
         old->deleteLater();
-    _setInPlace = doc->property(kSetInPlaceProperty).toInt();
-    _simplified = doc->property(kSimplifiedProperty).toInt();
+    keepNarrowest();
+    _setInPlace = doc->property(newsbodydocument::kSetInPlaceProperty).toInt();
+    _simplified = doc->property(newsbodydocument::kSimplifiedProperty).toInt();
     _loading = false;
     startLayout();
     collectPictures();
     scheduleNearPass();
     if (made)
         emit bodyShown();
-}
-
-int NewsBodyBrowser::importHtml(QTextDocument *doc, const QString &source) {
-    if (!source.contains(QLatin1String("<img"), Qt::CaseInsensitive)) {
-        doc->setHtml(source);
-        return 0;
-    }
-    const SplitHtml split = splitPictures(source);
-    QList<QTextCharFormat> formats = pictureFormats(split.tags);
-    if (formats.size() != split.tags.size()) {
-        doc->setHtml(source); // a tag that is not one picture to Qt: its own import, whatever it costs
-        return 0;
-    }
-    for (qsizetype t = 0; t < formats.size(); ++t)
-        if (split.unkept.at(t))
-            formats[t] = QTextCharFormat();
-    // A floating picture goes back into the HTML, for Qt's import to give it its frame; so does one
-    // where Qt keeps no text, for Qt to place it as its own import does (or leave it out).
-    QString html;
-    QList<QTextCharFormat> inline_;
-    QList<bool> joining;
-    html.reserve(split.text.size());
-    qsizetype from = 0, tag = 0;
-    for (qsizetype at = split.text.indexOf(QChar::ObjectReplacementCharacter); at >= 0;
-         at = split.text.indexOf(QChar::ObjectReplacementCharacter, from), ++tag) {
-        html += QStringView(split.text).mid(from, at - from);
-        if (formats.at(tag).isImageFormat()) {
-            html += QChar::ObjectReplacementCharacter;
-            inline_.append(formats.at(tag));
-            joining.append(split.joining.at(tag));
-        } else {
-            html += split.tags.at(tag);
-        }
-        from = at + 1;
-    }
-    html += QStringView(split.text).mid(from);
-    doc->setHtml(html);
-    // The object characters, each with its place's own format (a link's, a font's), in order.
-    std::vector<std::pair<int, QTextCharFormat>> marks;
-    marks.reserve(inline_.size());
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (fragment.charFormat().isImageFormat())
-                continue; // a floating picture Qt imported
-            const QString text = fragment.text();
-            for (qsizetype i = text.indexOf(QChar::ObjectReplacementCharacter); i >= 0;
-                 i = text.indexOf(QChar::ObjectReplacementCharacter, i + 1))
-                marks.emplace_back(fragment.position() + int(i), fragment.charFormat());
-        }
-    }
-    if (marks.size() != size_t(inline_.size())) {
-        doc->setHtml(source); // a picture where Qt keeps no text (a title, a table's frame): its own import
-        return 0;
-    }
-    // One edit: the document is laid out once, when it ends.
-    QTextCursor cursor(doc);
-    cursor.beginEditBlock();
-    for (size_t i = 0; i < marks.size(); ++i) {
-        QTextCharFormat format = marks[i].second;
-        const QMap<int, QVariant> own = inline_.at(qsizetype(i)).properties();
-        for (auto p = own.cbegin(); p != own.cend(); ++p)
-            format.setProperty(p.key(), p.value());
-        cursor.setPosition(marks[i].first);
-        cursor.setPosition(marks[i].first + 1, QTextCursor::KeepAnchor);
-        cursor.setCharFormat(format);
-    }
-    // A picture that opened a paragraph of its own joins the paragraph before it, as Qt's import
-    // places it, on a line of its own, as a browser draws it: Qt's line breaking would otherwise lend
-    // a picture too wide for the rest of the text's line its height, a blank as tall as the picture
-    // above it. The paragraph's end becomes a line's end, and no position moves.
-    for (size_t i = marks.size(); i-- > 0;) {
-        if (!joining.at(qsizetype(i)))
-            continue;
-        const QTextBlock block = doc->findBlock(marks[i].first);
-        const QTextBlock before = block.previous();
-        if (block.position() != marks[i].first || !before.isValid())
-            continue;
-        QTextCursor here(block), there(before);
-        if (here.currentFrame() != there.currentFrame() || here.currentList() || there.currentTable())
-            continue;
-        cursor.setPosition(block.position() - 1);
-        cursor.setPosition(block.position(), QTextCursor::KeepAnchor);
-        cursor.insertText(QString(QChar::LineSeparator));
-    }
-    cursor.endEditBlock();
-    return int(marks.size());
-}
-
-QString NewsBodyBrowser::cutNote() { return QStringLiteral("正文过长，其后的内容未显示。"); }
-
-void NewsBodyBrowser::appendCutNote(QTextDocument *doc) {
-    // A paragraph of its own at the body's end, outside any table or list the cut left open.
-    QTextCursor cursor = doc->rootFrame()->lastCursorPosition();
-    QTextBlockFormat block;
-    block.setTopMargin(12);
-    QTextCharFormat text;
-    text.setForeground(QColor::fromRgba(Colours::kTextSecondary));
-    cursor.insertBlock(block, text);
-    cursor.insertText(cutNote(), text);
 }
 
 QVariant NewsBodyBrowser::loadResource(int, const QUrl &) {
@@ -951,40 +360,22 @@ QSizeF NewsBodyBrowser::placeSize(const Picture *p, qreal attrW, qreal attrH) co
         size = QSizeF(attrW > 0 ? attrW : kErrorPlace, attrH > 0 ? attrH : kErrorPlace);
     } else if (attrW > 0) {
         if (!shape)
-            return kUnknownPlace;
+            return newsbodydocument::kUnknownPlace;
         size = QSizeF(attrW, attrW / aspect);
     } else if (attrH > 0) {
         if (!shape)
-            return kUnknownPlace;
+            return newsbodydocument::kUnknownPlace;
         size = QSizeF(attrH * aspect, attrH);
     } else {
         if (!shape)
-            return kUnknownPlace;
+            return newsbodydocument::kUnknownPlace;
         // A picture narrower than the body keeps its own size (its pixels are the body's pixels, at
         // any screen scale); any other is drawn at the body's width.
         const qreal own = p->wholeWidth ? p->decoded.width() : width;
         const qreal w = std::min(own, width);
         size = QSizeF(w, w / aspect);
     }
-    return fitted(size, width, placeCap(_placeCount));
-}
-
-QSizeF NewsBodyBrowser::fitted(QSizeF size, qreal width, qreal cap) {
-    if (size.width() > width)
-        size = QSizeF(width, size.height() * width / size.width());
-    if (size.height() > cap)
-        size = QSizeF(size.width() * cap / size.height(), cap);
-    return QSizeF(std::max<qreal>(1, std::floor(size.width())), std::max<qreal>(1, std::round(size.height())));
-}
-
-qreal NewsBodyBrowser::placeCap(int places) { return std::floor(qreal(kMaxPicturesHeight) / std::max(1, places)); }
-
-QSizeF NewsBodyBrowser::firstPlace(qreal width, qreal attrWidth, qreal attrHeight, qreal cap) {
-    // As the view places it before its picture arrives (placeSize): the sizes its HTML gives, or a
-    // pixel until the picture tells its shape.
-    if (attrWidth > 0 && attrHeight > 0)
-        return fitted(QSizeF(attrWidth, attrHeight), width, cap);
-    return kUnknownPlace;
+    return newsbodydocument::fitted(size, width, newsbodydocument::placeCap(_placeCount));
 }
 
 QSizeF NewsBodyBrowser::intrinsicSize(QTextDocument *, int posInDocument, const QTextFormat &format) {
@@ -1045,6 +436,7 @@ void NewsBodyBrowser::resizeEvent(QResizeEvent *e) {
     // same pixel offset would show other text), and across every resize until the reader scrolls.
     if (_placePos < 0)
         rememberPlace();
+    keepNarrowest();
     // The new width is laid out from the top, a slice per turn: the place is found once they reach it.
     _laidTo = 0;
     _layoutTimer.stop();
@@ -1082,6 +474,20 @@ void NewsBodyBrowser::rememberPlace() {
     _placeShare = height > 0 ? std::clamp((scroll - top) / height, 0.0, 1.0) : 0;
 }
 
+void NewsBodyBrowser::keepNarrowest() {
+    // The body's height is bounded at its narrowest width (newsbodydocument::kNarrowestWidth): a view narrower
+    // than that lays it out at that width and scrolls across.
+    const int narrowest = document()->property(newsbodydocument::kNarrowestProperty).toInt();
+    if (narrowest > 0 && viewport()->width() < narrowest) {
+        if (lineWrapMode() != FixedPixelWidth || lineWrapColumnOrWidth() != narrowest) {
+            setLineWrapColumnOrWidth(narrowest);
+            setLineWrapMode(FixedPixelWidth);
+        }
+    } else if (lineWrapMode() != WidgetWidth) {
+        setLineWrapMode(WidgetWidth);
+    }
+}
+
 void NewsBodyBrowser::startLayout() {
     _laidTo = 0;
     _layoutTimer.start();
@@ -1091,7 +497,7 @@ void NewsBodyBrowser::layOutSlice() {
     const int end = document()->characterCount() - 1;
     if (_laidTo >= end)
         return;
-    _laidTo = sliceEnd(document(), _laidTo);
+    _laidTo = newsbodydocument::sliceEnd(document(), _laidTo);
     QAbstractTextDocumentLayout *layout = document()->documentLayout();
     const QRectF laid = layout->blockBoundingRect(document()->findBlock(_laidTo));
     if (_laidTo < end) {

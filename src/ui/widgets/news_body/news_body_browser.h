@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "net/service/picture_loader.h"
+#include "ui/widgets/news_body/news_body_document.h"
 
 #ifdef Q_MOC_RUN
 // moc reads this header alone, without Qt's: the interface's id as QtGui declares it.
@@ -54,21 +55,6 @@ Q_DECLARE_INTERFACE(QTextObjectInterface, "org.qt-project.Qt.QTextObjectInterfac
 // across the paragraph for each). The body imports its HTML with each inline `<img>` as one character,
 // and makes those characters the pictures afterwards, in one edit of the document: the same document
 // as Qt's own import, at a cost that follows the length of the body.
-// The picture places of a body's document laid out apart from the view, to measure what its layout
-// costs: each the size the view gives it before its picture arrives.
-class NewsBodyPlaces : public QObject, public QTextObjectInterface {
-    Q_OBJECT
-    Q_INTERFACES(QTextObjectInterface)
-public:
-    NewsBodyPlaces(qreal width, qreal cap) : _width(width), _cap(cap) {}
-    QSizeF intrinsicSize(QTextDocument *doc, int posInDocument, const QTextFormat &format) override;
-    void drawObject(QPainter *, const QRectF &, QTextDocument *, int, const QTextFormat &) override {}
-
-private:
-    qreal _width;
-    qreal _cap;
-};
-
 class NewsBodyBrowser : public QTextBrowser, public QTextObjectInterface {
     Q_OBJECT
     Q_INTERFACES(QTextObjectInterface)
@@ -89,32 +75,16 @@ public:
     static constexpr qint64 kMaxHeldPixels = 48'000'000;
     // The side of the place a picture that cannot be shown takes when the HTML gives it no size.
     static constexpr int kErrorPlace = 24;
-    // The most of a body's HTML imported, in characters, as kept by the allowlist (what was left out
-    // does not count): an article many times longer than any written. A longer body is cut there
-    // (before a tag or a character reference the bound would split) and ends with cutNote(), so the
-    // reader knows the rest is not shown.
-    static constexpr qsizetype kMaxBodyChars = 250'000;
-    static QString cutNote();
-    // The most characters and lines one block of the body holds: Qt lays a block out whole, at every
-    // width, and one this long takes it a few milliseconds. A longer paragraph goes on in blocks of its
-    // own (a line past the bound wrapping, preformatted or not).
-    static constexpr int kMaxBlockChars = 1000;
-    static constexpr int kMaxBlockLines = 64;
-    // The height all of a body's picture places take together, in the body's pixels, at any width: each
-    // place is at most this over the body's count of places (drawn narrower, keeping its shape). Past
-    // 2^23 px (8,388,608) of document height Qt's layout no longer ends (1,550 pictures of 5,568 px at a
-    // wide window held it for minutes; 1,500 were laid out in milliseconds): this leaves the text more
-    // than half of it.
-    static constexpr qint64 kMaxPicturesHeight = 4'000'000;
-    // The measured guard. Before the view lays a body out, the body is laid out apart from the UI thread
-    // at kMeasureWidth (or the view's minimum width, when wider), in the slices the view lays it out in,
-    // and the thread's processor time for each slice is measured: a body whose costliest slice passes
-    // kLayoutBudgetMs is made again cheaper (its tables set flat, then its pictures inline, then its plain
-    // text) and shown with simplifiedNote(). Every shape known to cost is bounded by its count first; this
-    // is the last line, for what no bound names.
-    static constexpr int kMeasureWidth = 360;
-    static constexpr int kLayoutBudgetMs = 100;
-    static QString simplifiedNote();
+    // The bounds of the body's document (news_body_document.h).
+    static constexpr qsizetype kMaxBodyChars = newsbodydocument::kMaxBodyChars;
+    static constexpr int kMaxBlockChars = newsbodydocument::kMaxBlockChars;
+    static constexpr int kMaxBlockLines = newsbodydocument::kMaxBlockLines;
+    static constexpr qint64 kMaxPicturesHeight = newsbodydocument::kMaxPicturesHeight;
+    static constexpr qint64 kQtLayoutLimit = newsbodydocument::kQtLayoutLimit;
+    static constexpr int kMeasureWidth = newsbodydocument::kMeasureWidth;
+    static constexpr int kLayoutBudgetMs = newsbodydocument::kLayoutBudgetMs;
+    static QString cutNote() { return newsbodydocument::cutNote(); }
+    static QString simplifiedNote() { return newsbodydocument::simplifiedNote(); }
 
     explicit NewsBodyBrowser(QWidget *parent = nullptr);
     ~NewsBodyBrowser() override;
@@ -166,12 +136,17 @@ public:
     int simplified() const { return _simplified; }
     // Test hook: the processor time a slice of the measured layout may take (0 restores kLayoutBudgetMs;
     // negative: every body is over it).
-    static void setLayoutBudgetForTesting(qint64 nanos);
-    // Test hook: how many bodies' documents were started (an import no view wanted any longer is not).
-    static int importsStartedForTesting();
+    static void setLayoutBudgetForTesting(qint64 nanos) { newsbodydocument::setLayoutBudgetForTesting(nanos); }
+    // Test hook: how many fonts and scripts the UI thread met before the last body was shown.
+    int fontsMetForTesting() const { return _fontsMet; }
+    // Test hook: the first `forms` forms of a body tried are over the budget (0: none).
+    static void setFormsOverBudgetForTesting(int forms) { newsbodydocument::setFormsOverBudgetForTesting(forms); }
+    // Test hook: how many bodies' documents were made to the end (an import no view wants any longer is
+    // abandoned between its steps and its measured slices).
+    static int importsMadeForTesting() { return newsbodydocument::importsMadeForTesting(); }
     // Test hook: `doc`'s blocks bounded as an imported body's are (kMaxBlockChars, kMaxBlockLines), a
     // document made apart from any body (a format the allowlist would not pass on included).
-    static void boundBlocksForTesting(QTextDocument *doc);
+    static void boundBlocksForTesting(QTextDocument *doc) { newsbodydocument::boundBlocks(doc); }
 
 signals:
     void bodyShown();
@@ -189,6 +164,7 @@ protected:
     void showEvent(QShowEvent *e) override;
     void hideEvent(QHideEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *e) override;
 
 private:
     // One `<img>` of a picture: where it stands in the document, and the sizes its HTML gives (0: none).
@@ -228,31 +204,14 @@ private:
     PictureTarget targetFor(const Picture &p) const;
     qint64 expectedPixels(const Picture &p) const;
     bool fits(const Picture &p) const;
-    // The body's HTML imported into `doc`: how many pictures the import set in place itself.
-    static int importHtml(QTextDocument *doc, const QString &html);
-    // What the view shows of a body: its pictures or not, its text whole or cut after so many characters.
-    struct Shape {
-        bool pictures = true;
-        int textCut = 0;
-    };
-    // The body's document, made apart from the view in the cheapest form whose layout at `width` stays
-    // within the budget; null when the view no longer wants it (`wanted` moved past `generation`).
-    static QTextDocument *makeDocument(const QString &html, const QFont &font, int width, const Shape &shape,
-                                       const std::shared_ptr<std::atomic<int>> &wanted, int generation);
-    // The size a place takes at `width` for the sizes its `<img>` gives, before its picture is known, at
-    // most `cap` high (its shape kept).
-    static QSizeF firstPlace(qreal width, qreal attrWidth, qreal attrHeight, qreal cap);
-    static QSizeF fitted(QSizeF size, qreal width, qreal cap);
-    static qreal placeCap(int places);
-    // Lays `doc` out at `width` as the view would, a slice at a time; false once a slice's processor
-    // time passes `budget` (ns).
-    static bool layoutWithin(QTextDocument *doc, int width, int places, qint64 budget);
-    static void prependNote(QTextDocument *doc, const QString &note);
-    friend class NewsBodyPlaces;
-    static void appendCutNote(QTextDocument *doc);
     // `doc` shown as the body's document; `made` when it is the body set (not the blank one shown
     // while that is made).
     void adopt(QTextDocument *doc, bool made = true);
+    // The body's document made apart from the view, in the view's font; `blank`: a blank one shown meanwhile.
+    void startMaking(bool blank);
+    // A made document's fonts and scripts met on the UI thread, a few a turn, then the document shown.
+    void meetFonts(QTextDocument *doc);
+    void meetSome();
     void collectPictures();
     void scheduleNearPass();
     void nearPass();
@@ -269,6 +228,7 @@ private:
     void restorePlace();
     void layOutSlice();
     void startLayout();
+    void keepNarrowest();
 
     QHash<QString, Picture> _pictures;            // by the `<img>`'s source
     QHash<QUrl, QString> _keyOfUrl;               // a picture's address to its source
@@ -291,7 +251,7 @@ private:
     std::shared_ptr<std::atomic<int>> _wanted = std::make_shared<std::atomic<int>>(0);
     bool _loading = false;
     bool _platformOnly = false;
-    Shape _shape;
+    newsbodydocument::Shape _shape;
     std::function<void(const QUrl &)> _linkHandler;
     QTimer _nearTimer;
     QTimer _resizeTimer;
@@ -310,4 +270,11 @@ private:
     // each of its steps would lay out twice the characters of the one before, whatever they cost.
     int _laidTo = 0;
     QTimer _layoutTimer;
+    // The made document whose fonts the UI thread is meeting (kMeetTurnMs a turn), and how many of its samples
+    // are met.
+    static constexpr int kMeetTurnMs = 8;
+    QTextDocument *_meeting = nullptr;
+    int _met = 0;
+    int _fontsMet = 0;
+    QTimer _meetTimer;
 };

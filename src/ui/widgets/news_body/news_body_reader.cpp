@@ -1,7 +1,6 @@
 #include "ui/widgets/news_body/news_body_reader.h"
 
 #include <QStringView>
-#include <QTextBoundaryFinder>
 
 namespace newsbodystructure {
 namespace {
@@ -188,6 +187,79 @@ qsizetype HtmlReader::after(const Tag &t) const {
     return gt < 0 ? _n : gt + 1;
 }
 
+// Where Qt's clusters begin in `text` (Unicode's extended grapheme clusters, UAX #29, as Qt's shaping joins
+// characters): `starts[i]` for a cluster beginning at i, and at the text's end. Read by the rules here rather than
+// by Qt's boundary finder, which analyses a text's line breaks as well (a line of Thai without spaces costs it the
+// square of its length). A character goes on the cluster before it when it extends it (a mark of any class, a
+// joiner, a tag character, an emoji modifier, a halfwidth voiced mark), is a spacing mark, follows a prepended
+// mark, continues a Hangul syllable of conjoining jamo, is a pictograph after a joiner, or is the second of a pair
+// of regional indicators.
+namespace {
+namespace cluster {
+bool extends(char32_t c) {
+    const auto category = QChar::category(c);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing ||
+           category == QChar::Mark_SpacingCombining || QChar::combiningClass(c) != 0 || c == 0x200C || c == 0x200D ||
+           (c >= 0xFF9E && c <= 0xFF9F) || (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F);
+}
+bool prepended(char32_t c) {
+    return (c >= 0x0600 && c <= 0x0605) || c == 0x06DD || c == 0x070F || c == 0x0890 || c == 0x0891 ||
+           c == 0x08E2 || c == 0x0D4E || c == 0x110BD || c == 0x110CD || c == 0x111C2 || c == 0x111C3 ||
+           c == 0x1193F || c == 0x11941 || c == 0x11A3A || (c >= 0x11A84 && c <= 0x11A89) || c == 0x11D46;
+}
+enum Jamo { kNone, kL, kV, kT, kLV, kLVT };
+Jamo jamo(char32_t c) {
+    if ((c >= 0x1100 && c <= 0x115F) || (c >= 0xA960 && c <= 0xA97C))
+        return kL;
+    if ((c >= 0x1160 && c <= 0x11A7) || (c >= 0xD7B0 && c <= 0xD7C6))
+        return kV;
+    if ((c >= 0x11A8 && c <= 0x11FF) || (c >= 0xD7CB && c <= 0xD7FB))
+        return kT;
+    if (c >= 0xAC00 && c <= 0xD7A3)
+        return (c - 0xAC00) % 28 == 0 ? kLV : kLVT;
+    return kNone;
+}
+bool pictograph(char32_t c) {
+    return (c >= 0x1F000 && c <= 0x1FAFF) || (c >= 0x2600 && c <= 0x27BF) || (c >= 0x2300 && c <= 0x23FF) ||
+           (c >= 0x2B00 && c <= 0x2BFF) || c == 0x00A9 || c == 0x00AE || c == 0x203C || c == 0x2049 || c == 0x2122;
+}
+bool regional(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
+} // namespace cluster
+} // namespace
+
+std::vector<bool> clusterStarts(QStringView text) {
+    const qsizetype n = text.size();
+    std::vector<bool> starts(size_t(n) + 1, true);
+    char32_t before = 0;
+    int regionals = 0; // regional indicators in a row before this one
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = text.at(i).unicode();
+        const bool pair = text.at(i).isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate();
+        if (pair)
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+        if (text.at(i).isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate()) {
+            starts[size_t(i)] = false; // the second half of a character
+            continue;
+        }
+        bool goesOn = false;
+        if (i > 0 && before != QChar::LineSeparator) {
+            const cluster::Jamo was = cluster::jamo(before), is = cluster::jamo(c);
+            goesOn = cluster::extends(c) || cluster::prepended(before) ||
+                     (was == cluster::kL && is != cluster::kNone && is != cluster::kT) ||
+                     ((was == cluster::kV || was == cluster::kLV) && (is == cluster::kV || is == cluster::kT)) ||
+                     ((was == cluster::kT || was == cluster::kLVT) && is == cluster::kT) ||
+                     (before == 0x200D && cluster::pictograph(c)) ||
+                     (cluster::regional(c) && regionals % 2 == 1);
+        }
+        if (c == QChar::LineSeparator)
+            goesOn = false;
+        starts[size_t(i)] = !goesOn;
+        regionals = cluster::regional(c) ? regionals + 1 : 0;
+        before = c;
+    }
+    return starts;
+}
+
 namespace {
 bool unseen(char32_t c) {
     return QChar::isSpace(c) || QChar::category(c) == QChar::Other_Format || QChar::category(c) == QChar::Other_Control;
@@ -221,12 +293,14 @@ bool showsText(QStringView text) {
 qsizetype visibleCut(QStringView text, qsizetype chars) {
     if (chars < 0 || text.size() <= chars + 1)
         return -1; // no more characters than code units
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    const std::vector<bool> starts = clusterStarts(text);
     qsizetype counted = 0, cut = -1;
-    while (graphemes.toNextBoundary() >= 0) {
-        ++counted;
+    for (qsizetype i = 1; i <= text.size(); ++i) {
+        if (!starts[size_t(i)])
+            continue;
+        ++counted; // a character the reader sees ends at i
         if (counted == chars)
-            cut = graphemes.position();
+            cut = i;
         if (counted > chars + 1)
             return cut;
     }

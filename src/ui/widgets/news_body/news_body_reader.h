@@ -67,6 +67,10 @@ private:
 // reference this does not know counts as one.
 bool showsText(QStringView text);
 
+// Where Qt's clusters begin in `text` (Unicode's extended grapheme clusters, as Qt's shaping joins characters):
+// `starts[i]` for a cluster beginning at i, and at the text's end. One pass, whatever the text's script.
+std::vector<bool> clusterStarts(QStringView text);
+
 // Where text is cut after `chars` characters a reader sees (a character and the marks on it, a pair of
 // surrogates: one each), so that no character is split; -1 when it holds at most one more, which stays whole.
 qsizetype visibleCut(QStringView text, qsizetype chars);

@@ -183,6 +183,7 @@ struct Open {
     int tables = 0, lists = 0, blocks = 0; // how many of each are open up to and including it
     // A table's rows and columns as Qt lays them out: every row padded to its widest row's cells.
     qint64 rows = 0, rowColumns = 0, widest = 0, filled = 0, padCharged = 0;
+    int items = 0; // a list's items kept
 };
 
 // What is open in the part Qt sees, as a chain for place(): never more than kMaxDepth.
@@ -654,10 +655,17 @@ private:
         Open self = nest(within, x);
         self.bareInline = has(x, kInline);
         const bool newTable = x == kTable || !implied.empty();
+        // The list an item goes into: Qt's import marks every item of a list dirty as each one comes.
+        qsizetype list = -1;
+        if (x == kLi && implied.empty())
+            for (qsizetype k = keep; k-- > 0 && list < 0;)
+                if (_open[size_t(k)].id == kUl || _open[size_t(k)].id == kOl)
+                    list = k;
         const bool bounded = keep + qsizetype(implied.size()) + 1 <= kMaxDepth && self.tables <= kMaxTableDepth &&
                              self.lists <= kMaxListDepth && self.blocks <= kMaxBlockDepth &&
                              !(newTable && _bodyTableWork >= kMaxBodyTableWork) &&
-                             !(_options.flatTables && (isTablePart(x) || !implied.empty()));
+                             !(_options.flatTables && (isTablePart(x) || !implied.empty())) &&
+                             !(x == kLi && list >= 0 && _open[size_t(list)].items >= kMaxListItems);
         if (!bounded) {
             startFlat(t, implied);
             return;
@@ -679,6 +687,8 @@ private:
                 return;
             }
         }
+        if (list >= 0)
+            ++_open[size_t(list)].items;
         closeKeptFrom(keep);
         for (const Open &o : opened)
             _open.push_back(o);

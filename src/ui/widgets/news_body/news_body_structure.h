@@ -60,6 +60,11 @@ inline constexpr int kMaxAttributeChars = 4096;
 // thread of its own, and its document take about what an article at the length bound does).
 inline constexpr qsizetype kMaxBodyElements = 24'000;
 
+// The items one list keeps: Qt's import marks every item of a list dirty as each one is added, a cost that
+// grows with the square of the list's length (a list of 20,000 items took 13 s to import). The items past
+// them are set flat, each a line of its own.
+inline constexpr int kMaxListItems = 500;
+
 // Floating pictures a body keeps (`<img align=left|right>`): Qt places each against the others on its
 // page, at a cost that grows with the square of their count (2,810 of them held the UI thread for
 // 1.3 s, 708 for 0.1 s; 32 cost well under a millisecond). A picture past them stands inline.
