@@ -99,14 +99,13 @@ class TestResizeSweepFit : public QObject {
             if (chip->text().startsWith(QStringLiteral("处置中")))
                 chip->click();
         LitigationListPage *list = nullptr;
-        if (!QTest::qWaitFor(
-                [&] {
-                    list = _sweep.shown<LitigationListPage>();
-                    return list && list->caseTable() && list->caseTable()->isVisible() &&
-                           list->caseTable()->tableModel()->rowCount() > 0;
-                },
-                15000) ||
-            !_sweep.waitLoaded())
+        const auto shownWithRows = [&] {
+            list = _sweep.shown<LitigationListPage>();
+            return list && list->caseTable() && list->caseTable()->isVisible() &&
+                   list->caseTable()->tableModel()->rowCount() > 0;
+        };
+        // What loads meanwhile may build the tab's content anew: the list is the one shown once all has loaded.
+        if (!QTest::qWaitFor(shownWithRows, 15000) || !_sweep.waitLoaded() || !QTest::qWaitFor(shownWithRows, 15000))
             return nullptr;
         return list;
     }
@@ -121,7 +120,7 @@ class TestResizeSweepFit : public QObject {
         if (!pushed || !QTest::qWaitFor([pushed] { return pushed->widget() && pushed->widget()->isVisible(); }))
             return nullptr;
         auto *page = qobject_cast<NewsListPage *>(pushed->widget());
-        RefreshListView *list = nullptr;
+        QPointer<RefreshListView> list;
         if (!page ||
             !QTest::qWaitFor(
                 [&] {
@@ -131,7 +130,7 @@ class TestResizeSweepFit : public QObject {
                 15000) ||
             !_sweep.waitLoaded())
             return nullptr;
-        return list;
+        return list.data();
     }
 
 private slots:
