@@ -75,6 +75,23 @@ bool laidOutToTheEnd(NewsBodyBrowser &body, const LongestTurn &turn, int ms = 60
     return turn.ms() <= kLongestTurnMs;
 }
 
+// The body shown 800 px wide; false when it is not exposed.
+bool shownWide(NewsBodyBrowser &body) {
+    body.resize(800, 600);
+    body.show();
+    return QTest::qWaitForWindowExposed(&body);
+}
+
+// The body resized to each of `widths` and laid out to its end there: empty, or what did not come.
+QString laidOutAtEach(NewsBodyBrowser &body, std::initializer_list<int> widths, const LongestTurn &turn) {
+    for (const int width : widths) {
+        body.resize(width, 600);
+        if (!laidOutToTheEnd(body, turn))
+            return QStringLiteral("not laid out at %1; longest turn %2 ms").arg(width).arg(turn.ms());
+    }
+    return {};
+}
+
 using newsbodytest::cellsOf;
 using newsbodytest::firstOutOfOrder;
 
@@ -212,9 +229,7 @@ private slots:
         QFETCH(QString, html);
         QFETCH(QStringList, words);
         NewsBodyBrowser body;
-        body.resize(800, 600);
-        body.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&body));
+        QVERIFY(shownWide(body));
         LongestTurn turn;
         body.setBody(html);
         QVERIFY2(laidOutToTheEnd(body, turn), qPrintable(QStringLiteral("not laid out; longest turn %1 ms").arg(turn.ms())));
@@ -229,11 +244,8 @@ private slots:
                                                            it.fragment().charFormat().toImageFormat().name()))
                                         .height();
         QVERIFY2(placesHeight <= NewsBodyBrowser::kMaxPicturesHeight, qPrintable(QString::number(placesHeight)));
-        for (const int width : {400, 1400}) {
-            body.resize(width, 600);
-            QVERIFY2(laidOutToTheEnd(body, turn),
-                     qPrintable(QStringLiteral("not laid out at %1; longest turn %2 ms").arg(width).arg(turn.ms())));
-        }
+        const QString notLaidOut = laidOutAtEach(body, {400, 1400}, turn);
+        QVERIFY2(notLaidOut.isEmpty(), qPrintable(notLaidOut));
         QVERIFY2(turn.ms() <= kLongestTurnMs, qPrintable(QStringLiteral("the UI thread's longest turn: %1 ms").arg(turn.ms())));
         QTextDocument *doc = body.document();
         const QString missing = firstOutOfOrder(doc->toPlainText(), words);
@@ -285,17 +297,12 @@ private slots:
         QFETCH(QString, html);
         QFETCH(QStringList, words);
         NewsBodyBrowser body;
-        body.resize(800, 600);
-        body.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&body));
+        QVERIFY(shownWide(body));
         LongestTurn turn;
         body.setBody(html);
         QVERIFY2(laidOutToTheEnd(body, turn), qPrintable(QStringLiteral("not laid out; longest turn %1 ms").arg(turn.ms())));
-        for (const int width : {360, 1400}) {
-            body.resize(width, 600);
-            QVERIFY2(laidOutToTheEnd(body, turn),
-                     qPrintable(QStringLiteral("not laid out at %1; longest turn %2 ms").arg(width).arg(turn.ms())));
-        }
+        const QString notLaidOut = laidOutAtEach(body, {360, 1400}, turn);
+        QVERIFY2(notLaidOut.isEmpty(), qPrintable(notLaidOut));
         QVERIFY2(turn.ms() <= kLongestTurnMs, qPrintable(QStringLiteral("the UI thread's longest turn: %1 ms").arg(turn.ms())));
         QVERIFY2(longestCluster(body.document()) <= 1 + bounds::kMaxCombiningMarks,
                  qPrintable(QString::number(longestCluster(body.document()))));
@@ -443,9 +450,7 @@ private slots:
             html += QStringLiteral("<p>%1 %2</p>").arg(words.last(), QString::fromUcs4(&c, 1).repeated(20));
         }
         NewsBodyBrowser body;
-        body.resize(800, 600);
-        body.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&body));
+        QVERIFY(shownWide(body));
         LongestTurn turn;
         body.setBody(html);
         QVERIFY2(laidOutToTheEnd(body, turn), qPrintable(QStringLiteral("longest turn %1 ms").arg(turn.ms())));
@@ -539,9 +544,7 @@ private slots:
         const Fixture f =
             paragraphs(QStringLiteral("<p>%1") + QStringLiteral("a\u0628").repeated(50) + QStringLiteral("%2</p>"), 2000);
         NewsBodyBrowser body;
-        body.resize(800, 600);
-        body.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&body));
+        QVERIFY(shownWide(body));
         QTextDocument *doc = body.document();
         // The blocks laid out so far: Qt lays a document out from its top, so they are its first ones.
         const auto laidBlocks = [&body] {
