@@ -12,6 +12,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextObject>
+#include <QVBoxLayout>
 #include <QtTest>
 #include <memory>
 
@@ -707,6 +708,57 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(body.pictureWidth() < 500 && body.pictureSize(photo).width() == body.pictureWidth(),
                                  30000);
         QVERIFY(qAbs(body.pictureSize(photo).height() - 1200 * body.pictureWidth() / 1600.0) <= 1);
+    }
+
+    // A table as wide as the body, with its border, padding and spacing, fits the body at every width: no
+    // scroll across it, its right border inside the view.
+    void fullWidthTableFitsTheBody_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<int>("width");
+        QString words;
+        for (int i = 0; i < 60; ++i)
+            words += QStringLiteral("<p>本公司受委托对该笔债务进行催收，债务人应于收到通知之日起十日内与我方联系。</p>");
+        const QString bordered = QStringLiteral("<table width=\"100%\" border=\"1\" cellpadding=\"4\">");
+        const QString twoCells = QStringLiteral("<tr><td>甲</td><td>乙</td></tr></table>");
+        const QList<std::pair<const char *, QString>> tables = {
+            {"border 1", bordered + twoCells},
+            {"border 4, spacing",
+             QStringLiteral("<table width=\"100%\" border=\"4\" cellpadding=\"16\" cellspacing=\"16\">") + twoCells},
+            {"collapsed",
+             QStringLiteral("<table width=\"100%\" border=\"2\" style=\"border-collapse:collapse\">") + twoCells},
+            {"nested", QStringLiteral("<p>文</p><table width=\"100%\" border=\"4\" cellspacing=\"6\"><tr><td>") +
+                           bordered + twoCells + QStringLiteral("</td><td>丙</td></tr></table><p>文</p>")},
+            {"long body", bordered + twoCells + words},
+            {"long cell", bordered + QStringLiteral("<tr><td>") + words + QStringLiteral("</td><td>乙</td></tr></table>")},
+        };
+        for (const auto &[name, html] : tables)
+            for (const int width : {300, 667, 900, 1400})
+                QTest::addRow("%s at %d", name, width) << html << width;
+    }
+
+    void fullWidthTableFitsTheBody() {
+        QFETCH(QString, html);
+        QFETCH(int, width);
+        // Set before its page is shown (at a child's first, narrow size), then shown at other widths: each
+        // new width lays the table out again to fit.
+        QWidget page;
+        auto *column = new QVBoxLayout(&page);
+        column->setContentsMargins(20, 16, 20, 16);
+        auto *body = new NewsBodyBrowser;
+        column->addWidget(body);
+        QVERIFY(newsbodytest::setBodyAndWait(*body, html));
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        for (const int w : {250, 667, 1400, width}) {
+            page.resize(w + 40, 400);
+            QTRY_COMPARE(body->width(), w);
+        }
+        QTRY_VERIFY(body->document()->size().height() > 0);
+        const int viewport = body->viewport()->width();
+        QVERIFY2(body->document()->size().width() <= viewport,
+                 qPrintable(QStringLiteral("%1 > %2").arg(body->document()->size().width()).arg(viewport)));
+        QVERIFY(body->document()->idealWidth() <= viewport);
+        QCOMPARE(body->horizontalScrollBar()->maximum(), 0);
     }
 
     // A closed article leaves no load of its pictures wanted: what was not decoded yet never is.
