@@ -18,6 +18,14 @@ enum class ResponseType {
     stream  // written somewhere else (downloads); the reply holds no body
 };
 
+// The first header of that name in `headers` (case-insensitive), empty when absent.
+inline QByteArray headerIn(const QList<QPair<QByteArray, QByteArray>> &headers, QByteArrayView name) {
+    for (const auto &h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    return {};
+}
+
 struct HttpResponse {
     int statusCode = 0;
     QByteArray statusMessage;
@@ -35,10 +43,5 @@ struct HttpResponse {
     bool streamed = false;
 
     // First header of that name (case-insensitive), empty when absent.
-    QByteArray header(QByteArrayView name) const {
-        for (const auto &h : headers)
-            if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-                return h.second;
-        return {};
-    }
+    QByteArray header(QByteArrayView name) const { return headerIn(headers, name); }
 };

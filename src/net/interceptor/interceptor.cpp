@@ -1,11 +1,6 @@
 #include "net/interceptor/interceptor.h"
 
-QByteArray RequestOptions::header(QByteArrayView name) const {
-    for (const auto &h : headers)
-        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-            return h.second;
-    return {};
-}
+QByteArray RequestOptions::header(QByteArrayView name) const { return headerIn(headers, name); }
 
 bool RequestOptions::hasHeader(QByteArrayView name) const {
     for (const auto &h : headers)

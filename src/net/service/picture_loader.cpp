@@ -311,22 +311,15 @@ private:
     qint64 _bytes = 0;
 };
 
-QByteArray headerOf(const QList<QPair<QByteArray, QByteArray>> &headers, QByteArrayView name) {
-    for (const auto &[n, value] : headers)
-        if (n.compare(name, Qt::CaseInsensitive) == 0)
-            return value.trimmed();
-    return {};
-}
-
 // What tells the picture a reply carries from another at its address: a strong entity tag, else its date.
 // Empty where the reply gives neither, or is no plain body a range could continue.
 QByteArray validatorOf(const QList<QPair<QByteArray, QByteArray>> &headers) {
-    if (!headerOf(headers, "Content-Encoding").isEmpty() ||
-        headerOf(headers, "Accept-Ranges").toLower() != QByteArrayLiteral("bytes"))
+    if (!headerIn(headers, "Content-Encoding").trimmed().isEmpty() ||
+        headerIn(headers, "Accept-Ranges").trimmed().toLower() != QByteArrayLiteral("bytes"))
         return {};
-    if (const QByteArray tag = headerOf(headers, "ETag"); tag.startsWith('"'))
+    if (const QByteArray tag = headerIn(headers, "ETag").trimmed(); tag.startsWith('"'))
         return tag;
-    return headerOf(headers, "Last-Modified");
+    return headerIn(headers, "Last-Modified").trimmed();
 }
 
 // The first byte, last byte and whole length of a 206 reply's Content-Range ("bytes 100-199/200"); nullopt
@@ -335,7 +328,7 @@ struct Range {
     qint64 first = 0, last = 0, whole = 0;
 };
 std::optional<Range> rangeOf(const QList<QPair<QByteArray, QByteArray>> &headers) {
-    const QByteArray value = headerOf(headers, "Content-Range");
+    const QByteArray value = headerIn(headers, "Content-Range").trimmed();
     if (!value.startsWith("bytes "))
         return std::nullopt;
     const qsizetype dash = value.indexOf('-'), slash = value.indexOf('/');
@@ -349,6 +342,11 @@ std::optional<Range> rangeOf(const QList<QPair<QByteArray, QByteArray>> &headers
     return range;
 }
 
+// Whether a 206's range goes on from what was kept of the same picture.
+bool continues(const std::optional<Range> &range, const Partial *before) {
+    return before && range && range->first == before->bytes && range->whole == before->whole;
+}
+
 // What a cut reply leaves to go on from, with what was kept before it (`before`, where the reply was the
 // rest asked for by range); nothing where the origin offers no range, or the reply does not continue it. A
 // download stopped before any of its reply arrived (`stopped`) keeps what was kept; one refused keeps nothing.
@@ -358,14 +356,12 @@ std::optional<Partial> goOnFrom(const PartialReply &cut, const Partial *before, 
     Partial out;
     if (cut.statusCode == 200) {
         bool ok = false;
-        out.whole = headerOf(cut.headers, "Content-Length").toLongLong(&ok);
+        out.whole = headerIn(cut.headers, "Content-Length").trimmed().toLongLong(&ok);
         out.validator = validatorOf(cut.headers);
         if (!ok || out.validator.isEmpty())
             return std::nullopt;
     } else {
-        const std::optional<Range> range = rangeOf(cut.headers);
-        if (cut.statusCode != 206 || !before || !range || range->first != before->bytes ||
-            range->whole != before->whole)
+        if (cut.statusCode != 206 || !continues(rangeOf(cut.headers), before))
             return std::nullopt;
         out = *before;
     }
@@ -429,8 +425,7 @@ QCoro::Task<Downloaded> download(QUrl address, std::shared_ptr<Wanted> wanted) {
             if (reply.statusCode == 206) {
                 // The rest of the picture kept, and nothing else: a range that does not continue it is no picture.
                 const std::optional<Range> range = rangeOf(reply.headers);
-                if (!before || !range || range->first != before->bytes || range->last + 1 != range->whole ||
-                    range->whole != before->whole)
+                if (!continues(range, before ? &*before : nullptr) || range->last + 1 != range->whole)
                     throw TransferError(QStringLiteral("A part of the picture that does not continue what arrived."));
                 reply.pieces = before->pieces + reply.pieces;
             }

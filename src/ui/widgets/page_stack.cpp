@@ -576,10 +576,11 @@ void PageStack::startTransition(Route *route, bool entering) {
 }
 
 void PageStack::holdCovered() {
+    // The topmost overlay (-1: none) covers every route below it.
+    qsizetype top = _routes.size() - 1;
+    while (top >= 0 && !_routes.at(top)->isOverlay())
+        --top;
     QList<QWidget *> covered;
-    qsizetype top = _routes.size();
-    while (top-- > 0 && !_routes.at(top)->isOverlay()) {
-    }
     for (qsizetype i = 0; i < top; ++i)
         if (QWidget *w = _routes.at(i)->widget())
             covered << w;

@@ -77,13 +77,8 @@ NewsBodyBrowser::NewsBodyBrowser(QWidget *parent) : QTextBrowser(parent) {
     setAccessibleName(QStringLiteral("正文"));
     document()->setDocumentMargin(0);
     document()->documentLayout()->registerHandler(QTextFormat::ImageObject, this);
-    connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) {
-        if (_linkHandler) {
-            _linkHandler(url);
-            return;
-        }
-        newsbodylinks::open(this, url, g_linkOpener);
-    });
+    connect(this, &QTextBrowser::anchorClicked, this,
+            [this](const QUrl &url) { newsbodylinks::open(this, url, g_linkOpener); });
     _nearTimer.setSingleShot(true);
     _nearTimer.setInterval(kNearPassMs);
     connect(&_nearTimer, &QTimer::timeout, this, &NewsBodyBrowser::nearPass);

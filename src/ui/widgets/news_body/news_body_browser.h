@@ -116,13 +116,11 @@ public:
     void setPlatformPicturesOnly(bool on) { _platformOnly = on; }
     // The short form of a body (the newest notice's beginning), set before the body: its pictures left
     // out (drawn as nothing), its text cut after `chars` characters the reader sees (a character with
-    // its marks one) with "..." in place of the rest, one more staying whole (0: whole), and its links
-    // handed to `handler` as written (null: a web address to the system browser). The cut is made apart
+    // its marks one) with "..." in place of the rest, one more staying whole (0: whole). The cut is made apart
     // from the UI thread with the rest of the body: what is cut off may cost its import far more than what
     // is shown.
     void setPicturesShown(bool shown) { _shape.pictures = shown; }
     void setTextCut(int chars) { _shape.textCut = chars; }
-    void setLinkHandler(std::function<void(const QUrl &)> handler) { _linkHandler = std::move(handler); }
     // Test hook: a lower bound of the pixels held (0 restores kMaxHeldPixels).
     static void setMaxHeldPixelsForTesting(qint64 pixels);
     // How many `<img>` the last body's import set in place itself (none when Qt's own import took the
@@ -252,7 +250,6 @@ private:
     bool _loading = false;
     bool _platformOnly = false;
     newsbodydocument::Shape _shape;
-    std::function<void(const QUrl &)> _linkHandler;
     QTimer _nearTimer;
     QTimer _resizeTimer;
     QTimer _relayoutTimer;
